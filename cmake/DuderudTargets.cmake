@@ -1,0 +1,30 @@
+# Every source folder is one library target whose sources are the files in
+# that folder, so adding a unit is adding its files; every test folder is one
+# GoogleTest executable for the target of the same name.
+
+# duderud_library(<target> DEPS <targets...>)
+function(duderud_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# duderud_tests(<target> [LIBS <extra libraries...>])
+# Builds test_<target> from tests/<folder>/*.cpp and registers it with CTest.
+function(duderud_tests target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${target} ${sources})
+  target_link_libraries(test_${target} PRIVATE ${target} test_support ${ARG_LIBS})
+  add_test(NAME ${target} COMMAND test_${target})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DUDERUD_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Duderud needs.
+# Only what is missing is installed; everything comes from Debian's own archive.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config clang
+  # Qt 6.4 and the system libraries the platform layer wraps
+  qt6-base-dev qt6-base-dev-tools qt6-speech-dev libqt6texttospeech6
+  libsecret-1-dev libcrypt-dev nettle-dev libheif-dev libhunspell-dev hunspell-en-us
+  # tests, benchmarks, fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  # the headless session the tests run in
+  dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio xvfb xauth
+  fonts-dejavu-core procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages (run as root to install): ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,134 @@
+#include "ActionRouter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+const char* const kActionProperty = "duderud.action";
+
+struct Registry {
+    Responder* appDelegate = nullptr;
+    QHash<const QWidget*, Responder*> controllers;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+QWidget* currentWindowWidget() {
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+Responder::~Responder() {
+    Registry& r = registry();
+    if (r.appDelegate == this)
+        r.appDelegate = nullptr;
+    r.controllers.removeIf([this](auto it) { return it.value() == this; });
+}
+
+void Responder::performAction(const QString& action, QObject* sender) {
+    const auto it = m_actions.constFind(action);
+    if (it != m_actions.constEnd())
+        it.value()(sender);
+}
+
+bool Responder::validateAction(const QString&, QAction*) { return true; }
+
+void Responder::setActionHandler(const QString& action, std::function<void(QObject*)> handler) {
+    m_actions.insert(action, std::move(handler));
+}
+
+namespace ActionRouter {
+
+void setApplicationDelegate(Responder* delegate) { registry().appDelegate = delegate; }
+
+Responder* applicationDelegate() { return registry().appDelegate; }
+
+void setWindowController(QWidget* window, Responder* controller) {
+    Registry& r = registry();
+    if (!controller) {
+        r.controllers.remove(window);
+        return;
+    }
+    if (!r.controllers.contains(window)) {
+        QObject::connect(window, &QObject::destroyed,
+                         [window] { registry().controllers.remove(window); });
+    }
+    r.controllers.insert(window, controller);
+}
+
+Responder* windowController(const QWidget* window) { return registry().controllers.value(window); }
+
+Responder* targetForAction(const QString& action) {
+    QWidget* start = currentWindowWidget();
+    for (QWidget* w = start; w; w = w->parentWidget()) {
+        if (auto* responder = dynamic_cast<Responder*>(w); responder && responder->respondsToAction(action))
+            return responder;
+    }
+    if (start) {
+        if (Responder* c = windowController(start->window()); c && c->respondsToAction(action))
+            return c;
+    }
+    Responder* app = applicationDelegate();
+    if (app && app->respondsToAction(action))
+        return app;
+    return nullptr;
+}
+
+bool sendAction(const QString& action, QObject* sender) {
+    Responder* target = targetForAction(action);
+    auto* item = qobject_cast<QAction*>(sender);
+    // A shortcut can fire while the item's enabled state is stale; ask again.
+    if (!target || (item && !target->validateAction(action, item))) {
+        QApplication::beep();
+        return false;
+    }
+    target->performAction(action, sender);
+    return true;
+}
+
+QAction* addMenuAction(QMenu* menu, const QString& title, const QString& action,
+                       const QKeySequence& shortcut) {
+    QAction* item = menu->addAction(title);
+    item->setProperty(kActionProperty, action);
+    if (!shortcut.isEmpty())
+        item->setShortcut(shortcut);
+    QObject::connect(item, &QAction::triggered, item, [item, action] { sendAction(action, item); });
+    if (!menu->property("duderud.validates").toBool()) {
+        menu->setProperty("duderud.validates", true);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { validateMenu(menu); });
+        // Shortcuts must not depend on when the menu last showed: once it
+        // closes its items are enabled again and sendAction validates each
+        // press afresh.
+        QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+            for (QAction* a : menu->actions()) {
+                if (!actionOf(a).isEmpty())
+                    a->setEnabled(true);
+            }
+        });
+    }
+    return item;
+}
+
+QString actionOf(const QAction* item) { return item->property(kActionProperty).toString(); }
+
+void validateMenu(QMenu* menu) {
+    for (QAction* item : menu->actions()) {
+        const QString action = actionOf(item);
+        if (action.isEmpty())
+            continue;
+        Responder* target = targetForAction(action);
+        item->setEnabled(target && target->validateAction(action, item));
+    }
+}
+
+} // namespace ActionRouter

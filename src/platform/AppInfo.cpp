@@ -1,0 +1,22 @@
+#include "AppInfo.h"
+
+#include <QCoreApplication>
+
+namespace AppInfo {
+
+QString reverseDomainPrefix() { return QStringLiteral("com.tesslywren."); }
+
+QString bundleIdentifier() { return reverseDomainPrefix() + QStringLiteral("duderud"); }
+
+QString displayName() { return QStringLiteral("Tessly Duderud"); }
+
+QString versionString() { return QStringLiteral(DUDERUD_VERSION); }
+
+void applyToApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("TesslyWren"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tesslywren.com"));
+    QCoreApplication::setApplicationName(QStringLiteral("duderud"));
+    QCoreApplication::setApplicationVersion(versionString());
+}
+
+} // namespace AppInfo

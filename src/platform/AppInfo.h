@@ -1,0 +1,21 @@
+// Identity of the running program: its name, version and bundle identifier,
+// and the reverse-domain prefix under which the maker's settings are kept.
+#pragma once
+
+#include <QString>
+
+namespace AppInfo {
+
+// "com.tesslywren." — every settings key of the maker's programs starts with it.
+QString reverseDomainPrefix();
+// "com.tesslywren.duderud": stamped on log lines, names the log file and the keychain service.
+QString bundleIdentifier();
+// "Tessly Duderud": the window title and the name shown to the user.
+QString displayName();
+// The short version string, such as "1.0.0".
+QString versionString();
+
+// Puts the names above on the running QCoreApplication.
+void applyToApplication();
+
+} // namespace AppInfo
