@@ -132,10 +132,6 @@ int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInf
     return result;
 }
 
-int64_t MKAlert::giveAlertWithStrings(const QStringList& strings) {
-    return giveAlertMessage(strings.value(0), strings.value(1));
-}
-
 void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
                                 const QStringList& buttons, bool showSuppressButton,
                                 QWidget* hostWindow, SheetCompletion completion) {

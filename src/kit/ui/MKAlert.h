@@ -60,8 +60,6 @@ public:
     // the box's state once it closes.
     int64_t giveAlertMessage(const QString& message, const QString& moreInfo = QString(),
                              const QStringList& buttons = QStringList(), bool* suppress = nullptr);
-    // {message, moreInfo} with the default button and no check box.
-    int64_t giveAlertWithStrings(const QStringList& strings);
 
     // The sheet form: a window-modal alert on `hostWindow` that returns at
     // once; `completion` runs with the alert and its result when a button is
