@@ -58,7 +58,7 @@ public:
     // lines naming either, then the program's own log. Nothing found: nullopt.
     std::optional<QString> allLogsForApp(const QString& name = QString(),
                                          const QString& bundleId = QString());
-    // Crash records: files naming `name` in the crash folder, then the
+    // Crash records: files naming `name` in /var/crash, then the
     // coredump records of the system, each numbered after a delimiter.
     QString logsForApp(const QString& name);
     // System-log lines naming the program with their continuation lines,

@@ -24,9 +24,9 @@ protected:
     // and exits with `status`.
     void addTool(const QString& name, const QByteArray& output, int status = 0) {
         const QString path = m_tools + QLatin1Char('/') + name;
-        const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                                  (path + QStringLiteral(".args")).toUtf8() + "'\n/bin/cat <<'END'\n" +
-                                  output + "END\nexit " + QByteArray::number(status) + "\n";
+        const QByteArray script =
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (path + QStringLiteral(".args")).toUtf8() +
+            "'\n/bin/cat <<'END'\n" + output + "END\nexit " + QByteArray::number(status) + "\n";
         ASSERT_TRUE(WriteFileBytes(path, script));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
