@@ -1,11 +1,13 @@
 #include "AppInfo.h"
 #include "JournalMainWindow.h"
+#include "MKLogger.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     AppInfo::applyToApplication();
+    MKLogger::install();
     JournalApplicationDelegate delegate;
     ActionRouter::setApplicationDelegate(&delegate);
     JournalMainWindow window;

@@ -1,0 +1,60 @@
+#include "MKMailLink.h"
+
+#include "AppInfo.h"
+#include "Defaults.h"
+
+namespace {
+
+QByteArray encode(const QString& text) {
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalized.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return QUrl::toPercentEncoding(normalized);
+}
+
+// The longest prefix of `body` that, followed by `note`, encodes within `limit`,
+// cut back to a line end when the prefix holds one.
+QString fittingPrefix(const QString& body, const QString& note, qsizetype limit) {
+    qsizetype low = 0;
+    qsizetype high = body.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (encode(body.left(mid) + note).size() <= limit)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0 && body.at(low - 1).isHighSurrogate())
+        --low;
+    if (low > 0) {
+        const qsizetype lineEnd = body.lastIndexOf(QLatin1Char('\n'), low - 1);
+        if (lineEnd >= 0)
+            low = lineEnd + 1;
+    }
+    return body.left(low);
+}
+
+} // namespace
+
+MailLink MakeMailLink(const QString& address, const QString& subject, const QString& body,
+                      const QString& cutNote, qsizetype maxBodyLength) {
+    MailLink link;
+    QByteArray encodedBody = encode(body);
+    if (encodedBody.size() > maxBodyLength) {
+        encodedBody = encode(fittingPrefix(body, cutNote, maxBodyLength) + cutNote);
+        link.shortened = true;
+    }
+    link.url = QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address, "@") +
+                                     "?subject=" + encode(subject) + "&body=" + encodedBody,
+                                 QUrl::StrictMode);
+    return link;
+}
+
+QString SupportAddressKey() {
+    return AppInfo::reverseDomainPrefix() + QStringLiteral("shared.supportAddress");
+}
+
+QString SupportAddress() {
+    const QString stored = Defaults::shared().stringForKey(SupportAddressKey()).trimmed();
+    return stored.isEmpty() ? QStringLiteral("support@tesslywren.com") : stored;
+}

@@ -1,0 +1,88 @@
+// The one alert window through which every error and question reaches the
+// user: a message, an optional explanatory sentence, one to three buttons and
+// an optional "don't ask again" box. Answers the number of the pressed button.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The window of one alert. Buttons carry the numbers 0, 1 and 2 in button
+// order; that number is the alert's result. Return and keypad Enter press
+// button 0, Escape button 1 (also when only one button shows), Ctrl with the
+// first letter of the third button's title presses button 2.
+class MKAlertController : public QDialog {
+public:
+    // `suppressPtr`, when not null, asks for the check box and receives its
+    // state when a button is pressed.
+    MKAlertController(const QString& message, const QString& moreInfo,
+                      const QStringList& buttonStrings, bool* suppressPtr,
+                      QWidget* parent = nullptr);
+
+    // Presses button `tag`: writes the check box through the suppression
+    // pointer and ends the dialog with `tag` as its result.
+    void closeAlert(int tag);
+
+    QPushButton* button(int tag) const;
+    QCheckBox* suppressionButton() const { return m_suppressionButton; }
+    QLabel* messageField() const { return m_messageField; }
+    QLabel* infoField() const { return m_infoField; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Closing the window by other means counts as Escape.
+    void reject() override;
+
+private:
+    QPushButton* m_buttons[3] = {};
+    QCheckBox* m_suppressionButton = nullptr;
+    QLabel* m_messageField = nullptr;
+    QLabel* m_infoField = nullptr;
+    bool* m_suppressPtr = nullptr;
+};
+
+class MKAlert {
+public:
+    static MKAlert& sharedInstance();
+    MKAlert(const MKAlert&) = delete;
+    MKAlert& operator=(const MKAlert&) = delete;
+
+    // Runs the alert modally; answers the pressed button's number (0, 1 or 2).
+    // Empty `buttons` shows the single default button "OK". A non-null
+    // `suppress` shows the check box; it holds false while the alert is up and
+    // the box's state once it closes.
+    int64_t giveAlertMessage(const QString& message, const QString& moreInfo = QString(),
+                             const QStringList& buttons = QStringList(), bool* suppress = nullptr);
+
+    // The sheet form: a window-modal alert on `hostWindow` that returns at
+    // once; `completion` runs with the alert and its result when a button is
+    // pressed, after which the alert is deleted. With `showSuppressButton` the
+    // box's state lands in suppressFutureAlerts().
+    using SheetCompletion = std::function<void(MKAlertController& alert, int result)>;
+    void startAlertMessage(const QString& message, const QString& moreInfo,
+                           const QStringList& buttons, bool showSuppressButton, QWidget* hostWindow,
+                           SheetCompletion completion);
+
+    // True while a modal alert runs; alertNesting() counts nested ones.
+    static bool isAlertActive() { return s_alertNesting != 0; }
+    static int64_t alertNesting() { return s_alertNesting; }
+    static bool suppressFutureAlerts() { return s_suppressFutureAlerts; }
+    // Puts the counters back to their start-up values.
+    static void resetState();
+
+private:
+    MKAlert() = default;
+
+    static inline int64_t s_alertNesting = 0;
+    static inline bool s_suppressFutureAlerts = false;
+};
+
+// Asks an OK/Cancel question; true exactly when the user chose OK.
+bool OkToProceed(const QString& message, const QString& moreInfo = QString());

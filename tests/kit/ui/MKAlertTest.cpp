@@ -1,0 +1,218 @@
+#include "MKAlert.h"
+
+#include "AppInfo.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+MKAlertController* openAlert() {
+    return dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
+}
+
+// Runs `drive` on the alert once its modal loop is up.
+void whenAlertOpens(std::function<void(MKAlertController&)> drive) {
+    QTimer::singleShot(0, [drive = std::move(drive)] {
+        MKAlertController* alert = openAlert();
+        ASSERT_NE(alert, nullptr);
+        drive(*alert);
+    });
+}
+
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+enum class Target { Dialog, FocusedButton2 };
+
+struct KeyCase {
+    const char* name;
+    QStringList buttons;
+    Target target;
+    std::vector<Key> keys;
+    int64_t expected;
+};
+
+class AlertTest : public ::testing::Test {
+protected:
+    void SetUp() override { MKAlert::resetState(); }
+    void TearDown() override { MKAlert::resetState(); }
+};
+
+} // namespace
+
+TEST_F(AlertTest, KeysPressTheRightButton) {
+    const QStringList one;
+    const QStringList two{"OK", "Cancel"};
+    const QStringList three{"Save", "Cancel", "Don't Save"};
+    const KeyCase cases[] = {
+        {"default button, Return", one, Target::Dialog, {{Qt::Key_Return}}, 0},
+        {"default button, keypad Enter",
+         one,
+         Target::Dialog,
+         {{Qt::Key_Enter, Qt::KeypadModifier}},
+         0},
+        {"default button, Escape answers 1", one, Target::Dialog, {{Qt::Key_Escape}}, 1},
+        {"two buttons, Return", two, Target::Dialog, {{Qt::Key_Return}}, 0},
+        {"two buttons, Escape", two, Target::Dialog, {{Qt::Key_Escape}}, 1},
+        {"two buttons, Return with second button focused",
+         two,
+         Target::FocusedButton2,
+         {{Qt::Key_Return}},
+         0},
+        {"two buttons, Ctrl+C is passed on",
+         two,
+         Target::Dialog,
+         {{Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Return}},
+         0},
+        {"three buttons, Return", three, Target::Dialog, {{Qt::Key_Return}}, 0},
+        {"three buttons, Escape", three, Target::Dialog, {{Qt::Key_Escape}}, 1},
+        {"three buttons, Ctrl+D", three, Target::Dialog, {{Qt::Key_D, Qt::ControlModifier}}, 2},
+        {"three buttons, Ctrl+D from a focused button",
+         three,
+         Target::FocusedButton2,
+         {{Qt::Key_D, Qt::ControlModifier}},
+         2},
+        {"three buttons, Ctrl+S presses nothing",
+         three,
+         Target::Dialog,
+         {{Qt::Key_S, Qt::ControlModifier}, {Qt::Key_Escape}},
+         1},
+        {"three buttons, D without Ctrl presses nothing",
+         three,
+         Target::Dialog,
+         {{Qt::Key_D}, {Qt::Key_Return}},
+         0},
+    };
+    for (const KeyCase& c : cases) {
+        whenAlertOpens([&c](MKAlertController& alert) {
+            QWidget* target = &alert;
+            if (c.target == Target::FocusedButton2) {
+                alert.button(1)->setFocus();
+                target = alert.button(1);
+            }
+            for (const Key& k : c.keys)
+                QTest::keyClick(target, k.key, k.modifiers);
+        });
+        EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Message", "Info", c.buttons),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST_F(AlertTest, SuppressionBoxIsReportedWhicheverWayTheAlertCloses) {
+    struct Case {
+        QStringList buttons;
+        Key closingKey;
+        bool tick;
+        QString boxTitle;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {{"OK"}, {Qt::Key_Escape}, true, "Don't show this message again", 1},
+        {{}, {Qt::Key_Return}, false, "Don't show this message again", 0},
+        {{"Save", "Cancel", "Don't Save"},
+         {Qt::Key_D, Qt::ControlModifier},
+         true,
+         "Don't ask me again",
+         2},
+        {{"Save", "Cancel"}, {Qt::Key_Return}, true, "Don't ask me again", 0},
+    };
+    for (const Case& c : cases) {
+        bool suppress = true;
+        bool sawClearedFlag = false;
+        whenAlertOpens([&](MKAlertController& alert) {
+            sawClearedFlag = !suppress;
+            EXPECT_TRUE(alert.suppressionButton()->isVisible());
+            EXPECT_EQ(alert.suppressionButton()->text(), c.boxTitle);
+            if (c.tick)
+                QTest::keyClick(alert.suppressionButton(), Qt::Key_Space);
+            QTest::keyClick(&alert, c.closingKey.key, c.closingKey.modifiers);
+        });
+        EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Delete?", "", c.buttons, &suppress),
+                  c.expected);
+        EXPECT_TRUE(sawClearedFlag);
+        EXPECT_EQ(suppress, c.tick);
+    }
+}
+
+TEST_F(AlertTest, MissingInfoAndCheckBoxMakeTheWindowShorter) {
+    bool flag = false;
+    MKAlertController full("Message", "An explanation of some length.", {"OK"}, &flag);
+    MKAlertController bare("Message", "", {"OK"}, nullptr);
+    full.show();
+    bare.show();
+    EXPECT_TRUE(full.infoField()->isVisible());
+    EXPECT_FALSE(bare.infoField()->isVisible());
+    EXPECT_FALSE(bare.suppressionButton()->isVisible());
+    EXPECT_LT(bare.height(),
+              full.height() - full.infoField()->height() - full.suppressionButton()->height());
+    EXPECT_EQ(bare.windowTitle(), AppInfo::displayName());
+    EXPECT_EQ(bare.button(0)->text(), "OK");
+    EXPECT_FALSE(bare.button(1)->isVisible());
+    EXPECT_FALSE(bare.button(2)->isVisible());
+}
+
+TEST_F(AlertTest, AlertOpenedInsideAnotherNestsAndBothAnswer) {
+    int64_t innerResult = -1;
+    int64_t nestingInside = 0;
+    whenAlertOpens([&](MKAlertController&) {
+        EXPECT_EQ(MKAlert::alertNesting(), 1);
+        whenAlertOpens([&](MKAlertController& inner) {
+            nestingInside = MKAlert::alertNesting();
+            QTest::keyClick(&inner, Qt::Key_Escape);
+        });
+        innerResult = MKAlert::sharedInstance().giveAlertMessage("Inner", "", {"A", "B", "C"});
+        EXPECT_EQ(MKAlert::alertNesting(), 1);
+        QTest::keyClick(openAlert(), Qt::Key_C, Qt::ControlModifier);
+    });
+    EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Outer", "", {"Keep", "Drop", "Cut"}), 2);
+    EXPECT_EQ(innerResult, 1);
+    EXPECT_EQ(nestingInside, 2);
+    EXPECT_FALSE(MKAlert::isAlertActive());
+}
+
+TEST_F(AlertTest, OkToProceedIsTrueOnlyForOk) {
+    whenAlertOpens([](MKAlertController& alert) { QTest::keyClick(&alert, Qt::Key_Return); });
+    EXPECT_TRUE(OkToProceed("Proceed?"));
+    whenAlertOpens([](MKAlertController& alert) { QTest::keyClick(&alert, Qt::Key_Escape); });
+    EXPECT_FALSE(OkToProceed("Proceed?"));
+}
+
+TEST_F(AlertTest, SheetReturnsAtOnceAndCompletesWithButtonAndBox) {
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    int result = -1;
+    bool boxInCompletion = false;
+    MKAlert::sharedInstance().startAlertMessage("Replace?", "", {"Replace", "Cancel", "Merge"},
+                                                true, &host, [&](MKAlertController& alert, int r) {
+                                                    result = r;
+                                                    boxInCompletion =
+                                                        alert.suppressionButton()->isChecked();
+                                                });
+    auto* sheet = host.findChild<MKAlertController*>();
+    ASSERT_NE(sheet, nullptr);
+    const QPointer<MKAlertController> watch(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(MKAlert::isAlertActive());
+    EXPECT_FALSE(MKAlert::suppressFutureAlerts());
+    QTest::keyClick(sheet->suppressionButton(), Qt::Key_Space);
+    QTest::keyClick(sheet, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(boxInCompletion);
+    EXPECT_TRUE(MKAlert::suppressFutureAlerts());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return watch.isNull(); }));
+}
