@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 // Runs a test under one locale with the date order decided afresh, and puts
@@ -48,18 +50,23 @@ struct RefusalCase {
     const char* reason;
 };
 
-void expectParses(const MKDayIndexFormatter& formatter, const ParseCase& c) {
-    QString error;
-    const std::optional<int32_t> value = formatter.getObjectValue(c.text, &error);
-    ASSERT_TRUE(value.has_value()) << c.text.toStdString() << ": " << error.toStdString();
-    EXPECT_EQ(*value, c.dayIndex) << c.text.toStdString();
+void expectParses(std::span<const ParseCase> cases) {
+    const MKDayIndexFormatter formatter;
+    for (const ParseCase& c : cases) {
+        QString error;
+        const std::optional<int32_t> value = formatter.getObjectValue(c.text, &error);
+        EXPECT_EQ(value, c.dayIndex) << c.text.toStdString() << ": " << error.toStdString();
+    }
 }
 
-void expectRefuses(const MKDayIndexFormatter& formatter, const RefusalCase& c) {
-    QString error;
-    EXPECT_FALSE(formatter.getObjectValue(c.text, &error).has_value()) << c.text.toStdString();
-    EXPECT_EQ(error, QStringLiteral("The value you entered, \"%1\", is not a valid date: %2.")
-                         .arg(c.text, QString::fromLatin1(c.reason)));
+void expectRefuses(std::span<const RefusalCase> cases) {
+    const MKDayIndexFormatter formatter;
+    for (const RefusalCase& c : cases) {
+        QString error;
+        EXPECT_FALSE(formatter.getObjectValue(c.text, &error).has_value()) << c.text.toStdString();
+        EXPECT_EQ(error, QStringLiteral("The value you entered, \"%1\", is not a valid date: %2.")
+                             .arg(c.text, QString::fromLatin1(c.reason)));
+    }
 }
 
 } // namespace
@@ -125,9 +132,7 @@ TEST_F(MonthFirst, ReadsEveryAcceptedForm) {
         {"3/5", thisYear() * 10000 + 305},
         {"2/29/2000", 20000229},
     };
-    const MKDayIndexFormatter formatter;
-    for (const ParseCase& c : cases)
-        expectParses(formatter, c);
+    expectParses(cases);
 }
 
 TEST_F(MonthFirst, RefusesWithTheReason) {
@@ -160,9 +165,7 @@ TEST_F(MonthFirst, RefusesWithTheReason) {
         {"3/5/20x4", "invalid year value"},
         {"3/5/18446744073709551640", "invalid year value"},
     };
-    const MKDayIndexFormatter formatter;
-    for (const RefusalCase& c : cases)
-        expectRefuses(formatter, c);
+    expectRefuses(cases);
 }
 
 TEST_F(DayFirst, ReadsDayBeforeMonth) {
@@ -171,9 +174,7 @@ TEST_F(DayFirst, ReadsDayBeforeMonth) {
         {"25/12/2017", 20171225}, {"5/3", thisYear() * 10000 + 305},
         {"20240305", 20240305},   {"2024-03-05", 20240305},
     };
-    const MKDayIndexFormatter formatter;
-    for (const ParseCase& c : cases)
-        expectParses(formatter, c);
+    expectParses(cases);
 }
 
 TEST_F(DayFirst, RefusesWithTheDayFirstReasons) {
@@ -183,9 +184,7 @@ TEST_F(DayFirst, RefusesWithTheDayFirstReasons) {
         {"31/4/2024", "invalid day value"},
         {"29/2/2023", "day is beyond the end of that month"},
     };
-    const MKDayIndexFormatter formatter;
-    for (const RefusalCase& c : cases)
-        expectRefuses(formatter, c);
+    expectRefuses(cases);
 }
 
 TEST_F(MonthFirst, RefusalWithoutAPlaceForTheReason) {
