@@ -1,0 +1,56 @@
+// The journal's process-wide tables beside its entries: anniversaries,
+// acronyms, field configurations and names, the completion word lists and
+// the movie titles waiting for yesterday's entry. Undo swaps whole tables in
+// and out, so code reaches them through these globals every time.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class PimDateEntry;
+
+// A named set of shown fields, listed in the Fields menu.
+struct FieldConfiguration {
+    uint32_t mask = 0; // view-filter mask; 0 shows every field
+    QString string;    // its name
+};
+
+// Sorted maps keep the journal file's order the same from save to save.
+// Anniversary text per month × 100 + day, shared by that date in every year.
+extern QMap<int32_t, QString> g_anniversaries;
+// Acronym to expansion.
+extern QMap<QString, QString> g_acronyms;
+extern QList<FieldConfiguration> g_configurations;
+// Exactly 24 names, one per field; "" means the field's default name.
+extern QStringList g_fieldNames;
+
+// Completion words, kept in ascending order without regard to case and only
+// ever grown: meals (Breakfast, Lunch, Dinner), Movies and Videos, and each project.
+extern QStringList g_foodAutoCompleteStrings;
+extern QStringList g_videoAutoCompleteStrings;
+extern QStringList g_project1AutoCompleteStrings;
+extern QStringList g_project2AutoCompleteStrings;
+
+// Titles seen in a cinema or on video yesterday while the journal has no
+// entry for yesterday; absent until a movie catalogue has been read.
+extern std::optional<QStringList> g_pendingMovies;
+extern std::optional<QStringList> g_pendingVideos;
+
+// The completion list of a field; null for a field without one.
+QStringList* AutoCompleteList(int field);
+
+// Whoever owns the sorted entry list installs this to move an entry when its
+// day changes; it is called with the old day before the entry takes the new one.
+using DayIndexMover = std::function<void(int32_t oldDay, PimDateEntry& entry, int32_t newDay)>;
+void SetDayIndexMover(DayIndexMover mover);
+const DayIndexMover& dayIndexMover();
+
+// Puts every table back to its start-up value: all empty, 24 empty field
+// names, no pending titles, no mover.
+void ResetJournalState();

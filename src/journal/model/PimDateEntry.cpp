@@ -1,0 +1,143 @@
+#include "PimDateEntry.h"
+
+#include "DayIndex.h"
+#include "JournalState.h"
+#include "PimFields.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::array<QStringView, 12> kMonthNames{
+    u"January", u"February", u"March",     u"April",   u"May",      u"June",
+    u"July",    u"August",   u"September", u"October", u"November", u"December"};
+constexpr std::array<QStringView, 7> kWeekdayNames{u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                                   u"Thursday", u"Friday", u"Saturday"};
+
+QString monthName(int32_t month) {
+    if (month < 1 || month > 12)
+        return QString();
+    return kMonthNames[size_t(month - 1)].toString();
+}
+
+// Binary search over a list sorted without regard to case: whether the word
+// is there, and where it is or would go.
+bool findInSortedList(const QStringList& list, const QString& word, qsizetype& index) {
+    const auto position =
+        std::lower_bound(list.begin(), list.end(), word, [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+    index = position - list.begin();
+    return position != list.end() && position->compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool appendsToValue(int field) {
+    return field == kFieldBooks || field == kFieldMovies || field == kFieldVideos;
+}
+
+} // namespace
+
+PimDateEntry::PimDateEntry(int32_t dayIndex) : dayIndex_(dayIndex) {
+    const int32_t yesterday =
+        AddToDayIndex(DayIndexForDate(QDateTime::currentDateTime()), 0, 0, -1);
+    if (dayIndex != yesterday)
+        return;
+    for (const QString& title : g_pendingMovies.value_or(QStringList()))
+        appendValue(title, kFieldMovies);
+    for (const QString& title : g_pendingVideos.value_or(QStringList()))
+        appendValue(title, kFieldVideos);
+}
+
+void PimDateEntry::setDayIndex(int32_t dayIndex) {
+    if (const DayIndexMover& mover = dayIndexMover())
+        mover(dayIndex_, *this, dayIndex);
+    dayIndex_ = dayIndex;
+}
+
+std::optional<QString> PimDateEntry::fieldValue(int field) const {
+    switch (field) {
+    case kFieldAnniversaries: {
+        const auto found = g_anniversaries.constFind(dayIndex_ % 10000);
+        if (found == g_anniversaries.cend())
+            return std::nullopt;
+        return *found;
+    }
+    case kFieldDate: {
+        const int32_t day = DayOfDayIndex(dayIndex_);
+        const int32_t weekday = ((WeekdayStartMonth(dayIndex_) + day - 1) % 7 + 7) % 7;
+        return shortDate() + QLatin1Char('\t') + kWeekdayNames[size_t(weekday)].toString();
+    }
+    case kFieldPicture:
+        if (!imagePath_)
+            return std::nullopt;
+        return g_checkmark;
+    default:
+        if (field < 0 || field >= kJournalFieldCount)
+            return std::nullopt;
+        return fieldValues_[size_t(field)];
+    }
+}
+
+void PimDateEntry::setValue(const QString& value, int field) {
+    if (field < 0 || field >= kJournalFieldCount)
+        return;
+    std::optional<QString> stored;
+    if (!value.isEmpty())
+        stored = value;
+    switch (field) {
+    case kFieldAnniversaries:
+        if (stored)
+            g_anniversaries.insert(dayIndex_ % 10000, *stored);
+        else
+            g_anniversaries.remove(dayIndex_ % 10000);
+        break;
+    case kFieldDate:
+        break;
+    case kFieldExercise:
+    case kFieldFun:
+        if (stored && stored->compare(QStringLiteral("x"), Qt::CaseInsensitive) == 0)
+            stored = g_checkmark;
+        fieldValues_[size_t(field)] = stored;
+        break;
+    default:
+        fieldValues_[size_t(field)] = stored;
+        break;
+    }
+    const uint32_t bit = 1u << field;
+    fieldMask_ = stored ? fieldMask_ | bit : fieldMask_ & ~bit;
+    if (stored)
+        addCompletion(*stored, field);
+}
+
+void PimDateEntry::addCompletion(const QString& value, int field) const {
+    QStringList* const list = AutoCompleteList(field);
+    if (!list)
+        return;
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    const QString word = comma < 0 ? value : value.left(comma);
+    if (word.isEmpty())
+        return;
+    qsizetype index = 0;
+    if (!findInSortedList(*list, word, index))
+        list->insert(index, word);
+}
+
+void PimDateEntry::appendValue(const QString& value, int field) {
+    const std::optional<QString> current = fieldValue(field);
+    if (!current) {
+        setValue(value, field);
+        return;
+    }
+    if (appendsToValue(field) && !value.isEmpty())
+        fieldValues_[size_t(field)] = *current + QStringLiteral("; ") + value;
+}
+
+QString PimDateEntry::shortDate() const {
+    return QStringLiteral("%1 %2 %3")
+        .arg(YearOfDayIndex(dayIndex_))
+        .arg(monthName(MonthOfDayIndex(dayIndex_)))
+        .arg(DayOfDayIndex(dayIndex_));
+}

@@ -1,0 +1,56 @@
+// One day of the journal: its day index, the values of its 24 fields, its
+// picture and weather symbols, and a mask of the fields that hold a value.
+// Storing a value keeps the mask and the completion word lists up to date;
+// the Anniversaries field lives in the journal-wide anniversary table.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class PimDateEntry {
+public:
+    // An empty entry for the day. An entry for yesterday starts with the
+    // pending movie and video titles in its Movies and Videos fields.
+    explicit PimDateEntry(int32_t dayIndex);
+
+    // A copy has the same values, masks and picture, and nothing else: no
+    // pending titles are added to it.
+    PimDateEntry(const PimDateEntry&) = default;
+    PimDateEntry& operator=(const PimDateEntry&) = default;
+
+    int32_t dayIndex() const { return dayIndex_; }
+    // Lets the installed mover re-sort the entry list, then takes the new day.
+    void setDayIndex(int32_t dayIndex);
+
+    // The field's value: Anniversaries from the anniversary table, Date as
+    // "2024 February 29\tThursday", Picture as the check mark while the entry
+    // has a picture; nothing for an empty field or a number outside 0-23.
+    std::optional<QString> fieldValue(int field) const;
+    // Stores a value (empty text clears the field) for fields 0-23; other
+    // numbers are ignored. Keeps the field mask and completion lists current.
+    void setValue(const QString& value, int field);
+    // Fills an empty field; adds "; text" to a Books, Movies or Videos value.
+    void appendValue(const QString& value, int field);
+
+    // "2024 February 29".
+    QString shortDate() const;
+
+    uint32_t fieldMask() const { return fieldMask_; }
+    void setFieldMask(uint32_t mask) { fieldMask_ = mask; }
+    const std::optional<QString>& imagePath() const { return imagePath_; }
+    void setImagePath(const std::optional<QString>& path) { imagePath_ = path; }
+    uint64_t weatherMask() const { return weatherMask_; }
+    void setWeatherMask(uint64_t mask) { weatherMask_ = mask; }
+
+private:
+    void addCompletion(const QString& value, int field) const;
+
+    int32_t dayIndex_;
+    std::array<std::optional<QString>, 24> fieldValues_;
+    std::optional<QString> imagePath_;
+    uint64_t weatherMask_ = 0;
+    uint32_t fieldMask_ = 0;
+};
