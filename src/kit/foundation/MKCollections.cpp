@@ -41,9 +41,8 @@ bool variantBool(const QVariant& value) {
     // The first letter decides: Y, y, T or t, or a non-zero digit after signs and zeros.
     const QString text = value.toString().trimmed();
     qsizetype at = 0;
-    while (at < text.size() &&
-           (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-') ||
-            text[at] == QLatin1Char('0')))
+    while (at < text.size() && (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-') ||
+                                text[at] == QLatin1Char('0')))
         ++at;
     if (at == text.size())
         return false;
@@ -119,17 +118,18 @@ void MKIndexSet::addIndexesInRange(uint64_t first, uint64_t last) {
 }
 
 bool MKIndexSet::containsIndex(uint64_t index) const {
-    const auto at = std::lower_bound(
-        m_ranges.begin(), m_ranges.end(), index,
-        [](const std::pair<uint64_t, uint64_t>& range, uint64_t value) { return range.second < value; });
+    const auto at = std::lower_bound(m_ranges.begin(), m_ranges.end(), index,
+                                     [](const std::pair<uint64_t, uint64_t>& range,
+                                        uint64_t value) { return range.second < value; });
     return at != m_ranges.end() && at->first <= index;
 }
 
 QString archive(const MKIndexSet& set) {
     QStringList parts;
     for (const auto& [first, last] : set.ranges())
-        parts << (first == last ? QString::number(first)
-                                : QString::number(first) + QLatin1Char('-') + QString::number(last));
+        parts << (first == last
+                      ? QString::number(first)
+                      : QString::number(first) + QLatin1Char('-') + QString::number(last));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -150,7 +150,9 @@ std::optional<MKIndexSet> indexSetWithArchive(const QString& text) {
     return set;
 }
 
-QVariant numberWithContext(uint64_t context) { return QVariant::fromValue<quint64>(context); }
+QVariant numberWithContext(uint64_t context) {
+    return QVariant::fromValue<quint64>(context);
+}
 
 uint64_t contextValue(const QVariant& value) {
     return value.typeId() == QMetaType::ULongLong ? value.value<quint64>() : 0;

@@ -124,9 +124,9 @@ bool MKFileReader::readDataTo(void* buffer, uint64_t length, uint64_t offset) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint64_t done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(m_fileNumber, bytes + done,
-                                    std::min(length - done, kLargestTransfer),
-                                    static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(m_fileNumber, bytes + done, std::min(length - done, kLargestTransfer),
+                    static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -160,7 +160,7 @@ const uint8_t* MKFileReader::readBlock(uint64_t block, uint64_t* length) {
 }
 
 std::unique_ptr<MKFileReaderWriter> MKFileReaderWriter::createWithFile(const QString& path,
-                                                                      int32_t* error) {
+                                                                       int32_t* error) {
     std::unique_ptr<MKFileReaderWriter> writer(new MKFileReaderWriter);
     const int32_t code = writer->open(path, O_RDWR);
     if (error)
@@ -183,9 +183,9 @@ bool MKFileReaderWriter::writeData(const void* buffer, uint64_t length, uint64_t
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     uint64_t done = 0;
     while (done < length) {
-        const ssize_t put = ::pwrite(m_fileNumber, bytes + done,
-                                     std::min(length - done, kLargestTransfer),
-                                     static_cast<off_t>(offset + done));
+        const ssize_t put =
+            ::pwrite(m_fileNumber, bytes + done, std::min(length - done, kLargestTransfer),
+                     static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {

@@ -14,17 +14,17 @@
 // The library's file error codes.
 enum MKFileError : int32_t {
     kFileNoError = 0,
-    kFileTooLarge = 1,       // EFBIG
-    kFileBusy = 2,           // EINTR, EBUSY, EAGAIN
-    kFileNoSpace = 3,        // ENOSPC, or ENOENT while writing
-    kFileNotFound = 4,       // ENOENT while opening, EEXIST
-    kFileNoMemory = 8,       // the object or its block buffer could not be made
-    kFileOpenFailed = 9,     // any other open failure; status unreadable after opening
-    kFileBadPath = 10,       // no path; ENOTDIR, EISDIR, ELOOP, ENAMETOOLONG, EMULTIHOP
-    kFileNoPermission = 11,  // EPERM, EACCES, EROFS, ENOLINK
-    kFileOutOfRange = 12,    // ERANGE; a write without an offset
-    kFileReadFailed = 13,    // any other read failure
-    kFileWriteFailed = 16,   // any other write failure
+    kFileTooLarge = 1,      // EFBIG
+    kFileBusy = 2,          // EINTR, EBUSY, EAGAIN
+    kFileNoSpace = 3,       // ENOSPC, or ENOENT while writing
+    kFileNotFound = 4,      // ENOENT while opening, EEXIST
+    kFileNoMemory = 8,      // the object or its block buffer could not be made
+    kFileOpenFailed = 9,    // any other open failure; status unreadable after opening
+    kFileBadPath = 10,      // no path; ENOTDIR, EISDIR, ELOOP, ENAMETOOLONG, EMULTIHOP
+    kFileNoPermission = 11, // EPERM, EACCES, EROFS, ENOLINK
+    kFileOutOfRange = 12,   // ERANGE; a write without an offset
+    kFileReadFailed = 13,   // any other read failure
+    kFileWriteFailed = 16,  // any other write failure
 };
 
 enum class FileOperation { None = 0, Open = 1, Read = 2, Write = 3 };

@@ -101,10 +101,27 @@ QString stringByReplacingFile(const QString& path, const QString& file, const QS
 QString abbreviateHomeFolderPath(const QString& path) {
     const QString home = withoutTrailingSlashes(HomeFolderPath());
     // Only a whole leading folder counts: /home/ann does not abbreviate /home/anne.
-    if (home.isEmpty() || home == QLatin1String("/") ||
-        !path.startsWith(home + QLatin1Char('/')) || withoutTrailingSlashes(path) == home)
+    if (home.isEmpty() || home == QLatin1String("/") || !path.startsWith(home + QLatin1Char('/')) ||
+        withoutTrailingSlashes(path) == home)
         return path;
     return QLatin1Char('~') + path.mid(home.size());
+}
+
+bool removeItemAtPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+QString canonicalPath(const QUrl& url) {
+    if (!url.isLocalFile())
+        return url.path();
+    return withoutTrailingSlashes(url.toLocalFile());
+}
+
+bool isCanonicallyEqual(const QUrl& url, const QUrl& other) {
+    return canonicalPath(url) == canonicalPath(other);
 }
 
 QString HomeFolderPath() {
@@ -157,8 +174,8 @@ std::unique_ptr<QFile> CreateUniqueFile(const QString& name, const QString& exte
     const NameCandidates candidates(name, extension);
     for (int index = 0; index < NameCandidates::kCount; ++index) {
         const QString path = joined(request.folderPath, candidates.at(index));
-        const int descriptor =
-            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,16 @@ QString stringByReplacingFile(const QString& path, const QString& file, const QS
 // The path with the home folder at its start written "~"; unchanged when the
 // home folder is not a whole leading part of it, or is all of it.
 QString abbreviateHomeFolderPath(const QString& path);
+
+// Removes a file, or a folder with everything in it; a link is removed, not
+// what it points to. True on success.
+bool removeItemAtPath(const QString& path);
+
+// The path of a URL; for a file URL without its trailing "/". Empty for an
+// empty URL.
+QString canonicalPath(const QUrl& url);
+// Whether both URLs have the same canonical path.
+bool isCanonicallyEqual(const QUrl& url, const QUrl& other);
 
 // The current user's home folder from the user database, looked up once.
 QString HomeFolderPath();

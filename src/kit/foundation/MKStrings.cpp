@@ -21,23 +21,28 @@ constexpr char16_t kLeftSingle = 0x2018;
 constexpr char16_t kRightSingle = 0x2019;
 
 constexpr std::array<const char*, 48> kStopWords = {
-    "a",       "above",  "after",  "against",    "along",      "amid",    "among",      "an",
-    "and",     "as",     "at",     "behind",     "below",      "beneath", "beside",     "besides",
-    "between", "but",    "by",     "despite",    "down",       "during",  "except",     "for",
-    "from",    "in",     "into",   "nor",        "of",         "on",      "onto",       "or",
-    "over",    "per",    "since",  "than",       "the",        "throughout", "to",      "toward",
-    "towards", "underneath", "unlike", "until",  "upon",       "versus",  "via",        "with"};
+    "a",       "above",      "after",  "against", "along", "amid",       "among",  "an",
+    "and",     "as",         "at",     "behind",  "below", "beneath",    "beside", "besides",
+    "between", "but",        "by",     "despite", "down",  "during",     "except", "for",
+    "from",    "in",         "into",   "nor",     "of",    "on",         "onto",   "or",
+    "over",    "per",        "since",  "than",    "the",   "throughout", "to",     "toward",
+    "towards", "underneath", "unlike", "until",   "upon",  "versus",     "via",    "with"};
 
 bool isNewline(char16_t unit) {
-    return (unit >= 0x000A && unit <= 0x000D) || unit == 0x0085 || unit == 0x2028 ||
-           unit == 0x2029;
+    return (unit >= 0x000A && unit <= 0x000D) || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
 }
 
-bool isWhiteSpace(char16_t unit) { return TypeOfChar(unit) == kCharSpace; }
+bool isWhiteSpace(char16_t unit) {
+    return TypeOfChar(unit) == kCharSpace;
+}
 
-bool isPunctuation(char16_t unit) { return TypeOfChar(unit) == kCharPunctuation; }
+bool isPunctuation(char16_t unit) {
+    return TypeOfChar(unit) == kCharPunctuation;
+}
 
-bool isApostrophe(char16_t unit) { return unit == kApostrophe || unit == kRightSingle; }
+bool isApostrophe(char16_t unit) {
+    return unit == kApostrophe || unit == kRightSingle;
+}
 
 qsizetype clampedIndex(const QString& text, uint64_t index) {
     return static_cast<qsizetype>(std::min<uint64_t>(index, static_cast<uint64_t>(text.size())));
@@ -161,11 +166,10 @@ std::optional<QString> cleanUp(const QString& self, bool keepLineBreaks, bool st
 }
 
 bool isOnStopList(const QString& self) {
-    const auto found = std::lower_bound(kStopWords.begin(), kStopWords.end(), self,
-                                        [](const char* word, const QString& text) {
-                                            return QString::compare(QLatin1String(word), text,
-                                                                    Qt::CaseInsensitive) < 0;
-                                        });
+    const auto found = std::lower_bound(
+        kStopWords.begin(), kStopWords.end(), self, [](const char* word, const QString& text) {
+            return QString::compare(QLatin1String(word), text, Qt::CaseInsensitive) < 0;
+        });
     return found != kStopWords.end() &&
            QString::compare(QLatin1String(*found), self, Qt::CaseInsensitive) == 0;
 }
@@ -186,8 +190,8 @@ QString titleCaseString(const QString& self) {
             ++at;
         const QString word = self.mid(start, at - start).toLower();
         const bool afterApostrophe = start > 0 && isApostrophe(self.at(start - 1).unicode());
-        const bool staysLower = (afterApostrophe && isContractionEnding(word)) ||
-                                (!firstWord && isOnStopList(word));
+        const bool staysLower =
+            (afterApostrophe && isContractionEnding(word)) || (!firstWord && isOnStopList(word));
         firstWord = false;
         if (staysLower) {
             result.append(word);
@@ -206,8 +210,8 @@ QString sortTitleString(const QString& self) {
         title.truncate(colon);
 
     QStringList kept;
-    const QStringList words = title.split(QRegularExpression(QStringLiteral("\\s+")),
-                                          Qt::SkipEmptyParts);
+    const QStringList words =
+        title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (QString word : words) {
         if (std::all_of(word.begin(), word.end(),
                         [](QChar c) { return isPunctuation(c.unicode()); }))
@@ -232,8 +236,8 @@ char16_t quoteForCurrentChar(char16_t current, char16_t previous, char16_t next)
         return current;
     static const std::u16string openers = u"\"'(<=[{\u00AB\u2018\u201C";
     // Nothing in front (the start of the text) opens, as white space does.
-    bool opens = previous == 0 || isWhiteSpace(previous) ||
-                 openers.find(previous) != std::u16string::npos;
+    bool opens =
+        previous == 0 || isWhiteSpace(previous) || openers.find(previous) != std::u16string::npos;
     // The apostrophe of an abbreviated year ('90s) closes even after a blank.
     if (opens && current == kApostrophe && previous == u' ' && next >= u'0' && next <= u'9')
         opens = false;
@@ -287,7 +291,9 @@ QString encodeIncludingPeriods(const QString& self, bool periods, bool returns) 
     return changed ? result : self;
 }
 
-QString decode(const QString& self) { return QUrl::fromPercentEncoding(self.toUtf8()); }
+QString decode(const QString& self) {
+    return QUrl::fromPercentEncoding(self.toUtf8());
+}
 
 QString extract(const QString& self, uint64_t keyStart, uint64_t keyLength, uint64_t maxLength,
                 bool stripPunctuation) {
@@ -327,11 +333,17 @@ char16_t validateFirstUnicodeCharacter(const QString& self) {
     return self.size() == 1 ? self.at(0).unicode() : 0;
 }
 
-QString numberString(int32_t number) { return QString::number(number); }
+QString numberString(int32_t number) {
+    return QString::number(number);
+}
 
-QString longNumberString(int64_t number) { return QString::number(number); }
+QString longNumberString(int64_t number) {
+    return QString::number(number);
+}
 
-QString guidString() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString guidString() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 void deleteCharactersFrom(QString& self, uint64_t from, uint64_t to) {
     if (from >= static_cast<uint64_t>(self.size()) || from > to)
@@ -354,7 +366,8 @@ bool removeCamelCase(QString& self, bool lowerCase, uint64_t* firstSpace) {
         if (!first)
             first = at;
         ++at;
-        if (lowerCase && at + 1 < self.size() && TypeOfChar(self.at(at + 1).unicode()) == kCharLower)
+        if (lowerCase && at + 1 < self.size() &&
+            TypeOfChar(self.at(at + 1).unicode()) == kCharLower)
             self[at] = QChar(LowerCaseChar(self.at(at).unicode()));
     }
     if (firstSpace)
@@ -363,9 +376,10 @@ bool removeCamelCase(QString& self, bool lowerCase, uint64_t* firstSpace) {
 }
 
 QString reason(const ErrorText& error) {
-    QString text = !error.failureReason.isEmpty()        ? error.failureReason
-                   : !error.localizedDescription.isEmpty() ? error.localizedDescription
-                                                           : QStringLiteral("An unknown error occurred.");
+    QString text = !error.failureReason.isEmpty() ? error.failureReason
+                   : !error.localizedDescription.isEmpty()
+                       ? error.localizedDescription
+                       : QStringLiteral("An unknown error occurred.");
     text.replace(QChar(kLeftSingle), QChar(kApostrophe));
     text.replace(QChar(kRightSingle), QChar(kApostrophe));
     text.replace(QChar(kLeftDouble), QChar(kDoubleQuote));

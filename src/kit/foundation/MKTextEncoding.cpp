@@ -70,12 +70,14 @@ std::optional<QString> createWithDataInUnknownFormat(const QByteArray& data,
     };
     if (startsWith(0xFF, 0xFE) || startsWith(0xFE, 0xFF)) {
         const bool little = startsWith(0xFF, 0xFE);
-        const std::optional<QString> text = decodeStrictly(
-            QStringDecoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                           QStringConverter::Flag::Stateless),
-            QByteArrayView(data).sliced(2));
-        report(text ? (little ? StringEncoding::UTF16LittleEndian
-                              : StringEncoding::UTF16BigEndian)
+        // A dangling last byte is half a unit; the decoder would drop it unnoticed.
+        const std::optional<QString> text =
+            data.size() % 2 != 0 ? std::nullopt
+                                 : decodeStrictly(QStringDecoder(little ? QStringConverter::Utf16LE
+                                                                        : QStringConverter::Utf16BE,
+                                                                 QStringConverter::Flag::Stateless),
+                                                  QByteArrayView(data).sliced(2));
+        report(text ? (little ? StringEncoding::UTF16LittleEndian : StringEncoding::UTF16BigEndian)
                     : StringEncoding::None);
         return text;
     }
