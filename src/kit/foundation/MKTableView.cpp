@@ -1,7 +1,5 @@
 #include "MKTableView.h"
 
-#include "MKNotFound.h"
-
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -16,8 +14,7 @@ void selectAndCenter(QTableView& table, int64_t row) {
         selection->clearSelection();
         return;
     }
-    if (static_cast<uint64_t>(row) == kNotFound ||
-        row >= table.model()->rowCount(table.rootIndex()))
+    if (row >= table.model()->rowCount(table.rootIndex()))
         return;
     const QModelIndex index = table.model()->index(static_cast<int>(row), 0, table.rootIndex());
     selection->setCurrentIndex(index,

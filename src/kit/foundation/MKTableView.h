@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // Selects only `row` and centres the selection; a negative row clears the
-// selection; kNotFound or a row past the last does nothing.
+// selection; a row past the last (INT64_MAX stands for "none") does nothing.
 void selectAndCenter(QTableView& table, int64_t row);
 // Scrolls the selected row into view and then centres it, unless the table
 // has the dynamic property "shouldNotCenterTwice" set to true.
