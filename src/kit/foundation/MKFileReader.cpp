@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +15,24 @@ namespace {
 
 // Positional calls take at most this much at once, as the kernel does.
 constexpr uint64_t kLargestTransfer = 0x7FFFF000;
+
+// Repeats `step(done, chunk)`, a positional read or write of `chunk` bytes
+// `done` bytes into the range, until all `length` bytes have moved. Answers
+// 0 then, else the system error, or -1 when a call moved nothing without one.
+template <typename Step> int moveAll(uint64_t length, Step step) {
+    uint64_t done = 0;
+    while (done < length) {
+        const ssize_t moved = step(done, std::min(length - done, kLargestTransfer));
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            return errno;
+        if (moved == 0)
+            return -1;
+        done += static_cast<uint64_t>(moved);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -122,19 +141,14 @@ bool MKFileReader::readDataTo(void* buffer, uint64_t length, uint64_t offset) {
     if (offset > size || length > size - offset)
         return false;
     auto* bytes = static_cast<uint8_t*>(buffer);
-    uint64_t done = 0;
-    while (done < length) {
-        const ssize_t got =
-            ::pread(m_fileNumber, bytes + done, std::min(length - done, kLargestTransfer),
-                    static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            // A read that ends early without a system error is still a failure.
-            m_error = got < 0 ? ConvertUnixErrorCore(errno, FileOperation::Read) : kFileReadFailed;
-            return false;
-        }
-        done += static_cast<uint64_t>(got);
+    const int failure = moveAll(length, [&](uint64_t done, uint64_t chunk) {
+        return ::pread(m_fileNumber, bytes + done, chunk, static_cast<off_t>(offset + done));
+    });
+    if (failure != 0) {
+        // A read that ends early without a system error is still a failure.
+        m_error =
+            failure < 0 ? kFileReadFailed : ConvertUnixErrorCore(failure, FileOperation::Read);
+        return false;
     }
     return true;
 }
@@ -181,18 +195,12 @@ bool MKFileReaderWriter::writeData(const void* buffer, uint64_t length, uint64_t
         return false;
     }
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    uint64_t done = 0;
-    while (done < length) {
-        const ssize_t put =
-            ::pwrite(m_fileNumber, bytes + done, std::min(length - done, kLargestTransfer),
-                     static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            m_error = put < 0 ? ConvertUnixErrorCore(errno, FileOperation::Write) : kFileNoSpace;
-            return false;
-        }
-        done += static_cast<uint64_t>(put);
+    const int failure = moveAll(length, [&](uint64_t done, uint64_t chunk) {
+        return ::pwrite(m_fileNumber, bytes + done, chunk, static_cast<off_t>(offset + done));
+    });
+    if (failure != 0) {
+        m_error = failure < 0 ? kFileNoSpace : ConvertUnixErrorCore(failure, FileOperation::Write);
+        return false;
     }
     if (offset + length > m_fileSize)
         m_fileSize = offset + length;
