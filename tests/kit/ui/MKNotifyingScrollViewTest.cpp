@@ -1,10 +1,9 @@
 #include "MKNotifyingScrollView.h"
 #include "NotificationCenter.h"
+#include "ScrollBarParts.h"
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -36,22 +35,6 @@ protected:
         }
     }
 
-    static QRect part(QScrollBar* bar, QStyle::SubControl control) {
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = bar->orientation();
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.pageStep = bar->pageStep();
-        option.singleStep = bar->singleStep();
-        option.subControls = QStyle::SC_All;
-        if (bar->orientation() == Qt::Horizontal)
-            option.state |= QStyle::State_Horizontal;
-        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
-    }
-
     MKNotifyingScrollView m_view;
     QObject m_observer;
     QList<Post> m_posts;
@@ -60,7 +43,7 @@ protected:
 TEST_F(NotifyingScrollViewTest, ClickInAScrollBarScrollsThenPosts) {
     QScrollBar* vertical = m_view.verticalScrollBar();
     QTest::mouseClick(vertical, Qt::LeftButton, {},
-                      part(vertical, QStyle::SC_ScrollBarAddPage).center());
+                      ScrollBarPart(*vertical, QStyle::SC_ScrollBarAddPage).center());
     ASSERT_EQ(m_posts.size(), 1);
     EXPECT_EQ(m_posts[0].name, QString::fromLatin1(kVerticalScrollNotification));
     EXPECT_EQ(m_posts[0].object, m_view.widget());
@@ -70,7 +53,7 @@ TEST_F(NotifyingScrollViewTest, ClickInAScrollBarScrollsThenPosts) {
 
     QScrollBar* horizontal = m_view.horizontalScrollBar();
     QTest::mouseClick(horizontal, Qt::LeftButton, {},
-                      part(horizontal, QStyle::SC_ScrollBarAddPage).center());
+                      ScrollBarPart(*horizontal, QStyle::SC_ScrollBarAddPage).center());
     ASSERT_EQ(m_posts.size(), 2);
     EXPECT_EQ(m_posts[1].name, QString::fromLatin1(kHorizontalScrollNotification));
     EXPECT_GT(m_posts[1].horizontal, 0);
@@ -79,7 +62,7 @@ TEST_F(NotifyingScrollViewTest, ClickInAScrollBarScrollsThenPosts) {
 
 TEST_F(NotifyingScrollViewTest, DraggingTheKnobPostsAsItMoves) {
     QScrollBar* vertical = m_view.verticalScrollBar();
-    const QPoint start = part(vertical, QStyle::SC_ScrollBarSlider).center();
+    const QPoint start = ScrollBarPart(*vertical, QStyle::SC_ScrollBarSlider).center();
     QTest::mousePress(vertical, Qt::LeftButton, {}, start);
     QTest::mouseMove(vertical, start + QPoint(0, 20));
     QTest::mouseRelease(vertical, Qt::LeftButton, {}, start + QPoint(0, 20));
@@ -110,7 +93,7 @@ TEST_F(NotifyingScrollViewTest, ReplacedScrollBarIsTakenOverAgain) {
     QTest::qWait(0);
     QScrollBar* vertical = m_view.verticalScrollBar();
     QTest::mouseClick(vertical, Qt::LeftButton, {},
-                      part(vertical, QStyle::SC_ScrollBarAddPage).center());
+                      ScrollBarPart(*vertical, QStyle::SC_ScrollBarAddPage).center());
     ASSERT_EQ(m_posts.size(), 1);
     EXPECT_EQ(m_posts[0].name, QString::fromLatin1(kVerticalScrollNotification));
 }

@@ -32,8 +32,25 @@ protected:
         return popup;
     }
 
+    // Two registered controllers showing popups; the first has a dependent.
+    void registerTwo() {
+        m_first = std::make_unique<MKPopoverBaseVC>();
+        m_second = std::make_unique<MKPopoverBaseVC>();
+        m_first->setDependent(&m_dependent);
+        m_firstPopup = shownPopup();
+        m_secondPopup = shownPopup();
+        m_first->setPopover(m_firstPopup.get());
+        m_second->setPopover(m_secondPopup.get());
+        ASSERT_EQ(MKPopoverBaseVC::popoverCount(), 2u);
+    }
+
     QObject m_observer;
     int m_closeRequests = 0;
+    CountingDependent m_dependent;
+    std::unique_ptr<QWidget> m_firstPopup;
+    std::unique_ptr<QWidget> m_secondPopup;
+    std::unique_ptr<MKPopoverBaseVC> m_first;
+    std::unique_ptr<MKPopoverBaseVC> m_second;
 };
 
 TEST_F(PopoverTest, ClosePopoversWithoutControllersPostsNothing) {
@@ -43,22 +60,13 @@ TEST_F(PopoverTest, ClosePopoversWithoutControllersPostsNothing) {
 }
 
 TEST_F(PopoverTest, ClosePopoversClosesEveryRegisteredPopover) {
-    MKPopoverBaseVC first;
-    MKPopoverBaseVC second;
-    CountingDependent dependent;
-    first.setDependent(&dependent);
-    const auto firstPopup = shownPopup();
-    const auto secondPopup = shownPopup();
-    first.setPopover(firstPopup.get());
-    second.setPopover(secondPopup.get());
-    EXPECT_EQ(MKPopoverBaseVC::popoverCount(), 2u);
-
+    registerTwo();
     MKPopoverBaseVC::closePopovers();
     EXPECT_EQ(m_closeRequests, 1);
-    EXPECT_FALSE(firstPopup->isVisible());
-    EXPECT_FALSE(secondPopup->isVisible());
-    EXPECT_EQ(dependent.told, 1);
-    EXPECT_EQ(first.popover(), nullptr);
+    EXPECT_FALSE(m_firstPopup->isVisible());
+    EXPECT_FALSE(m_secondPopup->isVisible());
+    EXPECT_EQ(m_dependent.told, 1);
+    EXPECT_EQ(m_first->popover(), nullptr);
     EXPECT_EQ(MKPopoverBaseVC::popoverCount(), 0u);
 
     // Unregistered now: a second request posts nothing.
@@ -77,21 +85,15 @@ TEST_F(PopoverTest, LastCloseIsRememberedUntilTheEventLoopTurns) {
 }
 
 TEST_F(PopoverTest, ClosingTwiceLowersTheCountOnce) {
-    MKPopoverBaseVC closing;
-    MKPopoverBaseVC open;
-    CountingDependent dependent;
-    closing.setDependent(&dependent);
-    const auto popup = shownPopup();
-    closing.setPopover(popup.get());
-    ASSERT_EQ(MKPopoverBaseVC::popoverCount(), 2u);
-    closing.popoverWillClose();
-    closing.popoverWillClose();
+    registerTwo();
+    m_first->popoverWillClose();
+    m_first->popoverWillClose();
     EXPECT_EQ(MKPopoverBaseVC::popoverCount(), 1u);
-    EXPECT_EQ(dependent.told, 1);
+    EXPECT_EQ(m_dependent.told, 1);
     // A detached controller no longer answers the close request.
-    popup->show();
     MKPopoverBaseVC::closePopovers();
-    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(m_firstPopup->isVisible());
+    EXPECT_FALSE(m_secondPopup->isVisible());
 }
 
 TEST_F(PopoverTest, CountNeverGoesBelowZero) {
