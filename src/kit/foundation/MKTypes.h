@@ -9,3 +9,4 @@
 // bits (where all ones means none) compares equal to it after truncation, and
 // converted to a signed integer it is -1 like Qt's own not-found answers.
 inline constexpr uint64_t kMKNotFound = UINT64_MAX;
+static_assert(uint32_t(kMKNotFound) == 0xFFFFFFFFu);

@@ -146,32 +146,26 @@ bool MKUndoManager::setUndoID(uint32_t groupID, int32_t action, int32_t descript
 }
 
 void MKUndoManager::undo() {
-    if (!m_entries || !m_delegate)
-        return;
-    if (!isUndoAvailable()) {
-        QApplication::beep();
-        return;
-    }
-    m_okToGroup = false;
-    m_undoSet = false;
-    UndoRecord* applied = record(m_currentEntry);
-    --m_currentEntry;
-    if (!m_delegate->undoOrRedo(&applied->action, applied->descriptor, applied->data(), false))
-        clearUndo();
+    apply(false);
 }
 
 void MKUndoManager::redo() {
+    apply(true);
+}
+
+void MKUndoManager::apply(bool isRedo) {
     if (!m_entries || !m_delegate)
         return;
-    if (!isRedoAvailable()) {
+    if (!(isRedo ? isRedoAvailable() : isUndoAvailable())) {
         QApplication::beep();
         return;
     }
     m_okToGroup = false;
     m_undoSet = false;
-    ++m_currentEntry;
-    UndoRecord* applied = record(m_currentEntry);
-    if (!m_delegate->undoOrRedo(&applied->action, applied->descriptor, applied->data(), true))
+    // Undo applies the current record and steps back; redo steps forward first.
+    const int32_t index = isRedo ? ++m_currentEntry : m_currentEntry--;
+    UndoRecord* applied = record(index);
+    if (!m_delegate->undoOrRedo(&applied->action, applied->descriptor, applied->data(), isRedo))
         clearUndo();
 }
 

@@ -145,6 +145,7 @@ private:
     // Moves the oldest record to the end of the ring; false without memory.
     bool rotateRing();
     void dropRing();
+    void apply(bool isRedo);
 
     MKUndoDelegate* m_delegate = nullptr;
     uint64_t m_bufferSize = 0;

@@ -95,6 +95,16 @@ protected:
     }
     void TearDown() override { manager.reset(); }
 
+    // Records each value as a change of its own.
+    bool typeSeparately(std::initializer_list<int32_t> values) {
+        for (const int32_t v : values) {
+            manager.suppressCoalescing();
+            if (!delegate.type(v))
+                return false;
+        }
+        return true;
+    }
+
     QString title(bool undo) const {
         QString text;
         manager.validateState(undo, &text);
@@ -108,10 +118,7 @@ protected:
 } // namespace
 
 TEST_F(MKUndoManagerTest, UndoThenRedoRestoresBothStates) {
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(5));
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(9));
+    ASSERT_TRUE(typeSeparately({5, 9}));
     manager.undo();
     EXPECT_EQ(delegate.value, 5);
     manager.undo();
@@ -146,10 +153,8 @@ TEST_F(MKUndoManagerTest, CapacityDropsTheOldestAndHasTheDelegateFreeIt) {
 
 TEST_F(MKUndoManagerTest, UnlimitedHistoryGrowsPastTheFirstRing) {
     manager.setCapacity(0);
-    for (int32_t i = 1; i <= 60; ++i) {
-        manager.suppressCoalescing();
-        ASSERT_TRUE(delegate.type(i));
-    }
+    for (int32_t i = 1; i <= 60; ++i)
+        ASSERT_TRUE(typeSeparately({i}));
     for (int i = 0; i < 60; ++i)
         manager.undo();
     EXPECT_EQ(delegate.value, 0);
@@ -191,10 +196,7 @@ TEST_F(MKUndoManagerTest, DeclinedMergeMakesANewRecord) {
 }
 
 TEST_F(MKUndoManagerTest, RecordingAfterAnUndoFreesTheRedoRecord) {
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(1));
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(2));
+    ASSERT_TRUE(typeSeparately({1, 2}));
     manager.undo();
     EXPECT_TRUE(manager.isRedoAvailable());
     ASSERT_TRUE(delegate.type(3, kDelete));
@@ -233,10 +235,7 @@ TEST_F(MKUndoManagerTest, ARefusedRecordEmptiesTheHistoryAndIsFreed) {
 }
 
 TEST_F(MKUndoManagerTest, AFailedApplyEmptiesTheHistory) {
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(1));
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(2));
+    ASSERT_TRUE(typeSeparately({1, 2}));
     delegate.failApply = true;
     manager.undo();
     EXPECT_FALSE(manager.isUndoAvailable());
@@ -255,10 +254,7 @@ TEST_F(MKUndoManagerTest, NothingIsRecordedWithoutADelegateOrABufferSize) {
 }
 
 TEST_F(MKUndoManagerTest, PopDropsOnlyTheRecordJustMade) {
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(1));
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(2));
+    ASSERT_TRUE(typeSeparately({1, 2}));
     manager.popUndo();
     EXPECT_EQ(delegate.popped, std::vector<uint32_t>{2});
     EXPECT_EQ(delegate.freed, std::vector<uint32_t>{2});
@@ -312,10 +308,7 @@ TEST_F(MKUndoManagerTest, TheDelegateMayRewriteTheActionForTheOppositeDirection)
 }
 
 TEST_F(MKUndoManagerTest, EnumerationVisitsHistoryOrTheWholeRing) {
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(1));
-    manager.suppressCoalescing();
-    ASSERT_TRUE(delegate.type(2));
+    ASSERT_TRUE(typeSeparately({1, 2}));
     manager.undo();
     manager.enumerate(false, 100);
     EXPECT_EQ(delegate.visited,
@@ -400,25 +393,20 @@ TEST_F(MKUndoManagerTest, MenuItemsValidatedThroughAResponderShowTitleAndState) 
     QAction* undo = ActionRouter::addMenuAction(&menu, "Undo", MKUndoManager::kUndoAction);
     QAction* redo = ActionRouter::addMenuAction(&menu, "Redo", MKUndoManager::kRedoAction);
 
-    ActionRouter::validateMenu(&menu);
-    EXPECT_FALSE(undo->isEnabled());
-    EXPECT_FALSE(redo->isEnabled());
-
+    const auto expectItems = [&](const QString& undoTitle, bool undoOn, const QString& redoTitle,
+                                 bool redoOn) {
+        ActionRouter::validateMenu(&menu);
+        EXPECT_EQ(undo->text(), undoTitle);
+        EXPECT_EQ(undo->isEnabled(), undoOn);
+        EXPECT_EQ(redo->text(), redoTitle);
+        EXPECT_EQ(redo->isEnabled(), redoOn);
+    };
+    expectItems("Undo", false, "Redo", false);
     ASSERT_TRUE(delegate.type(4));
-    ActionRouter::validateMenu(&menu);
-    EXPECT_TRUE(undo->isEnabled());
-    EXPECT_EQ(undo->text(), "Undo Typing #1");
-    EXPECT_FALSE(redo->isEnabled());
-    EXPECT_EQ(redo->text(), "Redo");
-
+    expectItems("Undo Typing #1", true, "Redo", false);
     undo->trigger();
     EXPECT_EQ(delegate.value, 0);
-    ActionRouter::validateMenu(&menu);
-    EXPECT_FALSE(undo->isEnabled());
-    EXPECT_EQ(undo->text(), "Undo");
-    EXPECT_TRUE(redo->isEnabled());
-    EXPECT_EQ(redo->text(), "Redo Typing #1");
-
+    expectItems("Undo", false, "Redo Typing #1", true);
     redo->trigger();
     EXPECT_EQ(delegate.value, 4);
     ActionRouter::setApplicationDelegate(nullptr);
