@@ -130,7 +130,7 @@ void MKArray::enumerateEntriesUsingBlock(const EnumerateBlock& block) {
 
 uint64_t MKArray::addEntry(const void* entry) {
     const uint64_t index = m_usedCount;
-    return insertEntry(entry, index) ? index : kMKNotFound;
+    return insertEntry(entry, index) ? index : kNotFound;
 }
 
 bool MKArray::insertEntry(const void* entry, uint64_t index) {

@@ -4,7 +4,7 @@
 // string-owning arrays (MKArrayCP, MKArrayString) are built on it.
 #pragma once
 
-#include "MKTypes.h"
+#include "MKNotFound.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,7 +47,7 @@ public:
 
     void enumerateEntriesUsingBlock(const EnumerateBlock& block);
 
-    // Appends a copy of `entry`; its index, or kMKNotFound when the array cannot grow.
+    // Appends a copy of `entry`; its index, or kNotFound when the array cannot grow.
     uint64_t addEntry(const void* entry);
     // Opens a slot at `index` (at most the count) and copies `entry` in; a
     // null entry leaves the slot's old bytes for the caller to overwrite.

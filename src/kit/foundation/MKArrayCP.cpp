@@ -95,13 +95,13 @@ uint64_t MKArrayCP::indexOfCp(int32_t cp) const {
     const uint64_t runs = count();
     if (runs == 0)
         return 0;
-    uint64_t found = kMKNotFound;
+    uint64_t found = kNotFound;
     if (cp > maxCp()) {
         found = runs - 1;
     } else {
         uint64_t lo = 0;
         uint64_t hi = usedCount();
-        while (lo < hi && found == kMKNotFound) {
+        while (lo < hi && found == kNotFound) {
             const uint64_t mid = (lo + hi) / 2;
             const int32_t start = cpAt(mid);
             if (start == cp)
@@ -111,9 +111,9 @@ uint64_t MKArrayCP::indexOfCp(int32_t cp) const {
             else
                 hi = mid;
         }
-        if (found == kMKNotFound) {
+        if (found == kNotFound) {
             if (lo == 0)
-                return kMKNotFound;
+                return kNotFound;
             found = lo - 1;
         }
     }
@@ -137,7 +137,7 @@ uint64_t MKArrayCP::indexOfCpSafe(int32_t cp) const {
         return 0;
     if (cp > first && cp < maxCp())
         return indexOfCp(cp);
-    return kMKNotFound;
+    return kNotFound;
 }
 
 uint64_t MKArrayCP::lowerBound(int32_t cp) const {
@@ -157,7 +157,7 @@ uint64_t MKArrayCP::indexOfCpAfter(int32_t cp) const {
     if (cpAt(0) > cp)
         return 0;
     if (maxCp() < cp)
-        return kMKNotFound;
+        return kNotFound;
     // The first of the entries that start at or after cp, even where several
     // share a start: position shifts rely on moving every one of them.
     return lowerBound(cp);
@@ -167,7 +167,7 @@ int32_t MKArrayCP::cpAfterCp(int32_t cp, uint64_t* index) const {
     const uint64_t found = indexOfCpAfter(cp);
     const bool isRun = found < count();
     if (index)
-        *index = isRun ? found : kMKNotFound;
+        *index = isRun ? found : kNotFound;
     return isRun ? cpAt(found) : -1;
 }
 
@@ -175,11 +175,11 @@ void MKArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t startIndex) {
     if (delta == 0)
         return;
     const int64_t threshold = int64_t(cp) + ((m_options & kAdjustAtCp) ? 0 : 1);
-    if (startIndex == kMKNotFound) {
+    if (startIndex == kNotFound) {
         if (threshold > std::numeric_limits<int32_t>::max())
             return;
         startIndex = indexOfCpAfter(int32_t(threshold));
-        if (startIndex == kMKNotFound)
+        if (startIndex == kNotFound)
             return;
     }
     const auto shifted = [delta](int32_t start) { return int32_t(int64_t(start) + delta); };

@@ -54,25 +54,25 @@ public:
     // The run that holds `cp`: the last run starting at or before it (the
     // first of several sharing that start under kFirstOfSharedCp). 0 when
     // there are no runs; the last run for a cp past maxCp; count() (the
-    // terminal) for cp == maxCp unless a run starts there; kMKNotFound for a
+    // terminal) for cp == maxCp unless a run starts there; kNotFound for a
     // cp before the first run, which callers that may ask avoid by using
     // indexOfCpSafe.
     uint64_t indexOfCp(int32_t cp) const;
     // The same, also giving the start of the entry found (-1 when none).
     uint64_t indexOfCp(int32_t cp, int32_t* actualCp) const;
     // indexOfCp for a cp strictly between the first start and maxCp; 0 for a
-    // cp equal to the first start; kMKNotFound for anything else.
+    // cp equal to the first start; kNotFound for anything else.
     uint64_t indexOfCpSafe(int32_t cp) const;
     // The first entry, the terminal included, whose start is at or after cp;
-    // kMKNotFound when maxCp lies before cp.
+    // kNotFound when maxCp lies before cp.
     uint64_t indexOfCpAfter(int32_t cp) const;
-    // The start and index of the first run at or after cp; -1 and kMKNotFound
+    // The start and index of the first run at or after cp; -1 and kNotFound
     // when that would be the terminal or there is none. `index` may be null.
     int32_t cpAfterCp(int32_t cp, uint64_t* index) const;
 
     // Shifts positions after an edit at `cp`: adds `delta` to maxCp and to the
     // start of every run after cp (at cp too under kAdjustAtCp). `startIndex`
-    // is the first run that may move, or kMKNotFound to have it looked up.
+    // is the first run that may move, or kNotFound to have it looked up.
     void adjustCpsAfter(int32_t cp, int32_t delta, uint64_t startIndex);
 
     // Inserts a run at `index` (count() puts it just before the terminal).

@@ -83,7 +83,7 @@ QString MKArrayString::stringAtIndex(uint64_t index) const {
 
 uint64_t MKArrayString::addEntry(const void* payload, const QString& string) {
     const uint64_t index = count();
-    return insertEntry(payload, string, index) ? index : kMKNotFound;
+    return insertEntry(payload, string, index) ? index : kNotFound;
 }
 
 uint64_t MKArrayString::addEntry(const void* payload) {
@@ -104,7 +104,7 @@ bool MKArrayString::insertEntry(const void* payload, uint64_t index) {
 }
 
 bool MKArrayString::insertEntry(const void* payload, const QString& sortedString) {
-    uint64_t index = kMKNotFound;
+    uint64_t index = kNotFound;
     findString(sortedString, true, &index);
     return insertEntry(payload, sortedString, index);
 }
@@ -120,7 +120,7 @@ bool MKArrayString::replaceEntry(const void* payload, const QString& string, uin
         return true;
     }
     if (index == count())
-        return addEntry(payload, string) != kMKNotFound;
+        return addEntry(payload, string) != kNotFound;
     if (index > count())
         return false;
     stringAt(index) = string;
@@ -148,7 +148,7 @@ bool MKArrayString::findString(const QString& string, bool isSorted, uint64_t* i
         return equal;
     };
     if (string.isEmpty())
-        return answer(false, kMKNotFound);
+        return answer(false, kNotFound);
     if (!isSorted) {
         for (uint64_t i = 0; i < count(); ++i) {
             const QString& entry = stringAt(i);

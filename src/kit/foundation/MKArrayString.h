@@ -43,7 +43,7 @@ public:
     QString stringAndEntry(void* buffer, uint64_t index) const;
     QString stringAtIndex(uint64_t index) const;
 
-    // Appends; the new index, or kMKNotFound when the array cannot grow.
+    // Appends; the new index, or kNotFound when the array cannot grow.
     uint64_t addEntry(const void* payload, const QString& string);
     uint64_t addEntry(const void* payload);
     // Inserts at `index` (at most the count). A null payload leaves the
@@ -67,7 +67,7 @@ public:
     // True and the index of an entry whose string equals `string` without
     // regard to case; otherwise false and, in `index`, the insertion point
     // (sorted) or the count (unsorted). An empty or null string gives false
-    // and kMKNotFound. `index` may be null.
+    // and kNotFound. `index` may be null.
     bool findString(const QString& string, bool isSorted, uint64_t* index) const;
 
     // Sorts by string with `block`, or, without one, ascending without regard

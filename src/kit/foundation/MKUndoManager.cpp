@@ -2,7 +2,6 @@
 
 #include "MKMemory.h"
 
-#include <QAction>
 #include <QApplication>
 
 #include <cstdlib>
@@ -258,13 +257,6 @@ bool MKUndoManager::validateState(bool undo, QString* title) const {
     UndoRecord* shown = record(undo ? m_currentEntry : m_currentEntry + 1);
     *title = verb + QLatin1Char(' ') + m_delegate->undoActionName(shown->descriptor, shown->data());
     return QApplication::activeModalWidget() == nullptr;
-}
-
-bool MKUndoManager::validateMenuItem(const QString& action, QAction* item) const {
-    QString title;
-    const bool enabled = validateState(action == QLatin1String(kUndoAction), &title);
-    item->setText(title);
-    return enabled;
 }
 
 void MKUndoManager::reset() {

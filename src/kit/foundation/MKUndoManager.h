@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <memory>
 
-class QAction;
-
 // One record of the ring: the delegate's action code and descriptor,
 // followed by the delegate's data bytes. A free record has both fields 0.
 struct UndoRecord {
@@ -53,7 +51,8 @@ public:
 
 class MKUndoManager {
 public:
-    // The action names of the Edit menu's Undo and Redo items.
+    // The action names of the Edit menu's Undo and Redo items (validated
+    // through validateMenuItem of MKUndoMenu.h).
     static constexpr const char* kUndoAction = "undoEdit:";
     static constexpr const char* kRedoAction = "redoEdit:";
     // A group ID that asks setUndoID for a new group.
@@ -126,10 +125,6 @@ public:
     // in `title`: "Undo <name>" / "Redo <name>", or "Undo" / "Redo" when there
     // is nothing to do. Disabled while an application-modal window runs.
     bool validateState(bool undo, QString* title) const;
-    // For a responder's validateAction: retitles `item` for `action`
-    // (kUndoAction for the Undo item, anything else for Redo) and answers
-    // whether it is enabled.
-    bool validateMenuItem(const QString& action, QAction* item) const;
 
     // Empties the history through the delegate and puts the manager back to
     // its start-up state: no delegate, no ring, default configuration.

@@ -37,7 +37,7 @@ struct Model {
                    ((options & MKArrayCP::kFirstOfSharedCp) ? firstIndexOf(cps[last]) : last);
         }
         if (cp < at(0))
-            return answer == kMKNotFound;
+            return answer == kNotFound;
         uint64_t last = 0;
         while (last + 1 <= count() && at(last + 1) <= cp)
             ++last;
@@ -53,14 +53,14 @@ struct Model {
             return answer == 0;
         if (cp > at(0) && cp < maxCp)
             return acceptsIndexOfCp(cp, answer);
-        return answer == kMKNotFound;
+        return answer == kNotFound;
     }
 
     uint64_t indexOfCpAfter(int32_t cp) const {
         if (at(0) > cp)
             return 0;
         if (maxCp < cp)
-            return kMKNotFound;
+            return kNotFound;
         uint64_t i = 0;
         while (at(i) < cp)
             ++i;
@@ -192,7 +192,7 @@ private:
             }
             delta = std::max(delta, highestKept - lowestMoved);
         }
-        m_array->adjustCpsAfter(cp, delta, kMKNotFound);
+        m_array->adjustCpsAfter(cp, delta, kNotFound);
         m_model.adjust(cp, delta);
     }
 
@@ -242,7 +242,7 @@ private:
             const int32_t start = m_array->cpAfterCp(cp, &index);
             const bool isRun = after < m_model.count();
             ASSERT_EQ(start, isRun ? m_model.cps[after] : -1);
-            ASSERT_EQ(index, isRun ? after : kMKNotFound);
+            ASSERT_EQ(index, isRun ? after : kNotFound);
         }
     }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint64_t NF = kMKNotFound;
+constexpr uint64_t NF = kNotFound;
 
 // Runs starting at `cps`, each with its index + 1 as a 32-bit payload.
 std::unique_ptr<MKArrayCP> runs(const std::vector<int32_t>& cps, int32_t maxCp, uint64_t options) {

@@ -231,7 +231,7 @@ TEST(MKArrayDeathTest, FailedGrowthIsLoggedAndRefusesTheInsertion) {
         const rlimit capped{limit, limit};
         setrlimit(RLIMIT_AS, &capped);
         bytes[0] = 9;
-        const bool refused = array->addEntry(bytes.data()) == kMKNotFound;
+        const bool refused = array->addEntry(bytes.data()) == kNotFound;
         const bool kept = array->count() == 10 && array->allocatedCount() == 10 &&
                           static_cast<uint8_t*>(array->lastEntry())[0] == 7;
         std::_Exit(refused && kept ? 0 : 1);

@@ -1,10 +1,6 @@
 #include "MKUndoManager.h"
 
-#include "ActionRouter.h"
-
-#include <QAction>
 #include <QDialog>
-#include <QMenu>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -364,50 +360,4 @@ TEST_F(MKUndoManagerTest, ItemsAreDisabledWhileAModalWindowRuns) {
     EXPECT_EQ(text, "Undo Typing #1");
     dialog.hide();
     EXPECT_TRUE(manager.validateState(true, &text));
-}
-
-namespace {
-
-// A window controller as the journal's answers the Edit menu's Undo and Redo.
-class UndoResponder : public Responder {
-public:
-    UndoResponder() {
-        setActionHandler(MKUndoManager::kUndoAction,
-                         [](QObject*) { MKUndoManager::sharedInstance().undo(); });
-        setActionHandler(MKUndoManager::kRedoAction,
-                         [](QObject*) { MKUndoManager::sharedInstance().redo(); });
-    }
-    bool validateAction(const QString& action, QAction* item) override {
-        if (action == MKUndoManager::kUndoAction || action == MKUndoManager::kRedoAction)
-            return MKUndoManager::sharedInstance().validateMenuItem(action, item);
-        return Responder::validateAction(action, item);
-    }
-};
-
-} // namespace
-
-TEST_F(MKUndoManagerTest, MenuItemsValidatedThroughAResponderShowTitleAndState) {
-    UndoResponder responder;
-    ActionRouter::setApplicationDelegate(&responder);
-    QMenu menu;
-    QAction* undo = ActionRouter::addMenuAction(&menu, "Undo", MKUndoManager::kUndoAction);
-    QAction* redo = ActionRouter::addMenuAction(&menu, "Redo", MKUndoManager::kRedoAction);
-
-    const auto expectItems = [&](const QString& undoTitle, bool undoOn, const QString& redoTitle,
-                                 bool redoOn) {
-        ActionRouter::validateMenu(&menu);
-        EXPECT_EQ(undo->text(), undoTitle);
-        EXPECT_EQ(undo->isEnabled(), undoOn);
-        EXPECT_EQ(redo->text(), redoTitle);
-        EXPECT_EQ(redo->isEnabled(), redoOn);
-    };
-    expectItems("Undo", false, "Redo", false);
-    ASSERT_TRUE(delegate.type(4));
-    expectItems("Undo Typing #1", true, "Redo", false);
-    undo->trigger();
-    EXPECT_EQ(delegate.value, 0);
-    expectItems("Undo", false, "Redo Typing #1", true);
-    redo->trigger();
-    EXPECT_EQ(delegate.value, 4);
-    ActionRouter::setApplicationDelegate(nullptr);
 }
