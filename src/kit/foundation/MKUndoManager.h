@@ -27,7 +27,7 @@ class MKUndoDelegate {
 public:
     virtual ~MKUndoDelegate() = default;
 
-    // Fills the data of a new record; false refuses the record.
+    // Fills the data of a new record, which arrives zeroed; false refuses it.
     virtual bool setUndoAction(int32_t action, int32_t descriptor, void* data,
                                uint64_t context) = 0;
     // Applies a record in either direction. It may rewrite `*action`, which
