@@ -1,0 +1,167 @@
+#include "MKKernel.h"
+
+#include "ActionRouter.h"
+#include "AppInfo.h"
+#include "Defaults.h"
+#include "Fonts.h"
+#include "NotificationCenter.h"
+#include "UserFolders.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStorageInfo>
+#include <QSysInfo>
+#include <QWhatsThis>
+
+#include <memory>
+
+uint32_t g_systemVersion = 0;
+QString g_systemVersionString;
+QString g_appName;
+QString g_appVersionString;
+QString g_bootVolumeName;
+QCalendar g_calendar;
+bool g_advancedUser = false;
+QColorSpace g_genericColorSpace;
+bool g_darkMode = false;
+QColor g_formatPanelBackground;
+QColor g_outlineViewBackground;
+QFont g_systemFont;
+QFont g_smallSystemFont;
+
+namespace {
+
+std::unique_ptr<MKKernel> s_kernel;
+std::optional<QString> s_userFontName;
+
+const QColor kDarkPanel(38, 38, 38);
+const QColor kLightFormatPanel(230, 230, 230);
+const QColor kLightOutline(229, 236, 248);
+
+// The desktop's small text is two points below its general text, as the
+// reference desktop's 11-point small font sits below its 13-point one.
+constexpr double kSmallFontStep = 2.0;
+// The stored text of a whole font names at least family, size and weight; a
+// single field would only name a family and is not something we wrote.
+constexpr int kMinimumFontFields = 3;
+
+QString systemVersionText() {
+    const QString version = QSysInfo::productVersion();
+    return version.isEmpty() || version == QLatin1String("unknown") ? QStringLiteral("Unknown")
+                                                                    : version;
+}
+
+QString bootVolumeName() {
+    const QString name = QStorageInfo::root().displayName();
+    return name.isEmpty() ? QStringLiteral("/") : name;
+}
+
+bool advancedUserMarkerExists() {
+    const QString folder = UserFolders::makerSupportFolder();
+    return QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kAdvancedUserMarker));
+}
+
+} // namespace
+
+MKKernel& MKKernel::sharedInstance() {
+    if (!s_kernel)
+        s_kernel.reset(new MKKernel());
+    return *s_kernel;
+}
+
+MKKernel::MKKernel() {
+    g_systemVersion = kCurrentSystemVersion;
+    g_systemVersionString = systemVersionText();
+    g_appVersionString = AppInfo::versionString();
+    g_appName = AppInfo::displayName();
+    m_appDelegate = ActionRouter::applicationDelegate();
+    g_bootVolumeName = bootVolumeName();
+    g_calendar = QCalendar(QCalendar::System::Gregorian);
+    g_advancedUser = advancedUserMarkerExists();
+    g_genericColorSpace = QColorSpace(QColorSpace::SRgb);
+
+    qApp->installEventFilter(this);
+    appearanceChanged(true);
+
+    g_systemFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    g_smallSystemFont = g_systemFont;
+    SetFontPointSize(g_smallSystemFont, FontPointSize(g_systemFont) - kSmallFontStep);
+}
+
+bool MKKernel::paletteIsDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < kDarkLightnessThreshold;
+}
+
+void MKKernel::appearanceChanged(bool atStart) {
+    const bool dark = paletteIsDark(QGuiApplication::palette());
+    if (!atStart && dark == g_darkMode)
+        return;
+    g_darkMode = dark;
+    g_formatPanelBackground = dark ? kDarkPanel : kLightFormatPanel;
+    g_outlineViewBackground = dark ? kDarkPanel : kLightOutline;
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kDarkModeNotification));
+}
+
+void MKKernel::bypassContextHelp() {
+    QWhatsThis::leaveWhatsThisMode();
+    const QString action = QString::fromLatin1(kShowNonContextualHelpAction);
+    if (m_appDelegate && m_appDelegate->respondsToAction(action))
+        m_appDelegate->performAction(action, this);
+}
+
+bool MKKernel::eventFilter(QObject* watched, QEvent* event) {
+    // An event filter on the application sees the events of every object.
+    // The palette change counts once, as sent to the application. Entering
+    // context help is told to every top-level window; the first one ends
+    // the mode, so the others find it off and are not answered again.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp)
+        appearanceChanged(false);
+    else if (event->type() == QEvent::EnterWhatsThisMode && QWhatsThis::inWhatsThisMode())
+        bypassContextHelp();
+    return false;
+}
+
+void ResetKernel() {
+    s_kernel.reset();
+    s_userFontName.reset();
+    g_systemVersion = 0;
+    g_systemVersionString.clear();
+    g_appName.clear();
+    g_appVersionString.clear();
+    g_bootVolumeName.clear();
+    g_calendar = QCalendar();
+    g_advancedUser = false;
+    g_genericColorSpace = QColorSpace();
+    g_darkMode = false;
+    g_formatPanelBackground = QColor();
+    g_outlineViewBackground = QColor();
+    g_systemFont = QFont();
+    g_smallSystemFont = QFont();
+}
+
+QFont DefaultUserFontOfSize(double points) {
+    if (!s_userFontName) {
+        const QString preferred = QStringLiteral("HelveticaNeue");
+        s_userFontName = QFontDatabase::hasFamily(preferred)
+                             ? preferred
+                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }
+    return FontWithPointSize(*s_userFontName, points);
+}
+
+QFont LoadFontFromPrefs(const QString& key, const std::optional<QFont>& fallback) {
+    const QString text = Defaults::standard().stringForKey(key);
+    if (!text.isEmpty()) {
+        QFont font;
+        if (text.count(QLatin1Char(',')) + 1 >= kMinimumFontFields && font.fromString(text))
+            return font;
+    }
+    return fallback ? *fallback : DefaultUserFontOfSize(12);
+}
+
+void StoreFontInPrefs(const QString& key, const QFont& font) {
+    Defaults::standard().setString(key, font.toString());
+}

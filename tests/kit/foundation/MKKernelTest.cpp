@@ -1,0 +1,242 @@
+#include "MKKernel.h"
+#include "ActionRouter.h"
+#include "AppInfo.h"
+#include "Defaults.h"
+#include "Fonts.h"
+#include "NotificationCenter.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QTemporaryDir>
+#include <QWhatsThis>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QPalette paletteWithWindow(const QColor& window) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+class KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_original = QApplication::palette();
+        QApplication::setPalette(paletteWithWindow(QColor(239, 239, 239)));
+        ResetKernel();
+    }
+    void TearDown() override {
+        ResetKernel();
+        QApplication::setPalette(m_original);
+        ActionRouter::setApplicationDelegate(nullptr);
+    }
+
+    // Counts "tesslywren.darkMode" and records g_darkMode as each arrives.
+    struct DarkModeRecorder {
+        QObject owner;
+        QList<bool> seen;
+        QList<QColor> panels;
+        DarkModeRecorder() {
+            NotificationCenter::defaultCenter().addObserver(
+                &owner, QString::fromLatin1(kDarkModeNotification), [this](const Notification&) {
+                    seen.append(g_darkMode);
+                    panels.append(g_formatPanelBackground);
+                });
+        }
+    };
+
+    QPalette m_original;
+};
+
+TEST_F(KernelTest, StartFillsTheGlobals) {
+    MKKernel::sharedInstance();
+    EXPECT_GE(g_systemVersion, kSystemVersion10_14);
+    EXPECT_FALSE(g_systemVersionString.isEmpty());
+    EXPECT_EQ(g_appName, AppInfo::displayName());
+    EXPECT_EQ(g_appVersionString, AppInfo::versionString());
+    EXPECT_FALSE(g_bootVolumeName.isEmpty());
+    EXPECT_TRUE(g_calendar.isGregorian());
+    EXPECT_TRUE(g_genericColorSpace.isValid());
+    EXPECT_FALSE(g_darkMode);
+    EXPECT_EQ(g_formatPanelBackground, QColor(230, 230, 230));
+    EXPECT_EQ(g_outlineViewBackground, QColor(229, 236, 248));
+    EXPECT_FALSE(g_systemFont.family().isEmpty());
+    EXPECT_LT(FontPointSize(g_smallSystemFont), FontPointSize(g_systemFont));
+}
+
+TEST_F(KernelTest, ResetPutsTheGlobalsBack) {
+    MKKernel::sharedInstance();
+    ResetKernel();
+    EXPECT_EQ(g_systemVersion, 0u);
+    EXPECT_TRUE(g_appName.isEmpty());
+    EXPECT_FALSE(g_formatPanelBackground.isValid());
+}
+
+TEST_F(KernelTest, KeepsTheApplicationDelegateOfItsStart) {
+    Responder delegate;
+    ActionRouter::setApplicationDelegate(&delegate);
+    EXPECT_EQ(MKKernel::sharedInstance().appDelegate(), &delegate);
+}
+
+TEST_F(KernelTest, AdvancedUserMarkerIsFoundAsFileOrFolder) {
+    struct Case {
+        const char* what;
+        bool makeFile;
+        bool makeFolder;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no marker", false, false, false},
+        {"marker file", true, false, true},
+        {"empty marker folder", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        const ScopedEnv env("XDG_DATA_HOME", data.path().toUtf8());
+        const QString maker = data.path() + QStringLiteral("/TesslyWren");
+        ASSERT_TRUE(QDir().mkpath(maker));
+        const QString marker = maker + QLatin1Char('/') + QLatin1String(kAdvancedUserMarker);
+        if (c.makeFile) {
+            ASSERT_TRUE(WriteFileBytes(marker, QByteArray()));
+        }
+        if (c.makeFolder) {
+            ASSERT_TRUE(QDir().mkpath(marker));
+        }
+        ResetKernel();
+        MKKernel::sharedInstance();
+        EXPECT_EQ(g_advancedUser, c.expected);
+    }
+}
+
+TEST_F(KernelTest, DarkModeIsPostedAtStartAndOncePerAppearanceChange) {
+    DarkModeRecorder recorder;
+    MKKernel::sharedInstance();
+    ASSERT_EQ(recorder.seen, QList<bool>{false});
+
+    // Another light palette keeps the appearance: nothing is posted.
+    QApplication::setPalette(paletteWithWindow(QColor(250, 250, 250)));
+    EXPECT_EQ(recorder.seen.size(), 1);
+
+    QApplication::setPalette(paletteWithWindow(QColor(40, 40, 40)));
+    QApplication::setPalette(paletteWithWindow(QColor(30, 30, 30)));
+    ASSERT_EQ(recorder.seen, (QList<bool>{false, true}));
+    EXPECT_TRUE(g_darkMode);
+    EXPECT_EQ(recorder.panels.last(), QColor(38, 38, 38));
+    EXPECT_EQ(g_outlineViewBackground, QColor(38, 38, 38));
+
+    QApplication::setPalette(paletteWithWindow(QColor(239, 239, 239)));
+    ASSERT_EQ(recorder.seen, (QList<bool>{false, true, false}));
+    EXPECT_EQ(recorder.panels.last(), QColor(230, 230, 230));
+    EXPECT_EQ(g_outlineViewBackground, QColor(229, 236, 248));
+}
+
+TEST_F(KernelTest, DarkPaletteAtStartSetsDarkMode) {
+    QApplication::setPalette(paletteWithWindow(QColor(20, 20, 20)));
+    DarkModeRecorder recorder;
+    MKKernel::sharedInstance();
+    EXPECT_EQ(recorder.seen, QList<bool>{true});
+}
+
+class HelpDelegate : public Responder {
+public:
+    HelpDelegate() {
+        setActionHandler(QString::fromLatin1(kShowNonContextualHelpAction),
+                         [this](QObject*) { ++helpRequests; });
+    }
+    int helpRequests = 0;
+};
+
+TEST_F(KernelTest, ContextHelpModeBecomesOneHelpRequest) {
+    // Entering the mode is told to each top-level window.
+    const QWidget first;
+    const QWidget second;
+    HelpDelegate delegate;
+    ActionRouter::setApplicationDelegate(&delegate);
+    MKKernel::sharedInstance();
+    QWhatsThis::enterWhatsThisMode();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(delegate.helpRequests, 1);
+}
+
+TEST_F(KernelTest, ContextHelpWithoutDelegateOnlyLeavesTheMode) {
+    const QWidget window;
+    MKKernel::sharedInstance();
+    QWhatsThis::enterWhatsThisMode();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+}
+
+TEST_F(KernelTest, DefaultUserFontFallsBackToTheDesktopFaceAndKeepsIt) {
+    if (QFontDatabase::hasFamily(QStringLiteral("HelveticaNeue")))
+        GTEST_SKIP() << "Helvetica Neue is installed here";
+    const QFont first = DefaultUserFontOfSize(14);
+    EXPECT_EQ(first.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_DOUBLE_EQ(FontPointSize(first), 14.0);
+    EXPECT_EQ(DefaultUserFontOfSize(9).family(), first.family());
+    EXPECT_DOUBLE_EQ(FontPointSize(DefaultUserFontOfSize(9)), 9.0);
+}
+
+class FontPrefsTest : public KernelTest {
+protected:
+    void SetUp() override {
+        KernelTest::SetUp();
+        ASSERT_TRUE(m_config.isValid());
+        m_env = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        Defaults::resetDomains();
+    }
+    void TearDown() override {
+        Defaults::resetDomains();
+        m_env.reset();
+        KernelTest::TearDown();
+    }
+    QTemporaryDir m_config;
+    std::unique_ptr<ScopedEnv> m_env;
+};
+
+TEST_F(FontPrefsTest, StoredFontRoundTripsThroughARestart) {
+    QFont font = FontWithPointSize(QStringLiteral("DejaVu Serif"), 17);
+    font.setBold(true);
+    font.setItalic(true);
+    StoreFontInPrefs(QStringLiteral("test.font"), font);
+    ASSERT_TRUE(Defaults::standard().sync());
+    Defaults::resetDomains();
+
+    const QFont loaded = LoadFontFromPrefs(QStringLiteral("test.font"));
+    EXPECT_EQ(loaded.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_DOUBLE_EQ(FontPointSize(loaded), 17.0);
+    EXPECT_TRUE(loaded.bold());
+    EXPECT_TRUE(loaded.italic());
+}
+
+TEST_F(FontPrefsTest, MissingOrDamagedFontGivesTheFallback) {
+    const QFont fallback = FontWithPointSize(QStringLiteral("DejaVu Sans Mono"), 11);
+    const QFont defaultFont = DefaultUserFontOfSize(12);
+    const struct {
+        const char* stored; // null: nothing stored
+        bool withFallback;
+    } cases[] = {
+        {nullptr, false}, {nullptr, true},           {"DejaVu Serif", true},
+        {"x,y,z", false}, {"DejaVu Sans,abc", true}, {",,,,,,,,,,,,,,,,,,,,,,,,,,,", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(nothing)");
+        Defaults::standard().removeObject(QStringLiteral("test.font"));
+        if (c.stored)
+            Defaults::standard().setString(QStringLiteral("test.font"),
+                                           QString::fromLatin1(c.stored));
+        const QFont loaded = c.withFallback
+                                 ? LoadFontFromPrefs(QStringLiteral("test.font"), fallback)
+                                 : LoadFontFromPrefs(QStringLiteral("test.font"));
+        EXPECT_EQ(loaded, c.withFallback ? fallback : defaultFont);
+    }
+}
+
+} // namespace
