@@ -6,6 +6,7 @@ QMap<int32_t, QString> g_anniversaries;
 QMap<QString, QString> g_acronyms;
 QList<FieldConfiguration> g_configurations;
 QStringList g_fieldNames(kJournalFieldCount);
+bool g_compactLayout = false;
 
 QStringList g_foodAutoCompleteStrings;
 QStringList g_videoAutoCompleteStrings;
@@ -53,6 +54,7 @@ void ResetJournalState() {
     g_acronyms.clear();
     g_configurations.clear();
     g_fieldNames = QStringList(kJournalFieldCount);
+    g_compactLayout = false;
     g_foodAutoCompleteStrings.clear();
     g_videoAutoCompleteStrings.clear();
     g_project1AutoCompleteStrings.clear();

@@ -30,6 +30,10 @@ extern QList<FieldConfiguration> g_configurations;
 // Exactly 24 names, one per field; "" means the field's default name.
 extern QStringList g_fieldNames;
 
+// The compact layout is in force: the day views use the compact grid and
+// no movie catalogue is read.
+extern bool g_compactLayout;
+
 // Completion words, kept in ascending order without regard to case and only
 // ever grown: meals (Breakfast, Lunch, Dinner), Movies and Videos, and each project.
 extern QStringList g_foodAutoCompleteStrings;
@@ -52,5 +56,5 @@ void SetDayIndexMover(DayIndexMover mover);
 const DayIndexMover& dayIndexMover();
 
 // Puts every table back to its start-up value: all empty, 24 empty field
-// names, no pending titles, no mover.
+// names, no pending titles, no mover, the normal layout.
 void ResetJournalState();
