@@ -6,4 +6,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+
+# AUTOMOC under Ninja only rescans the files it saw last time, so a source
+# added to a globbed folder would never be run through moc. When the set of
+# files changes, make every moc step run again.
+list=$(cd "$root" && find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | sort | md5sum)
+if [ "$(cat "$build/.source-list" 2>/dev/null)" != "$list" ]; then
+  find "$build" -path '*_autogen/timestamp' -delete
+  echo "$list" > "$build/.source-list"
+fi
+
 cmake --build "$build" --parallel "$(nproc)"

@@ -2,6 +2,7 @@
 
 #include "DayIndex.h"
 #include "JournalState.h"
+#include "MKCollections.h"
 #include "PimFields.h"
 
 #include <QDateTime>
@@ -25,15 +26,6 @@ QString monthName(int32_t month) {
 
 // Binary search over a list sorted without regard to case: whether the word
 // is there, and where it is or would go.
-bool findInSortedList(const QStringList& list, const QString& word, qsizetype& index) {
-    const auto position =
-        std::lower_bound(list.begin(), list.end(), word, [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
-    index = position - list.begin();
-    return position != list.end() && position->compare(word, Qt::CaseInsensitive) == 0;
-}
-
 bool appendsToValue(int field) {
     return field == kFieldBooks || field == kFieldMovies || field == kFieldVideos;
 }
@@ -120,9 +112,9 @@ void PimDateEntry::addCompletion(const QString& value, int field) const {
     const QString word = comma < 0 ? value : value.left(comma);
     if (word.isEmpty())
         return;
-    qsizetype index = 0;
-    if (!findInSortedList(*list, word, index))
-        list->insert(index, word);
+    uint64_t index = 0;
+    if (!isStringInSortedArray(*list, word, &index))
+        list->insert(qsizetype(index), word);
 }
 
 void PimDateEntry::appendValue(const QString& value, int field) {

@@ -41,8 +41,8 @@ const QColor kDarkPanel(38, 38, 38);
 const QColor kLightFormatPanel(230, 230, 230);
 const QColor kLightOutline(229, 236, 248);
 
-// The desktop's small text is two points below its general text, as the
-// reference desktop's 11-point small font sits below its 13-point one.
+// The small system font is two points below the general one (11 against 13
+// at the usual sizes).
 constexpr double kSmallFontStep = 2.0;
 // The stored text of a whole font names at least family, size and weight; a
 // single field would only name a family and is not something we wrote.

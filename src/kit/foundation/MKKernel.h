@@ -27,9 +27,9 @@ inline constexpr const char* kAdvancedUserMarker = "TesslyWren Advanced User";
 // Action sent to the application delegate when the user asks for context help.
 inline constexpr const char* kShowNonContextualHelpAction = "showNonContextualHelp";
 
-// Version numbers are major << 16 | minor << 8 | patch. Checks against the
-// reference desktop's releases compare with these; this system counts as a
-// current one, so every such check takes its modern path.
+// Version numbers are major << 16 | minor << 8 | patch. Version checks
+// compare with these release numbers; this system counts as a current one,
+// so every such check takes its newer path.
 inline constexpr uint32_t kSystemVersion10_10 = 0x0A0A00;
 inline constexpr uint32_t kSystemVersion10_12 = 0x0A0C00;
 inline constexpr uint32_t kSystemVersion10_14 = 0x0A0E00;

@@ -104,8 +104,8 @@ void LogException(const std::exception& exception, const QString& context) {
         stack << QString::fromLocal8Bit(symbols[i]);
     std::free(symbols);
     LogString(context + QStringLiteral(": ") + QString::fromLocal8Bit(exception.what()) +
-              QLatin1Char('\n') + QStringLiteral("(\n    ") + stack.join(QStringLiteral(",\n    ")) +
-              QStringLiteral("\n)"));
+              QLatin1Char('\n') + QStringLiteral("(\n    ") +
+              stack.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)"));
 }
 
 void LogException(const QString& object, const QString& context) {

@@ -126,7 +126,7 @@ QString LinkText(const QString& address, const QString& text, Qt::Alignment alig
                           "<a href=\"%2\" style=\"font-family:'%3'; font-size:%4px; "
                           "color:%5; text-decoration:underline\">%6 </a></p>")
         .arg(QLatin1String(align), address.toHtmlEscaped(), font.family().toHtmlEscaped())
-        .arg(FontPointSize(font))
+        .arg(qRound(FontPointSize(font)))
         .arg(linkColor().name(), text.toHtmlEscaped());
 }
 

@@ -39,5 +39,6 @@ void ClosePanels();
 QString LinkText(const QString& address, const QString& text, Qt::Alignment alignment, bool small);
 // Resizes `textView` so that it just holds `richText` on one line, keeping
 // its top edge; when `centre` is set the narrower frame stays centred on
-// the old one.
+// the old one. The view loses its frame and document margin; its width is
+// the text's plus 4 points.
 void AdjustScrollViewForLink(QTextEdit* textView, const QString& richText, bool centre);

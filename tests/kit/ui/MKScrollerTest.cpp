@@ -1,13 +1,12 @@
 #include "MKScroller.h"
 #include "MKKernel.h"
+#include "ScrollBarParts.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
 #include <QPalette>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,21 +50,8 @@ protected:
         bar.setPageStep(100);
         bar.setValue(0);
     }
-    static QRect knobRect(QScrollBar& bar) {
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = bar.orientation();
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.sliderPosition = bar.sliderPosition();
-        option.sliderValue = bar.value();
-        option.pageStep = bar.pageStep();
-        option.singleStep = bar.singleStep();
-        option.subControls = QStyle::SC_All;
-        if (bar.orientation() == Qt::Horizontal)
-            option.state |= QStyle::State_Horizontal;
-        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                           QStyle::SC_ScrollBarSlider, &bar);
+    static QRect knobRect(const QScrollBar& bar) {
+        return ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
     }
 
     QPalette m_original;

@@ -49,6 +49,8 @@ TEST(TextHelpers, LongTextInANarrowWidthTakesSeveralLines) {
     const double width = SizeOfTextInFont(text, kTextFont).width();
     EXPECT_DOUBLE_EQ(StringHeightInWidth(text, kTextFont, std::ceil(width) + 4), line);
     EXPECT_GT(StringHeightInWidth(text, kTextFont, std::ceil(width) + 2), line);
+    // No room beyond the inset: one word a line.
+    EXPECT_GT(StringHeightInWidth(text, kTextFont, 4), 9 * line);
 }
 
 TEST(TextHelpers, CenterRectangleFitsWithoutEnlarging) {
@@ -145,7 +147,7 @@ TEST(TextHelpers, LinkTextIsAnUnderlinedLinkEndingInABlank) {
         EXPECT_EQ(format.anchorHref(), QStringLiteral("https://example.org/a?b=1&c=2"));
         EXPECT_TRUE(format.fontUnderline());
         EXPECT_EQ(format.font().pixelSize(),
-                  int(FontPointSize(small ? g_smallSystemFont : g_systemFont)));
+                  qRound(FontPointSize(small ? g_smallSystemFont : g_systemFont)));
         EXPECT_EQ(cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     }
 }
