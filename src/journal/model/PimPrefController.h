@@ -6,6 +6,7 @@
 #pragma once
 
 #include "PimDayGrid.h"
+#include "PimNotifications.h"
 #include "PimPrefSettings.h"
 
 #include <QColor>
@@ -18,9 +19,6 @@
 #include <optional>
 #include <span>
 #include <variant>
-
-// Posted with no object when every day view is to redraw.
-inline constexpr const char* kRedrawNotification = "krv.redraw";
 
 // Text metrics in points, computed from the fonts by the settings store.
 // Height of a blank in the journal font; recomputed when that font changes.
