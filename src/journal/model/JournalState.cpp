@@ -1,6 +1,9 @@
 #include "JournalState.h"
 
+#include "DateEntryList.h"
 #include "PimFields.h"
+
+#include <QDate>
 
 QMap<int32_t, QString> g_anniversaries;
 QMap<QString, QString> g_acronyms;
@@ -15,10 +18,41 @@ QStringList g_project2AutoCompleteStrings;
 std::optional<QStringList> g_pendingMovies;
 std::optional<QStringList> g_pendingVideos;
 
+QString g_databasePath;
+QString g_picturesPath;
+std::optional<QString> g_moviePath;
+bool g_importLibrary = false;
+
 namespace {
+int32_t today() {
+    const QDate date = QDate::currentDate();
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+} // namespace
+
+int32_t g_dayIndex = today();
+int32_t g_viewMode = 3;
+bool g_dirty = false;
+bool g_checkDeletedImages = false;
+bool g_compactLayout = false;
+bool g_haveMovieDatabase = false;
+bool g_haveBookDatabase = false;
+bool g_fixedFile = false;
+bool g_journalDamaged = false;
+
+namespace {
+void moveListEntry(int32_t oldDay, PimDateEntry& entry, int32_t newDay) {
+    dateEntries().updateDayIndex(oldDay, entry, newDay);
+}
+
 DayIndexMover& moverSlot() {
-    static DayIndexMover mover;
+    static DayIndexMover mover = moveListEntry;
     return mover;
+}
+
+JournalHooks& hooksSlot() {
+    static JournalHooks hooks;
+    return hooks;
 }
 } // namespace
 
@@ -48,6 +82,14 @@ const DayIndexMover& dayIndexMover() {
     return moverSlot();
 }
 
+void SetJournalHooks(JournalHooks hooks) {
+    hooksSlot() = std::move(hooks);
+}
+
+const JournalHooks& journalHooks() {
+    return hooksSlot();
+}
+
 void ResetJournalState() {
     g_anniversaries.clear();
     g_acronyms.clear();
@@ -59,5 +101,20 @@ void ResetJournalState() {
     g_project2AutoCompleteStrings.clear();
     g_pendingMovies.reset();
     g_pendingVideos.reset();
-    moverSlot() = nullptr;
+    dateEntries().clear();
+    moverSlot() = moveListEntry;
+    g_databasePath.clear();
+    g_picturesPath.clear();
+    g_moviePath.reset();
+    g_importLibrary = false;
+    g_dayIndex = today();
+    g_viewMode = 3;
+    g_dirty = false;
+    g_checkDeletedImages = false;
+    g_compactLayout = false;
+    g_haveMovieDatabase = false;
+    g_haveBookDatabase = false;
+    g_fixedFile = false;
+    g_journalDamaged = false;
+    hooksSlot() = {};
 }

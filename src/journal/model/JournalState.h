@@ -51,6 +51,47 @@ using DayIndexMover = std::function<void(int32_t oldDay, PimDateEntry& entry, in
 void SetDayIndexMover(DayIndexMover mover);
 const DayIndexMover& dayIndexMover();
 
-// Puts every table back to its start-up value: all empty, 24 empty field
-// names, no pending titles, no mover.
+// Where the journal lives: the journal file ("Duderud.xml") and the folder
+// "Pictures" beside it that holds the entries' pictures. Set at start-up.
+extern QString g_databasePath;
+extern QString g_picturesPath;
+// The movie catalogue to import when the journal is read; absent in the
+// compact layout. Set at start-up.
+extern std::optional<QString> g_moviePath;
+// Whether the book catalogue is imported (the user's preference).
+extern bool g_importLibrary;
+
+// The journal window's current day (start-up: today) and view mode 1-6.
+extern int32_t g_dayIndex;
+extern int32_t g_viewMode;
+// The journal has changes not yet saved.
+extern bool g_dirty;
+// A picture was taken from an entry since the last save, so saving looks for
+// picture files that no entry uses any more.
+extern bool g_checkDeletedImages;
+// The compact set of fields is in force.
+extern bool g_compactLayout;
+// A catalogue was read in this run: its fields are imported, not stored.
+extern bool g_haveMovieDatabase;
+extern bool g_haveBookDatabase;
+// The last read repaired the entries for the compact layout, so the journal
+// counts as changed.
+extern bool g_fixedFile;
+// The last read stopped early at damage in the file: what followed it is
+// missing from the journal, so saving keeps every picture.
+extern bool g_journalDamaged;
+
+// What the journal model asks of the user interface, which installs it.
+struct JournalHooks {
+    // Shows an alert with a message and an explanation.
+    std::function<void(const QString& message, const QString& moreInfo)> alert;
+    // Empties the undo history (after a save, when the journal was replaced).
+    std::function<void()> clearUndo;
+};
+void SetJournalHooks(JournalHooks hooks);
+const JournalHooks& journalHooks();
+
+// Puts the journal back to its start-up state: every table empty, 24 empty
+// field names, no pending titles, no entries (with the entry list's mover
+// installed), no paths, today in view mode 3, nothing changed, no hooks.
 void ResetJournalState();

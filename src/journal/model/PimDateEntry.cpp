@@ -133,3 +133,18 @@ QString PimDateEntry::shortDate() const {
         .arg(monthName(MonthOfDayIndex(dayIndex_)))
         .arg(DayOfDayIndex(dayIndex_));
 }
+
+void PimDateEntry::applyFixesFrom() {
+    setValue(QString(), kFieldAppointments);
+    if (const std::optional<QString> milestones = fieldValue(kFieldMilestones)) {
+        if (!fieldValue(kFieldSpecialEvents))
+            setValue(*milestones, kFieldSpecialEvents);
+        setValue(QString(), kFieldMilestones);
+    }
+    const std::optional<QString> concerts = fieldValue(kFieldConcerts);
+    const std::optional<QString> plays = fieldValue(kFieldPlays);
+    if (concerts && concerts != plays)
+        setValue(plays ? *plays + QStringLiteral(", ") + *concerts : *concerts, kFieldPlays);
+    if (concerts == plays || concerts)
+        setValue(QString(), kFieldConcerts);
+}

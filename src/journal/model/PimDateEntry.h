@@ -38,6 +38,11 @@ public:
     // "2024 February 29".
     QString shortDate() const;
 
+    // Brings the entry into the compact set of fields: Appointments go,
+    // Milestones move to an empty Special events (else go), and Concerts
+    // join Plays after a comma.
+    void applyFixesFrom();
+
     uint32_t fieldMask() const { return fieldMask_; }
     void setFieldMask(uint32_t mask) { fieldMask_ = mask; }
     const std::optional<QString>& imagePath() const { return imagePath_; }

@@ -255,7 +255,7 @@ TEST_F(DateEntry, CopyOfYesterdaysEntryGainsNoPendingTitles) {
 TEST_F(DateEntry, ChangingTheDayAsksTheMoverFirst) {
     PimDateEntry entry(20240305);
     entry.setDayIndex(20240306);
-    EXPECT_EQ(entry.dayIndex(), 20240306) << "without a mover the day still changes";
+    EXPECT_EQ(entry.dayIndex(), 20240306) << "an entry outside the list still changes its day";
 
     int32_t seenOld = 0;
     int32_t seenNew = 0;
@@ -293,5 +293,5 @@ TEST_F(DateEntry, ResetPutsTheTablesBackToStartUp) {
     EXPECT_TRUE(g_foodAutoCompleteStrings.isEmpty());
     EXPECT_FALSE(g_pendingMovies);
     EXPECT_FALSE(g_pendingVideos);
-    EXPECT_FALSE(dayIndexMover());
+    ASSERT_TRUE(dayIndexMover()) << "the entry list's own mover is back";
 }

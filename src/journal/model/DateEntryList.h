@@ -1,0 +1,49 @@
+// The journal's entries: one PimDateEntry per day, kept in ascending order of
+// day so that a day is found by binary search. The list owns its entries and
+// keeps each at one address for its life, so views and undo records may hold
+// pointers to them while the list is re-sorted.
+#pragma once
+
+#include "PimDateEntry.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class DateEntryList {
+public:
+    uint64_t count() const { return uint64_t(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    PimDateEntry& at(uint64_t index) const { return *m_entries[size_t(index)]; }
+
+    // The entry for the day, or null. `position` gets where it is, or the index
+    // at which an entry for that day would go to keep the order.
+    PimDateEntry* findDay(int32_t day, uint64_t* position = nullptr) const;
+
+    // Puts the entry at its sorted place; the list must not hold its day yet.
+    PimDateEntry& insert(std::unique_ptr<PimDateEntry> entry);
+    // Takes the entry at the index out of the list, keeping it alive.
+    std::unique_ptr<PimDateEntry> removeAt(uint64_t index);
+    // Moves an entry whose day is about to change from `oldDay` to `newDay`.
+    void updateDayIndex(int32_t oldDay, PimDateEntry& entry, int32_t newDay);
+    void clear() { m_entries.clear(); }
+
+    // Adds entries read from a file, which may be out of order or repeat a
+    // day (also a day the list holds already). Entries of one day are joined
+    // into the first of them: a field whose texts differ keeps them all,
+    // joined by "; ", the weather symbols add up and the first picture wins.
+    // Answers one line per joined day, for the log.
+    QStringList addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries);
+
+    auto begin() const { return m_entries.begin(); }
+    auto end() const { return m_entries.end(); }
+
+private:
+    std::vector<std::unique_ptr<PimDateEntry>> m_entries;
+};
+
+// The journal's entry list (`dateEntries`), for the whole run.
+DateEntryList& dateEntries();

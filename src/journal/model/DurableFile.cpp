@@ -1,0 +1,128 @@
+#include "DurableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString errorText(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// The result of a system call: empty on success, else the reason.
+std::optional<QString> check(bool succeeded) {
+    if (succeeded)
+        return std::nullopt;
+    return errorText(errno);
+}
+
+std::optional<QString> writeAll(int fd, const char* data, size_t size,
+                                const DescriptorWriter& writer) {
+    while (size > 0) {
+        const int64_t written = writer ? writer(fd, data, size) : ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errorText(errno) : QStringLiteral("Nothing was written");
+        data += written;
+        size -= size_t(written);
+    }
+    return std::nullopt;
+}
+
+// Creates `path` (which must not exist) with `mode`, writes the bytes and
+// flushes them to the disk. A file that could not be finished is removed.
+std::optional<QString> writeNewFile(const QByteArray& path, const char* data, size_t size,
+                                    mode_t mode, const DescriptorWriter& writer) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errorText(errno);
+    std::optional<QString> failure = writeAll(fd, data, size, writer);
+    if (!failure)
+        failure = check(::fsync(fd) == 0);
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (!failure && closeError != 0)
+        failure = errorText(closeError);
+    if (failure)
+        ::unlink(path.constData());
+    return failure;
+}
+
+void syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Removes a file; a missing file is no failure.
+std::optional<QString> removeFile(const QByteArray& path) {
+    return check(::unlink(path.constData()) == 0 || errno == ENOENT);
+}
+
+} // namespace
+
+QString ReplacementTemporaryPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".saving");
+}
+
+std::optional<QString> CopyFileDurably(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return source.errorString();
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return source.errorString();
+    struct stat status {};
+    const mode_t mode = ::stat(QFile::encodeName(from).constData(), &status) == 0
+                            ? status.st_mode & 07777
+                            : mode_t(0600);
+    return writeNewFile(QFile::encodeName(to), bytes.constData(), size_t(bytes.size()), mode, {});
+}
+
+std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
+                                              const QString& backupPath, const QByteArray& bytes,
+                                              const DescriptorWriter& writer) {
+    using Stage = ReplaceFileFailure::Stage;
+    const QByteArray oldName = QFile::encodeName(oldPath);
+    const QByteArray newName = QFile::encodeName(newPath);
+    const QByteArray backupName = QFile::encodeName(backupPath);
+    const QByteArray temporary = QFile::encodeName(ReplacementTemporaryPath(newPath));
+    const QByteArray folder = QFile::encodeName(QFileInfo(newPath).absolutePath());
+
+    struct stat status {};
+    const bool haveOld = ::stat(oldName.constData(), &status) == 0;
+    const mode_t mode = haveOld ? status.st_mode & 07777 : mode_t(0600);
+
+    if (haveOld) {
+        if (const auto failure = removeFile(backupName))
+            return ReplaceFileFailure{Stage::Backup, *failure};
+        if (::link(oldName.constData(), backupName.constData()) != 0) {
+            if (const auto failure = CopyFileDurably(oldPath, backupPath))
+                return ReplaceFileFailure{Stage::Backup, *failure};
+        }
+    }
+
+    if (const auto failure = removeFile(temporary))
+        return ReplaceFileFailure{Stage::Write, *failure};
+    if (const auto failure =
+            writeNewFile(temporary, bytes.constData(), size_t(bytes.size()), mode, writer))
+        return ReplaceFileFailure{Stage::Write, *failure};
+    if (::rename(temporary.constData(), newName.constData()) != 0) {
+        const QString reason = errorText(errno);
+        ::unlink(temporary.constData());
+        return ReplaceFileFailure{Stage::Write, reason};
+    }
+    syncFolder(folder);
+    if (haveOld && oldName != newName)
+        ::unlink(oldName.constData());
+    return std::nullopt;
+}

@@ -1,0 +1,41 @@
+// Writing a file so that a crash, a power cut or a full disk at any moment
+// leaves either the complete old file or the complete new one under its name,
+// never a part of either, and keeping the previous file as a backup.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// Writes up to `size` bytes to the descriptor; answers the count written or
+// -1 with errno set, as write(2) does. Tests pass one that fails.
+using DescriptorWriter = std::function<int64_t(int fd, const char* data, size_t size)>;
+
+struct ReplaceFileFailure {
+    enum class Stage {
+        Backup, // the previous file could not be kept; nothing else changed
+        Write,  // the new text could not be written; the previous file is in place
+    };
+    Stage stage;
+    QString reason;
+};
+
+// Puts `bytes` under `newPath` in place of the file at `oldPath` (usually the
+// same path): the previous file, when there is one, is first kept under
+// `backupPath` (a hard link, else a copy); the new text goes to a hidden
+// temporary file in the same folder, is flushed to the disk and renamed into
+// place, and the folder is flushed too. When `newPath` differs from `oldPath`
+// the file at `oldPath` is removed once the new one is in place.
+std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
+                                              const QString& backupPath, const QByteArray& bytes,
+                                              const DescriptorWriter& writer = {});
+
+// Copies a file, flushed to the disk; an empty answer on success, else the reason.
+std::optional<QString> CopyFileDurably(const QString& from, const QString& to);
+
+// The temporary file ReplaceFile writes before it renames it to `path`.
+QString ReplacementTemporaryPath(const QString& path);

@@ -1,0 +1,515 @@
+#include "JournalFile.h"
+
+#include "AppInfo.h"
+#include "DateEntryList.h"
+#include "DurableFile.h"
+#include "JournalCatalogues.h"
+#include "JournalState.h"
+#include "LeadingInteger.h"
+#include "MKMemory.h"
+#include "MKXmlDecoder.h"
+#include "MKXmlEncoder.h"
+#include "NotificationCenter.h"
+#include "PimFields.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+enum JournalKey : int32_t {
+    kKeyAcronym = 1,
+    kKeyAcronyms = 2,
+    kKeyAnniversaries = 3,
+    kKeyAnniversary = 4,
+    kKeyDate = 5,
+    kKeyEntries = 6,
+    kKeyEntry = 7,
+    kKeyConfiguration = 8,
+    kKeyConfigurations = 9,
+    kKeyField = 10,
+    kKeyMask = 11,
+    kKeyNames = 12,
+    kKeyVersion = 13,
+    kKeyFix = 14,
+    kKeyName = 15,
+    kKeyView = 16,
+    kKeyJournal = 17,
+};
+
+constexpr int32_t kJournalVersion = 1;
+
+std::shared_ptr<const MKXmlKeyTable> journalKeys() {
+    static const auto table = std::make_shared<const MKXmlKeyTable>(MKXmlKeyTable{
+        {QStringLiteral("acronym"), kKeyAcronym},
+        {QStringLiteral("acronyms"), kKeyAcronyms},
+        {QStringLiteral("anniversaries"), kKeyAnniversaries},
+        {QStringLiteral("anniversary"), kKeyAnniversary},
+        {QStringLiteral("date"), kKeyDate},
+        {QStringLiteral("entries"), kKeyEntries},
+        {QStringLiteral("entry"), kKeyEntry},
+        {QStringLiteral("configuration"), kKeyConfiguration},
+        {QStringLiteral("configurations"), kKeyConfigurations},
+        {QStringLiteral("field"), kKeyField},
+        {QStringLiteral("mask"), kKeyMask},
+        {QStringLiteral("names"), kKeyNames},
+        {QStringLiteral("version"), kKeyVersion},
+        {QStringLiteral("fix"), kKeyFix},
+        {QStringLiteral("name"), kKeyName},
+        {QStringLiteral("view"), kKeyView},
+        {QStringLiteral("journal"), kKeyJournal},
+    });
+    return table;
+}
+
+// Slots of an entry element's children besides the 24 fields.
+constexpr int kEntryWeather = kSlotWeatherColumn;
+constexpr int kEntryImage = kSlotPictureColumn;
+
+// Element name inside an entry -> field number, or the weather or picture slot.
+int entryChildSlot(QStringView name) {
+    static const QHash<QStringView, int> slots = [] {
+        QHash<QStringView, int> table;
+        for (int field = 0; field < kJournalFieldCount; ++field)
+            table.insert(g_fieldInfo[size_t(field)].key, field);
+        table.insert(g_fieldInfo[kEntryWeather].key, kEntryWeather);
+        table.insert(g_fieldInfo[kEntryImage].key, kEntryImage);
+        return table;
+    }();
+    return slots.value(name, -1);
+}
+
+// An integer attribute kept to its low 32 bits; 0 when absent.
+int32_t low32Attribute(const MKXmlDecoder& decoder, const QString& name) {
+    const std::optional<QString> text = decoder.stringAttributeForTag(name);
+    return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
+}
+
+// A picture named in the file must be a file directly inside "Pictures":
+// anything else could make the program read or delete files elsewhere.
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
+}
+
+// Passes over the rest of the open element whose start tag left `level`;
+// answers false when the decoder stopped first.
+bool skipRest(MKXmlDecoder& decoder, int64_t level) {
+    while (decoder.getNextTag()) {
+        if (decoder.level() < level)
+            return true;
+    }
+    return false;
+}
+
+// One item of a list element; false when it fails its test.
+bool readListItem(const MKXmlDecoder& decoder, int32_t listKey) {
+    const QString& text = decoder.value();
+    if (text.isEmpty())
+        return false;
+    switch (listKey) {
+    case kKeyAcronyms: {
+        const std::optional<QString> name = decoder.stringAttributeForTag(QStringLiteral("name"));
+        if (!name)
+            return false;
+        g_acronyms.insert(*name, text);
+        return true;
+    }
+    case kKeyAnniversaries: {
+        const int32_t date = low32Attribute(decoder, QStringLiteral("date"));
+        if (date == 0)
+            return false;
+        g_anniversaries.insert(date, text);
+        return true;
+    }
+    case kKeyConfigurations:
+        g_configurations.append({uint32_t(low32Attribute(decoder, QStringLiteral("mask"))), text});
+        return true;
+    case kKeyNames: {
+        const std::optional<QString> key = decoder.stringAttributeForTag(QStringLiteral("field"));
+        for (int field = 0; key && field < kJournalFieldCount; ++field) {
+            if (g_fieldInfo[size_t(field)].key == *key) {
+                g_fieldNames[field] = text;
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Reads the items of a list element the decoder stands on. False when an item
+// failed its test (the rest of the list is passed over) or the decoder stopped.
+bool readList(MKXmlDecoder& decoder, int32_t listKey) {
+    if (decoder.endTag())
+        return true;
+    const int64_t level = decoder.level();
+    while (decoder.getNextTag()) {
+        if (decoder.level() < level)
+            return true;
+        if (!decoder.startTag())
+            continue;
+        if (!readListItem(decoder, listKey)) {
+            skipRest(decoder, level);
+            return false;
+        }
+    }
+    return false;
+}
+
+QString listName(int32_t listKey) {
+    switch (listKey) {
+    case kKeyAcronyms:
+        return QStringLiteral("acronyms");
+    case kKeyAnniversaries:
+        return QStringLiteral("anniversaries");
+    case kKeyConfigurations:
+        return QStringLiteral("field configurations");
+    default:
+        return QStringLiteral("field names");
+    }
+}
+
+// Keeps the file as it was beside it and tells the user how much was read.
+void reportDamage(const QString& damage) {
+    g_journalDamaged = true;
+    const QString copy = DamagedCopyPath(g_databasePath, QDateTime::currentDateTime());
+    const std::optional<QString> copyFailure = CopyFileDurably(g_databasePath, copy);
+    LogString(QStringLiteral("Journal %1 is damaged: %2").arg(g_databasePath, damage));
+    const DateEntryList& entries = dateEntries();
+    QString read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
+    if (!entries.isEmpty())
+        read += QStringLiteral(", the last one of %1,")
+                    .arg(entries.at(entries.count() - 1).shortDate());
+    read += QStringLiteral(" and stopped there (%1).").arg(damage);
+    QString kept;
+    if (copyFailure) {
+        LogString(QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
+        kept =
+            QStringLiteral(" The damaged file could not be kept (%1); the backup \"Duderud~.xml\" "
+                           "holds it after the next save.")
+                .arg(*copyFailure);
+    } else {
+        kept = QStringLiteral(" The file as it was is kept as \"%1\" in the journal folder.")
+                   .arg(QFileInfo(copy).fileName());
+    }
+    if (const auto& alert = journalHooks().alert)
+        alert(QStringLiteral("The journal file is damaged."), read + kept);
+}
+
+// Where an entry's picture is kept: the day and the picture's extension.
+QString pictureDestination(const PimDateEntry& entry, const QString& picture) {
+    const QString suffix = QFileInfo(picture).suffix();
+    QString name = QString::number(entry.dayIndex());
+    if (!suffix.isEmpty())
+        name += u'.' + suffix;
+    return g_picturesPath + u'/' + name;
+}
+
+bool isInPicturesFolder(const QString& path) {
+    const qsizetype folderLength = g_picturesPath.size() + 1;
+    return path.size() > folderLength && path.startsWith(g_picturesPath) &&
+           path[folderLength - 1] == u'/' && !path.mid(folderLength).contains(u'/');
+}
+
+// The file name the entry's "image" element holds, after moving a picture
+// from outside into the "Pictures" folder; none when the move failed.
+std::optional<QString> storedPictureName(PimDateEntry& entry) {
+    const QString picture = *entry.imagePath();
+    if (!isInPicturesFolder(picture)) {
+        const QString destination = pictureDestination(entry, picture);
+        QFile::remove(destination);
+        QFile file(picture);
+        if (!file.rename(destination)) {
+            LogString(QStringLiteral("Can't move image %1 to %2: %3")
+                          .arg(picture, destination, file.errorString()));
+            return std::nullopt;
+        }
+        entry.setImagePath(destination);
+    }
+    return QFileInfo(*entry.imagePath()).fileName();
+}
+
+void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
+    encoder.addAttribute(QStringLiteral("date"), entry.dayIndex());
+    const QString entryTag = QStringLiteral("entry");
+    encoder.openTag(entryTag);
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        if (field == kFieldDate || (field == kFieldBooks && g_haveBookDatabase) ||
+            ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase))
+            continue;
+        const std::optional<QString> value = entry.fieldValue(field);
+        if (value && !value->isEmpty())
+            encoder.addTag(g_fieldInfo[size_t(field)].key.toString(), value);
+    }
+    if (entry.weatherMask() != 0)
+        encoder.addTag(g_fieldInfo[kEntryWeather].key.toString(), int64_t(entry.weatherMask()));
+    if (entry.imagePath()) {
+        if (const std::optional<QString> name = storedPictureName(entry))
+            encoder.addTag(g_fieldInfo[kEntryImage].key.toString(), name);
+    }
+    encoder.closeTag(entryTag);
+}
+
+// Writes a list element when it has items.
+template <typename Items, typename WriteItem>
+void writeList(MKXmlEncoder& encoder, const QString& tag, const Items& items, WriteItem writeItem) {
+    if (items.isEmpty())
+        return;
+    encoder.openTag(tag);
+    for (auto item = items.cbegin(); item != items.cend(); ++item)
+        writeItem(item);
+    encoder.closeTag(tag);
+}
+
+// Removes the files of the "Pictures" folder whose day has no entry with a picture.
+void deleteUnusedPictures() {
+    if (g_journalDamaged) {
+        LogString(QStringLiteral("Kept unused pictures: the journal was read only in part"));
+        return;
+    }
+    DIR* const folder = ::opendir(QFile::encodeName(g_picturesPath).constData());
+    if (!folder) {
+        LogString(QStringLiteral("Can't enumerate pictures in %1: %2")
+                      .arg(g_picturesPath, QString::fromLocal8Bit(strerror(errno))));
+        return;
+    }
+    while (const dirent* const item = ::readdir(folder)) {
+        const QString name = QFile::decodeName(item->d_name);
+        if (name == u"." || name == u"..")
+            continue;
+        const int64_t day = LeadingIntegerValue(QFileInfo(name).completeBaseName());
+        const PimDateEntry* const entry =
+            day == int32_t(day) ? dateEntries().findDay(int32_t(day)) : nullptr;
+        if (entry && entry->imagePath())
+            continue;
+        const QString path = g_picturesPath + u'/' + name;
+        QFile file(path);
+        if (!QFileInfo(path).isDir() && !file.remove())
+            LogString(
+                QStringLiteral("Can't delete unused picture %1: %2").arg(path, file.errorString()));
+    }
+    ::closedir(folder);
+}
+
+} // namespace
+
+QString JournalXml() {
+    const DateEntryList& entries = dateEntries();
+    MKXmlEncoder encoder(entries.count() * 400 + 4096);
+    const QString journalTag = QStringLiteral("journal");
+    encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
+    encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
+    encoder.openTag(journalTag);
+    if (g_compactLayout)
+        encoder.addTag(QStringLiteral("fix"), int32_t(1));
+    encoder.addTag(QStringLiteral("date"), g_dayIndex);
+    encoder.addTag(QStringLiteral("view"), g_viewMode);
+
+    writeList(encoder, QStringLiteral("anniversaries"), g_anniversaries, [&](auto item) {
+        encoder.addAttribute(QStringLiteral("date"), item.key());
+        encoder.addTag(QStringLiteral("anniversary"), std::optional<QString>(item.value()));
+    });
+    // Items the reader would refuse (empty texts) are left out, so that one
+    // of them cannot end the reading of its list and drop the items after it.
+    QStringList names;
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        if (!g_fieldNames.value(field).isEmpty())
+            names << g_fieldInfo[size_t(field)].key.toString() << g_fieldNames[field];
+    }
+    if (!names.isEmpty()) {
+        encoder.openTag(QStringLiteral("names"));
+        for (qsizetype i = 0; i < names.size(); i += 2) {
+            encoder.addAttribute(QStringLiteral("field"), names[i]);
+            encoder.addTag(QStringLiteral("name"), std::optional<QString>(names[i + 1]));
+        }
+        encoder.closeTag(QStringLiteral("names"));
+    }
+    writeList(encoder, QStringLiteral("configurations"), g_configurations, [&](auto item) {
+        if (item->string.isEmpty())
+            return;
+        encoder.addAttribute(QStringLiteral("mask"), int32_t(item->mask));
+        encoder.addTag(QStringLiteral("configuration"), std::optional<QString>(item->string));
+    });
+    writeList(encoder, QStringLiteral("acronyms"), g_acronyms, [&](auto item) {
+        if (item.key().isEmpty() || item.value().isEmpty())
+            return;
+        encoder.addAttribute(QStringLiteral("name"), item.key());
+        encoder.addTag(QStringLiteral("acronym"), std::optional<QString>(item.value()));
+    });
+
+    const QString entriesTag = QStringLiteral("entries");
+    encoder.openTag(entriesTag);
+    for (const auto& entry : entries)
+        writeEntry(encoder, *entry);
+    encoder.closeTag(entriesTag);
+    encoder.closeTag(journalTag);
+    return encoder.xml();
+}
+
+bool SaveJournal() {
+    const QByteArray text = JournalXml().toUtf8();
+    const QFileInfo current(g_databasePath);
+    const QString folder = current.absolutePath() + u'/';
+    const QString backup = folder + QStringLiteral("Duderud~.") + current.suffix();
+    // Without a password the journal is written as plain XML; the backup of
+    // the enciphered form is then out of date.
+    const QString extension = QStringLiteral("xml");
+    const QString otherExtension = QStringLiteral("xml_pp");
+    const QString newPath = folder + current.completeBaseName() + u'.' + extension;
+    QFile::remove(folder + QStringLiteral("Duderud~.") + otherExtension);
+
+    if (const auto failure = ReplaceFile(g_databasePath, newPath, backup, text)) {
+        if (failure->stage == ReplaceFileFailure::Stage::Backup)
+            LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
+                          .arg(g_databasePath, backup, failure->reason));
+        else
+            LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, failure->reason));
+        return false;
+    }
+    g_databasePath = newPath;
+    if (g_checkDeletedImages) {
+        deleteUnusedPictures();
+        g_checkDeletedImages = false;
+    }
+    NotificationCenter::defaultCenter().post(QStringLiteral("revudorer.relayout"));
+    g_dirty = false;
+    if (const auto& clearUndo = journalHooks().clearUndo)
+        clearUndo();
+    return true;
+}
+
+QString DamagedCopyPath(const QString& path, const QDateTime& when) {
+    const QFileInfo info(path);
+    return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (damaged ") +
+           when.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) + QStringLiteral(").") +
+           info.suffix();
+}
+
+bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,
+                     bool pictures) {
+    if (decoder.endTag())
+        return true;
+    const int64_t level = decoder.level();
+    while (decoder.getNextTag()) {
+        if (decoder.level() < level)
+            return true;
+        if (!decoder.startTag())
+            continue;
+        const int32_t day = low32Attribute(decoder, QStringLiteral("date"));
+        if (day == 0) {
+            skipRest(decoder, level);
+            return false;
+        }
+        auto entry = std::make_unique<PimDateEntry>(day);
+        bool stepped = true;
+        if (!decoder.endTag()) {
+            const int64_t inner = decoder.level();
+            while ((stepped = decoder.getNextTag()) && decoder.level() >= inner) {
+                if (!decoder.startTag())
+                    continue;
+                const int slot = entryChildSlot(decoder.xmlTagView());
+                if (slot >= 0 && slot < kJournalFieldCount) {
+                    entry->setValue(decoder.value(), slot);
+                } else if (slot == kEntryWeather) {
+                    entry->setWeatherMask(uint64_t(decoder.longValue()));
+                } else if (slot == kEntryImage && pictures) {
+                    if (isPlainFileName(decoder.value()))
+                        entry->setImagePath(g_picturesPath + u'/' + decoder.value());
+                    else
+                        LogString(QStringLiteral("Ignored picture \"%1\" of %2: not a file name")
+                                      .arg(decoder.value())
+                                      .arg(day));
+                }
+            }
+        }
+        entries.push_back(std::move(entry));
+        if (!stepped)
+            return false;
+    }
+    return false;
+}
+
+bool ReadJournalXml(MKXmlDecoder& decoder) {
+    decoder.setKeyDecoder(journalKeys());
+    if (!decoder.getNextTag())
+        return false;
+    if (decoder.key() != kKeyJournal ||
+        decoder.integerAttributeForTag(QStringLiteral("version")) > kJournalVersion) {
+        if (const auto& alert = journalHooks().alert)
+            alert(QStringLiteral("Duderud compatibility problem."),
+                  QStringLiteral("The journal database is newer than this version of Duderud. You "
+                                 "need to upgrade to the latest version."));
+        return false;
+    }
+
+    std::optional<QString> damage;
+    bool closed = false;
+    int32_t fix = 0;
+    while (!closed && decoder.getNextTag()) {
+        if (!decoder.startTag()) {
+            closed = decoder.key() == kKeyJournal;
+            continue;
+        }
+        switch (decoder.key()) {
+        case kKeyDate:
+            g_dayIndex = decoder.integerValue();
+            break;
+        case kKeyView:
+            g_viewMode = decoder.integerValue();
+            break;
+        case kKeyFix:
+            fix = decoder.integerValue();
+            break;
+        case kKeyAcronyms:
+        case kKeyAnniversaries:
+        case kKeyConfigurations:
+        case kKeyNames: {
+            const int32_t listKey = decoder.key();
+            if (!readList(decoder, listKey) && !damage)
+                damage = QStringLiteral("a damaged item of the %1").arg(listName(listKey));
+            break;
+        }
+        case kKeyEntries: {
+            std::vector<std::unique_ptr<PimDateEntry>> entries;
+            const bool complete = ReadDateEntries(decoder, entries, true);
+            for (const QString& line : dateEntries().addEntries(std::move(entries)))
+                LogString(line);
+            if (!complete && !damage)
+                damage = QStringLiteral("an entry without a date");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!decoder.error().isEmpty())
+        damage = decoder.error();
+    else if (!closed && !damage)
+        damage = QStringLiteral("the file ends too early");
+
+    ImportCatalogues(fix);
+    if (damage)
+        reportDamage(*damage);
+    return true;
+}
+
+bool ReadCurrentFile() {
+    g_fixedFile = false;
+    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithFile(g_databasePath);
+    if (!decoder || !ReadJournalXml(*decoder))
+        return false;
+    if (g_fixedFile)
+        g_dirty = true;
+    return true;
+}
