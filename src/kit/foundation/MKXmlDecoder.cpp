@@ -556,7 +556,8 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
             else
                 value += decodeEscapes(text);
         }
-        if (m_length - open >= 13 && QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
+        if (m_length - open >= 13 && m_data[open + 1] == '!' &&
+            QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
             const uint64_t contentStart = open + uint64_t(kCDataOpen.size());
             const qsizetype close = m_xml.indexOf(u"]]>", qsizetype(contentStart));
             if (close < 0 || uint64_t(close) + 3 > m_length) {
