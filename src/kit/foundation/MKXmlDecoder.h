@@ -101,7 +101,8 @@ public:
     // Turns the current open element into a leaf whose value is all its text.
     void coalesceMixedContent();
 
-    // The table shared by every reader without its own; null at start-up.
+    // The table shared by every reader without its own; null at start-up, and
+    // setting null puts that start-up state back.
     static std::shared_ptr<MKXmlKeyTable> sharedKeyDecoder();
     static void setSharedKeyDecoder(std::shared_ptr<MKXmlKeyTable> table);
     // Registers a name in the shared table; nothing without one.

@@ -50,6 +50,13 @@ TEST(XmlEncoder, NestedContainersAreIndentedWithTabs) {
                                            "</journal>\n");
 }
 
+TEST(XmlEncoder, ClosingMoreElementsThanWereOpenedKeepsTheIndentation) {
+    MKXmlEncoder writer;
+    writer.closeTag(QStringLiteral("stray"));
+    writer.addTag(QStringLiteral("a"), 1);
+    EXPECT_EQ(writer.xml(), kDeclaration + "</stray>\n<a>1</a>\n");
+}
+
 TEST(XmlEncoder, EscapesMarkupAndWhatXmlCannotCarry) {
     const struct {
         const char16_t* in;
