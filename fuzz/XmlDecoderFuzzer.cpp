@@ -64,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     : MKXmlDecoder::createWithStringOrData(bytes);
     if (!reader)
         return 0;
+    static const auto keys = std::make_shared<const MKXmlKeyTable>(
+        MKXmlKeyTable{{"journal", 1}, {"entry", 2}, {"a", 3}, {"b", 3}, {"p", 4}, {"g", 5}});
+    reader->setKeyDecoder(keys);
     reader->setAllowNumericTags(flags & 2);
     reader->setAllowSpaceInAttr(flags & 4);
     QStringList values;
