@@ -44,13 +44,13 @@ void JournalFolder::SetUp() {
     g_databasePath = path(QStringLiteral("Duderud.xml"));
     g_picturesPath = path(QStringLiteral("Pictures"));
     SetJournalHooks({[this](const QString& message, const QString& moreInfo) {
-                         m_alerts << message + u'\n' + moreInfo;
-                     },
-                     [this] { ++m_undoClears; }});
+        m_alerts << message + u'\n' + moreInfo;
+    }});
     SetLogSink([this](const QString& message) { m_log << message; });
 }
 
 void JournalFolder::TearDown() {
+    MKUndoManager::sharedInstance().reset();
     SetLogSink({});
     ResetJournalState();
 }
@@ -73,6 +73,25 @@ bool JournalFolder::readAgain() {
     g_compactLayout = compact;
     SetJournalHooks(hooks);
     return ReadCurrentFile();
+}
+
+namespace {
+// Records that restore nothing: enough to see the history emptied.
+class PlainUndoDelegate : public MKUndoDelegate {
+public:
+    bool setUndoAction(int32_t, int32_t, void*, uint64_t) override { return true; }
+    bool undoOrRedo(int32_t*, int32_t, void*, bool) override { return true; }
+    QString undoActionName(int32_t, const void*) override { return QStringLiteral("Typing"); }
+};
+} // namespace
+
+void JournalFolder::recordUndo() {
+    if (!m_undoDelegate) {
+        m_undoDelegate = std::make_unique<PlainUndoDelegate>();
+        MKUndoManager::sharedInstance().setDelegate(m_undoDelegate.get());
+        MKUndoManager::sharedInstance().setBufferSize(8);
+    }
+    ASSERT_TRUE(MKUndoManager::sharedInstance().setNewUndoAction(1, 1));
 }
 
 bool JournalFolder::logged(const QString& part) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "JournalState.h"
+#include "MKUndoManager.h"
 
 #include <QMap>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,10 +54,12 @@ protected:
     // Starts again from the start-up state with the same folder, then reads the file.
     bool readAgain();
     bool logged(const QString& part) const;
+    // Records one undoable change.
+    void recordUndo();
 
     QTemporaryDir m_dir;
     QString m_folder;
     QStringList m_alerts;
     QStringList m_log;
-    int m_undoClears = 0;
+    std::unique_ptr<MKUndoDelegate> m_undoDelegate;
 };

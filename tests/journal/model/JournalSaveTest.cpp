@@ -48,6 +48,7 @@ TEST_F(JournalSaving, SaveKeepsThePreviousFileAsBackupAndCleansUp) {
                                                     [&](const Notification&) { ++relayouts; });
     addEntry(20230705, QStringLiteral("Bread"));
     g_dirty = true;
+    recordUndo();
     WriteFileBytes(path(QStringLiteral("Duderud~.xml_pp")), "old enciphered backup");
     ASSERT_TRUE(SaveJournal());
     EXPECT_EQ(ReadFileBytes(path(QStringLiteral("Duderud~.xml"))), first);
@@ -55,7 +56,7 @@ TEST_F(JournalSaving, SaveKeepsThePreviousFileAsBackupAndCleansUp) {
     EXPECT_EQ(folderFiles(m_folder), (QStringList{"Duderud.xml", "Duderud~.xml"}))
         << "no temporary file and no backup of the other form stay behind";
     EXPECT_FALSE(g_dirty);
-    EXPECT_EQ(m_undoClears, 2);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
     EXPECT_EQ(relayouts, 1);
 }
 
@@ -128,13 +129,14 @@ TEST_F(JournalSaving, FailedWriteKeepsThePreviousFileAndTheChanges) {
     const QByteArray before = ReadFileBytes(g_databasePath);
     addEntry(20230705, QStringLiteral("Bread"));
     g_dirty = true;
+    recordUndo();
     // The temporary file cannot be made where a folder stands in its way.
     ASSERT_TRUE(QDir().mkpath(ReplacementTemporaryPath(g_databasePath) + QStringLiteral("/x")));
 
     EXPECT_FALSE(SaveJournal());
     EXPECT_EQ(ReadFileBytes(g_databasePath), before);
     EXPECT_TRUE(g_dirty);
-    EXPECT_EQ(m_undoClears, 1);
+    EXPECT_TRUE(MKUndoManager::sharedInstance().isUndoAvailable());
     EXPECT_EQ(g_databasePath, path(QStringLiteral("Duderud.xml")));
     EXPECT_TRUE(logged(QStringLiteral("Can't write database %1: ").arg(g_databasePath)));
 }
