@@ -23,7 +23,7 @@ QString joinEntries(PimDateEntry& into, const PimDateEntry& from) {
             continue;
         }
         const std::optional<QString> kept = into.fieldValue(field);
-        if (kept == extra)
+        if (kept && kept->split(QStringLiteral("; ")).contains(*extra))
             continue;
         into.setValue(kept ? *kept + QStringLiteral("; ") + *extra : *extra, field);
         joined << g_fieldInfo[size_t(field)].key.toString();

@@ -7,6 +7,7 @@
 #include "JournalState.h"
 #include "LeadingInteger.h"
 #include "MKMemory.h"
+#include "MKUndoManager.h"
 #include "MKXmlDecoder.h"
 #include "MKXmlEncoder.h"
 #include "NotificationCenter.h"
@@ -384,8 +385,7 @@ bool SaveJournal() {
     }
     NotificationCenter::defaultCenter().post(QStringLiteral("revudorer.relayout"));
     g_dirty = false;
-    if (const auto& clearUndo = journalHooks().clearUndo)
-        clearUndo();
+    MKUndoManager::sharedInstance().clearUndo();
     return true;
 }
 

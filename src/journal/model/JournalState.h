@@ -85,8 +85,6 @@ extern bool g_journalDamaged;
 struct JournalHooks {
     // Shows an alert with a message and an explanation.
     std::function<void(const QString& message, const QString& moreInfo)> alert;
-    // Empties the undo history (after a save, when the journal was replaced).
-    std::function<void()> clearUndo;
 };
 void SetJournalHooks(JournalHooks hooks);
 const JournalHooks& journalHooks();

@@ -1,0 +1,84 @@
+#include "DateEntryList.h"
+#include "JournalState.h"
+#include "PimFields.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EntryList : public ::testing::Test {
+protected:
+    void SetUp() override { ResetJournalState(); }
+    void TearDown() override { ResetJournalState(); }
+};
+
+} // namespace
+
+TEST_F(EntryList, FindDayAnswersTheEntryOrWhereItWouldGo) {
+    uint64_t position = 99;
+    EXPECT_EQ(dateEntries().findDay(20230704, &position), nullptr);
+    EXPECT_EQ(position, 0u);
+    for (const int32_t day : {20230710, 20230701, 20230705})
+        dateEntries().insert(std::make_unique<PimDateEntry>(day));
+    const struct {
+        int32_t day;
+        bool found;
+        uint64_t position;
+    } cases[] = {{20230101, false, 0}, {20230701, true, 0}, {20230703, false, 1},
+                 {20230705, true, 1},  {20230710, true, 2}, {20231231, false, 3}};
+    for (const auto& test : cases) {
+        const PimDateEntry* const entry = dateEntries().findDay(test.day, &position);
+        EXPECT_EQ(entry != nullptr, test.found) << test.day;
+        EXPECT_EQ(position, test.position) << test.day;
+        if (entry) {
+            EXPECT_EQ(entry->dayIndex(), test.day);
+        }
+    }
+}
+
+TEST_F(EntryList, ChangingAnEntrysDayKeepsTheListSorted) {
+    for (const int32_t day : {20230701, 20230705, 20230710})
+        dateEntries().insert(std::make_unique<PimDateEntry>(day));
+    PimDateEntry* const moved = dateEntries().findDay(20230701);
+    moved->setDayIndex(20230720);
+    EXPECT_EQ(dateEntries().findDay(20230720), moved) << "the same entry at its new place";
+    EXPECT_EQ(dateEntries().at(2).dayIndex(), 20230720);
+    EXPECT_EQ(dateEntries().findDay(20230701), nullptr);
+}
+
+TEST_F(EntryList, CompactLayoutFixMovesFieldsOnce) {
+    const struct {
+        const char* concerts;
+        const char* plays;
+        const char* milestones;
+        const char* special;
+        const char* playsAfter;
+        const char* specialAfter;
+    } cases[] = {
+        {"", "", "", "", "", ""},
+        {"Jazz", "Jazz", "", "", "Jazz", ""},
+        {"", "Hamlet", "", "", "Hamlet", ""},
+        {"Jazz", "Hamlet", "", "", "Hamlet, Jazz", ""},
+        {"Jazz", "", "Step", "", "Jazz", "Step"},
+        {"", "", "Step", "Party", "", "Party"},
+    };
+    for (const auto& test : cases) {
+        PimDateEntry entry(20230704);
+        entry.setValue(QStringLiteral("Dentist"), kFieldAppointments);
+        entry.setValue(QString::fromUtf8(test.concerts), kFieldConcerts);
+        entry.setValue(QString::fromUtf8(test.plays), kFieldPlays);
+        entry.setValue(QString::fromUtf8(test.milestones), kFieldMilestones);
+        entry.setValue(QString::fromUtf8(test.special), kFieldSpecialEvents);
+        entry.applyFixesFrom();
+        EXPECT_FALSE(entry.fieldValue(kFieldAppointments));
+        EXPECT_FALSE(entry.fieldValue(kFieldConcerts)) << test.concerts;
+        EXPECT_FALSE(entry.fieldValue(kFieldMilestones));
+        EXPECT_EQ(entry.fieldValue(kFieldPlays).value_or(QString()),
+                  QString::fromUtf8(test.playsAfter));
+        EXPECT_EQ(entry.fieldValue(kFieldSpecialEvents).value_or(QString()),
+                  QString::fromUtf8(test.specialAfter));
+        const uint32_t expectedMask = (*test.playsAfter ? 1u << kFieldPlays : 0) |
+                                      (*test.specialAfter ? 1u << kFieldSpecialEvents : 0);
+        EXPECT_EQ(entry.fieldMask(), expectedMask) << test.concerts << test.plays;
+    }
+}

@@ -1,0 +1,313 @@
+#include "JournalFile.h"
+#include "DateEntryList.h"
+#include "JournalFixture.h"
+#include "JournalGenerator.h"
+#include "PimFields.h"
+
+#include "AppInfo.h"
+#include "MKXmlDecoder.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+class JournalReading : public JournalFolder {};
+
+QByteArray journalDocument(const QByteArray& body,
+                           const QByteArray& rootAttributes = "version=\"1\"") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal " + rootAttributes + ">\n" + body +
+           "</journal>\n";
+}
+
+// The copies of a damaged journal kept beside it.
+QStringList damagedCopies(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("Duderud (damaged *).xml")}, QDir::Files);
+}
+
+} // namespace
+
+TEST_F(JournalReading, SavedFileHasTheDocumentLayout) {
+    g_dayIndex = 20230704;
+    g_viewMode = 5;
+    g_fieldNames[kFieldLunch] = QStringLiteral("Midday");
+    g_configurations.append({0, QStringLiteral("All fields")});
+    g_acronyms.insert(QStringLiteral("BBC"), QStringLiteral("British Broadcasting Corporation"));
+    PimDateEntry& entry = dateEntries().insert(std::make_unique<PimDateEntry>(20230305));
+    entry.setValue(QStringLiteral("Wedding & cake"), kFieldAnniversaries);
+    entry.setValue(QStringLiteral("Pizza <hot>"), kFieldLunch);
+    entry.setValue(QStringLiteral("x"), kFieldExercise);
+    entry.setWeatherMask(5);
+    entry.setImagePath(path(QStringLiteral("Pictures/20230305.jpg")));
+    dateEntries().insert(std::make_unique<PimDateEntry>(20230306));
+
+    ASSERT_TRUE(SaveJournal());
+    const QString expected =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<journal version=\"1\" app=\"%1\">\n"
+                       "\t<date>20230704</date>\n"
+                       "\t<view>5</view>\n"
+                       "\t<anniversaries>\n"
+                       "\t\t<anniversary date=\"305\">Wedding &amp; cake</anniversary>\n"
+                       "\t</anniversaries>\n"
+                       "\t<names>\n"
+                       "\t\t<name field=\"lunch\">Midday</name>\n"
+                       "\t</names>\n"
+                       "\t<configurations>\n"
+                       "\t\t<configuration mask=\"0\">All fields</configuration>\n"
+                       "\t</configurations>\n"
+                       "\t<acronyms>\n"
+                       "\t\t<acronym name=\"BBC\">British Broadcasting Corporation</acronym>\n"
+                       "\t</acronyms>\n"
+                       "\t<entries>\n"
+                       "\t\t<entry date=\"20230305\">\n"
+                       "\t\t\t<anniv>Wedding &amp; cake</anniv>\n"
+                       "\t\t\t<exer>\u2714</exer>\n"
+                       "\t\t\t<lunch>Pizza &lt;hot&gt;</lunch>\n"
+                       "\t\t\t<picture>\u2714</picture>\n"
+                       "\t\t\t<wicon>5</wicon>\n"
+                       "\t\t\t<image>20230305.jpg</image>\n"
+                       "\t\t</entry>\n"
+                       "\t\t<entry date=\"20230306\"></entry>\n"
+                       "\t</entries>\n"
+                       "</journal>\n")
+            .arg(AppInfo::versionString());
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(g_databasePath)), expected);
+}
+
+TEST_F(JournalReading, CompactLayoutAndCataloguesShapeTheDocument) {
+    g_compactLayout = true;
+    g_haveMovieDatabase = true;
+    g_haveBookDatabase = true;
+    PimDateEntry& entry = dateEntries().insert(std::make_unique<PimDateEntry>(20230305));
+    entry.setValue(QStringLiteral("Vertigo"), kFieldMovies);
+    entry.setValue(QStringLiteral("Heat"), kFieldVideos);
+    entry.setValue(QStringLiteral("Emma"), kFieldBooks);
+    entry.setValue(QStringLiteral("Walk"), kFieldEvents);
+
+    const QString xml = JournalXml();
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("app=\"%1\">\n\t<fix>1</fix>\n\t<date>").arg(AppInfo::versionString())));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<entry date=\"20230305\">\n\t\t\t<event>Walk</event>\n"
+                                            "\t\t</entry>")))
+        << "imported catalogue fields are not stored";
+}
+
+TEST_F(JournalReading, GeneratedJournalSurvivesSaveAndReadUnchanged) {
+    GenerateJournal(3, 7);
+    const JournalSnapshot generated = JournalSnapshot::take(false);
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray firstSave = ReadFileBytes(g_databasePath);
+
+    ASSERT_TRUE(readAgain());
+    const JournalSnapshot firstRead = JournalSnapshot::take();
+    EXPECT_EQ(JournalSnapshot::take(false), generated);
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(ReadFileBytes(g_databasePath), firstSave);
+
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(JournalSnapshot::take(), firstRead);
+    EXPECT_TRUE(m_alerts.isEmpty());
+    EXPECT_TRUE(damagedCopies(m_folder).isEmpty());
+}
+
+TEST_F(JournalReading, VersionDecidesWhetherTheFileIsRead) {
+    const struct {
+        QByteArray root;
+        bool read;
+    } cases[] = {
+        {"version=\"2\"", false},
+        {"version=\"1\"", true},
+        {"version=\"0\"", true},
+        {"app=\"9\"", true},
+    };
+    for (const auto& test : cases) {
+        m_alerts.clear();
+        const QByteArray file =
+            journalDocument("\t<date>20230704</date>\n\t<entries>\n\t\t<entry date=\"20230704\">\n"
+                            "\t\t\t<lunch>Soup</lunch>\n\t\t</entry>\n\t</entries>\n",
+                            test.root);
+        writeJournal(file);
+        EXPECT_EQ(readAgain(), test.read) << test.root.constData();
+        EXPECT_EQ(dateEntries().count(), test.read ? 1u : 0u) << test.root.constData();
+        EXPECT_EQ(ReadFileBytes(g_databasePath), file) << "the file is left as it was";
+        if (test.read) {
+            EXPECT_TRUE(m_alerts.isEmpty()) << test.root.constData();
+        } else {
+            EXPECT_EQ(m_alerts, QStringList{QStringLiteral(
+                                    "Duderud compatibility problem.\nThe journal database is newer "
+                                    "than this version of Duderud. You need to upgrade to the "
+                                    "latest version.")});
+        }
+    }
+}
+
+TEST_F(JournalReading, FilesThatAreNoJournalAreNotRead) {
+    const QByteArray cases[] = {
+        "",
+        "not xml at all",
+        "<?xml version=\"1.0\"?>\n",
+        "<?xml version=\"1.0\"?>\n<notes version=\"1\">\n</notes>\n",
+    };
+    for (const QByteArray& file : cases) {
+        m_alerts.clear();
+        writeJournal(file);
+        EXPECT_FALSE(readAgain()) << file.constData();
+        EXPECT_EQ(ReadFileBytes(g_databasePath), file);
+    }
+    EXPECT_EQ(m_alerts.size(), 1) << "only the wrong root element is shown";
+    ASSERT_TRUE(QFile::remove(g_databasePath));
+    EXPECT_FALSE(readAgain()) << "a missing file";
+}
+
+TEST_F(JournalReading, CurrentDayViewModeAndWeatherAreRead) {
+    writeJournal(journalDocument("\t<date>20230704</date>\n\t<view>5</view>\n\t<entries>\n"
+                                 "\t\t<entry date=\"20230704\">\n\t\t\t<wicon>5</wicon>\n"
+                                 "\t\t</entry>\n\t</entries>\n"));
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(g_dayIndex, 20230704);
+    EXPECT_EQ(g_viewMode, 5);
+    ASSERT_EQ(dateEntries().count(), 1u);
+    EXPECT_EQ(dateEntries().at(0).weatherMask(), 5u);
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(dateEntries().at(0).weatherMask(), 5u);
+}
+
+TEST_F(JournalReading, EmptyJournalSavesAnEmptyEntryListAndReadsBackEmpty) {
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_TRUE(ReadFileBytes(g_databasePath).contains("\n\t<entries></entries>\n</journal>\n"));
+    ASSERT_TRUE(readAgain());
+    EXPECT_TRUE(dateEntries().isEmpty());
+    EXPECT_TRUE(m_alerts.isEmpty());
+}
+
+TEST_F(JournalReading, ListsKeepTheirItemsInKeyOrder) {
+    writeJournal(journalDocument(
+        "\t<acronyms>\n\t\t<acronym name=\"ZDF\">Zweites</acronym>\n"
+        "\t\t<acronym name=\"ARD\">Erstes</acronym>\n\t</acronyms>\n"
+        "\t<anniversaries>\n\t\t<anniversary date=\"1224\">Eve</anniversary>\n"
+        "\t\t<anniversary date=\"101\">New year</anniversary>\n\t</anniversaries>\n"
+        "\t<configurations>\n\t\t<configuration mask=\"0\">All fields</configuration>\n"
+        "\t\t<configuration mask=\"2048\">Lunch</configuration>\n\t</configurations>\n"
+        "\t<names>\n\t\t<name field=\"lunch\">Midday</name>\n\t</names>\n"
+        "\t<entries/>\n"));
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(g_acronyms.keys(), (QStringList{"ARD", "ZDF"}));
+    EXPECT_EQ(g_anniversaries.keys(), (QList<int32_t>{101, 1224}));
+    ASSERT_EQ(g_configurations.size(), 2);
+    EXPECT_EQ(g_configurations[0].mask, 0u);
+    EXPECT_EQ(g_configurations[0].string, u"All fields");
+    EXPECT_EQ(g_configurations[1].mask, 2048u);
+    EXPECT_EQ(g_fieldNames[kFieldLunch], u"Midday");
+    EXPECT_TRUE(m_alerts.isEmpty());
+
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray saved = ReadFileBytes(g_databasePath);
+    EXPECT_LT(saved.indexOf("\"ARD\""), saved.indexOf("\"ZDF\""));
+    EXPECT_LT(saved.indexOf("\"101\""), saved.indexOf("\"1224\""));
+}
+
+TEST_F(JournalReading, DamageStopsAListTellsTheUserAndKeepsTheFile) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        int entries; // read before the damage
+        QStringList acronyms;
+        bool closed = true; // the journal element is closed
+    } cases[] = {
+        {"acronym without a name",
+         "\t<acronyms>\n\t\t<acronym name=\"BBC\">British</acronym>\n"
+         "\t\t<acronym>No name</acronym>\n\t\t<acronym name=\"ZDF\">Zweites</acronym>\n"
+         "\t</acronyms>\n\t<entries>\n\t\t<entry date=\"20230704\"></entry>\n\t</entries>\n",
+         1,
+         {"BBC"}},
+        {"entry without a date",
+         "\t<entries>\n\t\t<entry date=\"20230703\">\n\t\t\t<lunch>Soup</lunch>\n\t\t</entry>\n"
+         "\t\t<entry>\n\t\t\t<date>20990101</date>\n\t\t</entry>\n"
+         "\t\t<entry date=\"20230705\"></entry>\n\t</entries>\n",
+         1,
+         {}},
+        {"field name in the wrong case",
+         "\t<names>\n\t\t<name field=\"Lunch\">Midday</name>\n\t</names>\n\t<entries/>\n",
+         0,
+         {}},
+        {"cut off", "\t<entries>\n\t\t<entry date=\"20230703\">\n\t\t\t<lunch>So", 1, {}, false},
+        {"not well formed",
+         "\t<entries>\n\t\t<entry date=\"20230703\"></entry>\n\t\t<entry date=\"2023\n",
+         1,
+         {},
+         false},
+    };
+    for (const auto& test : cases) {
+        for (const QString& copy : damagedCopies(m_folder))
+            QFile::remove(path(copy));
+        m_alerts.clear();
+        const QByteArray file =
+            test.closed ? journalDocument(test.body)
+                        : "<?xml version=\"1.0\"?>\n<journal version=\"1\">\n" + test.body;
+        writeJournal(file);
+        ASSERT_TRUE(readAgain()) << test.name;
+        EXPECT_EQ(int(dateEntries().count()), test.entries) << test.name;
+        EXPECT_EQ(g_acronyms.keys(), test.acronyms) << test.name;
+        EXPECT_NE(g_dayIndex, 20990101)
+            << test.name << ": the rest of a damaged list is passed over";
+        ASSERT_EQ(m_alerts.size(), 1) << test.name;
+        EXPECT_TRUE(m_alerts[0].startsWith(QStringLiteral("The journal file is damaged.\n")));
+        EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("read %1 entries").arg(test.entries)))
+            << m_alerts[0].toStdString();
+        const QStringList copies = damagedCopies(m_folder);
+        ASSERT_EQ(copies.size(), 1) << test.name;
+        EXPECT_TRUE(m_alerts[0].contains(copies[0])) << test.name;
+        EXPECT_EQ(ReadFileBytes(path(copies[0])), file) << test.name;
+
+        ASSERT_TRUE(SaveJournal());
+        EXPECT_EQ(ReadFileBytes(path(copies[0])), file) << "saving leaves the damaged copy alone";
+    }
+}
+
+TEST_F(JournalReading, EntriesOutOfOrderAreSortedAndRepeatedDaysJoined) {
+    writeJournal(journalDocument(
+        "\t<entries>\n"
+        "\t\t<entry date=\"20230705\">\n\t\t\t<lunch>Soup</lunch>\n\t\t\t<wicon>1</wicon>\n"
+        "\t\t</entry>\n"
+        "\t\t<entry date=\"20230703\">\n\t\t\t<dinner>Fish</dinner>\n\t\t</entry>\n"
+        "\t\t<entry date=\"20230705\">\n\t\t\t<lunch>Bread</lunch>\n\t\t\t<dinner>Rice</dinner>\n"
+        "\t\t\t<wicon>4</wicon>\n\t\t</entry>\n"
+        "\t\t<entry date=\"20230705\">\n\t\t\t<lunch>Soup</lunch>\n\t\t</entry>\n"
+        "\t</entries>\n"));
+    ASSERT_TRUE(readAgain());
+    ASSERT_EQ(dateEntries().count(), 2u);
+    EXPECT_EQ(dateEntries().at(0).dayIndex(), 20230703);
+    const PimDateEntry* const joined = dateEntries().findDay(20230705);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->fieldValue(kFieldLunch), u"Soup; Bread");
+    EXPECT_EQ(joined->fieldValue(kFieldDinner), u"Rice");
+    EXPECT_EQ(joined->weatherMask(), 5u);
+    EXPECT_EQ(joined->fieldMask(), (1u << kFieldLunch) | (1u << kFieldDinner));
+    EXPECT_TRUE(logged(QStringLiteral("Joined a repeated entry for 20230705: dinner, lunch")))
+        << m_log.join(u'\n').toStdString();
+}
+
+TEST_F(JournalReading, PictureNamesMustBeFilesInsidePictures) {
+    const struct {
+        QByteArray name;
+        bool kept;
+    } cases[] = {
+        {"20230704.jpg", true}, {"../../secret.txt", false},
+        {"/etc/passwd", false}, {"sub/20230704.jpg", false},
+        {"..", false},          {"", false},
+    };
+    for (const auto& test : cases) {
+        writeJournal(journalDocument("\t<entries>\n\t\t<entry date=\"20230704\">\n\t\t\t<image>" +
+                                     test.name + "</image>\n\t\t</entry>\n\t</entries>\n"));
+        ASSERT_TRUE(readAgain());
+        ASSERT_EQ(dateEntries().count(), 1u);
+        const std::optional<QString> picture = dateEntries().at(0).imagePath();
+        if (test.kept)
+            EXPECT_EQ(picture, path(QStringLiteral("Pictures/20230704.jpg")));
+        else
+            EXPECT_FALSE(picture) << test.name.constData();
+    }
+}
