@@ -10,7 +10,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/d
 # AUTOMOC under Ninja only rescans the files it saw last time, so a source
 # added to a globbed folder would never be run through moc. When the set of
 # files changes, make every moc step run again.
-list=$(cd "$root" && find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | sort | md5sum)
+folders=()
+for f in src tests bench fuzz; do [ -d "$root/$f" ] && folders+=("$f"); done
+list=$(cd "$root" && find "${folders[@]}" -name '*.cpp' -o -name '*.h' | sort | md5sum)
 if [ "$(cat "$build/.source-list" 2>/dev/null)" != "$list" ]; then
   find "$build" -path '*_autogen/timestamp' -delete
   echo "$list" > "$build/.source-list"
