@@ -1,0 +1,738 @@
+#include "MKXmlDecoder.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <limits>
+
+namespace {
+
+std::shared_ptr<MKXmlKeyTable>& SharedTable() {
+    static std::shared_ptr<MKXmlKeyTable> table;
+    return table;
+}
+
+// The white-space-and-newline set: separators, tab to carriage return and U+0085.
+inline bool IsSpace(char16_t c) {
+    if (c < 128)
+        return c == ' ' || (c >= 9 && c <= 13);
+    return QChar::isSpace(char32_t(c));
+}
+
+// Upper-case (with title-case) and lower-case letters; other letters do not count.
+inline bool IsLetter(char16_t c) {
+    if (c < 128)
+        return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    return QChar::isLower(char32_t(c)) || QChar::isUpper(char32_t(c)) ||
+           QChar::isTitleCase(char32_t(c));
+}
+
+inline bool IsDigit(char16_t c) {
+    if (c < 128)
+        return c >= '0' && c <= '9';
+    return QChar::isDigit(char32_t(c));
+}
+
+enum SkipResult { kSkipText = 0, kSkipTag = 1, kSkipTextNode = 23 };
+
+// Passes white space, comments, declarations and entity references between tags.
+// Answers kSkipTag at a "<" or the end of the text, kSkipText at text or at an
+// unterminated comment (position at its "<"), kSkipTextNode at text while coalescing.
+int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing) {
+    const char16_t* data = text.utf16();
+    const uint64_t size = uint64_t(text.size());
+    uint64_t p = position;
+    for (;;) {
+        if (p >= size) {
+            position = p;
+            return kSkipTag;
+        }
+        const char16_t c = data[p];
+        if (IsSpace(c)) {
+            ++p;
+        } else if (c == '<') {
+            if (size - p < 7 || data[p + 1] != '!') {
+                position = p;
+                return kSkipTag;
+            }
+            if (data[p + 2] == '-' && data[p + 3] == '-') {
+                const qsizetype close = text.indexOf(u"-->", qsizetype(p + 4));
+                if (close < 0) {
+                    position = p;
+                    return kSkipText;
+                }
+                p = uint64_t(close) + 3;
+            } else {
+                int depth = 1;
+                uint64_t q = p + 2;
+                for (; q < size && depth > 0; ++q) {
+                    if (data[q] == '<')
+                        ++depth;
+                    else if (data[q] == '>')
+                        --depth;
+                }
+                if (depth > 0) {
+                    position = size;
+                    return kSkipTag;
+                }
+                p = q;
+            }
+        } else if (c == '&' && p + 1 < size && data[p + 1] != '<' && !IsSpace(data[p + 1])) {
+            const qsizetype semicolon = text.indexOf(u';', qsizetype(p + 1));
+            p = semicolon < 0 ? size : uint64_t(semicolon) + 1;
+        } else {
+            position = p;
+            return coalescing ? kSkipTextNode : kSkipText;
+        }
+    }
+}
+
+void AppendCodePoint(QString& out, uint32_t codePoint) {
+    if (codePoint == 0 || codePoint > 0x10FFFF) {
+        out.append(QChar::ReplacementCharacter);
+    } else if (codePoint > 0xFFFF) {
+        const char32_t wide = codePoint;
+        out.append(QString::fromUcs4(&wide, 1));
+    } else {
+        out.append(QChar(char16_t(codePoint)));
+    }
+}
+
+// A character reference from `digits` up to the next ";" or blank. Answers the
+// position after the terminator, or -1 when there is none.
+qsizetype DecodeNumericReference(QStringView text, qsizetype digits, int base, QString& out) {
+    uint32_t codePoint = 0;
+    bool valid = true;
+    qsizetype i = digits;
+    for (; i < text.size() && text[i] != u';' && text[i] != u' '; ++i) {
+        const char16_t c = text[i].unicode();
+        int digit = base;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+            digit = (c | 0x20) - 'a' + 10;
+        if (digit >= base)
+            valid = false;
+        else if (codePoint <= 0x10FFFF)
+            codePoint = codePoint * uint32_t(base) + uint32_t(digit);
+    }
+    if (i >= text.size())
+        return -1;
+    AppendCodePoint(out, valid && i > digits ? codePoint : 0);
+    return i + 1;
+}
+
+// The replacement of a named entity, given the name between "&" and ";"; nothing
+// for an unknown name, which is thereby deleted.
+QStringView NamedEntity(QStringView name) {
+    static constexpr struct {
+        QStringView name;
+        QStringView text;
+    } kEntities[] = {{u"quot", u"\""}, {u"lt", u"<"},   {u"gt", u">"},
+                     {u"apos", u"'"},  {u"nbsp", u" "}, {u"amp", u"&"}};
+    for (const auto& entity : kEntities) {
+        if (name == entity.name)
+            return entity.text;
+    }
+    return {};
+}
+
+// One pass from left to right, so that a character produced by a reference is
+// never read as the start of another one.
+QString Unescape(QStringView text, bool numeric) {
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    const qsizetype size = text.size();
+    // Once a reference ran to the end without a terminator, every later one does too;
+    // remembering that keeps a text full of "&#" linear.
+    qsizetype unterminatedFrom = size;
+    while (amp >= 0) {
+        qsizetype next = amp + 1;
+        if (numeric && amp + 1 < size && text[amp + 1] == u'#') {
+            const bool hex = amp + 2 < size && text[amp + 2] == u'x';
+            const qsizetype digits = amp + (hex ? 3 : 2);
+            out.append(text.mid(copied, amp - copied));
+            const qsizetype after = digits >= unterminatedFrom
+                                        ? -1
+                                        : DecodeNumericReference(text, digits, hex ? 16 : 10, out);
+            if (after < 0)
+                unterminatedFrom = digits;
+            // An unterminated reference loses only its "&#" or "&#x".
+            copied = after < 0 ? digits : after;
+            next = copied;
+        } else {
+            qsizetype i = amp + 1;
+            while (i < size && i - amp <= 13 && text[i] != u';' && text[i] != u'<' &&
+                   text[i] != u'>' && !IsSpace(text[i].unicode()))
+                ++i;
+            if (i < size && i - amp <= 13 && text[i] == u';') {
+                out.append(text.mid(copied, amp - copied));
+                out.append(NamedEntity(text.mid(amp + 1, i - amp - 1)));
+                copied = i + 1;
+                next = copied;
+            }
+        }
+        amp = next < size ? text.indexOf(u'&', next) : -1;
+    }
+    out.append(text.mid(copied));
+    return out;
+}
+
+int64_t ParseInteger(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && IsSpace(text[i].unicode()))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    constexpr uint64_t kLimit = uint64_t(std::numeric_limits<int64_t>::max()) + 1;
+    uint64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const uint64_t digit = uint64_t(text[i].unicode() - '0');
+        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
+    return magnitude >= kLimit ? std::numeric_limits<int64_t>::max() : int64_t(magnitude);
+}
+
+int32_t ClampToInt32(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+// "</name>", the text an element's end tag is searched by.
+QString EndTagText(QStringView name) {
+    QString text;
+    text.reserve(name.size() + 3);
+    text += u"</";
+    text += name;
+    text += u'>';
+    return text;
+}
+
+const QString& EmptyString() {
+    static const QString empty = QStringLiteral("");
+    return empty;
+}
+
+} // namespace
+
+void unescapeForHtml(QString& text) {
+    if (text.contains(u'&'))
+        text = Unescape(text, false);
+}
+
+MKXmlDecoder::MKXmlDecoder(QString text)
+    : m_xml(std::move(text)), m_data(reinterpret_cast<const char16_t*>(m_xml.utf16())),
+      m_size(uint64_t(m_xml.size())) {}
+
+std::unique_ptr<MKXmlDecoder> MKXmlDecoder::create(const QString& text) {
+    uint64_t start = 0;
+    if (SkipXmlComments(text, start, false) != kSkipTag || start >= uint64_t(text.size()))
+        return nullptr;
+    const QString body = start > 0 ? text.mid(qsizetype(start)) : text;
+    const bool svg = body.startsWith(u"<svg");
+    if (!svg && !body.startsWith(u"<?xml"))
+        return nullptr;
+    std::unique_ptr<MKXmlDecoder> reader(new MKXmlDecoder(body));
+    if (svg) {
+        reader->m_svg = true;
+        reader->m_tag = u"svg";
+    }
+    return reader;
+}
+
+std::unique_ptr<MKXmlDecoder> MKXmlDecoder::createWithFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        if (error)
+            *error = QStringLiteral("The file is not valid UTF-8.");
+        return nullptr;
+    }
+    std::unique_ptr<MKXmlDecoder> reader = create(text);
+    if (!reader && error && error->isEmpty())
+        *error = QStringLiteral("I don't understand the file format");
+    return reader;
+}
+
+std::unique_ptr<MKXmlDecoder> MKXmlDecoder::createWithStringOrData(const QByteArray& utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString text = decoder(utf8);
+    if (decoder.hasError())
+        return nullptr;
+    return create(text);
+}
+
+std::unique_ptr<MKXmlDecoder> MKXmlDecoder::createWithStringOrData(const QString& text) {
+    return create(text);
+}
+
+void MKXmlDecoder::setKeyDecoder(std::shared_ptr<const MKXmlKeyTable> table) {
+    m_keyDecoder = std::move(table);
+}
+
+std::shared_ptr<MKXmlKeyTable> MKXmlDecoder::sharedKeyDecoder() {
+    return SharedTable();
+}
+
+void MKXmlDecoder::setSharedKeyDecoder(std::shared_ptr<MKXmlKeyTable> table) {
+    SharedTable() = std::move(table);
+}
+
+void MKXmlDecoder::addDecoderKey(uint32_t key, const QString& name) {
+    if (SharedTable())
+        SharedTable()->insert(name, int32_t(key));
+}
+
+QString MKXmlDecoder::decodeEscapes(QStringView text) {
+    return Unescape(text, true);
+}
+
+uint64_t MKXmlDecoder::decodeValue(const QString& string, const QStringList& values,
+                                   uint64_t count) {
+    if (string.isEmpty())
+        return 0;
+    const uint64_t limit = std::min<uint64_t>(count, uint64_t(values.size()));
+    for (uint64_t i = 0; i < limit; ++i) {
+        if (string.compare(values[qsizetype(i)], Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+int32_t MKXmlDecoder::keyFor(QStringView name) const {
+    const MKXmlKeyTable* table = m_keyDecoder ? m_keyDecoder.get() : SharedTable().get();
+    if (!table || table->isEmpty())
+        return 0;
+    const auto found = table->constFind(
+        QString::fromRawData(reinterpret_cast<const QChar*>(name.utf16()), name.size()));
+    return found == table->cend() ? 0 : found.value();
+}
+
+bool MKXmlDecoder::isDone() const {
+    return (m_started && m_charIndex >= m_length) || !m_error.isEmpty();
+}
+
+void MKXmlDecoder::forceDone() {
+    m_started = true;
+    m_length = m_size - 1;
+    m_charIndex = m_length;
+}
+
+bool MKXmlDecoder::fail() {
+    if (m_error.isEmpty())
+        m_error =
+            QString::asprintf("this is not a valid XML file (offset 0x%x)", uint32_t(m_charIndex));
+    return false;
+}
+
+void MKXmlDecoder::clearTagState() {
+    m_value = QString();
+    if (!m_attributes.isEmpty())
+        m_attributes.clear();
+    if (!m_orderedAttributes.isEmpty())
+        m_orderedAttributes.clear();
+}
+
+MKXmlDecoder::TagScan MKXmlDecoder::scanTag(uint64_t from) const {
+    TagScan scan;
+    uint64_t p = from;
+    const int skipped = SkipXmlComments(m_xml, p, m_coalescing);
+    scan.stop = p;
+    if (skipped == kSkipTextNode) {
+        scan.found = scan.textNode = true;
+        scan.name = u"?";
+        return scan;
+    }
+    if (skipped == kSkipText)
+        return scan;
+    scan.reachedEnd = p >= m_size;
+    uint64_t nameStart = p + 1;
+    if (nameStart >= m_length)
+        return scan;
+    if (m_data[nameStart] == '/') {
+        scan.endTag = true;
+        if (++nameStart >= m_length)
+            return scan;
+    }
+    const char16_t first = m_data[nameStart];
+    if (!IsLetter(first) && first != '_' && first != ':' && !(m_allowNumericTags && IsDigit(first)))
+        return scan;
+    uint64_t nameEnd = nameStart + 1;
+    while (nameEnd < m_length) {
+        const char16_t c = m_data[nameEnd];
+        if (!IsLetter(c) && !IsDigit(c) && c != '_' && c != ':' && c != '-' && c != '.')
+            break;
+        ++nameEnd;
+    }
+    scan.found = true;
+    scan.stop = nameEnd;
+    scan.name = QStringView(m_data + nameStart, qsizetype(nameEnd - nameStart));
+    return scan;
+}
+
+bool MKXmlDecoder::getNextTag() {
+    if (!m_started) {
+        m_started = true;
+        m_length = m_size - 1;
+        if (!m_svg) {
+            const qsizetype declarationEnd = m_xml.indexOf(u"?>");
+            if (declarationEnd < 0)
+                return fail();
+            m_charIndex = uint64_t(declarationEnd) + 2;
+        }
+    } else if (m_charIndex >= m_length) {
+        return false;
+    }
+
+    m_tagStartIndex = m_charIndex;
+    const TagScan scan = scanTag(m_charIndex);
+    m_charIndex = scan.stop;
+    m_tag = scan.name;
+    m_startTag = scan.found && !scan.textNode && !scan.endTag;
+    m_endTag = scan.found && scan.endTag;
+    clearTagState();
+    if (!scan.found) {
+        m_key = 0;
+        // Only white space, comments or declarations after the root: the end of the file.
+        if (scan.reachedEnd && m_haveRoot && m_level <= 0) {
+            m_charIndex = m_length;
+            return false;
+        }
+        return fail();
+    }
+    if (scan.textNode) {
+        m_key = kTextNodeKey;
+        return readValue() != Content::Failed || fail();
+    }
+    m_key = keyFor(m_tag);
+
+    if (!m_haveRoot) {
+        m_haveRoot = true;
+        if (m_tag == u"svg")
+            m_svg = true;
+    }
+    if (m_charIndex >= m_length) {
+        if (m_endTag)
+            --m_level;
+        return true;
+    }
+    if (m_endTag) {
+        ++m_charIndex;
+        --m_level;
+        return true;
+    }
+
+    while (m_charIndex < m_length && IsSpace(m_data[m_charIndex]))
+        ++m_charIndex;
+    if (m_charIndex >= m_length)
+        return fail();
+    const char16_t c = m_data[m_charIndex];
+    if (c == '/') {
+        if (m_data[m_charIndex + 1] != '>')
+            return fail();
+        m_charIndex += 2;
+        m_endTag = true;
+        return true;
+    }
+    if (c == '>') {
+        ++m_charIndex;
+    } else if (IsLetter(c)) {
+        if (!readAttributes())
+            return fail();
+        if (m_endTag)
+            return true;
+    } else {
+        return fail();
+    }
+
+    switch (readValue()) {
+    case Content::Failed:
+        return fail();
+    case Content::Closed:
+        m_endTag = true;
+        return true;
+    case Content::Open:
+        ++m_level;
+        return true;
+    }
+    return true;
+}
+
+bool MKXmlDecoder::readAttributes() {
+    uint64_t& p = m_charIndex;
+    for (;;) {
+        while (p < m_length && IsSpace(m_data[p]))
+            ++p;
+        if (p >= m_length)
+            return false;
+        const uint64_t nameStart = p;
+        if (m_allowSpaceInAttr) {
+            while (p < m_length && m_data[p] != '/' && m_data[p] != '=' && m_data[p] != '>')
+                ++p;
+        } else {
+            while (p < m_length && (IsLetter(m_data[p]) || IsDigit(m_data[p]) || m_data[p] == '-' ||
+                                    m_data[p] == ':' || m_data[p] == '_'))
+                ++p;
+        }
+        if (p == nameStart)
+            break;
+        if (m_data[p] != '=' || m_length - p < 5)
+            return false;
+        const char16_t quote = m_data[p + 1];
+        if (quote != '"' && quote != '\'')
+            return false;
+        const uint64_t valueStart = p + 2;
+        const qsizetype close = m_xml.indexOf(QChar(quote), qsizetype(valueStart));
+        if (close < 0 || uint64_t(close) >= m_length) {
+            p = m_length;
+            return false;
+        }
+        const QString name(reinterpret_cast<const QChar*>(m_data + nameStart),
+                           qsizetype(p - nameStart));
+        p = uint64_t(close) + 1;
+        if (p >= m_length)
+            return false;
+        const QStringView raw(m_data + valueStart, qsizetype(uint64_t(close) - valueStart));
+        const QString value = raw.isEmpty() ? EmptyString() : decodeEscapes(raw);
+        m_attributes.insert(name, value);
+        if (m_svg)
+            m_orderedAttributes << name << value;
+    }
+    if (m_data[p] == '>') {
+        ++p;
+        return true;
+    }
+    if (m_data[p] == '/' && m_data[p + 1] == '>') {
+        p += 2;
+        m_endTag = true;
+        return true;
+    }
+    return false;
+}
+
+MKXmlDecoder::Content MKXmlDecoder::readValue() {
+    static constexpr QStringView kCDataOpen = u"<![CDATA[";
+    uint64_t p = m_charIndex;
+    while (p < m_length && IsSpace(m_data[p]))
+        ++p;
+    if (p >= m_length) {
+        m_charIndex = p;
+        return Content::Failed;
+    }
+    // In SVG mode white space alone before a child is not a value.
+    uint64_t segment = (m_svg && m_data[p] == '<') ? p : m_charIndex;
+    QString value;
+    for (;;) {
+        const qsizetype lt = m_xml.indexOf(u'<', qsizetype(p));
+        if (lt < 0 || uint64_t(lt) >= m_length) {
+            m_charIndex = m_length;
+            return Content::Failed;
+        }
+        const uint64_t open = uint64_t(lt);
+        if (open > segment) {
+            const QStringView text(m_data + segment, qsizetype(open - segment));
+            if (value.isNull())
+                value = decodeEscapes(text);
+            else
+                value += decodeEscapes(text);
+        }
+        if (m_length - open >= 13 && m_data[open + 1] == '!' &&
+            QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
+            const uint64_t contentStart = open + uint64_t(kCDataOpen.size());
+            const qsizetype close = m_xml.indexOf(u"]]>", qsizetype(contentStart));
+            if (close < 0 || uint64_t(close) + 3 > m_length) {
+                m_charIndex = open;
+                if (m_error.isEmpty())
+                    m_error = QString::asprintf("malformed CDATA at offset 0x%x", uint32_t(open));
+                return Content::Failed;
+            }
+            const QStringView content(m_data + contentStart,
+                                      qsizetype(uint64_t(close) - contentStart));
+            if (value.isNull())
+                value = content.isEmpty() ? EmptyString() : content.toString();
+            else
+                value += content;
+            p = segment = uint64_t(close) + 3;
+            continue;
+        }
+        m_charIndex = open;
+        m_value = value;
+        break;
+    }
+    // The element's own end tag is recognised by its key, so two names without a key
+    // count as the same.
+    const TagScan next = scanTag(m_charIndex);
+    if (next.found && next.endTag && (next.name == m_tag || keyFor(next.name) == m_key)) {
+        m_charIndex = next.stop + 1;
+        return Content::Closed;
+    }
+    return Content::Open;
+}
+
+int32_t MKXmlDecoder::integerValue() const {
+    return ClampToInt32(ParseInteger(m_value));
+}
+
+int64_t MKXmlDecoder::longValue() const {
+    return ParseInteger(m_value);
+}
+
+int32_t MKXmlDecoder::decodeValue() const {
+    return m_value.isEmpty() ? 0 : keyFor(m_value);
+}
+
+uint64_t MKXmlDecoder::decodeValueFromValues(const QStringList& values, uint64_t count) const {
+    return decodeValue(m_value, values, count);
+}
+
+std::optional<QString> MKXmlDecoder::stringAttributeForTag(const QString& name) const {
+    const auto found = m_attributes.constFind(name);
+    if (found == m_attributes.cend())
+        return std::nullopt;
+    return found.value();
+}
+
+int32_t MKXmlDecoder::integerAttributeForTag(const QString& name) const {
+    return ClampToInt32(ParseInteger(m_attributes.value(name)));
+}
+
+uint64_t MKXmlDecoder::decodeAttribute(const QString& name, const QStringList& values,
+                                       uint64_t count) const {
+    return decodeValue(m_attributes.value(name), values, count);
+}
+
+bool MKXmlDecoder::skipToTag(const QString& name) {
+    if (!m_started || m_charIndex >= m_length)
+        return false;
+    const QString needle = QLatin1Char('<') + name + QLatin1Char('>');
+    const qsizetype found = m_xml.indexOf(needle, qsizetype(m_charIndex));
+    if (found < 0)
+        return false;
+    m_charIndex = uint64_t(found + needle.size());
+    m_level = 2;
+    m_tag = QStringView(m_data + found + 1, name.size());
+    m_key = keyFor(m_tag);
+    m_startTag = true;
+    m_endTag = false;
+    clearTagState();
+    return true;
+}
+
+MKXmlSkipMark MKXmlDecoder::skipTag() {
+    const MKXmlSkipMark mark{m_charIndex, m_level};
+    const QString needle = EndTagText(m_tag);
+    qsizetype found = -1;
+    if (m_charIndex < m_length) {
+        const QStringView rest(m_data + m_charIndex, qsizetype(m_length - m_charIndex));
+        found = rest.lastIndexOf(needle);
+    }
+    if (found >= 0) {
+        m_charIndex += uint64_t(found);
+        getNextTag();
+    } else {
+        m_charIndex = m_length;
+    }
+    return mark;
+}
+
+void MKXmlDecoder::unskipTag(const MKXmlSkipMark& mark) {
+    m_charIndex = mark.index;
+    m_level = mark.level;
+}
+
+std::optional<QString> MKXmlDecoder::followingTagWithAttributes(QHash<QString, QString>* attributes,
+                                                                QString* value) {
+    const QStringView tag = m_tag;
+    const QString savedValue = m_value;
+    const QHash<QString, QString> savedAttributes = m_attributes;
+    const QStringList savedOrdered = m_orderedAttributes;
+    const int32_t key = m_key;
+    const bool startTag = m_startTag;
+    const bool endTag = m_endTag;
+    const uint64_t charIndex = m_charIndex;
+    const uint64_t tagStartIndex = m_tagStartIndex;
+    const int64_t level = m_level;
+    const bool started = m_started;
+    const bool haveRoot = m_haveRoot;
+    const bool svg = m_svg;
+
+    std::optional<QString> name;
+    if (getNextTag()) {
+        name = m_tag.toString();
+        if (attributes)
+            *attributes = m_attributes;
+        if (value)
+            *value = m_value;
+    }
+    m_tag = tag;
+    m_value = savedValue;
+    m_attributes = savedAttributes;
+    m_orderedAttributes = savedOrdered;
+    m_key = key;
+    m_startTag = startTag;
+    m_endTag = endTag;
+    m_charIndex = charIndex;
+    m_tagStartIndex = tagStartIndex;
+    m_level = level;
+    m_started = started;
+    m_haveRoot = haveRoot;
+    m_svg = svg;
+    return name;
+}
+
+std::optional<QString> MKXmlDecoder::extractTag() {
+    if (m_endTag)
+        return std::nullopt;
+    const QString needle = EndTagText(m_tag);
+    const qsizetype found = m_xml.indexOf(needle, qsizetype(m_charIndex));
+    if (found < 0)
+        return std::nullopt;
+    m_charIndex = uint64_t(found + needle.size());
+    --m_level;
+    return m_xml.mid(qsizetype(m_tagStartIndex), qsizetype(m_charIndex - m_tagStartIndex));
+}
+
+void MKXmlDecoder::coalesceMixedContent() {
+    if (m_endTag)
+        return;
+    const int64_t level = m_level;
+    QString result = m_value.isNull() ? EmptyString() : m_value;
+    const QStringView tag = m_tag;
+    const int32_t key = m_key;
+    const QHash<QString, QString> attributes = m_attributes;
+    const QStringList ordered = m_orderedAttributes;
+    m_coalescing = true;
+    while (getNextTag() && m_level >= level) {
+        if (m_value.isEmpty())
+            continue;
+        if (!result.isEmpty() && !IsSpace(result.back().unicode()) &&
+            !IsSpace(m_value.front().unicode()))
+            result += u' ';
+        result += m_value;
+    }
+    m_coalescing = false;
+    m_tag = tag;
+    m_key = key;
+    m_attributes = attributes;
+    m_orderedAttributes = ordered;
+    m_startTag = true;
+    m_endTag = true;
+    m_value = result;
+}

@@ -1,0 +1,72 @@
+// Writes XML into a growing string, one element per line, indented with tabs, in the
+// form MKXmlDecoder reads back: leaves on one line with their text, containers on
+// their own lines, attributes queued before the element they belong to.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class MKXmlEncoder {
+public:
+    // A writer whose text starts with the XML declaration line; `capacity` is the
+    // expected length in characters (0 for no guess).
+    explicit MKXmlEncoder(uint64_t capacity = 0);
+    // A writer for SVG: no declaration; the first element declares the SVG namespace.
+    static MKXmlEncoder createForSvg();
+
+    // Queues an attribute for the next element written.
+    void addAttribute(const QString& name, int32_t number);
+    // Queues nothing for an empty string.
+    void addAttribute(const QString& name, const QString& string);
+
+    // Opens a container; closing it at once puts start and end on one line.
+    void openTag(const QString& tag);
+    // Writes one element: no value leaves it open, an empty value makes an empty
+    // leaf, any other value is written (escaped unless `safeValue`) with the end tag.
+    void openTag(const QString& tag, const std::optional<QString>& value, bool safeValue);
+    void openAndCloseTag(const QString& tag);
+    void addTag(const QString& tag, int32_t number);
+    void addTag(const QString& tag, int64_t number);
+    // Nothing without a string; an empty leaf for an empty one.
+    void addTag(const QString& tag, const std::optional<QString>& string);
+    // Ends the element opened last; the caller passes its name.
+    void closeTag(const QString& tag);
+
+    const QString& xml() const { return m_xml; }
+    bool isEmpty() const { return m_empty; }
+
+    // Insertion points: remember a place, later write more text there.
+    void saveInsertionPoint();
+    void beginInsertion();
+    void endInsertion();
+    void cancelInsertion();
+
+private:
+    struct InsertionPoint {
+        uint64_t level;
+        uint64_t position;
+    };
+
+    void appendIndent();
+
+    QString m_xml;
+    QStringList m_attributes;
+    uint64_t m_level = 0;
+    bool m_pendingChild = false;
+    bool m_empty = true;
+    bool m_svg = false;
+    QString m_savedTail;
+    std::optional<uint64_t> m_savedLevel;
+    QList<InsertionPoint> m_insertionStack;
+};
+
+// The text with what XML 1.0 cannot carry (controls other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, unpaired surrogates) turned into blanks, and
+// "&", ">", "<" and the double quote written as entities. The apostrophe stays.
+QString createEscapedStringForHtml(const QString& text);
+// A copy with the named entities replaced as unescapeForHtml does.
+QString createUnescapedStringForHtml(const QString& text);
