@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -353,6 +354,20 @@ TEST_F(PrefStore, ResetColorsRestoresTheDefaultsAndAsksForARedraw) {
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(prefs.findColor(), QColor(145, 145, 255));
     EXPECT_EQ(prefs.textBackColor(), QColor(255, 255, 255));
+}
+
+TEST_F(PrefStore, MonthWidthIsWrittenAsAWholeNumber) {
+    const struct {
+        double width;
+        qint64 written;
+    } cases[] = {{250.7, 250}, {499.99, 499}, {-3.7, -3}, {std::nan(""), 320}};
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        prefs.setMonthWidth(c.width);
+        ASSERT_TRUE(prefs.savePreferences());
+        EXPECT_EQ(Defaults::standard().integerForKey(prefixed("journal.monthWidth")), c.written);
+    }
 }
 
 TEST_F(PrefStore, ClearColourIsWrittenAsNoColour) {
