@@ -12,16 +12,10 @@
 
 namespace {
 
-constexpr std::array<QStringView, 12> kMonthNames{
-    u"January", u"February", u"March",     u"April",   u"May",      u"June",
-    u"July",    u"August",   u"September", u"October", u"November", u"December"};
-constexpr std::array<QStringView, 7> kWeekdayNames{u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                                   u"Thursday", u"Friday", u"Saturday"};
-
 QString monthName(int32_t month) {
     if (month < 1 || month > 12)
         return QString();
-    return kMonthNames[size_t(month - 1)].toString();
+    return g_monthNames[size_t(month - 1)].toString();
 }
 
 // Binary search over a list sorted without regard to case: whether the word
@@ -58,9 +52,8 @@ std::optional<QString> PimDateEntry::fieldValue(int field) const {
         return *found;
     }
     case kFieldDate: {
-        const int32_t day = DayOfDayIndex(dayIndex_);
-        const int32_t weekday = ((WeekdayStartMonth(dayIndex_) + day - 1) % 7 + 7) % 7;
-        return shortDate() + QLatin1Char('\t') + kWeekdayNames[size_t(weekday)].toString();
+        return shortDate() + QLatin1Char('\t') +
+               g_weekdayNames[size_t(WeekdayOfDayIndex(dayIndex_))].toString();
     }
     case kFieldPicture:
         if (!imagePath_)

@@ -114,6 +114,13 @@ inline constexpr std::array<QStringView, 8> g_weatherImageNames{
     u"weatherSun",  u"weatherFog",  u"weatherCloud", u"weatherLightning",
     u"weatherRain", u"weatherHail", u"weatherSnow",  u"weatherWind"};
 
+// English month names, January first, and weekday names, Sunday first.
+inline constexpr std::array<QStringView, 12> g_monthNames{
+    u"January", u"February", u"March",     u"April",   u"May",      u"June",
+    u"July",    u"August",   u"September", u"October", u"November", u"December"};
+inline constexpr std::array<QStringView, 7> g_weekdayNames{
+    u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
+
 // U+2714 HEAVY CHECK MARK: the stored value of a ticked Exercise or Fun
 // field and the shown value of the Picture field.
 inline const QString g_checkmark = QString(QChar(0x2714));

@@ -121,6 +121,10 @@ int32_t WeekdayStartMonth(int32_t dayIndex) {
     return int32_t(floorMod(daysFromCivil(date) + 4, 7));
 }
 
+int32_t WeekdayOfDayIndex(int32_t dayIndex) {
+    return int32_t(floorMod(WeekdayStartMonth(dayIndex) + DayOfDayIndex(dayIndex) - 1, 7));
+}
+
 int32_t AddToDayIndex(int32_t dayIndex, int32_t years, int32_t months, int32_t days) {
     if (dayIndex == 0)
         return 0;

@@ -48,6 +48,8 @@ int32_t MonthsBetweenDays(int32_t first, int32_t second);
 // Every year of the proleptic Gregorian calendar is answered; a month outside
 // 1-12 answers for January.
 int32_t WeekdayStartMonth(int32_t dayIndex);
+// Weekday (0 Sunday ... 6 Saturday) of the day itself.
+int32_t WeekdayOfDayIndex(int32_t dayIndex);
 // Moves a day by years and months (keeping the day inside the month reached)
 // and then by days. 0 stays 0; a move that would leave years 1 to 214748,
 // the years a day index can hold, returns the index unchanged.
