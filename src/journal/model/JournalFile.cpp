@@ -307,7 +307,10 @@ void deleteUnusedPictures() {
 
 QString JournalXml() {
     const DateEntryList& entries = dateEntries();
-    MKXmlEncoder encoder(entries.count() * 400 + 4096);
+    // The last file's size is a close guess at the text's length, which
+    // spares the writer from growing its buffer again and again.
+    const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
+    MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, entries.count() * 400) + 4096);
     const QString journalTag = QStringLiteral("journal");
     encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
     encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
