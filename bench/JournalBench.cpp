@@ -3,7 +3,7 @@
 // same bytes flushed to the disk. Prints both ratios and the peak memory.
 #include "DateEntryList.h"
 #include "JournalFile.h"
-#include "JournalGenerator.h"
+#include "JournalModelGenerator.h"
 #include "JournalState.h"
 #include "MKXmlDecoder.h"
 

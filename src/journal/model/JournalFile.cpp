@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <cerrno>
 #include <cstring>
@@ -75,18 +74,39 @@ std::shared_ptr<const MKXmlKeyTable> journalKeys() {
 constexpr int kEntryWeather = kSlotWeatherColumn;
 constexpr int kEntryImage = kSlotPictureColumn;
 
-// Element name inside an entry -> field number, or the weather or picture slot.
-int entryChildSlot(QStringView name) {
-    static const QHash<QStringView, int> slots = [] {
-        QHash<QStringView, int> table;
+// While the entries are read, the decoder keys an entry's children by their
+// slot: 100 + field number, or 100 + the weather or picture slot; any other
+// name reads as 0.
+constexpr int32_t kSlotKeyBase = 100;
+
+std::shared_ptr<const MKXmlKeyTable> entryChildKeys() {
+    static const auto table = [] {
+        auto made = std::make_shared<MKXmlKeyTable>();
+        for (const int slot : {kEntryWeather, kEntryImage})
+            made->insert(g_fieldInfo[size_t(slot)].key.toString(), kSlotKeyBase + slot);
         for (int field = 0; field < kJournalFieldCount; ++field)
-            table.insert(g_fieldInfo[size_t(field)].key, field);
-        table.insert(g_fieldInfo[kEntryWeather].key, kEntryWeather);
-        table.insert(g_fieldInfo[kEntryImage].key, kEntryImage);
-        return table;
+            made->insert(g_fieldInfo[size_t(field)].key.toString(), kSlotKeyBase + field);
+        return std::shared_ptr<const MKXmlKeyTable>(std::move(made));
     }();
-    return slots.value(name, -1);
+    return table;
 }
+
+// Reads the entry elements with the slot keys in force, then puts the
+// decoder's own table back.
+class EntryChildKeys {
+public:
+    explicit EntryChildKeys(MKXmlDecoder& decoder)
+        : m_decoder(decoder), m_previous(decoder.keyDecoder()) {
+        decoder.setKeyDecoder(entryChildKeys());
+    }
+    ~EntryChildKeys() { m_decoder.setKeyDecoder(m_previous); }
+    EntryChildKeys(const EntryChildKeys&) = delete;
+    EntryChildKeys& operator=(const EntryChildKeys&) = delete;
+
+private:
+    MKXmlDecoder& m_decoder;
+    std::shared_ptr<const MKXmlKeyTable> m_previous;
+};
 
 // An integer attribute kept to its low 32 bits; 0 when absent.
 int32_t low32Attribute(const MKXmlDecoder& decoder, const QString& name) {
@@ -404,6 +424,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
     if (decoder.endTag())
         return true;
     const int64_t level = decoder.level();
+    const EntryChildKeys keys(decoder);
     while (decoder.getNextTag()) {
         if (decoder.level() < level)
             return true;
@@ -421,7 +442,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
             while ((stepped = decoder.getNextTag()) && decoder.level() >= inner) {
                 if (!decoder.startTag())
                     continue;
-                const int slot = entryChildSlot(decoder.xmlTagView());
+                const int slot = decoder.key() - kSlotKeyBase;
                 if (slot >= 0 && slot < kJournalFieldCount) {
                     entry->setValue(decoder.value(), slot);
                 } else if (slot == kEntryWeather) {

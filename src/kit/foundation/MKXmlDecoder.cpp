@@ -122,20 +122,18 @@ qsizetype DecodeNumericReference(QStringView text, qsizetype digits, int base, Q
     return i + 1;
 }
 
-// The replacement of a named entity, given the name between "&" and ";".
+// The replacement of a named entity, given the name between "&" and ";"; nothing
+// for an unknown name, which is thereby deleted.
 QStringView NamedEntity(QStringView name) {
-    if (name == u"quot")
-        return u"\"";
-    if (name == u"lt")
-        return u"<";
-    if (name == u"gt")
-        return u">";
-    if (name == u"apos")
-        return u"'";
-    if (name == u"nbsp")
-        return u" ";
-    if (name == u"amp")
-        return u"&";
+    static constexpr struct {
+        QStringView name;
+        QStringView text;
+    } kEntities[] = {{u"quot", u"\""}, {u"lt", u"<"},   {u"gt", u">"},
+                     {u"apos", u"'"},  {u"nbsp", u" "}, {u"amp", u"&"}};
+    for (const auto& entity : kEntities) {
+        if (name == entity.name)
+            return entity.text;
+    }
     return {};
 }
 
@@ -194,9 +192,8 @@ int64_t ParseInteger(QStringView text) {
     constexpr uint64_t kLimit = uint64_t(std::numeric_limits<int64_t>::max()) + 1;
     uint64_t magnitude = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        magnitude = magnitude * 10 + uint64_t(text[i].unicode() - '0');
-        if (magnitude > kLimit)
-            magnitude = kLimit;
+        const uint64_t digit = uint64_t(text[i].unicode() - '0');
+        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
     }
     if (negative)
         return magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
@@ -556,7 +553,8 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
             else
                 value += decodeEscapes(text);
         }
-        if (m_length - open >= 13 && QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
+        if (m_length - open >= 13 && m_data[open + 1] == '!' &&
+            QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
             const uint64_t contentStart = open + uint64_t(kCDataOpen.size());
             const qsizetype close = m_xml.indexOf(u"]]>", qsizetype(contentStart));
             if (close < 0 || uint64_t(close) + 3 > m_length) {

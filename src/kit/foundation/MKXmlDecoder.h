@@ -52,7 +52,6 @@ public:
     int32_t key() const { return m_key; }
     // The current tag's name as written; empty when no tag was identified.
     QString xmlTag() const { return m_tag.toString(); }
-    QStringView xmlTagView() const { return m_tag; }
     int64_t level() const { return m_level; }
     // The current element's text; a null string when it had none.
     const QString& value() const { return m_value; }
@@ -102,7 +101,8 @@ public:
     // Turns the current open element into a leaf whose value is all its text.
     void coalesceMixedContent();
 
-    // The table shared by every reader without its own; null at start-up.
+    // The table shared by every reader without its own; null at start-up, and
+    // setting null puts that start-up state back.
     static std::shared_ptr<MKXmlKeyTable> sharedKeyDecoder();
     static void setSharedKeyDecoder(std::shared_ptr<MKXmlKeyTable> table);
     // Registers a name in the shared table; nothing without one.

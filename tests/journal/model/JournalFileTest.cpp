@@ -1,7 +1,7 @@
 #include "JournalFile.h"
 #include "DateEntryList.h"
 #include "JournalFixture.h"
-#include "JournalGenerator.h"
+#include "JournalModelGenerator.h"
 #include "PimFields.h"
 
 #include "AppInfo.h"

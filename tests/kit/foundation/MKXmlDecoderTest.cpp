@@ -303,6 +303,26 @@ TEST(XmlDecoder, ReadsNumbersAndChoicesFromValuesAndAttributes) {
     EXPECT_EQ(MKXmlDecoder::decodeValue(QString(), colours, 3), 0u);
 }
 
+TEST(XmlDecoder, IntegerValuesSaturate) {
+    const struct {
+        const char* text;
+        int64_t value;
+    } cases[] = {
+        {"<v>+17</v>", 17},
+        {"<v>-9223372036854775808</v>", INT64_MIN},
+        {"<v>9223372036854775808</v>", INT64_MAX},
+        {"<v>-99999999999999999999999</v>", INT64_MIN},
+        {"<v>x1</v>", 0},
+        {"<v/>", 0},
+    };
+    for (const auto& c : cases) {
+        const auto reader = MKXmlDecoder::create(QStringLiteral("<?xml?>") + c.text);
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(reader->getNextTag());
+        EXPECT_EQ(reader->longValue(), c.value) << c.text;
+    }
+}
+
 TEST(XmlDecoder, SkipToTagJumpsIntoTheNamedElement) {
     const auto reader = MKXmlDecoder::create(
         QStringLiteral("<?xml?><r><a x='1'>1</a><list><i>2</i><i>3</i></list></r>"));

@@ -1,0 +1,10 @@
+// Names of the notifications the journal's windows and views exchange, and
+// the keys of their user info.
+#pragma once
+
+// Posted with no object when every day view is to redraw.
+inline constexpr const char* kRedrawNotification = "krv.redraw";
+// Posted with no object when the journal list is to be laid out again; with
+// kLayoutResetKey set to true it is also brought back to the current day.
+inline constexpr const char* kLayoutEntriesNotification = "revudorer.layoutEntries";
+inline constexpr const char* kLayoutResetKey = "reset";

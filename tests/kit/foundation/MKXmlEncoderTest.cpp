@@ -1,0 +1,245 @@
+#include "MKXmlEncoder.h"
+#include "MKXmlDecoder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+
+TEST(XmlEncoder, FreshWriterHoldsTheDeclarationOnly) {
+    const MKXmlEncoder writer(4096);
+    EXPECT_EQ(writer.xml(), kDeclaration);
+    EXPECT_TRUE(writer.isEmpty());
+}
+
+TEST(XmlEncoder, ContainerClosedAtOnceStandsOnOneLine) {
+    MKXmlEncoder writer;
+    writer.addAttribute(QStringLiteral("version"), 1);
+    writer.addAttribute(QStringLiteral("app"), QStringLiteral("2.0 \"beta\""));
+    writer.openTag(QStringLiteral("journal"));
+    writer.closeTag(QStringLiteral("journal"));
+    EXPECT_EQ(writer.xml(),
+              kDeclaration + "<journal version=\"1\" app=\"2.0 &quot;beta&quot;\"></journal>\n");
+    EXPECT_FALSE(writer.isEmpty());
+}
+
+TEST(XmlEncoder, NestedContainersAreIndentedWithTabs) {
+    MKXmlEncoder writer;
+    writer.openTag(QStringLiteral("journal"));
+    writer.addTag(QStringLiteral("day"), 17);
+    writer.openTag(QStringLiteral("entry"));
+    writer.addTag(QStringLiteral("big"), int64_t(1) << 40);
+    writer.addTag(QStringLiteral("text"), QStringLiteral("a < b"));
+    writer.addTag(QStringLiteral("none"), std::nullopt);
+    writer.addTag(QStringLiteral("empty"), QString());
+    writer.addAttribute(QStringLiteral("n"), QString());
+    writer.openAndCloseTag(QStringLiteral("mark"));
+    writer.openTag(QStringLiteral("raw"), QStringLiteral("<b/>"), true);
+    writer.closeTag(QStringLiteral("entry"));
+    writer.closeTag(QStringLiteral("journal"));
+    EXPECT_EQ(writer.xml(), kDeclaration + "<journal>\n"
+                                           "\t<day>17</day>\n"
+                                           "\t<entry>\n"
+                                           "\t\t<big>1099511627776</big>\n"
+                                           "\t\t<text>a &lt; b</text>\n"
+                                           "\t\t<empty/>\n"
+                                           "\t\t<mark/>\n"
+                                           "\t\t<raw><b/></raw>\n"
+                                           "\t</entry>\n"
+                                           "</journal>\n");
+}
+
+TEST(XmlEncoder, ClosingMoreElementsThanWereOpenedKeepsTheIndentation) {
+    MKXmlEncoder writer;
+    writer.closeTag(QStringLiteral("stray"));
+    writer.addTag(QStringLiteral("a"), 1);
+    EXPECT_EQ(writer.xml(), kDeclaration + "</stray>\n<a>1</a>\n");
+}
+
+TEST(XmlEncoder, EscapesMarkupAndWhatXmlCannotCarry) {
+    const struct {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"<&>\"'", u"&lt;&amp;&gt;&quot;'"},
+        {u"a\vb\u0001c\uFFFEd", u"a b c d"},
+        {u"tab\there\nline\r\n", u"tab\there\nline\r\n"},
+        // Format characters are text: joiners, soft hyphens and direction marks stay.
+        {u"zero\u200Bwidth \u00ADsoft \u200E\u202Bmarks\u202C \u2066iso\u2069",
+         u"zero\u200Bwidth \u00ADsoft \u200E\u202Bmarks\u202C \u2066iso\u2069"},
+        {u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+         u"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        {u"lone \xD83D high", u"lone   high"},
+        {u"lone \xDE00 low", u"lone   low"},
+        {u"plain", u"plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(createEscapedStringForHtml(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+            << QString::fromUtf16(c.in).toStdString();
+    }
+}
+
+TEST(XmlEncoder, UnescapedCopyReplacesNamedEntities) {
+    EXPECT_EQ(createUnescapedStringForHtml(QStringLiteral("&lt;a&gt; &amp;amp; &quot;&apos;")),
+              QStringLiteral("<a> &amp; \"'"));
+}
+
+TEST(XmlEncoder, InsertionWritesAtTheSavedPlace) {
+    MKXmlEncoder writer;
+    writer.openTag(QStringLiteral("r"));
+    writer.saveInsertionPoint();
+    writer.addTag(QStringLiteral("b"), 2);
+    writer.openTag(QStringLiteral("c"));
+    writer.beginInsertion();
+    writer.addTag(QStringLiteral("a"), 1);
+    writer.endInsertion();
+    writer.addTag(QStringLiteral("d"), 3);
+    writer.closeTag(QStringLiteral("c"));
+    writer.closeTag(QStringLiteral("r"));
+    EXPECT_EQ(writer.xml(), kDeclaration + "<r>\n"
+                                           "\t<a>1</a>\n"
+                                           "\t<b>2</b>\n"
+                                           "\t<c>\n"
+                                           "\t\t<d>3</d>\n"
+                                           "\t</c>\n"
+                                           "</r>\n");
+    writer.beginInsertion();
+    writer.addTag(QStringLiteral("e"), 4);
+    EXPECT_TRUE(writer.xml().endsWith(QStringLiteral("</r>\n<e>4</e>\n")));
+}
+
+TEST(XmlEncoder, CancelledInsertionPointIsForgotten) {
+    MKXmlEncoder writer;
+    writer.saveInsertionPoint();
+    writer.addTag(QStringLiteral("a"), 1);
+    writer.cancelInsertion();
+    writer.beginInsertion();
+    writer.addTag(QStringLiteral("b"), 2);
+    EXPECT_EQ(writer.xml(), kDeclaration + "<a>1</a>\n<b>2</b>\n");
+}
+
+TEST(XmlEncoder, SvgWriterDeclaresTheNamespaceOnTheFirstElement) {
+    MKXmlEncoder writer = MKXmlEncoder::createForSvg();
+    EXPECT_TRUE(writer.xml().isEmpty());
+    writer.addAttribute(QStringLiteral("width"), 10);
+    writer.openTag(QStringLiteral("svg"));
+    writer.addAttribute(QStringLiteral("x"), 1);
+    writer.openAndCloseTag(QStringLiteral("rect"));
+    writer.closeTag(QStringLiteral("svg"));
+    EXPECT_EQ(writer.xml(),
+              QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\">\n"
+                             "\t<rect x=\"1\"/>\n"
+                             "</svg>\n"));
+    const auto reader = MKXmlDecoder::create(writer.xml());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->getNextTag());
+    EXPECT_EQ(reader->orderedAttributes(),
+              (QStringList{"xmlns", "http://www.w3.org/2000/svg", "width", "10"}));
+}
+
+// One element the round trip writes and expects back.
+struct Written {
+    QString tag;
+    std::optional<QString> value; // none: a container
+    QHash<QString, QString> attributes;
+    QList<Written> children;
+};
+
+void Write(MKXmlEncoder& writer, const Written& element) {
+    for (auto it = element.attributes.cbegin(); it != element.attributes.cend(); ++it)
+        writer.addAttribute(it.key(), it.value());
+    if (element.value) {
+        writer.addTag(element.tag, *element.value);
+        return;
+    }
+    writer.openTag(element.tag);
+    for (const Written& child : element.children)
+        Write(writer, child);
+    writer.closeTag(element.tag);
+}
+
+// Reads the element whose start tag the reader stands on and compares it.
+void ExpectRead(MKXmlDecoder& reader, const Written& element, int64_t parentLevel,
+                const MKXmlKeyTable& keys) {
+    SCOPED_TRACE(element.tag.toStdString());
+    EXPECT_EQ(reader.xmlTag(), element.tag);
+    EXPECT_EQ(reader.key(), keys.value(element.tag));
+    EXPECT_EQ(reader.attributes(), element.attributes);
+    if (element.value) {
+        EXPECT_TRUE(reader.endTag());
+        EXPECT_EQ(reader.level(), parentLevel);
+        EXPECT_EQ(reader.value(), *element.value);
+        return;
+    }
+    if (reader.endTag()) {
+        EXPECT_TRUE(element.children.isEmpty());
+        EXPECT_EQ(reader.level(), parentLevel);
+        return;
+    }
+    EXPECT_EQ(reader.level(), parentLevel + 1);
+    for (const Written& child : element.children) {
+        ASSERT_TRUE(reader.getNextTag()) << reader.error().toStdString();
+        ExpectRead(reader, child, parentLevel + 1, keys);
+    }
+    ASSERT_TRUE(reader.getNextTag()) << reader.error().toStdString();
+    EXPECT_EQ(reader.xmlTag(), element.tag);
+    EXPECT_TRUE(reader.endTag());
+    EXPECT_EQ(reader.level(), parentLevel);
+}
+
+Written Leaf(const char* tag, const QString& value, QHash<QString, QString> attributes = {}) {
+    return {QString::fromUtf8(tag), value, std::move(attributes), {}};
+}
+
+TEST(XmlRoundTrip, ReaderReadsBackWhatTheWriterWrote) {
+    const QString texts[] = {
+        QStringLiteral("plain text"),
+        QStringLiteral("<tag> & \"quoted\" 'single' &amp; &#65; &lt; ]]> &bogus;"),
+        QStringLiteral("  leading and trailing blanks  "),
+        QStringLiteral(" "),
+        QStringLiteral("line one\nline two\r\n\ttabbed"),
+        QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 family, "
+                           u"\U0001F44D\U0001F3FD thumbs, \u2764\uFE0F heart"),
+        QString::fromUtf16(u"\u200F\u05E9\u05DC\u05D5\u05DD \u202Bembedded\u202C "
+                           u"\u2067\u0645\u0631\u062D\u0628\u0627\u2069 \u200Emark"),
+        QString::fromUtf16(u"soft\u00ADhyphen zero\u200Bwidth no\u2060break \uFEFFbom"),
+        QString::fromUtf16(u"\u00A0non-breaking lead and \u0085next line"),
+        QStringLiteral("\u00E9t\u00E9 \u4E2D\u6587 \u00DF \u0416"),
+        QStringLiteral("&"),
+        QStringLiteral("a;b&c;d"),
+    };
+    Written root{QStringLiteral("journal"), std::nullopt, {{"version", "1"}, {"app", "1.0"}}, {}};
+    Written entry{QStringLiteral("entry"), std::nullopt, {{"day", "20260101"}}, {}};
+    for (const QString& text : texts) {
+        entry.children << Leaf("note", text);
+        entry.children << Leaf("tagged", QStringLiteral("x"), {{"label", text}});
+    }
+    entry.children << Written{QStringLiteral("emptybox"), std::nullopt, {}, {}};
+    entry.children << Written{QStringLiteral("box"), std::nullopt, {}, {Leaf("inner", "1")}};
+    root.children << entry << Leaf("empty", QString()) << Leaf("after", QStringLiteral("end"));
+
+    MKXmlEncoder writer;
+    Write(writer, root);
+
+    const MKXmlKeyTable keys{{"journal", 1}, {"entry", 2}, {"note", 3}, {"tagged", 4}, {"box", 5}};
+    const auto reader = MKXmlDecoder::create(writer.xml());
+    ASSERT_TRUE(reader);
+    reader->setKeyDecoder(std::make_shared<const MKXmlKeyTable>(keys));
+    ASSERT_TRUE(reader->getNextTag()) << reader->error().toStdString();
+    ExpectRead(*reader, root, 0, keys);
+    EXPECT_FALSE(reader->getNextTag());
+    EXPECT_TRUE(reader->error().isEmpty()) << reader->error().toStdString();
+    EXPECT_TRUE(reader->isDone());
+}
+
+TEST(XmlRoundTrip, TextXmlCannotCarryComesBackWithBlanks) {
+    MKXmlEncoder writer;
+    writer.addTag(QStringLiteral("a"), QString::fromUtf16(u"x\u0007y\uFFFFz"));
+    const auto reader = MKXmlDecoder::create(writer.xml());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->getNextTag());
+    EXPECT_EQ(reader->value(), QStringLiteral("x y z"));
+}
+
+} // namespace
