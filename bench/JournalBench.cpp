@@ -71,6 +71,7 @@ void BM_ReadJournal(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
 
+// The share of the read spent in the decoder alone.
 void BM_DecoderSteps(benchmark::State& state) {
     const JournalFiles& files = journalFiles();
     for (auto _ : state) {
@@ -106,6 +107,16 @@ void BM_SaveJournal(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
+
+// The share of the save spent building the text.
+void BM_JournalXml(benchmark::State& state) {
+    ResetJournalState();
+    useJournal();
+    ReadCurrentFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JournalXml());
+}
+BENCHMARK(BM_JournalXml)->Unit(benchmark::kMillisecond);
 
 void BM_PlainWriteAndFlush(benchmark::State& state) {
     const JournalFiles& files = journalFiles();

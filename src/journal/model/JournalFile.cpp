@@ -74,6 +74,18 @@ std::shared_ptr<const MKXmlKeyTable> journalKeys() {
 constexpr int kEntryWeather = kSlotWeatherColumn;
 constexpr int kEntryImage = kSlotPictureColumn;
 
+// The element names of the fields and slots, made once rather than for
+// every element written.
+const QString& slotTag(int slot) {
+    static const std::array<QString, kFieldSlotCount> tags = [] {
+        std::array<QString, kFieldSlotCount> made;
+        for (int i = 0; i < kFieldSlotCount; ++i)
+            made[size_t(i)] = g_fieldInfo[size_t(i)].key.toString();
+        return made;
+    }();
+    return tags[size_t(slot)];
+}
+
 // While the entries are read, the decoder keys an entry's children by their
 // slot: 100 + field number, or 100 + the weather or picture slot; any other
 // name reads as 0.
@@ -83,9 +95,9 @@ std::shared_ptr<const MKXmlKeyTable> entryChildKeys() {
     static const auto table = [] {
         auto made = std::make_shared<MKXmlKeyTable>();
         for (const int slot : {kEntryWeather, kEntryImage})
-            made->insert(g_fieldInfo[size_t(slot)].key.toString(), kSlotKeyBase + slot);
+            made->insert(slotTag(slot), kSlotKeyBase + slot);
         for (int field = 0; field < kJournalFieldCount; ++field)
-            made->insert(g_fieldInfo[size_t(field)].key.toString(), kSlotKeyBase + field);
+            made->insert(slotTag(field), kSlotKeyBase + field);
         return std::shared_ptr<const MKXmlKeyTable>(std::move(made));
     }();
     return table;
@@ -271,13 +283,13 @@ void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
             continue;
         const std::optional<QString> value = entry.fieldValue(field);
         if (value && !value->isEmpty())
-            encoder.addTag(g_fieldInfo[size_t(field)].key.toString(), value);
+            encoder.addTag(slotTag(field), value);
     }
     if (entry.weatherMask() != 0)
-        encoder.addTag(g_fieldInfo[kEntryWeather].key.toString(), int64_t(entry.weatherMask()));
+        encoder.addTag(slotTag(kEntryWeather), int64_t(entry.weatherMask()));
     if (entry.imagePath()) {
         if (const std::optional<QString> name = storedPictureName(entry))
-            encoder.addTag(g_fieldInfo[kEntryImage].key.toString(), name);
+            encoder.addTag(slotTag(kEntryImage), name);
     }
     encoder.closeTag(entryTag);
 }
@@ -349,7 +361,7 @@ QString JournalXml() {
     QStringList names;
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (!g_fieldNames.value(field).isEmpty())
-            names << g_fieldInfo[size_t(field)].key.toString() << g_fieldNames[field];
+            names << slotTag(field) << g_fieldNames[field];
     }
     if (!names.isEmpty()) {
         encoder.openTag(QStringLiteral("names"));
