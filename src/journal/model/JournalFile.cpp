@@ -294,15 +294,29 @@ void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
     encoder.closeTag(entryTag);
 }
 
-// Writes a list element when it has items.
-template <typename Items, typename WriteItem>
-void writeList(MKXmlEncoder& encoder, const QString& tag, const Items& items, WriteItem writeItem) {
-    if (items.isEmpty())
-        return;
-    encoder.openTag(tag);
-    for (auto item = items.cbegin(); item != items.cend(); ++item)
-        writeItem(item);
-    encoder.closeTag(tag);
+struct ListItem {
+    QString attribute;
+    QString text;
+};
+
+// Writes a list element with one item element per item, the attribute
+// first; nothing when no item is left. Items the reader would refuse (an
+// empty attribute or text) are left out, so that one of them cannot end the
+// reading of its list and drop the items after it.
+void writeList(MKXmlEncoder& encoder, const QString& tag, const QString& itemTag,
+               const QString& attributeName, const QList<ListItem>& items) {
+    bool opened = false;
+    for (const ListItem& item : items) {
+        if (item.attribute.isEmpty() || item.text.isEmpty())
+            continue;
+        if (!opened)
+            encoder.openTag(tag);
+        opened = true;
+        encoder.addAttribute(attributeName, item.attribute);
+        encoder.addTag(itemTag, std::optional<QString>(item.text));
+    }
+    if (opened)
+        encoder.closeTag(tag);
 }
 
 // Removes the files of the "Pictures" folder whose day has no entry with a picture.
@@ -352,37 +366,26 @@ QString JournalXml() {
     encoder.addTag(QStringLiteral("date"), g_dayIndex);
     encoder.addTag(QStringLiteral("view"), g_viewMode);
 
-    writeList(encoder, QStringLiteral("anniversaries"), g_anniversaries, [&](auto item) {
-        encoder.addAttribute(QStringLiteral("date"), item.key());
-        encoder.addTag(QStringLiteral("anniversary"), std::optional<QString>(item.value()));
-    });
-    // Items the reader would refuse (empty texts) are left out, so that one
-    // of them cannot end the reading of its list and drop the items after it.
-    QStringList names;
-    for (int field = 0; field < kJournalFieldCount; ++field) {
-        if (!g_fieldNames.value(field).isEmpty())
-            names << slotTag(field) << g_fieldNames[field];
-    }
-    if (!names.isEmpty()) {
-        encoder.openTag(QStringLiteral("names"));
-        for (qsizetype i = 0; i < names.size(); i += 2) {
-            encoder.addAttribute(QStringLiteral("field"), names[i]);
-            encoder.addTag(QStringLiteral("name"), std::optional<QString>(names[i + 1]));
-        }
-        encoder.closeTag(QStringLiteral("names"));
-    }
-    writeList(encoder, QStringLiteral("configurations"), g_configurations, [&](auto item) {
-        if (item->string.isEmpty())
-            return;
-        encoder.addAttribute(QStringLiteral("mask"), int32_t(item->mask));
-        encoder.addTag(QStringLiteral("configuration"), std::optional<QString>(item->string));
-    });
-    writeList(encoder, QStringLiteral("acronyms"), g_acronyms, [&](auto item) {
-        if (item.key().isEmpty() || item.value().isEmpty())
-            return;
-        encoder.addAttribute(QStringLiteral("name"), item.key());
-        encoder.addTag(QStringLiteral("acronym"), std::optional<QString>(item.value()));
-    });
+    QList<ListItem> anniversaries;
+    for (auto item = g_anniversaries.cbegin(); item != g_anniversaries.cend(); ++item)
+        anniversaries.append({QString::number(item.key()), item.value()});
+    writeList(encoder, QStringLiteral("anniversaries"), QStringLiteral("anniversary"),
+              QStringLiteral("date"), anniversaries);
+    QList<ListItem> names;
+    for (int field = 0; field < kJournalFieldCount; ++field)
+        names.append({slotTag(field), g_fieldNames.value(field)});
+    writeList(encoder, QStringLiteral("names"), QStringLiteral("name"), QStringLiteral("field"),
+              names);
+    QList<ListItem> configurations;
+    for (const FieldConfiguration& configuration : g_configurations)
+        configurations.append({QString::number(int32_t(configuration.mask)), configuration.string});
+    writeList(encoder, QStringLiteral("configurations"), QStringLiteral("configuration"),
+              QStringLiteral("mask"), configurations);
+    QList<ListItem> acronyms;
+    for (auto item = g_acronyms.cbegin(); item != g_acronyms.cend(); ++item)
+        acronyms.append({item.key(), item.value()});
+    writeList(encoder, QStringLiteral("acronyms"), QStringLiteral("acronym"),
+              QStringLiteral("name"), acronyms);
 
     const QString entriesTag = QStringLiteral("entries");
     encoder.openTag(entriesTag);
