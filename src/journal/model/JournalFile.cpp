@@ -133,14 +133,10 @@ bool isPlainFileName(const QString& name) {
            !name.contains(QChar(0));
 }
 
-// Passes over the rest of the open element whose start tag left `level`;
-// answers false when the decoder stopped first.
-bool skipRest(MKXmlDecoder& decoder, int64_t level) {
-    while (decoder.getNextTag()) {
-        if (decoder.level() < level)
-            return true;
-    }
-    return false;
+// Passes over the rest of the open element whose start tag left `level`.
+void skipRest(MKXmlDecoder& decoder, int64_t level) {
+    while (decoder.getNextTag() && decoder.level() >= level)
+        continue;
 }
 
 // One item of a list element; false when it fails its test.
@@ -222,9 +218,9 @@ void reportDamage(const QString& damage) {
     const DateEntryList& entries = dateEntries();
     QString read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
     if (!entries.isEmpty())
-        read += QStringLiteral(", the last one of %1,")
-                    .arg(entries.at(entries.count() - 1).shortDate());
-    read += QStringLiteral(" and stopped there (%1).").arg(damage);
+        read +=
+            QStringLiteral(" (the latest for %1)").arg(entries.at(entries.count() - 1).shortDate());
+    read += QStringLiteral(" and then stopped at %1; what follows it is missing.").arg(damage);
     QString kept;
     if (copyFailure) {
         LogString(QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
