@@ -1,110 +1,13 @@
 #include "JournalGenerator.h"
 
-#include "DateEntryList.h"
-#include "DayIndex.h"
-#include "JournalState.h"
 #include "MKXmlEncoder.h"
-#include "PimFields.h"
 
 #include <QDate>
 #include <QStringList>
 
-#include <memory>
 #include <random>
 
 namespace {
-
-const QStringList kMeals{"Toast, jam",      "Pizza, salad", "Soup & bread",     "Porridge",
-                         "Crêpes au sucre", "Curry <hot>",  "Fish \"n\" chips", "Leftovers",
-                         "Pasta, pesto",    "Omelette",     "Salade niçoise",   "Sushi 🍣"};
-const QStringList kMovies{"Vertigo", "Casablanca", "Rear Window", "Amélie", "Alien",
-                          "Heat",    "Brazil",     "Metropolis",  "Ran",    "Jaws"};
-const QStringList kWords{"walked",  "the",    "harbour", "met",     "Anna",   "and",
-                         "Piet",    "rain",   "garden",  "letters", "called", "mother",
-                         "market",  "bought", "bread",   "train",   "late",   "office",
-                         "meeting", "R&D",    "budget",  "<draft>", "sunny",  "café"};
-
-class Writer {
-public:
-    explicit Writer(uint32_t seed) : m_random(seed) {}
-
-    int pick(int count) { return int(m_random() % uint32_t(count)); }
-    bool chance(int percent) { return pick(100) < percent; }
-
-    QString sentence(int minimum, int maximum) {
-        QStringList words;
-        const int count = minimum + pick(maximum - minimum + 1);
-        for (int i = 0; i < count; ++i)
-            words << kWords[pick(int(kWords.size()))];
-        QString text = words.join(u' ');
-        text[0] = text[0].toUpper();
-        return text + u'.';
-    }
-
-private:
-    std::mt19937 m_random;
-};
-
-void fillEntry(PimDateEntry& entry, Writer& writer) {
-    const auto maybe = [&](int percent, int field, const QString& value) {
-        if (writer.chance(percent))
-            entry.setValue(value, field);
-    };
-    maybe(40, kFieldAppointments, writer.sentence(2, 6));
-    maybe(15, kFieldBooks, QStringLiteral("The Book of %1").arg(writer.pick(500)));
-    maybe(80, kFieldBreakfast, kMeals[writer.pick(int(kMeals.size()))]);
-    maybe(20, kFieldFlags, QString(QChar(u'A' + writer.pick(26))));
-    maybe(5, kFieldConcerts, writer.sentence(2, 5));
-    maybe(85, kFieldDinner, kMeals[writer.pick(int(kMeals.size()))]);
-    maybe(70, kFieldEvents, writer.sentence(8, 40));
-    maybe(50, kFieldExercise, QStringLiteral("x"));
-    maybe(5, kFieldGifts, writer.sentence(2, 6));
-    maybe(80, kFieldLunch, kMeals[writer.pick(int(kMeals.size()))]);
-    maybe(3, kFieldMilestones, writer.sentence(3, 8));
-    maybe(10, kFieldMovies, kMovies[writer.pick(int(kMovies.size()))]);
-    maybe(4, kFieldPlays, writer.sentence(2, 5));
-    maybe(30, kFieldFun, QStringLiteral("x"));
-    maybe(40, kFieldProject1, writer.sentence(3, 12));
-    maybe(20, kFieldProject2, writer.sentence(3, 12));
-    maybe(5, kFieldSpecialEvents, writer.sentence(3, 10));
-    maybe(10, kFieldVideos, kMovies[writer.pick(int(kMovies.size()))]);
-    maybe(60, kFieldWeather, writer.sentence(1, 4));
-    maybe(50, kFieldWeight, QStringLiteral("%1.%2").arg(70 + writer.pick(15)).arg(writer.pick(10)));
-    maybe(30, kFieldHome, writer.sentence(2, 6));
-    if (writer.chance(70))
-        entry.setWeatherMask(uint64_t(1 + writer.pick(255)));
-    if (writer.chance(3)) {
-        entry.setImagePath(g_picturesPath + QStringLiteral("/%1.jpg").arg(entry.dayIndex()));
-        entry.setValue(g_checkmark, kFieldPicture);
-    }
-}
-
-} // namespace
-
-void GenerateJournal(int years, uint32_t seed, int32_t firstYear) {
-    Writer writer(seed);
-    const int32_t end = (firstYear + years) * 10000 + 101;
-    for (int32_t day = firstYear * 10000 + 101; day < end; day = AddToDayIndex(day, 0, 0, 1)) {
-        auto entry = std::make_unique<PimDateEntry>(day);
-        fillEntry(*entry, writer);
-        dateEntries().insert(std::move(entry));
-    }
-    for (int i = 0; i < 120; ++i) {
-        const int32_t monthDay = (1 + writer.pick(12)) * 100 + 1 + writer.pick(28);
-        g_anniversaries.insert(monthDay,
-                               QStringLiteral("Birthday of %1").arg(writer.sentence(1, 2)));
-    }
-    for (int i = 0; i < 60; ++i)
-        g_acronyms.insert(QStringLiteral("AC%1").arg(i), writer.sentence(2, 5));
-    g_configurations.append({0, QStringLiteral("All fields")});
-    g_configurations.append({0x880u, QStringLiteral("Meals & more")});
-    g_fieldNames[kFieldProject1] = QStringLiteral("Garden");
-    g_fieldNames[kFieldHome] = QStringLiteral("House");
-    g_dayIndex = end - 10000 + 704;
-    g_viewMode = 5;
-}
-
-namespace xmlgen {
 
 const char* const kFields[] = {"weather", "notes", "events", "people", "places", "movies",
                                "books",   "music", "food",   "health", "work",   "flags"};
@@ -126,10 +29,9 @@ QString Sentence(std::mt19937& random, int minWords, int maxWords) {
     return words.join(u' ');
 }
 
-} // namespace xmlgen
+} // namespace
 
 QByteArray GenerateJournalXml(int years) {
-    using namespace xmlgen;
     std::mt19937 random(20261214);
     std::uniform_int_distribution<int> percent(0, 99);
     MKXmlEncoder writer;

@@ -1,6 +1,6 @@
 #include "AppInfo.h"
-#include "JournalMainWindow.h"
 #include "MKLogger.h"
+#include "PimAppController.h"
 
 #include <QApplication>
 
@@ -8,9 +8,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     AppInfo::applyToApplication();
     MKLogger::install();
-    JournalApplicationDelegate delegate;
-    ActionRouter::setApplicationDelegate(&delegate);
-    JournalMainWindow window;
-    window.show();
-    return app.exec();
+    const int code = PimAppController::sharedInstance().run();
+    ResetAppController();
+    return code;
 }

@@ -70,6 +70,22 @@ bool startsChild(const MKXmlDecoder& decoder, int64_t level, int32_t key) {
     return decoder.level() >= level && decoder.startTag() && decoder.key() == key;
 }
 
+// For a list element the decoder has just entered: calls `child` at the start
+// of every element inside each `itemKey` item; the first element of another
+// kind ends the list.
+template <typename Child> void readItems(MKXmlDecoder& decoder, int32_t itemKey, Child child) {
+    const int64_t listLevel = decoder.level();
+    while (decoder.getNextTag() && startsChild(decoder, listLevel, itemKey)) {
+        if (decoder.endTag())
+            continue;
+        const int64_t itemLevel = decoder.level();
+        while (decoder.getNextTag() && decoder.level() >= itemLevel) {
+            if (decoder.startTag())
+                child();
+        }
+    }
+}
+
 // Books read on the days listed by the "reads" element the decoder stands on.
 void addReadings(MKXmlDecoder& decoder, const std::optional<QString>& title) {
     if (decoder.endTag())
@@ -128,22 +144,14 @@ void ImportMovieLog(const QString& path) {
     }
     if (!decoder->skipToTag(QStringLiteral("movies")))
         return;
-    const int64_t moviesLevel = decoder->level();
-    while (decoder->getNextTag() && startsChild(*decoder, moviesLevel, kKeyMovie)) {
-        if (decoder->endTag())
-            continue;
-        const int64_t movieLevel = decoder->level();
-        while (decoder->getNextTag() && decoder->level() >= movieLevel) {
-            if (!decoder->startTag())
-                continue;
-            if (decoder->key() == kKeyMovieName)
-                title = decoder->value();
-            else if (decoder->key() == kKeyTheater)
-                AddViewings(*decoder, excluded, title, kFieldMovies);
-            else if (decoder->key() == kKeyVideo)
-                AddViewings(*decoder, excluded, title, kFieldVideos);
-        }
-    }
+    readItems(*decoder, kKeyMovie, [&] {
+        if (decoder->key() == kKeyMovieName)
+            title = decoder->value();
+        else if (decoder->key() == kKeyTheater)
+            AddViewings(*decoder, excluded, title, kFieldMovies);
+        else if (decoder->key() == kKeyVideo)
+            AddViewings(*decoder, excluded, title, kFieldVideos);
+    });
 }
 
 void ImportBookLibrary(const QString& path) {
@@ -156,20 +164,12 @@ void ImportBookLibrary(const QString& path) {
     if (!decoder->skipToTag(QStringLiteral("books")))
         return;
     std::optional<QString> title;
-    const int64_t booksLevel = decoder->level();
-    while (decoder->getNextTag() && startsChild(*decoder, booksLevel, kKeyBook)) {
-        if (decoder->endTag())
-            continue;
-        const int64_t bookLevel = decoder->level();
-        while (decoder->getNextTag() && decoder->level() >= bookLevel) {
-            if (!decoder->startTag())
-                continue;
-            if (decoder->key() == kKeyTitle)
-                title = decoder->value();
-            else if (decoder->key() == kKeyReads)
-                addReadings(*decoder, title);
-        }
-    }
+    readItems(*decoder, kKeyBook, [&] {
+        if (decoder->key() == kKeyTitle)
+            title = decoder->value();
+        else if (decoder->key() == kKeyReads)
+            addReadings(*decoder, title);
+    });
 }
 
 void RepairCompactLayout(const QString& oldJournalPath) {

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <cerrno>
 #include <cstring>
@@ -75,18 +74,51 @@ std::shared_ptr<const MKXmlKeyTable> journalKeys() {
 constexpr int kEntryWeather = kSlotWeatherColumn;
 constexpr int kEntryImage = kSlotPictureColumn;
 
-// Element name inside an entry -> field number, or the weather or picture slot.
-int entryChildSlot(QStringView name) {
-    static const QHash<QStringView, int> slots = [] {
-        QHash<QStringView, int> table;
-        for (int field = 0; field < kJournalFieldCount; ++field)
-            table.insert(g_fieldInfo[size_t(field)].key, field);
-        table.insert(g_fieldInfo[kEntryWeather].key, kEntryWeather);
-        table.insert(g_fieldInfo[kEntryImage].key, kEntryImage);
-        return table;
+// The element names of the fields and slots, made once rather than for
+// every element written.
+const QString& slotTag(int slot) {
+    static const std::array<QString, kFieldSlotCount> tags = [] {
+        std::array<QString, kFieldSlotCount> made;
+        for (int i = 0; i < kFieldSlotCount; ++i)
+            made[size_t(i)] = g_fieldInfo[size_t(i)].key.toString();
+        return made;
     }();
-    return slots.value(name, -1);
+    return tags[size_t(slot)];
 }
+
+// While the entries are read, the decoder keys an entry's children by their
+// slot: 100 + field number, or 100 + the weather or picture slot; any other
+// name reads as 0.
+constexpr int32_t kSlotKeyBase = 100;
+
+std::shared_ptr<const MKXmlKeyTable> entryChildKeys() {
+    static const auto table = [] {
+        auto made = std::make_shared<MKXmlKeyTable>();
+        for (const int slot : {kEntryWeather, kEntryImage})
+            made->insert(slotTag(slot), kSlotKeyBase + slot);
+        for (int field = 0; field < kJournalFieldCount; ++field)
+            made->insert(slotTag(field), kSlotKeyBase + field);
+        return std::shared_ptr<const MKXmlKeyTable>(std::move(made));
+    }();
+    return table;
+}
+
+// Reads the entry elements with the slot keys in force, then puts the
+// decoder's own table back.
+class EntryChildKeys {
+public:
+    explicit EntryChildKeys(MKXmlDecoder& decoder)
+        : m_decoder(decoder), m_previous(decoder.keyDecoder()) {
+        decoder.setKeyDecoder(entryChildKeys());
+    }
+    ~EntryChildKeys() { m_decoder.setKeyDecoder(m_previous); }
+    EntryChildKeys(const EntryChildKeys&) = delete;
+    EntryChildKeys& operator=(const EntryChildKeys&) = delete;
+
+private:
+    MKXmlDecoder& m_decoder;
+    std::shared_ptr<const MKXmlKeyTable> m_previous;
+};
 
 // An integer attribute kept to its low 32 bits; 0 when absent.
 int32_t low32Attribute(const MKXmlDecoder& decoder, const QString& name) {
@@ -101,14 +133,10 @@ bool isPlainFileName(const QString& name) {
            !name.contains(QChar(0));
 }
 
-// Passes over the rest of the open element whose start tag left `level`;
-// answers false when the decoder stopped first.
-bool skipRest(MKXmlDecoder& decoder, int64_t level) {
-    while (decoder.getNextTag()) {
-        if (decoder.level() < level)
-            return true;
-    }
-    return false;
+// Passes over the rest of the open element whose start tag left `level`.
+void skipRest(MKXmlDecoder& decoder, int64_t level) {
+    while (decoder.getNextTag() && decoder.level() >= level)
+        continue;
 }
 
 // One item of a list element; false when it fails its test.
@@ -190,9 +218,9 @@ void reportDamage(const QString& damage) {
     const DateEntryList& entries = dateEntries();
     QString read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
     if (!entries.isEmpty())
-        read += QStringLiteral(", the last one of %1,")
-                    .arg(entries.at(entries.count() - 1).shortDate());
-    read += QStringLiteral(" and stopped there (%1).").arg(damage);
+        read +=
+            QStringLiteral(" (the latest for %1)").arg(entries.at(entries.count() - 1).shortDate());
+    read += QStringLiteral(" and then stopped at %1; what follows it is missing.").arg(damage);
     QString kept;
     if (copyFailure) {
         LogString(QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
@@ -251,26 +279,40 @@ void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
             continue;
         const std::optional<QString> value = entry.fieldValue(field);
         if (value && !value->isEmpty())
-            encoder.addTag(g_fieldInfo[size_t(field)].key.toString(), value);
+            encoder.addTag(slotTag(field), value);
     }
     if (entry.weatherMask() != 0)
-        encoder.addTag(g_fieldInfo[kEntryWeather].key.toString(), int64_t(entry.weatherMask()));
+        encoder.addTag(slotTag(kEntryWeather), int64_t(entry.weatherMask()));
     if (entry.imagePath()) {
         if (const std::optional<QString> name = storedPictureName(entry))
-            encoder.addTag(g_fieldInfo[kEntryImage].key.toString(), name);
+            encoder.addTag(slotTag(kEntryImage), name);
     }
     encoder.closeTag(entryTag);
 }
 
-// Writes a list element when it has items.
-template <typename Items, typename WriteItem>
-void writeList(MKXmlEncoder& encoder, const QString& tag, const Items& items, WriteItem writeItem) {
-    if (items.isEmpty())
-        return;
-    encoder.openTag(tag);
-    for (auto item = items.cbegin(); item != items.cend(); ++item)
-        writeItem(item);
-    encoder.closeTag(tag);
+struct ListItem {
+    QString attribute;
+    QString text;
+};
+
+// Writes a list element with one item element per item, the attribute
+// first; nothing when no item is left. Items the reader would refuse (an
+// empty attribute or text) are left out, so that one of them cannot end the
+// reading of its list and drop the items after it.
+void writeList(MKXmlEncoder& encoder, const QString& tag, const QString& itemTag,
+               const QString& attributeName, const QList<ListItem>& items) {
+    bool opened = false;
+    for (const ListItem& item : items) {
+        if (item.attribute.isEmpty() || item.text.isEmpty())
+            continue;
+        if (!opened)
+            encoder.openTag(tag);
+        opened = true;
+        encoder.addAttribute(attributeName, item.attribute);
+        encoder.addTag(itemTag, std::optional<QString>(item.text));
+    }
+    if (opened)
+        encoder.closeTag(tag);
 }
 
 // Removes the files of the "Pictures" folder whose day has no entry with a picture.
@@ -307,7 +349,10 @@ void deleteUnusedPictures() {
 
 QString JournalXml() {
     const DateEntryList& entries = dateEntries();
-    MKXmlEncoder encoder(entries.count() * 400 + 4096);
+    // The last file's size is a close guess at the text's length, which
+    // spares the writer from growing its buffer again and again.
+    const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
+    MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, entries.count() * 400) + 4096);
     const QString journalTag = QStringLiteral("journal");
     encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
     encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
@@ -317,37 +362,26 @@ QString JournalXml() {
     encoder.addTag(QStringLiteral("date"), g_dayIndex);
     encoder.addTag(QStringLiteral("view"), g_viewMode);
 
-    writeList(encoder, QStringLiteral("anniversaries"), g_anniversaries, [&](auto item) {
-        encoder.addAttribute(QStringLiteral("date"), item.key());
-        encoder.addTag(QStringLiteral("anniversary"), std::optional<QString>(item.value()));
-    });
-    // Items the reader would refuse (empty texts) are left out, so that one
-    // of them cannot end the reading of its list and drop the items after it.
-    QStringList names;
-    for (int field = 0; field < kJournalFieldCount; ++field) {
-        if (!g_fieldNames.value(field).isEmpty())
-            names << g_fieldInfo[size_t(field)].key.toString() << g_fieldNames[field];
-    }
-    if (!names.isEmpty()) {
-        encoder.openTag(QStringLiteral("names"));
-        for (qsizetype i = 0; i < names.size(); i += 2) {
-            encoder.addAttribute(QStringLiteral("field"), names[i]);
-            encoder.addTag(QStringLiteral("name"), std::optional<QString>(names[i + 1]));
-        }
-        encoder.closeTag(QStringLiteral("names"));
-    }
-    writeList(encoder, QStringLiteral("configurations"), g_configurations, [&](auto item) {
-        if (item->string.isEmpty())
-            return;
-        encoder.addAttribute(QStringLiteral("mask"), int32_t(item->mask));
-        encoder.addTag(QStringLiteral("configuration"), std::optional<QString>(item->string));
-    });
-    writeList(encoder, QStringLiteral("acronyms"), g_acronyms, [&](auto item) {
-        if (item.key().isEmpty() || item.value().isEmpty())
-            return;
-        encoder.addAttribute(QStringLiteral("name"), item.key());
-        encoder.addTag(QStringLiteral("acronym"), std::optional<QString>(item.value()));
-    });
+    QList<ListItem> anniversaries;
+    for (auto item = g_anniversaries.cbegin(); item != g_anniversaries.cend(); ++item)
+        anniversaries.append({QString::number(item.key()), item.value()});
+    writeList(encoder, QStringLiteral("anniversaries"), QStringLiteral("anniversary"),
+              QStringLiteral("date"), anniversaries);
+    QList<ListItem> names;
+    for (int field = 0; field < kJournalFieldCount; ++field)
+        names.append({slotTag(field), g_fieldNames.value(field)});
+    writeList(encoder, QStringLiteral("names"), QStringLiteral("name"), QStringLiteral("field"),
+              names);
+    QList<ListItem> configurations;
+    for (const FieldConfiguration& configuration : g_configurations)
+        configurations.append({QString::number(int32_t(configuration.mask)), configuration.string});
+    writeList(encoder, QStringLiteral("configurations"), QStringLiteral("configuration"),
+              QStringLiteral("mask"), configurations);
+    QList<ListItem> acronyms;
+    for (auto item = g_acronyms.cbegin(); item != g_acronyms.cend(); ++item)
+        acronyms.append({item.key(), item.value()});
+    writeList(encoder, QStringLiteral("acronyms"), QStringLiteral("acronym"),
+              QStringLiteral("name"), acronyms);
 
     const QString entriesTag = QStringLiteral("entries");
     encoder.openTag(entriesTag);
@@ -401,6 +435,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
     if (decoder.endTag())
         return true;
     const int64_t level = decoder.level();
+    const EntryChildKeys keys(decoder);
     while (decoder.getNextTag()) {
         if (decoder.level() < level)
             return true;
@@ -418,7 +453,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
             while ((stepped = decoder.getNextTag()) && decoder.level() >= inner) {
                 if (!decoder.startTag())
                     continue;
-                const int slot = entryChildSlot(decoder.xmlTagView());
+                const int slot = decoder.key() - kSlotKeyBase;
                 if (slot >= 0 && slot < kJournalFieldCount) {
                     entry->setValue(decoder.value(), slot);
                 } else if (slot == kEntryWeather) {

@@ -9,6 +9,7 @@ QMap<int32_t, QString> g_anniversaries;
 QMap<QString, QString> g_acronyms;
 QList<FieldConfiguration> g_configurations;
 QStringList g_fieldNames(kJournalFieldCount);
+bool g_compactLayout = false;
 
 QStringList g_foodAutoCompleteStrings;
 QStringList g_videoAutoCompleteStrings;
@@ -34,7 +35,6 @@ int32_t g_dayIndex = today();
 int32_t g_viewMode = 3;
 bool g_dirty = false;
 bool g_checkDeletedImages = false;
-bool g_compactLayout = false;
 bool g_haveMovieDatabase = false;
 bool g_haveBookDatabase = false;
 bool g_fixedFile = false;
@@ -95,6 +95,7 @@ void ResetJournalState() {
     g_acronyms.clear();
     g_configurations.clear();
     g_fieldNames = QStringList(kJournalFieldCount);
+    g_compactLayout = false;
     g_foodAutoCompleteStrings.clear();
     g_videoAutoCompleteStrings.clear();
     g_project1AutoCompleteStrings.clear();
@@ -111,7 +112,6 @@ void ResetJournalState() {
     g_viewMode = 3;
     g_dirty = false;
     g_checkDeletedImages = false;
-    g_compactLayout = false;
     g_haveMovieDatabase = false;
     g_haveBookDatabase = false;
     g_fixedFile = false;

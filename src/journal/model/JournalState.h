@@ -30,6 +30,10 @@ extern QList<FieldConfiguration> g_configurations;
 // Exactly 24 names, one per field; "" means the field's default name.
 extern QStringList g_fieldNames;
 
+// The compact layout is in force: the day views use the compact grid and
+// no movie catalogue is read.
+extern bool g_compactLayout;
+
 // Completion words, kept in ascending order without regard to case and only
 // ever grown: meals (Breakfast, Lunch, Dinner), Movies and Videos, and each project.
 extern QStringList g_foodAutoCompleteStrings;
@@ -69,8 +73,6 @@ extern bool g_dirty;
 // A picture was taken from an entry since the last save, so saving looks for
 // picture files that no entry uses any more.
 extern bool g_checkDeletedImages;
-// The compact set of fields is in force.
-extern bool g_compactLayout;
 // A catalogue was read in this run: its fields are imported, not stored.
 extern bool g_haveMovieDatabase;
 extern bool g_haveBookDatabase;
@@ -91,5 +93,6 @@ const JournalHooks& journalHooks();
 
 // Puts the journal back to its start-up state: every table empty, 24 empty
 // field names, no pending titles, no entries (with the entry list's mover
-// installed), no paths, today in view mode 3, nothing changed, no hooks.
+// installed), no paths, today in view mode 3, the normal layout, nothing
+// changed, no hooks.
 void ResetJournalState();

@@ -27,6 +27,12 @@ bool appendsToValue(int field) {
 } // namespace
 
 PimDateEntry::PimDateEntry(int32_t dayIndex) : dayIndex_(dayIndex) {
+    // Asking for the local date costs more than making the entry, and reading
+    // a journal makes thousands of them: look at the clock only for titles.
+    const bool pending = (g_pendingMovies && !g_pendingMovies->isEmpty()) ||
+                         (g_pendingVideos && !g_pendingVideos->isEmpty());
+    if (!pending)
+        return;
     const int32_t yesterday =
         AddToDayIndex(DayIndexForDate(QDateTime::currentDateTime()), 0, 0, -1);
     if (dayIndex != yesterday)

@@ -1,7 +1,7 @@
 #include "JournalFile.h"
 #include "DateEntryList.h"
 #include "JournalFixture.h"
-#include "JournalGenerator.h"
+#include "JournalModelGenerator.h"
 #include "PimFields.h"
 
 #include "AppInfo.h"
@@ -207,6 +207,21 @@ TEST_F(JournalReading, ListsKeepTheirItemsInKeyOrder) {
     const QByteArray saved = ReadFileBytes(g_databasePath);
     EXPECT_LT(saved.indexOf("\"ARD\""), saved.indexOf("\"ZDF\""));
     EXPECT_LT(saved.indexOf("\"101\""), saved.indexOf("\"1224\""));
+}
+
+TEST_F(JournalReading, ItemsTheReaderWouldRefuseAreNotWritten) {
+    g_acronyms.insert(QString(), QStringLiteral("No name"));
+    g_acronyms.insert(QStringLiteral("BBC"), QString());
+    g_configurations.append({7, QString()});
+    g_configurations.append({0, QStringLiteral("All fields")});
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray saved = ReadFileBytes(g_databasePath);
+    EXPECT_FALSE(saved.contains("<acronyms>")) << "a list left without items is not written";
+    EXPECT_FALSE(saved.contains("mask=\"7\""));
+    ASSERT_TRUE(readAgain());
+    EXPECT_TRUE(m_alerts.isEmpty()) << "the saved file reads cleanly";
+    ASSERT_EQ(g_configurations.size(), 1);
+    EXPECT_EQ(g_configurations[0].string, u"All fields");
 }
 
 TEST_F(JournalReading, DamageStopsAListTellsTheUserAndKeepsTheFile) {

@@ -2,7 +2,7 @@
 #include "DurableFile.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
-#include "JournalGenerator.h"
+#include "JournalModelGenerator.h"
 #include "PimFields.h"
 
 #include "NotificationCenter.h"

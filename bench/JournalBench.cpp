@@ -1,0 +1,177 @@
+// Reading a journal of forty years into the model and saving it, each beside
+// its yardstick: pugixml parsing the same file, and one plain write of the
+// same bytes flushed to the disk. Prints both ratios and the peak memory.
+#include "DateEntryList.h"
+#include "JournalFile.h"
+#include "JournalModelGenerator.h"
+#include "JournalState.h"
+#include "MKXmlDecoder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+struct JournalFiles {
+    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/bench-journal-XXXXXX")};
+    QString databasePath;
+    QString picturesPath;
+    QByteArray bytes;
+};
+
+// The generated journal, saved once; the benchmarks share it.
+JournalFiles& journalFiles() {
+    static JournalFiles files = [] {
+        JournalFiles made;
+        const QString folder = made.dir.path() + QStringLiteral("/Duderud.REvudorer");
+        QDir().mkpath(folder + QStringLiteral("/Pictures"));
+        made.databasePath = folder + QStringLiteral("/Duderud.xml");
+        made.picturesPath = folder + QStringLiteral("/Pictures");
+        ResetJournalState();
+        g_databasePath = made.databasePath;
+        g_picturesPath = made.picturesPath;
+        GenerateJournal(40, 1);
+        SaveJournal();
+        QFile file(made.databasePath);
+        file.open(QIODevice::ReadOnly);
+        made.bytes = file.readAll();
+        return made;
+    }();
+    return files;
+}
+
+void useJournal() {
+    const JournalFiles& files = journalFiles();
+    g_databasePath = files.databasePath;
+    g_picturesPath = files.picturesPath;
+}
+
+void BM_ReadJournal(benchmark::State& state) {
+    const JournalFiles& files = journalFiles();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetJournalState();
+        useJournal();
+        state.ResumeTiming();
+        if (!ReadCurrentFile())
+            state.SkipWithError("the journal could not be read");
+    }
+    state.counters["entries"] = double(dateEntries().count());
+    state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
+}
+
+// The share of the read spent in the decoder alone.
+void BM_DecoderSteps(benchmark::State& state) {
+    const JournalFiles& files = journalFiles();
+    for (auto _ : state) {
+        auto decoder = MKXmlDecoder::createWithFile(files.databasePath);
+        int64_t steps = 0;
+        while (decoder->getNextTag())
+            ++steps;
+        benchmark::DoNotOptimize(steps);
+    }
+}
+BENCHMARK(BM_DecoderSteps)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlParse(benchmark::State& state) {
+    const JournalFiles& files = journalFiles();
+    const QByteArray path = QFile::encodeName(files.databasePath);
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_file(path.constData()))
+            state.SkipWithError("pugixml could not parse the journal");
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
+}
+
+void BM_SaveJournal(benchmark::State& state) {
+    const JournalFiles& files = journalFiles();
+    ResetJournalState();
+    useJournal();
+    ReadCurrentFile();
+    for (auto _ : state) {
+        if (!SaveJournal())
+            state.SkipWithError("the journal could not be saved");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
+}
+
+// The share of the save spent building the text.
+void BM_JournalXml(benchmark::State& state) {
+    ResetJournalState();
+    useJournal();
+    ReadCurrentFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JournalXml());
+}
+BENCHMARK(BM_JournalXml)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWriteAndFlush(benchmark::State& state) {
+    const JournalFiles& files = journalFiles();
+    const QByteArray path = QFile::encodeName(files.databasePath + QStringLiteral(".plain"));
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool written = fd >= 0 &&
+                             ::write(fd, files.bytes.constData(), size_t(files.bytes.size())) ==
+                                 files.bytes.size() &&
+                             ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!written)
+            state.SkipWithError("the plain write failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
+}
+
+BENCHMARK(BM_ReadJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteAndFlush)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            m_times[QString::fromStdString(run.benchmark_name())] = run.GetAdjustedRealTime();
+    }
+    double time(const char* name) const { return m_times.value(QString::fromLatin1(name), 0); }
+
+private:
+    QMap<QString, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("journal: %lld bytes\n", static_cast<long long>(journalFiles().bytes.size()));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double pugixml = reporter.time("BM_PugixmlParse");
+    const double plain = reporter.time("BM_PlainWriteAndFlush");
+    if (pugixml > 0)
+        std::printf("read / pugixml parse: %.2f\n", reporter.time("BM_ReadJournal") / pugixml);
+    if (plain > 0)
+        std::printf("save / plain write and flush: %.2f\n",
+                    reporter.time("BM_SaveJournal") / plain);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
+    benchmark::Shutdown();
+    return 0;
+}

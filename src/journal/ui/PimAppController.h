@@ -1,0 +1,73 @@
+// The application's delegate: it makes the journal window with its menu bar,
+// runs the start-up (folders, markers, tables, reading the journal or
+// starting a new one, the first-run window size), asks the save question
+// before the program quits and writes the settings when it does.
+#pragma once
+
+#include "ActionRouter.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class PimWindowController;
+class QMenu;
+
+class PimAppController : public QObject, public Responder {
+public:
+    // Made at the first call, with the settings store, the journal window
+    // (hidden) and its menu bar; it stays until ResetAppController.
+    static PimAppController& sharedInstance();
+    ~PimAppController() override;
+
+    PimWindowController& windowController() const { return *m_windowController; }
+    QMenu* fieldMenu() const { return m_fieldMenu; }
+
+    // Makes the kernel.
+    void applicationWillFinishLaunching();
+    // The start-up. False, after the "Startup failed." alert, when the
+    // journal folder cannot be made or the journal cannot be read; the
+    // program then ends without touching the journal.
+    bool applicationDidFinishLaunching();
+    // The save question of the journal window: whether the program may quit.
+    bool applicationShouldTerminate();
+    // Writes the settings.
+    void applicationWillTerminate();
+
+    // Launches and runs the event loop; answers the exit code.
+    int run();
+    // The Quit command: the save question, then the end of the event loop.
+    void terminate();
+
+    // Rebuilds the Fields menu's items of the field configurations, the
+    // first nine with Ctrl and their position's digit.
+    void updateFieldsMenu();
+    static QString aboutString();
+
+    // The day of the entry the Add Entry commands added last; today at start-up.
+    int32_t lastEntryDay() const { return m_lastEntryDay; }
+    void setLastEntryDay(int32_t day) { m_lastEntryDay = day; }
+
+private:
+    PimAppController();
+    bool startupFailed();
+    void sizeWindowOnFirstRun();
+
+    std::unique_ptr<PimWindowController> m_windowController;
+    QMenu* m_fieldMenu = nullptr;
+    int32_t m_lastEntryDay = 0;
+};
+
+// Destroys the controller with its window and uninstalls what the start-up
+// installed (journal hooks, vocabulary, cursor). The program calls it before
+// the application object goes, the tests between cases.
+void ResetAppController();
+
+// The window's frame on its first run on a screen whose visible area is
+// `visible`: its origin, 0.67 of its width and its full height when it is at
+// least 1250 points wide; none when the window is to be zoomed instead.
+std::optional<QRect> FirstRunFrame(const QRect& visible);

@@ -1,0 +1,65 @@
+#include "PimJournalWindow.h"
+
+#include "ActionRouter.h"
+#include "AppInfo.h"
+#include "PimWindowController.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controller(controller) {
+    // "[*]" is where the edited mark shows.
+    setWindowTitle(AppInfo::displayName() + QStringLiteral("[*]"));
+    resize(900, 700);
+
+    auto* content = new QWidget(this);
+    m_header = new QLabel(content);
+    m_header->setObjectName(QStringLiteral("header"));
+    QFont bold = m_header->font();
+    bold.setBold(true);
+    m_header->setFont(bold);
+    m_searchField = new QLineEdit(content);
+    m_searchField->setObjectName(QStringLiteral("search"));
+    m_searchField->setPlaceholderText(tr("Search"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setToolTip(tr("Search all days in the journal for simple text"));
+    m_searchField->setMaximumWidth(240);
+    // The search runs as the text changes, with the whole text.
+    connect(m_searchField, &QLineEdit::textEdited, this,
+            [this] { ActionRouter::sendAction(QStringLiteral("findQuick:"), m_searchField); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_header, 1);
+    top->addWidget(m_searchField);
+    auto* layout = new QVBoxLayout(content);
+    layout->addLayout(top);
+    layout->addStretch(1);
+    setCentralWidget(content);
+}
+
+void PimJournalWindow::closeEvent(QCloseEvent* event) {
+    if (m_controller.windowShouldClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void PimJournalWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            m_controller.windowDidBecomeMain();
+        } else {
+            m_controller.windowDidResignMain();
+            m_controller.windowDidResignKey();
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void PimJournalWindow::resizeEvent(QResizeEvent* event) {
+    m_controller.windowWillResize();
+    QMainWindow::resizeEvent(event);
+}

@@ -1,0 +1,29 @@
+// The journal's window: the header over the shown days and the quick search
+// field above them. It passes its life-cycle events (closing, activation,
+// resizing) to its controller, which decides what they mean.
+#pragma once
+
+#include <QMainWindow>
+
+class PimWindowController;
+class QLabel;
+class QLineEdit;
+
+class PimJournalWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit PimJournalWindow(PimWindowController& controller);
+
+    QLabel* header() const { return m_header; }
+    QLineEdit* searchField() const { return m_searchField; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    PimWindowController& m_controller;
+    QLabel* m_header = nullptr;
+    QLineEdit* m_searchField = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "PimMainMenu.h"
+
+#include "ActionRouter.h"
+#include "AppInfo.h"
+#include "MKUndoManager.h"
+#include "PimViewModes.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction* addTagged(QMenu* menu, const QString& title, const QString& action, int tag,
+                   const QKeySequence& shortcut = {}) {
+    QAction* item = ActionRouter::addMenuAction(menu, title, action, shortcut);
+    item->setData(tag);
+    return item;
+}
+
+} // namespace
+
+PimMainMenu BuildMainMenu(QMenuBar* bar) {
+    QMenu* file = bar->addMenu(QObject::tr("&File"));
+    ActionRouter::addMenuAction(file, QObject::tr("Save"), QStringLiteral("saveDocument:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Preferences..."),
+                                QStringLiteral("showPreferences:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Quit %1").arg(AppInfo::displayName()),
+                                QStringLiteral("terminate:"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
+    ActionRouter::addMenuAction(edit, QObject::tr("Undo"),
+                                QString::fromLatin1(MKUndoManager::kUndoAction),
+                                QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ActionRouter::addMenuAction(edit, QObject::tr("Redo"),
+                                QString::fromLatin1(MKUndoManager::kRedoAction),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+
+    QMenu* entry = bar->addMenu(QObject::tr("E&ntry"));
+    QMenu* relative = entry->addMenu(QObject::tr("Add Relative Entry"));
+    addTagged(relative, QObject::tr("Today"), QStringLiteral("addRelativeEntry:"), 0);
+    addTagged(relative, QObject::tr("Yesterday"), QStringLiteral("addRelativeEntry:"), -1);
+    ActionRouter::addMenuAction(entry, QObject::tr("Delete Entry"), QStringLiteral("deleteEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+
+    // Ctrl with a digit belongs to the field configurations; the views take Ctrl+Alt.
+    QMenu* view = bar->addMenu(QObject::tr("&View"));
+    const struct {
+        const char* title;
+        int32_t mode;
+    } modes[] = {
+        {"Month", kViewMonth},
+        {"Year", kViewYear},
+        {"Same Day Every Year", kViewSameDay},
+        {"Same Weekday", kViewWeekday},
+        {"All Months", kViewAllMonths},
+        {"This Month Every Year", kViewMonthEveryYear},
+    };
+    for (const auto& mode : modes) {
+        QAction* item =
+            addTagged(view, QObject::tr(mode.title), QStringLiteral("setView:"), mode.mode,
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_0 + mode.mode)));
+        item->setCheckable(true);
+    }
+
+    return {bar->addMenu(QObject::tr("Fi&elds"))};
+}

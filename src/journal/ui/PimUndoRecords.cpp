@@ -1,0 +1,177 @@
+// The journal's undo records, as the window controller keeps them for the
+// undo manager. A record saves the state a change will alter before the
+// change is made; applying it swaps that state with the current one, so the
+// same record serves undo and redo.
+#include "PimUndoRecords.h"
+
+#include "DateEntryList.h"
+#include "JournalState.h"
+#include "PimAppController.h"
+#include "PimPrefController.h"
+
+#include <new>
+
+bool PimWindowController::setUndoAction(int32_t action, int32_t descriptor, void* data,
+                                        uint64_t context) {
+    Q_UNUSED(descriptor);
+    static_assert(sizeof(UndoRecordData) <= kUndoDataSize);
+    auto state = std::make_unique<UndoState>();
+    UndoRecordData record{};
+    switch (action) {
+    case kUndoAcronyms:
+        state->acronyms = g_acronyms;
+        break;
+    case kUndoConfigurations:
+        state->configurations = g_configurations;
+        break;
+    case kUndoFieldNames:
+        state->fieldNames = g_fieldNames;
+        break;
+    case kUndoAddEntry:
+        record.viewMode = g_viewMode;
+        record.currentDay = g_dayIndex;
+        record.day = int32_t(context);
+        state->dayIndexes = m_dayIndexes;
+        break;
+    case kUndoDeleteEntry:
+    case kUndoChangeEntry: {
+        const PimDateEntry* entry = dateEntries().findDay(g_dayIndex);
+        if (!entry)
+            return false;
+        record.viewMode = g_viewMode;
+        record.currentDay = record.day = g_dayIndex;
+        record.field = int32_t(context);
+        state->dayIndexes = m_dayIndexes;
+        state->entry = std::make_unique<PimDateEntry>(*entry);
+        if (action == kUndoChangeEntry)
+            state->anniversaries = g_anniversaries;
+        break;
+    }
+    default:
+        return false;
+    }
+    record.dirty = g_dirty;
+    record.checkDeletedImages = g_checkDeletedImages;
+    record.serial = m_nextUndoSerial++;
+    m_undoStates[record.serial] = std::move(state);
+    new (data) UndoRecordData(record);
+    g_dirty = true;
+    updateEditedMark();
+    return true;
+}
+
+void PimWindowController::swapViewState(UndoRecordData& record, UndoState& state) {
+    std::swap(g_viewMode, record.viewMode);
+    std::swap(g_dayIndex, record.currentDay);
+    state.dayIndexes->swap(m_dayIndexes);
+}
+
+bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* data, bool isRedo) {
+    Q_UNUSED(descriptor);
+    Q_UNUSED(isRedo);
+    UndoRecordData& record = *std::launder(static_cast<UndoRecordData*>(data));
+    const auto found = m_undoStates.find(record.serial);
+    if (found == m_undoStates.end())
+        return false;
+    UndoState& state = *found->second;
+    DateEntryList& entries = dateEntries();
+    uint64_t position = 0;
+    switch (*action) {
+    case kUndoAcronyms:
+        state.acronyms->swap(g_acronyms);
+        break;
+    case kUndoAddEntry:
+        if (!entries.findDay(record.day, &position))
+            return false;
+        state.entry = entries.removeAt(position);
+        if (m_showAllDateEntry == state.entry.get())
+            m_showAllDateEntry = nullptr;
+        swapViewState(record, state);
+        layoutScrollView();
+        *action = kUndoDeleteEntry;
+        break;
+    case kUndoDeleteEntry: {
+        if (!state.entry || entries.findDay(state.entry->dayIndex()))
+            return false;
+        const int32_t day = state.entry->dayIndex();
+        entries.insert(std::move(state.entry));
+        swapViewState(record, state);
+        layoutScrollView();
+        *action = kUndoAddEntry;
+        record.day = day;
+        break;
+    }
+    case kUndoChangeEntry: {
+        if (!state.entry || !entries.findDay(record.day, &position))
+            return false;
+        const int32_t restoredDay = state.entry->dayIndex();
+        if (restoredDay != record.day) {
+            if (entries.findDay(restoredDay))
+                return false;
+            record.currentDay = record.day = restoredDay;
+        }
+        std::unique_ptr<PimDateEntry> replaced = entries.removeAt(position);
+        if (m_showAllDateEntry == replaced.get())
+            m_showAllDateEntry = nullptr;
+        entries.insert(std::move(state.entry));
+        state.entry = std::move(replaced);
+        swapViewState(record, state);
+        state.anniversaries->swap(g_anniversaries);
+        layoutScrollView();
+        break;
+    }
+    case kUndoConfigurations:
+        state.configurations->swap(g_configurations);
+        PimAppController::sharedInstance().updateFieldsMenu();
+        break;
+    case kUndoFieldNames:
+        state.fieldNames->swap(g_fieldNames);
+        layoutScrollView();
+        break;
+    default:
+        return false;
+    }
+    std::swap(g_checkDeletedImages, record.checkDeletedImages);
+    std::swap(g_dirty, record.dirty);
+    updateEditedMark();
+    return true;
+}
+
+QString PimWindowController::undoActionName(int32_t descriptor, const void* data) {
+    const auto& record = *std::launder(static_cast<const UndoRecordData*>(data));
+    const auto inField = [&record](const QString& format) {
+        return format.arg(PimPrefController::sharedInstance().fieldName(record.field));
+    };
+    switch (descriptor) {
+    case kUndoTyping:
+        return inField(tr("Typing in %1"));
+    case kUndoCopy:
+        return inField(tr("Copy in %1"));
+    case kUndoReplace:
+        return inField(tr("Replace in %1"));
+    case kUndoPicture:
+        return tr("Change Picture");
+    case kUndoWeather:
+        return tr("Change Weather");
+    case kUndoAddName:
+        return tr("Add Entry");
+    case kUndoDeleteName:
+        return tr("Delete Entry");
+    case kUndoFieldNamesName:
+        return tr("Field Names");
+    case kUndoAcronymsName:
+        return tr("Acronyms");
+    case kUndoConfigurationsName:
+        return tr("Field Configurations");
+    default:
+        return QString();
+    }
+}
+
+void PimWindowController::freeUndoAction(int32_t action, int32_t descriptor, void* data,
+                                         bool freeAll) {
+    Q_UNUSED(action);
+    Q_UNUSED(descriptor);
+    Q_UNUSED(freeAll);
+    m_undoStates.erase(std::launder(static_cast<UndoRecordData*>(data))->serial);
+}

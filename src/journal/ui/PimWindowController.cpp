@@ -1,0 +1,405 @@
+#include "PimWindowController.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "Defaults.h"
+#include "JournalFile.h"
+#include "JournalState.h"
+#include "MKAlert.h"
+#include "MKKernel.h"
+#include "MKTextHelpers.h"
+#include "MKUndoMenu.h"
+#include "NotificationCenter.h"
+#include "PimAppController.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimPrefController.h"
+#include "PimUndoRecords.h"
+#include "PimViewModes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kShowValuesBit = 0x80000000u;
+constexpr int kCopyDaysBack = 7;
+constexpr uint32_t kUndoCapacity = 25;
+
+PimPrefController& prefs() {
+    return PimPrefController::sharedInstance();
+}
+
+int32_t today() {
+    return DayIndexForDate(QDateTime::currentDateTime());
+}
+
+void postNormalize() {
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
+}
+
+int32_t tagOf(QObject* sender) {
+    const auto* item = qobject_cast<QAction*>(sender);
+    return item ? item->data().toInt() : 0;
+}
+
+} // namespace
+
+PimWindowController::PimWindowController() {
+    MKKernel::sharedInstance();
+    g_viewMode = kViewSameDay;
+    m_fieldMask = prefs().fieldMask();
+    g_dayIndex = today();
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    undo.setDelegate(this);
+    undo.setCapacity(kUndoCapacity);
+    undo.setBufferSize(kUndoDataSize);
+
+    m_window = std::make_unique<PimJournalWindow>(*this);
+    ActionRouter::setWindowController(m_window.get(), this);
+
+    setActionHandler(QStringLiteral("setView:"),
+                     [this](QObject* sender) { setView(tagOf(sender)); });
+    setActionHandler(QStringLiteral("addRelativeEntry:"),
+                     [this](QObject* sender) { addEntryOffset(tagOf(sender)); });
+    setActionHandler(QStringLiteral("deleteEntry:"), [this](QObject*) { deleteEntry(); });
+    setActionHandler(QStringLiteral("saveDocument:"), [this](QObject*) { saveDocument(); });
+    setActionHandler(QStringLiteral("findQuick:"), [this](QObject* sender) {
+        if (const auto* field = qobject_cast<QLineEdit*>(sender))
+            findQuick(field->text());
+    });
+    setActionHandler(QStringLiteral("setConfiguration:"), [this](QObject* sender) {
+        m_fieldMask = uint32_t(tagOf(sender));
+        prefs().setFieldMask(m_fieldMask);
+        if (!showingMonths()) {
+            resetNewEntryWithDisplay(true);
+        } else {
+            g_viewMode = kViewSameDay;
+            setView(std::nullopt);
+        }
+    });
+    setActionHandler(QString::fromLatin1(MKUndoManager::kUndoAction), [this](QObject*) {
+        resetNewEntryWithDisplay(false);
+        MKUndoManager::sharedInstance().undo();
+    });
+    setActionHandler(QString::fromLatin1(MKUndoManager::kRedoAction), [this](QObject*) {
+        resetNewEntryWithDisplay(false);
+        MKUndoManager::sharedInstance().redo();
+    });
+}
+
+PimWindowController::~PimWindowController() {
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    if (undo.delegate() == this)
+        undo.reset();
+}
+
+bool PimWindowController::windowShouldClose() {
+    ClosePanels();
+    postNormalize();
+    if (!g_dirty)
+        return true;
+    MKAlert& alert = MKAlert::sharedInstance();
+    const int64_t answer = alert.giveAlertMessage(
+        tr("Save changes to the journal?"), tr("Your changes will be lost if you don't save them."),
+        {tr("Save"), tr("Cancel"), tr("Don't Save")});
+    switch (answer) {
+    case 0:
+        if (SaveJournal()) {
+            updateEditedMark();
+            return true;
+        }
+        alert.giveAlertMessage(tr("Save failed."),
+                               tr("I can't save the journal file. Your changes will be lost if you "
+                                  "quit. Please check that your hard disk is not full."));
+        return false;
+    case 2:
+        g_dirty = false;
+        updateEditedMark();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PimWindowController::windowDidBecomeMain() {
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRedrawNotification));
+}
+
+void PimWindowController::windowDidResignMain() {
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRedrawNotification));
+}
+
+void PimWindowController::windowDidResignKey() {
+    postNormalize();
+}
+
+void PimWindowController::windowWillResize() {
+    // Taking the focus ends any field edit before the views change size.
+    m_window->setFocus();
+}
+
+void PimWindowController::updateEditedMark() {
+    m_window->setWindowModified(g_dirty);
+}
+
+bool PimWindowController::shouldShowField(int field, const PimDateEntry& entry) const {
+    constexpr uint32_t kPictureColumnBit = 1u << kSlotPictureColumn;
+    if (field == kFieldPicture)
+        return m_fieldMask != 0 && !(m_fieldMask & kPictureColumnBit);
+    if (m_fieldMask == 0 || &entry == m_showAllDateEntry)
+        return true;
+    if (field < 0 || field > 31)
+        return false;
+    if (field == kSlotPictureColumn || field == kSlotWeatherColumn ||
+        !(m_fieldMask & kShowValuesBit))
+        return (m_fieldMask >> field) & 1u;
+    const auto grid = prefs().gridArray();
+    const auto cell = std::find_if(grid.begin(), grid.end(),
+                                   [field](const PimGridCell& c) { return c.field == field; });
+    if (cell == grid.end() || cell->row == 0)
+        return true;
+    if (entry.fieldMask() == 0)
+        return false;
+    return std::any_of(grid.begin(), grid.end(), [&](const PimGridCell& c) {
+        return c.row == cell->row && ((entry.fieldMask() >> c.field) & 1u);
+    });
+}
+
+void PimWindowController::resetNewEntryWithDisplay(bool redisplay) {
+    postNormalize();
+    m_showAllDateEntry = nullptr;
+    m_findText.reset();
+    m_showingFindResults = false;
+    if (redisplay)
+        layoutScrollView();
+}
+
+void PimWindowController::addEntryOffset(int64_t days) {
+    addEntryForDay(AddToDayIndex(today(), 0, 0, int32_t(days)));
+}
+
+void PimWindowController::addEntryForDay(int32_t day) {
+    resetNewEntryWithDisplay(false);
+    PimDateEntry* entry = dateEntries().findDay(day);
+    if (!entry) {
+        if (!MKUndoManager::sharedInstance().setUndoAction(kUndoAddEntry, kUndoAddName,
+                                                           uint64_t(uint32_t(day))))
+            return;
+        entry = &dateEntries().insert(std::make_unique<PimDateEntry>(day));
+        PimAppController::sharedInstance().setLastEntryDay(day);
+        copyField(kFieldHome, day, false, false);
+    }
+    g_viewMode = kViewSameDay;
+    g_dayIndex = day;
+    selectDays();
+    g_dayIndex = day;
+    // Choosing the days ends the new-entry state, so it starts only now.
+    if ((m_fieldMask & kShowValuesBit) || prefs().showAllNewFields()) {
+        m_showAllDateEntry = entry;
+        layoutScrollView();
+    }
+}
+
+bool PimWindowController::copyField(int field, int32_t day, bool setUndo, bool beepOnError) {
+    std::optional<QString> value;
+    for (int back = 1; back <= kCopyDaysBack && !value; ++back) {
+        if (const PimDateEntry* earlier = dateEntries().findDay(AddToDayIndex(day, 0, 0, -back)))
+            value = earlier->fieldValue(field);
+    }
+    if (!value) {
+        if (beepOnError)
+            QApplication::beep();
+        return false;
+    }
+    if (setUndo && !MKUndoManager::sharedInstance().setUndoAction(kUndoChangeEntry, kUndoCopy,
+                                                                  uint64_t(field)))
+        return false;
+    if (PimDateEntry* target = dateEntries().findDay(day))
+        target->setValue(*value, field);
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(kDayModifiedNotification), this,
+        {{QStringLiteral("field"), field}, {QStringLiteral("day"), numberWithDayIndex(day)}});
+    return true;
+}
+
+void PimWindowController::changeFont(const QFont& font) {
+    if (font == prefs().font())
+        return;
+    prefs().setFont(font);
+    prefs().recomputeLineHeight();
+    layoutScrollView();
+}
+
+void PimWindowController::selectDays() {
+    if (m_haveDays)
+        return;
+    m_haveDays = true;
+    resetNewEntryWithDisplay(false);
+    m_dayIndexes =
+        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, prefs().sortDescending());
+    if (!showingMonths() && !m_dayIndexes.isEmpty())
+        g_dayIndex = m_dayIndexes.front();
+    layoutScrollView();
+    m_haveDays = false;
+}
+
+void PimWindowController::setView(std::optional<int32_t> mode) {
+    const int32_t d0 = g_dayIndex;
+    resetNewEntryWithDisplay(false);
+    if (mode)
+        g_viewMode = *mode;
+    selectDays();
+    m_haveDays = true;
+    if (!showingMonths() && m_dayIndexes.contains(d0))
+        g_dayIndex = d0;
+    layoutScrollView();
+    m_haveDays = false;
+}
+
+void PimWindowController::showDay(int32_t day) {
+    g_dayIndex = day;
+    if (showingMonths())
+        g_viewMode = kViewSameDay;
+    setView(std::nullopt);
+}
+
+bool PimWindowController::showingMonths() const {
+    return ShowingMonths(g_viewMode);
+}
+
+QString PimWindowController::viewModeString() const {
+    return ViewModeString(g_viewMode, g_dayIndex, m_showingFindResults);
+}
+
+int32_t PimWindowController::dayAtIndex(uint64_t index) const {
+    return index < uint64_t(m_dayIndexes.size()) ? m_dayIndexes[qsizetype(index)] : 0;
+}
+
+void PimWindowController::setDayIndex(int32_t day) {
+    if (m_haveDays)
+        return;
+    postNormalize();
+    g_dayIndex = day;
+}
+
+void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
+    const qsizetype index = m_dayIndexes.indexOf(oldDay);
+    if (index >= 0)
+        m_dayIndexes[index] = newDay;
+    g_dayIndex = newDay;
+}
+
+void PimWindowController::performFind() {
+    const PimPrefController& settings = prefs();
+    const QList<int32_t> candidates = settings.findInCurrent() && !showingMonths()
+                                          ? m_dayIndexes
+                                          : AllDays(dateEntries(), settings.sortDescending());
+    const QString text = settings.findString().value_or(QString());
+    const QList<int32_t> found = FindMatchingDays(dateEntries(), candidates, text,
+                                                  settings.findField(), settings.ignoreCase());
+    if (!found.isEmpty()) {
+        resetNewEntryWithDisplay(false);
+        m_findText = text;
+        m_dayIndexes = found;
+        g_dayIndex = found.front();
+        if (showingMonths())
+            g_viewMode = kViewSameDay;
+    } else {
+        QApplication::beep();
+        m_findText.reset();
+    }
+    m_showingFindResults = !found.isEmpty();
+    m_haveDays = true;
+    layoutScrollView();
+    m_haveDays = false;
+}
+
+void PimWindowController::findQuick(const QString& text) {
+    if (!text.isEmpty() && text != QStringLiteral("?")) {
+        PimPrefController& settings = prefs();
+        settings.setFindString(text);
+        settings.setFindInCurrent(false);
+        settings.setIgnoreCase(true);
+        settings.setFindField(PimPrefController::kFindAllFields);
+        performFind();
+        return;
+    }
+    m_findText.reset();
+    m_showingFindResults = false;
+    m_haveDays = true;
+    layoutScrollView();
+    m_haveDays = false;
+}
+
+void PimWindowController::deleteEntry() {
+    Defaults& defaults = Defaults::standard();
+    const QString suppressKey = DirectPrefKey(PimDirectPref::SuppressDeleteQuery);
+    resetNewEntryWithDisplay(false);
+    if (!defaults.boolForKey(suppressKey)) {
+        bool suppress = false;
+        const int32_t day = g_dayIndex;
+        const QString question =
+            tr("Are you sure you want to delete the information for %1 %2 %3?")
+                .arg(YearOfDayIndex(day))
+                .arg(g_monthNames[size_t(std::clamp(MonthOfDayIndex(day), 1, 12) - 1)])
+                .arg(DayOfDayIndex(day));
+        const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
+            tr("Delete date entry?"), question, {tr("Delete"), tr("Cancel")}, &suppress);
+        // "Don't ask me again" answers for the deletions the user goes on
+        // with; a cancelled question must keep asking.
+        if (answer != 0)
+            return;
+        if (suppress) {
+            defaults.setBool(suppressKey, true);
+            defaults.sync();
+        }
+    }
+    if (!MKUndoManager::sharedInstance().setUndoAction(kUndoDeleteEntry, kUndoDeleteName, 0))
+        return;
+    uint64_t position = 0;
+    if (dateEntries().findDay(g_dayIndex, &position))
+        dateEntries().removeAt(position);
+    const qsizetype shown = m_dayIndexes.indexOf(g_dayIndex);
+    if (shown >= 0) {
+        m_dayIndexes.removeAt(shown);
+        if (!m_dayIndexes.isEmpty())
+            g_dayIndex = m_dayIndexes[std::min(shown, m_dayIndexes.size() - 1)];
+    }
+    m_haveDays = true;
+    layoutScrollView();
+    m_haveDays = false;
+}
+
+void PimWindowController::saveDocument() {
+    resetNewEntryWithDisplay(true);
+    SaveJournal();
+    updateEditedMark();
+}
+
+bool PimWindowController::validateAction(const QString& action, QAction* item) {
+    if (action == QLatin1String("setView:")) {
+        item->setChecked(item->data().toInt() == g_viewMode);
+        return true;
+    }
+    if (action == QLatin1String("setConfiguration:")) {
+        item->setChecked(uint32_t(item->data().toInt()) == m_fieldMask);
+        return true;
+    }
+    if (action == QLatin1String("saveDocument:"))
+        return g_dirty;
+    if (action == QLatin1String("deleteEntry:"))
+        return !showingMonths() && m_dayIndexes.contains(g_dayIndex);
+    if (action == QLatin1String(MKUndoManager::kUndoAction) ||
+        action == QLatin1String(MKUndoManager::kRedoAction))
+        return validateMenuItem(MKUndoManager::sharedInstance(), action, item);
+    return true;
+}
+
+void PimWindowController::layoutScrollView() {
+    m_window->header()->setText(viewModeString());
+}

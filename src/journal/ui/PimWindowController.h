@@ -1,0 +1,161 @@
+// The controller of the journal's one window: it holds the shown days and the
+// view filter, answers the window's delegate questions (above all the save
+// question on closing), adds entries and copies fields from earlier days,
+// switches view modes, runs searches, and is the undo manager's delegate,
+// which decides what an undo record of the journal holds.
+#pragma once
+
+#include "ActionRouter.h"
+#include "MKUndoManager.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class PimDateEntry;
+class PimJournalWindow;
+class QFont;
+
+// Undo record kinds (the manager's action codes) and descriptors.
+enum PimUndoKind : int32_t {
+    kUndoAcronyms = 0,
+    kUndoAddEntry = 1,
+    kUndoConfigurations = 2,
+    kUndoDeleteEntry = 3,
+    kUndoChangeEntry = 4,
+    kUndoFieldNames = 5,
+};
+enum PimUndoDescriptor : int32_t {
+    kUndoTyping = 0,     // "Typing in %1"
+    kUndoCopy = 1,       // "Copy in %1"
+    kUndoReplace = 2,    // "Replace in %1"
+    kUndoPicture = 3,    // "Change Picture"
+    kUndoWeather = 4,    // "Change Weather"
+    kUndoAddName = 5,    // "Add Entry"
+    kUndoDeleteName = 6, // "Delete Entry"
+    kUndoFieldNamesName = 7,
+    kUndoAcronymsName = 8,
+    kUndoConfigurationsName = 9,
+};
+
+// Data bytes of one undo record.
+inline constexpr uint32_t kUndoDataSize = 72;
+
+// Posted with the controller as object, and {"field", "day"}, after a field
+// of a day was changed from outside its day view.
+inline constexpr const char* kDayModifiedNotification = "revudorer.dayModified";
+// Posted when every day view is to end its field editing.
+inline constexpr const char* kNormalizeNotification = "revudorer.normalize";
+
+class PimWindowController : public QObject, public Responder, public MKUndoDelegate {
+public:
+    // Reads the view filter from the settings store, starts in view mode 3
+    // at today and becomes the undo manager's delegate. The window is made
+    // with it, hidden.
+    PimWindowController();
+    ~PimWindowController() override;
+
+    PimJournalWindow* window() const { return m_window.get(); }
+
+    // Window delegate.
+    // The save question: true when the window may close (and the program quit).
+    bool windowShouldClose();
+    void windowDidBecomeMain();
+    void windowDidResignMain();
+    void windowDidResignKey();
+    void windowWillResize();
+    // The window's edited mark follows g_dirty.
+    void updateEditedMark();
+
+    // The view filter: 0 shows everything; bits 0-23 show the rows whose
+    // first field they name, bit 29 the picture column, bit 30 the weather
+    // column, bit 31 the rows that hold a value (and always row 0).
+    uint32_t fieldMask() const { return m_fieldMask; }
+    void setFieldMask(uint32_t mask) { m_fieldMask = mask; }
+    // Whether a day view shows a field (0-23) or a column slot (29, 30) of `entry`.
+    bool shouldShowField(int field, const PimDateEntry& entry) const;
+    // An entry just added, whose day view shows every field; null when none.
+    const PimDateEntry* showAllDateEntry() const { return m_showAllDateEntry; }
+    // Ends the new-entry state and the search highlight; with `redisplay`
+    // the list is laid out again.
+    void resetNewEntryWithDisplay(bool redisplay);
+
+    // Shows today moved by `days`, adding its entry when it has none.
+    void addEntryOffset(int64_t days);
+    // Shows the day in view mode 3, adding its entry first (an undoable step
+    // that takes Home from the last seven days) when it has none.
+    void addEntryForDay(int32_t day);
+    // Stores into day `day` the value of `field` from the nearest of the
+    // seven days before it that has one. False, with a beep when asked, when
+    // none has; false too when the undo record was refused.
+    bool copyField(int field, int32_t day, bool setUndo, bool beepOnError);
+
+    // Makes `font` the journal font when it differs, with its line height.
+    void changeFont(const QFont& font);
+
+    // Day selection.
+    const QList<int32_t>& dayIndexes() const { return m_dayIndexes; }
+    // Chooses, orders and shows the days of the current view mode; in the
+    // day modes the first shown day becomes current.
+    void selectDays();
+    // Switches to view mode `mode` (kept as it is when absent), keeping the
+    // current day when the new mode shows it.
+    void setView(std::optional<int32_t> mode);
+    // Makes the day current and shows it, in view mode 3 when a month view is up.
+    void showDay(int32_t day);
+    bool showingMonths() const;
+    QString viewModeString() const;
+    // The day shown at `index`; 0 beyond the end.
+    int32_t dayAtIndex(uint64_t index) const;
+    // Makes the day current (ending field edits) unless days are being chosen.
+    void setDayIndex(int32_t day);
+    // An entry's date changed: the shown day follows it and becomes current.
+    void updateDayIndex(int32_t oldDay, int32_t newDay);
+    // The search with the settings store's find parameters: the matching days
+    // become the shown days; a search without result beeps and changes nothing.
+    void performFind();
+    // The search field: text other than "" and "?" searches every day in
+    // every field without regard to case; anything else ends the highlight
+    // and keeps the shown days.
+    void findQuick(const QString& text);
+    bool showingFindResults() const { return m_showingFindResults; }
+    const std::optional<QString>& findText() const { return m_findText; }
+
+    // Delete Entry: asks first unless the user said not to ask again, then
+    // removes the current day's entry as an undoable step.
+    void deleteEntry();
+    // Save: ends field edits and saves; a failure is logged.
+    void saveDocument();
+
+    // Undo delegate.
+    bool setUndoAction(int32_t action, int32_t descriptor, void* data, uint64_t context) override;
+    bool undoOrRedo(int32_t* action, int32_t descriptor, void* data, bool isRedo) override;
+    QString undoActionName(int32_t descriptor, const void* data) override;
+    void freeUndoAction(int32_t action, int32_t descriptor, void* data, bool freeAll) override;
+
+    bool validateAction(const QString& action, QAction* item) override;
+
+private:
+    struct UndoState;
+    struct UndoRecordData;
+
+    // Shows the shown days: until the list view exists, the header over them.
+    void layoutScrollView();
+    void swapViewState(UndoRecordData& record, UndoState& state);
+
+    std::unique_ptr<PimJournalWindow> m_window;
+    QList<int32_t> m_dayIndexes;
+    uint32_t m_fieldMask = 0;
+    bool m_haveDays = false;
+    bool m_showingFindResults = false;
+    std::optional<QString> m_findText;
+    const PimDateEntry* m_showAllDateEntry = nullptr;
+    // What the undo records hold beyond their fixed bytes, by record serial.
+    std::unordered_map<uint64_t, std::unique_ptr<UndoState>> m_undoStates;
+    uint64_t m_nextUndoSerial = 1;
+};

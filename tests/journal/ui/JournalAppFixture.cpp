@@ -1,0 +1,78 @@
+#include "JournalAppFixture.h"
+
+#include "Defaults.h"
+#include "JournalState.h"
+#include "MKAlert.h"
+#include "MKKernel.h"
+#include "NotificationQueue.h"
+#include "PimAppController.h"
+#include "PimPrefController.h"
+#include "PimPrefWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+
+AlertAnswerer::AlertAnswerer() {
+    m_timer.setInterval(1);
+    connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
+    m_timer.start();
+}
+
+void AlertAnswerer::answer() {
+    auto* alert = dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
+    if (!alert || !alert->isVisible())
+        return;
+    messages << alert->messageField()->text();
+    explanations << alert->infoField()->text();
+    if (tickBox && !alert->suppressionButton()->isHidden())
+        alert->suppressionButton()->setChecked(true);
+    alert->closeAlert(answers.isEmpty() ? 0 : answers.takeFirst());
+}
+
+void JournalApp::SetUp() {
+    ASSERT_TRUE(m_home.isValid());
+    m_homeEnv = std::make_unique<ScopedEnv>("HOME", m_home.path().toUtf8());
+    m_dataEnv = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+    m_configEnv =
+        std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+    resetModules();
+}
+
+void JournalApp::TearDown() {
+    resetModules();
+    m_configEnv.reset();
+    m_dataEnv.reset();
+    m_homeEnv.reset();
+}
+
+void JournalApp::resetModules() {
+    ResetAppController();
+    ResetPrefWindow();
+    ResetPrefController();
+    ResetJournalState();
+    ResetKernel();
+    MKAlert::resetState();
+    NotificationQueue::defaultQueue().flush();
+    Defaults::resetDomains();
+}
+
+bool JournalApp::start() {
+    PimAppController& app = PimAppController::sharedInstance();
+    app.applicationWillFinishLaunching();
+    return app.applicationDidFinishLaunching();
+}
+
+bool JournalApp::restart() {
+    PimAppController::sharedInstance().applicationWillTerminate();
+    resetModules();
+    return start();
+}
+
+QString JournalApp::journalFolder() const {
+    return m_home.path() + QStringLiteral("/data/TesslyWren/Duderud.REvudorer");
+}
+
+QString JournalApp::journalPath() const {
+    return journalFolder() + QStringLiteral("/Duderud.xml");
+}

@@ -1,0 +1,55 @@
+// A private home for the application controller: HOME, XDG_DATA_HOME and
+// XDG_CONFIG_HOME in a temporary folder, every process-wide module reset
+// before and after, and an alert answerer so that no alert blocks a test.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Answers each alert that opens with the next of `answers` (button 0 when
+// they run out), ticking its "don't ask again" box first when `tickBox` is
+// set, and notes the alert's message and explanation.
+class AlertAnswerer : public QObject {
+public:
+    AlertAnswerer();
+
+    QList<int> answers;
+    bool tickBox = false;
+    QStringList messages;
+    QStringList explanations;
+
+private:
+    void answer();
+    QTimer m_timer;
+};
+
+class JournalApp : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The start-up as the program runs it; false when it failed.
+    bool start();
+    // Ends the run as a quit does after the question, then starts again.
+    bool restart();
+
+    QString journalFolder() const;
+    QString journalPath() const;
+
+    QTemporaryDir m_home;
+    std::unique_ptr<ScopedEnv> m_homeEnv;
+    std::unique_ptr<ScopedEnv> m_dataEnv;
+    std::unique_ptr<ScopedEnv> m_configEnv;
+    AlertAnswerer m_alerts;
+
+private:
+    static void resetModules();
+};

@@ -1,0 +1,267 @@
+#include "PimAppController.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "Defaults.h"
+#include "DocumentVocabulary.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "NotificationCenter.h"
+#include "NotificationQueue.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimNotifications.h"
+#include "PimPrefSettings.h"
+#include "PimViewModes.h"
+#include "PimWindowController.h"
+#include "SunCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+int32_t today() {
+    return DayIndexForDate(QDateTime::currentDateTime());
+}
+
+using AppStart = JournalApp;
+
+TEST_F(AppStart, FirstStartMakesTheFoldersAndShowsTodayInTheSameDayView) {
+    QObject observer;
+    QList<QVariantMap> layouts;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QString::fromLatin1(kLayoutEntriesNotification),
+        [&layouts](const Notification& n) { layouts << n.userInfo; });
+
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(QFileInfo(journalFolder() + "/Pictures").isDir());
+    EXPECT_FALSE(QFileInfo::exists(journalPath())); // nothing is written before a save
+    ASSERT_EQ(dateEntries().count(), 1u);
+    EXPECT_EQ(dateEntries().at(0).dayIndex(), today());
+    EXPECT_EQ(g_viewMode, 3);
+    EXPECT_EQ(g_dayIndex, today());
+    EXPECT_FALSE(g_dirty);
+    EXPECT_FALSE(g_compactLayout);
+    EXPECT_EQ(g_moviePath, m_home.path() + "/data/TesslyWren/Movies.xml");
+
+    PimWindowController& controller = PimAppController::sharedInstance().windowController();
+    EXPECT_EQ(controller.dayIndexes(), QList<int32_t>{today()});
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_FALSE(controller.window()->isWindowModified());
+    EXPECT_EQ(controller.window()->header()->text(), ViewModeString(3, today(), false));
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+    EXPECT_EQ(PimAppController::sharedInstance().lastEntryDay(), today());
+    EXPECT_TRUE(Defaults::standard().boolForKey(DirectPrefKey(PimDirectPref::FirstRunDone)));
+
+    // The list is laid out once the loop is idle, brought back to the current day.
+    EXPECT_TRUE(layouts.isEmpty());
+    NotificationQueue::defaultQueue().flush();
+    ASSERT_EQ(layouts.size(), 1);
+    EXPECT_EQ(layouts[0], (QVariantMap{{QStringLiteral("reset"), true}}));
+
+    ASSERT_NE(g_documentKeyDecoder, nullptr);
+    EXPECT_EQ(g_documentKeyDecoder->value(QStringLiteral("korvel")), 1075);
+    EXPECT_EQ(g_sunCursor.hotSpot(), QPoint(8, 8));
+    EXPECT_FALSE(g_sunCursor.pixmap().isNull());
+}
+
+TEST_F(AppStart, CompactMarkerLeavesTheMovieCatalogueOut) {
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren/Duderud Wickmere"));
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(g_compactLayout);
+    EXPECT_FALSE(g_moviePath.has_value());
+}
+
+TEST_F(AppStart, SecondStartReadsTheSavedJournal) {
+    ASSERT_TRUE(start());
+    PimWindowController& controller = PimAppController::sharedInstance().windowController();
+    controller.addEntryForDay(20200505);
+    dateEntries().findDay(20200505)->setValue(QStringLiteral("Soup"), kFieldLunch);
+    EXPECT_TRUE(g_dirty);
+    m_alerts.answers = {0};
+    ASSERT_TRUE(PimAppController::sharedInstance().applicationShouldTerminate());
+    ASSERT_TRUE(QFileInfo::exists(journalPath()));
+
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
+    ASSERT_EQ(dateEntries().count(), today() == 20200505 ? 1u : 2u);
+    EXPECT_EQ(dateEntries().findDay(20200505)->fieldValue(kFieldLunch), QStringLiteral("Soup"));
+    EXPECT_EQ(g_dayIndex, 20200505);
+    EXPECT_EQ(PimAppController::sharedInstance().windowController().dayIndexes(),
+              QList<int32_t>{20200505});
+    EXPECT_FALSE(g_dirty);
+}
+
+TEST_F(AppStart, UnreadableJournalFailsAndIsLeftAsItWas) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList alerts;
+    } cases[] = {
+        {"not XML", QByteArray("\x00\x01garbage, not a journal", 24), {"Startup failed."}},
+        {"newer",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"2\" app=\"9.0\">"
+         "<entries><entry date=\"20200101\"><lunch>Soup</lunch></entry></entries></journal>\n",
+         {"Duderud compatibility problem.", "Startup failed."}},
+        {"wrong root",
+         "<?xml version=\"1.0\"?><notes version=\"1\"/>",
+         {"Duderud compatibility problem.", "Startup failed."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(journalFolder()));
+        ASSERT_TRUE(WriteFileBytes(journalPath(), c.bytes));
+        m_alerts.messages.clear();
+        EXPECT_FALSE(start());
+        EXPECT_EQ(m_alerts.messages, c.alerts);
+        EXPECT_TRUE(m_alerts.explanations.back().startsWith(
+            "I couldn't open the journal file or create a new one."));
+        EXPECT_FALSE(PimAppController::sharedInstance().windowController().window()->isVisible());
+        EXPECT_EQ(ReadFileBytes(journalPath()), c.bytes);
+        EXPECT_EQ(QDir(journalFolder()).entryList(QDir::Files), QStringList{"Duderud.xml"});
+        ResetAppController();
+        ResetJournalState();
+    }
+}
+
+TEST_F(AppStart, EncipheredJournalAloneIsNotReplacedByANewOne) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QByteArray enciphered("aGFzaA==,hint,Y2lwaGVy");
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", enciphered));
+    EXPECT_FALSE(start());
+    EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
+    EXPECT_TRUE(dateEntries().isEmpty());
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), enciphered);
+    EXPECT_FALSE(QFileInfo::exists(journalPath()));
+}
+
+TEST_F(AppStart, QuitQuestionCancelDontSaveAndSave) {
+    ASSERT_TRUE(start());
+    PimAppController& app = PimAppController::sharedInstance();
+    PimWindowController& controller = app.windowController();
+    // Nothing changed: no question.
+    EXPECT_TRUE(app.applicationShouldTerminate());
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+
+    controller.addEntryForDay(20190101);
+    EXPECT_TRUE(controller.window()->isWindowModified());
+    m_alerts.answers = {0};
+    ASSERT_TRUE(app.applicationShouldTerminate());
+    const QByteArray saved = ReadFileBytes(journalPath());
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_FALSE(g_dirty);
+    EXPECT_FALSE(controller.window()->isWindowModified());
+
+    controller.addEntryForDay(20190102);
+    m_alerts.answers = {1};
+    EXPECT_FALSE(app.applicationShouldTerminate());
+    EXPECT_TRUE(g_dirty);
+
+    m_alerts.answers = {2};
+    EXPECT_TRUE(app.applicationShouldTerminate());
+    EXPECT_FALSE(g_dirty);
+    EXPECT_EQ(ReadFileBytes(journalPath()), saved);
+
+    controller.addEntryForDay(20190103);
+    m_alerts.answers = {0};
+    EXPECT_TRUE(app.applicationShouldTerminate());
+    const QByteArray resaved = ReadFileBytes(journalPath());
+    EXPECT_NE(resaved, saved);
+    EXPECT_TRUE(resaved.contains("20190103"));
+    EXPECT_EQ(m_alerts.messages, QStringList(4, QStringLiteral("Save changes to the journal?")));
+    const QString explanation = QStringLiteral("Your changes will be lost if you don't save them.");
+    EXPECT_EQ(m_alerts.explanations, QStringList(4, explanation));
+}
+
+TEST_F(AppStart, FailedSaveKeepsTheWindowOpen) {
+    ASSERT_TRUE(start());
+    PimWindowController& controller = PimAppController::sharedInstance().windowController();
+    controller.addEntryForDay(20190101);
+    g_databasePath = m_home.path() + "/missing folder/Duderud.xml";
+    m_alerts.answers = {0, 0};
+    EXPECT_FALSE(controller.window()->close());
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_EQ(m_alerts.messages, (QStringList{"Save changes to the journal?", "Save failed."}));
+    EXPECT_TRUE(m_alerts.explanations.back().startsWith("I can't save the journal file."));
+    EXPECT_TRUE(g_dirty);
+}
+
+TEST_F(AppStart, CtrlQQuitsTheRunningProgramAndWritesTheSettings) {
+    ASSERT_TRUE(start());
+    PimJournalWindow* window = PimAppController::sharedInstance().windowController().window();
+    EXPECT_TRUE(window->windowTitle().startsWith("Tessly Duderud"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString fieldsKey = PrefKey(PimPref::FieldMask);
+    EXPECT_FALSE(Defaults::standard().hasStoredValue(fieldsKey));
+
+    // Ctrl+Q inside the running event loop must end it with exit code 0;
+    // the watchdog ends it with 1 when nothing quits.
+    QTimer::singleShot(0, window,
+                       [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    Defaults::resetDomains();
+    EXPECT_TRUE(Defaults::standard().hasStoredValue(fieldsKey));
+}
+
+TEST_F(AppStart, FieldsMenuListsTheConfigurationsWithTheirDigits) {
+    ASSERT_TRUE(start());
+    PimAppController& app = PimAppController::sharedInstance();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.windowController().window()));
+    QMenu* menu = app.fieldMenu();
+    const int before = int(menu->actions().size());
+    g_configurations = {{0x40u, "Dates"}, {0x800u, "Meals & more"}, {0u, "All"}};
+    app.updateFieldsMenu();
+    QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), before + 4);
+    EXPECT_TRUE(items[before]->isSeparator());
+    for (int i = 0; i < 3; ++i) {
+        const QAction* item = items[before + 1 + i];
+        EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+        EXPECT_EQ(uint32_t(item->data().toInt()), g_configurations[i].mask);
+    }
+    EXPECT_EQ(items[before + 2]->text(), "Meals && more");
+
+    g_configurations.removeAt(1);
+    app.updateFieldsMenu();
+    items = menu->actions();
+    ASSERT_EQ(items.size(), before + 3);
+    EXPECT_TRUE(items[before]->isSeparator());
+    EXPECT_EQ(items[before + 2]->text(), "All");
+    EXPECT_EQ(items[before + 2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+
+    // Choosing one sets the view filter.
+    items[before + 1]->trigger();
+    EXPECT_EQ(app.windowController().fieldMask(), 0x40u);
+
+    g_configurations.clear();
+    app.updateFieldsMenu();
+    EXPECT_EQ(menu->actions().size(), before);
+}
+
+TEST(FirstRun, WideScreensGetTwoThirdsOfTheWidthOthersAreZoomed) {
+    EXPECT_EQ(FirstRunFrame(QRect(0, 25, 1440, 877)), QRect(0, 25, 964, 877));
+    EXPECT_EQ(FirstRunFrame(QRect(10, 0, 1250, 700)), QRect(10, 0, 837, 700));
+    EXPECT_EQ(FirstRunFrame(QRect(0, 0, 1249, 900)), std::nullopt);
+    EXPECT_EQ(FirstRunFrame(QRect(0, 0, 1200, 900)), std::nullopt);
+}
+
+TEST(SunCursor, IsASunAroundItsHotSpot) {
+    const QImage image = SunCursorImage();
+    ASSERT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(image.pixelColor(8, 8), QColor(255, 204, 0));
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    EXPECT_GT(image.pixelColor(15, 8).alpha(), 0); // a ray
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "PimWindowController.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "Defaults.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "MKUndoManager.h"
+#include "NotificationCenter.h"
+#include "PimAppController.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimPrefController.h"
+#include "PimPrefSettings.h"
+#include "PimViewModes.h"
+
+#include <QAction>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+int32_t dayOf(const QDate& date) {
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+// A started program whose journal holds an entry on every fourth day from
+// 2018 to 2023 and on 29 February 2020, with Lunch on every tenth entry.
+class WindowController : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(start());
+        // Menu items reach the controller of the active window.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+        dateEntries().clear();
+        int count = 0;
+        for (QDate date(2018, 1, 1); date.year() <= 2023; date = date.addDays(4)) {
+            auto entry = std::make_unique<PimDateEntry>(dayOf(date));
+            if (count++ % 10 == 0)
+                entry->setValue(QStringLiteral("Pizza %1").arg(count), kFieldLunch);
+            dateEntries().insert(std::move(entry));
+        }
+        if (!dateEntries().findDay(20200229))
+            dateEntries().insert(std::make_unique<PimDateEntry>(20200229));
+        g_viewMode = kViewSameDay;
+        g_dayIndex = 20210302;
+        controller().selectDays();
+        MKUndoManager::sharedInstance().clearUndo();
+    }
+
+    static PimWindowController& controller() {
+        return PimAppController::sharedInstance().windowController();
+    }
+    static QMenu* menu(const QString& title) {
+        for (QAction* item : controller().window()->menuBar()->actions()) {
+            if (item->menu() && item->text().remove(u'&') == title)
+                return item->menu();
+        }
+        return nullptr;
+    }
+    static QAction* item(const QString& menuTitle, const QString& title) {
+        QMenu* found = menu(menuTitle);
+        if (!found)
+            return nullptr;
+        for (QAction* action : found->actions()) {
+            if (action->text() == title)
+                return action;
+        }
+        return nullptr;
+    }
+    static QList<int32_t> expectedDays(int32_t mode, int32_t day) {
+        return SelectDaysForMode(dateEntries(), mode, day,
+                                 PimPrefController::sharedInstance().sortDescending());
+    }
+};
+
+TEST_F(WindowController, ViewMenuSwitchesModesAndKeepsAShownCurrentDay) {
+    const struct {
+        const char* title;
+        int32_t mode;
+        bool keepsDay; // 2 March 2021 is among the new mode's shown days
+    } cases[] = {
+        {"Month", kViewMonth, true},
+        {"Year", kViewYear, true},
+        {"Same Weekday", kViewWeekday, true},
+        {"All Months", kViewAllMonths, false},
+        {"Same Day Every Year", kViewSameDay, true},
+        {"This Month Every Year", kViewMonthEveryYear, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        g_dayIndex = 20210302;
+        QAction* action = item("View", QString::fromUtf8(c.title));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(g_viewMode, c.mode);
+        EXPECT_EQ(controller().dayIndexes(), expectedDays(c.mode, 20210302));
+        EXPECT_FALSE(controller().dayIndexes().isEmpty());
+        if (c.keepsDay) {
+            EXPECT_EQ(g_dayIndex, 20210302);
+        }
+        EXPECT_EQ(controller().window()->header()->text(),
+                  ViewModeString(c.mode, g_dayIndex, false));
+        ActionRouter::validateMenu(menu("View"));
+        EXPECT_TRUE(action->isChecked());
+    }
+    // The key equivalents: Ctrl+Alt with the mode's digit.
+    QTest::keyClick(controller().window(), Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(g_viewMode, kViewYear);
+}
+
+TEST_F(WindowController, SameDayOn29FebruaryShowsTheLeapYearWithAnEntry) {
+    controller().showDay(20200229);
+    EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{20200229});
+    EXPECT_EQ(controller().window()->header()->text(), QStringLiteral("February 29"));
+    controller().showDay(20210301);
+    EXPECT_EQ(controller().dayIndexes(), expectedDays(kViewSameDay, 20210301));
+    // 1 March 2021 itself has no entry, so the first shown day becomes current.
+    EXPECT_EQ(g_dayIndex, controller().dayIndexes().front());
+}
+
+TEST_F(WindowController, QuickSearchReplacesTheShownDaysUntilTheViewChanges) {
+    const QList<int32_t> before = controller().dayIndexes();
+    QLineEdit* search = controller().window()->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("PIZZA"));
+
+    QList<int32_t> pizza;
+    for (const auto& entry : dateEntries()) {
+        if (entry->fieldValue(kFieldLunch))
+            pizza.prepend(entry->dayIndex()); // newest first, as the journal sorts
+    }
+    EXPECT_EQ(controller().dayIndexes(), pizza);
+    EXPECT_EQ(g_dayIndex, pizza.front());
+    EXPECT_TRUE(controller().showingFindResults());
+    EXPECT_EQ(controller().findText(), QStringLiteral("PIZZA"));
+    EXPECT_EQ(controller().window()->header()->text(), QStringLiteral("Find results"));
+
+    // Nothing found: the shown days stay.
+    controller().findQuick(QStringLiteral("sushi"));
+    EXPECT_EQ(controller().dayIndexes(), pizza);
+    EXPECT_FALSE(controller().showingFindResults());
+    EXPECT_FALSE(controller().findText().has_value());
+
+    // Clearing the field ends the highlight but keeps the found days.
+    controller().findQuick(QStringLiteral("Pizza"));
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(controller().dayIndexes(), pizza);
+    EXPECT_FALSE(controller().findText().has_value());
+    EXPECT_FALSE(controller().showingFindResults());
+    EXPECT_NE(controller().window()->header()->text(), QStringLiteral("Find results"));
+
+    controller().setView(kViewSameDay);
+    EXPECT_EQ(controller().dayIndexes(), expectedDays(kViewSameDay, g_dayIndex));
+    EXPECT_NE(controller().dayIndexes(), before.isEmpty() ? pizza : QList<int32_t>{});
+}
+
+TEST_F(WindowController, SearchForAnyValueInAFieldFromAMonthView) {
+    controller().setView(kViewAllMonths);
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    prefs.setFindString(QStringLiteral("?"));
+    prefs.setFindField(kFieldLunch);
+    prefs.setFindInCurrent(true); // ignored in the month views
+    controller().performFind();
+    EXPECT_EQ(controller().dayIndexes(),
+              FindMatchingDays(dateEntries(), AllDays(dateEntries(), true), QStringLiteral("?"),
+                               kFieldLunch, true));
+    EXPECT_EQ(controller().dayIndexes().size(), (qsizetype(dateEntries().count()) + 9) / 10);
+    EXPECT_EQ(g_viewMode, kViewSameDay);
+}
+
+TEST_F(WindowController, AddedEntryTakesHomeFromTheLastWeekAndUndoes) {
+    dateEntries().findDay(20210302)->setValue(QStringLiteral("Oslo"), kFieldHome);
+    const QList<int32_t> shownBefore = controller().dayIndexes();
+    g_viewMode = kViewYear;
+    controller().addEntryForDay(20210308);
+    PimDateEntry* added = dateEntries().findDay(20210308);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->fieldValue(kFieldHome), QStringLiteral("Oslo"));
+    EXPECT_EQ(g_viewMode, kViewSameDay);
+    EXPECT_EQ(g_dayIndex, 20210308);
+    EXPECT_TRUE(controller().dayIndexes().contains(20210308));
+    EXPECT_EQ(PimAppController::sharedInstance().lastEntryDay(), 20210308);
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+    // New entries show every field (the preference's default).
+    EXPECT_EQ(controller().showAllDateEntry(), added);
+
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    QString title;
+    EXPECT_TRUE(undo.validateState(true, &title));
+    EXPECT_EQ(title, QStringLiteral("Undo Add Entry"));
+    undo.undo();
+    EXPECT_EQ(dateEntries().findDay(20210308), nullptr);
+    EXPECT_EQ(g_viewMode, kViewYear);
+    EXPECT_EQ(controller().dayIndexes(), shownBefore);
+    EXPECT_FALSE(g_dirty);
+    EXPECT_FALSE(controller().window()->isWindowModified());
+    undo.redo();
+    ASSERT_NE(dateEntries().findDay(20210308), nullptr);
+    EXPECT_EQ(dateEntries().findDay(20210308)->fieldValue(kFieldHome), QStringLiteral("Oslo"));
+    EXPECT_EQ(g_dayIndex, 20210308);
+    EXPECT_TRUE(g_dirty);
+    undo.undo();
+    EXPECT_EQ(dateEntries().findDay(20210308), nullptr);
+
+    // An entry more than a week after the last Home gets none; an existing
+    // entry is shown without an undo step.
+    undo.clearUndo();
+    controller().addEntryForDay(20210311);
+    EXPECT_FALSE(dateEntries().findDay(20210311)->fieldValue(kFieldHome).has_value());
+    undo.clearUndo();
+    controller().addEntryForDay(20210302);
+    EXPECT_FALSE(undo.isUndoAvailable());
+    EXPECT_EQ(g_dayIndex, 20210302);
+}
+
+TEST_F(WindowController, CopyFieldTakesTheNearestEarlierValueAsAnUndoableStep) {
+    // Entries fall on every fourth day: 2 March 2021 is one, 26 February too.
+    dateEntries().findDay(20210226)->setValue(QStringLiteral("Stew"), kFieldDinner);
+    QObject observer;
+    QList<QVariantMap> modified;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QString::fromLatin1(kDayModifiedNotification),
+        [&modified](const Notification& n) { modified << n.userInfo; });
+    g_dayIndex = 20210302;
+    ASSERT_TRUE(controller().copyField(kFieldDinner, 20210302, true, true));
+    EXPECT_EQ(dateEntries().findDay(20210302)->fieldValue(kFieldDinner), QStringLiteral("Stew"));
+    ASSERT_EQ(modified.size(), 1);
+    EXPECT_EQ(modified[0][QStringLiteral("field")].toInt(), kFieldDinner);
+    EXPECT_EQ(dayIndexValue(modified[0][QStringLiteral("day")]), 20210302);
+
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    QString title;
+    undo.validateState(true, &title);
+    EXPECT_EQ(title, QStringLiteral("Undo Copy in Dinner"));
+    undo.undo();
+    EXPECT_FALSE(dateEntries().findDay(20210302)->fieldValue(kFieldDinner).has_value());
+
+    // Nothing in the week before: nothing changes and nothing is recorded.
+    undo.clearUndo();
+    EXPECT_FALSE(controller().copyField(kFieldBreakfast, 20210302, true, true));
+    EXPECT_FALSE(undo.isUndoAvailable());
+    EXPECT_EQ(modified.size(), 1);
+}
+
+TEST_F(WindowController, DontAskAgainCountsOnlyWhenTheDeletionGoesAhead) {
+    const QString suppressKey = DirectPrefKey(PimDirectPref::SuppressDeleteQuery);
+    controller().showDay(20210302);
+    m_alerts.tickBox = true;
+    m_alerts.answers = {1};
+    controller().deleteEntry();
+    EXPECT_NE(dateEntries().findDay(20210302), nullptr);
+    EXPECT_FALSE(Defaults::standard().boolForKey(suppressKey));
+    ASSERT_EQ(m_alerts.messages, QStringList{"Delete date entry?"});
+    EXPECT_EQ(m_alerts.explanations[0],
+              QStringLiteral("Are you sure you want to delete the information for 2021 March 2?"));
+
+    m_alerts.answers = {0};
+    controller().deleteEntry();
+    EXPECT_EQ(dateEntries().findDay(20210302), nullptr);
+    EXPECT_TRUE(Defaults::standard().boolForKey(suppressKey));
+    EXPECT_EQ(m_alerts.messages.size(), 2);
+
+    // Asked no more.
+    const int32_t next = g_dayIndex;
+    ASSERT_NE(dateEntries().findDay(next), nullptr);
+    controller().deleteEntry();
+    EXPECT_EQ(dateEntries().findDay(next), nullptr);
+    EXPECT_EQ(m_alerts.messages.size(), 2);
+}
+
+TEST_F(WindowController, DeletedEntryComesBackWithUndo) {
+    Defaults::standard().setBool(DirectPrefKey(PimDirectPref::SuppressDeleteQuery), true);
+    controller().setView(kViewMonth);
+    const QList<int32_t> shown = controller().dayIndexes();
+    ASSERT_GE(shown.size(), 2);
+    // The last shown day: the one before it becomes current.
+    const int32_t last = shown.back();
+    dateEntries().findDay(last)->setValue(QStringLiteral("Ramen"), kFieldLunch);
+    controller().setDayIndex(last);
+    controller().deleteEntry();
+    EXPECT_EQ(dateEntries().findDay(last), nullptr);
+    EXPECT_EQ(controller().dayIndexes(), shown.mid(0, shown.size() - 1));
+    EXPECT_EQ(g_dayIndex, shown[shown.size() - 2]);
+
+    QString title;
+    MKUndoManager::sharedInstance().validateState(true, &title);
+    EXPECT_EQ(title, QStringLiteral("Undo Delete Entry"));
+    MKUndoManager::sharedInstance().undo();
+    ASSERT_NE(dateEntries().findDay(last), nullptr);
+    EXPECT_EQ(dateEntries().findDay(last)->fieldValue(kFieldLunch), QStringLiteral("Ramen"));
+    EXPECT_EQ(controller().dayIndexes(), shown);
+    EXPECT_EQ(g_dayIndex, last);
+    EXPECT_FALSE(g_dirty);
+    MKUndoManager::sharedInstance().redo();
+    EXPECT_EQ(dateEntries().findDay(last), nullptr);
+}
+
+TEST_F(WindowController, DeleteIsDisabledInTheMonthViews) {
+    QAction* deleteItem = item("Entry", "Delete Entry");
+    ASSERT_NE(deleteItem, nullptr);
+    ActionRouter::validateMenu(menu("Entry"));
+    EXPECT_TRUE(deleteItem->isEnabled());
+    controller().setView(kViewAllMonths);
+    ActionRouter::validateMenu(menu("Entry"));
+    EXPECT_FALSE(deleteItem->isEnabled());
+}
+
+TEST_F(WindowController, ViewFilterDecidesWhichFieldsAndRowsShow) {
+    PimDateEntry lunchOnly(20210101);
+    lunchOnly.setValue(QStringLiteral("Soup"), kFieldLunch);
+    const PimDateEntry empty(20210102);
+    constexpr uint32_t kPicture = 1u << kSlotPictureColumn;
+    constexpr uint32_t kWeather = 1u << kSlotWeatherColumn;
+    constexpr uint32_t kValues = 0x80000000u;
+    const struct {
+        uint32_t mask;
+        const PimDateEntry* entry;
+        int field;
+        bool shown;
+    } cases[] = {
+        {0, &empty, kFieldPicture, false},
+        {0, &empty, kSlotPictureColumn, true},
+        {0, &empty, kFieldLunch, true},
+        {kPicture | (1u << kFieldEvents), &empty, kFieldPicture, false},
+        {kPicture | (1u << kFieldEvents), &empty, kSlotPictureColumn, true},
+        {kPicture | (1u << kFieldEvents), &empty, kFieldEvents, true},
+        {kPicture | (1u << kFieldEvents), &empty, kFieldBreakfast, false},
+        {1u << kFieldEvents, &empty, kFieldPicture, true},
+        {1u << kFieldEvents, &empty, kSlotPictureColumn, false},
+        {kValues, &lunchOnly, kFieldDate, true},
+        {kValues, &lunchOnly, kFieldBreakfast, true},
+        {kValues, &lunchOnly, kFieldEvents, false},
+        {kValues, &empty, kFieldDate, true},
+        {kValues, &empty, kFieldBreakfast, false},
+        {kValues | kWeather, &empty, kSlotWeatherColumn, true},
+        {kValues, &empty, kSlotWeatherColumn, false},
+    };
+    for (const auto& c : cases) {
+        controller().setFieldMask(c.mask);
+        EXPECT_EQ(controller().shouldShowField(c.field, *c.entry), c.shown)
+            << std::hex << c.mask << " field " << std::dec << c.field;
+    }
+}
+
+TEST_F(WindowController, FontChangeSetsTheJournalFontAndLineHeight) {
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(30);
+    const double before = g_lineHeight;
+    controller().changeFont(font);
+    EXPECT_EQ(prefs.font(), font);
+    EXPECT_GT(g_lineHeight, before);
+}
+
+} // namespace
