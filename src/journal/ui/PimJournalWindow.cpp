@@ -2,6 +2,7 @@
 
 #include "ActionRouter.h"
 #include "AppInfo.h"
+#include "PimScrollView.h"
 #include "PimWindowController.h"
 
 #include <QCloseEvent>
@@ -36,7 +37,9 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
     top->addWidget(m_searchField);
     auto* layout = new QVBoxLayout(content);
     layout->addLayout(top);
-    layout->addStretch(1);
+    m_scrollView = new PimScrollView(content);
+    m_scrollView->setWindowController(&controller);
+    layout->addWidget(m_scrollView, 1);
     setCentralWidget(content);
 }
 

@@ -1,10 +1,12 @@
-// The journal's window: the header over the shown days and the quick search
-// field above them. It passes its life-cycle events (closing, activation,
-// resizing) to its controller, which decides what they mean.
+// The journal's window: the header over the shown days, the quick search
+// field above them and the list of the days. It passes its life-cycle events
+// (closing, activation, resizing) to its controller, which decides what they
+// mean.
 #pragma once
 
 #include <QMainWindow>
 
+class PimScrollView;
 class PimWindowController;
 class QLabel;
 class QLineEdit;
@@ -16,6 +18,8 @@ public:
 
     QLabel* header() const { return m_header; }
     QLineEdit* searchField() const { return m_searchField; }
+    // The list of the shown days.
+    PimScrollView* scrollView() const { return m_scrollView; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -26,4 +30,5 @@ private:
     PimWindowController& m_controller;
     QLabel* m_header = nullptr;
     QLineEdit* m_searchField = nullptr;
+    PimScrollView* m_scrollView = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "PimFields.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
+#include "PimScrollView.h"
 #include "PimUndoRecords.h"
 #include "PimViewModes.h"
 
@@ -402,4 +403,5 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
 
 void PimWindowController::layoutScrollView() {
     m_window->header()->setText(viewModeString());
+    m_window->scrollView()->layoutScrollView();
 }

@@ -7,6 +7,7 @@
 
 #include "ActionRouter.h"
 #include "MKUndoManager.h"
+#include "PimDayListSource.h"
 
 #include <QList>
 #include <QObject>
@@ -52,7 +53,10 @@ inline constexpr const char* kDayModifiedNotification = "revudorer.dayModified";
 // Posted when every day view is to end its field editing.
 inline constexpr const char* kNormalizeNotification = "revudorer.normalize";
 
-class PimWindowController : public QObject, public Responder, public MKUndoDelegate {
+class PimWindowController : public QObject,
+                            public Responder,
+                            public MKUndoDelegate,
+                            public PimDayListSource {
 public:
     // Reads the view filter from the settings store, starts in view mode 3
     // at today and becomes the undo manager's delegate. The window is made
@@ -78,7 +82,7 @@ public:
     uint32_t fieldMask() const { return m_fieldMask; }
     void setFieldMask(uint32_t mask) { m_fieldMask = mask; }
     // Whether a day view shows a field (0-23) or a column slot (29, 30) of `entry`.
-    bool shouldShowField(int field, const PimDateEntry& entry) const;
+    bool shouldShowField(int field, const PimDateEntry& entry) const override;
     // An entry just added, whose day view shows every field; null when none.
     const PimDateEntry* showAllDateEntry() const { return m_showAllDateEntry; }
     // Ends the new-entry state and the search highlight; with `redisplay`
@@ -86,7 +90,7 @@ public:
     void resetNewEntryWithDisplay(bool redisplay);
 
     // Shows today moved by `days`, adding its entry when it has none.
-    void addEntryOffset(int64_t days);
+    void addEntryOffset(int64_t days) override;
     // Shows the day in view mode 3, adding its entry first (an undoable step
     // that takes Home from the last seven days) when it has none.
     void addEntryForDay(int32_t day);
@@ -99,19 +103,19 @@ public:
     void changeFont(const QFont& font);
 
     // Day selection.
-    const QList<int32_t>& dayIndexes() const { return m_dayIndexes; }
+    const QList<int32_t>& dayIndexes() const override { return m_dayIndexes; }
     // Chooses, orders and shows the days of the current view mode; in the
     // day modes the first shown day becomes current.
-    void selectDays();
+    void selectDays() override;
     // Switches to view mode `mode` (kept as it is when absent), keeping the
     // current day when the new mode shows it.
     void setView(std::optional<int32_t> mode);
     // Makes the day current and shows it, in view mode 3 when a month view is up.
     void showDay(int32_t day);
-    bool showingMonths() const;
+    bool showingMonths() const override;
     QString viewModeString() const;
     // The day shown at `index`; 0 beyond the end.
-    int32_t dayAtIndex(uint64_t index) const;
+    int32_t dayAtIndex(uint64_t index) const override;
     // Makes the day current (ending field edits) unless days are being chosen.
     void setDayIndex(int32_t day);
     // An entry's date changed: the shown day follows it and becomes current.
@@ -124,7 +128,7 @@ public:
     // and keeps the shown days.
     void findQuick(const QString& text);
     bool showingFindResults() const { return m_showingFindResults; }
-    const std::optional<QString>& findText() const { return m_findText; }
+    const std::optional<QString>& findText() const override { return m_findText; }
 
     // Delete Entry: asks first unless the user said not to ask again, then
     // removes the current day's entry as an undoable step.
@@ -144,7 +148,7 @@ private:
     struct UndoState;
     struct UndoRecordData;
 
-    // Shows the shown days: until the list view exists, the header over them.
+    // Shows the shown days and the header over them.
     void layoutScrollView();
     void swapViewState(UndoRecordData& record, UndoState& state);
 

@@ -1,0 +1,55 @@
+#include "PimDateTextCell.h"
+
+#include "DayIndex.h"
+#include "Kolor.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+
+#include <QPainter>
+
+void PimDateTextCell::setDayIndex(int32_t dayIndex) {
+    m_dayIndex = dayIndex;
+    setStringValue(QString());
+}
+
+void PimDateTextCell::setStringValue(const QString&) {
+    const int32_t year = YearOfDayIndex(m_dayIndex);
+    const int32_t month = MonthOfDayIndex(m_dayIndex);
+    const int32_t day = DayOfDayIndex(m_dayIndex);
+    const bool british = PimPrefController::sharedInstance().britishDates();
+    m_stringValue =
+        QStringLiteral("%1/%2/%3").arg(british ? day : month).arg(british ? month : day).arg(year);
+}
+
+QString PimDateTextCell::weekdayText() const {
+    const int32_t weekday =
+        ((WeekdayStartMonth(m_dayIndex) + DayOfDayIndex(m_dayIndex) - 1) % 7 + 7) % 7;
+    const QString name = g_weekdayNames[size_t(weekday)].toString();
+    return m_printing ? name.left(3) : name;
+}
+
+QString PimDateTextCell::dateText() const {
+    const int32_t month = MonthOfDayIndex(m_dayIndex);
+    QString monthName;
+    if (month >= 1 && month <= 12) {
+        monthName = g_monthNames[size_t(month - 1)].toString();
+        if (m_printing)
+            monthName = monthName.left(3);
+    }
+    const QString text = QStringLiteral("%1 %2 %3")
+                             .arg(YearOfDayIndex(m_dayIndex))
+                             .arg(monthName)
+                             .arg(DayOfDayIndex(m_dayIndex));
+    return m_printing ? text + QStringLiteral("  ") + weekdayText() : text;
+}
+
+void PimDateTextCell::drawInteriorWithFrame(QPainter& painter, const QRectF& frame) const {
+    painter.save();
+    painter.setFont(m_font);
+    painter.setPen(GrayColor(m_darkBackground ? 1 : 7));
+    const int flags = Qt::AlignTop | Qt::TextSingleLine;
+    painter.drawText(frame, flags | Qt::AlignLeft, dateText());
+    if (!m_printing)
+        painter.drawText(frame, flags | Qt::AlignRight, weekdayText());
+    painter.restore();
+}

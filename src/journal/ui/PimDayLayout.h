@@ -1,0 +1,81 @@
+// One layout pass of a day view as plain geometry: which fields of a day are
+// shown, in which rows of the day-view grid, at which rectangles, with which
+// text and find highlights, and how tall the day becomes. Each row is a band
+// for the field names, one point, and a band of cells; the picture and
+// weather columns run down the right edge.
+#pragma once
+
+#include "PimDayGrid.h"
+#include "PimFields.h"
+#include "PimViewModes.h"
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+class PimDateEntry;
+
+// The focus field of a day view before any field was chosen.
+inline constexpr int32_t kNoFocusField = 34;
+
+// One shown field, column or the disclosure triangle of a day view.
+struct PimFieldSlot {
+    QRectF rect;                    // in the day view, y downwards
+    QString text;                   // the value shown; empty for Date and the special slots
+    QList<PimTextRange> highlights; // occurrences of the find text in `text`
+    bool wraps = false;             // wraps at words and grows to its text
+    bool centred = false;
+    bool editable = false;
+    std::optional<double> height; // the measured height of a wrapping field
+};
+
+// What a layout pass takes besides the day's entry.
+struct PimDayLayoutParams {
+    double width = 0;           // the view's width
+    bool printing = false;      // laid out for paper: print font, print metrics
+    bool showAllFields = false; // the disclosure is open: every row is shown
+    bool compact = false;       // the compact layout (Books does not wrap)
+    double labelHeight = 0;
+    double lineHeight = 0;
+    QFont font; // the font of the field values
+    std::span<const PimGridCell> grid;
+    // The window's filter for this day: a field 0-23, or the picture or
+    // weather column slot.
+    std::function<bool(int)> showField;
+    std::optional<QString> findText; // highlighted where it occurs
+    bool ignoreCase = true;
+    bool haveMovieDatabase = false; // Movies and Videos come from the catalogue
+    bool haveBookDatabase = false;  // Books comes from the catalogue
+};
+
+struct PimDayLayout {
+    std::array<std::optional<PimFieldSlot>, kFieldSlotCount> slots;
+    double height = 0; // the view's height
+    int32_t focusField = kNoFocusField;
+};
+
+// The layout parameters of the running program: metrics, fonts, grid and
+// catalogue state from the settings store and the journal state.
+PimDayLayoutParams CurrentDayLayoutParams(double width, bool printing, bool showAllFields);
+
+// Lays the entry's day out.
+PimDayLayout LayoutDayFields(const PimDateEntry& entry, const PimDayLayoutParams& params);
+
+// Width of the picture column in a view `width` wide: a quarter of the width
+// between 150 and 450 points on paper, a third between 200 and 600 on screen.
+double PictureColumnWidth(double width, bool printing);
+// The Flags pull-down's 12 by 15 rectangle, 3 points inside the right edge
+// of the Flags field's rectangle and centred vertically.
+QRectF PopupRectForField(const QRectF& rect);
+// Whether the user may edit the field: text fields, and the catalogue fields
+// while their catalogue was not read; never the special fields.
+bool IsFieldEditable(int field, bool haveMovieDatabase, bool haveBookDatabase);
+// The label rectangle over a field: the label band above its cells.
+QRectF LabelRectForField(const QRectF& rect, double labelHeight);

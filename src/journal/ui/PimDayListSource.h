@@ -1,0 +1,34 @@
+// What the journal list asks of the window controller that owns it: the
+// shown days in display order, the view filter and find text for the day
+// views, and the few commands the list sends back (choosing days, adding an
+// entry from the keyboard).
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class PimDateEntry;
+
+class PimDayListSource {
+public:
+    virtual ~PimDayListSource() = default;
+
+    // The shown days in display order, and the day at a display position (0
+    // beyond the end).
+    virtual const QList<int32_t>& dayIndexes() const = 0;
+    virtual int32_t dayAtIndex(uint64_t index) const = 0;
+    // Whether the day views show a field (0-23) or the picture or weather
+    // column of the entry, under the window's view filter.
+    virtual bool shouldShowField(int field, const PimDateEntry& entry) const = 0;
+    // The text of the last search, highlighted in the shown days.
+    virtual const std::optional<QString>& findText() const = 0;
+    // View mode 5 or 6: the shown days stand for whole months.
+    virtual bool showingMonths() const = 0;
+    // Chooses and lays out the shown days for the current view mode and day.
+    virtual void selectDays() = 0;
+    // Shows today moved by `days`, adding an entry for it when it has none.
+    virtual void addEntryOffset(int64_t days) = 0;
+};
