@@ -1,0 +1,43 @@
+#include "JournalListFixture.h"
+
+#include "DateEntryList.h"
+#include "Defaults.h"
+#include "Fonts.h"
+#include "JournalState.h"
+#include "MKKernel.h"
+#include "PimDateEntry.h"
+#include "PimPrefController.h"
+
+int32_t TestDaySource::dayAtIndex(uint64_t index) const {
+    return index < uint64_t(days.size()) ? days[qsizetype(index)] : 0;
+}
+
+bool TestDaySource::shouldShowField(int field, const PimDateEntry& entry) const {
+    return !filter || filter(field, entry);
+}
+
+void JournalList::SetUp() {
+    ASSERT_TRUE(m_config.isValid());
+    m_configEnv = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    Defaults::resetDomains();
+    ResetKernel();
+    ResetPrefController();
+    ResetJournalState();
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    prefs.setFont(FontWithPointSize(QStringLiteral("DejaVu Sans"), 12));
+    prefs.recomputeLineHeight();
+}
+
+void JournalList::TearDown() {
+    ResetJournalState();
+    ResetPrefController();
+    ResetKernel();
+    Defaults::resetDomains();
+    m_configEnv.reset();
+}
+
+PimDateEntry& JournalList::addEntry(int32_t day) {
+    if (PimDateEntry* existing = dateEntries().findDay(day))
+        return *existing;
+    return dateEntries().insert(std::make_unique<PimDateEntry>(day));
+}
