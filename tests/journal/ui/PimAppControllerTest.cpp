@@ -12,6 +12,7 @@
 #include "PimJournalWindow.h"
 #include "PimNotifications.h"
 #include "PimPrefSettings.h"
+#include "PimPrefWindow.h"
 #include "PimViewModes.h"
 #include "PimWindowController.h"
 #include "SunCursor.h"
@@ -222,6 +223,19 @@ TEST_F(AppStart, CtrlQQuitsTheRunningProgramAndWritesTheSettings) {
     EXPECT_EQ(QApplication::exec(), 0);
     Defaults::resetDomains();
     EXPECT_TRUE(Defaults::standard().hasStoredValue(fieldsKey));
+}
+
+TEST_F(AppStart, ClosingTheJournalWindowQuitsWhilePreferencesAreOpen) {
+    ASSERT_TRUE(start());
+    PimJournalWindow* window = PimAppController::sharedInstance().windowController().window();
+    PimPrefWindow::showPreferences();
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(AppStart, FieldsMenuListsTheConfigurationsWithTheirDigits) {
