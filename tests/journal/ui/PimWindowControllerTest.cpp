@@ -100,7 +100,9 @@ TEST_F(WindowController, ViewMenuSwitchesModesAndKeepsAShownCurrentDay) {
         action->trigger();
         EXPECT_EQ(g_viewMode, c.mode);
         EXPECT_EQ(controller().dayIndexes(), expectedDays(c.mode, 20210302));
-        EXPECT_FALSE(controller().dayIndexes().isEmpty());
+        ASSERT_FALSE(controller().dayIndexes().isEmpty());
+        EXPECT_EQ(controller().dayAtIndex(0), controller().dayIndexes().front());
+        EXPECT_EQ(controller().dayAtIndex(uint64_t(controller().dayIndexes().size())), 0);
         if (c.keepsDay) {
             EXPECT_EQ(g_dayIndex, 20210302);
         }
