@@ -148,7 +148,11 @@ public:
         for (const Run& run : runs)
             m_times[QString::fromStdString(run.benchmark_name())] = run.GetAdjustedRealTime();
     }
-    double time(const char* name) const { return m_times.value(QString::fromLatin1(name), 0); }
+    // The median when the runs were repeated, else the single run's time.
+    double time(const char* name) const {
+        const QString key = QString::fromLatin1(name);
+        return m_times.value(key + QStringLiteral("_median"), m_times.value(key, 0));
+    }
 
 private:
     QMap<QString, double> m_times;

@@ -221,10 +221,6 @@ void PimAppController::updateFieldsMenu() {
     }
 }
 
-QString PimAppController::aboutString() {
-    return tr("Multi-year personal journal.");
-}
-
 void ResetAppController() {
     instanceSlot().reset();
     SetJournalHooks({});

@@ -46,7 +46,6 @@ public:
     // Rebuilds the Fields menu's items of the field configurations, the
     // first nine with Ctrl and their position's digit.
     void updateFieldsMenu();
-    static QString aboutString();
 
     // The day of the entry the Add Entry commands added last; today at start-up.
     int32_t lastEntryDay() const { return m_lastEntryDay; }

@@ -137,6 +137,15 @@ bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* 
     return true;
 }
 
+void PimWindowController::noteEntryMoved(int32_t newDay) {
+    int32_t action = 0;
+    void* data = MKUndoManager::sharedInstance().dataForCurrentUndoAction(&action, nullptr);
+    if (!data || action != kUndoChangeEntry)
+        return;
+    UndoRecordData& record = *std::launder(static_cast<UndoRecordData*>(data));
+    record.currentDay = record.day = newDay;
+}
+
 QString PimWindowController::undoActionName(int32_t descriptor, const void* data) {
     const auto& record = *std::launder(static_cast<const UndoRecordData*>(data));
     const auto inField = [&record](const QString& format) {

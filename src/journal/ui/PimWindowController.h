@@ -136,6 +136,10 @@ public:
     // Save: ends field edits and saves; a failure is logged.
     void saveDocument();
 
+    // A recorded edit has just moved the current entry to `newDay`: the
+    // record made for it now finds the entry under its new day.
+    void noteEntryMoved(int32_t newDay);
+
     // Undo delegate.
     bool setUndoAction(int32_t action, int32_t descriptor, void* data, uint64_t context) override;
     bool undoOrRedo(int32_t* action, int32_t descriptor, void* data, bool isRedo) override;

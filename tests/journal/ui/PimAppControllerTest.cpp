@@ -12,6 +12,7 @@
 #include "PimJournalWindow.h"
 #include "PimNotifications.h"
 #include "PimPrefSettings.h"
+#include "PimPrefWindow.h"
 #include "PimViewModes.h"
 #include "PimWindowController.h"
 #include "SunCursor.h"
@@ -72,11 +73,21 @@ TEST_F(AppStart, FirstStartMakesTheFoldersAndShowsTodayInTheSameDayView) {
     EXPECT_FALSE(g_sunCursor.pixmap().isNull());
 }
 
-TEST_F(AppStart, CompactMarkerLeavesTheMovieCatalogueOut) {
+TEST_F(AppStart, CompactMarkerLeavesTheMovieCatalogueOutAndRepairsTheJournal) {
     ASSERT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren/Duderud Wickmere"));
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QByteArray journal("<?xml version=\"1.0\"?>\n<journal version=\"1\"><date>20230704"
+                             "</date><view>3</view><entries><entry date=\"20230704\"><appt>"
+                             "Dentist</appt></entry></entries></journal>\n");
+    ASSERT_TRUE(WriteFileBytes(journalPath(), journal));
     ASSERT_TRUE(start());
     EXPECT_TRUE(g_compactLayout);
     EXPECT_FALSE(g_moviePath.has_value());
+    // The repair counts as a change, shown by the edited mark.
+    EXPECT_FALSE(dateEntries().findDay(20230704)->fieldValue(kFieldAppointments).has_value());
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(PimAppController::sharedInstance().windowController().window()->isWindowModified());
+    EXPECT_EQ(ReadFileBytes(journalPath()), journal);
 }
 
 TEST_F(AppStart, SecondStartReadsTheSavedJournal) {
@@ -212,6 +223,19 @@ TEST_F(AppStart, CtrlQQuitsTheRunningProgramAndWritesTheSettings) {
     EXPECT_EQ(QApplication::exec(), 0);
     Defaults::resetDomains();
     EXPECT_TRUE(Defaults::standard().hasStoredValue(fieldsKey));
+}
+
+TEST_F(AppStart, ClosingTheJournalWindowQuitsWhilePreferencesAreOpen) {
+    ASSERT_TRUE(start());
+    PimJournalWindow* window = PimAppController::sharedInstance().windowController().window();
+    PimPrefWindow::showPreferences();
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(AppStart, FieldsMenuListsTheConfigurationsWithTheirDigits) {

@@ -100,7 +100,9 @@ TEST_F(WindowController, ViewMenuSwitchesModesAndKeepsAShownCurrentDay) {
         action->trigger();
         EXPECT_EQ(g_viewMode, c.mode);
         EXPECT_EQ(controller().dayIndexes(), expectedDays(c.mode, 20210302));
-        EXPECT_FALSE(controller().dayIndexes().isEmpty());
+        ASSERT_FALSE(controller().dayIndexes().isEmpty());
+        EXPECT_EQ(controller().dayAtIndex(0), controller().dayIndexes().front());
+        EXPECT_EQ(controller().dayAtIndex(uint64_t(controller().dayIndexes().size())), 0);
         if (c.keepsDay) {
             EXPECT_EQ(g_dayIndex, 20210302);
         }
@@ -248,6 +250,64 @@ TEST_F(WindowController, CopyFieldTakesTheNearestEarlierValueAsAnUndoableStep) {
     EXPECT_FALSE(controller().copyField(kFieldBreakfast, 20210302, true, true));
     EXPECT_FALSE(undo.isUndoAvailable());
     EXPECT_EQ(modified.size(), 1);
+}
+
+TEST_F(WindowController, UndoPutsAMovedEntryBackUnderItsOldDateWithItsAnniversaries) {
+    controller().showDay(20210302);
+    PimDateEntry* entry = dateEntries().findDay(20210302);
+    entry->setValue(QStringLiteral("Tea"), kFieldBreakfast);
+    g_anniversaries.insert(302, QStringLiteral("Wedding"));
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    ASSERT_TRUE(undo.setUndoAction(kUndoChangeEntry, kUndoTyping, uint64_t(kFieldDate)));
+    // The edit: a new date and a changed anniversary.
+    entry->setDayIndex(20210303);
+    controller().updateDayIndex(20210302, 20210303);
+    controller().noteEntryMoved(20210303);
+    g_anniversaries.insert(302, QStringLiteral("Changed"));
+    QString title;
+    undo.validateState(true, &title);
+    EXPECT_EQ(title, QStringLiteral("Undo Typing in Date"));
+
+    undo.undo();
+    ASSERT_NE(dateEntries().findDay(20210302), nullptr);
+    EXPECT_EQ(dateEntries().findDay(20210303), nullptr);
+    EXPECT_EQ(dateEntries().findDay(20210302)->fieldValue(kFieldBreakfast), QStringLiteral("Tea"));
+    EXPECT_EQ(g_anniversaries.value(302), QStringLiteral("Wedding"));
+    EXPECT_EQ(g_dayIndex, 20210302);
+    EXPECT_TRUE(controller().dayIndexes().contains(20210302));
+    const auto sorted = [] {
+        for (uint64_t i = 1; i < dateEntries().count(); ++i) {
+            if (dateEntries().at(i - 1).dayIndex() >= dateEntries().at(i).dayIndex())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(sorted());
+
+    undo.redo();
+    EXPECT_EQ(dateEntries().findDay(20210302), nullptr);
+    ASSERT_NE(dateEntries().findDay(20210303), nullptr);
+    EXPECT_EQ(g_anniversaries.value(302), QStringLiteral("Changed"));
+    EXPECT_EQ(g_dayIndex, 20210303);
+    EXPECT_TRUE(sorted());
+}
+
+TEST_F(WindowController, OnlyTheLast25ChangesCanBeUndone) {
+    controller().showDay(20210302);
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    for (int i = 0; i < 26; ++i) {
+        ASSERT_TRUE(undo.setUndoAction(kUndoChangeEntry, kUndoTyping, uint64_t(kFieldLunch)));
+        dateEntries().findDay(20210302)->setValue(QString::number(i), kFieldLunch);
+    }
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(undo.isUndoAvailable()) << i;
+        undo.undo();
+    }
+    EXPECT_FALSE(undo.isUndoAvailable());
+    EXPECT_EQ(dateEntries().findDay(20210302)->fieldValue(kFieldLunch), QStringLiteral("0"));
+    // A change recorded without an entry for the current day is refused.
+    g_dayIndex = 20210303;
+    EXPECT_FALSE(undo.setUndoAction(kUndoChangeEntry, kUndoTyping, uint64_t(kFieldLunch)));
 }
 
 TEST_F(WindowController, DontAskAgainCountsOnlyWhenTheDeletionGoesAhead) {
