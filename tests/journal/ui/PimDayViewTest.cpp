@@ -1,0 +1,207 @@
+#include "PimDayView.h"
+
+#include "DateEntryList.h"
+#include "JournalListFixture.h"
+#include "JournalState.h"
+#include "MKKernel.h"
+#include "PimDateEntry.h"
+#include "PimDateTextCell.h"
+#include "PimPrefController.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int32_t kDay = 20240115; // Martin Luther King Day
+const QColor kSelection(255, 191, 191);
+const QColor kFocus(191, 191, 255);
+const QColor kDateBack(255, 245, 191);
+const QColor kFind(145, 145, 255);
+const QColor kMagenta(255, 0, 255);
+
+class DayViewDrawing : public JournalList {
+protected:
+    void SetUp() override {
+        JournalList::SetUp();
+        m_palette = QApplication::palette();
+        PimDateEntry& entry = addEntry(kDay);
+        entry.setValue(QStringLiteral("Lunch at the lunch bar"), kFieldLunch);
+        entry.setValue(QStringLiteral("Meeting"), kFieldEvents);
+        entry.setWeatherMask(0b10001); // sun and rain
+        g_dayIndex = kDay;
+        m_source.days = {kDay};
+        m_source.find = QStringLiteral("lunch");
+        m_view.setWindowController(&m_source);
+        m_view.resize(900, 10);
+        m_view.setDayIndex(kDay);
+        m_view.layoutEntry();
+    }
+    void TearDown() override {
+        QApplication::setPalette(m_palette);
+        JournalList::TearDown();
+    }
+
+    static void setDark(bool dark) {
+        QPalette palette(dark ? QColor(40, 40, 40) : QColor(239, 239, 239));
+        QApplication::setPalette(palette);
+        ASSERT_EQ(g_darkMode, dark);
+    }
+    QImage render(bool active) const {
+        QImage image(m_view.size(), QImage::Format_ARGB32);
+        image.fill(kMagenta);
+        QPainter painter(&image);
+        PimDayView::DrawState state;
+        state.active = active;
+        m_view.drawDay(painter, image.rect(), state);
+        return image;
+    }
+    QRectF rect(int field) const { return m_view.layout().slots[field]->rect; }
+    static int count(const QImage& image, const QRectF& area,
+                     const std::function<bool(const QColor&)>& test) {
+        int found = 0;
+        const QRect r = area.toAlignedRect().intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x)
+                found += test(image.pixelColor(x, y));
+        }
+        return found;
+    }
+    static auto exactly(const QColor& colour) {
+        return [colour](const QColor& c) { return c.rgb() == colour.rgb(); };
+    }
+    static bool dark(const QColor& c) { return c.lightness() < 90; }
+    static bool light(const QColor& c) { return c.lightness() > 200; }
+    // The text area of a field's cell.
+    QRectF inside(int field) const { return rect(field).adjusted(3, 3, -3, -3); }
+
+    PimDayView m_view;
+    QPalette m_palette;
+};
+
+TEST_F(DayViewDrawing, CurrentDayInTheActiveWindow) {
+    const QImage image = render(true);
+    EXPECT_EQ(image.pixelColor(0, 2), kSelection);
+
+    // The focus rests on Events, the first row after Date, and covers its label.
+    ASSERT_EQ(m_view.focusField(), kFieldEvents);
+    const QRectF events = rect(kFieldEvents);
+    EXPECT_EQ(image.pixelColor(int(events.right()) - 4, int(events.top()) - 4), kFocus);
+    EXPECT_EQ(image.pixelColor(int(events.right()) - 4, int(events.bottom()) - 1),
+              QColor(Qt::white));
+
+    const QRectF date = rect(kFieldDate);
+    EXPECT_EQ(image.pixelColor(int(date.center().x()), int(date.bottom()) - 1), kDateBack);
+    EXPECT_GT(count(image, inside(kFieldDate), dark), 40);
+    // The holiday's name over the Date field, in black.
+    EXPECT_EQ(m_view.labelForField(kFieldDate), QStringLiteral("Martin Luther King Day"));
+    EXPECT_GT(count(image, LabelRectForField(date, g_smallLineHeight), dark), 20);
+
+    // The find text on the find colour, in Lunch only; the value in black.
+    EXPECT_GT(count(image, inside(kFieldLunch), exactly(kFind)), 30);
+    EXPECT_GT(count(image, inside(kFieldLunch), dark), 20);
+    EXPECT_EQ(count(image, rect(kFieldDinner), exactly(kFind)), 0);
+    EXPECT_EQ(count(image, rect(kFieldEvents), exactly(kFind)), 0);
+    // Nothing is left undrawn.
+    EXPECT_EQ(count(image, image.rect(), exactly(kMagenta)), 0);
+}
+
+TEST_F(DayViewDrawing, InactiveWindowDrawsGreyWithoutFocus) {
+    for (const bool darkMode : {false, true}) {
+        SCOPED_TRACE(darkMode);
+        setDark(darkMode);
+        const QImage image = render(false);
+        EXPECT_EQ(image.pixelColor(0, 2), darkMode ? QColor(64, 64, 64) : QColor(224, 224, 224));
+        EXPECT_EQ(count(image, image.rect(), exactly(kFocus)), 0);
+        EXPECT_EQ(count(image, image.rect(), exactly(kSelection)), 0);
+    }
+}
+
+TEST_F(DayViewDrawing, DarkAppearanceUsesTheDarkTextBackground) {
+    setDark(true);
+    const QImage image = render(true);
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QRectF lunch = rect(kFieldLunch);
+    EXPECT_EQ(image.pixelColor(int(lunch.right()) - 2, int(lunch.bottom()) - 1), base);
+    // The dark fill agrees with the appearance: the palette's light text.
+    EXPECT_GT(count(image, inside(kFieldLunch), light), 20);
+    // Labels on the light selection colour stay black.
+    EXPECT_GT(count(image, LabelRectForField(lunch, g_smallLineHeight), dark), 10);
+}
+
+TEST_F(DayViewDrawing, TextContrastsWithItsFill) {
+    setDark(true);
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    // A light field fill in the dark appearance gets black text.
+    prefs.setTextBackColor(QColor(250, 250, 250));
+    // A dark Date fill gets white text.
+    prefs.setDateBackColor(QColor(40, 40, 60));
+    const QImage image = render(true);
+    EXPECT_GT(count(image, inside(kFieldLunch), dark), 20);
+    EXPECT_GT(count(image, inside(kFieldDate), light), 40);
+}
+
+TEST_F(DayViewDrawing, ColumnsShowWeatherSymbolsAndAnEmptyPicture) {
+    const QImage image = render(true);
+    const QRectF weather = rect(kSlotWeatherColumn);
+    const QRectF sun(weather.x(), weather.y(), 56, 56);
+    const QRectF rain(weather.x(), weather.y() + 56, 56, 56);
+    const auto sunny = [](const QColor& c) {
+        return c.red() > 230 && c.green() > 150 && c.green() < 200 && c.blue() < 60;
+    };
+    const auto rainy = [](const QColor& c) {
+        return c.blue() > 180 && c.red() < 90 && c.green() < 140;
+    };
+    EXPECT_GT(count(image, sun, sunny), 100);
+    EXPECT_EQ(count(image, sun, rainy), 0);
+    EXPECT_GT(count(image, rain, rainy), 10);
+    EXPECT_EQ(count(image, rain, sunny), 0);
+    EXPECT_GT(count(image, rect(kSlotPictureColumn), exactly(QColor(170, 170, 170))), 20);
+}
+
+TEST_F(DayViewDrawing, DayWithoutEntryStaysBlank) {
+    PimDayView view;
+    view.setWindowController(&m_source);
+    view.resize(900, 57);
+    view.setDayIndex(20240120);
+    view.layoutEntry();
+    EXPECT_EQ(view.height(), 57);
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(kMagenta);
+    QPainter painter(&image);
+    view.drawDay(painter, image.rect(), PimDayView::DrawState{false, true, false});
+    EXPECT_EQ(count(image, image.rect(), exactly(kMagenta)), 900 * 57);
+}
+
+TEST_F(DayViewDrawing, LabelsOfCatalogueFieldsAreBracketed) {
+    EXPECT_EQ(m_view.labelForField(kFieldMovies), QStringLiteral("Movies"));
+    g_haveMovieDatabase = true;
+    g_fieldNames[kFieldMovies] = QStringLiteral("Films");
+    EXPECT_EQ(m_view.labelForField(kFieldMovies), QStringLiteral("[Films]"));
+    EXPECT_EQ(m_view.labelForField(kFieldBooks), QStringLiteral("Books"));
+}
+
+class DateCell : public JournalList {};
+
+TEST_F(DateCell, ShowsTheDayOnScreenAndOnPaper) {
+    PimDateTextCell cell;
+    cell.setDayIndex(20240115);
+    EXPECT_EQ(cell.stringValue(), QStringLiteral("1/15/2024"));
+    EXPECT_EQ(cell.dateText(), QStringLiteral("2024 January 15"));
+    EXPECT_EQ(cell.weekdayText(), QStringLiteral("Monday"));
+    cell.setPrinting(true);
+    EXPECT_EQ(cell.dateText(), QStringLiteral("2024 Jan 15  Mon"));
+
+    PimPrefController::sharedInstance().setBritishDates(true);
+    cell.setStringValue(QStringLiteral("anything"));
+    EXPECT_EQ(cell.stringValue(), QStringLiteral("15/1/2024"));
+    cell.setDayIndex(20230930);
+    EXPECT_EQ(cell.dateText(), QStringLiteral("2023 Sep 30  Sat"));
+}
+
+} // namespace
