@@ -1,0 +1,323 @@
+#include "PimScrollView.h"
+
+#include "DateEntryList.h"
+#include "JournalListFixture.h"
+#include "JournalState.h"
+#include "NotificationCenter.h"
+#include "PimBaseEntryView.h"
+#include "PimDateEntry.h"
+#include "PimDayContainerView.h"
+#include "PimDayView.h"
+#include "PimNotifications.h"
+#include "PimViewModes.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWidth = 700;
+
+// Twenty days in January 2024, each shown as its Date row alone, so every
+// day view has the same height.
+class ScrollList : public JournalList {
+protected:
+    void SetUp() override {
+        JournalList::SetUp();
+        for (int32_t day = 20240101; day <= 20240120; ++day) {
+            addEntry(day);
+            m_source.days.append(day);
+        }
+        g_viewMode = kViewYear;
+        g_dayIndex = 20240101;
+        m_source.filter = [](int field, const PimDateEntry&) { return field == kFieldDate; };
+        m_view.setWindowController(&m_source);
+        m_view.resize(kWidth, 400);
+        m_view.layoutScrollView();
+        m_dayHeight = entry(0)->height();
+        ASSERT_GT(m_dayHeight, 20);
+    }
+
+    // Makes the list as tall as `days` day views plus half of one.
+    void showDays(double days) {
+        m_view.resize(kWidth, 24 + int(days * m_dayHeight));
+        m_view.layoutScrollView();
+    }
+    PimBaseEntryView* entry(int index) const { return m_view.containerView()->entryViews()[index]; }
+    uint64_t position() const { return m_view.verticalState().currentPosition; }
+    void wheel(int delta) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&m_view, &event);
+    }
+
+    PimScrollView m_view;
+    int m_dayHeight = 0;
+};
+
+TEST_F(ScrollList, AllDaysFittingDisableTheScroller) {
+    m_source.days.resize(3);
+    showDays(5.5);
+    const QScrollBar* scroller = m_view.verticalScroller();
+    EXPECT_EQ(m_view.verticalState().maxPosition, 3u);
+    EXPECT_EQ(m_view.verticalState().visibleEntries, 3u);
+    EXPECT_FALSE(scroller->isEnabled());
+    EXPECT_EQ(scroller->pageStep(), 0);
+    m_view.moveDown();
+    QTest::keyClick(&m_view, Qt::Key_PageDown);
+    EXPECT_EQ(position(), 0u);
+    EXPECT_EQ(entry(0)->y(), 0);
+}
+
+TEST_F(ScrollList, PositionsCountWholeDays) {
+    showDays(5.5);
+    const PimScrollState& state = m_view.verticalState();
+    EXPECT_EQ(state.maxPosition, 20u);
+    EXPECT_EQ(state.visibleEntries, 5u);
+    const QScrollBar* scroller = m_view.verticalScroller();
+    EXPECT_TRUE(scroller->isEnabled());
+    EXPECT_EQ(scroller->maximum(), 15);
+    EXPECT_EQ(scroller->pageStep(), 5);
+
+    m_view.moveDown();
+    EXPECT_EQ(position(), 1u);
+    EXPECT_EQ(scroller->value(), 1);
+    // The day before the position sits just above the top.
+    EXPECT_EQ(entry(1)->y(), 0);
+    EXPECT_EQ(entry(0)->y(), -m_dayHeight);
+    EXPECT_EQ(entry(2)->y(), m_dayHeight);
+    EXPECT_EQ(m_view.lastVisible(true), 5);
+}
+
+TEST_F(ScrollList, KeysMoveByDaysAndPages) {
+    showDays(5.5);
+    const struct {
+        Qt::Key key;
+        uint64_t expected;
+    } steps[] = {{Qt::Key_Up, 0},       {Qt::Key_Down, 1},      {Qt::Key_Down, 2},
+                 {Qt::Key_PageDown, 6}, {Qt::Key_PageDown, 10}, {Qt::Key_PageUp, 6},
+                 {Qt::Key_End, 15},     {Qt::Key_PageDown, 15}, {Qt::Key_Down, 15},
+                 {Qt::Key_Home, 0},     {Qt::Key_PageUp, 0}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&m_view, step.key);
+        EXPECT_EQ(position(), step.expected) << step.key;
+    }
+}
+
+TEST_F(ScrollList, EachWheelEventMovesOneDay) {
+    showDays(5.5);
+    wheel(120);
+    EXPECT_EQ(position(), 0u);
+    wheel(-120);
+    EXPECT_EQ(position(), 1u);
+    wheel(-2400);
+    EXPECT_EQ(position(), 2u);
+    wheel(0);
+    EXPECT_EQ(position(), 2u);
+    wheel(360);
+    EXPECT_EQ(position(), 1u);
+}
+
+TEST_F(ScrollList, ScrollerActionsMoveByDaysAndTheKnobToItsDay) {
+    showDays(5.5);
+    QScrollBar* scroller = m_view.verticalScroller();
+    scroller->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(position(), 4u);
+    scroller->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(position(), 5u);
+    scroller->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(position(), 1u);
+    scroller->setSliderPosition(12);
+    EXPECT_EQ(position(), 12u);
+    EXPECT_EQ(scroller->value(), 12);
+    EXPECT_EQ(entry(12)->y(), 0);
+}
+
+TEST_F(ScrollList, ADayTallerThanTheListStillScrollsDayByDay) {
+    showDays(0.5);
+    const PimScrollState& state = m_view.verticalState();
+    EXPECT_EQ(state.visibleEntries, 0u);
+    EXPECT_TRUE(m_view.verticalScroller()->isEnabled());
+    EXPECT_EQ(m_view.verticalScroller()->pageStep(), 1);
+    m_view.scrollPageDown();
+    EXPECT_EQ(position(), 1u);
+    m_view.scrollPageUp();
+    EXPECT_EQ(position(), 0u);
+    m_view.scrollToEndOfDocument();
+    EXPECT_EQ(position(), 19u);
+}
+
+TEST_F(ScrollList, ReturnAddsYesterdayAndAltReturnToday) {
+    QTest::keyClick(&m_view, Qt::Key_Return);
+    QTest::keyClick(&m_view, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(m_source.addedOffsets, (QList<int64_t>{-1, 0}));
+}
+
+TEST_F(ScrollList, DateScrollerPicksTheDayOfItsPosition) {
+    const struct {
+        int32_t mode;
+        int64_t position;
+        int32_t day;
+    } cases[] = {{kViewSameDay, 59, 19560229}, {kViewSameDay, 365, 19561231},
+                 {kViewSameDay, 0, 19560101},  {kViewWeekday, 0, 19950101},
+                 {kViewWeekday, 6, 19950107},  {kViewMonth, 0, 20240101},
+                 {kViewYear, 1, 20250101}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        g_viewMode = c.mode;
+        g_dayIndex = 20240315;
+        addEntry(20240315);
+        addEntry(20250601);
+        m_source.selectDaysCalls = 0;
+        m_view.layoutEntries(false);
+        m_view.scrollTo(c.position, false);
+        EXPECT_EQ(g_dayIndex, c.day);
+        EXPECT_EQ(m_source.selectDaysCalls, 1);
+    }
+    // Back onto the current day's own position: the day stays, the list is rebuilt.
+    g_viewMode = kViewSameDay;
+    g_dayIndex = 20240105;
+    m_source.selectDaysCalls = 0;
+    m_view.moveDown();
+    m_view.scrollTo(4, false);
+    EXPECT_EQ(g_dayIndex, 20240105);
+    EXPECT_EQ(m_source.selectDaysCalls, 0);
+    EXPECT_EQ(position(), 0u);
+    EXPECT_EQ(m_view.horizontalState().maxPosition, 366u);
+}
+
+TEST_F(ScrollList, EnsureDayVisibleScrollsOnlyForHiddenDays) {
+    showDays(5.5);
+    auto* container = static_cast<PimDayContainerView*>(m_view.containerView());
+    m_view.ensureDayVisible(container->dayViewForDayIndex(20240103));
+    EXPECT_EQ(position(), 0u);
+    m_view.ensureDayVisible(container->dayViewForDayIndex(20240113));
+    EXPECT_EQ(position(), 12u);
+    PimDayView stranger;
+    m_view.ensureDayVisible(&stranger);
+    m_view.ensureDayVisible(nullptr);
+    EXPECT_EQ(position(), 12u);
+}
+
+TEST_F(ScrollList, LayoutNotificationWithResetReturnsToTheCurrentDay) {
+    showDays(5.5);
+    m_view.moveDown();
+    g_viewMode = kViewSameDay;
+    g_dayIndex = 20240301;
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification));
+    EXPECT_EQ(position(), 1u);
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification),
+                                             nullptr,
+                                             {{QString::fromLatin1(kLayoutResetKey), true}});
+    EXPECT_EQ(position(), 0u);
+    EXPECT_EQ(m_view.horizontalState().currentPosition, 60u);
+
+    m_source.months = true;
+    m_view.moveDown();
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification),
+                                             nullptr,
+                                             {{QString::fromLatin1(kLayoutResetKey), true}});
+    EXPECT_EQ(position(), 1u);
+}
+
+// Days of different heights laid out for paper.
+class PrintPages : public JournalList {
+protected:
+    void SetUp() override {
+        JournalList::SetUp();
+        for (int32_t day = 20240101; day <= 20240131; ++day) {
+            PimDateEntry& e = addEntry(day);
+            if (day % 3 == 0)
+                e.setValue(QStringLiteral("One\nTwo\nThree\nFour\nFive"), kFieldEvents);
+            m_source.days.append(day);
+        }
+        m_container.setPrinting(true);
+        m_container.setWindowController(&m_source);
+    }
+
+    static QPageLayout a4() {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                           QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    }
+    // Checks that the pages tile the container at day boundaries, each
+    // holding as many whole days as fit.
+    void expectPagesTile(const PimPageRange& range) const {
+        QList<int> bottoms;
+        for (const PimBaseEntryView* view : m_container.entryViews())
+            bottoms.append(view->geometry().bottom() + 1);
+        const double pageHeight = m_container.pageSize().height();
+        double y = 0;
+        for (int page = 1; page <= range.count; ++page) {
+            SCOPED_TRACE(page);
+            const QRectF r = m_container.rectForPage(page);
+            EXPECT_EQ(r.y(), y);
+            EXPECT_EQ(r.width(), m_container.pageSize().width());
+            EXPECT_TRUE(bottoms.contains(int(r.bottom())));
+            const qsizetype last = bottoms.indexOf(int(r.bottom()));
+            const bool alone = last == 0 || bottoms[last - 1] <= y;
+            EXPECT_TRUE(r.height() <= pageHeight || alone);
+            if (last + 1 < bottoms.size()) {
+                EXPECT_GT(bottoms[last + 1] - y, pageHeight);
+            }
+            y = r.bottom();
+        }
+        EXPECT_EQ(y, bottoms.last());
+        EXPECT_EQ(m_container.height(), bottoms.last());
+        EXPECT_EQ(m_container.rectForPage(range.count + 1).height(), 0);
+    }
+
+    PimDayContainerView m_container;
+};
+
+TEST_F(PrintPages, PagesTakeWholeDays) {
+    const PimPageRange range = m_container.knowsPageRange(a4(), 1);
+    EXPECT_EQ(range.first, 1);
+    EXPECT_GT(range.count, 1);
+    EXPECT_EQ(m_container.entryViews().size(), 31);
+    EXPECT_EQ(m_container.pageSize(), a4().paintRect(QPageLayout::Point).size());
+    // Every day is laid out at the page width, stacked from the top.
+    EXPECT_EQ(m_container.entryViews().first()->y(), 0);
+    EXPECT_EQ(m_container.entryViews().last()->width(), int(m_container.pageSize().width()));
+    expectPagesTile(range);
+}
+
+TEST_F(PrintPages, ScaleDividesThePage) {
+    const int plain = m_container.knowsPageRange(a4(), 1).count;
+    EXPECT_EQ(m_container.knowsPageRange(a4(), 0).count, plain);
+    const PimPageRange halved = m_container.knowsPageRange(a4(), 2);
+    EXPECT_EQ(m_container.pageSize(), a4().paintRect(QPageLayout::Point).size() / 2);
+    EXPECT_GT(halved.count, plain);
+    expectPagesTile(halved);
+}
+
+TEST_F(PrintPages, ADayTallerThanAPageHasAPageOfItsOwn) {
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    dateEntries().findDay(20240110)->setValue(lines.join(u'\n'), kFieldEvents);
+    const PimPageRange range = m_container.knowsPageRange(a4(), 1);
+    const PimBaseEntryView* tall = m_container.entryViews()[9];
+    ASSERT_GT(tall->height(), m_container.pageSize().height());
+    bool found = false;
+    for (int page = 1; page <= range.count; ++page) {
+        const QRectF r = m_container.rectForPage(page);
+        if (r.y() == tall->y()) {
+            EXPECT_EQ(r.height(), tall->height());
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    expectPagesTile(range);
+}
+
+TEST_F(PrintPages, NoDaysNoPages) {
+    m_source.days.clear();
+    EXPECT_EQ(m_container.knowsPageRange(a4(), 1).count, 0);
+}
+
+} // namespace
