@@ -137,7 +137,7 @@ void PimDayView::layoutEntry() {
     }
     m_disclosure.setFloatValue(m_showAllFields ? 1 : 0);
     resize(width(), int(std::ceil(m_layout.height)));
-    if (dayIndex() == g_dayIndex && !m_printing && window())
+    if (dayIndex() == g_dayIndex && !m_printing)
         setFocus(Qt::OtherFocusReason);
     m_focusField = m_layout.focusField;
 }

@@ -372,7 +372,9 @@ void PimScrollView::wheelEvent(QWheelEvent* event) {
 
 void PimScrollView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Day views take the list's width, so a new width lays them out again.
+    // The container follows the list's size before it measures its entries,
+    // and day views take its width, so a new width lays them out again.
+    m_container->setGeometry(contentRect().toRect());
     layoutEntries(event->oldSize().width() != event->size().width());
 }
 

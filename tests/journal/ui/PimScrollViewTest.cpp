@@ -94,6 +94,16 @@ TEST_F(ScrollList, PositionsCountWholeDays) {
     EXPECT_EQ(m_view.lastVisible(true), 5);
 }
 
+TEST_F(ScrollList, NewWidthLaysTheDaysOutAgain) {
+    m_view.show();
+    m_view.resize(500, 300);
+    const int width = 500 - int(PimScrollView::scrollerWidth());
+    EXPECT_EQ(m_view.containerView()->width(), width);
+    EXPECT_EQ(entry(0)->width(), width);
+    const auto* day = static_cast<const PimDayView*>(entry(0));
+    EXPECT_EQ(day->layout().slots[kFieldWeather]->rect.right(), width - 1);
+}
+
 TEST_F(ScrollList, KeysMoveByDaysAndPages) {
     showDays(5.5);
     const struct {

@@ -1,0 +1,68 @@
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "PimAppController.h"
+#include "PimBaseContainerView.h"
+#include "PimBaseEntryView.h"
+#include "PimDateEntry.h"
+#include "PimDayView.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimScrollView.h"
+#include "PimViewModes.h"
+#include "PimWindowController.h"
+
+namespace {
+
+// The started program's window shows the controller's days in its list.
+class JournalWindowList : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(start());
+        dateEntries().clear();
+        for (int32_t year = 2019; year <= 2023; ++year) {
+            auto entry = std::make_unique<PimDateEntry>(year * 10000 + 704);
+            entry->setValue(QStringLiteral("Fireworks %1").arg(year), kFieldEvents);
+            dateEntries().insert(std::move(entry));
+        }
+        g_viewMode = kViewSameDay;
+        g_dayIndex = 20210704;
+    }
+
+    static PimWindowController& controller() {
+        return PimAppController::sharedInstance().windowController();
+    }
+    static PimScrollView& list() { return *controller().window()->scrollView(); }
+    static QList<int32_t> shownDays() {
+        QList<int32_t> days;
+        for (const PimBaseEntryView* view : list().containerView()->entryViews())
+            days.append(view->dayIndex());
+        return days;
+    }
+};
+
+TEST_F(JournalWindowList, ListFollowsTheChosenDaysAndTheFilter) {
+    controller().selectDays();
+    EXPECT_EQ(shownDays(), controller().dayIndexes());
+    EXPECT_EQ(shownDays().size(), 5);
+    EXPECT_EQ(list().verticalState().maxPosition, 5u);
+    const auto* first = static_cast<const PimDayView*>(list().containerView()->entryViews()[0]);
+    EXPECT_TRUE(first->layout().slots[kFieldEvents]);
+
+    // Only the Date row: the Events row goes and the day views shrink.
+    const int tall = first->height();
+    controller().setFieldMask(1u << kFieldDate);
+    controller().resetNewEntryWithDisplay(true);
+    EXPECT_FALSE(first->layout().slots[kFieldEvents]);
+    EXPECT_LT(first->height(), tall);
+
+    // A search shows its days with the find text marked.
+    controller().findQuick(QStringLiteral("fireworks 2020"));
+    controller().setFieldMask(0);
+    list().layoutEntries(true);
+    ASSERT_EQ(shownDays(), QList<int32_t>{20200704});
+    EXPECT_EQ(first->layout().slots[kFieldEvents]->highlights.size(), 1);
+}
+
+} // namespace
