@@ -52,7 +52,6 @@ public:
     int32_t key() const { return m_key; }
     // The current tag's name as written; empty when no tag was identified.
     QString xmlTag() const { return m_tag.toString(); }
-    QStringView xmlTagView() const { return m_tag; }
     int64_t level() const { return m_level; }
     // The current element's text; a null string when it had none.
     const QString& value() const { return m_value; }

@@ -142,6 +142,15 @@ TEST_F(AppStart, UnreadableJournalFailsAndIsLeftAsItWas) {
     }
 }
 
+TEST_F(AppStart, JournalFolderThatCannotBeMadeFailsTheStart) {
+    // A file where the journal folder should be.
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren"));
+    ASSERT_TRUE(WriteFileBytes(journalFolder(), "in the way"));
+    EXPECT_FALSE(start());
+    EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
+    EXPECT_EQ(ReadFileBytes(journalFolder()), "in the way");
+}
+
 TEST_F(AppStart, EncipheredJournalAloneIsNotReplacedByANewOne) {
     ASSERT_TRUE(QDir().mkpath(journalFolder()));
     const QByteArray enciphered("aGFzaA==,hint,Y2lwaGVy");

@@ -195,10 +195,12 @@ TEST_F(WindowController, AddedEntryTakesHomeFromTheLastWeekAndUndoes) {
     EXPECT_EQ(controller().showAllDateEntry(), added);
 
     MKUndoManager& undo = MKUndoManager::sharedInstance();
-    QString title;
-    EXPECT_TRUE(undo.validateState(true, &title));
-    EXPECT_EQ(title, QStringLiteral("Undo Add Entry"));
-    undo.undo();
+    QAction* undoItem = item("Edit", "Undo");
+    ASSERT_NE(undoItem, nullptr);
+    ActionRouter::validateMenu(menu("Edit"));
+    EXPECT_TRUE(undoItem->isEnabled());
+    EXPECT_EQ(undoItem->text(), QStringLiteral("Undo Add Entry"));
+    undoItem->trigger();
     EXPECT_EQ(dateEntries().findDay(20210308), nullptr);
     EXPECT_EQ(g_viewMode, kViewYear);
     EXPECT_EQ(controller().dayIndexes(), shownBefore);
@@ -361,6 +363,21 @@ TEST_F(WindowController, DeletedEntryComesBackWithUndo) {
     EXPECT_FALSE(g_dirty);
     MKUndoManager::sharedInstance().redo();
     EXPECT_EQ(dateEntries().findDay(last), nullptr);
+}
+
+TEST_F(WindowController, SaveIsEnabledByChangesAndWritesTheJournal) {
+    QAction* save = item("File", "Save");
+    ASSERT_NE(save, nullptr);
+    ActionRouter::validateMenu(menu("File"));
+    EXPECT_FALSE(save->isEnabled());
+    controller().addEntryForDay(20210303);
+    ActionRouter::validateMenu(menu("File"));
+    EXPECT_TRUE(save->isEnabled());
+    QTest::keyClick(controller().window(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(g_dirty);
+    EXPECT_FALSE(controller().window()->isWindowModified());
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20210303"));
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
 }
 
 TEST_F(WindowController, DeleteIsDisabledInTheMonthViews) {
