@@ -48,6 +48,9 @@ PimBaseEntryView* PimBaseContainerView::createEntryView() {
 }
 
 void PimBaseContainerView::paintEvent(QPaintEvent* event) {
+    // On paper the entry views draw themselves and the rest stays blank.
+    if (m_printing)
+        return;
     QPainter painter(this);
     painter.fillRect(event->rect(), GrayColor(g_darkMode ? 5 : 1));
 }

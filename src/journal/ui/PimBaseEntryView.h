@@ -10,6 +10,7 @@
 class PimDayListSource;
 
 class PimBaseEntryView : public QWidget {
+    Q_OBJECT
 public:
     explicit PimBaseEntryView(QWidget* parent = nullptr) : QWidget(parent) {}
 

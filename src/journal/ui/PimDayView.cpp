@@ -12,6 +12,7 @@
 #include "PimHolidays.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
+#include "PimScrollView.h"
 #include "PimWeatherSymbols.h"
 
 #include <QFontMetricsF>
@@ -137,9 +138,17 @@ void PimDayView::layoutEntry() {
     }
     m_disclosure.setFloatValue(m_showAllFields ? 1 : 0);
     resize(width(), int(std::ceil(m_layout.height)));
-    if (dayIndex() == g_dayIndex && !m_printing)
+    if (dayIndex() == g_dayIndex && !m_printing && focusBelongsToTheList())
         setFocus(Qt::OtherFocusReason);
     m_focusField = m_layout.focusField;
+}
+
+bool PimDayView::focusBelongsToTheList() const {
+    // Typing in a field outside the list (the search field re-lays the list
+    // as the user types) keeps its focus.
+    const QWidget* focused = window()->focusWidget();
+    return !focused || qobject_cast<const PimBaseEntryView*>(focused) ||
+           qobject_cast<const PimScrollView*>(focused);
 }
 
 void PimDayView::releaseFields() {

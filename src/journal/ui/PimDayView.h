@@ -64,6 +64,9 @@ private:
     void drawPictureColumn(QPainter& painter, const QRectF& r, const DrawState& state) const;
     void drawWeatherColumn(QPainter& painter, const QRectF& r, const PimDateEntry& entry) const;
     const PimDateEntry* entry() const;
+    // Whether the keyboard focus is in the list, or nowhere, so that the
+    // current day may take it.
+    bool focusBelongsToTheList() const;
 
     int32_t m_focusField = kNoFocusField;
     bool m_showAllFields = false;

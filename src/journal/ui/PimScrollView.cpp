@@ -321,7 +321,6 @@ void PimScrollView::scrollToEndOfDocument() {
 void PimScrollView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
         if (m_windowController)
             m_windowController->addEntryOffset(event->modifiers() & Qt::AltModifier ? 0 : -1);
         break;

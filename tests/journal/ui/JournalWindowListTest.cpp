@@ -12,6 +12,10 @@
 #include "PimViewModes.h"
 #include "PimWindowController.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 namespace {
 
 // The started program's window shows the controller's days in its list.
@@ -63,6 +67,21 @@ TEST_F(JournalWindowList, ListFollowsTheChosenDaysAndTheFilter) {
     list().layoutEntries(true);
     ASSERT_EQ(shownDays(), QList<int32_t>{20200704});
     EXPECT_EQ(first->layout().slots[kFieldEvents]->highlights.size(), 1);
+}
+
+TEST_F(JournalWindowList, TypingASearchKeepsTheSearchField) {
+    PimJournalWindow* window = controller().window();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // With the focus in the list the current day takes it.
+    list().setFocus();
+    controller().selectDays();
+    EXPECT_TRUE(list().isAncestorOf(QApplication::focusWidget()));
+
+    window->searchField()->setFocus();
+    QTest::keyClicks(window->searchField(), QStringLiteral("fireworks 202"));
+    EXPECT_EQ(QApplication::focusWidget(), window->searchField());
+    EXPECT_EQ(shownDays(), (QList<int32_t>{20230704, 20220704, 20210704, 20200704}));
 }
 
 } // namespace
