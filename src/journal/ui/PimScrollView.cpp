@@ -59,6 +59,7 @@ void PimScrollView::setWindowController(PimDayListSource* controller) {
 }
 
 void PimScrollView::connectScroller(QScrollBar* scroller) {
+    scroller->installEventFilter(this);
     connect(scroller, &QAbstractSlider::actionTriggered, this,
             [this, scroller](int action) { handleScroll(scroller, action); });
 }
@@ -367,6 +368,17 @@ void PimScrollView::wheelEvent(QWheelEvent* event) {
         scrollTo(int64_t(p) + 1, vertical);
     else if (p > 0)
         scrollTo(int64_t(p) - 1, vertical);
+}
+
+bool PimScrollView::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over a scroller moves the list one entry, as anywhere else
+    // over it, rather than the scroller's own few steps.
+    if (event->type() == QEvent::Wheel &&
+        (watched == m_vertical.scroller || watched == m_horizontal.scroller)) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PimScrollView::resizeEvent(QResizeEvent* event) {

@@ -50,10 +50,10 @@ protected:
     }
     PimBaseEntryView* entry(int index) const { return m_view.containerView()->entryViews()[index]; }
     uint64_t position() const { return m_view.verticalState().currentPosition; }
-    void wheel(int delta) {
-        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&m_view, &event);
+    void wheel(int delta, QWidget* over = nullptr) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over ? over : &m_view, &event);
     }
 
     PimScrollView m_view;
@@ -131,6 +131,10 @@ TEST_F(ScrollList, EachWheelEventMovesOneDay) {
     EXPECT_EQ(position(), 2u);
     wheel(360);
     EXPECT_EQ(position(), 1u);
+    // Over the scroller too, one day per event.
+    wheel(-120, m_view.verticalScroller());
+    EXPECT_EQ(position(), 2u);
+    EXPECT_EQ(m_view.verticalScroller()->value(), 2);
 }
 
 TEST_F(ScrollList, ScrollerActionsMoveByDaysAndTheKnobToItsDay) {
