@@ -12,6 +12,7 @@
 #include "PimViewModes.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QScrollBar>
@@ -327,6 +328,26 @@ TEST_F(PrintPages, ADayTallerThanAPageHasAPageOfItsOwn) {
     }
     EXPECT_TRUE(found);
     expectPagesTile(range);
+}
+
+TEST_F(PrintPages, DaysDrawForPaper) {
+    dateEntries().findDay(20240101)->setValue(QStringLiteral("Toast"), kFieldBreakfast);
+    m_source.filter = [](int field, const PimDateEntry&) { return field == kFieldDate; };
+    m_container.knowsPageRange(a4(), 1);
+    const auto* day = static_cast<const PimDayView*>(m_container.entryViews().first());
+    EXPECT_TRUE(day->printing());
+    EXPECT_EQ(day->dateCell().dateText(), QStringLiteral("2024 Jan 1  Mon"));
+    // No triangle on paper, though a hidden row holds a value.
+    EXPECT_FALSE(day->layout().slots[kSlotDisclosure]);
+
+    // Every day on the entry background, also the current one.
+    g_dayIndex = 20240101;
+    const QRectF page = m_container.rectForPage(1);
+    QImage image(page.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    m_container.render(&image, QPoint(), QRegion(page.toRect()));
+    EXPECT_EQ(image.pixelColor(0, 2), QColor(224, 224, 224));
+    EXPECT_EQ(image.pixelColor(0, day->height() + 2), QColor(224, 224, 224));
 }
 
 TEST_F(PrintPages, NoDaysNoPages) {
