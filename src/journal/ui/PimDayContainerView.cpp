@@ -10,6 +10,8 @@
 
 #include <QPageLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The height of the layout area when printing: every day fits.

@@ -17,6 +17,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 
 namespace {
 
