@@ -97,6 +97,7 @@ bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* 
         entries.insert(std::move(state.entry));
         swapViewState(record, state);
         layoutScrollView();
+        ensureDayVisible();
         *action = kUndoAddEntry;
         record.day = day;
         break;
@@ -118,6 +119,7 @@ bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* 
         swapViewState(record, state);
         state.anniversaries->swap(g_anniversaries);
         layoutScrollView();
+        ensureDayVisible();
         break;
     }
     case kUndoConfigurations:

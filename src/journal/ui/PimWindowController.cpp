@@ -11,6 +11,8 @@
 #include "MKUndoMenu.h"
 #include "NotificationCenter.h"
 #include "PimAppController.h"
+#include "PimDayContainerView.h"
+#include "PimDayView.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
@@ -177,7 +179,7 @@ void PimWindowController::resetNewEntryWithDisplay(bool redisplay) {
     m_findText.reset();
     m_showingFindResults = false;
     if (redisplay)
-        layoutScrollView();
+        layoutEntries(true);
 }
 
 void PimWindowController::addEntryOffset(int64_t days) {
@@ -202,8 +204,14 @@ void PimWindowController::addEntryForDay(int32_t day) {
     // Choosing the days ends the new-entry state, so it starts only now.
     if ((m_fieldMask & kShowValuesBit) || prefs().showAllNewFields()) {
         m_showAllDateEntry = entry;
-        layoutScrollView();
+        layoutEntries(true);
     }
+    m_haveDays = true;
+    PimScrollView* list = m_window->scrollView();
+    list->scrollTo(int64_t(PositionForDay(kViewSameDay, day)), false);
+    if (const qsizetype index = m_dayIndexes.indexOf(day); index >= 0)
+        list->scrollTo(index, true);
+    m_haveDays = false;
 }
 
 bool PimWindowController::copyField(int field, int32_t day, bool setUndo, bool beepOnError) {
@@ -233,7 +241,7 @@ void PimWindowController::changeFont(const QFont& font) {
         return;
     prefs().setFont(font);
     prefs().recomputeLineHeight();
-    layoutScrollView();
+    layoutEntries(true);
 }
 
 void PimWindowController::selectDays() {
@@ -243,22 +251,44 @@ void PimWindowController::selectDays() {
     resetNewEntryWithDisplay(false);
     m_dayIndexes =
         SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, prefs().sortDescending());
-    if (!showingMonths() && !m_dayIndexes.isEmpty())
-        g_dayIndex = m_dayIndexes.front();
     layoutScrollView();
+    if (showingMonths()) {
+        PimScrollView* list = m_window->scrollView();
+        list->scrollTo(int64_t(list->scrollLimit(false)), false);
+    } else if (!m_dayIndexes.isEmpty()) {
+        g_dayIndex = m_dayIndexes.front();
+    }
     m_haveDays = false;
 }
 
 void PimWindowController::setView(std::optional<int32_t> mode) {
     const int32_t d0 = g_dayIndex;
     resetNewEntryWithDisplay(false);
+    PimScrollView* list = m_window->scrollView();
+    list->setFocus(Qt::OtherFocusReason);
     if (mode)
         g_viewMode = *mode;
     selectDays();
     m_haveDays = true;
-    if (!showingMonths() && m_dayIndexes.contains(d0))
-        g_dayIndex = d0;
-    layoutScrollView();
+    if (!showingMonths()) {
+        list->scrollTo(int64_t(PositionForDay(g_viewMode, g_dayIndex)), false);
+        if (const qsizetype index = m_dayIndexes.indexOf(d0); index >= 0) {
+            g_dayIndex = d0;
+            list->scrollTo(index, true);
+        }
+        if (PimDayView* current = currentDayView())
+            current->setFocus(Qt::OtherFocusReason);
+    } else {
+        const uint64_t limit = list->scrollLimit(false);
+        uint64_t column = 0;
+        for (; column < limit && column < uint64_t(m_dayIndexes.size()); ++column) {
+            const int32_t day = m_dayIndexes[qsizetype(column)];
+            if (YearOfDayIndex(day) == YearOfDayIndex(d0) &&
+                (g_viewMode != kViewAllMonths || MonthOfDayIndex(day) == MonthOfDayIndex(d0)))
+                break;
+        }
+        list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
+    }
     m_haveDays = false;
 }
 
@@ -293,6 +323,16 @@ void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
     if (index >= 0)
         m_dayIndexes[index] = newDay;
     g_dayIndex = newDay;
+}
+
+PimDayView* PimWindowController::currentDayView() const {
+    const auto* days = qobject_cast<PimDayContainerView*>(m_window->scrollView()->containerView());
+    return days ? days->dayViewForDayIndex(g_dayIndex) : nullptr;
+}
+
+void PimWindowController::ensureDayVisible() {
+    if (!showingMonths())
+        m_window->scrollView()->ensureDayVisible(currentDayView());
 }
 
 void PimWindowController::performFind() {
@@ -404,4 +444,9 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
 void PimWindowController::layoutScrollView() {
     m_window->header()->setText(viewModeString());
     m_window->scrollView()->layoutScrollView();
+}
+
+void PimWindowController::layoutEntries(bool relayout) {
+    m_window->header()->setText(viewModeString());
+    m_window->scrollView()->layoutEntries(relayout);
 }

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 class PimDateEntry;
+class PimDayView;
 class PimJournalWindow;
 class QFont;
 
@@ -118,6 +119,10 @@ public:
     int32_t dayAtIndex(uint64_t index) const override;
     // Makes the day current (ending field edits) unless days are being chosen.
     void setDayIndex(int32_t day);
+    // The day view of the current day in the list; null when it shows none.
+    PimDayView* currentDayView() const;
+    // Outside the month views, scrolls the list so that the current day shows.
+    void ensureDayVisible();
     // An entry's date changed: the shown day follows it and becomes current.
     void updateDayIndex(int32_t oldDay, int32_t newDay);
     // The search with the settings store's find parameters: the matching days
@@ -154,6 +159,9 @@ private:
 
     // Shows the shown days and the header over them.
     void layoutScrollView();
+    // Re-measures the shown days (laying each out again with `relayout`)
+    // without moving the list.
+    void layoutEntries(bool relayout);
     void swapViewState(UndoRecordData& record, UndoState& state);
 
     std::unique_ptr<PimJournalWindow> m_window;

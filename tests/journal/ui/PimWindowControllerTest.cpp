@@ -12,9 +12,12 @@
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
+#include "PimDayView.h"
+#include "PimScrollView.h"
 #include "PimViewModes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +108,14 @@ TEST_F(WindowController, ViewMenuSwitchesModesAndKeepsAShownCurrentDay) {
         EXPECT_EQ(controller().dayAtIndex(uint64_t(controller().dayIndexes().size())), 0);
         if (c.keepsDay) {
             EXPECT_EQ(g_dayIndex, 20210302);
+            // The list is scrolled to the kept day, which has the focus.
+            const PimScrollView* list = controller().window()->scrollView();
+            const qsizetype index = controller().dayIndexes().indexOf(20210302);
+            EXPECT_LE(int64_t(list->position(true)), index);
+            EXPECT_GE(list->lastVisible(true), index);
+            EXPECT_EQ(list->position(false), PositionForDay(c.mode, 20210302));
+            ASSERT_NE(controller().currentDayView(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), controller().currentDayView());
         }
         EXPECT_EQ(controller().window()->header()->text(),
                   ViewModeString(c.mode, g_dayIndex, false));
@@ -425,6 +436,32 @@ TEST_F(WindowController, ViewFilterDecidesWhichFieldsAndRowsShow) {
         EXPECT_EQ(controller().shouldShowField(c.field, *c.entry), c.shown)
             << std::hex << c.mask << " field " << std::dec << c.field;
     }
+}
+
+TEST_F(WindowController, RedisplayAndFontChangeKeepTheListWhereItWas) {
+    controller().setView(kViewYear);
+    PimScrollView* list = controller().window()->scrollView();
+    list->scrollTo(10, true);
+    ASSERT_EQ(list->position(true), 10u);
+    controller().resetNewEntryWithDisplay(true);
+    EXPECT_EQ(list->position(true), 10u);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(20);
+    controller().changeFont(font);
+    EXPECT_EQ(list->position(true), 10u);
+}
+
+TEST_F(WindowController, AddedEntryIsScrolledIntoView) {
+    controller().setView(kViewYear);
+    controller().addEntryForDay(20230102);
+    const PimScrollView* list = controller().window()->scrollView();
+    EXPECT_EQ(list->position(false), PositionForDay(kViewSameDay, 20230102));
+    const qsizetype index = controller().dayIndexes().indexOf(20230102);
+    ASSERT_GE(index, 0);
+    EXPECT_LE(int64_t(list->position(true)), index);
+    EXPECT_GE(list->lastVisible(true), index);
+    ASSERT_NE(controller().currentDayView(), nullptr);
+    EXPECT_EQ(controller().currentDayView()->dayIndex(), 20230102);
 }
 
 TEST_F(WindowController, FontChangeSetsTheJournalFontAndLineHeight) {
