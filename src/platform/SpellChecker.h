@@ -1,0 +1,61 @@
+// Spelling over hunspell: whether a word is spelled right, the suggestions
+// for one that is not, and the misspelled words of a text. The dictionary is
+// the user's language when one is installed, else American English.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class Hunspell;
+
+class SpellChecker {
+public:
+    // A word of a text that the dictionary does not know.
+    struct Misspelling {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+
+    // The checker of the process, made on first use.
+    static SpellChecker& sharedInstance();
+    ~SpellChecker();
+    SpellChecker(const SpellChecker&) = delete;
+    SpellChecker& operator=(const SpellChecker&) = delete;
+
+    // Whether a dictionary was found; without one every word counts as right.
+    bool isAvailable() const { return m_hunspell != nullptr; }
+    // The dictionary's name, such as "en_US"; empty without one.
+    const QString& language() const { return m_language; }
+
+    bool isCorrect(const QString& word) const;
+    // The dictionary's proposals for the word, best first.
+    QStringList suggestions(const QString& word) const;
+    // The proposal an automatic correction takes: the first suggestion, when
+    // the word is misspelled and differs from it only in its letters' case,
+    // order or a letter or two; none otherwise.
+    std::optional<QString> correction(const QString& word) const;
+    // The misspelled words of the text, in order. Words are runs of letters
+    // and digits with inner apostrophes; words with digits are not checked.
+    QList<Misspelling> misspellings(const QString& text) const;
+    // The word around `position` (a caret index) as a range; empty when none.
+    static Misspelling wordAt(const QString& text, qsizetype position);
+
+    // Words the user chose to accept for the rest of the run.
+    void ignoreWord(const QString& word);
+    // Forgets the ignored words.
+    void resetState();
+
+private:
+    SpellChecker();
+    std::string encode(const QString& text) const;
+    QString decode(const std::string& text) const;
+
+    std::unique_ptr<Hunspell> m_hunspell;
+    QString m_language;
+    bool m_utf8 = true;
+    QStringList m_ignored;
+};
