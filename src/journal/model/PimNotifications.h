@@ -8,3 +8,6 @@ inline constexpr const char* kRedrawNotification = "krv.redraw";
 // kLayoutResetKey set to true it is also brought back to the current day.
 inline constexpr const char* kLayoutEntriesNotification = "revudorer.layoutEntries";
 inline constexpr const char* kLayoutResetKey = "reset";
+// Queued with the day view as object and {"day"} after a day's anniversary
+// text changed, so that every year's view of that date shows it.
+inline constexpr const char* kAnniversaryNotification = "revudorer.anniversary";

@@ -15,10 +15,6 @@ namespace {
 constexpr double kCellInset = 3.0;
 constexpr double kWeatherColumnWidth = 56.0;
 
-bool wrapsField(int field, bool compact) {
-    return field == kFieldEvents || field == kFieldGifts || (field == kFieldBooks && !compact);
-}
-
 QList<PimTextRange> occurrences(const QString& text, const std::optional<QString>& find,
                                 bool ignoreCase) {
     QList<PimTextRange> found;
@@ -151,7 +147,9 @@ PimFieldSlot DayLayouter::makeSlot(int field, const QRectF& rect) const {
         return slot;
     slot.text = m_entry.fieldValue(field).value_or(QString());
     slot.highlights = occurrences(slot.text, m_params.findText, m_params.ignoreCase);
-    slot.wraps = wrapsField(field, m_params.compact);
+    slot.wraps = WrapsField(field, m_params.compact);
+    if (m_params.showAcronyms && g_fieldInfo[size_t(field)].acronyms)
+        slot.acronyms = AcronymMarks(slot.text);
     return slot;
 }
 
@@ -164,6 +162,7 @@ PimDayLayoutParams CurrentDayLayoutParams(double width, bool printing, bool show
     params.printing = printing;
     params.showAllFields = showAllFields;
     params.compact = g_compactLayout;
+    params.showAcronyms = prefs.showAcronyms();
     params.labelHeight = printing ? g_printLabelHeight : g_smallLineHeight;
     params.lineHeight = printing ? g_printLineHeight : g_lineHeight;
     params.font = printing ? prefs.printFont() : prefs.font();
@@ -189,6 +188,10 @@ QRectF PopupRectForField(const QRectF& rect) {
     CenterRectangle(popup, rect);
     popup.moveLeft(rect.x() + rect.width() - 3 - 12);
     return popup;
+}
+
+bool WrapsField(int field, bool compact) {
+    return field == kFieldEvents || field == kFieldGifts || (field == kFieldBooks && !compact);
 }
 
 bool IsFieldEditable(int field, bool haveMovieDatabase, bool haveBookDatabase) {

@@ -5,6 +5,7 @@
 // weather columns run down the right edge.
 #pragma once
 
+#include "PimAcronyms.h"
 #include "PimDayGrid.h"
 #include "PimFields.h"
 #include "PimViewModes.h"
@@ -30,6 +31,7 @@ struct PimFieldSlot {
     QRectF rect;                    // in the day view, y downwards
     QString text;                   // the value shown; empty for Date and the special slots
     QList<PimTextRange> highlights; // occurrences of the find text in `text`
+    QList<PimAcronymMark> acronyms; // known acronyms in `text`, drawn in colour
     bool wraps = false;             // wraps at words and grows to its text
     bool centred = false;
     bool editable = false;
@@ -42,6 +44,7 @@ struct PimDayLayoutParams {
     bool printing = false;      // laid out for paper: print font, print metrics
     bool showAllFields = false; // the disclosure is open: every row is shown
     bool compact = false;       // the compact layout (Books does not wrap)
+    bool showAcronyms = false;  // fields that may hold acronyms mark them
     double labelHeight = 0;
     double lineHeight = 0;
     QFont font; // the font of the field values
@@ -74,6 +77,9 @@ double PictureColumnWidth(double width, bool printing);
 // The Flags pull-down's 12 by 15 rectangle, 3 points inside the right edge
 // of the Flags field's rectangle and centred vertically.
 QRectF PopupRectForField(const QRectF& rect);
+// Whether the field wraps at words and grows with its text: Events, Gifts
+// and, outside the compact layout, Books.
+bool WrapsField(int field, bool compact);
 // Whether the user may edit the field: text fields, and the catalogue fields
 // while their catalogue was not read; never the special fields.
 bool IsFieldEditable(int field, bool haveMovieDatabase, bool haveBookDatabase);

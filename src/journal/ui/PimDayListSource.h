@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+class MKCompletionFieldEditor;
 class PimDateEntry;
 
 class PimDayListSource {
@@ -31,4 +32,14 @@ public:
     virtual void selectDays() = 0;
     // Shows today moved by `days`, adding an entry for it when it has none.
     virtual void addEntryOffset(int64_t days) = 0;
+    // The window's field editor, set up from the settings for a field edit;
+    // null when fields cannot be edited.
+    virtual MKCompletionFieldEditor* fieldEditor() = 0;
+    // Makes the day current, ending field edits, unless days are being chosen.
+    virtual void setDayIndex(int32_t day) = 0;
+    // An entry's date changed: the shown day follows it and becomes current.
+    virtual void updateDayIndex(int32_t oldDay, int32_t newDay) = 0;
+    // A recorded edit has just moved the current entry to `newDay`: the
+    // record made for it now finds the entry under its new day.
+    virtual void noteEntryMoved(int32_t newDay) = 0;
 };

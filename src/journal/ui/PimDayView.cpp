@@ -14,6 +14,7 @@
 #include "PimPrefController.h"
 #include "PimScrollView.h"
 #include "PimWeatherSymbols.h"
+#include "PimWindowController.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -22,6 +23,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
+#include <QToolTip>
+
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -43,45 +47,57 @@ QFont labelFont(bool printing) {
     return font;
 }
 
-// Draws a field's value in `frame`: wrapped or cut at the end with an
-// ellipsis, left or centred, with the find text's occurrences on `findColor`.
-void drawCellText(QPainter& painter, const QRectF& frame, const PimFieldSlot& slot,
-                  const QFont& font, const QColor& color, const QColor& findColor) {
+// A field's value laid out for a frame `width` wide: wrapped or cut at the
+// end with an ellipsis, left or centred, the find text's occurrences on
+// `findColor` and the acronyms in `acronymColor`.
+std::unique_ptr<QTextLayout> cellLayout(const PimFieldSlot& slot, const QFont& font, double width,
+                                        const QColor& findColor, const QColor& acronymColor) {
     QString text = slot.text;
     if (slot.wraps) {
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     } else {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, frame.width());
+        text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
     }
-    QTextLayout layout(text, font);
+    auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option(slot.centred ? Qt::AlignHCenter : Qt::AlignLeft);
     option.setWrapMode(slot.wraps ? QTextOption::WordWrap : QTextOption::NoWrap);
-    layout.setTextOption(option);
+    layout->setTextOption(option);
     QList<QTextLayout::FormatRange> formats;
-    for (const PimTextRange& range : slot.highlights) {
-        if (range.location >= text.size())
-            continue;
-        QTextLayout::FormatRange format;
-        format.start = range.location;
-        format.length = std::min<int>(range.length, int(text.size()) - range.location);
-        format.format.setBackground(findColor);
-        formats.append(format);
-    }
-    layout.setFormats(formats);
-    layout.beginLayout();
+    const auto addFormat = [&](qsizetype start, qsizetype length, const QTextCharFormat& format) {
+        if (start >= text.size())
+            return;
+        formats.append({int(start), int(std::min(length, text.size() - start)), format});
+    };
+    QTextCharFormat acronym;
+    acronym.setForeground(acronymColor);
+    for (const PimAcronymMark& mark : slot.acronyms)
+        addFormat(mark.start, mark.length, acronym);
+    QTextCharFormat found;
+    found.setBackground(findColor);
+    for (const PimTextRange& range : slot.highlights)
+        addFormat(range.location, range.length, found);
+    layout->setFormats(formats);
+    layout->beginLayout();
     double y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(frame.width());
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
-    layout.endLayout();
+    layout->endLayout();
+    return layout;
+}
 
+void drawCellText(QPainter& painter, const QRectF& frame, const PimFieldSlot& slot,
+                  const QFont& font, const QColor& color) {
+    const PimPrefController& prefs = PimPrefController::sharedInstance();
+    const std::unique_ptr<QTextLayout> layout =
+        cellLayout(slot, font, frame.width(), prefs.findColor(), prefs.acronymColor());
     painter.save();
     painter.setClipRect(frame, Qt::IntersectClip);
     painter.setPen(color);
-    layout.draw(&painter, frame.topLeft());
+    layout->draw(&painter, frame.topLeft());
     painter.restore();
 }
 
@@ -104,6 +120,61 @@ PimDayView::PimDayView(QWidget* parent) : PimBaseEntryView(parent) {
     const auto redrawHandler = [this](const Notification&) { redraw(); };
     center.addObserver(this, QString::fromLatin1(kRedrawNotification), redrawHandler);
     center.addObserver(this, QString::fromLatin1(kDarkModeNotification), redrawHandler);
+    center.addObserver(this, QString::fromLatin1(kNormalizeNotification),
+                       [this](const Notification&) { normalize(); });
+    center.addObserver(this, QString::fromLatin1(kDayModifiedNotification),
+                       [this](const Notification& note) { externalUpdate(note); });
+    center.addObserver(this, QString::fromLatin1(kAnniversaryNotification),
+                       [this](const Notification& note) { anniversaryUpdate(note); });
+}
+
+PimDayView::~PimDayView() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    finishEdit(false);
+}
+
+std::optional<QString> PimDayView::acronymToolTipAt(const QPointF& pos) const {
+    const PimPrefController& prefs = PimPrefController::sharedInstance();
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        const std::optional<PimFieldSlot>& slot = m_layout.slots[size_t(field)];
+        if (!slot || slot->acronyms.isEmpty() || !slot->rect.contains(pos) ||
+            editingField() == field)
+            continue;
+        const QRectF inner = slot->rect.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+        const std::unique_ptr<QTextLayout> layout =
+            cellLayout(*slot, prefs.font(), inner.width(), prefs.findColor(), prefs.acronymColor());
+        const QPointF at = pos - inner.topLeft();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (at.y() < line.y() || at.y() >= line.y() + line.height())
+                continue;
+            // A point counts when it lies on a character, not between two.
+            const int index = line.xToCursor(at.x(), QTextLine::CursorOnCharacter);
+            const double left = line.cursorToX(index);
+            const double right = line.cursorToX(index + 1);
+            if (at.x() < std::min(left, right) || at.x() > std::max(left, right))
+                return std::nullopt;
+            for (const PimAcronymMark& mark : slot->acronyms) {
+                if (index >= mark.start && index < mark.start + mark.length)
+                    return mark.expansion;
+            }
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool PimDayView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::optional<QString> tip = acronymToolTipAt(help->pos()))
+            QToolTip::showText(help->globalPos(), *tip, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return PimBaseEntryView::event(event);
 }
 
 const PimDateEntry* PimDayView::entry() const {
@@ -141,7 +212,9 @@ void PimDayView::layoutEntry() {
     resize(width(), int(std::ceil(m_layout.height)));
     if (dayIndex() == g_dayIndex && !m_printing && focusBelongsToTheList())
         setFocus(Qt::OtherFocusReason);
-    m_focusField = m_layout.focusField;
+    // A running edit keeps its field as the focus field.
+    if (!m_fieldEditor)
+        m_focusField = m_layout.focusField;
 }
 
 bool PimDayView::focusBelongsToTheList() const {
@@ -290,7 +363,7 @@ void PimDayView::drawSlot(QPainter& painter, int field, const QRectF& area, cons
     const QColor color = lightFill == g_darkMode ? GrayColor(lightFill ? 7 : 1)
                                                  : QGuiApplication::palette().color(QPalette::Text);
     const QFont& font = state.printing ? prefs.printFont() : prefs.font();
-    drawCellText(painter, inner, slot, font, color, prefs.findColor());
+    drawCellText(painter, inner, slot, font, color);
 }
 
 void PimDayView::drawPictureColumn(QPainter& painter, const QRectF& r,

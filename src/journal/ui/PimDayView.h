@@ -4,18 +4,24 @@
 // the field names (a holiday's name over the Date field) and the find text.
 #pragma once
 
+#include "MKCompletionFieldEditor.h"
 #include "MKDisclosureCell.h"
 #include "PimBaseEntryView.h"
 #include "PimDateTextCell.h"
 #include "PimDayLayout.h"
 
 #include <QImage>
+#include <QPointer>
+
+#include <optional>
 
 class PimDateEntry;
+struct Notification;
 
-class PimDayView : public PimBaseEntryView {
+class PimDayView : public PimBaseEntryView, private MKFieldEditorDelegate {
 public:
     explicit PimDayView(QWidget* parent = nullptr);
+    ~PimDayView() override;
 
     // What a drawing pass depends on beyond the view itself.
     struct DrawState {
@@ -50,6 +56,28 @@ public:
     // catalogue fields in brackets while their catalogue was read.
     QString labelForField(int field) const;
 
+    // Editing. A field is edited in place with the window's field editor;
+    // ending the edit stores the new value as an undoable change.
+    // Opens the field with all of its text selected.
+    void editField(int32_t field);
+    // Opens the focus field with the caret at the end of its text or at its start.
+    void editFocusedField(bool atEnd);
+    // Opens the next or the previous shown, editable field of the grid,
+    // wrapping around.
+    void tabForward();
+    void tabBackward();
+    // Ends the running edit, storing what was typed.
+    void normalize();
+    // Ends the running edit without storing (Escape).
+    void cancelOperation();
+    // The field being edited; none when no edit runs.
+    std::optional<int32_t> editingField() const;
+    MKCompletionFieldEditor* fieldEditor() const { return m_fieldEditor; }
+    // The field a Tab or Backtab last aimed at; kNoFocusField when none waits.
+    int32_t delayedTabField() const { return m_delayedTabField; }
+    // The expansion of the acronym under `pos`, if a marked word is there.
+    std::optional<QString> acronymToolTipAt(const QPointF& pos) const;
+
     // Marks the view, one field of it, or every day view beside it for redisplay.
     void redraw();
     void invalidateField(int field);
@@ -57,8 +85,41 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Field-editor delegate.
+    std::optional<QStringList> completions(MKCompletionFieldEditor& editor, qsizetype start,
+                                           qsizetype length, int* index) override;
+    void textDidBeginEditing(MKCompletionFieldEditor& editor) override;
+    void textDidChange(MKCompletionFieldEditor& editor) override;
+    void textDidEndEditing(MKCompletionFieldEditor& editor) override;
+    bool doCommand(MKCompletionFieldEditor& editor, const QString& command) override;
+
+    void beginEditing(int32_t field, QRectF rect, std::optional<QPointF> click, bool selectAll);
+    // Takes the editor away; with `store`, what was typed is stored first.
+    void finishEdit(bool store);
+    // Stores the typed text of a field; false when nothing was stored.
+    bool storeEdit(int32_t field, const QString& text);
+    bool storeDate(const QString& text);
+    void copySwitchesToSettings(const MKCompletionFieldEditor& editor, int32_t field) const;
+    // The grid position of the focus field among the shown, editable
+    // fields; otherwise the first of them is opened and none is answered.
+    std::optional<size_t> findFocusFieldInGrid();
+    void tab(bool forward);
+    void resizeField();
+    bool isShownAndEditable(int32_t field) const;
+    void ensureVisible();
+    void makeCurrentDay();
+    void externalUpdate(const Notification& note);
+    void anniversaryUpdate(const Notification& note);
+    // Whether the day's layout wraps `field`.
+    bool wraps(int32_t field) const;
+
     void drawSlot(QPainter& painter, int field, const QRectF& area, const DrawState& state,
                   const QColor& textBack) const;
     void drawPictureColumn(QPainter& painter, const QRectF& r, const DrawState& state) const;
@@ -69,6 +130,15 @@ private:
     bool focusBelongsToTheList() const;
 
     int32_t m_focusField = kNoFocusField;
+    int32_t m_delayedTabField = kNoFocusField;
+    int32_t m_editField = kNoFocusField;
+    bool m_editingBegun = false;
+    bool m_completing = false;
+    bool m_finishing = false;
+    // Set for a moment after an edit ends, so that the key that ended it
+    // does not open a field again.
+    bool m_suppressTyping = false;
+    QPointer<MKCompletionFieldEditor> m_fieldEditor;
     bool m_showAllFields = false;
     bool m_printing = false;
     bool m_externalDrag = false;

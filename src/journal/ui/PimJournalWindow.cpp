@@ -44,9 +44,10 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
 }
 
 void PimJournalWindow::closeEvent(QCloseEvent* event) {
-    if (m_controller.windowShouldClose())
+    if (m_controller.windowShouldClose()) {
+        m_controller.windowWillClose();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 

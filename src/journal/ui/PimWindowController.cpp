@@ -6,6 +6,7 @@
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKAlert.h"
+#include "MKCompletionFieldEditor.h"
 #include "MKKernel.h"
 #include "MKTextHelpers.h"
 #include "MKUndoMenu.h"
@@ -144,6 +145,24 @@ void PimWindowController::windowDidResignKey() {
 void PimWindowController::windowWillResize() {
     // Taking the focus ends any field edit before the views change size.
     m_window->setFocus();
+}
+
+void PimWindowController::windowWillClose() {
+    MKCompletionFieldEditor::releaseCompletionFieldEditorForWindow(m_window.get());
+}
+
+MKCompletionFieldEditor* PimWindowController::fieldEditor() {
+    const PimPrefController& settings = prefs();
+    MKCompletionFieldEditor* editor =
+        MKCompletionFieldEditor::completionFieldEditorForWindow(m_window.get());
+    editor->setContinuousSpellChecking(settings.checkSpelling());
+    editor->setSmartInsertDelete(settings.smartEdit());
+    editor->setAutomaticDashSubstitution(settings.substituteDashes());
+    editor->setAutomaticSpellingCorrection(settings.autoSpellingCorrections());
+    editor->setAutomaticTextReplacement(settings.autoTextReplacement());
+    editor->setUndoRedoEnabled(true);
+    editor->setAutomaticQuoteSubstitution(settings.substituteQuotes());
+    return editor;
 }
 
 void PimWindowController::updateEditedMark() {

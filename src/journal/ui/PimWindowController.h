@@ -74,6 +74,8 @@ public:
     void windowDidResignMain();
     void windowDidResignKey();
     void windowWillResize();
+    // Releases the window's field editor.
+    void windowWillClose();
     // The window's edited mark follows g_dirty.
     void updateEditedMark();
 
@@ -117,14 +119,12 @@ public:
     QString viewModeString() const;
     // The day shown at `index`; 0 beyond the end.
     int32_t dayAtIndex(uint64_t index) const override;
-    // Makes the day current (ending field edits) unless days are being chosen.
-    void setDayIndex(int32_t day);
+    void setDayIndex(int32_t day) override;
     // The day view of the current day in the list; null when it shows none.
     PimDayView* currentDayView() const;
     // Outside the month views, scrolls the list so that the current day shows.
     void ensureDayVisible();
-    // An entry's date changed: the shown day follows it and becomes current.
-    void updateDayIndex(int32_t oldDay, int32_t newDay);
+    void updateDayIndex(int32_t oldDay, int32_t newDay) override;
     // The search with the settings store's find parameters: the matching days
     // become the shown days; a search without result beeps and changes nothing.
     void performFind();
@@ -141,9 +141,9 @@ public:
     // Save: ends field edits and saves; a failure is logged.
     void saveDocument();
 
-    // A recorded edit has just moved the current entry to `newDay`: the
-    // record made for it now finds the entry under its new day.
-    void noteEntryMoved(int32_t newDay);
+    void noteEntryMoved(int32_t newDay) override;
+    // The window's completion field editor with the settings' text switches.
+    MKCompletionFieldEditor* fieldEditor() override;
 
     // Undo delegate.
     bool setUndoAction(int32_t action, int32_t descriptor, void* data, uint64_t context) override;

@@ -16,6 +16,10 @@ bool TestDaySource::shouldShowField(int field, const PimDateEntry& entry) const 
     return !filter || filter(field, entry);
 }
 
+void TestDaySource::setDayIndex(int32_t day) {
+    g_dayIndex = day;
+}
+
 void JournalList::SetUp() {
     ASSERT_TRUE(m_config.isValid());
     m_configEnv = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_config.path().toUtf8());

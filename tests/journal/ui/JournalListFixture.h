@@ -32,6 +32,10 @@ public:
     bool showingMonths() const override { return months; }
     void selectDays() override { ++selectDaysCalls; }
     void addEntryOffset(int64_t offset) override { addedOffsets.append(offset); }
+    MKCompletionFieldEditor* fieldEditor() override { return nullptr; }
+    void setDayIndex(int32_t day) override;
+    void updateDayIndex(int32_t, int32_t newDay) override { setDayIndex(newDay); }
+    void noteEntryMoved(int32_t) override {}
 };
 
 class JournalList : public ::testing::Test {

@@ -1,0 +1,551 @@
+#include "MKCompletionFieldEditor.h"
+
+#include "MKPopoverBaseVC.h"
+#include "MKStrings.h"
+#include "SpellChecker.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr char16_t kEmDash = 0x2014;
+constexpr int kListRows = 8;
+
+QHash<QWidget*, QPointer<MKCompletionFieldEditor>>& editors() {
+    static QHash<QWidget*, QPointer<MKCompletionFieldEditor>> table;
+    return table;
+}
+
+} // namespace
+
+std::optional<QStringList> MKFieldEditorDelegate::completions(MKCompletionFieldEditor&, qsizetype,
+                                                              qsizetype, int*) {
+    return std::nullopt;
+}
+void MKFieldEditorDelegate::textDidBeginEditing(MKCompletionFieldEditor&) {}
+void MKFieldEditorDelegate::textDidChange(MKCompletionFieldEditor&) {}
+void MKFieldEditorDelegate::textDidEndEditing(MKCompletionFieldEditor&) {}
+bool MKFieldEditorDelegate::doCommand(MKCompletionFieldEditor&, const QString&) {
+    return false;
+}
+
+// Colours the marks and underlines the misspelled words of each paragraph.
+class MKCompletionFieldEditor::Highlighter : public QSyntaxHighlighter {
+public:
+    Highlighter(MKCompletionFieldEditor& editor)
+        : QSyntaxHighlighter(editor.document()), m_editor(editor) {}
+
+    std::function<QList<MKTextMark>(const QString&)> marks;
+
+protected:
+    void highlightBlock(const QString& text) override {
+        if (marks) {
+            for (const MKTextMark& mark : marks(text))
+                setFormat(int(mark.start), int(mark.length), mark.color);
+        }
+        if (!m_editor.continuousSpellChecking())
+            return;
+        for (const SpellChecker::Misspelling& word :
+             SpellChecker::sharedInstance().misspellings(text)) {
+            QTextCharFormat underlined = format(int(word.start));
+            underlined.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+            underlined.setUnderlineColor(Qt::red);
+            setFormat(int(word.start), int(word.length), underlined);
+        }
+    }
+
+private:
+    MKCompletionFieldEditor& m_editor;
+};
+
+MKCompletionFieldEditor* MKCompletionFieldEditor::completionFieldEditorForWindow(QWidget* window) {
+    QPointer<MKCompletionFieldEditor>& editor = editors()[window];
+    if (!editor) {
+        editor = new MKCompletionFieldEditor(window);
+        editor->hide();
+    }
+    return editor;
+}
+
+void MKCompletionFieldEditor::releaseCompletionFieldEditorForWindow(QWidget* window) {
+    if (const QPointer<MKCompletionFieldEditor> editor = editors().take(window))
+        editor->deleteLater();
+}
+
+void MKCompletionFieldEditor::resetState() {
+    for (const QPointer<MKCompletionFieldEditor>& editor : std::as_const(editors())) {
+        if (editor)
+            editor->deleteLater();
+    }
+    editors().clear();
+}
+
+MKCompletionFieldEditor::MKCompletionFieldEditor(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    document()->setDocumentMargin(0);
+    m_highlighter = new Highlighter(*this);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
+}
+
+void MKCompletionFieldEditor::setTextDelegate(MKFieldEditorDelegate* delegate) {
+    stopCompletion();
+    hideCompletionList();
+    m_delegate = delegate;
+    m_begun = false;
+}
+
+void MKCompletionFieldEditor::setText(const QString& text) {
+    m_changing = true;
+    setPlainText(text);
+    m_changing = false;
+}
+
+void MKCompletionFieldEditor::stopCompletion() {
+    m_allowCompletion = false;
+}
+
+void MKCompletionFieldEditor::setContinuousSpellChecking(bool on) {
+    if (on == m_checkSpelling)
+        return;
+    m_checkSpelling = on;
+    m_highlighter->rehighlight();
+}
+
+void MKCompletionFieldEditor::setMarks(std::function<QList<MKTextMark>(const QString&)> marks) {
+    m_highlighter->marks = std::move(marks);
+    m_highlighter->rehighlight();
+}
+
+QList<std::pair<qsizetype, qsizetype>> MKCompletionFieldEditor::misspelledRanges() const {
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                ranges.append({block.position() + range.start, range.length});
+        }
+    }
+    return ranges;
+}
+
+void MKCompletionFieldEditor::contentsChanged() {
+    // Colouring changes the document's formats too; only a change of the
+    // text counts as an edit.
+    const QString now = text();
+    if (now == m_lastText)
+        return;
+    m_lastText = now;
+    if (m_changing || !m_delegate)
+        return;
+    if (!m_begun) {
+        m_begun = true;
+        m_delegate->textDidBeginEditing(*this);
+    }
+    m_delegate->textDidChange(*this);
+}
+
+bool MKCompletionFieldEditor::sendCommand(const QString& command) {
+    return m_delegate && m_delegate->doCommand(*this, command);
+}
+
+void MKCompletionFieldEditor::endEditing() {
+    hideCompletionList();
+    stopCompletion();
+    if (m_delegate)
+        m_delegate->textDidEndEditing(*this);
+}
+
+void MKCompletionFieldEditor::insertTypedText(const QString& text) {
+    hideCompletionList();
+    m_allowCompletion = true;
+    insertSubstituted(text);
+}
+
+void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
+    QTextCursor cursor = textCursor();
+    const QString all = text();
+    const qsizetype start = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    QString out = typed;
+    if (typed.size() == 1) {
+        const QChar typedChar = typed.front();
+        if (m_correctSpelling && !typedChar.isLetterOrNumber() && typedChar != u'\'') {
+            const SpellChecker::Misspelling word = SpellChecker::wordAt(all, start);
+            const QString misspelled = all.mid(word.start, word.length);
+            if (word.length > 0 && word.start + word.length == start) {
+                if (const std::optional<QString> fix =
+                        SpellChecker::sharedInstance().correction(misspelled)) {
+                    QTextCursor fixer(document());
+                    fixer.setPosition(int(word.start));
+                    fixer.setPosition(int(start), QTextCursor::KeepAnchor);
+                    m_changing = true;
+                    fixer.insertText(*fix);
+                    m_changing = false;
+                    cursor = textCursor();
+                }
+            }
+        }
+        const QString before = text().left(cursor.selectionStart());
+        if (m_substituteDashes && typedChar == u'-' && start == end && before.endsWith(u'-')) {
+            m_changing = true;
+            cursor.deletePreviousChar();
+            m_changing = false;
+            out = QString(QChar(kEmDash));
+        } else if (m_substituteQuotes && (typedChar == u'"' || typedChar == u'\'')) {
+            const char16_t previous = before.isEmpty() ? 0 : before.back().unicode();
+            const QString rest = text().mid(cursor.selectionEnd());
+            const char16_t next = rest.isEmpty() ? 0 : rest.front().unicode();
+            out = QString(QChar(quoteForCurrentChar(typedChar.unicode(), previous, next)));
+        }
+    }
+    cursor.insertText(out);
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::deleteSmartly(bool backward) {
+    QTextCursor cursor = textCursor();
+    const QString all = text();
+    qsizetype start = cursor.selectionStart();
+    qsizetype end = cursor.selectionEnd();
+    if (!m_smartInsertDelete || start == end) {
+        if (backward)
+            cursor.deletePreviousChar();
+        else
+            cursor.deleteChar();
+        setTextCursor(cursor);
+        return;
+    }
+    // Deleting a word takes one of the blanks around it along, so that the
+    // words left behind are not doubly spaced.
+    const bool spaceAfter = end < all.size() && all[end] == u' ';
+    const bool closesAfter = end == all.size() || spaceAfter || all[end].isPunct();
+    if (start > 0 && all[start - 1] == u' ' && closesAfter)
+        --start;
+    else if (start == 0 && spaceAfter)
+        ++end;
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
+    stopCompletion();
+    hideCompletionList();
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    const QString all = text();
+    const qsizetype start = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    QString pasted = source->text();
+    if (m_substituteQuotes)
+        pasted = stringBySubstitutingQuotes(pasted, start > 0 ? all[start - 1].unicode() : 0);
+    if (m_smartInsertDelete && !pasted.isEmpty()) {
+        // A word pasted against another word gets the blank between them.
+        if (start > 0 && all[start - 1].isLetterOrNumber() && pasted.front().isLetterOrNumber())
+            pasted.prepend(u' ');
+        if (end < all.size() && all[end].isLetterOrNumber() && pasted.back().isLetterOrNumber())
+            pasted.append(u' ');
+    }
+    cursor.insertText(pasted);
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
+    MKPopoverBaseVC::closePopovers();
+    if (handleListKey(event))
+        return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        stopCompletion();
+        if (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
+            if (!sendCommand(QStringLiteral("insertLineBreak:")))
+                textCursor().insertText(QStringLiteral("\n"));
+        } else if (!sendCommand(QStringLiteral("insertNewline:"))) {
+            endEditing();
+        }
+        return;
+    case Qt::Key_Tab:
+        stopCompletion();
+        if (!sendCommand(QStringLiteral("insertTab:")))
+            endEditing();
+        return;
+    case Qt::Key_Backtab:
+        stopCompletion();
+        if (!sendCommand(QStringLiteral("insertBacktab:")))
+            endEditing();
+        return;
+    case Qt::Key_Escape:
+        stopCompletion();
+        sendCommand(QStringLiteral("cancelOperation:"));
+        return;
+    case Qt::Key_Clear:
+        stopCompletion();
+        sendCommand(QStringLiteral("clearField:"));
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        stopCompletion();
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(event->key() == Qt::Key_Home ? QTextCursor::Start : QTextCursor::End);
+        setTextCursor(cursor);
+        return;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Paging moves the list of days behind the field.
+        stopCompletion();
+        event->ignore();
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        stopCompletion();
+        if (modifiers == Qt::NoModifier) {
+            deleteSmartly(event->key() == Qt::Key_Backspace);
+            return;
+        }
+        break;
+    default: {
+        const QString typed = event->text();
+        if (!typed.isEmpty() && typed.front().isPrint() &&
+            !(modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
+            insertTypedText(typed);
+            return;
+        }
+        stopCompletion();
+        break;
+    }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool MKCompletionFieldEditor::focusNextPrevChild(bool) {
+    // Tab and Backtab are commands of the field, never focus moves.
+    return false;
+}
+
+void MKCompletionFieldEditor::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    // A menu, the completion list or another window taking the keyboard for
+    // a while does not end the edit.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+        reason == Qt::MenuBarFocusReason)
+        return;
+    if (m_delegate && isVisible())
+        endEditing();
+}
+
+bool MKCompletionFieldEditor::isCompletionListVisible() const {
+    return m_list && m_list->isVisible();
+}
+
+void MKCompletionFieldEditor::complete() {
+    if (!m_allowCompletion || !m_delegate)
+        return;
+    int index = 0;
+    const std::optional<QStringList> proposals =
+        m_delegate->completions(*this, 0, text().size(), &index);
+    if (!proposals || proposals->isEmpty()) {
+        hideCompletionList();
+        return;
+    }
+    if (!m_list) {
+        m_list = new QListWidget(this);
+        m_list->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        m_list->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_list->setFocusPolicy(Qt::NoFocus);
+        m_list->setObjectName(QStringLiteral("completions"));
+        connect(m_list, &QListWidget::itemClicked, this, [this] { acceptCompletion(); });
+    }
+    m_list->clear();
+    m_list->addItems(*proposals);
+    m_list->setCurrentRow(index >= 0 && index < proposals->size() ? index : 0);
+    m_listStart = 0;
+    const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);
+    const int rows = int(std::min<qsizetype>(proposals->size(), kListRows));
+    m_list->resize(std::max(width(), 160), rows * rowHeight + 2 * m_list->frameWidth());
+    m_list->move(mapToGlobal(QPoint(0, height())));
+    m_list->show();
+}
+
+void MKCompletionFieldEditor::hideCompletionList() {
+    if (m_list)
+        m_list->hide();
+}
+
+bool MKCompletionFieldEditor::handleListKey(QKeyEvent* event) {
+    if (!isCompletionListVisible())
+        return false;
+    const int count = m_list->count();
+    const int row = m_list->currentRow();
+    const int page =
+        std::max(1, m_list->viewport()->height() / std::max(m_list->sizeHintForRow(0), 1));
+    switch (event->key()) {
+    case Qt::Key_Up:
+        m_list->setCurrentRow(std::max(row - 1, 0));
+        return true;
+    case Qt::Key_Down:
+        m_list->setCurrentRow(std::min(row + 1, count - 1));
+        return true;
+    case Qt::Key_PageUp:
+        m_list->setCurrentRow(std::max(row - page, 0));
+        return true;
+    case Qt::Key_PageDown:
+        m_list->setCurrentRow(std::min(row + page, count - 1));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        acceptCompletion();
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Right:
+        // The list goes away and the typed text stays as it is.
+        hideCompletionList();
+        stopCompletion();
+        return true;
+    default:
+        hideCompletionList();
+        return false;
+    }
+}
+
+void MKCompletionFieldEditor::acceptCompletion() {
+    const QListWidgetItem* item = m_list ? m_list->currentItem() : nullptr;
+    hideCompletionList();
+    stopCompletion();
+    if (!item)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(int(m_listStart));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.insertText(item->text());
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::typeAhead() {
+    if (!m_delegate || !m_allowCompletion)
+        return;
+    const qsizetype n = text().size();
+    QTextCursor cursor = textCursor();
+    if (n == 0 || cursor.hasSelection() || cursor.position() != n)
+        return;
+    int index = 0;
+    const std::optional<QStringList> proposals = m_delegate->completions(*this, n - 1, 1, &index);
+    if (!proposals || proposals->isEmpty())
+        return;
+    if (index < 0 || index >= proposals->size())
+        index = 0;
+    const QString& proposal = proposals->at(index);
+    if (proposal.size() < 2)
+        return;
+    m_changing = true;
+    cursor.insertText(proposal.mid(1));
+    m_changing = false;
+    cursor.setPosition(int(n));
+    cursor.setPosition(int(n + proposal.size() - 1), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+bool MKCompletionFieldEditor::checkSpelling() {
+    const QList<SpellChecker::Misspelling> words =
+        SpellChecker::sharedInstance().misspellings(text());
+    if (words.isEmpty())
+        return false;
+    const qsizetype from = textCursor().selectionEnd();
+    const auto next = std::find_if(words.begin(), words.end(),
+                                   [from](const auto& word) { return word.start >= from; });
+    const SpellChecker::Misspelling& word = next != words.end() ? *next : words.front();
+    QTextCursor cursor(document());
+    cursor.setPosition(int(word.start));
+    cursor.setPosition(int(word.start + word.length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    return true;
+}
+
+QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
+    QMenu* menu = createStandardContextMenu(pos);
+    QAction* first = menu->actions().value(0);
+    SpellChecker& checker = SpellChecker::sharedInstance();
+    const QString all = text();
+    const SpellChecker::Misspelling word =
+        SpellChecker::wordAt(all, cursorForPosition(pos).position());
+    const QString spelled = all.mid(word.start, word.length);
+    if (m_checkSpelling && word.length > 0 && !checker.isCorrect(spelled)) {
+        const QStringList guesses = checker.suggestions(spelled);
+        for (const QString& guess : guesses) {
+            auto* action = new QAction(guess, menu);
+            connect(action, &QAction::triggered, this, [this, word, guess] {
+                QTextCursor cursor(document());
+                cursor.setPosition(int(word.start));
+                cursor.setPosition(int(word.start + word.length), QTextCursor::KeepAnchor);
+                cursor.insertText(guess);
+                setTextCursor(cursor);
+            });
+            menu->insertAction(first, action);
+        }
+        if (guesses.isEmpty()) {
+            auto* none = new QAction(tr("No Guesses Found"), menu);
+            none->setEnabled(false);
+            menu->insertAction(first, none);
+        }
+        auto* ignore = new QAction(tr("Ignore Spelling"), menu);
+        connect(ignore, &QAction::triggered, this, [this, spelled] {
+            SpellChecker::sharedInstance().ignoreWord(spelled);
+            m_highlighter->rehighlight();
+        });
+        menu->insertAction(first, ignore);
+        menu->insertSeparator(first);
+    }
+
+    const auto addSwitch = [this](QMenu* into, const QString& title, bool on,
+                                  std::function<void(bool)> set) {
+        QAction* action = into->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(on);
+        connect(action, &QAction::toggled, this, std::move(set));
+    };
+    menu->addSeparator();
+    QMenu* spelling = menu->addMenu(tr("Spelling"));
+    spelling->addAction(tr("Check Document Now"), this, [this] { checkSpelling(); });
+    addSwitch(spelling, tr("Check Spelling While Typing"), m_checkSpelling,
+              [this](bool on) { setContinuousSpellChecking(on); });
+    addSwitch(spelling, tr("Correct Spelling Automatically"), m_correctSpelling,
+              [this](bool on) { m_correctSpelling = on; });
+    QMenu* substitutions = menu->addMenu(tr("Substitutions"));
+    addSwitch(substitutions, tr("Smart Copy/Paste"), m_smartInsertDelete,
+              [this](bool on) { m_smartInsertDelete = on; });
+    addSwitch(substitutions, tr("Smart Quotes"), m_substituteQuotes,
+              [this](bool on) { m_substituteQuotes = on; });
+    addSwitch(substitutions, tr("Smart Dashes"), m_substituteDashes,
+              [this](bool on) { m_substituteDashes = on; });
+    addSwitch(substitutions, tr("Text Replacement"), m_textReplacement,
+              [this](bool on) { m_textReplacement = on; });
+    return menu;
+}
+
+void MKCompletionFieldEditor::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(createContextMenu(event->pos()));
+    menu->exec(event->globalPos());
+}

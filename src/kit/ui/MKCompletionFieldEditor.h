@@ -1,0 +1,146 @@
+// The field editor of a window: one text editor per window, placed over
+// whichever field is being edited and handed to its owner for that edit. It
+// offers completions only right after a typed character (as a list under the
+// field or typed ahead in place), routes Return, Tab, Escape and the keypad
+// Clear key to its delegate as commands, leaves page scrolling to the views
+// behind it, and applies the text switches: spell checking while typing,
+// smart quotes, smart dashes, smart insert and delete, spelling correction.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QStringList>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+class MKCompletionFieldEditor;
+class QListWidget;
+class QMenu;
+
+// What the editor asks of the view whose field it edits.
+class MKFieldEditorDelegate {
+public:
+    virtual ~MKFieldEditorDelegate() = default;
+
+    // Completions of the characters from `start` (`length` of them) to the
+    // end of the text: each proposal is the text from `start` on; `index`
+    // receives the proposal to select. None when there is nothing to offer.
+    virtual std::optional<QStringList> completions(MKCompletionFieldEditor& editor, qsizetype start,
+                                                   qsizetype length, int* index);
+    // The first change of the edit, and every change the user makes.
+    virtual void textDidBeginEditing(MKCompletionFieldEditor& editor);
+    virtual void textDidChange(MKCompletionFieldEditor& editor);
+    // Return, Tab or the focus leaving ended the edit.
+    virtual void textDidEndEditing(MKCompletionFieldEditor& editor);
+    // A command of the editor ("insertNewline:", "insertLineBreak:",
+    // "insertTab:", "insertBacktab:", "cancelOperation:", "clearField:");
+    // true when the delegate took it, false to let the editor do its own.
+    virtual bool doCommand(MKCompletionFieldEditor& editor, const QString& command);
+};
+
+// A part of the text drawn in a colour of its own, such as a known acronym.
+struct MKTextMark {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QColor color;
+};
+
+class MKCompletionFieldEditor : public QTextEdit {
+    Q_OBJECT
+public:
+    // The window's editor, made hidden on the first request; the window
+    // owns it.
+    static MKCompletionFieldEditor* completionFieldEditorForWindow(QWidget* window);
+    // Forgets and deletes the window's editor.
+    static void releaseCompletionFieldEditorForWindow(QWidget* window);
+    // Releases every window's editor.
+    static void resetState();
+
+    MKFieldEditorDelegate* textDelegate() const { return m_delegate; }
+    void setTextDelegate(MKFieldEditorDelegate* delegate);
+
+    // The plain text, and replacing it without telling the delegate.
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text);
+
+    // Completion may run: the last action was a typed character.
+    bool allowCompletion() const { return m_allowCompletion; }
+    void stopCompletion();
+    // Shows the completions of the whole text in a list under the field.
+    void complete();
+    // Types the first completion of the text's last character ahead of the
+    // caret, selected, when the caret sits at the end of the text.
+    void typeAhead();
+    // The list of completions, while it shows.
+    QListWidget* completionList() const { return m_list; }
+    bool isCompletionListVisible() const;
+
+    // Types `text` as the keyboard does, with the substitutions switched on.
+    void insertTypedText(const QString& text);
+
+    // Text switches.
+    bool continuousSpellChecking() const { return m_checkSpelling; }
+    void setContinuousSpellChecking(bool on);
+    bool smartInsertDelete() const { return m_smartInsertDelete; }
+    void setSmartInsertDelete(bool on) { m_smartInsertDelete = on; }
+    bool automaticQuoteSubstitution() const { return m_substituteQuotes; }
+    void setAutomaticQuoteSubstitution(bool on) { m_substituteQuotes = on; }
+    bool automaticDashSubstitution() const { return m_substituteDashes; }
+    void setAutomaticDashSubstitution(bool on) { m_substituteDashes = on; }
+    bool automaticSpellingCorrection() const { return m_correctSpelling; }
+    void setAutomaticSpellingCorrection(bool on) { m_correctSpelling = on; }
+    // Kept for the settings only: this system has no list of text
+    // replacements to apply.
+    bool automaticTextReplacement() const { return m_textReplacement; }
+    void setAutomaticTextReplacement(bool on) { m_textReplacement = on; }
+
+    // Colours parts of the text while it is edited; none by default.
+    void setMarks(std::function<QList<MKTextMark>(const QString&)> marks);
+    // The ranges of the text underlined as misspelled.
+    QList<std::pair<qsizetype, qsizetype>> misspelledRanges() const;
+
+    // The context menu for a click at `pos`: spelling suggestions for a
+    // misspelled word there, the editing commands, and the spelling and
+    // substitution switches.
+    QMenu* createContextMenu(const QPoint& pos);
+    // Selects the next misspelled word after the selection; false when there is none.
+    bool checkSpelling();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    explicit MKCompletionFieldEditor(QWidget* parent);
+    class Highlighter;
+
+    // Routes a command to the delegate; false when it did not take it.
+    bool sendCommand(const QString& command);
+    void endEditing();
+    bool handleListKey(QKeyEvent* event);
+    void acceptCompletion();
+    void hideCompletionList();
+    void insertSubstituted(const QString& typed);
+    void deleteSmartly(bool backward);
+    void contentsChanged();
+
+    MKFieldEditorDelegate* m_delegate = nullptr;
+    Highlighter* m_highlighter = nullptr;
+    QListWidget* m_list = nullptr;
+    qsizetype m_listStart = 0;
+    QString m_lastText;
+    bool m_allowCompletion = false;
+    bool m_changing = false; // the text is being set, not typed
+    bool m_begun = false;
+    bool m_checkSpelling = false;
+    bool m_smartInsertDelete = false;
+    bool m_substituteQuotes = false;
+    bool m_substituteDashes = false;
+    bool m_correctSpelling = false;
+    bool m_textReplacement = false;
+};
