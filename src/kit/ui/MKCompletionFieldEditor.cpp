@@ -214,8 +214,10 @@ void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
             out = QString(QChar(quoteForCurrentChar(typedChar.unicode(), previous, next)));
         }
     }
-    cursor.insertText(out);
+    // The editor's own cursor inserts, so that a proposal typed ahead while
+    // the delegate hears of the change keeps its selection.
     setTextCursor(cursor);
+    insertPlainText(out);
 }
 
 void MKCompletionFieldEditor::deleteSmartly(bool backward) {

@@ -1,0 +1,252 @@
+#include "MKCompletionFieldEditor.h"
+
+#include "SpellChecker.h"
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Offers the words of `words` that begin with the editor's whole text,
+// typed ahead or listed, and notes the commands and the end of the edit.
+class WordsDelegate : public MKFieldEditorDelegate {
+public:
+    QStringList words{QStringLiteral("Pasta"), QStringLiteral("Spaghetti"),
+                      QStringLiteral("Spinach")};
+    bool list = false; // complete() rather than typeAhead()
+    QStringList commands;
+    int ended = 0;
+    int changes = 0;
+
+    std::optional<QStringList> completions(MKCompletionFieldEditor& editor, qsizetype,
+                                           qsizetype length, int* index) override {
+        const QString text = editor.text();
+        QStringList found;
+        for (const QString& word : words) {
+            if (word.startsWith(text, Qt::CaseInsensitive))
+                found.append(word.mid(text.size() - length));
+        }
+        *index = 0;
+        return found.isEmpty() ? std::nullopt : std::optional<QStringList>(found);
+    }
+    void textDidChange(MKCompletionFieldEditor& editor) override {
+        ++changes;
+        list ? editor.complete() : editor.typeAhead();
+    }
+    void textDidEndEditing(MKCompletionFieldEditor&) override { ++ended; }
+    bool doCommand(MKCompletionFieldEditor&, const QString& command) override {
+        commands.append(command);
+        return command != QLatin1String("insertNewline:");
+    }
+};
+
+// Notes the keys that reach the view behind the editor.
+class KeyCatcher : public QWidget {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+};
+
+class FieldEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window.resize(400, 200);
+        m_editor = MKCompletionFieldEditor::completionFieldEditorForWindow(&m_window);
+        m_editor->setParent(&m_behind);
+        m_behind.setParent(&m_window);
+        m_editor->setGeometry(0, 0, 300, 30);
+        m_window.show();
+        m_editor->show();
+        m_editor->setTextDelegate(&m_delegate);
+        m_editor->setFocus();
+    }
+    void TearDown() override {
+        m_editor->setTextDelegate(nullptr);
+        MKCompletionFieldEditor::resetState();
+        SpellChecker::sharedInstance().resetState();
+    }
+    QString selected() const { return m_editor->textCursor().selectedText(); }
+
+    QWidget m_window;
+    KeyCatcher m_behind;
+    WordsDelegate m_delegate;
+    MKCompletionFieldEditor* m_editor = nullptr;
+};
+
+TEST(FieldEditorTable, EachWindowHasOneEditorOfItsOwn) {
+    QWidget first;
+    QWidget second;
+    MKCompletionFieldEditor* editor =
+        MKCompletionFieldEditor::completionFieldEditorForWindow(&first);
+    EXPECT_EQ(MKCompletionFieldEditor::completionFieldEditorForWindow(&first), editor);
+    EXPECT_NE(MKCompletionFieldEditor::completionFieldEditorForWindow(&second), editor);
+    MKCompletionFieldEditor::releaseCompletionFieldEditorForWindow(&first);
+    EXPECT_NE(MKCompletionFieldEditor::completionFieldEditorForWindow(&first), nullptr);
+    MKCompletionFieldEditor::resetState();
+}
+
+TEST_F(FieldEditor, TypingAheadProposesTheRestSelected) {
+    QTest::keyClicks(m_editor, QStringLiteral("Sp"));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Spaghetti"));
+    EXPECT_EQ(selected(), QStringLiteral("aghetti"));
+    // Typing on replaces the proposal.
+    QTest::keyClick(m_editor, Qt::Key_I);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Spinach"));
+    EXPECT_EQ(selected(), QStringLiteral("nach"));
+}
+
+TEST_F(FieldEditor, DeletingOrMovingNeverCompletes) {
+    QTest::keyClicks(m_editor, QStringLiteral("Sp"));
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Sp"));
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("S"));
+    EXPECT_FALSE(m_editor->allowCompletion());
+    m_editor->typeAhead();
+    EXPECT_EQ(m_editor->text(), QStringLiteral("S"));
+}
+
+TEST_F(FieldEditor, TypeAheadWantsTheCaretAtTheEndAndTwoCharacters) {
+    m_delegate.words = {QStringLiteral("Sx"), QStringLiteral("Pasta")};
+    QTest::keyClicks(m_editor, QStringLiteral("S"));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Sx"));
+    m_editor->setText(QStringLiteral("Pa"));
+    m_editor->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(m_editor, QStringLiteral("P"));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("PPa"));
+    // "Sx" less its first character is one character: not typed ahead.
+    m_delegate.words = {QStringLiteral("Sx")};
+    m_editor->setText(QString());
+    QTest::keyClicks(m_editor, QStringLiteral("Sx"));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Sx"));
+    EXPECT_TRUE(selected().isEmpty());
+}
+
+TEST_F(FieldEditor, TheListMovesWithPageDownAndReturnAcceptsItsChoice) {
+    m_delegate.list = true;
+    QTest::keyClicks(m_editor, QStringLiteral("S"));
+    ASSERT_TRUE(m_editor->isCompletionListVisible());
+    QListWidget* list = m_editor->completionList();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(m_editor, Qt::Key_PageDown);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(m_behind.keys.isEmpty());
+    QTest::keyClick(m_editor, Qt::Key_Return);
+    EXPECT_FALSE(m_editor->isCompletionListVisible());
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Spinach"));
+    EXPECT_EQ(m_delegate.ended, 0);
+    // Return without the list ends the edit.
+    QTest::keyClick(m_editor, Qt::Key_Return);
+    EXPECT_EQ(m_delegate.ended, 1);
+}
+
+TEST_F(FieldEditor, RightArrowLeavesTheListWithoutChoosing) {
+    m_delegate.list = true;
+    QTest::keyClicks(m_editor, QStringLiteral("Sp"));
+    ASSERT_TRUE(m_editor->isCompletionListVisible());
+    QTest::keyClick(m_editor, Qt::Key_Right);
+    EXPECT_FALSE(m_editor->isCompletionListVisible());
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Sp"));
+}
+
+TEST_F(FieldEditor, KeysGoToTheDelegateOrTheViewBehind) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* command;
+    } cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, "insertTab:"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "insertBacktab:"},
+        {Qt::Key_Escape, Qt::NoModifier, "cancelOperation:"},
+        {Qt::Key_Clear, Qt::KeypadModifier, "clearField:"},
+        {Qt::Key_Return, Qt::ShiftModifier, "insertLineBreak:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_delegate.commands.clear();
+        QTest::keyClick(m_editor, c.key, c.modifiers);
+        EXPECT_EQ(m_delegate.commands, QStringList{QString::fromLatin1(c.command)});
+    }
+    // (The Shift presses above went to the view behind too.)
+    m_behind.keys.clear();
+    QTest::keyClick(m_editor, Qt::Key_PageDown);
+    QTest::keyClick(m_editor, Qt::Key_PageUp);
+    EXPECT_EQ(m_behind.keys, (QList<int>{Qt::Key_PageDown, Qt::Key_PageUp}));
+    m_editor->setText(QStringLiteral("two words"));
+    QTest::keyClick(m_editor, Qt::Key_Home);
+    EXPECT_EQ(m_editor->textCursor().position(), 0);
+    QTest::keyClick(m_editor, Qt::Key_End);
+    EXPECT_EQ(m_editor->textCursor().position(), 9);
+}
+
+TEST_F(FieldEditor, SubstitutesQuotesAndDashesAsTyped) {
+    m_delegate.words.clear();
+    m_editor->setAutomaticQuoteSubstitution(true);
+    m_editor->setAutomaticDashSubstitution(true);
+    QTest::keyClicks(m_editor, QStringLiteral("\"it's\" a--b"));
+    EXPECT_EQ(m_editor->text(), QString::fromUtf8("\u201Cit\u2019s\u201D a\u2014b"));
+    m_editor->setText(QString());
+    m_editor->setAutomaticQuoteSubstitution(false);
+    m_editor->setAutomaticDashSubstitution(false);
+    QTest::keyClicks(m_editor, QStringLiteral("\"a--b\""));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("\"a--b\""));
+}
+
+TEST_F(FieldEditor, SmartDeleteTakesABlankAlongWithAWord) {
+    m_delegate.words.clear();
+    m_editor->setSmartInsertDelete(true);
+    m_editor->setText(QStringLiteral("one two three"));
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("one three"));
+    m_editor->setSmartInsertDelete(false);
+    m_editor->setText(QStringLiteral("one two three"));
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("one  three"));
+}
+
+TEST_F(FieldEditor, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    m_delegate.words.clear();
+    m_editor->setContinuousSpellChecking(true);
+    m_editor->setText(QStringLiteral("a speling test"));
+    using Ranges = QList<std::pair<qsizetype, qsizetype>>;
+    EXPECT_EQ(m_editor->misspelledRanges(), (Ranges{{2, 7}}));
+
+    QTextCursor at = m_editor->textCursor();
+    at.setPosition(4);
+    const std::unique_ptr<QMenu> menu(
+        m_editor->createContextMenu(m_editor->cursorRect(at).center()));
+    QStringList titles;
+    for (const QAction* action : menu->actions())
+        titles.append(action->text());
+    EXPECT_TRUE(titles.contains(QStringLiteral("spelling")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Ignore Spelling")));
+
+    m_editor->setContinuousSpellChecking(false);
+    EXPECT_TRUE(m_editor->misspelledRanges().isEmpty());
+}
+
+TEST_F(FieldEditor, AutomaticCorrectionFixesAWordWhenItEnds) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    m_delegate.words.clear();
+    m_editor->setAutomaticSpellingCorrection(true);
+    QTest::keyClicks(m_editor, QStringLiteral("recieve it"));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("receive it"));
+}
+
+} // namespace
