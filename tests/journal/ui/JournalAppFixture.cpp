@@ -3,11 +3,13 @@
 #include "Defaults.h"
 #include "JournalState.h"
 #include "MKAlert.h"
+#include "MKCompletionFieldEditor.h"
 #include "MKKernel.h"
 #include "NotificationQueue.h"
 #include "PimAppController.h"
 #include "PimPrefController.h"
 #include "PimPrefWindow.h"
+#include "SpellChecker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +55,8 @@ void JournalApp::resetModules() {
     ResetJournalState();
     ResetKernel();
     MKAlert::resetState();
+    MKCompletionFieldEditor::resetState();
+    SpellChecker::sharedInstance().resetState();
     NotificationQueue::defaultQueue().flush();
     Defaults::resetDomains();
 }

@@ -1,0 +1,304 @@
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "MKCompletionFieldEditor.h"
+#include "MKUndoManager.h"
+#include "PimAppController.h"
+#include "PimDayContainerView.h"
+#include "PimDayView.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimPrefController.h"
+#include "PimScrollView.h"
+#include "PimViewModes.h"
+#include "PimWindowController.h"
+#include "SpellChecker.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+// A started program showing the year 2021, whose journal holds 1, 5 and 10
+// March, with 1 March current, every field shown and no completion words.
+class DayEditing : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+        dateEntries().clear();
+        for (const int32_t day : {20210301, 20210305, 20210310})
+            dateEntries().insert(std::make_unique<PimDateEntry>(day));
+        PimPrefController& settings = prefs();
+        settings.setAutoSpellingCorrections(false);
+        settings.setCheckSpelling(false);
+        settings.setAutoCompleteStyle(2);
+        settings.setSortDescending(false);
+        controller().setFieldMask(0);
+        g_dayIndex = 20210301;
+        controller().setView(kViewYear);
+        MKUndoManager::sharedInstance().clearUndo();
+        g_dirty = false;
+    }
+
+    static PimWindowController& controller() {
+        return PimAppController::sharedInstance().windowController();
+    }
+    static PimPrefController& prefs() { return PimPrefController::sharedInstance(); }
+    static PimDayView* dayView(int32_t day) {
+        const auto* days = qobject_cast<PimDayContainerView*>(
+            controller().window()->scrollView()->containerView());
+        return days ? days->dayViewForDayIndex(day) : nullptr;
+    }
+    static std::optional<QString> value(int32_t day, int field) {
+        const PimDateEntry* entry = dateEntries().findDay(day);
+        return entry ? entry->fieldValue(field) : std::nullopt;
+    }
+    // Clicks the field of the day's view and answers its field editor.
+    static MKCompletionFieldEditor* clickField(int32_t day, int field) {
+        PimDayView* view = dayView(day);
+        if (!view || !view->layout().slots[size_t(field)])
+            return nullptr;
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          view->layout().slots[size_t(field)]->rect.center().toPoint());
+        return view->fieldEditor();
+    }
+    static QString selected(const MKCompletionFieldEditor* editor) {
+        return editor->textCursor().selectedText();
+    }
+    static QString undoTitle() {
+        QString title;
+        MKUndoManager::sharedInstance().validateState(true, &title);
+        return title;
+    }
+};
+
+TEST_F(DayEditing, LunchCompletesFromTheMealWords) {
+    g_foodAutoCompleteStrings = {QStringLiteral("Pasta"), QStringLiteral("Spaghetti"),
+                                 QStringLiteral("Spinach")};
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Sp"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Spaghetti"));
+    EXPECT_EQ(selected(editor), QStringLiteral("aghetti"));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(editor->text(), QStringLiteral("Sp"));
+
+    // The list style: Page Down moves in the list, Return takes the choice.
+    prefs().setAutoCompleteStyle(1);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QStringLiteral("p"));
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    EXPECT_EQ(editor->completionList()->count(), 2);
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("Spinach"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldLunch), QStringLiteral("Spinach"));
+    EXPECT_EQ(dayView(20210301)->editingField(), std::nullopt);
+}
+
+TEST_F(DayEditing, TypedValueIsStoredAsAnUndoableChange) {
+    MKCompletionFieldEditor* editor = clickField(20210305, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(g_dayIndex, 20210305);
+    QTest::keyClicks(editor, QStringLiteral("Soup"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210305, kFieldLunch), QStringLiteral("Soup"));
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Typing in Lunch"));
+
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(value(20210305, kFieldLunch), std::nullopt);
+    EXPECT_FALSE(g_dirty);
+    MKUndoManager::sharedInstance().redo();
+    EXPECT_EQ(value(20210305, kFieldLunch), QStringLiteral("Soup"));
+    EXPECT_TRUE(g_dirty);
+}
+
+TEST_F(DayEditing, OpeningAndLeavingAFieldWithoutTypingRecordsNothing) {
+    ASSERT_NE(clickField(20210301, kFieldLunch), nullptr);
+    ASSERT_NE(clickField(20210301, kFieldDinner), nullptr);
+    QTest::keyClick(dayView(20210301)->fieldEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    EXPECT_FALSE(g_dirty);
+}
+
+TEST_F(DayEditing, TypingOnADayOpensItsFocusField) {
+    PimDayView* view = dayView(20210301);
+    view->setFocus();
+    view->setFocusField(kFieldLunch);
+    QTest::keyClicks(view, QStringLiteral("T"));
+    ASSERT_NE(view->fieldEditor(), nullptr);
+    EXPECT_EQ(view->editingField(), kFieldLunch);
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldLunch), QStringLiteral("T"));
+    // The key that ended the edit cannot open the field again at once.
+    QTest::keyClicks(view, QStringLiteral("x"));
+    EXPECT_EQ(view->fieldEditor(), nullptr);
+}
+
+TEST_F(DayEditing, TabStoresAndMovesThroughTheGridWrappingAround) {
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldBreakfast);
+    ASSERT_NE(editor, nullptr);
+    PimDayView* view = dayView(20210301);
+    QTest::keyClicks(editor, QStringLiteral("Tea"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(value(20210301, kFieldBreakfast), QStringLiteral("Tea"));
+    EXPECT_EQ(view->editingField(), kFieldLunch);
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Tab);
+    EXPECT_EQ(view->editingField(), kFieldDinner);
+    // Dinner is the grid's last field: Tab goes round to its first.
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Tab);
+    EXPECT_EQ(view->editingField(), kFieldDate);
+    EXPECT_EQ(view->delayedTabField(), kFieldDate);
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Backtab);
+    EXPECT_EQ(view->editingField(), kFieldDinner);
+}
+
+TEST_F(DayEditing, AGrowingFieldPushesTheRowsBelowAndTheNextDayDown) {
+    PimDayView* first = dayView(20210301);
+    PimDayView* next = dayView(20210305);
+    ASSERT_NE(next, nullptr);
+    const int nextTop = next->y();
+    const double lunchTop = first->layout().slots[kFieldLunch]->rect.top();
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldEvents);
+    ASSERT_NE(editor, nullptr);
+    for (const char* line : {"one", "two", "three"}) {
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor, QString::fromLatin1(line));
+    }
+    EXPECT_GT(next->y(), nextTop);
+    EXPECT_GT(first->layout().slots[kFieldLunch]->rect.top(), lunchTop);
+    EXPECT_EQ(next->y(), first->y() + first->height());
+
+    // Escape restores the stored text and the field's height.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(value(20210301, kFieldEvents), std::nullopt);
+    EXPECT_EQ(next->y(), nextTop);
+
+    // A line break is no part of a single-line field.
+    editor = clickField(20210301, kFieldLunch);
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editor, QStringLiteral("b"));
+    EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+}
+
+TEST_F(DayEditing, TypedDateMovesTheEntryUndoably) {
+    dateEntries().findDay(20210305)->setValue(QStringLiteral("Soup"), kFieldLunch);
+    MKCompletionFieldEditor* editor = clickField(20210305, kFieldDate);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(selected(editor), QStringLiteral("3/5/2021"));
+    QTest::keyClicks(editor, QStringLiteral("3/7/21"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(dateEntries().findDay(20210305), nullptr);
+    EXPECT_EQ(value(20210307, kFieldLunch), QStringLiteral("Soup"));
+    EXPECT_TRUE(controller().dayIndexes().contains(20210307));
+    EXPECT_EQ(g_dayIndex, 20210307);
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Typing in Date"));
+
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(dateEntries().findDay(20210307), nullptr);
+    EXPECT_EQ(value(20210305, kFieldLunch), QStringLiteral("Soup"));
+    EXPECT_EQ(g_dayIndex, 20210305);
+}
+
+TEST_F(DayEditing, BritishDatesReadTheDayFirst) {
+    prefs().setBritishDates(true);
+    MKCompletionFieldEditor* editor = clickField(20210305, kFieldDate);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(selected(editor), QStringLiteral("5/3/2021"));
+    QTest::keyClicks(editor, QStringLiteral("4/3"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_NE(dateEntries().findDay(QDate::currentDate().year() * 10000 + 304), nullptr);
+}
+
+TEST_F(DayEditing, BadOrTakenDatesAreRefusedWithAnAlert) {
+    const struct {
+        const char* typed;
+        const char* alert;
+    } cases[] = {
+        {"2/30/2021", "Not a valid date."},    {"3/4/1899", "Not a valid date."},
+        {"13/1", "Not a valid date."},         {"3", "Not a valid date."},
+        {"3/10/2021", "Date already in use."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_alerts.messages.clear();
+        MKCompletionFieldEditor* editor = clickField(20210301, kFieldDate);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(m_alerts.messages, QStringList{QString::fromLatin1(c.alert)});
+        EXPECT_NE(dateEntries().findDay(20210301), nullptr);
+        EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    }
+    EXPECT_TRUE(m_alerts.explanations.front().startsWith(
+        QStringLiteral("The date you typed, \"2/30/2021\", is not correct. It should be in the "
+                       "form mm/dd/yy.")));
+}
+
+TEST_F(DayEditing, AcronymTipShowsOverTheWordButNotInsideALongerOne) {
+    g_acronyms = {{QStringLiteral("UN"), QStringLiteral("United Nations")}};
+    prefs().setShowAcronyms(true);
+    const QString text = QStringLiteral("UN meeting on UNESCO and un");
+    dateEntries().findDay(20210301)->setValue(text, kFieldEvents);
+    PimDayView* view = dayView(20210301);
+    view->layoutEntry();
+    const PimFieldSlot& slot = *view->layout().slots[kFieldEvents];
+    ASSERT_EQ(slot.acronyms.size(), 1);
+
+    const QFontMetricsF metrics(prefs().font());
+    const QRectF inner = slot.rect.adjusted(3, 3, -3, -3);
+    const double y = inner.top() + metrics.height() / 2;
+    const auto over = [&](const QString& word) {
+        const qsizetype at = text.indexOf(word);
+        return QPointF(inner.left() + metrics.horizontalAdvance(text.left(at)) +
+                           metrics.horizontalAdvance(word.left(1)) / 2,
+                       y);
+    };
+    EXPECT_EQ(view->acronymToolTipAt(over(QStringLiteral("UN"))), QStringLiteral("United Nations"));
+    EXPECT_EQ(view->acronymToolTipAt(over(QStringLiteral("UNESCO"))), std::nullopt);
+    EXPECT_EQ(view->acronymToolTipAt(over(QStringLiteral("un"))), std::nullopt);
+
+    const QPoint point = over(QStringLiteral("UN")).toPoint();
+    QHelpEvent help(QEvent::ToolTip, point, view->mapToGlobal(point));
+    QApplication::sendEvent(view, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("United Nations"));
+}
+
+TEST_F(DayEditing, SpellingIsUnderlinedWhileTheSettingIsOn) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    prefs().setCheckSpelling(true);
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldEvents);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->continuousSpellChecking());
+    QTest::keyClicks(editor, QStringLiteral("a speling test"));
+    using Ranges = QList<std::pair<qsizetype, qsizetype>>;
+    EXPECT_EQ(editor->misspelledRanges(), (Ranges{{2, 7}}));
+    QTextCursor at = editor->textCursor();
+    at.setPosition(4);
+    const std::unique_ptr<QMenu> menu(editor->createContextMenu(editor->cursorRect(at).center()));
+    QStringList titles;
+    for (const QAction* action : menu->actions())
+        titles.append(action->text());
+    EXPECT_TRUE(titles.contains(QStringLiteral("spelling")));
+
+    // Switching it off in the editor removes the underline and is kept.
+    editor->setContinuousSpellChecking(false);
+    EXPECT_TRUE(editor->misspelledRanges().isEmpty());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(prefs().checkSpelling());
+}
+
+} // namespace
