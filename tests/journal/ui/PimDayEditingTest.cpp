@@ -3,6 +3,7 @@
 #include "JournalState.h"
 #include "MKCompletionFieldEditor.h"
 #include "MKUndoManager.h"
+#include "NotificationQueue.h"
 #include "PimAppController.h"
 #include "PimDayContainerView.h"
 #include "PimDayView.h"
@@ -299,6 +300,63 @@ TEST_F(DayEditing, SpellingIsUnderlinedWhileTheSettingIsOn) {
     EXPECT_TRUE(editor->misspelledRanges().isEmpty());
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(prefs().checkSpelling());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DayEditing, CheckMarkFieldsAndTheClearKey) {
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldExercise);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldExercise), g_checkmark);
+
+    dateEntries().findDay(20210301)->setValue(QStringLiteral("Soup"), kFieldLunch);
+    dayView(20210301)->layoutEntry();
+    editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Clear, Qt::KeypadModifier);
+    EXPECT_TRUE(editor->text().isEmpty());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldLunch), std::nullopt);
+}
+
+TEST_F(DayEditing, PageDownWhileEditingScrollsTheList) {
+    for (int day = 11; day <= 20; ++day)
+        dateEntries().insert(std::make_unique<PimDateEntry>(20210300 + day));
+    controller().setView(kViewYear);
+    PimScrollView* list = controller().window()->scrollView();
+    ASSERT_EQ(list->position(true), 0u);
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    EXPECT_GT(list->position(true), 0u);
+}
+
+TEST_F(DayEditing, AFieldChangedElsewhereShowsInItsDay) {
+    dateEntries().findDay(20210301)->setValue(QStringLiteral("Home Town"), kFieldHome);
+    ASSERT_TRUE(controller().copyField(kFieldHome, 20210305, true, false));
+    EXPECT_EQ(dayView(20210305)->layout().slots[kFieldHome]->text, QStringLiteral("Home Town"));
+}
+
+TEST_F(DayEditing, AnAnniversaryShowsInEveryYearAndTabLandsAfterIt) {
+    dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
+    g_dayIndex = 20210301;
+    controller().setView(kViewSameDay);
+    PimDayView* thisYear = dayView(20210301);
+    PimDayView* lastYear = dayView(20200301);
+    ASSERT_NE(lastYear, nullptr);
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldAnniversaries);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Wedding"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(thisYear->editingField(), kFieldProject1);
+    NotificationQueue::defaultQueue().flush();
+    EXPECT_EQ(lastYear->layout().slots[kFieldAnniversaries]->text, QStringLiteral("Wedding"));
+    EXPECT_EQ(thisYear->editingField(), kFieldProject1);
+    EXPECT_EQ(thisYear->delayedTabField(), kNoFocusField);
 }
 
 } // namespace
