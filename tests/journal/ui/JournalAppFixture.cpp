@@ -1,5 +1,6 @@
 #include "JournalAppFixture.h"
 
+#include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalState.h"
 #include "MKAlert.h"
@@ -7,13 +8,16 @@
 #include "MKKernel.h"
 #include "NotificationQueue.h"
 #include "PimAppController.h"
+#include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimPrefWindow.h"
+#include "PimWindowController.h"
 #include "SpellChecker.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QTest>
 
 AlertAnswerer::AlertAnswerer() {
     m_timer.setInterval(1);
@@ -65,6 +69,14 @@ bool JournalApp::start() {
     PimAppController& app = PimAppController::sharedInstance();
     app.applicationWillFinishLaunching();
     return app.applicationDidFinishLaunching();
+}
+
+bool JournalApp::startWithEmptyJournal() {
+    if (!start() || !QTest::qWaitForWindowActive(
+                        PimAppController::sharedInstance().windowController().window()))
+        return false;
+    dateEntries().clear();
+    return true;
 }
 
 bool JournalApp::restart() {

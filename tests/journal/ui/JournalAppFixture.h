@@ -38,6 +38,9 @@ protected:
 
     // The start-up as the program runs it; false when it failed.
     bool start();
+    // The start-up, then the journal emptied once the window is active
+    // (menu items reach the controller of the active window).
+    bool startWithEmptyJournal();
     // Ends the run as a quit does after the question, then starts again.
     bool restart();
 

@@ -32,9 +32,7 @@ class DayEditing : public JournalApp {
 protected:
     void SetUp() override {
         JournalApp::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
-        dateEntries().clear();
+        ASSERT_TRUE(startWithEmptyJournal());
         for (const int32_t day : {20210301, 20210305, 20210310})
             dateEntries().insert(std::make_unique<PimDateEntry>(day));
         PimPrefController& settings = prefs();

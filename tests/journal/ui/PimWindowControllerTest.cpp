@@ -37,10 +37,7 @@ class WindowController : public JournalApp {
 protected:
     void SetUp() override {
         JournalApp::SetUp();
-        ASSERT_TRUE(start());
-        // Menu items reach the controller of the active window.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
-        dateEntries().clear();
+        ASSERT_TRUE(startWithEmptyJournal());
         int count = 0;
         for (QDate date(2018, 1, 1); date.year() <= 2023; date = date.addDays(4)) {
             auto entry = std::make_unique<PimDateEntry>(dayOf(date));
