@@ -116,6 +116,7 @@ bool IsLightFill(const QColor& color) {
 PimDayView::PimDayView(QWidget* parent) : PimBaseEntryView(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     const auto redrawHandler = [this](const Notification&) { redraw(); };
     center.addObserver(this, QString::fromLatin1(kRedrawNotification), redrawHandler);

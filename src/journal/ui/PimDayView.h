@@ -75,6 +75,9 @@ public:
     MKCompletionFieldEditor* fieldEditor() const { return m_fieldEditor; }
     // The field a Tab or Backtab last aimed at; kNoFocusField when none waits.
     int32_t delayedTabField() const { return m_delayedTabField; }
+    // The cursor over `pos`: the I-beam over a field that can be edited, the
+    // sun over the weather column, the arrow elsewhere.
+    QCursor cursorAt(const QPointF& pos) const;
     // The expansion of the acronym under `pos`, if a marked word is there.
     std::optional<QString> acronymToolTipAt(const QPointF& pos) const;
 
@@ -87,6 +90,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;

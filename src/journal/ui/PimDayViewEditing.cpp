@@ -19,6 +19,7 @@
 #include "PimScrollView.h"
 #include "PimViewModes.h"
 #include "PimWindowController.h"
+#include "SunCursor.h"
 
 #include <QApplication>
 #include <QDate>
@@ -127,6 +128,24 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
         rect.setRight(popupLeft);
     }
     beginEditing(field, rect, at, false);
+}
+
+QCursor PimDayView::cursorAt(const QPointF& pos) const {
+    for (int field = 0; field < kFieldSlotCount; ++field) {
+        const std::optional<PimFieldSlot>& slot = m_layout.slots[size_t(field)];
+        if (!slot || !slot->rect.contains(pos))
+            continue;
+        if (field == kSlotWeatherColumn)
+            return g_sunCursor;
+        if (field != kFieldPicture && isShownAndEditable(field))
+            return Qt::IBeamCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+void PimDayView::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(cursorAt(event->position()));
+    PimBaseEntryView::mouseMoveEvent(event);
 }
 
 void PimDayView::keyPressEvent(QKeyEvent* event) {

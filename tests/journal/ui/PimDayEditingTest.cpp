@@ -321,6 +321,19 @@ TEST_F(DayEditing, CheckMarkFieldsAndTheClearKey) {
     EXPECT_EQ(value(20210301, kFieldLunch), std::nullopt);
 }
 
+TEST_F(DayEditing, TheCursorShowsWhereTypingGoes) {
+    const PimDayView* view = dayView(20210301);
+    const auto centre = [view](int slot) {
+        return view->layout().slots[size_t(slot)]->rect.center();
+    };
+    EXPECT_EQ(view->cursorAt(centre(kFieldLunch)).shape(), Qt::IBeamCursor);
+    EXPECT_EQ(view->cursorAt(centre(kSlotPictureColumn)).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(view->cursorAt(centre(kSlotWeatherColumn)).shape(), Qt::BitmapCursor);
+    g_haveMovieDatabase = true;
+    dayView(20210301)->layoutEntry();
+    EXPECT_EQ(view->cursorAt(centre(kFieldMovies)).shape(), Qt::ArrowCursor);
+}
+
 TEST_F(DayEditing, PageDownWhileEditingScrollsTheList) {
     for (int day = 11; day <= 20; ++day)
         dateEntries().insert(std::make_unique<PimDateEntry>(20210300 + day));
