@@ -55,6 +55,7 @@ void PimJournalWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
             m_controller.windowDidBecomeMain();
+            m_controller.windowDidBecomeKey();
         } else {
             m_controller.windowDidResignMain();
             m_controller.windowDidResignKey();

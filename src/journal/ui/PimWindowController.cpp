@@ -138,6 +138,13 @@ void PimWindowController::windowDidResignMain() {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kRedrawNotification));
 }
 
+void PimWindowController::windowDidBecomeKey() {
+    if (showingMonths())
+        return;
+    if (PimDayView* current = currentDayView())
+        current->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void PimWindowController::windowDidResignKey() {
     postNormalize();
 }

@@ -73,6 +73,8 @@ public:
     void windowDidBecomeMain();
     void windowDidResignMain();
     void windowDidResignKey();
+    // Outside the month views the current day's view takes the keyboard.
+    void windowDidBecomeKey();
     void windowWillResize();
     // Releases the window's field editor.
     void windowWillClose();

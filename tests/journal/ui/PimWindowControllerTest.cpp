@@ -8,11 +8,11 @@
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
 #include "PimAppController.h"
+#include "PimDayView.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
-#include "PimDayView.h"
 #include "PimScrollView.h"
 #include "PimViewModes.h"
 
@@ -446,6 +446,13 @@ TEST_F(WindowController, RedisplayAndFontChangeKeepTheListWhereItWas) {
     font.setPixelSize(20);
     controller().changeFont(font);
     EXPECT_EQ(list->position(true), 10u);
+}
+
+TEST_F(WindowController, TheCurrentDayTakesTheKeyboardWhenTheWindowBecomesKey) {
+    controller().window()->searchField()->setFocus();
+    controller().windowDidBecomeKey();
+    ASSERT_NE(controller().currentDayView(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), controller().currentDayView());
 }
 
 TEST_F(WindowController, AddedEntryIsScrolledIntoView) {
