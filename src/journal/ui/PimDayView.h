@@ -2,6 +2,8 @@
 // the day-view grid with the picture and weather columns at the right, and
 // drawn with the background that marks the current day, the focused field,
 // the field names (a holiday's name over the Date field) and the find text.
+// Its fields are edited in place with the window's field editor, and known
+// acronyms in them show in colour with their expansion as tool tip.
 #pragma once
 
 #include "MKCompletionFieldEditor.h"
