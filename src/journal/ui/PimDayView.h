@@ -18,6 +18,7 @@
 #include <optional>
 
 class PimDateEntry;
+class PimScrollView;
 struct Notification;
 
 class PimDayView : public PimBaseEntryView, private MKFieldEditorDelegate {
@@ -119,6 +120,8 @@ private:
     void tab(bool forward);
     void resizeField();
     bool isShownAndEditable(int32_t field) const;
+    // The journal list the view is in; null outside one.
+    PimScrollView* list() const;
     void ensureVisible();
     void makeCurrentDay();
     void externalUpdate(const Notification& note);

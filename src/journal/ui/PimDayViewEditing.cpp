@@ -86,13 +86,17 @@ bool PimDayView::isShownAndEditable(int32_t field) const {
            m_layout.slots[size_t(field)]->editable;
 }
 
-void PimDayView::ensureVisible() {
+PimScrollView* PimDayView::list() const {
     for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
-        if (auto* list = qobject_cast<PimScrollView*>(above)) {
-            list->ensureDayVisible(this);
-            return;
-        }
+        if (auto* scrollView = qobject_cast<PimScrollView*>(above))
+            return scrollView;
     }
+    return nullptr;
+}
+
+void PimDayView::ensureVisible() {
+    if (PimScrollView* scrollView = list())
+        scrollView->ensureDayVisible(this);
 }
 
 void PimDayView::makeCurrentDay() {
@@ -547,12 +551,8 @@ void PimDayView::resizeField() {
     m_layout.height += d;
     resize(width(), int(std::ceil(m_layout.height)));
     update();
-    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
-        if (auto* list = qobject_cast<PimScrollView*>(above)) {
-            list->layoutEntries(false);
-            return;
-        }
-    }
+    if (PimScrollView* scrollView = list())
+        scrollView->layoutEntries(false);
 }
 
 // Changes from elsewhere
