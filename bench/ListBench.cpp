@@ -37,6 +37,11 @@ public:
     bool showingMonths() const override { return false; }
     void selectDays() override {}
     void addEntryOffset(int64_t) override {}
+    // The benchmark draws and lays out only; nothing is edited.
+    MKCompletionFieldEditor* fieldEditor() override { return nullptr; }
+    void setDayIndex(int32_t) override {}
+    void updateDayIndex(int32_t, int32_t) override {}
+    void noteEntryMoved(int32_t) override {}
 
     QList<int32_t> days;
     std::optional<QString> find = QStringLiteral("the");
