@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Defaults.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +18,12 @@ ScopedEnv::~ScopedEnv() {
     else
         qunsetenv(m_name.constData());
 }
+
+ScopedSettingsFolder::ScopedSettingsFolder() : m_env("XDG_CONFIG_HOME", m_dir.path().toUtf8()) {
+    Defaults::resetDomains();
+}
+
+ScopedSettingsFolder::~ScopedSettingsFolder() { Defaults::resetDomains(); }
 
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -18,6 +19,22 @@ private:
     QByteArray m_name;
     QByteArray m_old;
     bool m_hadValue;
+};
+
+// Points the settings ($XDG_CONFIG_HOME) at a fresh temporary folder and
+// reopens the settings domains there; on destruction closes them again and
+// restores the variable.
+class ScopedSettingsFolder {
+public:
+    ScopedSettingsFolder();
+    ~ScopedSettingsFolder();
+    ScopedSettingsFolder(const ScopedSettingsFolder&) = delete;
+    ScopedSettingsFolder& operator=(const ScopedSettingsFolder&) = delete;
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnv m_env;
 };
 
 // Runs the event loop until `done` answers true or `timeoutMs` passes.

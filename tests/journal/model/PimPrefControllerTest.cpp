@@ -22,17 +22,14 @@ namespace {
 class PrefStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_config.isValid());
-        m_env = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        Defaults::resetDomains();
+        m_settings = std::make_unique<ScopedSettingsFolder>();
         ResetPrefController();
         ResetJournalState();
     }
     void TearDown() override {
         ResetPrefController();
         ResetJournalState();
-        Defaults::resetDomains();
-        m_env.reset();
+        m_settings.reset();
     }
 
     // Writes the stored values as the file a previous run left behind.
@@ -55,8 +52,7 @@ protected:
         return keys;
     }
 
-    QTemporaryDir m_config;
-    std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<ScopedSettingsFolder> m_settings;
 };
 
 QString prefixed(const char* name) {

@@ -28,9 +28,7 @@ namespace {
 class PrefWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_config.isValid());
-        m_env = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        Defaults::resetDomains();
+        m_settings = std::make_unique<ScopedSettingsFolder>();
         ResetPrefController();
         NotificationCenter& center = NotificationCenter::defaultCenter();
         center.addObserver(&m_observer, kRedrawNotification, [this](const Notification& n) {
@@ -48,8 +46,7 @@ protected:
     void TearDown() override {
         ResetPrefWindow();
         ResetPrefController();
-        Defaults::resetDomains();
-        m_env.reset();
+        m_settings.reset();
     }
 
     template <class T> T* control(PimPref pref) const {
@@ -63,8 +60,7 @@ protected:
         return QFontMetricsF(font).size(Qt::TextExpandTabs, QStringLiteral(" ")).height();
     }
 
-    QTemporaryDir m_config;
-    std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<ScopedSettingsFolder> m_settings;
     QObject m_observer;
     int m_redraws = 0;
     QList<QVariantMap> m_layouts;

@@ -188,17 +188,13 @@ class FontPrefsTest : public KernelTest {
 protected:
     void SetUp() override {
         KernelTest::SetUp();
-        ASSERT_TRUE(m_config.isValid());
-        m_env = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        Defaults::resetDomains();
+        m_settings = std::make_unique<ScopedSettingsFolder>();
     }
     void TearDown() override {
-        Defaults::resetDomains();
-        m_env.reset();
+        m_settings.reset();
         KernelTest::TearDown();
     }
-    QTemporaryDir m_config;
-    std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<ScopedSettingsFolder> m_settings;
 };
 
 TEST_F(FontPrefsTest, StoredFontRoundTripsThroughARestart) {
