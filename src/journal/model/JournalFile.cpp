@@ -489,51 +489,56 @@ bool ReadJournalXml(MKXmlDecoder& decoder) {
     }
 
     std::optional<QString> damage;
-    bool closed = false;
-    int32_t fix = 0;
-    while (!closed && decoder.getNextTag()) {
-        if (!decoder.startTag()) {
-            closed = decoder.key() == kKeyJournal;
-            continue;
+    {
+        // The alert below may let the user interface look at the completion
+        // lists, so they are put in order before it.
+        const CompletionBatch completions;
+        bool closed = false;
+        int32_t fix = 0;
+        while (!closed && decoder.getNextTag()) {
+            if (!decoder.startTag()) {
+                closed = decoder.key() == kKeyJournal;
+                continue;
+            }
+            switch (decoder.key()) {
+            case kKeyDate:
+                g_dayIndex = decoder.integerValue();
+                break;
+            case kKeyView:
+                g_viewMode = decoder.integerValue();
+                break;
+            case kKeyFix:
+                fix = decoder.integerValue();
+                break;
+            case kKeyAcronyms:
+            case kKeyAnniversaries:
+            case kKeyConfigurations:
+            case kKeyNames: {
+                const int32_t listKey = decoder.key();
+                if (!readList(decoder, listKey) && !damage)
+                    damage = QStringLiteral("a damaged item of the %1").arg(listName(listKey));
+                break;
+            }
+            case kKeyEntries: {
+                std::vector<std::unique_ptr<PimDateEntry>> entries;
+                const bool complete = ReadDateEntries(decoder, entries, true);
+                for (const QString& line : dateEntries().addEntries(std::move(entries)))
+                    LogString(line);
+                if (!complete && !damage)
+                    damage = QStringLiteral("an entry without a date");
+                break;
+            }
+            default:
+                break;
+            }
         }
-        switch (decoder.key()) {
-        case kKeyDate:
-            g_dayIndex = decoder.integerValue();
-            break;
-        case kKeyView:
-            g_viewMode = decoder.integerValue();
-            break;
-        case kKeyFix:
-            fix = decoder.integerValue();
-            break;
-        case kKeyAcronyms:
-        case kKeyAnniversaries:
-        case kKeyConfigurations:
-        case kKeyNames: {
-            const int32_t listKey = decoder.key();
-            if (!readList(decoder, listKey) && !damage)
-                damage = QStringLiteral("a damaged item of the %1").arg(listName(listKey));
-            break;
-        }
-        case kKeyEntries: {
-            std::vector<std::unique_ptr<PimDateEntry>> entries;
-            const bool complete = ReadDateEntries(decoder, entries, true);
-            for (const QString& line : dateEntries().addEntries(std::move(entries)))
-                LogString(line);
-            if (!complete && !damage)
-                damage = QStringLiteral("an entry without a date");
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (!decoder.error().isEmpty())
-        damage = decoder.error();
-    else if (!closed && !damage)
-        damage = QStringLiteral("the file ends too early");
+        if (!decoder.error().isEmpty())
+            damage = decoder.error();
+        else if (!closed && !damage)
+            damage = QStringLiteral("the file ends too early");
 
-    ImportCatalogues(fix);
+        ImportCatalogues(fix);
+    }
     if (damage)
         reportDamage(*damage);
     return true;

@@ -2,7 +2,6 @@
 
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "MKCollections.h"
 #include "PimFields.h"
 
 #include <QDateTime>
@@ -24,8 +23,6 @@ QString monthName(int32_t month) {
     return kMonthNames[size_t(month - 1)].toString();
 }
 
-// Binary search over a list sorted without regard to case: whether the word
-// is there, and where it is or would go.
 bool appendsToValue(int field) {
     return field == kFieldBooks || field == kFieldMovies || field == kFieldVideos;
 }
@@ -115,12 +112,9 @@ void PimDateEntry::addCompletion(const QString& value, int field) const {
     if (!list)
         return;
     const qsizetype comma = value.indexOf(QLatin1Char(','));
-    const QString word = comma < 0 ? value : value.left(comma);
-    if (word.isEmpty())
-        return;
-    uint64_t index = 0;
-    if (!isStringInSortedArray(*list, word, &index))
-        list->insert(qsizetype(index), word);
+    const QStringView word = comma < 0 ? QStringView(value) : QStringView(value).left(comma);
+    if (!word.isEmpty())
+        AddCompletionWord(*list, word);
 }
 
 void PimDateEntry::appendValue(const QString& value, int field) {
