@@ -78,13 +78,35 @@ CompletionGathering& gathering() {
     return state;
 }
 
-bool lessIgnoringCase(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+// The order of QString::compare without regard to case. Most words are
+// plain ASCII, whose letters are folded here; at the first other unit the
+// library compares the whole words, which agree up to there.
+int compareIgnoringCase(const QString& a, const QString& b) {
+    const auto* const x = reinterpret_cast<const char16_t*>(a.utf16());
+    const auto* const y = reinterpret_cast<const char16_t*>(b.utf16());
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t c = x[i];
+        char16_t d = y[i];
+        if ((c | d) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive);
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (d >= u'A' && d <= u'Z')
+            d += u'a' - u'A';
+        if (c != d)
+            return int(c) - int(d);
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-bool equalIgnoringCase(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+constexpr auto lessIgnoringCase = [](const QString& a, const QString& b) {
+    return compareIgnoringCase(a, b) < 0;
+};
+
+constexpr auto equalIgnoringCase = [](const QString& a, const QString& b) {
+    return compareIgnoringCase(a, b) == 0;
+};
 
 // A stable sort keeps the words of each run of equal ones in the order they
 // were added, so keeping the first of each run keeps the first spelling.

@@ -4,7 +4,12 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -218,6 +223,38 @@ int32_t ClampToInt32(int64_t value) {
     if (value < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
     return int32_t(value);
+}
+
+// The first "<" from `from` on, or `limit` when there is none before it; sets
+// `references` when a "&" comes first. Element text is most of a file, so
+// this runs eight units at a time where the processor allows.
+const char16_t* FindTagOpen(const char16_t* from, const char16_t* limit, bool& references) {
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi16(u'<');
+    const __m128i ampersand = _mm_set1_epi16(u'&');
+    while (limit - from >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        // Two mask bits per unit.
+        const auto openBits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, open)));
+        const auto ampersandBits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersand)));
+        if (openBits != 0) {
+            const int byte = std::countr_zero(openBits);
+            references |= (ampersandBits & ((1u << byte) - 1)) != 0;
+            return from + byte / 2;
+        }
+        references |= ampersandBits != 0;
+        from += 8;
+    }
+#endif
+    for (; from < limit && *from != u'<'; ++from)
+        references |= *from == u'&';
+    return from;
+}
+
+// Equality written out here, where the compiler can inline it: names are
+// compared at every end tag.
+bool SameText(QStringView a, QStringView b) {
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
 }
 
 // "</name>", the text an element's end tag is searched by.
@@ -573,18 +610,22 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
     uint64_t segment = (m_svg && m_data[p] == '<') ? p : m_charIndex;
     QString value;
     for (;;) {
-        const qsizetype lt = m_xml.indexOf(u'<', qsizetype(p));
-        if (lt < 0 || uint64_t(lt) >= m_length) {
+        // One pass finds the next "<" and whether the text before it holds a
+        // reference (the white space passed above holds none).
+        bool references = false;
+        const char16_t* const limit = m_data + m_length;
+        const char16_t* const scan = FindTagOpen(m_data + p, limit, references);
+        if (scan == limit) {
             m_charIndex = m_length;
             return Content::Failed;
         }
-        const uint64_t open = uint64_t(lt);
+        const uint64_t open = uint64_t(scan - m_data);
         if (open > segment) {
             const QStringView text(m_data + segment, qsizetype(open - segment));
             if (value.isNull())
-                value = decodeEscapes(text);
+                value = references ? decodeEscapes(text) : text.toString();
             else
-                value += decodeEscapes(text);
+                value += references ? decodeEscapes(text) : text.toString();
         }
         if (m_length - open >= 13 && m_data[open + 1] == '!' &&
             QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
@@ -612,7 +653,7 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
     // The element's own end tag is recognised by its key, so two names without a key
     // count as the same.
     const TagScan next = scanTag(m_charIndex);
-    if (next.found && next.endTag && (next.name == m_tag || keyFor(next.name) == m_key)) {
+    if (next.found && next.endTag && (SameText(next.name, m_tag) || keyFor(next.name) == m_key)) {
         m_charIndex = next.stop + 1;
         return Content::Closed;
     }
@@ -642,7 +683,7 @@ QStringView MKXmlDecoder::attributeName(const Attribute& attribute) const {
 const MKXmlDecoder::Attribute* MKXmlDecoder::findAttribute(QStringView name) const {
     // From the end, so that a repeated name answers its last value.
     for (auto attribute = m_attributes.crbegin(); attribute != m_attributes.crend(); ++attribute) {
-        if (attributeName(*attribute) == name)
+        if (SameText(attributeName(*attribute), name))
             return &*attribute;
     }
     return nullptr;
