@@ -274,10 +274,15 @@ void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
     const QString entryTag = QStringLiteral("entry");
     encoder.openTag(entryTag);
     for (int field = 0; field < kJournalFieldCount; ++field) {
-        if (field == kFieldDate || (field == kFieldBooks && g_haveBookDatabase) ||
-            ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase))
+        if (field == kFieldDate)
             continue;
-        const std::optional<QString> value = entry.fieldValue(field);
+        // A catalogue read in this run adds its titles again at the next
+        // read: only the text the journal itself held is stored.
+        const bool imported =
+            (field == kFieldBooks && g_haveBookDatabase) ||
+            ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase);
+        const std::optional<QString> value =
+            imported ? entry.valueBeforeImport(field) : entry.fieldValue(field);
         if (value && !value->isEmpty())
             encoder.addTag(slotTag(field), value);
     }

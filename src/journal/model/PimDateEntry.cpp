@@ -127,6 +127,31 @@ void PimDateEntry::appendValue(const QString& value, int field) {
         fieldValues_[size_t(field)] = *current + QStringLiteral("; ") + value;
 }
 
+int PimDateEntry::importSlot(int field) {
+    switch (field) {
+    case kFieldBooks:
+        return 0;
+    case kFieldMovies:
+        return 1;
+    case kFieldVideos:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+const std::optional<QString>& PimDateEntry::valueBeforeImport(int field) const {
+    static const std::optional<QString> none;
+    const int slot = importSlot(field);
+    return slot < 0 ? none : valuesBeforeImport_[size_t(slot)];
+}
+
+void PimDateEntry::keepValueBeforeImport(int field) {
+    const int slot = importSlot(field);
+    if (slot >= 0)
+        valuesBeforeImport_[size_t(slot)] = fieldValues_[size_t(field)];
+}
+
 QString PimDateEntry::shortDate() const {
     return QStringLiteral("%1 %2 %3")
         .arg(YearOfDayIndex(dayIndex_))
