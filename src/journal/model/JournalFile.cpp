@@ -281,8 +281,13 @@ void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
         const bool imported =
             (field == kFieldBooks && g_haveBookDatabase) ||
             ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase);
-        const std::optional<QString> value =
-            imported ? entry.valueBeforeImport(field) : entry.fieldValue(field);
+        // Most fields are written from the stored text itself; only the
+        // values fieldValue() makes are made.
+        const bool made = field == kFieldAnniversaries || field == kFieldPicture;
+        const std::optional<QString> madeValue = made ? entry.fieldValue(field) : std::nullopt;
+        const std::optional<QString>& value = imported ? entry.valueBeforeImport(field)
+                                              : made   ? madeValue
+                                                       : entry.storedValue(field);
         if (value && !value->isEmpty())
             encoder.addTag(slotTag(field), value);
     }

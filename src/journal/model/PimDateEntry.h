@@ -29,6 +29,10 @@ public:
     // "2024 February 29\tThursday", Picture as the check mark while the entry
     // has a picture; nothing for an empty field or a number outside 0-23.
     std::optional<QString> fieldValue(int field) const;
+    // The text stored for a field, without copying it: nothing for
+    // Anniversaries, Date and Picture, whose values fieldValue() makes, and
+    // for a number outside 0-23.
+    const std::optional<QString>& storedValue(int field) const;
     // Stores a value (empty text clears the field) for fields 0-23; other
     // numbers are ignored. Keeps the field mask and completion lists current.
     void setValue(const QString& value, int field);
