@@ -23,6 +23,8 @@ QString monthName(int32_t month) {
     return kMonthNames[size_t(month - 1)].toString();
 }
 
+// Binary search over a list sorted without regard to case: whether the word
+// is there, and where it is or would go.
 bool appendsToValue(int field) {
     return field == kFieldBooks || field == kFieldMovies || field == kFieldVideos;
 }
