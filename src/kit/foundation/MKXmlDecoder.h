@@ -60,6 +60,7 @@ public:
     bool endTag() const { return m_endTag; }
     bool startTag() const { return m_startTag; }
     // The current tag's attributes; a name written twice keeps its last value.
+    // The table is made when asked for, so ask again after each step.
     const QHash<QString, QString>& attributes() const;
     // SVG mode only: names and values alternating, in document order.
     const QStringList& orderedAttributes() const { return m_orderedAttributes; }
