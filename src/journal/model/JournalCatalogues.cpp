@@ -132,6 +132,10 @@ void ImportMovieLog(const QString& path) {
     if (!decoder || !decoder->getNextTag())
         return;
     g_haveMovieDatabase = true;
+    for (const auto& entry : dateEntries()) {
+        entry->keepValueBeforeImport(kFieldMovies);
+        entry->keepValueBeforeImport(kFieldVideos);
+    }
     if (!decoder->skipToTag(QStringLiteral("companions")))
         return;
     QSet<int32_t> excluded;
@@ -161,6 +165,8 @@ void ImportBookLibrary(const QString& path) {
     if (!decoder || !decoder->getNextTag())
         return;
     g_haveBookDatabase = true;
+    for (const auto& entry : dateEntries())
+        entry->keepValueBeforeImport(kFieldBooks);
     if (!decoder->skipToTag(QStringLiteral("books")))
         return;
     std::optional<QString> title;

@@ -274,10 +274,20 @@ void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
     const QString entryTag = QStringLiteral("entry");
     encoder.openTag(entryTag);
     for (int field = 0; field < kJournalFieldCount; ++field) {
-        if (field == kFieldDate || (field == kFieldBooks && g_haveBookDatabase) ||
-            ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase))
+        if (field == kFieldDate)
             continue;
-        const std::optional<QString> value = entry.fieldValue(field);
+        // A catalogue read in this run adds its titles again at the next
+        // read: only the text the journal itself held is stored.
+        const bool imported =
+            (field == kFieldBooks && g_haveBookDatabase) ||
+            ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase);
+        // Most fields are written from the stored text itself; only the
+        // values fieldValue() makes are made.
+        const bool made = field == kFieldAnniversaries || field == kFieldPicture;
+        const std::optional<QString> madeValue = made ? entry.fieldValue(field) : std::nullopt;
+        const std::optional<QString>& value = imported ? entry.valueBeforeImport(field)
+                                              : made   ? madeValue
+                                                       : entry.storedValue(field);
         if (value && !value->isEmpty())
             encoder.addTag(slotTag(field), value);
     }
@@ -489,51 +499,56 @@ bool ReadJournalXml(MKXmlDecoder& decoder) {
     }
 
     std::optional<QString> damage;
-    bool closed = false;
-    int32_t fix = 0;
-    while (!closed && decoder.getNextTag()) {
-        if (!decoder.startTag()) {
-            closed = decoder.key() == kKeyJournal;
-            continue;
+    {
+        // The alert below may let the user interface look at the completion
+        // lists, so they are put in order before it.
+        const CompletionBatch completions;
+        bool closed = false;
+        int32_t fix = 0;
+        while (!closed && decoder.getNextTag()) {
+            if (!decoder.startTag()) {
+                closed = decoder.key() == kKeyJournal;
+                continue;
+            }
+            switch (decoder.key()) {
+            case kKeyDate:
+                g_dayIndex = decoder.integerValue();
+                break;
+            case kKeyView:
+                g_viewMode = decoder.integerValue();
+                break;
+            case kKeyFix:
+                fix = decoder.integerValue();
+                break;
+            case kKeyAcronyms:
+            case kKeyAnniversaries:
+            case kKeyConfigurations:
+            case kKeyNames: {
+                const int32_t listKey = decoder.key();
+                if (!readList(decoder, listKey) && !damage)
+                    damage = QStringLiteral("a damaged item of the %1").arg(listName(listKey));
+                break;
+            }
+            case kKeyEntries: {
+                std::vector<std::unique_ptr<PimDateEntry>> entries;
+                const bool complete = ReadDateEntries(decoder, entries, true);
+                for (const QString& line : dateEntries().addEntries(std::move(entries)))
+                    LogString(line);
+                if (!complete && !damage)
+                    damage = QStringLiteral("an entry without a date");
+                break;
+            }
+            default:
+                break;
+            }
         }
-        switch (decoder.key()) {
-        case kKeyDate:
-            g_dayIndex = decoder.integerValue();
-            break;
-        case kKeyView:
-            g_viewMode = decoder.integerValue();
-            break;
-        case kKeyFix:
-            fix = decoder.integerValue();
-            break;
-        case kKeyAcronyms:
-        case kKeyAnniversaries:
-        case kKeyConfigurations:
-        case kKeyNames: {
-            const int32_t listKey = decoder.key();
-            if (!readList(decoder, listKey) && !damage)
-                damage = QStringLiteral("a damaged item of the %1").arg(listName(listKey));
-            break;
-        }
-        case kKeyEntries: {
-            std::vector<std::unique_ptr<PimDateEntry>> entries;
-            const bool complete = ReadDateEntries(decoder, entries, true);
-            for (const QString& line : dateEntries().addEntries(std::move(entries)))
-                LogString(line);
-            if (!complete && !damage)
-                damage = QStringLiteral("an entry without a date");
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (!decoder.error().isEmpty())
-        damage = decoder.error();
-    else if (!closed && !damage)
-        damage = QStringLiteral("the file ends too early");
+        if (!decoder.error().isEmpty())
+            damage = decoder.error();
+        else if (!closed && !damage)
+            damage = QStringLiteral("the file ends too early");
 
-    ImportCatalogues(fix);
+        ImportCatalogues(fix);
+    }
     if (damage)
         reportDamage(*damage);
     return true;

@@ -1,9 +1,14 @@
 #include "JournalState.h"
 
 #include "DateEntryList.h"
+#include "MKCollections.h"
 #include "PimFields.h"
 
 #include <QDate>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 QMap<int32_t, QString> g_anniversaries;
 QMap<QString, QString> g_acronyms;
@@ -54,6 +59,64 @@ JournalHooks& hooksSlot() {
     static JournalHooks hooks;
     return hooks;
 }
+
+// The words a list gained while a batch was open, appended unsorted after the
+// `sortedCount` words it held in order before.
+struct GatheredWords {
+    QStringList* list = nullptr;
+    qsizetype sortedCount = 0;
+    QSet<QString> appended;
+};
+
+struct CompletionGathering {
+    int depth = 0;
+    std::vector<GatheredWords> lists;
+};
+
+CompletionGathering& gathering() {
+    static CompletionGathering state;
+    return state;
+}
+
+// The order of QString::compare without regard to case. Most words are
+// plain ASCII, whose letters are folded here; at the first other unit the
+// library compares the whole words, which agree up to there.
+int compareIgnoringCase(const QString& a, const QString& b) {
+    const auto* const x = reinterpret_cast<const char16_t*>(a.utf16());
+    const auto* const y = reinterpret_cast<const char16_t*>(b.utf16());
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t c = x[i];
+        char16_t d = y[i];
+        if ((c | d) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive);
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (d >= u'A' && d <= u'Z')
+            d += u'a' - u'A';
+        if (c != d)
+            return int(c) - int(d);
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+constexpr auto lessIgnoringCase = [](const QString& a, const QString& b) {
+    return compareIgnoringCase(a, b) < 0;
+};
+
+constexpr auto equalIgnoringCase = [](const QString& a, const QString& b) {
+    return compareIgnoringCase(a, b) == 0;
+};
+
+// A stable sort keeps the words of each run of equal ones in the order they
+// were added, so keeping the first of each run keeps the first spelling.
+void putInOrder(GatheredWords& words) {
+    QStringList& list = *words.list;
+    const auto middle = list.begin() + std::min(words.sortedCount, list.size());
+    std::stable_sort(middle, list.end(), lessIgnoringCase);
+    std::inplace_merge(list.begin(), middle, list.end(), lessIgnoringCase);
+    list.erase(std::unique(list.begin(), list.end(), equalIgnoringCase), list.end());
+}
 } // namespace
 
 QStringList* AutoCompleteList(int field) {
@@ -72,6 +135,41 @@ QStringList* AutoCompleteList(int field) {
     default:
         return nullptr;
     }
+}
+
+void AddCompletionWord(QStringList& list, QStringView word) {
+    // Looked up in place: only a word that is added is copied.
+    const QString key = QString::fromRawData(word.data(), word.size());
+    CompletionGathering& state = gathering();
+    if (state.depth == 0) {
+        uint64_t index = 0;
+        if (!isStringInSortedArray(list, key, &index))
+            list.insert(qsizetype(index), word.toString());
+        return;
+    }
+    auto words =
+        std::find_if(state.lists.begin(), state.lists.end(),
+                     [&](const GatheredWords& gathered) { return gathered.list == &list; });
+    if (words == state.lists.end())
+        words = state.lists.insert(state.lists.end(), {&list, list.size(), {}});
+    if (words->appended.contains(key))
+        return;
+    const QString copy = word.toString();
+    words->appended.insert(copy);
+    list.append(copy);
+}
+
+CompletionBatch::CompletionBatch() {
+    ++gathering().depth;
+}
+
+CompletionBatch::~CompletionBatch() {
+    CompletionGathering& state = gathering();
+    if (--state.depth > 0)
+        return;
+    for (GatheredWords& words : state.lists)
+        putInOrder(words);
+    state.lists.clear();
 }
 
 void SetDayIndexMover(DayIndexMover mover) {
@@ -100,6 +198,7 @@ void ResetJournalState() {
     g_videoAutoCompleteStrings.clear();
     g_project1AutoCompleteStrings.clear();
     g_project2AutoCompleteStrings.clear();
+    gathering().lists.clear();
     g_pendingMovies.reset();
     g_pendingVideos.reset();
     dateEntries().clear();

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,23 @@ extern std::optional<QStringList> g_pendingVideos;
 
 // The completion list of a field; null for a field without one.
 QStringList* AutoCompleteList(int field);
+
+// Adds a word to a completion list unless the list holds it already without
+// regard to case (the spelling added first stays).
+void AddCompletionWord(QStringList& list, QStringView word);
+
+// While one lives, AddCompletionWord only gathers the new words, and each list
+// is put in order once when the outermost batch ends: reading a journal adds
+// tens of thousands of words, and inserting every one at its sorted place
+// would move the list's tail each time. Afterwards the lists are exactly what
+// adding the words one by one would have made.
+class CompletionBatch {
+public:
+    CompletionBatch();
+    ~CompletionBatch();
+    CompletionBatch(const CompletionBatch&) = delete;
+    CompletionBatch& operator=(const CompletionBatch&) = delete;
+};
 
 // Whoever owns the sorted entry list installs this to move an entry when its
 // day changes; it is called with the old day before the entry takes the new one.
@@ -94,5 +112,5 @@ const JournalHooks& journalHooks();
 // Puts the journal back to its start-up state: every table empty, 24 empty
 // field names, no pending titles, no entries (with the entry list's mover
 // installed), no paths, today in view mode 3, the normal layout, nothing
-// changed, no hooks.
+// changed, no hooks. Words a live CompletionBatch gathered are forgotten.
 void ResetJournalState();

@@ -2,7 +2,6 @@
 
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "MKCollections.h"
 #include "PimFields.h"
 
 #include <QDateTime>
@@ -72,6 +71,14 @@ std::optional<QString> PimDateEntry::fieldValue(int field) const {
     }
 }
 
+const std::optional<QString>& PimDateEntry::storedValue(int field) const {
+    static const std::optional<QString> none;
+    if (field < 0 || field >= kJournalFieldCount || field == kFieldAnniversaries ||
+        field == kFieldDate || field == kFieldPicture)
+        return none;
+    return fieldValues_[size_t(field)];
+}
+
 void PimDateEntry::setValue(const QString& value, int field) {
     if (field < 0 || field >= kJournalFieldCount)
         return;
@@ -108,12 +115,9 @@ void PimDateEntry::addCompletion(const QString& value, int field) const {
     if (!list)
         return;
     const qsizetype comma = value.indexOf(QLatin1Char(','));
-    const QString word = comma < 0 ? value : value.left(comma);
-    if (word.isEmpty())
-        return;
-    uint64_t index = 0;
-    if (!isStringInSortedArray(*list, word, &index))
-        list->insert(qsizetype(index), word);
+    const QStringView word = comma < 0 ? QStringView(value) : QStringView(value).left(comma);
+    if (!word.isEmpty())
+        AddCompletionWord(*list, word);
 }
 
 void PimDateEntry::appendValue(const QString& value, int field) {
@@ -124,6 +128,31 @@ void PimDateEntry::appendValue(const QString& value, int field) {
     }
     if (appendsToValue(field) && !value.isEmpty())
         fieldValues_[size_t(field)] = *current + QStringLiteral("; ") + value;
+}
+
+int PimDateEntry::importSlot(int field) {
+    switch (field) {
+    case kFieldBooks:
+        return 0;
+    case kFieldMovies:
+        return 1;
+    case kFieldVideos:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+const std::optional<QString>& PimDateEntry::valueBeforeImport(int field) const {
+    static const std::optional<QString> none;
+    const int slot = importSlot(field);
+    return slot < 0 ? none : valuesBeforeImport_[size_t(slot)];
+}
+
+void PimDateEntry::keepValueBeforeImport(int field) {
+    const int slot = importSlot(field);
+    if (slot >= 0)
+        valuesBeforeImport_[size_t(slot)] = fieldValues_[size_t(field)];
 }
 
 QString PimDateEntry::shortDate() const {

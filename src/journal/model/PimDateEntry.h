@@ -16,8 +16,8 @@ public:
     // pending movie and video titles in its Movies and Videos fields.
     explicit PimDateEntry(int32_t dayIndex);
 
-    // A copy has the same values, masks and picture, and nothing else: no
-    // pending titles are added to it.
+    // A copy has the same values (also those kept before an import), masks
+    // and picture, and nothing else: no pending titles are added to it.
     PimDateEntry(const PimDateEntry&) = default;
     PimDateEntry& operator=(const PimDateEntry&) = default;
 
@@ -29,11 +29,23 @@ public:
     // "2024 February 29\tThursday", Picture as the check mark while the entry
     // has a picture; nothing for an empty field or a number outside 0-23.
     std::optional<QString> fieldValue(int field) const;
+    // The text stored for a field, without copying it: nothing for
+    // Anniversaries, Date and Picture, whose values fieldValue() makes, and
+    // for a number outside 0-23.
+    const std::optional<QString>& storedValue(int field) const;
     // Stores a value (empty text clears the field) for fields 0-23; other
     // numbers are ignored. Keeps the field mask and completion lists current.
     void setValue(const QString& value, int field);
     // Fills an empty field; adds "; text" to a Books, Movies or Videos value.
     void appendValue(const QString& value, int field);
+
+    // A catalogue's titles are added to Books, Movies and Videos afresh at
+    // every read, so while it is read those fields are saved as they were
+    // before the titles came: the text the journal file held, kept here by
+    // the import. Nothing for other fields or when nothing was kept.
+    const std::optional<QString>& valueBeforeImport(int field) const;
+    // Keeps the current value of Books, Movies or Videos as that text.
+    void keepValueBeforeImport(int field);
 
     // "2024 February 29".
     QString shortDate() const;
@@ -52,9 +64,12 @@ public:
 
 private:
     void addCompletion(const QString& value, int field) const;
+    // The slot of a catalogue field in valuesBeforeImport_; -1 for others.
+    static int importSlot(int field);
 
     int32_t dayIndex_;
     std::array<std::optional<QString>, 24> fieldValues_;
+    std::array<std::optional<QString>, 3> valuesBeforeImport_;
     std::optional<QString> imagePath_;
     uint64_t weatherMask_ = 0;
     uint32_t fieldMask_ = 0;

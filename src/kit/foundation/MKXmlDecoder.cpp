@@ -3,7 +3,13 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <bit>
 #include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -87,20 +93,21 @@ int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing) {
     }
 }
 
-void AppendCodePoint(QString& out, uint32_t codePoint) {
+char16_t* WriteCodePoint(char16_t* out, uint32_t codePoint) {
     if (codePoint == 0 || codePoint > 0x10FFFF) {
-        out.append(QChar::ReplacementCharacter);
+        *out++ = QChar::ReplacementCharacter;
     } else if (codePoint > 0xFFFF) {
-        const char32_t wide = codePoint;
-        out.append(QString::fromUcs4(&wide, 1));
+        *out++ = QChar::highSurrogate(codePoint);
+        *out++ = QChar::lowSurrogate(codePoint);
     } else {
-        out.append(QChar(char16_t(codePoint)));
+        *out++ = char16_t(codePoint);
     }
+    return out;
 }
 
-// A character reference from `digits` up to the next ";" or blank. Answers the
-// position after the terminator, or -1 when there is none.
-qsizetype DecodeNumericReference(QStringView text, qsizetype digits, int base, QString& out) {
+// A character reference from `digits` up to the next ";" or blank, written at
+// `out`. Answers the position after the terminator, or -1 when there is none.
+qsizetype DecodeNumericReference(QStringView text, qsizetype digits, int base, char16_t*& out) {
     uint32_t codePoint = 0;
     bool valid = true;
     qsizetype i = digits;
@@ -118,7 +125,7 @@ qsizetype DecodeNumericReference(QStringView text, qsizetype digits, int base, Q
     }
     if (i >= text.size())
         return -1;
-    AppendCodePoint(out, valid && i > digits ? codePoint : 0);
+    out = WriteCodePoint(out, valid && i > digits ? codePoint : 0);
     return i + 1;
 }
 
@@ -143,8 +150,15 @@ QString Unescape(QStringView text, bool numeric) {
     qsizetype amp = text.indexOf(u'&');
     if (amp < 0)
         return text.toString();
-    QString out;
-    out.reserve(text.size());
+    // No reference is shorter than what it stands for (a character beyond
+    // U+FFFF takes at least five digits), so the result fits in the text's length.
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* write = begin;
+    const char16_t* const data = text.utf16();
+    const auto copyTo = [&](qsizetype from, qsizetype to) {
+        write = std::copy(data + from, data + to, write);
+    };
     qsizetype copied = 0;
     const qsizetype size = text.size();
     // Once a reference ran to the end without a terminator, every later one does too;
@@ -152,13 +166,14 @@ QString Unescape(QStringView text, bool numeric) {
     qsizetype unterminatedFrom = size;
     while (amp >= 0) {
         qsizetype next = amp + 1;
-        if (numeric && amp + 1 < size && text[amp + 1] == u'#') {
-            const bool hex = amp + 2 < size && text[amp + 2] == u'x';
+        if (numeric && amp + 1 < size && data[amp + 1] == u'#') {
+            const bool hex = amp + 2 < size && data[amp + 2] == u'x';
             const qsizetype digits = amp + (hex ? 3 : 2);
-            out.append(text.mid(copied, amp - copied));
-            const qsizetype after = digits >= unterminatedFrom
-                                        ? -1
-                                        : DecodeNumericReference(text, digits, hex ? 16 : 10, out);
+            copyTo(copied, amp);
+            const qsizetype after =
+                digits >= unterminatedFrom
+                    ? -1
+                    : DecodeNumericReference(text, digits, hex ? 16 : 10, write);
             if (after < 0)
                 unterminatedFrom = digits;
             // An unterminated reference loses only its "&#" or "&#x".
@@ -166,19 +181,21 @@ QString Unescape(QStringView text, bool numeric) {
             next = copied;
         } else {
             qsizetype i = amp + 1;
-            while (i < size && i - amp <= 13 && text[i] != u';' && text[i] != u'<' &&
-                   text[i] != u'>' && !IsSpace(text[i].unicode()))
+            while (i < size && i - amp <= 13 && data[i] != u';' && data[i] != u'<' &&
+                   data[i] != u'>' && !IsSpace(data[i]))
                 ++i;
-            if (i < size && i - amp <= 13 && text[i] == u';') {
-                out.append(text.mid(copied, amp - copied));
-                out.append(NamedEntity(text.mid(amp + 1, i - amp - 1)));
+            if (i < size && i - amp <= 13 && data[i] == u';') {
+                copyTo(copied, amp);
+                const QStringView entity = NamedEntity(text.mid(amp + 1, i - amp - 1));
+                write = std::copy(entity.utf16(), entity.utf16() + entity.size(), write);
                 copied = i + 1;
                 next = copied;
             }
         }
         amp = next < size ? text.indexOf(u'&', next) : -1;
     }
-    out.append(text.mid(copied));
+    copyTo(copied, size);
+    out.truncate(write - begin);
     return out;
 }
 
@@ -206,6 +223,38 @@ int32_t ClampToInt32(int64_t value) {
     if (value < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
     return int32_t(value);
+}
+
+// The first "<" from `from` on, or `limit` when there is none before it; sets
+// `references` when a "&" comes first. Element text is most of a file, so
+// this runs eight units at a time where the processor allows.
+const char16_t* FindTagOpen(const char16_t* from, const char16_t* limit, bool& references) {
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi16(u'<');
+    const __m128i ampersand = _mm_set1_epi16(u'&');
+    while (limit - from >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        // Two mask bits per unit.
+        const auto openBits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, open)));
+        const auto ampersandBits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersand)));
+        if (openBits != 0) {
+            const int byte = std::countr_zero(openBits);
+            references |= (ampersandBits & ((1u << byte) - 1)) != 0;
+            return from + byte / 2;
+        }
+        references |= ampersandBits != 0;
+        from += 8;
+    }
+#endif
+    for (; from < limit && *from != u'<'; ++from)
+        references |= *from == u'&';
+    return from;
+}
+
+// Equality written out here, where the compiler can inline it: names are
+// compared at every end tag.
+bool SameText(QStringView a, QStringView b) {
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
 }
 
 // "</name>", the text an element's end tag is searched by.
@@ -320,9 +369,28 @@ int32_t MKXmlDecoder::keyFor(QStringView name) const {
     const MKXmlKeyTable* table = m_keyDecoder ? m_keyDecoder.get() : SharedTable().get();
     if (!table || table->isEmpty())
         return 0;
-    const auto found = table->constFind(
-        QString::fromRawData(reinterpret_cast<const QChar*>(name.utf16()), name.size()));
-    return found == table->cend() ? 0 : found.value();
+    // The same few names come back at every element, so a small cache answers
+    // most of them without hashing. It holds a shallow copy of the table it
+    // was filled from: any change to that table detaches the table from the
+    // copy, which empties the cache at the next look-up.
+    if (!m_cachedKeyTable.isSharedWith(*table)) {
+        m_cachedKeyTable = *table;
+        m_keyCache.fill({});
+    }
+    const QString key =
+        QString::fromRawData(reinterpret_cast<const QChar*>(name.utf16()), name.size());
+    const qsizetype size = name.size();
+    if (size == 0)
+        return table->value(key, 0);
+    CachedKey& cached = m_keyCache[(uint64_t(size) * 7 + name[0].unicode() * 3 +
+                                    name[size - 1].unicode() + name[size / 2].unicode()) %
+                                   m_keyCache.size()];
+    if (!cached.name.isNull() && cached.name == name)
+        return cached.key;
+    const auto found = table->constFind(key);
+    cached = found == table->cend() ? CachedKey{name.toString(), 0}
+                                    : CachedKey{found.key(), found.value()};
+    return cached.key;
 }
 
 bool MKXmlDecoder::isDone() const {
@@ -344,8 +412,8 @@ bool MKXmlDecoder::fail() {
 
 void MKXmlDecoder::clearTagState() {
     m_value = QString();
-    if (!m_attributes.isEmpty())
-        m_attributes.clear();
+    m_attributes.clear();
+    m_attributeTableCurrent = false;
     if (!m_orderedAttributes.isEmpty())
         m_orderedAttributes.clear();
 }
@@ -504,16 +572,18 @@ bool MKXmlDecoder::readAttributes() {
             p = m_length;
             return false;
         }
-        const QString name(reinterpret_cast<const QChar*>(m_data + nameStart),
-                           qsizetype(p - nameStart));
+        const uint64_t nameLength = p - nameStart;
         p = uint64_t(close) + 1;
         if (p >= m_length)
             return false;
         const QStringView raw(m_data + valueStart, qsizetype(uint64_t(close) - valueStart));
-        const QString value = raw.isEmpty() ? EmptyString() : decodeEscapes(raw);
-        m_attributes.insert(name, value);
-        if (m_svg)
-            m_orderedAttributes << name << value;
+        QString value = raw.isEmpty() ? EmptyString() : decodeEscapes(raw);
+        if (m_svg) {
+            m_orderedAttributes << QString(reinterpret_cast<const QChar*>(m_data + nameStart),
+                                           qsizetype(nameLength))
+                                << value;
+        }
+        m_attributes.push_back({nameStart, nameLength, std::move(value)});
     }
     if (m_data[p] == '>') {
         ++p;
@@ -540,18 +610,22 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
     uint64_t segment = (m_svg && m_data[p] == '<') ? p : m_charIndex;
     QString value;
     for (;;) {
-        const qsizetype lt = m_xml.indexOf(u'<', qsizetype(p));
-        if (lt < 0 || uint64_t(lt) >= m_length) {
+        // One pass finds the next "<" and whether the text before it holds a
+        // reference (the white space passed above holds none).
+        bool references = false;
+        const char16_t* const limit = m_data + m_length;
+        const char16_t* const scan = FindTagOpen(m_data + p, limit, references);
+        if (scan == limit) {
             m_charIndex = m_length;
             return Content::Failed;
         }
-        const uint64_t open = uint64_t(lt);
+        const uint64_t open = uint64_t(scan - m_data);
         if (open > segment) {
             const QStringView text(m_data + segment, qsizetype(open - segment));
             if (value.isNull())
-                value = decodeEscapes(text);
+                value = references ? decodeEscapes(text) : text.toString();
             else
-                value += decodeEscapes(text);
+                value += references ? decodeEscapes(text) : text.toString();
         }
         if (m_length - open >= 13 && m_data[open + 1] == '!' &&
             QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
@@ -573,13 +647,13 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
             continue;
         }
         m_charIndex = open;
-        m_value = value;
+        m_value = std::move(value);
         break;
     }
     // The element's own end tag is recognised by its key, so two names without a key
     // count as the same.
     const TagScan next = scanTag(m_charIndex);
-    if (next.found && next.endTag && (next.name == m_tag || keyFor(next.name) == m_key)) {
+    if (next.found && next.endTag && (SameText(next.name, m_tag) || keyFor(next.name) == m_key)) {
         m_charIndex = next.stop + 1;
         return Content::Closed;
     }
@@ -602,20 +676,45 @@ uint64_t MKXmlDecoder::decodeValueFromValues(const QStringList& values, uint64_t
     return decodeValue(m_value, values, count);
 }
 
+QStringView MKXmlDecoder::attributeName(const Attribute& attribute) const {
+    return QStringView(m_data + attribute.nameStart, qsizetype(attribute.nameLength));
+}
+
+const MKXmlDecoder::Attribute* MKXmlDecoder::findAttribute(QStringView name) const {
+    // From the end, so that a repeated name answers its last value.
+    for (auto attribute = m_attributes.crbegin(); attribute != m_attributes.crend(); ++attribute) {
+        if (SameText(attributeName(*attribute), name))
+            return &*attribute;
+    }
+    return nullptr;
+}
+
+const QHash<QString, QString>& MKXmlDecoder::attributes() const {
+    if (!m_attributeTableCurrent) {
+        m_attributeTable.clear();
+        for (const Attribute& attribute : m_attributes)
+            m_attributeTable.insert(attributeName(attribute).toString(), attribute.value);
+        m_attributeTableCurrent = true;
+    }
+    return m_attributeTable;
+}
+
 std::optional<QString> MKXmlDecoder::stringAttributeForTag(const QString& name) const {
-    const auto found = m_attributes.constFind(name);
-    if (found == m_attributes.cend())
+    const Attribute* const attribute = findAttribute(name);
+    if (!attribute)
         return std::nullopt;
-    return found.value();
+    return attribute->value;
 }
 
 int32_t MKXmlDecoder::integerAttributeForTag(const QString& name) const {
-    return ClampToInt32(ParseInteger(m_attributes.value(name)));
+    const Attribute* const attribute = findAttribute(name);
+    return attribute ? ClampToInt32(ParseInteger(attribute->value)) : 0;
 }
 
 uint64_t MKXmlDecoder::decodeAttribute(const QString& name, const QStringList& values,
                                        uint64_t count) const {
-    return decodeValue(m_attributes.value(name), values, count);
+    const Attribute* const attribute = findAttribute(name);
+    return attribute ? decodeValue(attribute->value, values, count) : 0;
 }
 
 bool MKXmlDecoder::skipToTag(const QString& name) {
@@ -661,7 +760,7 @@ std::optional<QString> MKXmlDecoder::followingTagWithAttributes(QHash<QString, Q
                                                                 QString* value) {
     const QStringView tag = m_tag;
     const QString savedValue = m_value;
-    const QHash<QString, QString> savedAttributes = m_attributes;
+    const std::vector<Attribute> savedAttributes = m_attributes;
     const QStringList savedOrdered = m_orderedAttributes;
     const int32_t key = m_key;
     const bool startTag = m_startTag;
@@ -677,13 +776,14 @@ std::optional<QString> MKXmlDecoder::followingTagWithAttributes(QHash<QString, Q
     if (getNextTag()) {
         name = m_tag.toString();
         if (attributes)
-            *attributes = m_attributes;
+            *attributes = this->attributes();
         if (value)
             *value = m_value;
     }
     m_tag = tag;
     m_value = savedValue;
     m_attributes = savedAttributes;
+    m_attributeTableCurrent = false;
     m_orderedAttributes = savedOrdered;
     m_key = key;
     m_startTag = startTag;
@@ -716,7 +816,7 @@ void MKXmlDecoder::coalesceMixedContent() {
     QString result = m_value.isNull() ? EmptyString() : m_value;
     const QStringView tag = m_tag;
     const int32_t key = m_key;
-    const QHash<QString, QString> attributes = m_attributes;
+    const std::vector<Attribute> attributes = m_attributes;
     const QStringList ordered = m_orderedAttributes;
     m_coalescing = true;
     while (getNextTag() && m_level >= level) {
@@ -731,6 +831,7 @@ void MKXmlDecoder::coalesceMixedContent() {
     m_tag = tag;
     m_key = key;
     m_attributes = attributes;
+    m_attributeTableCurrent = false;
     m_orderedAttributes = ordered;
     m_startTag = true;
     m_endTag = true;

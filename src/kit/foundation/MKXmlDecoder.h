@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Tag or attribute name -> key. Names that are absent read as key 0.
 using MKXmlKeyTable = QHash<QString, int32_t>;
@@ -57,7 +59,9 @@ public:
     const QString& value() const { return m_value; }
     bool endTag() const { return m_endTag; }
     bool startTag() const { return m_startTag; }
-    const QHash<QString, QString>& attributes() const { return m_attributes; }
+    // The current tag's attributes; a name written twice keeps its last value.
+    // The table is made when asked for, so ask again after each step.
+    const QHash<QString, QString>& attributes() const;
     // SVG mode only: names and values alternating, in document order.
     const QStringList& orderedAttributes() const { return m_orderedAttributes; }
     // The first failure's text; empty when there was none.
@@ -81,7 +85,7 @@ public:
     // decodeValue(value(), values, count).
     uint64_t decodeValueFromValues(const QStringList& values, uint64_t count) const;
 
-    bool tagHasAttributes() const { return !m_attributes.isEmpty(); }
+    bool tagHasAttributes() const { return !m_attributes.empty(); }
     std::optional<QString> stringAttributeForTag(const QString& name) const;
     int32_t integerAttributeForTag(const QString& name) const;
     uint64_t decodeAttribute(const QString& name, const QStringList& values, uint64_t count) const;
@@ -124,7 +128,23 @@ private:
         QStringView name;
     };
 
+    // An attribute of the current tag. Its name is kept as a place in the text:
+    // most readers ask for one attribute by name, and a QHash would cost
+    // allocations for every tag.
+    struct Attribute {
+        uint64_t nameStart = 0;
+        uint64_t nameLength = 0;
+        QString value;
+    };
+    // A name the key table was asked for, with its answer.
+    struct CachedKey {
+        QString name;
+        int32_t key = 0;
+    };
+
     explicit MKXmlDecoder(QString text);
+    QStringView attributeName(const Attribute& attribute) const;
+    const Attribute* findAttribute(QStringView name) const;
     TagScan scanTag(uint64_t from) const;
     int32_t keyFor(QStringView name) const;
     bool readAttributes();
@@ -143,7 +163,11 @@ private:
     QString m_error;
     QStringView m_tag;
     int32_t m_key = 0;
-    QHash<QString, QString> m_attributes;
+    std::vector<Attribute> m_attributes;
+    mutable QHash<QString, QString> m_attributeTable;
+    mutable bool m_attributeTableCurrent = false;
+    mutable MKXmlKeyTable m_cachedKeyTable;
+    mutable std::array<CachedKey, 64> m_keyCache;
     QStringList m_orderedAttributes;
     QString m_value;
     bool m_started = false;

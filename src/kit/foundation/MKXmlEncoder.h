@@ -5,7 +5,7 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -52,9 +52,13 @@ private:
     };
 
     void appendIndent();
+    // Writes one element: no value opens it, an empty value makes an empty
+    // leaf, any other value is written (escaped when `escape`) with the end tag.
+    void writeElement(QStringView tag, std::optional<QStringView> value, bool escape);
 
     QString m_xml;
-    QStringList m_attributes;
+    // The queued attributes as they will be written: ` name="value"` each.
+    QString m_attributes;
     uint64_t m_level = 0;
     bool m_pendingChild = false;
     bool m_empty = true;

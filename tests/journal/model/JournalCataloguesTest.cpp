@@ -110,6 +110,39 @@ TEST_F(Catalogues, MovieLogReplacesStoredMoviesAndIsNotSaved) {
     EXPECT_EQ(value(20230704, kFieldMovies), u"Vertigo; Heat") << "imported again, not doubled";
 }
 
+TEST_F(Catalogues, SavingKeepsTheJournalsOwnCatalogueFieldsButNoImportedTitles) {
+    // Typed before the catalogues existed; the library is read as well.
+    ASSERT_TRUE(WriteFileBytes(makerFile(QStringLiteral("Movies.xml")), kMovieLog));
+    ASSERT_TRUE(WriteFileBytes(makerFile(QStringLiteral("Library.xml")),
+                               "<?xml version=\"1.0\"?>\n<library><books><book><title>Emma</title>"
+                               "<reads><read>20230704</read></reads></book></books></library>\n"));
+    writeJournal("<?xml version=\"1.0\"?>\n<journal version=\"1\">\n<entries>\n"
+                 "<entry date=\"20230704\"><movie>Typed film</movie><book>Typed book</book>"
+                 "</entry>\n"
+                 "<entry date=\"20230705\"><video>Home video</video></entry>\n"
+                 "<entry date=\"20230706\"><lunch>Soup</lunch></entry>\n"
+                 "</entries>\n</journal>\n");
+    g_moviePath = makerFile(QStringLiteral("Movies.xml"));
+    g_importLibrary = true;
+    ASSERT_TRUE(readAgain());
+    ASSERT_EQ(value(20230704, kFieldMovies), u"Typed film; Vertigo; Heat");
+    ASSERT_EQ(value(20230704, kFieldBooks), u"Typed book; Emma");
+    ASSERT_EQ(value(20230705, kFieldVideos), u"Home video; Vertigo");
+    ASSERT_EQ(value(20230706, kFieldMovies), u"Vertigo");
+    ASSERT_TRUE(SaveJournal());
+
+    g_moviePath.reset();
+    g_importLibrary = false;
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(value(20230704, kFieldMovies), u"Typed film");
+    EXPECT_EQ(value(20230704, kFieldBooks), u"Typed book");
+    EXPECT_EQ(value(20230705, kFieldVideos), u"Home video");
+    EXPECT_FALSE(value(20230705, kFieldMovies));
+    EXPECT_FALSE(value(20230706, kFieldMovies));
+    EXPECT_FALSE(value(20230706, kFieldVideos));
+    EXPECT_EQ(value(20230706, kFieldLunch), u"Soup");
+}
+
 TEST_F(Catalogues, MissingMovieLogIsLoggedAndLeavesFieldsStored) {
     g_moviePath = makerFile(QStringLiteral("Movies.xml"));
     writeJournalWithDays({20230704});

@@ -295,3 +295,52 @@ TEST_F(DateEntry, ResetPutsTheTablesBackToStartUp) {
     EXPECT_FALSE(g_pendingVideos);
     ASSERT_TRUE(dayIndexMover()) << "the entry list's own mover is back";
 }
+
+TEST_F(DateEntry, BatchedCompletionWordsEndAsIfAddedOneByOne) {
+    // Each case: the words stored before the batch, then those stored inside it.
+    const struct {
+        QStringList before;
+        QStringList inside;
+    } cases[] = {
+        {{}, {"Toast, jam", "toast", "Pizza", "apple", "TOAST", "pizza, salad", "Apple"}},
+        {{"Muesli", "toast"}, {"Toast", "muesli", "Bread", "bread", "Zwieback", "MUESLI"}},
+        {{"Crêpes"}, {"crêpes", "CRÊPES", "Éclair", "éclair", "eclair", "Ôat", ", none"}},
+        {{"b", "a", "c"}, {}},
+        {{}, {"x", "x", "x"}},
+    };
+    for (const auto& c : cases) {
+        ResetJournalState();
+        PimDateEntry entry(20240305);
+        for (const QString& word : c.before + c.inside)
+            entry.setValue(word, kFieldLunch);
+        const QStringList oneByOne = g_foodAutoCompleteStrings;
+
+        ResetJournalState();
+        for (const QString& word : c.before)
+            entry.setValue(word, kFieldDinner);
+        {
+            const CompletionBatch outer;
+            {
+                const CompletionBatch inner;
+                for (const QString& word : c.inside)
+                    entry.setValue(word, kFieldBreakfast);
+            }
+            entry.setValue(c.inside.value(0), kFieldLunch);
+        }
+        EXPECT_EQ(g_foodAutoCompleteStrings, oneByOne) << c.inside.join(u'|').toStdString();
+    }
+}
+
+TEST_F(DateEntry, ResetForgetsTheWordsOfAnOpenBatch) {
+    PimDateEntry entry(20240305);
+    {
+        const CompletionBatch batch;
+        entry.setValue(QStringLiteral("Toast"), kFieldLunch);
+        entry.setValue(QStringLiteral("Zwieback"), kFieldLunch);
+        ResetJournalState();
+        entry.setValue(QStringLiteral("Soup"), kFieldLunch);
+        entry.setValue(QStringLiteral("Bread"), kFieldLunch);
+        entry.setValue(QStringLiteral("Toast"), kFieldLunch);
+    }
+    EXPECT_EQ(g_foodAutoCompleteStrings, (QStringList{"Bread", "Soup", "Toast"}));
+}

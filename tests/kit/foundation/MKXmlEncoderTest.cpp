@@ -242,4 +242,49 @@ TEST(XmlRoundTrip, TextXmlCannotCarryComesBackWithBlanks) {
     EXPECT_EQ(reader->value(), QStringLiteral("x y z"));
 }
 
+// The escaping rules one unit at a time, to hold the writer's block-wise scan against.
+QString EscapedOneByOne(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pairedHigh =
+            QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const bool pairedLow = QChar::isLowSurrogate(c) && i > 0 && text[i - 1].isHighSurrogate();
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF ||
+            (QChar::isSurrogate(c) && !pairedHigh && !pairedLow))
+            out += u' ';
+        else if (c == '&')
+            out += u"&amp;";
+        else if (c == '<')
+            out += u"&lt;";
+        else if (c == '>')
+            out += u"&gt;";
+        else if (c == '"')
+            out += u"&quot;";
+        else
+            out += QChar(c);
+    }
+    return out;
+}
+
 } // namespace
+
+TEST(XmlEncoder, EscapingFindsSpecialUnitsAtEveryPlaceOfALongText) {
+    const char16_t* const specials[] = {
+        u"&",      u"<",      u">",      u"\"",     u"\v",         u"\t",        u"\uFFFE",
+        u"\uFFFF", u"\xD83D", u"\xDE00", u"\u00E9", u"\U0001F600", u"\u0085\x1F"};
+    const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+    for (const char16_t* const special : specials) {
+        for (qsizetype at = 0; at <= plain.size(); ++at) {
+            QString text = plain;
+            text.insert(at, QString::fromUtf16(special));
+            EXPECT_EQ(createEscapedStringForHtml(text), EscapedOneByOne(text)) << at;
+            MKXmlEncoder writer;
+            writer.addAttribute(QStringLiteral("a"), text);
+            writer.addTag(QStringLiteral("v"), std::optional<QString>(text));
+            EXPECT_EQ(writer.xml(), kDeclaration + "<v a=\"" + EscapedOneByOne(text) + "\">" +
+                                        EscapedOneByOne(text) + "</v>\n")
+                << at;
+        }
+    }
+}
