@@ -1,6 +1,7 @@
 #include "MKTextHelpers.h"
 
 #include "Fonts.h"
+#include "Kolor.h"
 #include "MKKernel.h"
 
 #include <QApplication>
@@ -21,13 +22,6 @@ namespace {
 
 constexpr double kWrapInset = 4.0;
 constexpr double kEmptySelectionFontSize = 24.0;
-// The link colour when the palette has none.
-const QColor kFallbackLinkColor(39, 43, 217);
-
-QColor linkColor() {
-    const QColor color = QGuiApplication::palette().color(QPalette::Link);
-    return color.isValid() ? color : kFallbackLinkColor;
-}
 
 QRectF wrappedBounds(const QString& text, const QFont& font, const QSizeF& size, int flags) {
     return QFontMetricsF(font).boundingRect(QRectF(QPointF(), size), flags, text);
@@ -127,7 +121,7 @@ QString LinkText(const QString& address, const QString& text, Qt::Alignment alig
                           "color:%5; text-decoration:underline\">%6 </a></p>")
         .arg(QLatin1String(align), address.toHtmlEscaped(), font.family().toHtmlEscaped())
         .arg(qRound(FontPointSize(font)))
-        .arg(linkColor().name(), text.toHtmlEscaped());
+        .arg(LinkColor().name(), text.toHtmlEscaped());
 }
 
 void AdjustScrollViewForLink(QTextEdit* textView, const QString& richText, bool centre) {
