@@ -43,9 +43,7 @@ std::optional<QRectF> MKFocusRingContentView::focusRingFrame() const {
     if (!focus || !isAncestorOf(focus) || isControl(focus))
         return std::nullopt;
     const QWidget* target = enclosingScrollArea(focus, this);
-    QRectF frame = target->geometry();
-    if (target->parentWidget() != this)
-        frame.moveTopLeft(target->parentWidget()->mapTo(this, target->pos()));
+    const QRectF frame(target->mapTo(this, QPoint(0, 0)), QSizeF(target->size()));
     return frame.adjusted(-1, -1, 1, 1);
 }
 
