@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <utility>
 
 namespace {
 
@@ -20,6 +20,15 @@ QString buttonText(const QString& title) {
     return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The caller's text as it is, wrapped at the alert's width.
+QLabel* textField(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedWidth(kAlertWidth);
+    return label;
+}
+
 } // namespace
 
 MKAlertController::MKAlertController(const QString& message, const QString& moreInfo,
@@ -28,18 +37,12 @@ MKAlertController::MKAlertController(const QString& message, const QString& more
     : QDialog(parent), m_suppressPtr(suppressPtr) {
     setWindowTitle(AppInfo::displayName());
 
-    m_messageField = new QLabel(message, this);
-    m_messageField->setWordWrap(true);
-    m_messageField->setTextFormat(Qt::PlainText);
-    m_messageField->setFixedWidth(kAlertWidth);
+    m_messageField = textField(message, this);
     QFont bold = m_messageField->font();
     bold.setBold(true);
     m_messageField->setFont(bold);
 
-    m_infoField = new QLabel(moreInfo, this);
-    m_infoField->setWordWrap(true);
-    m_infoField->setTextFormat(Qt::PlainText);
-    m_infoField->setFixedWidth(kAlertWidth);
+    m_infoField = textField(moreInfo, this);
     m_infoField->setVisible(!moreInfo.isEmpty());
 
     m_suppressionButton = new QCheckBox(
