@@ -382,7 +382,6 @@ void MKCompletionFieldEditor::complete() {
     m_list->clear();
     m_list->addItems(*proposals);
     m_list->setCurrentRow(index >= 0 && index < proposals->size() ? index : 0);
-    m_listStart = 0;
     const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);
     const int rows = int(std::min<qsizetype>(proposals->size(), kListRows));
     m_list->resize(std::max(width(), 160), rows * rowHeight + 2 * m_list->frameWidth());
@@ -439,9 +438,9 @@ void MKCompletionFieldEditor::acceptCompletion() {
     stopCompletion();
     if (!item)
         return;
+    // The list completes the whole text, so its choice replaces all of it.
     QTextCursor cursor(document());
-    cursor.setPosition(int(m_listStart));
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.select(QTextCursor::Document);
     cursor.insertText(item->text());
     setTextCursor(cursor);
 }

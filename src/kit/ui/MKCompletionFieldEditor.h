@@ -132,7 +132,6 @@ private:
     MKFieldEditorDelegate* m_delegate = nullptr;
     Highlighter* m_highlighter = nullptr;
     QListWidget* m_list = nullptr;
-    qsizetype m_listStart = 0;
     QString m_lastText;
     bool m_allowCompletion = false;
     bool m_changing = false; // the text is being set, not typed
