@@ -274,11 +274,12 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
     MKPopoverBaseVC::closePopovers();
     if (handleListKey(event))
         return;
+    // Only a typed character lets completion run; every other key stops it.
+    stopCompletion();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        stopCompletion();
         if (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
             if (!sendCommand(QStringLiteral("insertLineBreak:")))
                 textCursor().insertText(QStringLiteral("\n"));
@@ -287,26 +288,21 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
         }
         return;
     case Qt::Key_Tab:
-        stopCompletion();
         if (!sendCommand(QStringLiteral("insertTab:")))
             endEditing();
         return;
     case Qt::Key_Backtab:
-        stopCompletion();
         if (!sendCommand(QStringLiteral("insertBacktab:")))
             endEditing();
         return;
     case Qt::Key_Escape:
-        stopCompletion();
         sendCommand(QStringLiteral("cancelOperation:"));
         return;
     case Qt::Key_Clear:
-        stopCompletion();
         sendCommand(QStringLiteral("clearField:"));
         return;
     case Qt::Key_Home:
     case Qt::Key_End: {
-        stopCompletion();
         QTextCursor cursor = textCursor();
         cursor.movePosition(event->key() == Qt::Key_Home ? QTextCursor::Start : QTextCursor::End);
         setTextCursor(cursor);
@@ -315,12 +311,10 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         // Paging moves the list of days behind the field.
-        stopCompletion();
         event->ignore();
         return;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        stopCompletion();
         if (modifiers == Qt::NoModifier) {
             deleteSmartly(event->key() == Qt::Key_Backspace);
             return;
@@ -333,7 +327,6 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
             insertTypedText(typed);
             return;
         }
-        stopCompletion();
         break;
     }
     }
