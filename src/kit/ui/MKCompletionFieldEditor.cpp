@@ -4,7 +4,6 @@
 #include "MKStrings.h"
 #include "SpellChecker.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QKeyEvent>
@@ -12,7 +11,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
-#include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 
