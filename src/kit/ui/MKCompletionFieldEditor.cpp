@@ -27,6 +27,14 @@ QHash<QWidget*, QPointer<MKCompletionFieldEditor>>& editors() {
     return table;
 }
 
+// A cursor of `document` selecting the characters from `start` up to `end`.
+QTextCursor selection(QTextDocument* document, qsizetype start, qsizetype end) {
+    QTextCursor cursor(document);
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
 } // namespace
 
 std::optional<QStringList> MKFieldEditorDelegate::completions(MKCompletionFieldEditor&, qsizetype,
@@ -189,9 +197,7 @@ void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
             if (word.length > 0 && word.start + word.length == start) {
                 if (const std::optional<QString> fix =
                         SpellChecker::sharedInstance().correction(misspelled)) {
-                    QTextCursor fixer(document());
-                    fixer.setPosition(int(word.start));
-                    fixer.setPosition(int(start), QTextCursor::KeepAnchor);
+                    QTextCursor fixer = selection(document(), word.start, start);
                     m_changing = true;
                     fixer.insertText(*fix);
                     m_changing = false;
@@ -469,10 +475,7 @@ bool MKCompletionFieldEditor::checkSpelling() {
     const auto next = std::find_if(words.begin(), words.end(),
                                    [from](const auto& word) { return word.start >= from; });
     const SpellChecker::Misspelling& word = next != words.end() ? *next : words.front();
-    QTextCursor cursor(document());
-    cursor.setPosition(int(word.start));
-    cursor.setPosition(int(word.start + word.length), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    setTextCursor(selection(document(), word.start, word.start + word.length));
     return true;
 }
 
@@ -489,9 +492,7 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
         for (const QString& guess : guesses) {
             auto* action = new QAction(guess, menu);
             connect(action, &QAction::triggered, this, [this, word, guess] {
-                QTextCursor cursor(document());
-                cursor.setPosition(int(word.start));
-                cursor.setPosition(int(word.start + word.length), QTextCursor::KeepAnchor);
+                QTextCursor cursor = selection(document(), word.start, word.start + word.length);
                 cursor.insertText(guess);
                 setTextCursor(cursor);
             });
