@@ -5,7 +5,7 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 
-#include <QDate>
+#include <QDateTime>
 
 #include <algorithm>
 #include <span>
