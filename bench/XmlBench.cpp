@@ -1,7 +1,10 @@
 // Reading a 40-year journal with MKXmlDecoder (UTF-8 decoding included) against
 // pugixml parsing the same bytes; both visit every element, attribute and value.
-#include "JournalGenerator.h"
+#include "JournalFile.h"
+#include "JournalModelGenerator.h"
+#include "JournalState.h"
 #include "MKXmlDecoder.h"
+#include "PimFields.h"
 
 #include <QStringDecoder>
 
@@ -13,33 +16,35 @@
 namespace {
 
 const QByteArray& Journal() {
-    static const QByteArray bytes = GenerateJournalXml(40);
+    static const QByteArray bytes = [] {
+        ResetJournalState();
+        g_picturesPath = QStringLiteral("/journal/Pictures");
+        GenerateJournal(40, 1);
+        return JournalXml().toUtf8();
+    }();
     return bytes;
 }
 
+// Every element name of the journal, each with its own key.
 std::shared_ptr<const MKXmlKeyTable> JournalKeys() {
-    static const auto keys = std::make_shared<const MKXmlKeyTable>(MKXmlKeyTable{{"journal", 1},
-                                                                                 {"current", 2},
-                                                                                 {"mode", 3},
-                                                                                 {"entry", 4},
-                                                                                 {"weather", 5},
-                                                                                 {"notes", 6},
-                                                                                 {"events", 7},
-                                                                                 {"people", 8},
-                                                                                 {"places", 9},
-                                                                                 {"movies", 10},
-                                                                                 {"books", 11},
-                                                                                 {"music", 12},
-                                                                                 {"food", 13},
-                                                                                 {"health", 14},
-                                                                                 {"work", 15},
-                                                                                 {"flags", 16}});
+    static const auto keys = [] {
+        auto made = std::make_shared<MKXmlKeyTable>();
+        for (const char* name :
+             {"journal", "fix", "date", "view", "anniversaries", "anniversary", "names", "name",
+              "configurations", "configuration", "acronyms", "acronym", "entries", "entry"})
+            made->insert(QString::fromLatin1(name), int32_t(made->size() + 1));
+        for (const FieldInfo& info : g_fieldInfo) {
+            if (!info.key.isEmpty())
+                made->insert(info.key.toString(), int32_t(made->size() + 1));
+        }
+        return std::shared_ptr<const MKXmlKeyTable>(std::move(made));
+    }();
     return keys;
 }
 
 void BM_MKXmlDecoder(benchmark::State& state) {
     const QByteArray& bytes = Journal();
-    const QString day = QStringLiteral("day");
+    const QString day = QStringLiteral("date");
     for (auto _ : state) {
         QStringDecoder toUtf16(QStringConverter::Utf8);
         const auto reader = MKXmlDecoder::create(toUtf16(bytes));

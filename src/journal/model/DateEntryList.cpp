@@ -85,11 +85,9 @@ QStringList DateEntryList::addEntries(std::vector<std::unique_ptr<PimDateEntry>>
     const bool inOrder =
         std::adjacent_find(entries.begin(), entries.end(), notAscending) == entries.end() &&
         (m_entries.empty() || entries.empty() || !notAscending(m_entries.back(), entries.front()));
-    if (inOrder) {
-        std::move(entries.begin(), entries.end(), std::back_inserter(m_entries));
-        return {};
-    }
     std::move(entries.begin(), entries.end(), std::back_inserter(m_entries));
+    if (inOrder)
+        return {};
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const auto& a, const auto& b) { return a->dayIndex() < b->dayIndex(); });
     QStringList merged;

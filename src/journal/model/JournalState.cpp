@@ -1,10 +1,11 @@
 #include "JournalState.h"
 
 #include "DateEntryList.h"
+#include "DayIndex.h"
 #include "MKCollections.h"
 #include "PimFields.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QSet>
 
 #include <algorithm>
@@ -31,8 +32,7 @@ bool g_importLibrary = false;
 
 namespace {
 int32_t today() {
-    const QDate date = QDate::currentDate();
-    return date.year() * 10000 + date.month() * 100 + date.day();
+    return DayIndexForDate(QDateTime::currentDateTime());
 }
 } // namespace
 

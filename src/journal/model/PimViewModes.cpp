@@ -5,7 +5,7 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 
-#include <QDate>
+#include <QDateTime>
 
 #include <algorithm>
 #include <span>
@@ -170,10 +170,9 @@ QList<int32_t> SelectDaysForMode(const DateEntryList& entries, int32_t mode, int
                                 entries.at(entries.count() - 1).dayIndex());
         days = SelectDaysCore(entries, mode, currentDay);
     }
+    // Every mode gathers its days in ascending order.
     if (sortDescending && !ShowingMonths(mode))
-        std::sort(days.begin(), days.end(), std::greater<>());
-    else
-        std::sort(days.begin(), days.end());
+        std::reverse(days.begin(), days.end());
     return days;
 }
 

@@ -13,7 +13,7 @@ JournalSnapshot JournalSnapshot::take(bool withFieldMasks) {
     for (const auto& entry : dateEntries()) {
         EntrySnapshot item;
         item.day = entry->dayIndex();
-        for (int field = 0; field < 24; ++field)
+        for (int field = 0; field < kJournalFieldCount; ++field)
             item.values[size_t(field)] = entry->fieldValue(field);
         item.imagePath = entry->imagePath();
         item.weatherMask = entry->weatherMask();

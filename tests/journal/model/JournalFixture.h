@@ -5,6 +5,7 @@
 
 #include "JournalState.h"
 #include "MKUndoManager.h"
+#include "PimFields.h"
 
 #include <QMap>
 #include <QString>
@@ -19,7 +20,7 @@
 
 struct EntrySnapshot {
     int32_t day = 0;
-    std::array<std::optional<QString>, 24> values;
+    std::array<std::optional<QString>, kJournalFieldCount> values;
     std::optional<QString> imagePath;
     uint64_t weatherMask = 0;
     uint32_t fieldMask = 0;
