@@ -17,8 +17,7 @@ QString monthName(int32_t month) {
     return g_monthNames[size_t(month - 1)].toString();
 }
 
-// Binary search over a list sorted without regard to case: whether the word
-// is there, and where it is or would go.
+// Catalogue fields collect several titles in one value.
 bool appendsToValue(int field) {
     return field == kFieldBooks || field == kFieldMovies || field == kFieldVideos;
 }

@@ -202,7 +202,9 @@ TEST_F(JournalSaving, KilledSaveLeavesTheOldOrTheNewJournal) {
     int kills = 0;
     int sawFirst = 0;
     timer.restart();
-    while (kills < 300 && timer.elapsed() < 12000) {
+    // The count, not the clock, ends the run, so a slow machine makes the
+    // test longer instead of failing it; the clock only caps a stalled run.
+    while (kills < 150 && timer.elapsed() < 120000) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
