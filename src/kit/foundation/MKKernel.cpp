@@ -45,8 +45,8 @@ const QColor kLightOutline(229, 236, 248);
 // The small system font is two points below the general one (11 against 13
 // at the usual sizes).
 constexpr double kSmallFontStep = 2.0;
-// The stored text of a whole font names at least family, size and weight; a
-// single field would only name a family and is not something we wrote.
+// The stored text of a whole font names at least family, point size and pixel
+// size; a single field would only name a family and is not something we wrote.
 constexpr int kMinimumFontFields = 3;
 
 QString systemVersionText() {
