@@ -1,6 +1,7 @@
 #include "MKCollections.h"
 
 #include "Defaults.h"
+#include "LeadingInteger.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,8 +13,8 @@ struct ActionSelector {
     QByteArray name;
 };
 
-// The leading number of a text, as much as reads as one; 0 when none does.
-QByteArray leadingNumber(const QString& text, bool withFraction) {
+// The leading number of a text, fraction included, as much as reads as one.
+QByteArray leadingNumber(const QString& text) {
     const QByteArray bytes = text.trimmed().toLatin1();
     qsizetype end = 0;
     if (end < bytes.size() && (bytes[end] == '+' || bytes[end] == '-'))
@@ -23,7 +24,7 @@ QByteArray leadingNumber(const QString& text, bool withFraction) {
         const char c = bytes[end];
         if (c >= '0' && c <= '9') {
             ++end;
-        } else if (withFraction && c == '.' && !seenPoint) {
+        } else if (c == '.' && !seenPoint) {
             seenPoint = true;
             ++end;
         } else {
@@ -54,13 +55,13 @@ bool variantBool(const QVariant& value) {
 int64_t variantInteger(const QVariant& value) {
     if (value.typeId() != QMetaType::QString)
         return value.toLongLong();
-    return std::strtoll(leadingNumber(value.toString(), false).constData(), nullptr, 10);
+    return LeadingIntegerValue(value.toString());
 }
 
 double variantFloat(const QVariant& value) {
     if (value.typeId() != QMetaType::QString)
         return value.toDouble();
-    return std::strtod(leadingNumber(value.toString(), true).constData(), nullptr);
+    return std::strtod(leadingNumber(value.toString()).constData(), nullptr);
 }
 
 bool defaultYesBoolForKey(const Defaults& defaults, const QString& key) {

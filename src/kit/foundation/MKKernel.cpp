@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStorageInfo>
+#include <QStringList>
 #include <QSysInfo>
 #include <QWhatsThis>
 
@@ -44,8 +45,8 @@ const QColor kLightOutline(229, 236, 248);
 // The small system font is two points below the general one (11 against 13
 // at the usual sizes).
 constexpr double kSmallFontStep = 2.0;
-// The stored text of a whole font names at least family, size and weight; a
-// single field would only name a family and is not something we wrote.
+// The stored text of a whole font names at least family, point size and pixel
+// size; a single field would only name a family and is not something we wrote.
 constexpr int kMinimumFontFields = 3;
 
 QString systemVersionText() {
@@ -154,9 +155,14 @@ QFont DefaultUserFontOfSize(double points) {
 
 QFont LoadFontFromPrefs(const QString& key, const std::optional<QFont>& fallback) {
     const QString text = Defaults::standard().stringForKey(key);
-    if (!text.isEmpty()) {
+    const QStringList fields = text.split(QLatin1Char(','));
+    // QFont::fromString keeps whatever size the font had when both stored
+    // sizes (points, then pixels) are zero or negative, so such text would
+    // silently give some other size.
+    if (fields.size() >= kMinimumFontFields &&
+        (fields[1].toDouble() > 0 || fields[2].toInt() > 0)) {
         QFont font;
-        if (text.count(QLatin1Char(',')) + 1 >= kMinimumFontFields && font.fromString(text))
+        if (font.fromString(text))
             return font;
     }
     return fallback ? *fallback : DefaultUserFontOfSize(12);

@@ -87,8 +87,8 @@ void ResetKernel();
 QFont DefaultUserFontOfSize(double points);
 
 // The font kept under `key` in the standard defaults as QFont::toString text;
-// when there is none or it cannot be read, `fallback`, else the default user
-// font at 12 points.
+// when there is none, it cannot be read or it gives no positive size,
+// `fallback`, else the default user font at 12 points.
 QFont LoadFontFromPrefs(const QString& key, const std::optional<QFont>& fallback = std::nullopt);
 // Keeps `font` under `key` in the form LoadFontFromPrefs reads.
 void StoreFontInPrefs(const QString& key, const QFont& font);

@@ -210,8 +210,8 @@ QString sortTitleString(const QString& self) {
         title.truncate(colon);
 
     QStringList kept;
-    const QStringList words =
-        title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    const QStringList words = title.split(whiteSpace, Qt::SkipEmptyParts);
     for (QString word : words) {
         if (std::all_of(word.begin(), word.end(),
                         [](QChar c) { return isPunctuation(c.unicode()); }))

@@ -1,5 +1,7 @@
 #include "MKXmlDecoder.h"
 
+#include "LeadingInteger.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -197,24 +199,6 @@ QString Unescape(QStringView text, bool numeric) {
     copyTo(copied, size);
     out.truncate(write - begin);
     return out;
-}
-
-int64_t ParseInteger(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && IsSpace(text[i].unicode()))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    constexpr uint64_t kLimit = uint64_t(std::numeric_limits<int64_t>::max()) + 1;
-    uint64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const uint64_t digit = uint64_t(text[i].unicode() - '0');
-        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
-    return magnitude >= kLimit ? std::numeric_limits<int64_t>::max() : int64_t(magnitude);
 }
 
 int32_t ClampToInt32(int64_t value) {
@@ -661,11 +645,11 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
 }
 
 int32_t MKXmlDecoder::integerValue() const {
-    return ClampToInt32(ParseInteger(m_value));
+    return ClampToInt32(LeadingIntegerValue(m_value));
 }
 
 int64_t MKXmlDecoder::longValue() const {
-    return ParseInteger(m_value);
+    return LeadingIntegerValue(m_value);
 }
 
 int32_t MKXmlDecoder::decodeValue() const {
@@ -708,7 +692,7 @@ std::optional<QString> MKXmlDecoder::stringAttributeForTag(const QString& name) 
 
 int32_t MKXmlDecoder::integerAttributeForTag(const QString& name) const {
     const Attribute* const attribute = findAttribute(name);
-    return attribute ? ClampToInt32(ParseInteger(attribute->value)) : 0;
+    return attribute ? ClampToInt32(LeadingIntegerValue(attribute->value)) : 0;
 }
 
 uint64_t MKXmlDecoder::decodeAttribute(const QString& name, const QStringList& values,

@@ -221,6 +221,9 @@ TEST_F(FontPrefsTest, MissingOrDamagedFontGivesTheFallback) {
     } cases[] = {
         {nullptr, false}, {nullptr, true},           {"DejaVu Serif", true},
         {"x,y,z", false}, {"DejaVu Sans,abc", true}, {",,,,,,,,,,,,,,,,,,,,,,,,,,,", true},
+        // Well formed, but with no positive size in points or pixels.
+        {"DejaVu Serif,0,0,5,700,0,0,0,0,0,0,0,0,0,0,1", true},
+        {"DejaVu Serif,-1,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(nothing)");
