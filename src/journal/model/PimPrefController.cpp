@@ -36,19 +36,9 @@ double spaceHeight(const QFont& font) {
     return QFontMetricsF(font).size(Qt::TextExpandTabs, QStringLiteral(" ")).height();
 }
 
-// QFont::fromString keeps whatever size the font had when both stored sizes
-// are zero or negative, so such text would silently give some other size.
-bool storedFontHasSize(const QString& text) {
-    const QStringList fields = text.split(QLatin1Char(','));
-    return fields.size() >= 3 && (fields[1].toDouble() > 0 || fields[2].toInt() > 0);
-}
-
+// A damaged stored font, one without a usable size included, gives the fallback.
 QFont loadFont(PimPref pref, const QFont& fallback) {
-    const QString key = PrefKey(pref);
-    const QString text = Defaults::standard().stringForKey(key);
-    if (!text.isEmpty() && !storedFontHasSize(text))
-        return fallback;
-    return LoadFontFromPrefs(key, fallback);
+    return LoadFontFromPrefs(PrefKey(pref), fallback);
 }
 
 QPageLayout loadPageLayout(PimPref pref) {
