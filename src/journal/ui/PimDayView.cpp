@@ -37,7 +37,6 @@ const QColor kDragColor(255, 196, 30);
 // The text of an empty picture column.
 const QColor kNoPictureColor(170, 170, 170);
 constexpr double kNoPictureFontSize = 24.0;
-constexpr double kCellInset = 3.0;
 
 QFont labelFont(bool printing) {
     if (!printing)

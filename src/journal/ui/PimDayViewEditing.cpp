@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr double kCellInset = 3.0;
 // How long after an edit ends typing cannot open a field again.
 constexpr int kReleaseTypingMs = 250;
 constexpr int32_t kFirstYear = 1900;
