@@ -120,6 +120,8 @@ private:
     void tab(bool forward);
     void resizeField();
     bool isShownAndEditable(int32_t field) const;
+    // Where a shown field is edited: its cell, less the pull-down of Flags.
+    QRectF editRect(int32_t field) const;
     // The journal list the view is in; null outside one.
     PimScrollView* list() const;
     void ensureVisible();

@@ -85,6 +85,13 @@ bool PimDayView::isShownAndEditable(int32_t field) const {
            m_layout.slots[size_t(field)]->editable;
 }
 
+QRectF PimDayView::editRect(int32_t field) const {
+    QRectF rect = m_layout.slots[size_t(field)]->rect;
+    if (field == kFieldFlags)
+        rect.setRight(PopupRectForField(rect).left());
+    return rect;
+}
+
 PimScrollView* PimDayView::list() const {
     for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
         if (auto* scrollView = qobject_cast<PimScrollView*>(above))
@@ -123,13 +130,10 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
         ++field;
     if (field >= kJournalFieldCount || field == kFieldPicture || !isShownAndEditable(field))
         return;
-    QRectF rect = m_layout.slots[size_t(field)]->rect;
-    if (field == kFieldFlags) {
-        const double popupLeft = PopupRectForField(rect).left();
-        if (at.x() >= popupLeft)
-            return;
-        rect.setRight(popupLeft);
-    }
+    const QRectF rect = editRect(field);
+    // A click on the Flags pull-down opens no edit.
+    if (field == kFieldFlags && at.x() >= rect.right())
+        return;
     beginEditing(field, rect, at, false);
 }
 
@@ -243,10 +247,7 @@ void PimDayView::editField(int32_t field) {
     normalize();
     if (field < 0 || field >= kJournalFieldCount || !m_layout.slots[size_t(field)])
         return;
-    QRectF rect = m_layout.slots[size_t(field)]->rect;
-    if (field == kFieldFlags)
-        rect.setRight(PopupRectForField(rect).left());
-    beginEditing(field, rect, std::nullopt, true);
+    beginEditing(field, editRect(field), std::nullopt, true);
 }
 
 void PimDayView::editFocusedField(bool atEnd) {
