@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -381,9 +382,7 @@ void PimWindowController::performFind() {
         m_findText.reset();
     }
     m_showingFindResults = !found.isEmpty();
-    m_haveDays = true;
     layoutScrollView();
-    m_haveDays = false;
 }
 
 void PimWindowController::findQuick(const QString& text) {
@@ -398,9 +397,7 @@ void PimWindowController::findQuick(const QString& text) {
     }
     m_findText.reset();
     m_showingFindResults = false;
-    m_haveDays = true;
     layoutScrollView();
-    m_haveDays = false;
 }
 
 void PimWindowController::deleteEntry() {
@@ -437,9 +434,7 @@ void PimWindowController::deleteEntry() {
         if (!m_dayIndexes.isEmpty())
             g_dayIndex = m_dayIndexes[std::min(shown, m_dayIndexes.size() - 1)];
     }
-    m_haveDays = true;
     layoutScrollView();
-    m_haveDays = false;
 }
 
 void PimWindowController::saveDocument() {
@@ -468,6 +463,8 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
 }
 
 void PimWindowController::layoutScrollView() {
+    // Laying the list out moves it, which must not choose days again.
+    const QScopedValueRollback choosing(m_haveDays, true);
     m_window->header()->setText(viewModeString());
     m_window->scrollView()->layoutScrollView();
 }

@@ -159,7 +159,7 @@ private:
     struct UndoState;
     struct UndoRecordData;
 
-    // Shows the shown days and the header over them.
+    // Shows the shown days and the header over them, choosing none meanwhile.
     void layoutScrollView();
     // Re-measures the shown days (laying each out again with `relayout`)
     // without moving the list.
