@@ -72,8 +72,7 @@ bool JournalApp::start() {
 }
 
 bool JournalApp::startWithEmptyJournal() {
-    if (!start() || !QTest::qWaitForWindowActive(
-                        PimAppController::sharedInstance().windowController().window()))
+    if (!start() || !QTest::qWaitForWindowActive(controller().window()))
         return false;
     dateEntries().clear();
     return true;
@@ -83,6 +82,10 @@ bool JournalApp::restart() {
     PimAppController::sharedInstance().applicationWillTerminate();
     resetModules();
     return start();
+}
+
+PimWindowController& JournalApp::controller() {
+    return PimAppController::sharedInstance().windowController();
 }
 
 QString JournalApp::journalFolder() const {

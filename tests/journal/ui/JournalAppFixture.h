@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class PimWindowController;
+
 // Answers each alert that opens with the next of `answers` (button 0 when
 // they run out), ticking its "don't ask again" box first when `tickBox` is
 // set, and notes the alert's message and explanation.
@@ -43,6 +45,9 @@ protected:
     bool startWithEmptyJournal();
     // Ends the run as a quit does after the question, then starts again.
     bool restart();
+
+    // The controller of the journal window.
+    static PimWindowController& controller();
 
     QString journalFolder() const;
     QString journalPath() const;
