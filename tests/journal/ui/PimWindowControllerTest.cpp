@@ -53,9 +53,6 @@ protected:
         MKUndoManager::sharedInstance().clearUndo();
     }
 
-    static PimWindowController& controller() {
-        return PimAppController::sharedInstance().windowController();
-    }
     static QMenu* menu(const QString& title) {
         for (QAction* item : controller().window()->menuBar()->actions()) {
             if (item->menu() && item->text().remove(u'&') == title)
