@@ -42,8 +42,6 @@ public:
     void releaseFields();
 
     const PimDayLayout& layout() const { return m_layout; }
-    // The exact height of the last layout, before rounding to whole pixels.
-    double entryHeight() const { return m_layout.height; }
     int32_t focusField() const { return m_focusField; }
     void setFocusField(int32_t field) { m_focusField = field; }
     bool showAllFields() const { return m_showAllFields; }
