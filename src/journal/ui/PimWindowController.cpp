@@ -234,10 +234,7 @@ void PimWindowController::addEntryForDay(int32_t day) {
         layoutEntries(true);
     }
     m_haveDays = true;
-    PimScrollView* list = m_window->scrollView();
-    list->scrollTo(int64_t(PositionForDay(kViewSameDay, day)), false);
-    if (const qsizetype index = m_dayIndexes.indexOf(day); index >= 0)
-        list->scrollTo(index, true);
+    scrollToDay(day);
     m_haveDays = false;
 }
 
@@ -298,11 +295,7 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
     selectDays();
     m_haveDays = true;
     if (!showingMonths()) {
-        list->scrollTo(int64_t(PositionForDay(g_viewMode, g_dayIndex)), false);
-        if (const qsizetype index = m_dayIndexes.indexOf(d0); index >= 0) {
-            g_dayIndex = d0;
-            list->scrollTo(index, true);
-        }
+        scrollToDay(d0);
         if (PimDayView* current = currentDayView())
             current->setFocus(Qt::OtherFocusReason);
     } else {
@@ -317,6 +310,15 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
         list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
     }
     m_haveDays = false;
+}
+
+void PimWindowController::scrollToDay(int32_t day) {
+    PimScrollView* list = m_window->scrollView();
+    list->scrollTo(int64_t(PositionForDay(g_viewMode, g_dayIndex)), false);
+    if (const qsizetype index = m_dayIndexes.indexOf(day); index >= 0) {
+        g_dayIndex = day;
+        list->scrollTo(index, true);
+    }
 }
 
 void PimWindowController::showDay(int32_t day) {
