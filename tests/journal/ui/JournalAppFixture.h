@@ -1,6 +1,7 @@
-// A private home for the application controller: HOME, XDG_DATA_HOME and
-// XDG_CONFIG_HOME in a temporary folder, every process-wide module reset
-// before and after, and an alert answerer so that no alert blocks a test.
+// A private home for the application controller: HOME and XDG_DATA_HOME in
+// a temporary folder, the settings in a folder of their own, every
+// process-wide module reset before and after, and an alert answerer so that
+// no alert blocks a test.
 #pragma once
 
 #include "TestSupport.h"
@@ -55,7 +56,7 @@ protected:
     QTemporaryDir m_home;
     std::unique_ptr<ScopedEnv> m_homeEnv;
     std::unique_ptr<ScopedEnv> m_dataEnv;
-    std::unique_ptr<ScopedEnv> m_configEnv;
+    ScopedSettingsFolder m_settings;
     AlertAnswerer m_alerts;
 
 private:
