@@ -16,6 +16,7 @@
 #include "PimWeatherSymbols.h"
 #include "PimWindowController.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -203,11 +204,10 @@ void PimDayView::layoutEntry() {
         m_dateCell.setFont(params.font);
         m_dateCell.setDayIndex(dayIndex());
     }
-    if (m_layout.slots[kSlotPictureColumn] && day->imagePath()) {
-        QImageReader reader(*day->imagePath());
-        reader.setAutoTransform(true);
-        m_picture = reader.read();
-    }
+    if (m_layout.slots[kSlotPictureColumn] && day->imagePath())
+        loadPicture(*day->imagePath());
+    else
+        forgetPicture();
     m_disclosure.setFloatValue(m_showAllFields ? 1 : 0);
     resize(width(), int(std::ceil(m_layout.height)));
     if (dayIndex() == g_dayIndex && !m_printing && focusBelongsToTheList())
@@ -227,12 +227,27 @@ bool PimDayView::focusBelongsToTheList() const {
 
 void PimDayView::releaseFields() {
     m_layout.slots = {};
-    m_picture = QImage();
 }
 
 void PimDayView::reset() {
     releaseFields();
+    forgetPicture();
     m_showAllFields = false;
+}
+
+void PimDayView::loadPicture(const QString& path) {
+    std::pair<QString, QDateTime> source(path, QFileInfo(path).lastModified());
+    if (m_pictureSource == source)
+        return;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    m_picture = reader.read();
+    m_pictureSource = std::move(source);
+}
+
+void PimDayView::forgetPicture() {
+    m_picture = QImage();
+    m_pictureSource.reset();
 }
 
 void PimDayView::redraw() {
