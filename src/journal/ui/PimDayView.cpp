@@ -141,7 +141,7 @@ std::optional<QString> PimDayView::acronymToolTipAt(const QPointF& pos) const {
         if (!slot || slot->acronyms.isEmpty() || !slot->rect.contains(pos) ||
             editingField() == field)
             continue;
-        const QRectF inner = slot->rect.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+        const QRectF inner = CellTextRect(slot->rect);
         const std::unique_ptr<QTextLayout> layout =
             cellLayout(*slot, prefs.font(), inner.width(), prefs.findColor(), prefs.acronymColor());
         const QPointF at = pos - inner.topLeft();
@@ -367,7 +367,7 @@ void PimDayView::drawSlot(QPainter& painter, int field, const QRectF& area, cons
     if (field == kFieldFlags)
         r.setRight(PopupRectForField(r).left() - 3);
 
-    const QRectF inner = r.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+    const QRectF inner = CellTextRect(r);
     const bool lightFill = IsLightFill(fill);
     if (field == kFieldDate) {
         PimDateTextCell cell = m_dateCell;

@@ -276,8 +276,7 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
     m_editField = field;
     m_editingBegun = false;
     editor->setParent(this);
-    editor->setGeometry(
-        rect.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset).toAlignedRect());
+    editor->setGeometry(CellTextRect(rect).toAlignedRect());
     editor->setFont(settings.font());
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Base,
