@@ -22,9 +22,7 @@ void PimDateTextCell::setStringValue(const QString&) {
 }
 
 QString PimDateTextCell::weekdayText() const {
-    const int32_t weekday =
-        ((WeekdayStartMonth(m_dayIndex) + DayOfDayIndex(m_dayIndex) - 1) % 7 + 7) % 7;
-    const QString name = g_weekdayNames[size_t(weekday)].toString();
+    const QString name = g_weekdayNames[size_t(WeekdayOfDayIndex(m_dayIndex))].toString();
     return m_printing ? name.left(3) : name;
 }
 

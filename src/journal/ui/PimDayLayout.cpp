@@ -10,9 +10,6 @@
 
 namespace {
 
-// Cells are inset by this much on every side of their text, so a row is
-// this much taller than its text twice over.
-constexpr double kCellInset = 3.0;
 constexpr double kWeatherColumnWidth = 56.0;
 
 QList<PimTextRange> occurrences(const QString& text, const std::optional<QString>& find,

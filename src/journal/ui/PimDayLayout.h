@@ -26,6 +26,15 @@ class PimDateEntry;
 // The focus field of a day view before any field was chosen.
 inline constexpr int32_t kNoFocusField = 34;
 
+// The text of a cell sits this far inside its rectangle on every side, so a
+// row is this much taller than its text twice over.
+inline constexpr double kCellInset = 3.0;
+
+// Where a cell's text goes: the cell less kCellInset on every side.
+inline QRectF CellTextRect(const QRectF& cell) {
+    return cell.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+}
+
 // One shown field, column or the disclosure triangle of a day view.
 struct PimFieldSlot {
     QRectF rect;                    // in the day view, y downwards

@@ -16,6 +16,7 @@
 #include "PimWeatherSymbols.h"
 #include "PimWindowController.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -37,7 +38,6 @@ const QColor kDragColor(255, 196, 30);
 // The text of an empty picture column.
 const QColor kNoPictureColor(170, 170, 170);
 constexpr double kNoPictureFontSize = 24.0;
-constexpr double kCellInset = 3.0;
 
 QFont labelFont(bool printing) {
     if (!printing)
@@ -141,7 +141,7 @@ std::optional<QString> PimDayView::acronymToolTipAt(const QPointF& pos) const {
         if (!slot || slot->acronyms.isEmpty() || !slot->rect.contains(pos) ||
             editingField() == field)
             continue;
-        const QRectF inner = slot->rect.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+        const QRectF inner = CellTextRect(slot->rect);
         const std::unique_ptr<QTextLayout> layout =
             cellLayout(*slot, prefs.font(), inner.width(), prefs.findColor(), prefs.acronymColor());
         const QPointF at = pos - inner.topLeft();
@@ -204,11 +204,10 @@ void PimDayView::layoutEntry() {
         m_dateCell.setFont(params.font);
         m_dateCell.setDayIndex(dayIndex());
     }
-    if (m_layout.slots[kSlotPictureColumn] && day->imagePath()) {
-        QImageReader reader(*day->imagePath());
-        reader.setAutoTransform(true);
-        m_picture = reader.read();
-    }
+    if (m_layout.slots[kSlotPictureColumn] && day->imagePath())
+        loadPicture(*day->imagePath());
+    else
+        forgetPicture();
     m_disclosure.setFloatValue(m_showAllFields ? 1 : 0);
     resize(width(), int(std::ceil(m_layout.height)));
     if (dayIndex() == g_dayIndex && !m_printing && focusBelongsToTheList())
@@ -228,12 +227,27 @@ bool PimDayView::focusBelongsToTheList() const {
 
 void PimDayView::releaseFields() {
     m_layout.slots = {};
-    m_picture = QImage();
 }
 
 void PimDayView::reset() {
     releaseFields();
+    forgetPicture();
     m_showAllFields = false;
+}
+
+void PimDayView::loadPicture(const QString& path) {
+    std::pair<QString, QDateTime> source(path, QFileInfo(path).lastModified());
+    if (m_pictureSource == source)
+        return;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    m_picture = reader.read();
+    m_pictureSource = std::move(source);
+}
+
+void PimDayView::forgetPicture() {
+    m_picture = QImage();
+    m_pictureSource.reset();
 }
 
 void PimDayView::redraw() {
@@ -353,7 +367,7 @@ void PimDayView::drawSlot(QPainter& painter, int field, const QRectF& area, cons
     if (field == kFieldFlags)
         r.setRight(PopupRectForField(r).left() - 3);
 
-    const QRectF inner = r.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
+    const QRectF inner = CellTextRect(r);
     const bool lightFill = IsLightFill(fill);
     if (field == kFieldDate) {
         PimDateTextCell cell = m_dateCell;

@@ -12,10 +12,12 @@
 #include "PimDateTextCell.h"
 #include "PimDayLayout.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QPointer>
 
 #include <optional>
+#include <utility>
 
 class PimDateEntry;
 class PimScrollView;
@@ -42,8 +44,6 @@ public:
     void releaseFields();
 
     const PimDayLayout& layout() const { return m_layout; }
-    // The exact height of the last layout, before rounding to whole pixels.
-    double entryHeight() const { return m_layout.height; }
     int32_t focusField() const { return m_focusField; }
     void setFocusField(int32_t field) { m_focusField = field; }
     bool showAllFields() const { return m_showAllFields; }
@@ -120,6 +120,8 @@ private:
     void tab(bool forward);
     void resizeField();
     bool isShownAndEditable(int32_t field) const;
+    // Where a shown field is edited: its cell, less the pull-down of Flags.
+    QRectF editRect(int32_t field) const;
     // The journal list the view is in; null outside one.
     PimScrollView* list() const;
     void ensureVisible();
@@ -128,6 +130,11 @@ private:
     void anniversaryUpdate(const Notification& note);
     // Whether the day's layout wraps `field`.
     bool wraps(int32_t field) const;
+    // Reads the picture file unless it is the one read last and has not
+    // changed since, so that laying out again (a resize, a keystroke) does
+    // not decode the picture each time.
+    void loadPicture(const QString& path);
+    void forgetPicture();
 
     void drawSlot(QPainter& painter, int field, const QRectF& area, const DrawState& state,
                   const QColor& textBack) const;
@@ -155,6 +162,8 @@ private:
     PimDateTextCell m_dateCell;
     MKDisclosureCell m_disclosure;
     QImage m_picture;
+    // The file m_picture was read from and its change time then.
+    std::optional<std::pair<QString, QDateTime>> m_pictureSource;
 };
 
 // Whether a colour counts as a light fill: luminance 0.3 red + 0.59 green +

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr double kCellInset = 3.0;
 // How long after an edit ends typing cannot open a field again.
 constexpr int kReleaseTypingMs = 250;
 constexpr int32_t kFirstYear = 1900;
@@ -86,6 +85,13 @@ bool PimDayView::isShownAndEditable(int32_t field) const {
            m_layout.slots[size_t(field)]->editable;
 }
 
+QRectF PimDayView::editRect(int32_t field) const {
+    QRectF rect = m_layout.slots[size_t(field)]->rect;
+    if (field == kFieldFlags)
+        rect.setRight(PopupRectForField(rect).left());
+    return rect;
+}
+
 PimScrollView* PimDayView::list() const {
     for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
         if (auto* scrollView = qobject_cast<PimScrollView*>(above))
@@ -124,13 +130,10 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
         ++field;
     if (field >= kJournalFieldCount || field == kFieldPicture || !isShownAndEditable(field))
         return;
-    QRectF rect = m_layout.slots[size_t(field)]->rect;
-    if (field == kFieldFlags) {
-        const double popupLeft = PopupRectForField(rect).left();
-        if (at.x() >= popupLeft)
-            return;
-        rect.setRight(popupLeft);
-    }
+    const QRectF rect = editRect(field);
+    // A click on the Flags pull-down opens no edit.
+    if (field == kFieldFlags && at.x() >= rect.right())
+        return;
     beginEditing(field, rect, at, false);
 }
 
@@ -244,10 +247,7 @@ void PimDayView::editField(int32_t field) {
     normalize();
     if (field < 0 || field >= kJournalFieldCount || !m_layout.slots[size_t(field)])
         return;
-    QRectF rect = m_layout.slots[size_t(field)]->rect;
-    if (field == kFieldFlags)
-        rect.setRight(PopupRectForField(rect).left());
-    beginEditing(field, rect, std::nullopt, true);
+    beginEditing(field, editRect(field), std::nullopt, true);
 }
 
 void PimDayView::editFocusedField(bool atEnd) {
@@ -276,8 +276,7 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
     m_editField = field;
     m_editingBegun = false;
     editor->setParent(this);
-    editor->setGeometry(
-        rect.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset).toAlignedRect());
+    editor->setGeometry(CellTextRect(rect).toAlignedRect());
     editor->setFont(settings.font());
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Base,

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -233,10 +234,7 @@ void PimWindowController::addEntryForDay(int32_t day) {
         layoutEntries(true);
     }
     m_haveDays = true;
-    PimScrollView* list = m_window->scrollView();
-    list->scrollTo(int64_t(PositionForDay(kViewSameDay, day)), false);
-    if (const qsizetype index = m_dayIndexes.indexOf(day); index >= 0)
-        list->scrollTo(index, true);
+    scrollToDay(day);
     m_haveDays = false;
 }
 
@@ -297,11 +295,7 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
     selectDays();
     m_haveDays = true;
     if (!showingMonths()) {
-        list->scrollTo(int64_t(PositionForDay(g_viewMode, g_dayIndex)), false);
-        if (const qsizetype index = m_dayIndexes.indexOf(d0); index >= 0) {
-            g_dayIndex = d0;
-            list->scrollTo(index, true);
-        }
+        scrollToDay(d0);
         if (PimDayView* current = currentDayView())
             current->setFocus(Qt::OtherFocusReason);
     } else {
@@ -316,6 +310,15 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
         list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
     }
     m_haveDays = false;
+}
+
+void PimWindowController::scrollToDay(int32_t day) {
+    PimScrollView* list = m_window->scrollView();
+    list->scrollTo(int64_t(PositionForDay(g_viewMode, g_dayIndex)), false);
+    if (const qsizetype index = m_dayIndexes.indexOf(day); index >= 0) {
+        g_dayIndex = day;
+        list->scrollTo(index, true);
+    }
 }
 
 void PimWindowController::showDay(int32_t day) {
@@ -381,9 +384,7 @@ void PimWindowController::performFind() {
         m_findText.reset();
     }
     m_showingFindResults = !found.isEmpty();
-    m_haveDays = true;
     layoutScrollView();
-    m_haveDays = false;
 }
 
 void PimWindowController::findQuick(const QString& text) {
@@ -398,9 +399,7 @@ void PimWindowController::findQuick(const QString& text) {
     }
     m_findText.reset();
     m_showingFindResults = false;
-    m_haveDays = true;
     layoutScrollView();
-    m_haveDays = false;
 }
 
 void PimWindowController::deleteEntry() {
@@ -437,9 +436,7 @@ void PimWindowController::deleteEntry() {
         if (!m_dayIndexes.isEmpty())
             g_dayIndex = m_dayIndexes[std::min(shown, m_dayIndexes.size() - 1)];
     }
-    m_haveDays = true;
     layoutScrollView();
-    m_haveDays = false;
 }
 
 void PimWindowController::saveDocument() {
@@ -468,6 +465,8 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
 }
 
 void PimWindowController::layoutScrollView() {
+    // Laying the list out moves it, which must not choose days again.
+    const QScopedValueRollback choosing(m_haveDays, true);
     m_window->header()->setText(viewModeString());
     m_window->scrollView()->layoutScrollView();
 }

@@ -159,11 +159,15 @@ private:
     struct UndoState;
     struct UndoRecordData;
 
-    // Shows the shown days and the header over them.
+    // Shows the shown days and the header over them, choosing none meanwhile.
     void layoutScrollView();
     // Re-measures the shown days (laying each out again with `relayout`)
     // without moving the list.
     void layoutEntries(bool relayout);
+    // In a day mode: moves the date scroller to the current day's position,
+    // then, when `day` is among the shown days, makes it current and scrolls
+    // the list to it.
+    void scrollToDay(int32_t day);
     void swapViewState(UndoRecordData& record, UndoState& state);
 
     std::unique_ptr<PimJournalWindow> m_window;

@@ -40,14 +40,11 @@ void JournalApp::SetUp() {
     ASSERT_TRUE(m_home.isValid());
     m_homeEnv = std::make_unique<ScopedEnv>("HOME", m_home.path().toUtf8());
     m_dataEnv = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
-    m_configEnv =
-        std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
     resetModules();
 }
 
 void JournalApp::TearDown() {
     resetModules();
-    m_configEnv.reset();
     m_dataEnv.reset();
     m_homeEnv.reset();
 }
@@ -72,8 +69,7 @@ bool JournalApp::start() {
 }
 
 bool JournalApp::startWithEmptyJournal() {
-    if (!start() || !QTest::qWaitForWindowActive(
-                        PimAppController::sharedInstance().windowController().window()))
+    if (!start() || !QTest::qWaitForWindowActive(controller().window()))
         return false;
     dateEntries().clear();
     return true;
@@ -83,6 +79,10 @@ bool JournalApp::restart() {
     PimAppController::sharedInstance().applicationWillTerminate();
     resetModules();
     return start();
+}
+
+PimWindowController& JournalApp::controller() {
+    return PimAppController::sharedInstance().windowController();
 }
 
 QString JournalApp::journalFolder() const {

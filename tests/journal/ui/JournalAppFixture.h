@@ -1,6 +1,7 @@
-// A private home for the application controller: HOME, XDG_DATA_HOME and
-// XDG_CONFIG_HOME in a temporary folder, every process-wide module reset
-// before and after, and an alert answerer so that no alert blocks a test.
+// A private home for the application controller: HOME and XDG_DATA_HOME in
+// a temporary folder, the settings in a folder of their own, every
+// process-wide module reset before and after, and an alert answerer so that
+// no alert blocks a test.
 #pragma once
 
 #include "TestSupport.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+class PimWindowController;
 
 // Answers each alert that opens with the next of `answers` (button 0 when
 // they run out), ticking its "don't ask again" box first when `tickBox` is
@@ -44,13 +47,16 @@ protected:
     // Ends the run as a quit does after the question, then starts again.
     bool restart();
 
+    // The controller of the journal window.
+    static PimWindowController& controller();
+
     QString journalFolder() const;
     QString journalPath() const;
 
     QTemporaryDir m_home;
     std::unique_ptr<ScopedEnv> m_homeEnv;
     std::unique_ptr<ScopedEnv> m_dataEnv;
-    std::unique_ptr<ScopedEnv> m_configEnv;
+    ScopedSettingsFolder m_settings;
     AlertAnswerer m_alerts;
 
 private:

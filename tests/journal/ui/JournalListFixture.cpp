@@ -1,7 +1,6 @@
 #include "JournalListFixture.h"
 
 #include "DateEntryList.h"
-#include "Defaults.h"
 #include "Fonts.h"
 #include "JournalState.h"
 #include "MKKernel.h"
@@ -21,9 +20,6 @@ void TestDaySource::setDayIndex(int32_t day) {
 }
 
 void JournalList::SetUp() {
-    ASSERT_TRUE(m_config.isValid());
-    m_configEnv = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    Defaults::resetDomains();
     ResetKernel();
     ResetPrefController();
     ResetJournalState();
@@ -36,8 +32,6 @@ void JournalList::TearDown() {
     ResetJournalState();
     ResetPrefController();
     ResetKernel();
-    Defaults::resetDomains();
-    m_configEnv.reset();
 }
 
 PimDateEntry& JournalList::addEntry(int32_t day) {

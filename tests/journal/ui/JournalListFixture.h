@@ -7,11 +7,9 @@
 #include "PimDayListSource.h"
 #include "TestSupport.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 class PimDateEntry;
 
@@ -46,7 +44,6 @@ protected:
     // The entry of the day, added when the journal has none.
     static PimDateEntry& addEntry(int32_t day);
 
-    QTemporaryDir m_config;
-    std::unique_ptr<ScopedEnv> m_configEnv;
+    ScopedSettingsFolder m_settings;
     TestDaySource m_source;
 };

@@ -34,9 +34,6 @@ protected:
         g_dayIndex = 20210704;
     }
 
-    static PimWindowController& controller() {
-        return PimAppController::sharedInstance().windowController();
-    }
     static PimScrollView& list() { return *controller().window()->scrollView(); }
     static QList<int32_t> shownDays() {
         QList<int32_t> days;

@@ -47,9 +47,6 @@ protected:
         g_dirty = false;
     }
 
-    static PimWindowController& controller() {
-        return PimAppController::sharedInstance().windowController();
-    }
     static PimPrefController& prefs() { return PimPrefController::sharedInstance(); }
     static PimDayView* dayView(int32_t day) {
         const auto* days = qobject_cast<PimDayContainerView*>(

@@ -9,9 +9,11 @@
 #include "PimPrefController.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -162,6 +164,38 @@ TEST_F(DayViewDrawing, ColumnsShowWeatherSymbolsAndAnEmptyPicture) {
     EXPECT_GT(count(image, rain, rainy), 10);
     EXPECT_EQ(count(image, rain, sunny), 0);
     EXPECT_GT(count(image, rect(kSlotPictureColumn), exactly(QColor(170, 170, 170))), 20);
+}
+
+TEST_F(DayViewDrawing, PictureIsReadAgainOnlyWhenItsFileChanges) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("day.png"));
+    const auto writePicture = [&](const QColor& colour, const QDateTime& modified) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    const QDateTime first(QDate(2024, 1, 15), QTime(12, 0));
+    const QColor green(0, 200, 0);
+    const QColor blue(0, 0, 200);
+    writePicture(green, first);
+    dateEntries().findDay(kDay)->setImagePath(path);
+    m_view.layoutEntry();
+    EXPECT_GT(count(render(true), rect(kSlotPictureColumn), exactly(green)), 100);
+
+    // Another picture under the same name and change time is not read again.
+    writePicture(blue, first);
+    m_view.layoutEntry();
+    EXPECT_GT(count(render(true), rect(kSlotPictureColumn), exactly(green)), 100);
+
+    writePicture(blue, first.addSecs(60));
+    m_view.layoutEntry();
+    const QImage image = render(true);
+    EXPECT_GT(count(image, rect(kSlotPictureColumn), exactly(blue)), 100);
+    EXPECT_EQ(count(image, rect(kSlotPictureColumn), exactly(green)), 0);
 }
 
 TEST_F(DayViewDrawing, DayWithoutEntryStaysBlank) {

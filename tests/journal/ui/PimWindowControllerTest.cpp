@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,10 +25,6 @@
 #include <QTest>
 
 namespace {
-
-int32_t dayOf(const QDate& date) {
-    return date.year() * 10000 + date.month() * 100 + date.day();
-}
 
 // A started program whose journal holds an entry on every fourth day from
 // 2018 to 2023 and on 29 February 2020, with Lunch on every tenth entry.
@@ -39,8 +34,9 @@ protected:
         JournalApp::SetUp();
         ASSERT_TRUE(startWithEmptyJournal());
         int count = 0;
-        for (QDate date(2018, 1, 1); date.year() <= 2023; date = date.addDays(4)) {
-            auto entry = std::make_unique<PimDateEntry>(dayOf(date));
+        for (int32_t day = 20180101; YearOfDayIndex(day) <= 2023;
+             day = AddToDayIndex(day, 0, 0, 4)) {
+            auto entry = std::make_unique<PimDateEntry>(day);
             if (count++ % 10 == 0)
                 entry->setValue(QStringLiteral("Pizza %1").arg(count), kFieldLunch);
             dateEntries().insert(std::move(entry));
@@ -53,9 +49,6 @@ protected:
         MKUndoManager::sharedInstance().clearUndo();
     }
 
-    static PimWindowController& controller() {
-        return PimAppController::sharedInstance().windowController();
-    }
     static QMenu* menu(const QString& title) {
         for (QAction* item : controller().window()->menuBar()->actions()) {
             if (item->menu() && item->text().remove(u'&') == title)
