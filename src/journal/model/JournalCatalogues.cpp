@@ -110,7 +110,7 @@ void AddViewings(MKXmlDecoder& decoder, const QSet<int32_t>& excluded,
         return;
     const int64_t level = decoder.level();
     const int32_t yesterday =
-        AddToDayIndex(DayIndexForDate(QDateTime::currentDateTime()), 0, 0, -1);
+        AddToDayIndex(TodayDayIndex(), 0, 0, -1);
     while (decoder.getNextTag() && startsChild(decoder, level, kKeyView)) {
         const int32_t date = decoder.integerAttributeForTag(QStringLiteral("date"));
         if (date == 0 || !title)

@@ -30,13 +30,7 @@ QString g_picturesPath;
 std::optional<QString> g_moviePath;
 bool g_importLibrary = false;
 
-namespace {
-int32_t today() {
-    return DayIndexForDate(QDateTime::currentDateTime());
-}
-} // namespace
-
-int32_t g_dayIndex = today();
+int32_t g_dayIndex = TodayDayIndex();
 int32_t g_viewMode = 3;
 bool g_dirty = false;
 bool g_checkDeletedImages = false;
@@ -207,7 +201,7 @@ void ResetJournalState() {
     g_picturesPath.clear();
     g_moviePath.reset();
     g_importLibrary = false;
-    g_dayIndex = today();
+    g_dayIndex = TodayDayIndex();
     g_viewMode = 3;
     g_dirty = false;
     g_checkDeletedImages = false;

@@ -32,7 +32,7 @@ PimDateEntry::PimDateEntry(int32_t dayIndex) : dayIndex_(dayIndex) {
     if (!pending)
         return;
     const int32_t yesterday =
-        AddToDayIndex(DayIndexForDate(QDateTime::currentDateTime()), 0, 0, -1);
+        AddToDayIndex(TodayDayIndex(), 0, 0, -1);
     if (dayIndex != yesterday)
         return;
     for (const QString& title : g_pendingMovies.value_or(QStringList()))

@@ -20,10 +20,6 @@ bool inMonth(int32_t day, int32_t year, int32_t month) {
     return YearOfDayIndex(day) == year && MonthOfDayIndex(day) == month;
 }
 
-int32_t today() {
-    return DayIndexForDate(QDateTime::currentDateTime());
-}
-
 // The entries from `position` on while `keep` holds for their days.
 void takeWhile(const DateEntryList& entries, uint64_t position, QList<int32_t>& days,
                const auto& keep) {
@@ -111,7 +107,7 @@ QList<int32_t> SelectDaysCore(const DateEntryList& entries, int32_t mode, int32_
     if (entries.isEmpty())
         return days;
     if (currentDay == 0)
-        currentDay = today();
+        currentDay = TodayDayIndex();
     const int32_t y = YearOfDayIndex(currentDay);
     const int32_t m = MonthOfDayIndex(currentDay);
     const int32_t firstYear = YearOfDayIndex(entries.at(0).dayIndex());

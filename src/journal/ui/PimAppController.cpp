@@ -80,7 +80,7 @@ void PimAppController::applicationWillFinishLaunching() {
 bool PimAppController::applicationDidFinishLaunching() {
     PimWindowController& controller = windowController();
     dateEntries().clear();
-    m_lastEntryDay = DayIndexForDate(QDateTime::currentDateTime());
+    m_lastEntryDay = TodayDayIndex();
     for (int field : {kFieldLunch, kFieldMovies, kFieldProject1, kFieldProject2})
         AutoCompleteList(field)->clear();
 

@@ -161,7 +161,7 @@ void PimScrollView::scroll(PimScrollState& record, int64_t position) {
 int32_t PimScrollView::dayForPosition(int32_t mode, uint64_t position) {
     const DateEntryList& entries = dateEntries();
     if (entries.isEmpty())
-        return DayIndexForDate(QDateTime::currentDateTime());
+        return TodayDayIndex();
     const int32_t first = entries.at(0).dayIndex();
     const int32_t year = YearOfDayIndex(first);
     const int64_t pos = int64_t(position);

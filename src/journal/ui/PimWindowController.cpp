@@ -39,10 +39,6 @@ PimPrefController& prefs() {
     return PimPrefController::sharedInstance();
 }
 
-int32_t today() {
-    return DayIndexForDate(QDateTime::currentDateTime());
-}
-
 void postNormalize() {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
 }
@@ -58,7 +54,7 @@ PimWindowController::PimWindowController() {
     MKKernel::sharedInstance();
     g_viewMode = kViewSameDay;
     m_fieldMask = prefs().fieldMask();
-    g_dayIndex = today();
+    g_dayIndex = TodayDayIndex();
     MKUndoManager& undo = MKUndoManager::sharedInstance();
     undo.setDelegate(this);
     undo.setCapacity(kUndoCapacity);
@@ -210,7 +206,7 @@ void PimWindowController::resetNewEntryWithDisplay(bool redisplay) {
 }
 
 void PimWindowController::addEntryOffset(int64_t days) {
-    addEntryForDay(AddToDayIndex(today(), 0, 0, int32_t(days)));
+    addEntryForDay(AddToDayIndex(TodayDayIndex(), 0, 0, int32_t(days)));
 }
 
 void PimWindowController::addEntryForDay(int32_t day) {

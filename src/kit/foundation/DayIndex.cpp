@@ -87,6 +87,10 @@ int32_t DayIndexForDate(const QDateTime& date) {
     return int32_t(int64_t(day.year()) * 10000 + day.month() * 100 + day.day());
 }
 
+int32_t TodayDayIndex() {
+    return DayIndexForDate(QDateTime::currentDateTime());
+}
+
 QDateTime DateForDayIndex(int32_t dayIndex) {
     const int64_t days = daysFromCivil(normaliseMonth(partsOf(dayIndex)));
     constexpr int64_t kJulianDayOf1970 = 2440588;

@@ -36,6 +36,8 @@ constexpr bool IsLeapYear(int32_t year) {
 int32_t LastDayOfMonth(int32_t dayIndex);
 // The day index of the date's year, month and day in local time.
 int32_t DayIndexForDate(const QDateTime& date);
+// The day index of the current local date.
+int32_t TodayDayIndex();
 // Local midnight at the start of the day. Out-of-range months and days roll
 // over as a calendar does (day 0 is the last day of the month before).
 QDateTime DateForDayIndex(int32_t dayIndex);
