@@ -1,6 +1,8 @@
 #include "NotificationCenter.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter center;
@@ -10,60 +12,100 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 quint64 NotificationCenter::addObserver(QObject* observer, const QString& name, Handler handler,
                                         const void* sender) {
     const quint64 token = m_nextToken++;
-    m_entries.push_back(Entry{token, observer, name, sender, std::move(handler)});
+    // A dead observer's registrations may still sit under this address, which
+    // a new object can reuse; they go now so the address's set stays small.
+    if (const auto found = m_byObserver.find(observer); found != m_byObserver.end()) {
+        const std::set<quint64> tokens = found->second;
+        for (const quint64 old : tokens) {
+            const auto it = m_entries.find(old);
+            if (it != m_entries.end() && it->second.observer.isNull())
+                erase(it);
+        }
+    }
+    m_entries.emplace(token, Entry{observer, observer, name, sender, std::move(handler)});
+    m_byName[name].insert(token);
+    m_byObserver[observer].insert(token);
     return token;
 }
 
-void NotificationCenter::removeObserver(QObject* observer, const QString& name) {
-    for (Entry& e : m_entries) {
-        if (e.observer == observer && (name.isEmpty() || e.name == name))
-            e.handler = nullptr;
+void NotificationCenter::erase(std::map<quint64, Entry>::iterator it) {
+    const quint64 token = it->first;
+    const Entry& entry = it->second;
+    if (const auto named = m_byName.find(entry.name); named != m_byName.end()) {
+        named->erase(token);
+        if (named->empty())
+            m_byName.erase(named);
     }
-    prune();
+    if (const auto owned = m_byObserver.find(entry.key); owned != m_byObserver.end()) {
+        owned->second.erase(token);
+        if (owned->second.empty())
+            m_byObserver.erase(owned);
+    }
+    m_entries.erase(it);
+}
+
+void NotificationCenter::removeObserver(QObject* observer, const QString& name) {
+    const auto found = m_byObserver.find(observer);
+    if (found == m_byObserver.end())
+        return;
+    // Copied: erasing changes the set.
+    const std::set<quint64> tokens = found->second;
+    for (const quint64 token : tokens) {
+        const auto it = m_entries.find(token);
+        if (it != m_entries.end() && (name.isEmpty() || it->second.name == name))
+            erase(it);
+    }
 }
 
 void NotificationCenter::removeObserver(quint64 token) {
-    for (Entry& e : m_entries) {
-        if (e.token == token)
-            e.handler = nullptr;
-    }
-    prune();
-}
-
-void NotificationCenter::prune() {
-    // While a post walks the list, removals only clear the handler; the
-    // entries themselves go once no post is running.
-    if (m_posting > 0)
-        return;
-    std::erase_if(m_entries, [](const Entry& e) { return !e.handler || e.observer.isNull(); });
+    if (const auto it = m_entries.find(token); it != m_entries.end())
+        erase(it);
 }
 
 void NotificationCenter::post(const Notification& notification) {
-    ++m_posting;
-    // Observers added while posting are not called for this notification.
-    const size_t count = m_entries.size();
-    for (size_t i = 0; i < count; ++i) {
-        // Index every time: a handler may add observers and grow the vector.
-        const Entry& e = m_entries[i];
-        if (!e.handler || e.observer.isNull())
+    // The observers of this name and of every name, in the order they were
+    // added. Observers added while posting are not called for this
+    // notification; each one is looked up again before its call, so one
+    // removed (or destroyed) by an earlier handler is skipped.
+    std::vector<quint64> tokens;
+    const auto named = m_byName.constFind(notification.name);
+    const auto all = notification.name.isEmpty() ? m_byName.constEnd() : m_byName.constFind({});
+    if (named != m_byName.constEnd() && all != m_byName.constEnd()) {
+        tokens.reserve(named->size() + all->size());
+        std::merge(named->begin(), named->end(), all->begin(), all->end(),
+                   std::back_inserter(tokens));
+    } else if (named != m_byName.constEnd()) {
+        tokens.assign(named->begin(), named->end());
+    } else if (all != m_byName.constEnd()) {
+        tokens.assign(all->begin(), all->end());
+    }
+    for (const quint64 token : tokens) {
+        const auto it = m_entries.find(token);
+        if (it == m_entries.end())
             continue;
-        if (!e.name.isEmpty() && e.name != notification.name)
+        const Entry& e = it->second;
+        if (e.observer.isNull()) {
+            erase(it);
             continue;
+        }
         if (e.sender && e.sender != notification.object)
             continue;
         Handler handler = e.handler; // the entry may be removed by the call
         handler(notification);
     }
-    --m_posting;
-    prune();
 }
 
-void NotificationCenter::post(const QString& name, const void* object, const QVariantMap& userInfo) {
+void NotificationCenter::post(const QString& name, const void* object,
+                              const QVariantMap& userInfo) {
     post(Notification{name, object, userInfo});
 }
 
 int NotificationCenter::observerCount(const QString& name) const {
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-        return e.handler && !e.observer.isNull() && e.name == name;
+    const auto named = m_byName.constFind(name);
+    if (named == m_byName.constEnd())
+        return 0;
+    return int(std::count_if(named->begin(), named->end(), [&](quint64 token) {
+        const auto it = m_entries.find(token);
+        return it != m_entries.end() && !it->second.observer.isNull();
     }));
 }

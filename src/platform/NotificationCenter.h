@@ -2,7 +2,8 @@
 // it concerns and a user-info map; every observer of that name (and, when the
 // observer asked for one, of that sender) is called at once, in the order the
 // observers were added. Observers are tied to a QObject: once it is destroyed
-// it is never called again.
+// it is never called again. Adding and removing an observer take logarithmic
+// time, so views that come and go by the thousand stay cheap.
 #pragma once
 
 #include <QHash>
@@ -12,7 +13,9 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <vector>
+#include <map>
+#include <set>
+#include <unordered_map>
 
 struct Notification {
     QString name;
@@ -42,15 +45,17 @@ public:
 
 private:
     struct Entry {
-        quint64 token;
         QPointer<QObject> observer;
+        const QObject* key; // the observer's address when it was added
         QString name;
         const void* sender;
         Handler handler;
     };
-    void prune();
+    void erase(std::map<quint64, Entry>::iterator it);
 
-    std::vector<Entry> m_entries;
+    // By token, which grows with every addition: the order of adding.
+    std::map<quint64, Entry> m_entries;
+    QHash<QString, std::set<quint64>> m_byName;
+    std::unordered_map<const QObject*, std::set<quint64>> m_byObserver;
     quint64 m_nextToken = 1;
-    int m_posting = 0;
 };
