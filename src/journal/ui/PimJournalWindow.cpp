@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controller(controller) {
@@ -28,9 +29,22 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setToolTip(tr("Search all days in the journal for simple text"));
     m_searchField->setMaximumWidth(240);
-    // The search runs as the text changes, with the whole text.
-    connect(m_searchField, &QLineEdit::textEdited, this,
-            [this] { ActionRouter::sendAction(QStringLiteral("findQuick:"), m_searchField); });
+    // The search runs with the whole text once the typing pauses: each
+    // keystroke starts the wait again, so a search whose text is already
+    // outdated never runs. Return searches at once.
+    m_findTimer = new QTimer(this);
+    m_findTimer->setSingleShot(true);
+    m_findTimer->setInterval(kFindDelayMs);
+    const auto find = [this] {
+        m_findTimer->stop();
+        ActionRouter::sendAction(QStringLiteral("findQuick:"), m_searchField);
+    };
+    connect(m_findTimer, &QTimer::timeout, this, find);
+    connect(m_searchField, &QLineEdit::textEdited, m_findTimer, qOverload<>(&QTimer::start));
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this, find] {
+        if (m_findTimer->isActive())
+            find();
+    });
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_header, 1);

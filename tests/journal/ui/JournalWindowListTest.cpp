@@ -77,6 +77,7 @@ TEST_F(JournalWindowList, TypingASearchKeepsTheSearchField) {
 
     window->searchField()->setFocus();
     QTest::keyClicks(window->searchField(), QStringLiteral("fireworks 202"));
+    QTest::keyClick(window->searchField(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), window->searchField());
     EXPECT_EQ(shownDays(), (QList<int32_t>{20230704, 20220704, 20210704, 20200704}));
 }

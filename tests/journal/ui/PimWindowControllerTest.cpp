@@ -15,6 +15,7 @@
 #include "PimPrefSettings.h"
 #include "PimScrollView.h"
 #include "PimViewModes.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,6 +133,7 @@ TEST_F(WindowController, QuickSearchReplacesTheShownDaysUntilTheViewChanges) {
     QLineEdit* search = controller().window()->searchField();
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("PIZZA"));
+    QTest::keyClick(search, Qt::Key_Return);
 
     QList<int32_t> pizza;
     for (const auto& entry : dateEntries()) {
@@ -154,6 +156,7 @@ TEST_F(WindowController, QuickSearchReplacesTheShownDaysUntilTheViewChanges) {
     controller().findQuick(QStringLiteral("Pizza"));
     QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(controller().dayIndexes(), pizza);
     EXPECT_FALSE(controller().findText().has_value());
     EXPECT_FALSE(controller().showingFindResults());
@@ -162,6 +165,28 @@ TEST_F(WindowController, QuickSearchReplacesTheShownDaysUntilTheViewChanges) {
     controller().setView(kViewSameDay);
     EXPECT_EQ(controller().dayIndexes(), expectedDays(kViewSameDay, g_dayIndex));
     EXPECT_NE(controller().dayIndexes(), before.isEmpty() ? pizza : QList<int32_t>{});
+}
+
+TEST_F(WindowController, QuickSearchWaitsForAPauseInTyping) {
+    QLineEdit* search = controller().window()->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("PIZ"));
+    EXPECT_FALSE(controller().findText().has_value());
+    EXPECT_FALSE(controller().showingFindResults());
+    // More typing before the pause: the search for "PIZ" never runs.
+    QTest::keyClicks(search, QStringLiteral("ZA"));
+    QStringList searched;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        if (const std::optional<QString>& text = controller().findText();
+            text && (searched.isEmpty() || searched.last() != *text))
+            searched << *text;
+        return controller().showingFindResults();
+    }));
+    EXPECT_EQ(searched, QStringList{QStringLiteral("PIZZA")});
+    // Return searches at once, without the pause.
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(controller().findText(), QStringLiteral("PIZZ"));
 }
 
 TEST_F(WindowController, SearchForAnyValueInAFieldFromAMonthView) {
