@@ -9,13 +9,12 @@
 #include "PimViewModes.h"
 
 #include <QPageLayout>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 
 namespace {
-
-// The height of the layout area when printing: every day fits.
-constexpr double kPrintingLayoutHeight = 100000000.0;
 
 // The date scroller's number of positions in the view mode.
 uint64_t horizontalPositions(int32_t mode) {
@@ -49,7 +48,7 @@ PimBaseEntryView* PimDayContainerView::createEntryView() {
 }
 
 PimDayView* PimDayContainerView::dayViewForDayIndex(int32_t dayIndex) const {
-    for (PimBaseEntryView* view : entryViews()) {
+    for (const auto& [position, view] : entryViews()) {
         if (view->dayIndex() == dayIndex)
             return static_cast<PimDayView*>(view);
     }
@@ -57,36 +56,35 @@ PimDayView* PimDayContainerView::dayViewForDayIndex(int32_t dayIndex) const {
 }
 
 void PimDayContainerView::getBounds(PimScrollState& vertical, PimScrollState& horizontal) {
-    const QList<PimBaseEntryView*>& views = entryViews();
-    vertical.maxPosition = uint64_t(views.size());
+    const uint64_t count = entryCount();
+    vertical.maxPosition = count;
     vertical.visibleEntries = 0;
     horizontal.visibleEntries = 1;
     horizontal.maxPosition = horizontalPositions(g_viewMode);
 
-    const QRectF area =
-        printing() ? QRectF(0, 0, pageSize().width(), kPrintingLayoutHeight) : QRectF(rect());
-    PimDayListSource* controller = windowController();
-    const bool relayout = needsEntryLayout();
-    const auto layOut = [&](qsizetype index) {
-        PimBaseEntryView* view = views[index];
-        view->setWindowController(controller);
-        if (!relayout)
-            return;
-        view->resize(int(area.width()), view->height());
-        view->setDayIndex(controller ? controller->dayAtIndex(uint64_t(index)) : 0);
-        view->layoutEntry();
-    };
-
-    const qsizetype first = qsizetype(std::min<uint64_t>(vertical.currentPosition, views.size()));
-    for (qsizetype i = first - 1; i >= 0; --i)
-        layOut(i);
+    // Only the days from the position down to the first that does not fit
+    // are measured: positions count whole days, so the days beyond do not
+    // change what the list shows or how far it scrolls.
+    const QRectF area(rect());
+    const uint64_t first = std::min(vertical.currentPosition, count);
+    const uint64_t above = first > 0 ? first - 1 : 0;
+    releaseViewsOutside(above, UINT64_MAX);
+    uint64_t last = first;
     double y = area.top();
-    for (qsizetype i = first; i < views.size(); ++i) {
-        layOut(i);
-        y += views[i]->height();
-        if (y <= area.bottom())
-            ++vertical.visibleEntries;
+    for (uint64_t i = first; i < count; ++i) {
+        const PimBaseEntryView* view = prepareView(i, area.width());
+        if (!view)
+            break;
+        last = i;
+        y += view->height();
+        if (y > area.bottom())
+            break;
+        ++vertical.visibleEntries;
     }
+    releaseViewsOutside(above, last);
+    if (first > 0)
+        prepareView(above, area.width());
+    parkSpareViews();
     setNeedsEntryLayout(false);
 }
 
@@ -96,34 +94,49 @@ void PimDayContainerView::scrollTo(PimScrollState& vertical, PimScrollState& hor
 }
 
 void PimDayContainerView::setEntryPositions(uint64_t first) {
-    const QList<PimBaseEntryView*>& views = entryViews();
-    const qsizetype start =
-        printing() ? 0 : qsizetype(std::min<uint64_t>(first, uint64_t(views.size())));
     int y = 0;
-    for (qsizetype i = start - 1; i >= 0; --i) {
-        y -= views[i]->height();
-        views[i]->move(0, y);
-    }
-    y = 0;
-    for (qsizetype i = start; i < views.size(); ++i) {
-        views[i]->move(0, y);
-        views[i]->update();
-        y += views[i]->height();
+    for (const auto& [position, view] : entryViews()) {
+        if (position + 1 == first) {
+            view->move(0, -view->height());
+        } else if (position < first) {
+            // A day that holds the keyboard, far above: out of sight.
+            view->move(0, -view->height() - height());
+        } else {
+            view->move(0, y);
+            view->update();
+            y += view->height();
+        }
     }
 }
 
-double PimDayContainerView::viewHeight(qsizetype index) const {
-    return entryViews()[index]->height();
+const PimDayView* PimDayContainerView::printedDayView(qsizetype index) {
+    if (index < 0 || index >= m_printedDays.size())
+        return nullptr;
+    PimDayView& view = printView();
+    view.resize(int(pageSize().width()), 0);
+    view.setDayIndex(m_printedDays[index].day);
+    view.layoutEntry();
+    return &view;
+}
+
+PimDayView& PimDayContainerView::printView() {
+    if (!m_printView) {
+        m_printView = new PimDayView(this);
+        m_printView->hide();
+    }
+    m_printView->reset();
+    m_printView->setWindowController(windowController());
+    return *m_printView;
 }
 
 QList<std::pair<qsizetype, qsizetype>> PimDayContainerView::pages() const {
     QList<std::pair<qsizetype, qsizetype>> result;
-    const qsizetype count = entryViews().size();
+    const qsizetype count = m_printedDays.size();
     for (qsizetype first = 0; first < count;) {
-        double height = viewHeight(first);
+        double height = m_printedDays[first].height;
         qsizetype end = first + 1;
-        while (end < count && height + viewHeight(end) <= pageSize().height())
-            height += viewHeight(end++);
+        while (end < count && height + m_printedDays[end].height <= pageSize().height())
+            height += m_printedDays[end++].height;
         result.append({first, end});
         first = end;
     }
@@ -132,16 +145,20 @@ QList<std::pair<qsizetype, qsizetype>> PimDayContainerView::pages() const {
 
 PimPageRange PimDayContainerView::knowsPageRange(const QPageLayout& layout, double scale) {
     setPageSize(layout, scale);
-    if (entryViews().isEmpty())
-        layoutContainer();
-    if (entryViews().isEmpty())
+    layoutContainer();
+    m_printedDays.clear();
+    int y = 0;
+    for (uint64_t position = 0; position < entryCount(); ++position) {
+        PimDayView& day = printView();
+        day.resize(int(pageSize().width()), 0);
+        day.setDayIndex(dayAtPosition(position));
+        day.layoutEntry();
+        m_printedDays.append({day.dayIndex(), y, day.height()});
+        y += day.height();
+    }
+    if (m_printedDays.isEmpty())
         return {1, 0};
-    setNeedsEntryLayout(true);
-    PimScrollState vertical;
-    PimScrollState horizontal;
-    scrollTo(vertical, horizontal);
-    const PimBaseEntryView* last = entryViews().last();
-    setGeometry(0, 0, int(pageSize().width()), last->geometry().bottom() + 1);
+    setGeometry(0, 0, int(pageSize().width()), y);
     return {1, int(pages().size())};
 }
 
@@ -151,10 +168,33 @@ QRectF PimDayContainerView::rectForPage(int page) const {
     for (qsizetype i = 0; i < spans.size(); ++i) {
         double height = 0;
         for (qsizetype v = spans[i].first; v < spans[i].second; ++v)
-            height += viewHeight(v);
+            height += m_printedDays[v].height;
         if (i + 1 == page)
             return QRectF(0, y, pageSize().width(), height);
         y += height;
     }
     return QRectF(0, y, pageSize().width(), 0);
+}
+
+void PimDayContainerView::paintEvent(QPaintEvent* event) {
+    if (!printing()) {
+        PimBaseContainerView::paintEvent(event);
+        return;
+    }
+    const QRect area = event->rect();
+    const auto from = std::upper_bound(
+        m_printedDays.begin(), m_printedDays.end(), area.top(),
+        [](int top, const PimPrintedDay& printed) { return top < printed.y + printed.height; });
+    QPainter painter(this);
+    PimDayView::DrawState state;
+    state.printing = true;
+    for (auto it = from; it != m_printedDays.end() && it->y <= area.bottom(); ++it) {
+        const PimDayView* view = printedDayView(it - m_printedDays.begin());
+        const QRect day(0, it->y, width(), it->height);
+        painter.save();
+        painter.translate(0, it->y);
+        painter.setClipRect(QRect(0, 0, day.width(), day.height()));
+        view->drawDay(painter, QRectF(area.intersected(day).translated(0, -it->y)), state);
+        painter.restore();
+    }
 }

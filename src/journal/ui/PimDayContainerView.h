@@ -1,11 +1,13 @@
-// The container of the day modes: one day view per shown day, stacked from
-// top to bottom, the views before the first shown one stacked upwards out of
-// sight. It counts the day views that fit, and cuts the shown days into
-// printed pages without splitting a day that fits on a page.
+// The container of the day modes: a day view for each shown day in and next
+// to the visible area, stacked from top to bottom, the day before the first
+// shown one just above it out of sight. It counts the days that fit, and for
+// paper lays every shown day out as data, cuts the days into printed pages
+// without splitting a day that fits on a page, and draws the pages itself.
 #pragma once
 
 #include "PimBaseContainerView.h"
 
+#include <QList>
 #include <QRectF>
 
 #include <cstdint>
@@ -16,6 +18,13 @@ class PimDayView;
 struct PimPageRange {
     int first = 1;
     int count = 0;
+};
+
+// A shown day laid out for paper: where it starts and how tall it is.
+struct PimPrintedDay {
+    int32_t day = 0;
+    int y = 0;
+    int height = 0;
 };
 
 class PimDayContainerView : public PimBaseContainerView {
@@ -30,23 +39,32 @@ public:
     void scrollTo(PimScrollState& vertical, PimScrollState& horizontal) override;
     PimBaseEntryView* createEntryView() override;
 
-    // The first day view showing `dayIndex`, or null.
+    // The first day view in use showing `dayIndex`, or null.
     PimDayView* dayViewForDayIndex(int32_t dayIndex) const;
-    // Stacks the day views from the vertical position `first`.
+    // Stacks the day views in use from the vertical position `first`.
     void setEntryPositions(uint64_t first);
 
-    // Lays every day out at the page width of `layout` and `scale` and
-    // answers the pages they make: each page takes whole days while they fit,
-    // and at least one, so a day taller than a page is cut.
+    // Lays every shown day out at the page width of `layout` and `scale`
+    // and answers the pages they make: each page takes whole days while they
+    // fit, and at least one, so a day taller than a page is cut.
     PimPageRange knowsPageRange(const QPageLayout& layout, double scale);
     // The part of the container printed on page `page` (1-based); empty
     // height beyond the last page.
     QRectF rectForPage(int page) const;
+    // The shown days as the last knowsPageRange laid them out, top to bottom.
+    const QList<PimPrintedDay>& printedDays() const { return m_printedDays; }
+    // The day view that draws the printed day at `index`, laid out for it.
+    const PimDayView* printedDayView(qsizetype index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The day views' index ranges of the pages, from their heights.
+    // The printed days' index ranges of the pages, from their heights.
     QList<std::pair<qsizetype, qsizetype>> pages() const;
-    double viewHeight(qsizetype index) const;
+    // The one hidden day view that lays out and draws every printed day.
+    PimDayView& printView();
 
-    uint64_t m_firstPosition = 0;
+    QList<PimPrintedDay> m_printedDays;
+    PimDayView* m_printView = nullptr;
 };

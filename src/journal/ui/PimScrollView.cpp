@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -256,9 +257,19 @@ int64_t PimScrollView::lastVisible(bool vertical) const {
 void PimScrollView::ensureDayVisible(const PimDayView* view) {
     if (!view)
         return;
-    const qsizetype index = m_container->entryViews().indexOf(const_cast<PimDayView*>(view));
-    if (index < 0)
+    if (const std::optional<uint64_t> index = m_container->positionOfView(view))
+        ensurePositionVisible(int64_t(*index));
+}
+
+void PimScrollView::ensureDayIndexVisible(int32_t day) {
+    if (!m_windowController)
         return;
+    const qsizetype index = m_windowController->dayIndexes().indexOf(day);
+    if (index >= 0 && uint64_t(index) < m_vertical.maxPosition)
+        ensurePositionVisible(index);
+}
+
+void PimScrollView::ensurePositionVisible(int64_t index) {
     if (index < int64_t(position(true)) || index > lastVisible(true))
         scrollTo(index, true);
 }

@@ -55,6 +55,8 @@ public:
     QRectF contentRect() const;
     // Scrolls so that `view`, when it is one of the list's day views, is shown.
     void ensureDayVisible(const PimDayView* view);
+    // Scrolls so that the first shown day `day`, when there is one, is shown.
+    void ensureDayIndexVisible(int32_t day);
 
     void moveUp();
     void moveDown();
@@ -94,6 +96,7 @@ private:
     void handleScroll(QScrollBar* sender, int action);
     void connectScroller(QScrollBar* scroller);
     void layoutEntriesNote(bool reset);
+    void ensurePositionVisible(int64_t index);
     // The day the date scroller's position stands for in a day mode.
     static int32_t dayForPosition(int32_t mode, uint64_t position);
 

@@ -357,7 +357,7 @@ PimDayView* PimWindowController::currentDayView() const {
 
 void PimWindowController::ensureDayVisible() {
     if (!showingMonths())
-        m_window->scrollView()->ensureDayVisible(currentDayView());
+        m_window->scrollView()->ensureDayIndexVisible(g_dayIndex);
 }
 
 void PimWindowController::performFind() {

@@ -122,7 +122,8 @@ public:
     // The day shown at `index`; 0 beyond the end.
     int32_t dayAtIndex(uint64_t index) const override;
     void setDayIndex(int32_t day) override;
-    // The day view of the current day in the list; null when it shows none.
+    // The day view of the current day in the list; null when the list has
+    // no view for it (it shows no such day, or the day is out of sight).
     PimDayView* currentDayView() const;
     // Outside the month views, scrolls the list so that the current day shows.
     void ensureDayVisible();

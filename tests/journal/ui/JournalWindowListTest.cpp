@@ -37,8 +37,9 @@ protected:
     static PimScrollView& list() { return *controller().window()->scrollView(); }
     static QList<int32_t> shownDays() {
         QList<int32_t> days;
-        for (const PimBaseEntryView* view : list().containerView()->entryViews())
-            days.append(view->dayIndex());
+        const PimBaseContainerView* container = list().containerView();
+        for (uint64_t position = 0; position < container->entryCount(); ++position)
+            days.append(container->dayAtPosition(position));
         return days;
     }
 };
@@ -48,7 +49,8 @@ TEST_F(JournalWindowList, ListFollowsTheChosenDaysAndTheFilter) {
     EXPECT_EQ(shownDays(), controller().dayIndexes());
     EXPECT_EQ(shownDays().size(), 5);
     EXPECT_EQ(list().verticalState().maxPosition, 5u);
-    const auto* first = static_cast<const PimDayView*>(list().containerView()->entryViews()[0]);
+    const auto* first = static_cast<const PimDayView*>(list().containerView()->entryViewAt(0));
+    ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->layout().slots[kFieldEvents]);
 
     // Only the Date row: the Events row goes and the day views shrink.

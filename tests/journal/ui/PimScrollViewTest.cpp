@@ -49,7 +49,13 @@ protected:
         m_view.resize(kWidth, 24 + int(days * m_dayHeight));
         m_view.layoutScrollView();
     }
-    PimBaseEntryView* entry(int index) const { return m_view.containerView()->entryViews()[index]; }
+    // The day view at a display position; the list has views only for the
+    // days in and next to the visible area.
+    PimBaseEntryView* entry(uint64_t index) const {
+        PimBaseEntryView* view = m_view.containerView()->entryViewAt(index);
+        EXPECT_NE(view, nullptr) << index;
+        return view;
+    }
     uint64_t position() const { return m_view.verticalState().currentPosition; }
     void wheel(int delta, QWidget* over = nullptr) {
         QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -210,13 +216,30 @@ TEST_F(ScrollList, EnsureDayVisibleScrollsOnlyForHiddenDays) {
     showDays(5.5);
     auto* container = static_cast<PimDayContainerView*>(m_view.containerView());
     m_view.ensureDayVisible(container->dayViewForDayIndex(20240103));
+    m_view.ensureDayIndexVisible(20240103);
     EXPECT_EQ(position(), 0u);
-    m_view.ensureDayVisible(container->dayViewForDayIndex(20240113));
+    m_view.ensureDayIndexVisible(20240113);
+    EXPECT_EQ(position(), 12u);
+    m_view.ensureDayIndexVisible(20240115);
     EXPECT_EQ(position(), 12u);
     PimDayView stranger;
     m_view.ensureDayVisible(&stranger);
     m_view.ensureDayVisible(nullptr);
+    m_view.ensureDayIndexVisible(20230101);
     EXPECT_EQ(position(), 12u);
+
+    // A day view that holds the keyboard keeps its day while it is scrolled
+    // out of sight, and brings its day back.
+    PimDayView* held = container->dayViewForDayIndex(20240115);
+    ASSERT_NE(held, nullptr);
+    held->setFocus();
+    m_view.scrollToBeginningOfDocument();
+    ASSERT_EQ(position(), 0u);
+    EXPECT_EQ(container->dayViewForDayIndex(20240115), held);
+    EXPECT_FALSE(held->geometry().intersects(container->rect()));
+    m_view.ensureDayVisible(held);
+    EXPECT_EQ(position(), 14u);
+    EXPECT_EQ(held->y(), 0);
 }
 
 TEST_F(ScrollList, LayoutNotificationWithResetReturnsToTheCurrentDay) {
@@ -263,8 +286,8 @@ protected:
     // holding as many whole days as fit.
     void expectPagesTile(const PimPageRange& range) const {
         QList<int> bottoms;
-        for (const PimBaseEntryView* view : m_container.entryViews())
-            bottoms.append(view->geometry().bottom() + 1);
+        for (const PimPrintedDay& day : m_container.printedDays())
+            bottoms.append(day.y + day.height);
         const double pageHeight = m_container.pageSize().height();
         double y = 0;
         for (int page = 1; page <= range.count; ++page) {
@@ -293,11 +316,15 @@ TEST_F(PrintPages, PagesTakeWholeDays) {
     const PimPageRange range = m_container.knowsPageRange(a4(), 1);
     EXPECT_EQ(range.first, 1);
     EXPECT_GT(range.count, 1);
-    EXPECT_EQ(m_container.entryViews().size(), 31);
+    ASSERT_EQ(m_container.printedDays().size(), 31);
     EXPECT_EQ(m_container.pageSize(), a4().paintRect(QPageLayout::Point).size());
     // Every day is laid out at the page width, stacked from the top.
-    EXPECT_EQ(m_container.entryViews().first()->y(), 0);
-    EXPECT_EQ(m_container.entryViews().last()->width(), int(m_container.pageSize().width()));
+    EXPECT_EQ(m_container.printedDays().first().y, 0);
+    EXPECT_EQ(m_container.printedDays().last().day, 20240131);
+    EXPECT_EQ(m_container.printedDayView(30)->width(), int(m_container.pageSize().width()));
+    EXPECT_EQ(m_container.printedDayView(30)->height(), m_container.printedDays().last().height);
+    // From data: one day view draws every day.
+    EXPECT_LE(m_container.findChildren<PimDayView*>().size(), 1);
     expectPagesTile(range);
 }
 
@@ -316,13 +343,13 @@ TEST_F(PrintPages, ADayTallerThanAPageHasAPageOfItsOwn) {
         lines << QStringLiteral("Line %1").arg(i);
     dateEntries().findDay(20240110)->setValue(lines.join(u'\n'), kFieldEvents);
     const PimPageRange range = m_container.knowsPageRange(a4(), 1);
-    const PimBaseEntryView* tall = m_container.entryViews()[9];
-    ASSERT_GT(tall->height(), m_container.pageSize().height());
+    const PimPrintedDay tall = m_container.printedDays()[9];
+    ASSERT_GT(tall.height, m_container.pageSize().height());
     bool found = false;
     for (int page = 1; page <= range.count; ++page) {
         const QRectF r = m_container.rectForPage(page);
-        if (r.y() == tall->y()) {
-            EXPECT_EQ(r.height(), tall->height());
+        if (r.y() == tall.y) {
+            EXPECT_EQ(r.height(), tall.height);
             found = true;
         }
     }
@@ -334,7 +361,8 @@ TEST_F(PrintPages, DaysDrawForPaper) {
     dateEntries().findDay(20240101)->setValue(QStringLiteral("Toast"), kFieldBreakfast);
     m_source.filter = [](int field, const PimDateEntry&) { return field == kFieldDate; };
     m_container.knowsPageRange(a4(), 1);
-    const auto* day = static_cast<const PimDayView*>(m_container.entryViews().first());
+    const PimDayView* day = m_container.printedDayView(0);
+    ASSERT_NE(day, nullptr);
     EXPECT_TRUE(day->printing());
     EXPECT_EQ(day->dateCell().dateText(), QStringLiteral("2024 Jan 1  Mon"));
     // No triangle on paper, though a hidden row holds a value.
@@ -347,7 +375,7 @@ TEST_F(PrintPages, DaysDrawForPaper) {
     image.fill(Qt::magenta);
     m_container.render(&image, QPoint(), QRegion(page.toRect()));
     EXPECT_EQ(image.pixelColor(0, 2), QColor(224, 224, 224));
-    EXPECT_EQ(image.pixelColor(0, day->height() + 2), QColor(224, 224, 224));
+    EXPECT_EQ(image.pixelColor(0, m_container.printedDays()[1].y + 2), QColor(224, 224, 224));
 }
 
 TEST_F(PrintPages, NoDaysNoPages) {
