@@ -11,3 +11,6 @@ inline constexpr const char* kLayoutResetKey = "reset";
 // Queued with the day view as object and {"day"} after a day's anniversary
 // text changed, so that every year's view of that date shows it.
 inline constexpr const char* kAnniversaryNotification = "revudorer.anniversary";
+// Posted with no object after every successful save, which may have moved
+// picture files; day views showing a picture read it again.
+inline constexpr const char* kRelayoutNotification = "revudorer.relayout";

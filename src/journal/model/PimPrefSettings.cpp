@@ -29,6 +29,8 @@ QString DirectPrefKey(PimDirectPref pref) {
         return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.suppressDeleteQuery");
     case PimDirectPref::RecentSearches:
         return QStringLiteral("revudorer.search");
+    case PimDirectPref::WindowFrame:
+        return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.windowFrame");
     }
     return {};
 }

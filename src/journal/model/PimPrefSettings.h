@@ -135,6 +135,7 @@ enum class PimDirectPref {
     FirstRunDone,        // bool: the first-run window sizing has been done
     SuppressDeleteQuery, // bool: Delete Entry asks no question
     RecentSearches,      // string list: the search field's recent searches
+    WindowFrame,         // bytes: the journal window's size, place and state at the last quit
 };
 
 QString DirectPrefKey(PimDirectPref pref);

@@ -2,25 +2,21 @@
 
 #include "JournalState.h"
 
-namespace {
-
-bool isAcronymChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'&';
+bool IsAcronymCharacter(QChar c) {
+    return c.isLetterOrNumber() || c.isMark() || c == u'&';
 }
-
-} // namespace
 
 QList<PimAcronymMark> AcronymMarks(const QString& text) {
     QList<PimAcronymMark> marks;
     if (text.size() < 2 || g_acronyms.isEmpty())
         return marks;
     for (qsizetype at = 0; at < text.size();) {
-        if (!isAcronymChar(text[at])) {
+        if (!IsAcronymCharacter(text[at])) {
             ++at;
             continue;
         }
         qsizetype end = at;
-        while (end < text.size() && isAcronymChar(text[end]))
+        while (end < text.size() && IsAcronymCharacter(text[end]))
             ++end;
         const auto found = g_acronyms.constFind(text.mid(at, end - at));
         if (found != g_acronyms.constEnd())

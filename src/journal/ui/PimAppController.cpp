@@ -129,7 +129,7 @@ bool PimAppController::applicationDidFinishLaunching() {
                       ? QCursor(Qt::ArrowCursor)
                       : QCursor(QPixmap::fromImage(sun), kSunCursorHotSpot, kSunCursorHotSpot);
     RegisterDocumentVocabulary();
-    sizeWindowOnFirstRun();
+    placeWindow();
 
     PimJournalWindow* window = controller.window();
     window->show();
@@ -145,6 +145,13 @@ bool PimAppController::startupFailed() {
            "for help at %1.")
             .arg(QLatin1String(kMakerWebAddress)));
     return false;
+}
+
+void PimAppController::placeWindow() {
+    const QByteArray frame =
+        Defaults::standard().dataForKey(DirectPrefKey(PimDirectPref::WindowFrame));
+    if (frame.isEmpty() || !windowController().window()->restoreGeometry(frame))
+        sizeWindowOnFirstRun();
 }
 
 void PimAppController::sizeWindowOnFirstRun() {
@@ -176,6 +183,8 @@ bool PimAppController::applicationShouldTerminate() {
 }
 
 void PimAppController::applicationWillTerminate() {
+    Defaults::standard().setObject(DirectPrefKey(PimDirectPref::WindowFrame),
+                                   windowController().window()->saveGeometry());
     PimPrefController::sharedInstance().savePreferences();
 }
 

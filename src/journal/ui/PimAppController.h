@@ -35,7 +35,7 @@ public:
     bool applicationDidFinishLaunching();
     // The save question of the journal window: whether the program may quit.
     bool applicationShouldTerminate();
-    // Writes the settings.
+    // Keeps the window's frame and writes the settings.
     void applicationWillTerminate();
 
     // Launches and runs the event loop; answers the exit code.
@@ -54,6 +54,9 @@ public:
 private:
     PimAppController();
     bool startupFailed();
+    // The frame kept at the last quit; when none is kept, the first-run
+    // size on the first run.
+    void placeWindow();
     void sizeWindowOnFirstRun();
 
     std::unique_ptr<PimWindowController> m_windowController;

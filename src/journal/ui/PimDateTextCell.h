@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 class QPainter;
 
@@ -36,9 +37,16 @@ public:
     QString dateText() const;
     QString weekdayText() const;
 
+    // On screen, the date and the weekday as drawn in a frame `width` wide:
+    // in full when both fit with a blank between them, else the weekday
+    // short ("Wed"), then the month short too, then the date cut at its end.
+    std::pair<QString, QString> screenTexts(double width) const;
+
     void drawInteriorWithFrame(QPainter& painter, const QRectF& frame) const;
 
 private:
+    QString dateText(bool shortMonth) const;
+
     int32_t m_dayIndex = 0;
     bool m_darkBackground = false;
     bool m_printing = false;

@@ -45,6 +45,9 @@ public:
 
 private:
     bool shows(int field) const { return m_params.showAllFields || m_params.showField(field); }
+    // Whether a hidden field gives the day something to disclose. Every day
+    // has a date, so Date never counts.
+    bool holdsValue(int field) const { return field != kFieldDate && hasValue(m_entry, field); }
     // Lays out the row starting at grid position `at`; answers the next row's position.
     size_t layoutRow(size_t at, double& y);
     PimFieldSlot makeSlot(int field, const QRectF& rect) const;
@@ -78,7 +81,7 @@ PimDayLayout DayLayouter::run() {
         }
         const int32_t row = grid[at].row;
         for (; at < grid.size() && grid[at].row == row; ++at)
-            hiddenValue = hiddenValue || hasValue(m_entry, grid[at].field);
+            hiddenValue = hiddenValue || holdsValue(grid[at].field);
     }
 
     if (!m_params.printing && (hiddenValue || m_params.showAllFields)) {

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -61,7 +62,8 @@ std::unique_ptr<QTextLayout> cellLayout(const PimFieldSlot& slot, const QFont& f
     }
     auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option(slot.centred ? Qt::AlignHCenter : Qt::AlignLeft);
-    option.setWrapMode(slot.wraps ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setWrapMode(slot.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::NoWrap);
     layout->setTextOption(option);
     QList<QTextLayout::FormatRange> formats;
     const auto addFormat = [&](qsizetype start, qsizetype length, const QTextCharFormat& format) {
@@ -127,6 +129,8 @@ PimDayView::PimDayView(QWidget* parent) : PimBaseEntryView(parent) {
                        [this](const Notification& note) { externalUpdate(note); });
     center.addObserver(this, QString::fromLatin1(kAnniversaryNotification),
                        [this](const Notification& note) { anniversaryUpdate(note); });
+    center.addObserver(this, QString::fromLatin1(kRelayoutNotification),
+                       [this](const Notification&) { layoutAfterSave(); });
 }
 
 PimDayView::~PimDayView() {
@@ -233,6 +237,27 @@ void PimDayView::reset() {
     releaseFields();
     forgetPicture();
     m_showAllFields = false;
+}
+
+void PimDayView::revealAll() {
+    m_showAllFields = !m_showAllFields;
+    QTimer::singleShot(0, this, [this] { layoutAfterReveal(); });
+}
+
+void PimDayView::layoutAfterReveal() {
+    layoutEntry();
+    update();
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification), this);
+}
+
+void PimDayView::layoutAfterSave() {
+    const PimDateEntry* day = entry();
+    if (m_picture.isNull() || !m_layout.slots[kSlotPictureColumn] || !day)
+        return;
+    forgetPicture();
+    if (day->imagePath())
+        loadPicture(*day->imagePath());
+    invalidateField(kSlotPictureColumn);
 }
 
 void PimDayView::loadPicture(const QString& path) {

@@ -42,6 +42,9 @@ public:
     // is given another day.
     void reset() override;
     void releaseFields();
+    // The disclosure triangle's action: shows every row of the day, or
+    // applies the window's filter again, and restacks the list.
+    void revealAll();
 
     const PimDayLayout& layout() const { return m_layout; }
     int32_t focusField() const { return m_focusField; }
@@ -135,6 +138,10 @@ private:
     // not decode the picture each time.
     void loadPicture(const QString& path);
     void forgetPicture();
+    void layoutAfterReveal();
+    // After a save, which may have moved the picture file, a shown picture
+    // is read again from the entry's path.
+    void layoutAfterSave();
 
     void drawSlot(QPainter& painter, int field, const QRectF& area, const DrawState& state,
                   const QColor& textBack) const;

@@ -128,6 +128,10 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
     while (field < kFieldSlotCount &&
            !(m_layout.slots[size_t(field)] && m_layout.slots[size_t(field)]->rect.contains(at)))
         ++field;
+    if (field == kSlotDisclosure) {
+        revealAll();
+        return;
+    }
     if (field >= kJournalFieldCount || field == kFieldPicture || !isShownAndEditable(field))
         return;
     const QRectF rect = editRect(field);

@@ -175,8 +175,10 @@ void PimWindowController::updateEditedMark() {
 
 bool PimWindowController::shouldShowField(int field, const PimDateEntry& entry) const {
     constexpr uint32_t kPictureColumnBit = 1u << kSlotPictureColumn;
-    if (field == kFieldPicture)
-        return m_fieldMask != 0 && !(m_fieldMask & kPictureColumnBit);
+    // The Picture check field stands in for the picture column only while
+    // that column is hidden; otherwise it follows the filter like any field.
+    if (field == kFieldPicture && (m_fieldMask == 0 || (m_fieldMask & kPictureColumnBit)))
+        return false;
     if (m_fieldMask == 0 || &entry == m_showAllDateEntry)
         return true;
     if (field < 0 || field > 31)
@@ -348,6 +350,8 @@ void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
     if (index >= 0)
         m_dayIndexes[index] = newDay;
     g_dayIndex = newDay;
+    // The header names the current day's date, month or year.
+    m_window->header()->setText(viewModeString());
 }
 
 PimDayView* PimWindowController::currentDayView() const {

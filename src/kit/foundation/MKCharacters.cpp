@@ -54,6 +54,10 @@ int TypeOfChar(char16_t unit) {
     return classifyThroughUnicode(unit);
 }
 
+bool IsNewlineChar(char16_t unit) {
+    return (unit >= 0x000A && unit <= 0x000D) || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
+}
+
 char16_t UpperCaseChar(char16_t unit) {
     if (unit < u'a')
         return unit;

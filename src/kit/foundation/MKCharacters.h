@@ -22,6 +22,11 @@ enum CharClass : int {
 // upper-case letter, white space, digit, punctuation or symbol, control.
 int TypeOfChar(char16_t unit);
 
+// Whether the unit is one of the platform's line breaks: U+000A to U+000D,
+// U+0085, U+2028 and U+2029. They are white space to TypeOfChar too; word
+// and sentence functions test this set to stop at a line's end.
+bool IsNewlineChar(char16_t unit);
+
 // The upper (lower) case of one unit, or the unit itself when its case
 // mapping is not exactly one unit long (the upper case of "ß" is "SS").
 char16_t UpperCaseChar(char16_t unit);

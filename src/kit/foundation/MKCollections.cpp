@@ -100,6 +100,12 @@ int64_t integerAtIndex(const QVariantList& list, uint64_t index) {
                : 0;
 }
 
+int64_t integerAtIndex(const QStringList& list, uint64_t index) {
+    return index < static_cast<uint64_t>(list.size())
+               ? variantInteger(list[static_cast<qsizetype>(index)])
+               : 0;
+}
+
 void MKIndexSet::addIndexesInRange(uint64_t first, uint64_t last) {
     if (first > last)
         std::swap(first, last);

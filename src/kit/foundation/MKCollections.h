@@ -48,8 +48,10 @@ bool containsString(const QStringList& list, const QString& string);
 // index when found, false and the insertion point otherwise.
 bool isStringInSortedArray(const QStringList& list, const QString& string,
                            uint64_t* index = nullptr);
-// The element's integer value; 0 past the end.
+// The element's integer value; 0 past the end. A text element reads as its
+// leading number ("12 pt" is 12, "x" is 0).
 int64_t integerAtIndex(const QVariantList& list, uint64_t index);
+int64_t integerAtIndex(const QStringList& list, uint64_t index);
 
 // A set of indexes kept as sorted, disjoint, non-adjacent ranges.
 class MKIndexSet {

@@ -145,7 +145,9 @@ void ResetKernel() {
 
 QFont DefaultUserFontOfSize(double points) {
     if (!s_userFontName) {
-        const QString preferred = QStringLiteral("HelveticaNeue");
+        // The family name as the font database reports it, not the face's
+        // PostScript name ("HelveticaNeue").
+        const QString preferred = QStringLiteral("Helvetica Neue");
         s_userFontName = QFontDatabase::hasFamily(preferred)
                              ? preferred
                              : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();

@@ -1,71 +1,121 @@
 #include "MKTableView.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QTreeView>
 
 #include <cmath>
 
-void selectAndCenter(QTableView& table, int64_t row) {
-    QItemSelectionModel* const selection = table.selectionModel();
-    if (!selection || !table.model())
+namespace {
+
+// The shown row above or below `index`: a tree steps through open items,
+// any other view through the rows of its root.
+QModelIndex neighbour(const QAbstractItemView& view, const QModelIndex& index, bool below) {
+    if (const auto* tree = qobject_cast<const QTreeView*>(&view))
+        return below ? tree->indexBelow(index) : tree->indexAbove(index);
+    return index.siblingAtRow(index.row() + (below ? 1 : -1));
+}
+
+QModelIndex firstRow(const QAbstractItemView& view) {
+    return view.model() ? view.model()->index(0, 0, view.rootIndex()) : QModelIndex();
+}
+
+// The index of shown row `row`, invalid past the last.
+QModelIndex indexOfRow(const QAbstractItemView& view, int64_t row) {
+    if (!qobject_cast<const QTreeView*>(&view)) {
+        const QAbstractItemModel* model = view.model();
+        return model && row < model->rowCount(view.rootIndex())
+                   ? model->index(int(row), 0, view.rootIndex())
+                   : QModelIndex();
+    }
+    QModelIndex index = firstRow(view);
+    for (int64_t i = 0; i < row && index.isValid(); ++i)
+        index = neighbour(view, index, true);
+    return index;
+}
+
+// Scrolls by `delta` pixels. A view scrolled by items takes the row found
+// that far from the top row; past either end it goes to that end.
+void scrollBy(QAbstractItemView& view, double delta) {
+    QScrollBar* const bar = view.verticalScrollBar();
+    if (view.verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(static_cast<int>(std::max(0.0, bar->value() + delta)));
+        return;
+    }
+    QModelIndex at = view.indexAt(QPoint(0, 0));
+    if (!at.isValid())
+        return;
+    // Down: the row under the point `delta` below the top. Up: the row above
+    // the top that reaches `-delta` above it.
+    const bool down = delta > 0;
+    const double distance = std::abs(delta);
+    double covered = down ? view.visualRect(at).height() : 0;
+    int steps = 0;
+    while (down ? covered <= distance : covered < distance) {
+        at = neighbour(view, at, down);
+        if (!at.isValid()) {
+            bar->setValue(down ? bar->maximum() : bar->minimum());
+            return;
+        }
+        covered += view.visualRect(at).height();
+        ++steps;
+    }
+    bar->setValue(bar->value() + (down ? steps : -steps));
+}
+
+void centerIndex(QAbstractItemView& view, const QModelIndex& index) {
+    // In viewport coordinates: the visible area starts at 0 below any header.
+    const QRect row = view.visualRect(index);
+    const double height = view.viewport()->height();
+    const double rowTop = row.top();
+    const double rowHeight = row.height();
+    if (rowHeight > rowTop)
+        scrollBy(view, -std::floor(static_cast<float>(height / 3.0)));
+    else if (rowHeight > height - (rowTop + rowHeight))
+        scrollBy(view, std::floor(static_cast<float>(2.0 * height / 3.0)));
+}
+
+} // namespace
+
+void selectAndCenter(QAbstractItemView& view, int64_t row) {
+    QItemSelectionModel* const selection = view.selectionModel();
+    if (!selection || !view.model())
         return;
     if (row < 0) {
         selection->clearSelection();
         return;
     }
-    if (row >= table.model()->rowCount(table.rootIndex()))
+    const QModelIndex index = indexOfRow(view, row);
+    if (!index.isValid())
         return;
-    const QModelIndex index = table.model()->index(static_cast<int>(row), 0, table.rootIndex());
     selection->setCurrentIndex(index,
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    centerSelection(table);
+    centerSelection(view);
 }
 
-void centerSelection(QTableView& table) {
-    QItemSelectionModel* const selection = table.selectionModel();
+void centerSelection(QAbstractItemView& view) {
+    QItemSelectionModel* const selection = view.selectionModel();
     if (!selection)
         return;
     const QModelIndexList rows = selection->selectedRows();
     if (rows.isEmpty())
         return;
-    const int row = rows.front().row();
-    table.scrollTo(rows.front());
-    if (!table.property("shouldNotCenterTwice").toBool())
-        centerRow(table, row);
+    view.scrollTo(rows.front());
+    if (!view.property("shouldNotCenterTwice").toBool())
+        centerIndex(view, rows.front());
 }
 
-void centerRow(QTableView& table, int row) {
-    // In content coordinates: the viewport already excludes the header, so
-    // the visible area starts at the scroll offset.
-    QScrollBar* const bar = table.verticalScrollBar();
-    const bool perPixel = table.verticalScrollMode() == QAbstractItemView::ScrollPerPixel;
-    QHeaderView* const rows = table.verticalHeader();
-    const double top = rows->offset();
-    const double height = table.viewport()->height();
-    const double rowTop = rows->sectionPosition(row);
-    const double rowHeight = rows->sectionSize(row);
-
-    double target;
-    if (rowHeight > rowTop - top)
-        target = top - std::floor(static_cast<float>(height / 3.0));
-    else if (rowHeight > top + height - (rowTop + rowHeight))
-        target = top + std::floor(static_cast<float>(2.0 * height / 3.0));
-    else
-        return;
-    if (perPixel) {
-        bar->setValue(static_cast<int>(std::max(0.0, target)));
-        return;
-    }
-    // Scrolling by items: the value is the row found at the target offset.
-    const int targetRow = rows->visualIndexAt(static_cast<int>(std::max(0.0, target) - top));
-    bar->setValue(targetRow < 0 ? bar->maximum() : targetRow);
+void centerRow(QAbstractItemView& view, int row) {
+    const QModelIndex index = indexOfRow(view, row);
+    if (index.isValid())
+        centerIndex(view, index);
 }
 
-void reloadRow(QTableView& table, int row) {
-    if (!table.model())
+void reloadRow(QAbstractItemView& view, int row) {
+    const QModelIndex first = indexOfRow(view, row);
+    if (!first.isValid())
         return;
-    const int columns = table.model()->columnCount(table.rootIndex());
+    const int columns = view.model()->columnCount(first.parent());
     for (int column = 0; column < columns; ++column)
-        table.update(table.model()->index(row, column, table.rootIndex()));
+        view.update(first.siblingAtColumn(column));
 }

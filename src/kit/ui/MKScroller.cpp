@@ -7,11 +7,12 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+QColor g_grooveEdgeColor;
+QColor g_grooveFillColor;
+QColor g_noKnobFillColor;
+
 namespace {
 
-const QColor kGrooveEdgeColor(56, 56, 56);
-const QColor kGrooveFillColor(31, 31, 31);
-const QColor kNoKnobFillColor(47, 47, 47);
 const QColor kKnobFillColor(70, 70, 70);
 const QColor kKnobHighlightColor(140, 140, 140);
 const QColor kKnobOutlineColor(24, 24, 24);
@@ -31,6 +32,14 @@ void MKScroller::setHorizontal(bool horizontal) {
     setOrientation(horizontal ? Qt::Horizontal : Qt::Vertical);
 }
 
+void MKScroller::setupDarkGroove() {
+    if (g_grooveEdgeColor.isValid())
+        return;
+    g_grooveEdgeColor = QColor(56, 56, 56);
+    g_grooveFillColor = QColor(31, 31, 31);
+    g_noKnobFillColor = QColor(47, 47, 47);
+}
+
 double MKScroller::knobProportion() const {
     const double whole = double(maximum()) - minimum() + pageStep();
     return whole > 0 ? pageStep() / whole : 0.0;
@@ -48,9 +57,10 @@ void MKScroller::paintEvent(QPaintEvent* event) {
 }
 
 void MKScroller::drawKnobSlot(QPainter& painter, const QRectF& r) const {
+    setupDarkGroove();
     const bool withKnob = isEnabled() && knobProportion() != 0;
-    painter.fillRect(r, withKnob ? kGrooveFillColor : kNoKnobFillColor);
-    painter.setPen(QPen(kGrooveEdgeColor, 1.0));
+    painter.fillRect(r, withKnob ? g_grooveFillColor : g_noKnobFillColor);
+    painter.setPen(QPen(g_grooveEdgeColor, 1.0));
     const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
     if (horizontal()) {
         painter.drawLine(QPointF(x, y + 0.5), QPointF(x + w, y + 0.5));

@@ -14,9 +14,9 @@
 #include <QPalette>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -37,9 +37,23 @@ QSizeF SizeOfTextInFont(const QString& text, const QFont& font) {
 }
 
 double StringHeightInWidth(const QString& text, const QFont& font, double width) {
-    const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
-    const QSizeF room(width - kWrapInset, std::numeric_limits<float>::max());
-    return wrappedBounds(measured, font, room, Qt::TextWordWrap).height();
+    // Lines break at words, and inside a word that is wider than the line,
+    // as the fields draw their text.
+    QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
+    measured.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(measured, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font).leading();
+    double height = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(0.0, width - kWrapInset));
+        height += leading + line.height();
+    }
+    layout.endLayout();
+    return height;
 }
 
 void DrawEmptySelectionString(QPainter& painter, const QString& text,

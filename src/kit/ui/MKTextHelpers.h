@@ -17,8 +17,9 @@ class QTextEdit;
 
 // Size of `text` on one line per line break; an empty text has zero width.
 QSizeF SizeOfTextInFont(const QString& text, const QFont& font);
-// Height of `text` wrapped at word boundaries to `width` less 4 points; an
-// empty text is measured as one blank, so it still takes one line.
+// Height of `text` wrapped to `width` less 4 points: at word boundaries, and
+// inside a word too wide for a line of its own. An empty text is measured as
+// one blank, so it still takes one line.
 double StringHeightInWidth(const QString& text, const QFont& font, double width);
 // Draws `text` in the 24-point system font, wrapped and centred both ways
 // in `rect`, in `color` or the palette's text colour.

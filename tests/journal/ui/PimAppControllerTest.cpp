@@ -110,6 +110,27 @@ TEST_F(AppStart, SecondStartReadsTheSavedJournal) {
     EXPECT_FALSE(g_dirty);
 }
 
+TEST_F(AppStart, TheWindowKeepsItsFrameBetweenRuns) {
+    ASSERT_TRUE(start());
+    // This screen is narrower than 1250 points: the first run zooms the window.
+    PimJournalWindow* window = PimAppController::sharedInstance().windowController().window();
+    EXPECT_TRUE(window->isMaximized());
+
+    window->showNormal();
+    const QRect frame(30, 40, 640, 480);
+    window->setGeometry(frame);
+    ASSERT_EQ(window->geometry(), frame);
+    ASSERT_TRUE(restart());
+    window = PimAppController::sharedInstance().windowController().window();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->geometry(), frame);
+
+    window->showMaximized();
+    ASSERT_TRUE(restart());
+    window = PimAppController::sharedInstance().windowController().window();
+    EXPECT_TRUE(window->isMaximized());
+}
+
 TEST_F(AppStart, UnreadableJournalFailsAndIsLeftAsItWas) {
     const struct {
         const char* name;

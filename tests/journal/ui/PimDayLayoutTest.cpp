@@ -146,8 +146,9 @@ TEST_F(DayLayout, RowsFollowTheFilter) {
         // The hidden meals row holds Lunch: the triangle shows.
         {"only Date", {kFieldDate}, {4, 6, 9, 14, 16, 21, 22, 23, kSlotDisclosure}},
         {"Date and meals", {kFieldDate, kFieldBreakfast}, {3, 4, 6, 7, 9, 11, 14, 16, 21, 22, 23}},
-        // A hidden Date row always holds the date.
-        {"meals without Date", {kFieldBreakfast}, {3, 7, 11, kSlotDisclosure}},
+        // Every day has a date: a hidden Date row with nothing beside the
+        // date holds nothing to disclose.
+        {"meals without Date", {kFieldBreakfast}, {3, 7, 11}},
         {"Events, weather column",
          {kFieldEvents, kSlotWeatherColumn},
          {kFieldEvents, kSlotWeatherColumn, kSlotDisclosure}},
@@ -157,6 +158,11 @@ TEST_F(DayLayout, RowsFollowTheFilter) {
         const PimDayLayout layout = LayoutDayFields(m_entry, params(800, c.rows));
         EXPECT_EQ(present(layout), c.expected);
     }
+    // A value beside the date in the hidden Date row does count.
+    m_entry.setValue(QStringLiteral("*"), kFieldFlags);
+    EXPECT_TRUE(LayoutDayFields(m_entry, params(800, {kFieldBreakfast})).slots[kSlotDisclosure]);
+    m_entry.setValue(QString(), kFieldFlags);
+
     // The first shown row starts at the top and takes the focus.
     const PimDayLayout meals = LayoutDayFields(m_entry, params(800, {kFieldBreakfast}));
     EXPECT_EQ(meals.slots[kFieldLunch]->rect.y(), kBand);
@@ -221,6 +227,30 @@ TEST_F(DayLayout, FindTextIsMarkedWhereverItOccurs) {
     EXPECT_TRUE(found.slots[kFieldDinner]->highlights.isEmpty());
     p.ignoreCase = false;
     EXPECT_EQ(LayoutDayFields(m_entry, p).slots[kFieldLunch]->highlights.size(), 1);
+}
+
+TEST_F(DayLayout, AcronymsAreWholeWordsOfLettersMarksDigitsAndAmpersands) {
+    const QString cafe = QStringLiteral("CAFE\u0301"); // E and a combining acute accent
+    g_acronyms = {{cafe, QStringLiteral("Club of Amateur Film Enthusiasts")},
+                  {QStringLiteral("CAFE"), QStringLiteral("Coffee")},
+                  {QStringLiteral("AT&T"), QStringLiteral("the telephone company")},
+                  {QStringLiteral("B2"), QStringLiteral("a bomber")}};
+    m_entry.setValue(QStringLiteral("The %1 met, AT&T called, B2s flew").arg(cafe), kFieldEvents);
+    PimDayLayoutParams p = params(800, allRows());
+    p.showAcronyms = true;
+    const PimDayLayout layout = LayoutDayFields(m_entry, p);
+    const QList<PimAcronymMark>& marks = layout.slots[kFieldEvents]->acronyms;
+    ASSERT_EQ(marks.size(), 2);
+    // The accent belongs to its word: the whole word is the acronym.
+    EXPECT_EQ(marks[0].start, 4);
+    EXPECT_EQ(marks[0].length, 5);
+    EXPECT_EQ(marks[0].expansion, QStringLiteral("Club of Amateur Film Enthusiasts"));
+    EXPECT_EQ(marks[1].start, 15);
+    EXPECT_EQ(marks[1].length, 4);
+    EXPECT_TRUE(IsAcronymCharacter(QChar(0x0301)));
+    EXPECT_TRUE(IsAcronymCharacter(QChar(0x0663)));
+    EXPECT_FALSE(IsAcronymCharacter(QChar(u'-')));
+    EXPECT_FALSE(IsAcronymCharacter(QChar(u' ')));
 }
 
 TEST(DayLayoutRules, EditableFieldsAndThePopupRectangle) {

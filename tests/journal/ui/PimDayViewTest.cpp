@@ -4,8 +4,11 @@
 #include "JournalListFixture.h"
 #include "JournalState.h"
 #include "MKKernel.h"
+#include "MKTextHelpers.h"
+#include "NotificationCenter.h"
 #include "PimDateEntry.h"
 #include "PimDateTextCell.h"
+#include "PimNotifications.h"
 #include "PimPrefController.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -218,6 +222,81 @@ TEST_F(DayViewDrawing, LabelsOfCatalogueFieldsAreBracketed) {
     g_fieldNames[kFieldMovies] = QStringLiteral("Films");
     EXPECT_EQ(m_view.labelForField(kFieldMovies), QStringLiteral("[Films]"));
     EXPECT_EQ(m_view.labelForField(kFieldBooks), QStringLiteral("Books"));
+}
+
+TEST_F(DayViewDrawing, AWordWiderThanItsFieldBreaksOntoTheNextLine) {
+    const QString word =
+        QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(4);
+    dateEntries().findDay(kDay)->setValue(word, kFieldEvents);
+    m_view.layoutEntry();
+    const QRectF events = inside(kFieldEvents);
+    const double line = g_lineHeight;
+    ASSERT_GT(SizeOfTextInFont(word, PimPrefController::sharedInstance().font()).width(),
+              2 * events.width());
+    // The field grows to hold every piece of the word, and each line is drawn.
+    EXPECT_GE(events.height(), 3 * line);
+    const QImage image = render(true);
+    for (int i = 0; i < 3; ++i) {
+        const QRectF band(events.left(), events.top() + i * line, events.width(), line);
+        EXPECT_GT(count(image, band, dark), 40) << "line " << i;
+    }
+}
+
+TEST_F(DayViewDrawing, TheDisclosureTriangleRevealsTheHiddenRowsAndHidesThemAgain) {
+    m_source.filter = [](int field, const PimDateEntry&) { return field == kFieldDate; };
+    m_view.layoutEntry();
+    m_view.show();
+    ASSERT_TRUE(m_view.layout().slots[kSlotDisclosure]);
+    ASSERT_FALSE(m_view.layout().slots[kFieldEvents]);
+    QObject observer;
+    int layouts = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QString::fromLatin1(kLayoutEntriesNotification),
+        [&](const Notification& note) { layouts += note.object == &m_view; });
+
+    const auto clickTriangle = [this] {
+        QTest::mouseClick(&m_view, Qt::LeftButton, {},
+                          m_view.layout().slots[kSlotDisclosure]->rect.center().toPoint());
+        QCoreApplication::processEvents();
+    };
+    clickTriangle();
+    EXPECT_TRUE(m_view.showAllFields());
+    EXPECT_TRUE(m_view.layout().slots[kFieldEvents]);
+    EXPECT_TRUE(m_view.layout().slots[kFieldLunch]);
+    EXPECT_EQ(layouts, 1);
+    const int tall = m_view.height();
+
+    clickTriangle();
+    EXPECT_FALSE(m_view.showAllFields());
+    EXPECT_FALSE(m_view.layout().slots[kFieldEvents]);
+    EXPECT_TRUE(m_view.layout().slots[kSlotDisclosure]);
+    EXPECT_LT(m_view.height(), tall);
+    EXPECT_EQ(layouts, 2);
+}
+
+TEST_F(DayViewDrawing, ASaveMakesTheDayReadItsPictureAgain) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto picture = [&](const QString& name, const QColor& colour) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const QColor green(0, 200, 0);
+    const QColor blue(0, 0, 200);
+    PimDateEntry* entry = dateEntries().findDay(kDay);
+    entry->setImagePath(picture(QStringLiteral("new.png"), green));
+    m_view.layoutEntry();
+    ASSERT_GT(count(render(true), rect(kSlotPictureColumn), exactly(green)), 100);
+
+    // Saving moved the new picture into the pictures folder under the day's name.
+    entry->setImagePath(picture(QStringLiteral("20240115.png"), blue));
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
+    const QImage image = render(true);
+    EXPECT_GT(count(image, rect(kSlotPictureColumn), exactly(blue)), 100);
+    EXPECT_EQ(count(image, rect(kSlotPictureColumn), exactly(green)), 0);
 }
 
 class DateCell : public JournalList {};

@@ -5,9 +5,11 @@
 #include "Defaults.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "MKTextHelpers.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
 #include "PimAppController.h"
+#include "PimDayLayout.h"
 #include "PimDayView.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -436,7 +439,10 @@ TEST_F(WindowController, ViewFilterDecidesWhichFieldsAndRowsShow) {
         {kPicture | (1u << kFieldEvents), &empty, kSlotPictureColumn, true},
         {kPicture | (1u << kFieldEvents), &empty, kFieldEvents, true},
         {kPicture | (1u << kFieldEvents), &empty, kFieldBreakfast, false},
-        {1u << kFieldEvents, &empty, kFieldPicture, true},
+        // With the picture column hidden the Picture field answers its own bit.
+        {1u << kFieldEvents, &empty, kFieldPicture, false},
+        {(1u << kFieldEvents) | (1u << kFieldPicture), &empty, kFieldPicture, true},
+        {kValues, &empty, kFieldPicture, true},
         {1u << kFieldEvents, &empty, kSlotPictureColumn, false},
         {kValues, &lunchOnly, kFieldDate, true},
         {kValues, &lunchOnly, kFieldBreakfast, true},
@@ -451,6 +457,75 @@ TEST_F(WindowController, ViewFilterDecidesWhichFieldsAndRowsShow) {
         EXPECT_EQ(controller().shouldShowField(c.field, *c.entry), c.shown)
             << std::hex << c.mask << " field " << std::dec << c.field;
     }
+}
+
+TEST_F(WindowController, TheHeaderFollowsATypedDate) {
+    ASSERT_EQ(dateEntries().findDay(20240704), nullptr);
+    controller().setView(kViewSameDay);
+    const QLabel* header = controller().window()->header();
+    EXPECT_EQ(header->text(), QStringLiteral("March 2"));
+    PimDayView* view = controller().currentDayView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->layout().slots[kFieldDate]);
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      view->layout().slots[kFieldDate]->rect.center().toPoint());
+    ASSERT_NE(view->fieldEditor(), nullptr);
+    QTest::keyClicks(view->fieldEditor(), QStringLiteral("7/4/2024"));
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    ASSERT_NE(dateEntries().findDay(20240704), nullptr);
+    EXPECT_EQ(g_dayIndex, 20240704);
+    EXPECT_EQ(header->text(), QStringLiteral("July 4"));
+}
+
+// The ink of one line of text in `area` of `image`, as runs of columns
+// holding dark pixels; runs closer than `gap` columns are one run.
+QList<std::pair<int, int>> inkRuns(const QImage& image, const QRect& area, int gap) {
+    QList<std::pair<int, int>> runs;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool ink = false;
+        for (int y = area.top(); y <= area.bottom() && !ink; ++y)
+            ink = image.pixelColor(x, y).lightness() < 128;
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && x - runs.back().second <= gap)
+            runs.back().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+TEST_F(WindowController, DateAndWeekdayNeverRunIntoEachOther) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    controller().changeFont(font);
+    PimJournalWindow* window = controller().window();
+    window->resize(900, 700);
+    const QFontMetricsF metrics(font);
+    // 15 September 2021, a Wednesday: the longest month and weekday names.
+    if (!dateEntries().findDay(20210915))
+        dateEntries().insert(std::make_unique<PimDateEntry>(20210915));
+    g_dayIndex = 20210915;
+    controller().setView(kViewSameDay);
+    QCoreApplication::processEvents();
+    PimDayView* view = controller().currentDayView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->layout().slots[kFieldDate]);
+    const QRect cell = CellTextRect(view->layout().slots[kFieldDate]->rect).toAlignedRect();
+    // The full date and weekday are wider than the cell.
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("2021 September 15 Wednesday")),
+              cell.width());
+
+    // The weekday, whole or shortened, stands alone at the right, a blank
+    // away from the date, which starts at the left.
+    const QImage image = view->grab().toImage();
+    const int blank = int(metrics.horizontalAdvance(QLatin1Char(' ')) / 2);
+    const QList<std::pair<int, int>> runs = inkRuns(image, cell, blank);
+    ASSERT_GE(runs.size(), 2);
+    const int weekday = runs.back().second - runs.back().first + 1;
+    EXPECT_LE(weekday, metrics.horizontalAdvance(QStringLiteral("Wednesday")) + 1);
+    EXPECT_GE(runs.back().first - runs[runs.size() - 2].second, blank);
+    EXPECT_LE(runs.front().first, cell.left() + 2);
 }
 
 TEST_F(WindowController, RedisplayAndFontChangeKeepTheListWhereItWas) {

@@ -39,6 +39,17 @@ TEST(Characters, TypeOfCharClassifiesEveryKindOfUnit) {
         EXPECT_EQ(TypeOfChar(c.unit), c.type) << c.what;
 }
 
+TEST(Characters, NewlinesAreTheLineBreaksAndNoOtherSpace) {
+    for (const char16_t unit :
+         {u'\n', u'\v', u'\f', u'\r', char16_t(0x0085), char16_t(0x2028), char16_t(0x2029)}) {
+        EXPECT_TRUE(IsNewlineChar(unit)) << int(unit);
+        EXPECT_EQ(TypeOfChar(unit), kCharSpace) << int(unit);
+    }
+    for (const char16_t unit : {u' ', u'\t', char16_t(0x0009), char16_t(0x000E), char16_t(0x00A0),
+                                char16_t(0x2027), char16_t(0x202A), u'a'})
+        EXPECT_FALSE(IsNewlineChar(unit)) << int(unit);
+}
+
 TEST(Characters, CaseMappingKeepsUnitsWhoseMappingIsNotOneUnit) {
     const struct {
         char16_t unit;

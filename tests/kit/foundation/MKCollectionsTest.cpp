@@ -83,7 +83,13 @@ TEST(Collections, StringListSearchesIgnoreCase) {
     }
     EXPECT_EQ(integerAtIndex({QStringLiteral("12"), 7}, 1), 7);
     EXPECT_EQ(integerAtIndex({QStringLiteral("12"), 7}, 0), 12);
-    EXPECT_EQ(integerAtIndex({}, 0), 0);
+    EXPECT_EQ(integerAtIndex(QVariantList(), 0), 0);
+
+    // Lists of text, as split from "{12, 200 pt, x}": each part's leading number.
+    const QStringList parts = QStringLiteral("12, 200 pt, x, -3").split(QStringLiteral(", "));
+    const int64_t expected[] = {12, 200, 0, -3, 0};
+    for (uint64_t i = 0; i < 5; ++i)
+        EXPECT_EQ(integerAtIndex(parts, i), expected[i]) << i;
 }
 
 TEST(Collections, IndexSetArchivesAsRanges) {

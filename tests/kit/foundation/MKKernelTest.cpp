@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QWhatsThis>
@@ -18,6 +20,61 @@
 #include <memory>
 
 namespace {
+
+void putBigEndian(QByteArray& bytes, qsizetype at, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = char((value >> (8 * (size - 1 - i))) & 0xFF);
+}
+
+uint32_t bigEndian(const QByteArray& bytes, qsizetype at, int size) {
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | uint8_t(bytes[at + i]);
+    return value;
+}
+
+// A copy of the TrueType font `font` whose naming table calls it `family`
+// (Regular): every other table is kept as it is. Lets a test install a face
+// under a family name this machine does not have.
+QByteArray fontRenamed(const QByteArray& font, const QString& family) {
+    const QString postScript = QString(family).remove(u' ');
+    const QList<std::pair<int, QString>> names = {
+        {1, family}, {2, QStringLiteral("Regular")}, {4, family}, {6, postScript}};
+    QByteArray strings;
+    QByteArray name(6 + 12 * names.size(), '\0');
+    putBigEndian(name, 2, uint32_t(names.size()), 2);
+    putBigEndian(name, 4, uint32_t(name.size()), 2);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QByteArray text;
+        for (const QChar c : names[i].second)
+            text.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        const qsizetype record = 6 + 12 * i;
+        putBigEndian(name, record, 3, 2);         // Windows
+        putBigEndian(name, record + 2, 1, 2);     // Unicode BMP
+        putBigEndian(name, record + 4, 0x409, 2); // US English
+        putBigEndian(name, record + 6, uint32_t(names[i].first), 2);
+        putBigEndian(name, record + 8, uint32_t(text.size()), 2);
+        putBigEndian(name, record + 10, uint32_t(strings.size()), 2);
+        strings.append(text);
+    }
+    name.append(strings);
+
+    const int tables = int(bigEndian(font, 4, 2));
+    QByteArray out = font.left(12 + 16 * tables);
+    for (int t = 0; t < tables; ++t) {
+        const qsizetype record = 12 + 16 * t;
+        const bool isName = font.mid(record, 4) == "name";
+        const QByteArray data =
+            isName ? name
+                   : font.mid(bigEndian(font, record + 8, 4), bigEndian(font, record + 12, 4));
+        putBigEndian(out, record + 8, uint32_t(out.size()), 4);
+        putBigEndian(out, record + 12, uint32_t(data.size()), 4);
+        out.append(data);
+        while (out.size() % 4)
+            out.append('\0');
+    }
+    return out;
+}
 
 QPalette paletteWithWindow(const QColor& window) {
     QPalette palette = QApplication::palette();
@@ -174,8 +231,23 @@ TEST_F(KernelTest, ContextHelpWithoutDelegateOnlyLeavesTheMode) {
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
 }
 
+TEST_F(KernelTest, DefaultUserFontIsHelveticaNeueWhenInstalled) {
+    QFile dejaVu(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(dejaVu.open(QIODevice::ReadOnly));
+    const QString family = QStringLiteral("Helvetica Neue");
+    const int id = QFontDatabase::addApplicationFontFromData(fontRenamed(dejaVu.readAll(), family));
+    ASSERT_GE(id, 0);
+    ASSERT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{family});
+
+    const QFont font = DefaultUserFontOfSize(14);
+    EXPECT_EQ(font.family(), family);
+    EXPECT_EQ(QFontInfo(font).family(), family);
+    EXPECT_DOUBLE_EQ(FontPointSize(font), 14.0);
+    QFontDatabase::removeApplicationFont(id);
+}
+
 TEST_F(KernelTest, DefaultUserFontFallsBackToTheDesktopFaceAndKeepsIt) {
-    if (QFontDatabase::hasFamily(QStringLiteral("HelveticaNeue")))
+    if (QFontDatabase::hasFamily(QStringLiteral("Helvetica Neue")))
         GTEST_SKIP() << "Helvetica Neue is installed here";
     const QFont first = DefaultUserFontOfSize(14);
     EXPECT_EQ(first.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
@@ -219,8 +291,12 @@ TEST_F(FontPrefsTest, MissingOrDamagedFontGivesTheFallback) {
         const char* stored; // null: nothing stored
         bool withFallback;
     } cases[] = {
-        {nullptr, false}, {nullptr, true},           {"DejaVu Serif", true},
-        {"x,y,z", false}, {"DejaVu Sans,abc", true}, {",,,,,,,,,,,,,,,,,,,,,,,,,,,", true},
+        {nullptr, false},
+        {nullptr, true},
+        {"DejaVu Serif", true},
+        {"x,y,z", false},
+        {"DejaVu Sans,abc", true},
+        {",,,,,,,,,,,,,,,,,,,,,,,,,,,", true},
         // Well formed, but with no positive size in points or pixels.
         {"DejaVu Serif,0,0,5,700,0,0,0,0,0,0,0,0,0,0,1", true},
         {"DejaVu Serif,-1,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", false},

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +30,75 @@ struct Table {
     int top() const { return view.verticalScrollBar()->value(); }
 };
 
+// An outline of 30 topics with 3 subtopics each, all open: 120 shown rows
+// ("Topic 0", "0.0", "0.1", "0.2", "Topic 1", ...), in a viewport 200 high.
+// A tree has no vertical header; its rows are counted as shown.
+struct Outline {
+    QStandardItemModel model;
+    QTreeView view;
+    explicit Outline(QAbstractItemView::ScrollMode mode) {
+        for (int topic = 0; topic < 30; ++topic) {
+            auto* item = new QStandardItem(QStringLiteral("Topic %1").arg(topic));
+            for (int sub = 0; sub < 3; ++sub)
+                item->appendRow(new QStandardItem(QStringLiteral("%1.%2").arg(topic).arg(sub)));
+            model.appendRow(item);
+        }
+        view.setModel(&model);
+        view.setHeaderHidden(true);
+        view.setUniformRowHeights(true);
+        view.setVerticalScrollMode(mode);
+        view.expandAll();
+        view.resize(300, 200);
+        view.show();
+        view.resize(300, 200 + (200 - view.viewport()->height()));
+    }
+    QString selected() const {
+        const QModelIndexList rows = view.selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().data().toString() : QString();
+    }
+    QRect selectedRect() const {
+        return view.visualRect(view.selectionModel()->selectedRows().front());
+    }
+};
+
 } // namespace
+
+TEST(TableView, TreesCountShownRowsAndCentreThem) {
+    for (const auto mode : {QAbstractItemView::ScrollPerPixel, QAbstractItemView::ScrollPerItem}) {
+        SCOPED_TRACE(mode == QAbstractItemView::ScrollPerPixel ? "by pixel" : "by item");
+        Outline outline(mode);
+        ASSERT_EQ(outline.view.viewport()->height(), 200);
+        const int rowHeight = outline.view.visualRect(outline.model.index(0, 0)).height();
+        ASSERT_GT(rowHeight, 0);
+        ASSERT_LT(rowHeight, 40);
+
+        // Shown row 81 is the first subtopic of topic 20. scrollTo leaves it
+        // at the bottom edge; centring moves it to the upper third.
+        selectAndCenter(outline.view, 81);
+        EXPECT_EQ(outline.selected(), QStringLiteral("20.0"));
+        QRect row = outline.selectedRect();
+        EXPECT_GE(row.top(), 200 - rowHeight - 133 - rowHeight);
+        EXPECT_LE(row.top(), 200 - rowHeight - 133 + rowHeight);
+
+        // Above the view: scrollTo puts it at the top; centring leaves a third above it.
+        outline.view.verticalScrollBar()->setValue(outline.view.verticalScrollBar()->maximum());
+        selectAndCenter(outline.view, 6);
+        EXPECT_EQ(outline.selected(), QStringLiteral("1.1"));
+        row = outline.selectedRect();
+        EXPECT_GE(row.top(), 66 - rowHeight);
+        EXPECT_LE(row.top(), 66 + rowHeight);
+
+        // Rows past the last shown one do nothing; a closed topic hides its rows.
+        selectAndCenter(outline.view, 120);
+        EXPECT_EQ(outline.selected(), QStringLiteral("1.1"));
+        outline.view.collapse(outline.model.index(0, 0));
+        selectAndCenter(outline.view, 1);
+        EXPECT_EQ(outline.selected(), QStringLiteral("Topic 1"));
+        selectAndCenter(outline.view, -1);
+        EXPECT_EQ(outline.selected(), QString());
+        reloadRow(outline.view, 2);
+    }
+}
 
 TEST(TableView, SelectingARowBelowTheViewBringsItAThirdOfTheWayIn) {
     Table table;

@@ -78,6 +78,24 @@ TEST_F(ScrollerTest, DarkVerticalScrollerDrawsGrooveEdgesAndInsetKnob) {
     EXPECT_LT(grey(image, 3, middle), 70); // the dark outline
 }
 
+TEST_F(ScrollerTest, GrooveColoursAreMadeOnceAndDrawTheGroove) {
+    MKScroller::setupDarkGroove();
+    EXPECT_EQ(g_grooveEdgeColor, QColor(56, 56, 56));
+    EXPECT_EQ(g_grooveFillColor, QColor(31, 31, 31));
+    EXPECT_EQ(g_noKnobFillColor, QColor(47, 47, 47));
+
+    // Made once: a second call keeps what is there, and the scroller paints
+    // with whatever the shared colours hold.
+    const QColor fill = g_grooveFillColor;
+    g_grooveFillColor = QColor(90, 90, 90);
+    MKScroller::setupDarkGroove();
+    MKScroller scroller(Qt::Vertical);
+    configure(scroller, 15);
+    const int below = knobRect(scroller).bottom() + 10;
+    EXPECT_EQ(grey(scroller.grab().toImage(), 7, below), 90);
+    g_grooveFillColor = fill;
+}
+
 TEST_F(ScrollerTest, DarkSmallScrollerInsetsItsKnobByTwo) {
     MKScroller scroller(Qt::Vertical);
     configure(scroller, 11);

@@ -53,6 +53,22 @@ TEST(TextHelpers, LongTextInANarrowWidthTakesSeveralLines) {
     EXPECT_GT(StringHeightInWidth(text, kTextFont, 4), 9 * line);
 }
 
+TEST(TextHelpers, AWordWiderThanTheWidthBreaksInside) {
+    const QString word = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis");
+    const double line = StringHeightInWidth(QStringLiteral(" "), kTextFont, 80);
+    const double wordWidth = SizeOfTextInFont(word, kTextFont).width();
+    // A third of the word's width holds at most a third of it a line.
+    const double third = std::ceil(wordWidth / 3) + 4;
+    EXPECT_GE(StringHeightInWidth(word, kTextFont, third), 3 * line);
+    EXPECT_LE(StringHeightInWidth(word, kTextFont, third), 4 * line);
+    // Words that fit still break between words, not inside them.
+    const QString words = QStringLiteral("short words");
+    const double shortWidth = SizeOfTextInFont(QStringLiteral("words"), kTextFont).width();
+    EXPECT_DOUBLE_EQ(StringHeightInWidth(words, kTextFont, std::ceil(shortWidth) + 4), 2 * line);
+    // A line break in the text starts a line.
+    EXPECT_DOUBLE_EQ(StringHeightInWidth(QStringLiteral("a\nb"), kTextFont, 200), 2 * line);
+}
+
 TEST(TextHelpers, CenterRectangleFitsWithoutEnlarging) {
     const struct {
         QRectF item;
