@@ -2,6 +2,7 @@
 
 #include "DateEntryList.h"
 #include "JournalListFixture.h"
+#include "JournalModelGenerator.h"
 #include "JournalState.h"
 #include "NotificationCenter.h"
 #include "PimBaseEntryView.h"
@@ -261,6 +262,68 @@ TEST_F(ScrollList, LayoutNotificationWithResetReturnsToTheCurrentDay) {
                                              nullptr,
                                              {{QString::fromLatin1(kLayoutResetKey), true}});
     EXPECT_EQ(position(), 1u);
+}
+
+// Forty years of days of varied heights, each showing its Date and Events.
+class LongList : public JournalList {
+protected:
+    void SetUp() override {
+        JournalList::SetUp();
+        GenerateJournal(40, 17);
+        for (const auto& entry : dateEntries())
+            m_source.days.append(entry->dayIndex());
+        g_viewMode = kViewYear;
+        g_dayIndex = m_source.days.front();
+        m_source.filter = [](int field, const PimDateEntry&) {
+            return field == kFieldDate || field == kFieldEvents;
+        };
+        m_view.setWindowController(&m_source);
+        m_view.resize(900, 676);
+        m_view.layoutScrollView();
+    }
+
+    PimScrollView m_view;
+};
+
+TEST_F(LongList, PageDownShowsEveryDayOnceInOrderWithAScreenfulOfViews) {
+    ASSERT_EQ(m_source.days.size(), 14610);
+    const PimBaseContainerView* container = m_view.containerView();
+    const int listHeight = container->height();
+    QList<int32_t> shown;
+    size_t screens = 0;
+    for (;;) {
+        const PimScrollState& state = m_view.verticalState();
+        ASSERT_GT(state.visibleEntries, 0u);
+        // The whole days in sight, read from the day views themselves.
+        int y = 0;
+        for (uint64_t position = state.currentPosition;
+             position < state.currentPosition + state.visibleEntries; ++position) {
+            const PimBaseEntryView* view = container->entryViewAt(position);
+            ASSERT_NE(view, nullptr) << position;
+            ASSERT_EQ(view->y(), y) << position;
+            ASSERT_FALSE(view->isHidden());
+            y += view->height();
+            ASSERT_LE(y, listHeight);
+            // Days shown by the page before (its last one, or more at the
+            // end of the list) show again; every other day comes next.
+            if (qsizetype(position) < shown.size())
+                continue;
+            ASSERT_EQ(qsizetype(position), shown.size()) << "a day was skipped";
+            shown.append(view->dayIndex());
+        }
+        // A screenful: the days in sight, the one cut at the bottom and the
+        // one just above, with a few spares for the next page.
+        const qsizetype views = container->findChildren<PimDayView*>().size();
+        ASSERT_LE(views, qsizetype(state.visibleEntries) + 2 + 4) << state.currentPosition;
+        ++screens;
+        if (m_view.lastVisible(true) + 1 >= int64_t(state.maxPosition))
+            break;
+        const uint64_t before = state.currentPosition;
+        QTest::keyClick(&m_view, Qt::Key_PageDown);
+        ASSERT_GT(m_view.verticalState().currentPosition, before);
+    }
+    EXPECT_GT(screens, 1000u);
+    EXPECT_EQ(shown, m_source.days);
 }
 
 // Days of different heights laid out for paper.
