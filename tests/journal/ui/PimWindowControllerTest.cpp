@@ -28,6 +28,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // A started program whose journal holds an entry on every fourth day from
@@ -477,24 +479,6 @@ TEST_F(WindowController, TheHeaderFollowsATypedDate) {
     EXPECT_EQ(header->text(), QStringLiteral("July 4"));
 }
 
-// The ink of one line of text in `area` of `image`, as runs of columns
-// holding dark pixels; runs closer than `gap` columns are one run.
-QList<std::pair<int, int>> inkRuns(const QImage& image, const QRect& area, int gap) {
-    QList<std::pair<int, int>> runs;
-    for (int x = area.left(); x <= area.right(); ++x) {
-        bool ink = false;
-        for (int y = area.top(); y <= area.bottom() && !ink; ++y)
-            ink = image.pixelColor(x, y).lightness() < 128;
-        if (!ink)
-            continue;
-        if (!runs.isEmpty() && x - runs.back().second <= gap)
-            runs.back().second = x;
-        else
-            runs.append({x, x});
-    }
-    return runs;
-}
-
 TEST_F(WindowController, DateAndWeekdayNeverRunIntoEachOther) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(16);
@@ -516,16 +500,26 @@ TEST_F(WindowController, DateAndWeekdayNeverRunIntoEachOther) {
     ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("2021 September 15 Wednesday")),
               cell.width());
 
-    // The weekday, whole or shortened, stands alone at the right, a blank
-    // away from the date, which starts at the left.
+    // The weekday, whole or shortened, is drawn at the right edge with at
+    // least a blank's width of nothing before it; the date starts at the left.
     const QImage image = view->grab().toImage();
-    const int blank = int(metrics.horizontalAdvance(QLatin1Char(' ')) / 2);
-    const QList<std::pair<int, int>> runs = inkRuns(image, cell, blank);
-    ASSERT_GE(runs.size(), 2);
-    const int weekday = runs.back().second - runs.back().first + 1;
-    EXPECT_LE(weekday, metrics.horizontalAdvance(QStringLiteral("Wednesday")) + 1);
-    EXPECT_GE(runs.back().first - runs[runs.size() - 2].second, blank);
-    EXPECT_LE(runs.front().first, cell.left() + 2);
+    const auto inkBetween = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                if (image.pixelColor(x, y).lightness() < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int blank = int(std::ceil(metrics.horizontalAdvance(QLatin1Char(' '))));
+    bool apart = false;
+    for (const QString weekday : {QStringLiteral("Wednesday"), QStringLiteral("Wed")}) {
+        const int left = cell.right() + 1 - int(std::ceil(metrics.horizontalAdvance(weekday)));
+        apart = apart || (inkBetween(left, cell.right() + 1) && !inkBetween(left - blank, left));
+    }
+    EXPECT_TRUE(apart);
+    EXPECT_TRUE(inkBetween(cell.left(), cell.left() + blank));
 }
 
 TEST_F(WindowController, RedisplayAndFontChangeKeepTheListWhereItWas) {
