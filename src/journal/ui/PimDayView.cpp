@@ -216,8 +216,9 @@ void PimDayView::layoutEntry() {
     resize(width(), int(std::ceil(m_layout.height)));
     if (dayIndex() == g_dayIndex && !m_printing && focusBelongsToTheList())
         setFocus(Qt::OtherFocusReason);
-    // A running edit keeps its field as the focus field.
-    if (!m_fieldEditor)
+    // A running edit keeps its field as the focus field, and so does a field
+    // the user left that still shows: the next Tab goes on from there.
+    if (!m_fieldEditor && !isShownAndEditable(m_focusField))
         m_focusField = m_layout.focusField;
 }
 
@@ -237,6 +238,7 @@ void PimDayView::reset() {
     releaseFields();
     forgetPicture();
     m_showAllFields = false;
+    m_focusField = kNoFocusField;
 }
 
 void PimDayView::revealAll() {

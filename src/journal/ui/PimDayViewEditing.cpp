@@ -121,6 +121,8 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     normalize();
+    // A click wins over a Tab still waiting to land after an anniversary.
+    m_delayedTabField = kNoFocusField;
     setFocus(Qt::MouseFocusReason);
     makeCurrentDay();
     const QPointF at = event->position();
@@ -233,8 +235,12 @@ void PimDayView::tab(bool forward) {
             return;
         }
     } while (!isShownAndEditable(grid[at].field));
-    m_delayedTabField = grid[at].field;
-    editField(grid[at].field);
+    // Ending the edit here clears the Tab target; only then is the new
+    // one set, for an anniversary update to land on.
+    const int32_t target = grid[at].field;
+    normalize();
+    m_delayedTabField = target;
+    editField(target);
 }
 
 void PimDayView::tabForward() {
@@ -287,8 +293,12 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
                      field == kFieldDate ? settings.dateBackColor() : settings.textBackColor());
     editor->setPalette(palette);
     editor->setLineWrapMode(slot.wraps ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-    editor->document()->setDefaultTextOption(
-        QTextOption(slot.centred ? Qt::AlignHCenter : Qt::AlignLeft));
+    // The line wrap mode lives in the same text option: a fresh option would
+    // wrap a single-line field at every word.
+    QTextOption option = editor->document()->defaultTextOption();
+    option.setAlignment(slot.centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    option.setWrapMode(slot.wraps ? editor->wordWrapMode() : QTextOption::NoWrap);
+    editor->document()->setDefaultTextOption(option);
     if (field == kFieldDate) {
         m_dateCell.setStringValue(QString());
         editor->setText(m_dateCell.stringValue());
@@ -324,6 +334,9 @@ void PimDayView::finishEdit(bool store) {
     if (!m_fieldEditor || m_finishing)
         return;
     m_finishing = true;
+    // An edit ended in any way but by Tab (which sets its target again)
+    // leaves no Tab waiting to land.
+    m_delayedTabField = kNoFocusField;
     MKCompletionFieldEditor* editor = m_fieldEditor;
     const int32_t field = m_editField;
     const QString text = editor->text();
@@ -541,7 +554,7 @@ void PimDayView::resizeField() {
     const double top = slot.rect.top();
     slot.rect.setHeight(height);
     slot.height = height;
-    m_fieldEditor->resize(m_fieldEditor->width(), int(used));
+    m_fieldEditor->setGeometry(CellTextRect(slot.rect).toAlignedRect());
     for (int field = 0; field < kFieldSlotCount; ++field) {
         std::optional<PimFieldSlot>& other = m_layout.slots[size_t(field)];
         if (!other || field == m_editField)

@@ -48,6 +48,15 @@ int32_t tagOf(QObject* sender) {
     return item ? item->data().toInt() : 0;
 }
 
+// The field editor with the keyboard when it has typing of its own to undo
+// (or redo); null otherwise.
+MKCompletionFieldEditor* editorWithTyping(bool redo) {
+    auto* editor = qobject_cast<MKCompletionFieldEditor*>(QApplication::focusWidget());
+    if (!editor)
+        return nullptr;
+    return (redo ? editor->canRedoTyping() : editor->canUndoTyping()) ? editor : nullptr;
+}
+
 } // namespace
 
 PimWindowController::PimWindowController() {
@@ -83,11 +92,20 @@ PimWindowController::PimWindowController() {
             setView(std::nullopt);
         }
     });
+    // While a field is edited, its own typing is undone and redone first.
     setActionHandler(QString::fromLatin1(MKUndoManager::kUndoAction), [this](QObject*) {
+        if (MKCompletionFieldEditor* editor = editorWithTyping(false)) {
+            editor->undoTyping();
+            return;
+        }
         resetNewEntryWithDisplay(false);
         MKUndoManager::sharedInstance().undo();
     });
     setActionHandler(QString::fromLatin1(MKUndoManager::kRedoAction), [this](QObject*) {
+        if (MKCompletionFieldEditor* editor = editorWithTyping(true)) {
+            editor->redoTyping();
+            return;
+        }
         resetNewEntryWithDisplay(false);
         MKUndoManager::sharedInstance().redo();
     });
@@ -437,6 +455,10 @@ void PimWindowController::deleteEntry() {
             g_dayIndex = m_dayIndexes[std::min(shown, m_dayIndexes.size() - 1)];
     }
     layoutScrollView();
+    // The deleted day's view may have had the keyboard and taken it along
+    // to the next widget that accepts it, the search field; the days keep it.
+    if (PimDayView* current = currentDayView())
+        current->setFocus(Qt::OtherFocusReason);
 }
 
 void PimWindowController::saveDocument() {
@@ -459,8 +481,14 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
     if (action == QLatin1String("deleteEntry:"))
         return !showingMonths() && m_dayIndexes.contains(g_dayIndex);
     if (action == QLatin1String(MKUndoManager::kUndoAction) ||
-        action == QLatin1String(MKUndoManager::kRedoAction))
+        action == QLatin1String(MKUndoManager::kRedoAction)) {
+        const bool redo = action == QLatin1String(MKUndoManager::kRedoAction);
+        if (editorWithTyping(redo)) {
+            item->setText(redo ? tr("Redo Typing") : tr("Undo Typing"));
+            return true;
+        }
         return validateMenuItem(MKUndoManager::sharedInstance(), action, item);
+    }
     return true;
 }
 

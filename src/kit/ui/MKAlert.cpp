@@ -2,10 +2,12 @@
 
 #include "AppInfo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -129,9 +131,14 @@ int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInf
     if (suppress)
         *suppress = false;
     MKAlertController alert(message, moreInfo, buttons, suppress);
+    // The alert has no parent window, so nothing is sure to give the keyboard
+    // back to the window it interrupted, whose menu shortcuts would stay dead.
+    const QPointer<QWidget> interrupted = QApplication::activeWindow();
     ++s_alertNesting;
     const int result = alert.exec();
     --s_alertNesting;
+    if (interrupted && interrupted->isVisible())
+        interrupted->activateWindow();
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -21,6 +22,43 @@ namespace {
 
 constexpr char16_t kEmDash = 0x2014;
 constexpr int kListRows = 8;
+
+// A text document turns these characters into paragraph breaks and hands
+// a line feed back for each. The editor keeps each one as a line separator
+// whose format names the character, so that the text comes back as it went
+// in. Line feeds stay paragraph breaks.
+constexpr int kKeptCharacter = QTextFormat::UserProperty + 1;
+
+bool breaksParagraph(QChar c) {
+    return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// Inserts `text` at `cursor` as one change, every character kept. Text
+// without such characters goes in as it is, so that typing on merges into
+// one undo step.
+void insertKept(QTextCursor& cursor, const QString& text) {
+    QTextCharFormat plain = cursor.charFormat();
+    plain.clearProperty(kKeptCharacter);
+    if (std::none_of(text.begin(), text.end(), breaksParagraph)) {
+        cursor.insertText(text, plain);
+        return;
+    }
+    cursor.beginEditBlock();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !breaksParagraph(text[i]))
+            continue;
+        if (i > from)
+            cursor.insertText(text.mid(from, i - from), plain);
+        if (i < text.size()) {
+            QTextCharFormat kept = plain;
+            kept.setProperty(kKeptCharacter, int(text[i].unicode()));
+            cursor.insertText(QString(QChar::LineSeparator), kept);
+        }
+        from = i + 1;
+    }
+    cursor.endEditBlock();
+}
 
 QHash<QWidget*, QPointer<MKCompletionFieldEditor>>& editors() {
     static QHash<QWidget*, QPointer<MKCompletionFieldEditor>> table;
@@ -117,9 +155,32 @@ void MKCompletionFieldEditor::setTextDelegate(MKFieldEditorDelegate* delegate) {
     m_begun = false;
 }
 
+QString MKCompletionFieldEditor::text() const {
+    QString all;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0)
+            all += u'\n';
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QString part = fragment.text();
+            const QVariant kept = fragment.charFormat().property(kKeptCharacter);
+            if (kept.isValid())
+                part.replace(QChar::LineSeparator, QChar(char16_t(kept.toInt())));
+            all += part;
+        }
+    }
+    return all;
+}
+
 void MKCompletionFieldEditor::setText(const QString& text) {
     m_changing = true;
-    setPlainText(text);
+    setPlainText(QString());
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    insertKept(cursor, text);
+    setUndoRedoEnabled(undo);
+    moveCursor(QTextCursor::Start);
     m_changing = false;
 }
 
@@ -183,6 +244,26 @@ void MKCompletionFieldEditor::insertTypedText(const QString& text) {
     insertSubstituted(text);
 }
 
+bool MKCompletionFieldEditor::canUndoTyping() const {
+    return isUndoRedoEnabled() && document()->isUndoAvailable();
+}
+
+bool MKCompletionFieldEditor::canRedoTyping() const {
+    return isUndoRedoEnabled() && document()->isRedoAvailable();
+}
+
+void MKCompletionFieldEditor::undoTyping() {
+    hideCompletionList();
+    stopCompletion();
+    undo();
+}
+
+void MKCompletionFieldEditor::redoTyping() {
+    hideCompletionList();
+    stopCompletion();
+    redo();
+}
+
 void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
     QTextCursor cursor = textCursor();
     const QString all = text();
@@ -199,7 +280,7 @@ void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
                         SpellChecker::sharedInstance().correction(misspelled)) {
                     QTextCursor fixer = selection(document(), word.start, start);
                     m_changing = true;
-                    fixer.insertText(*fix);
+                    insertKept(fixer, *fix);
                     m_changing = false;
                     cursor = textCursor();
                 }
@@ -218,10 +299,35 @@ void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
             out = QString(QChar(quoteForCurrentChar(typedChar.unicode(), previous, next)));
         }
     }
-    // The editor's own cursor inserts, so that a proposal typed ahead while
-    // the delegate hears of the change keeps its selection.
+    // The editor's own cursor follows the insertion and is not set again
+    // afterwards, so that a proposal typed ahead while the delegate hears of
+    // the change keeps its selection.
     setTextCursor(cursor);
-    insertPlainText(out);
+    insertKept(cursor, out);
+    ensureCursorVisible();
+}
+
+void MKCompletionFieldEditor::deleteWord(bool backward) {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        cursor.movePosition(backward ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                            QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::selectPage(bool down) {
+    QTextCursor cursor = textCursor();
+    const int lines = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+    for (int i = 0; i < lines; ++i) {
+        if (!cursor.movePosition(down ? QTextCursor::Down : QTextCursor::Up,
+                                 QTextCursor::KeepAnchor)) {
+            cursor.movePosition(down ? QTextCursor::End : QTextCursor::Start,
+                                QTextCursor::KeepAnchor);
+            break;
+        }
+    }
+    setTextCursor(cursor);
 }
 
 void MKCompletionFieldEditor::deleteSmartly(bool backward) {
@@ -270,8 +376,53 @@ void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
         if (end < all.size() && all[end].isLetterOrNumber() && pasted.back().isLetterOrNumber())
             pasted.append(u' ');
     }
-    cursor.insertText(pasted);
+    insertKept(cursor, pasted);
     setTextCursor(cursor);
+}
+
+bool MKCompletionFieldEditor::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        // Deleting a word belongs to the field, never to a menu command on
+        // the same keys (Delete Entry).
+        if ((key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) &&
+            modifiers == Qt::ControlModifier) {
+            key->accept();
+            return true;
+        }
+        // With none of the field's own typing to undo or redo, the keys go
+        // to the menu's Undo and Redo.
+        if ((key->matches(QKeySequence::Undo) && !canUndoTyping()) ||
+            (key->matches(QKeySequence::Redo) && !canRedoTyping())) {
+            key->ignore();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void MKCompletionFieldEditor::inputMethodEvent(QInputMethodEvent* event) {
+    // What an input method commits (a dead key, a composed character) is
+    // typed, with completion and the substitutions; the text view keeps
+    // the composition still under way.
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || isReadOnly()) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    if (event->replacementLength() > 0) {
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+        const int at = cursor.position() + event->replacementStart();
+        cursor.setPosition(at);
+        cursor.setPosition(at + event->replacementLength(), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    insertTypedText(commit);
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QTextEdit::inputMethodEvent(&composing);
+    event->accept();
 }
 
 void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
@@ -308,12 +459,18 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home:
     case Qt::Key_End: {
         QTextCursor cursor = textCursor();
-        cursor.movePosition(event->key() == Qt::Key_Home ? QTextCursor::Start : QTextCursor::End);
+        cursor.movePosition(event->key() == Qt::Key_Home ? QTextCursor::Start : QTextCursor::End,
+                            modifiers & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                          : QTextCursor::MoveAnchor);
         setTextCursor(cursor);
         return;
     }
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
+        if (modifiers & Qt::ShiftModifier) {
+            selectPage(event->key() == Qt::Key_PageDown);
+            return;
+        }
         // Paging moves the list of days behind the field.
         event->ignore();
         return;
@@ -321,6 +478,10 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Delete:
         if (modifiers == Qt::NoModifier) {
             deleteSmartly(event->key() == Qt::Key_Backspace);
+            return;
+        }
+        if (modifiers == Qt::ControlModifier) {
+            deleteWord(event->key() == Qt::Key_Backspace);
             return;
         }
         break;
@@ -438,7 +599,7 @@ void MKCompletionFieldEditor::acceptCompletion() {
     // The list completes the whole text, so its choice replaces all of it.
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
-    cursor.insertText(item->text());
+    insertKept(cursor, item->text());
     setTextCursor(cursor);
 }
 
@@ -459,7 +620,7 @@ void MKCompletionFieldEditor::typeAhead() {
     if (proposal.size() < 2)
         return;
     m_changing = true;
-    cursor.insertText(proposal.mid(1));
+    insertKept(cursor, proposal.mid(1));
     m_changing = false;
     cursor.setPosition(int(n));
     cursor.setPosition(int(n + proposal.size() - 1), QTextCursor::KeepAnchor);
@@ -480,6 +641,10 @@ bool MKCompletionFieldEditor::checkSpelling() {
 }
 
 QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
+    // Whatever the menu does to the text (Cut, Delete, Paste, a spelling
+    // guess) is no typing, so no completion follows it.
+    hideCompletionList();
+    stopCompletion();
     QMenu* menu = createStandardContextMenu(pos);
     QAction* first = menu->actions().value(0);
     SpellChecker& checker = SpellChecker::sharedInstance();
@@ -493,7 +658,7 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
             auto* action = new QAction(guess, menu);
             connect(action, &QAction::triggered, this, [this, word, guess] {
                 QTextCursor cursor = selection(document(), word.start, word.start + word.length);
-                cursor.insertText(guess);
+                insertKept(cursor, guess);
                 setTextCursor(cursor);
             });
             menu->insertAction(first, action);

@@ -61,8 +61,10 @@ public:
     MKFieldEditorDelegate* textDelegate() const { return m_delegate; }
     void setTextDelegate(MKFieldEditorDelegate* delegate);
 
-    // The plain text, and replacing it without telling the delegate.
-    QString text() const { return toPlainText(); }
+    // The text, character for character as it was set and typed (no-break
+    // spaces, line and paragraph separators and carriage returns included),
+    // and replacing it without telling the delegate.
+    QString text() const;
     void setText(const QString& text);
 
     // Completion may run: the last action was a typed character.
@@ -79,6 +81,13 @@ public:
 
     // Types `text` as the keyboard does, with the substitutions switched on.
     void insertTypedText(const QString& text);
+
+    // The editor's own undo of what was typed since the edit began; both
+    // stop completion first.
+    bool canUndoTyping() const;
+    bool canRedoTyping() const;
+    void undoTyping();
+    void redoTyping();
 
     // Text switches.
     bool continuousSpellChecking() const { return m_checkSpelling; }
@@ -109,7 +118,9 @@ public:
     bool checkSpelling();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -127,6 +138,10 @@ private:
     void hideCompletionList();
     void insertSubstituted(const QString& typed);
     void deleteSmartly(bool backward);
+    void deleteWord(bool backward);
+    // Extends the selection by a page of lines, to the start or the end of
+    // the text when fewer lines are left.
+    void selectPage(bool down);
     void contentsChanged();
 
     MKFieldEditorDelegate* m_delegate = nullptr;

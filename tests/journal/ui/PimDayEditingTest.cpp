@@ -1,4 +1,6 @@
+#include "ActionRouter.h"
 #include "DateEntryList.h"
+#include "Defaults.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "MKCompletionFieldEditor.h"
@@ -6,10 +8,12 @@
 #include "NotificationQueue.h"
 #include "PimAppController.h"
 #include "PimDayContainerView.h"
+#include "PimDayLayout.h"
 #include "PimDayView.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
+#include "PimPrefSettings.h"
 #include "PimScrollView.h"
 #include "PimViewModes.h"
 #include "PimWindowController.h"
@@ -19,9 +23,14 @@
 #include <QDate>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolTip>
 
 namespace {
@@ -73,6 +82,30 @@ protected:
         QString title;
         MKUndoManager::sharedInstance().validateState(true, &title);
         return title;
+    }
+    // The menu bar's item that sends `action`, validated as when its menu opens.
+    static QAction* menuItem(const char* action) {
+        for (QAction* top : controller().window()->menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            if (!menu)
+                continue;
+            for (QAction* item : menu->actions()) {
+                if (ActionRouter::actionOf(item) == QLatin1String(action)) {
+                    ActionRouter::validateMenu(menu);
+                    return item;
+                }
+            }
+        }
+        return nullptr;
+    }
+    static void commit(QWidget* editor, const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(editor, &event);
+    }
+    static void clearField(int32_t day, int field) {
+        dateEntries().findDay(day)->setValue(QString(), field);
+        dayView(day)->layoutEntry();
     }
 };
 
@@ -365,6 +398,216 @@ TEST_F(DayEditing, AnAnniversaryShowsInEveryYearAndTabLandsAfterIt) {
     EXPECT_EQ(lastYear->layout().slots[kFieldAnniversaries]->text, QStringLiteral("Wedding"));
     EXPECT_EQ(thisYear->editingField(), kFieldProject1);
     EXPECT_EQ(thisYear->delayedTabField(), kNoFocusField);
+}
+
+TEST_F(DayEditing, AnEditEndedAfterATabIntoAnniversariesLeavesThemAlone) {
+    dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
+    g_dayIndex = 20210301;
+    controller().setView(kViewSameDay);
+    const std::span<const PimGridCell> grid = prefs().gridArray();
+    const auto anniversaries = std::find_if(grid.begin(), grid.end(), [](const PimGridCell& cell) {
+        return cell.field == kFieldAnniversaries;
+    });
+    ASSERT_TRUE(anniversaries != grid.begin() && anniversaries != grid.end());
+    const int before = std::prev(anniversaries)->field;
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "ended by a click on Lunch" : "ended by Return");
+        MKCompletionFieldEditor* editor = clickField(20210301, before);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        ASSERT_EQ(dayView(20210301)->editingField(), kFieldAnniversaries);
+        QTest::keyClicks(editor, QStringLiteral("Grandma"));
+        if (!byClick) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            NotificationQueue::defaultQueue().flush();
+            // The Return ended the edit: nothing opens again by itself.
+            EXPECT_EQ(dayView(20210301)->editingField(), std::nullopt);
+        }
+        editor = clickField(20210301, kFieldLunch);
+        ASSERT_NE(editor, nullptr);
+        NotificationQueue::defaultQueue().flush();
+        EXPECT_EQ(dayView(20210301)->editingField(), kFieldLunch);
+        QTest::keyClicks(editor, QStringLiteral("Soup"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(value(20210301, kFieldLunch), QStringLiteral("Soup"));
+        EXPECT_EQ(value(20210301, kFieldAnniversaries), QStringLiteral("Grandma"));
+        EXPECT_EQ(value(20200301, kFieldAnniversaries), QStringLiteral("Grandma"));
+        clearField(20210301, kFieldLunch);
+        clearField(20210301, kFieldAnniversaries);
+    }
+}
+
+TEST_F(DayEditing, ControlBackspaceInAFieldDeletesAWordAndNeverTheDay) {
+    Defaults::standard().setBool(DirectPrefKey(PimDirectPref::SuppressDeleteQuery), true);
+    MKCompletionFieldEditor* editor = clickField(20210305, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("hot tomato soup"));
+    QTest::keyClick(editor, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("hot tomato "));
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("tomato "));
+    ASSERT_NE(dateEntries().findDay(20210305), nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210305, kFieldLunch), QStringLiteral("tomato "));
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+
+    // With no field being edited the key is Delete Entry's.
+    QTest::keyClick(dayView(20210305), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(dateEntries().findDay(20210305), nullptr);
+}
+
+TEST_F(DayEditing, AnEditedFieldKeepsEveryCharacterOfItsText) {
+    const struct {
+        const char* name;
+        int field;
+        QString stored;
+    } cases[] = {
+        {"no-break space", kFieldLunch, QStringLiteral("10\u00A0km")},
+        {"line separator", kFieldEvents, QStringLiteral("rain\u2028sun")},
+        {"paragraph separator", kFieldEvents, QStringLiteral("rain\u2029sun")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dateEntries().findDay(20210301)->setValue(c.stored, c.field);
+        dayView(20210301)->layoutEntry();
+        MKCompletionFieldEditor* editor = clickField(20210301, c.field);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral(" run"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(value(20210301, c.field), c.stored + QStringLiteral(" run"));
+    }
+}
+
+TEST_F(DayEditing, TextFromAnInputMethodCompletesAndGetsSmartQuotes) {
+    g_foodAutoCompleteStrings = {QStringLiteral("Spaghetti")};
+    prefs().setSubstituteQuotes(true);
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    commit(editor, QStringLiteral("S"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Spaghetti"));
+    EXPECT_EQ(selected(editor), QStringLiteral("paghetti"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldLunch), QStringLiteral("Spaghetti"));
+
+    editor = clickField(20210301, kFieldEvents);
+    ASSERT_NE(editor, nullptr);
+    for (const QString& key : {QStringLiteral("\""), QStringLiteral("Hi"), QStringLiteral("\"")})
+        commit(editor, key);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldEvents), QStringLiteral("\u201CHi\u201D"));
+}
+
+TEST_F(DayEditing, TheFocusStaysOnAStoredFieldAndTabGoesOnFromThere) {
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldBreakfast);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Tea"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    PimDayView* view = dayView(20210301);
+    EXPECT_EQ(view->focusField(), kFieldBreakfast);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(view->editingField(), kFieldLunch);
+}
+
+TEST_F(DayEditing, UndoWhileEditingTakesBackTheFieldsOwnTypingFirst) {
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Soup"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    editor = clickField(20210301, kFieldDinner);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Pie"));
+
+    QAction* undo = menuItem(MKUndoManager::kUndoAction);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Typing"));
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_EQ(dayView(20210301)->editingField(), kFieldDinner);
+    EXPECT_EQ(value(20210301, kFieldLunch), QStringLiteral("Soup"));
+
+    QAction* redo = menuItem(MKUndoManager::kRedoAction);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo Typing"));
+    redo->trigger();
+    EXPECT_EQ(editor->text(), QStringLiteral("Pie"));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QString());
+
+    // With nothing of its own left to undo, Undo is the journal's.
+    undo = menuItem(MKUndoManager::kUndoAction);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Typing in Lunch"));
+    undo->trigger();
+    EXPECT_EQ(value(20210301, kFieldLunch), std::nullopt);
+    EXPECT_EQ(value(20210301, kFieldDinner), std::nullopt);
+}
+
+TEST_F(DayEditing, TheFieldEditorShowsTheTypedTextOnOneLineOfTheWholeField) {
+    const struct {
+        const char* name;
+        int field;
+        bool byTab; // reached by Tab from the field before it, else clicked
+        const char* typed;
+    } cases[] = {
+        {"Lunch after Tab", kFieldLunch, true, "ab cd ef"},
+        {"Date clicked", kFieldDate, false, "12/25/2021"},
+        {"Events after Tab", kFieldEvents, true, "ab cd ef"},
+    };
+    const std::span<const PimGridCell> grid = prefs().gridArray();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PimDayView* view = dayView(20210301);
+        int open = c.field;
+        if (c.byTab) {
+            const auto cell = std::find_if(
+                grid.begin(), grid.end(), [&](const PimGridCell& g) { return g.field == c.field; });
+            ASSERT_TRUE(cell != grid.begin() && cell != grid.end());
+            open = std::prev(cell)->field;
+        }
+        MKCompletionFieldEditor* editor = clickField(20210301, open);
+        ASSERT_NE(editor, nullptr);
+        if (c.byTab)
+            QTest::keyClick(editor, Qt::Key_Tab);
+        ASSERT_EQ(view->editingField(), c.field);
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->geometry(),
+                  CellTextRect(view->layout().slots[size_t(c.field)]->rect).toAlignedRect());
+        EXPECT_EQ(editor->viewport()->size(), editor->size());
+        // Every character of the short text shows: one line, nothing scrolled away.
+        EXPECT_EQ(editor->document()->firstBlock().layout()->lineCount(), 1);
+        QTextCursor at = editor->textCursor();
+        at.setPosition(0);
+        EXPECT_TRUE(editor->viewport()->rect().contains(editor->cursorRect(at).center()));
+        at.movePosition(QTextCursor::End);
+        EXPECT_TRUE(editor->viewport()->rect().contains(editor->cursorRect(at).center()));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
+
+TEST_F(DayEditing, AfterDeleteEntryTheDaysHaveTheKeyboardAndSaveWorks) {
+    m_alerts.answers = {0};
+    MKCompletionFieldEditor* editor = clickField(20210310, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(dayView(20210310), Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_EQ(m_alerts.messages, QStringList{"Delete date entry?"});
+    EXPECT_EQ(dateEntries().findDay(20210310), nullptr);
+    ASSERT_TRUE(g_dirty);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+    ASSERT_NE(controller().currentDayView(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), controller().currentDayView());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(g_dirty);
+    EXPECT_FALSE(ReadFileBytes(journalPath()).contains("20210310"));
+
+    // From the search field too.
+    controller().addEntryForDay(20210311);
+    ASSERT_TRUE(g_dirty);
+    controller().window()->searchField()->setFocus();
+    QTest::keyClick(controller().window()->searchField(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(g_dirty);
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 
 #include "SpellChecker.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -71,6 +76,24 @@ protected:
         SpellChecker::sharedInstance().resetState();
     }
     QString selected() const { return m_editor->textCursor().selectedText(); }
+    // The item of the editor's context menu named `name` (Qt's object names
+    // of the standard items), triggered.
+    void triggerMenuItem(const QString& name) {
+        const std::unique_ptr<QMenu> menu(m_editor->createContextMenu(QPoint(1, 1)));
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == name)
+                found = action;
+        }
+        ASSERT_NE(found, nullptr) << name.toStdString();
+        ASSERT_TRUE(found->isEnabled()) << name.toStdString();
+        found->trigger();
+    }
+    void commit(const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(m_editor, &event);
+    }
 
     QWidget m_window;
     KeyCatcher m_behind;
@@ -247,6 +270,108 @@ TEST_F(FieldEditor, AutomaticCorrectionFixesAWordWhenItEnds) {
     m_editor->setAutomaticSpellingCorrection(true);
     QTest::keyClicks(m_editor, QStringLiteral("recieve it"));
     EXPECT_EQ(m_editor->text(), QStringLiteral("receive it"));
+}
+
+TEST_F(FieldEditor, TheTextComesBackCharacterForCharacter) {
+    m_delegate.words.clear();
+    const struct {
+        const char* name;
+        QString start;
+        QString typed;
+    } cases[] = {
+        {"no-break space", QStringLiteral("10\u00A0km"), QStringLiteral(" run")},
+        {"line separator", QStringLiteral("rain\u2028sun"), QStringLiteral(" wind")},
+        {"paragraph separator", QStringLiteral("rain\u2029sun"), QStringLiteral(" wind")},
+        {"carriage returns", QStringLiteral("a\r\nb\rc\n"), QStringLiteral("d")},
+        {"typed after a separator", QStringLiteral("x\u2029"), QStringLiteral("\u2028y")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_editor->setText(c.start);
+        EXPECT_EQ(m_editor->text(), c.start);
+        m_editor->moveCursor(QTextCursor::End);
+        m_editor->insertTypedText(c.typed);
+        EXPECT_EQ(m_editor->text(), c.start + c.typed);
+    }
+    // Pasted, and undone and redone, the characters stay what they were.
+    m_editor->setText(QStringLiteral("a"));
+    m_editor->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("\u2029b\u00A0c"));
+    m_editor->paste();
+    EXPECT_EQ(m_editor->text(), QStringLiteral("a\u2029b\u00A0c"));
+    m_editor->undo();
+    EXPECT_EQ(m_editor->text(), QStringLiteral("a"));
+    m_editor->redo();
+    EXPECT_EQ(m_editor->text(), QStringLiteral("a\u2029b\u00A0c"));
+}
+
+TEST_F(FieldEditor, InputMethodCommitsAreTyping) {
+    m_editor->setAutomaticQuoteSubstitution(true);
+    m_editor->setAutomaticDashSubstitution(true);
+    // A committed character completes as a typed one does.
+    commit(QStringLiteral("S"));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("Spaghetti"));
+    EXPECT_EQ(selected(), QStringLiteral("paghetti"));
+    m_delegate.words.clear();
+    m_editor->setText(QString());
+    // A dead key's quote and dashes get their substitutions.
+    for (const QString& key : {QStringLiteral("'"), QStringLiteral("a"), QStringLiteral("'"),
+                               QStringLiteral("-"), QStringLiteral("-")})
+        commit(key);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("\u2018a\u2019\u2014"));
+    // A composition under way shows but is not in the text until committed.
+    QInputMethodEvent composing(QStringLiteral("e"), {});
+    QApplication::sendEvent(m_editor, &composing);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("\u2018a\u2019\u2014"));
+    commit(QStringLiteral("\u00E9"));
+    EXPECT_EQ(m_editor->text(), QStringLiteral("\u2018a\u2019\u2014\u00E9"));
+}
+
+TEST_F(FieldEditor, CutAndDeleteFromTheContextMenuStopCompletion) {
+    for (const char* item : {"edit-delete", "edit-cut"}) {
+        SCOPED_TRACE(item);
+        m_editor->setText(QString());
+        QTest::keyClicks(m_editor, QStringLiteral("Sp"));
+        ASSERT_EQ(selected(), QStringLiteral("aghetti"));
+        triggerMenuItem(QString::fromLatin1(item));
+        EXPECT_EQ(m_editor->text(), QStringLiteral("Sp"));
+        EXPECT_FALSE(m_editor->allowCompletion());
+    }
+}
+
+TEST_F(FieldEditor, ShiftWithHomeEndAndPageKeysExtendsTheSelection) {
+    m_delegate.words.clear();
+    const struct {
+        Qt::Key key;
+        const char* selected;
+    } cases[] = {
+        {Qt::Key_Home, "Spi"},
+        {Qt::Key_End, "nach soup"},
+        {Qt::Key_PageUp, "Spi"},
+        {Qt::Key_PageDown, "nach soup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        m_editor->setText(QStringLiteral("Spinach soup"));
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(3);
+        m_editor->setTextCursor(cursor);
+        m_behind.keys.clear();
+        QTest::keyClick(m_editor, c.key, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), QString::fromLatin1(c.selected));
+        EXPECT_FALSE(m_behind.keys.contains(c.key));
+    }
+}
+
+TEST_F(FieldEditor, ControlBackspaceAndDeleteRemoveAWord) {
+    m_delegate.words.clear();
+    m_editor->setText(QStringLiteral("hot tomato soup"));
+    m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(m_editor, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("hot tomato "));
+    m_editor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(m_editor, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("tomato "));
 }
 
 } // namespace
