@@ -95,6 +95,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -107,6 +108,8 @@ private:
     void textDidEndEditing(MKCompletionFieldEditor& editor) override;
     bool doCommand(MKCompletionFieldEditor& editor, const QString& command) override;
 
+    // Opens the focus field and types `typed` at its end.
+    void typeIntoFocusField(const QString& typed);
     void beginEditing(int32_t field, QRectF rect, std::optional<QPointF> click, bool selectAll);
     // Takes the editor away; with `store`, what was typed is stored first.
     void finishEdit(bool store);

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -179,6 +180,18 @@ void PimDayView::keyPressEvent(QKeyEvent* event) {
         PimBaseEntryView::keyPressEvent(event);
         return;
     }
+    typeIntoFocusField(typed);
+}
+
+void PimDayView::inputMethodEvent(QInputMethodEvent* event) {
+    // A character an input method commits (a dead key, a composed one) is
+    // typed on the day as a key's would be.
+    if (!event->commitString().isEmpty())
+        typeIntoFocusField(event->commitString());
+    event->accept();
+}
+
+void PimDayView::typeIntoFocusField(const QString& typed) {
     // Typing on a day opens its focus field and goes on at its end.
     if (m_suppressTyping || !isShownAndEditable(m_focusField))
         return;

@@ -103,6 +103,19 @@ protected:
         event.setCommitString(text);
         QApplication::sendEvent(editor, &event);
     }
+    // Opens the field of the day that Tab reaches `field` from, and presses
+    // Tab; answers the editor, now on `field`.
+    static MKCompletionFieldEditor* tabInto(int32_t day, int field) {
+        const std::span<const PimGridCell> grid = prefs().gridArray();
+        const auto cell = std::find_if(grid.begin(), grid.end(),
+                                       [field](const PimGridCell& g) { return g.field == field; });
+        if (cell == grid.begin() || cell == grid.end())
+            return nullptr;
+        MKCompletionFieldEditor* editor = clickField(day, std::prev(cell)->field);
+        if (editor)
+            QTest::keyClick(editor, Qt::Key_Tab);
+        return editor;
+    }
     static void clearField(int32_t day, int field) {
         dateEntries().findDay(day)->setValue(QString(), field);
         dayView(day)->layoutEntry();
@@ -404,17 +417,10 @@ TEST_F(DayEditing, AnEditEndedAfterATabIntoAnniversariesLeavesThemAlone) {
     dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
     g_dayIndex = 20210301;
     controller().setView(kViewSameDay);
-    const std::span<const PimGridCell> grid = prefs().gridArray();
-    const auto anniversaries = std::find_if(grid.begin(), grid.end(), [](const PimGridCell& cell) {
-        return cell.field == kFieldAnniversaries;
-    });
-    ASSERT_TRUE(anniversaries != grid.begin() && anniversaries != grid.end());
-    const int before = std::prev(anniversaries)->field;
     for (const bool byClick : {true, false}) {
         SCOPED_TRACE(byClick ? "ended by a click on Lunch" : "ended by Return");
-        MKCompletionFieldEditor* editor = clickField(20210301, before);
+        MKCompletionFieldEditor* editor = tabInto(20210301, kFieldAnniversaries);
         ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_Tab);
         ASSERT_EQ(dayView(20210301)->editingField(), kFieldAnniversaries);
         QTest::keyClicks(editor, QStringLiteral("Grandma"));
         if (!byClick) {
@@ -497,6 +503,15 @@ TEST_F(DayEditing, TextFromAnInputMethodCompletesAndGetsSmartQuotes) {
         commit(editor, key);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(value(20210301, kFieldEvents), QStringLiteral("\u201CHi\u201D"));
+
+    // Committed on the day itself, it opens the focus field as a key does.
+    PimDayView* view = dayView(20210305);
+    view->setFocus();
+    view->setFocusField(kFieldDinner);
+    commit(view, QStringLiteral("\u00C9"));
+    ASSERT_NE(view->fieldEditor(), nullptr);
+    EXPECT_EQ(view->editingField(), kFieldDinner);
+    EXPECT_EQ(view->fieldEditor()->text(), QStringLiteral("\u00C9"));
 }
 
 TEST_F(DayEditing, TheFocusStaysOnAStoredFieldAndTabGoesOnFromThere) {
@@ -555,21 +570,12 @@ TEST_F(DayEditing, TheFieldEditorShowsTheTypedTextOnOneLineOfTheWholeField) {
         {"Date clicked", kFieldDate, false, "12/25/2021"},
         {"Events after Tab", kFieldEvents, true, "ab cd ef"},
     };
-    const std::span<const PimGridCell> grid = prefs().gridArray();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PimDayView* view = dayView(20210301);
-        int open = c.field;
-        if (c.byTab) {
-            const auto cell = std::find_if(
-                grid.begin(), grid.end(), [&](const PimGridCell& g) { return g.field == c.field; });
-            ASSERT_TRUE(cell != grid.begin() && cell != grid.end());
-            open = std::prev(cell)->field;
-        }
-        MKCompletionFieldEditor* editor = clickField(20210301, open);
+        MKCompletionFieldEditor* editor =
+            c.byTab ? tabInto(20210301, c.field) : clickField(20210301, c.field);
         ASSERT_NE(editor, nullptr);
-        if (c.byTab)
-            QTest::keyClick(editor, Qt::Key_Tab);
         ASSERT_EQ(view->editingField(), c.field);
         QTest::keyClicks(editor, QString::fromLatin1(c.typed));
         EXPECT_EQ(editor->geometry(),
