@@ -456,7 +456,17 @@ TEST_F(DayEditing, ControlBackspaceInAFieldDeletesAWordAndNeverTheDay) {
     ASSERT_NE(dateEntries().findDay(20210305), nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(value(20210305, kFieldLunch), QStringLiteral("tomato "));
+
+    // The search field is a text field too.
+    QLineEdit* search = controller().window()->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("soup tea"));
+    QTest::keyClick(search, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(search->text(), QStringLiteral("soup "));
+    ASSERT_NE(dateEntries().findDay(20210305), nullptr);
     EXPECT_TRUE(m_alerts.messages.isEmpty());
+    search->clear();
+    controller().findQuick(QString());
 
     // With no field being edited the key is Delete Entry's.
     QTest::keyClick(dayView(20210305), Qt::Key_Backspace, Qt::ControlModifier);
