@@ -561,10 +561,10 @@ TEST_F(DayEditing, UndoWhileEditingTakesBackTheFieldsOwnTypingFirst) {
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor->text(), QString());
 
-    // With nothing of its own left to undo, Undo is the journal's.
+    // With nothing of its own left to undo, Undo (and its key) is the journal's.
     undo = menuItem(MKUndoManager::kUndoAction);
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Typing in Lunch"));
-    undo->trigger();
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(value(20210301, kFieldLunch), std::nullopt);
     EXPECT_EQ(value(20210301, kFieldDinner), std::nullopt);
 }
