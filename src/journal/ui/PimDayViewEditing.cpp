@@ -602,13 +602,15 @@ void PimDayView::anniversaryUpdate(const Notification& note) {
         return;
     layoutEntry();
     postLayoutEntries(this);
-    // A Tab out of Anniversaries lands where it was aimed once the days
-    // show the new text.
+    // The edit a Tab out of Anniversaries opened goes on where its field
+    // lies once the days show the new text, keeping what was typed since.
     if (note.object != this || m_delayedTabField == kNoFocusField)
         return;
     const int32_t field = m_delayedTabField;
     m_delayedTabField = kNoFocusField;
-    setFocus(Qt::OtherFocusReason);
-    makeCurrentDay();
-    editField(field);
+    if (!m_fieldEditor || m_editField != field || !m_layout.slots[size_t(field)])
+        return;
+    m_fieldEditor->setGeometry(CellTextRect(editRect(field)).toAlignedRect());
+    if (wraps(field))
+        resizeField();
 }

@@ -443,6 +443,25 @@ TEST_F(DayEditing, AnEditEndedAfterATabIntoAnniversariesLeavesThemAlone) {
     }
 }
 
+TEST_F(DayEditing, TypingGoesOnWhileATabOutOfAnniversariesLands) {
+    dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
+    g_dayIndex = 20210301;
+    controller().setView(kViewSameDay);
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldAnniversaries);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Wedding"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    PimDayView* view = dayView(20210301);
+    ASSERT_EQ(view->editingField(), kFieldProject1);
+    QTest::keyClicks(editor, QStringLiteral("Ro"));
+    NotificationQueue::defaultQueue().flush();
+    QTest::keyClicks(editor, QStringLiteral("of"));
+    EXPECT_EQ(editor->geometry(),
+              CellTextRect(view->layout().slots[kFieldProject1]->rect).toAlignedRect());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldProject1), QStringLiteral("Roof"));
+}
+
 TEST_F(DayEditing, ControlBackspaceInAFieldDeletesAWordAndNeverTheDay) {
     Defaults::standard().setBool(DirectPrefKey(PimDirectPref::SuppressDeleteQuery), true);
     MKCompletionFieldEditor* editor = clickField(20210305, kFieldLunch);
