@@ -76,7 +76,8 @@ public:
     // The field being edited; none when no edit runs.
     std::optional<int32_t> editingField() const;
     MKCompletionFieldEditor* fieldEditor() const { return m_fieldEditor; }
-    // The field a Tab or Backtab last aimed at; kNoFocusField when none waits.
+    // The field the running edit's Tab or Backtab opened; kNoFocusField when
+    // the edit was opened or ended any other way.
     int32_t delayedTabField() const { return m_delayedTabField; }
     // The cursor over `pos`: the I-beam over a field that can be edited, the
     // sun over the weather column, the arrow elsewhere.
