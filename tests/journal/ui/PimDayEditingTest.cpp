@@ -116,6 +116,13 @@ protected:
             QTest::keyClick(editor, Qt::Key_Tab);
         return editor;
     }
+    // Shows 1 March of 2021 and of 2020 (whose entry is added) in view mode 3,
+    // where an anniversary shows in every year.
+    static void showSameDayOfTwoYears() {
+        dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
+        g_dayIndex = 20210301;
+        controller().setView(kViewSameDay);
+    }
     static void clearField(int32_t day, int field) {
         dateEntries().findDay(day)->setValue(QString(), field);
         dayView(day)->layoutEntry();
@@ -414,9 +421,7 @@ TEST_F(DayEditing, AnAnniversaryShowsInEveryYearAndTabLandsAfterIt) {
 }
 
 TEST_F(DayEditing, AnEditEndedAfterATabIntoAnniversariesLeavesThemAlone) {
-    dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
-    g_dayIndex = 20210301;
-    controller().setView(kViewSameDay);
+    showSameDayOfTwoYears();
     for (const bool byClick : {true, false}) {
         SCOPED_TRACE(byClick ? "ended by a click on Lunch" : "ended by Return");
         MKCompletionFieldEditor* editor = tabInto(20210301, kFieldAnniversaries);
@@ -444,9 +449,7 @@ TEST_F(DayEditing, AnEditEndedAfterATabIntoAnniversariesLeavesThemAlone) {
 }
 
 TEST_F(DayEditing, TypingGoesOnWhileATabOutOfAnniversariesLands) {
-    dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
-    g_dayIndex = 20210301;
-    controller().setView(kViewSameDay);
+    showSameDayOfTwoYears();
     MKCompletionFieldEditor* editor = clickField(20210301, kFieldAnniversaries);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Wedding"));
