@@ -119,6 +119,8 @@ PimDayView::PimDayView(QWidget* parent) : PimBaseEntryView(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
+    // Typing on a day opens a field, with input methods too.
+    setAttribute(Qt::WA_InputMethodEnabled);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     const auto redrawHandler = [this](const Notification&) { redraw(); };
     center.addObserver(this, QString::fromLatin1(kRedrawNotification), redrawHandler);

@@ -79,7 +79,8 @@ public:
     // The field being edited; none when no edit runs.
     std::optional<int32_t> editingField() const;
     MKCompletionFieldEditor* fieldEditor() const { return m_fieldEditor; }
-    // The field a Tab or Backtab last aimed at; kNoFocusField when none waits.
+    // The field the running edit's Tab or Backtab opened; kNoFocusField when
+    // the edit was opened or ended any other way.
     int32_t delayedTabField() const { return m_delayedTabField; }
     // The cursor over `pos`: the I-beam over a field that can be edited, the
     // sun over the weather column, the arrow elsewhere.
@@ -98,6 +99,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -110,6 +112,8 @@ private:
     void textDidEndEditing(MKCompletionFieldEditor& editor) override;
     bool doCommand(MKCompletionFieldEditor& editor, const QString& command) override;
 
+    // Opens the focus field and types `typed` at its end.
+    void typeIntoFocusField(const QString& typed);
     void beginEditing(int32_t field, QRectF rect, std::optional<QPointF> click, bool selectAll);
     // Takes the editor away; with `store`, what was typed is stored first.
     void finishEdit(bool store);

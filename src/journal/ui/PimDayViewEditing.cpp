@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -183,6 +184,18 @@ void PimDayView::keyPressEvent(QKeyEvent* event) {
         PimBaseEntryView::keyPressEvent(event);
         return;
     }
+    typeIntoFocusField(typed);
+}
+
+void PimDayView::inputMethodEvent(QInputMethodEvent* event) {
+    // A character an input method commits (a dead key, a composed one) is
+    // typed on the day as a key's would be.
+    if (!event->commitString().isEmpty())
+        typeIntoFocusField(event->commitString());
+    event->accept();
+}
+
+void PimDayView::typeIntoFocusField(const QString& typed) {
     // Typing on a day opens its focus field and goes on at its end.
     if (m_suppressTyping || !isShownAndEditable(m_focusField))
         return;
@@ -593,13 +606,15 @@ void PimDayView::anniversaryUpdate(const Notification& note) {
         return;
     layoutEntry();
     postLayoutEntries(this);
-    // A Tab out of Anniversaries lands where it was aimed once the days
-    // show the new text.
+    // The edit a Tab out of Anniversaries opened goes on where its field
+    // lies once the days show the new text, keeping what was typed since.
     if (note.object != this || m_delayedTabField == kNoFocusField)
         return;
     const int32_t field = m_delayedTabField;
     m_delayedTabField = kNoFocusField;
-    setFocus(Qt::OtherFocusReason);
-    makeCurrentDay();
-    editField(field);
+    if (!m_fieldEditor || m_editField != field || !m_layout.slots[size_t(field)])
+        return;
+    m_fieldEditor->setGeometry(CellTextRect(editRect(field)).toAlignedRect());
+    if (wraps(field))
+        resizeField();
 }

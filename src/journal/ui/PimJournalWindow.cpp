@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -29,6 +30,7 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setToolTip(tr("Search all days in the journal for simple text"));
     m_searchField->setMaximumWidth(240);
+    m_searchField->installEventFilter(this);
     // The search runs with the whole text once the typing pauses: each
     // keystroke starts the wait again, so a search whose text is already
     // outdated never runs. Return searches at once.
@@ -55,6 +57,20 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
     m_scrollView->setWindowController(&controller);
     layout->addWidget(m_scrollView, 1);
     setCentralWidget(content);
+}
+
+bool PimJournalWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Backspace and Ctrl+Delete delete a word in the search field, as in
+    // any text field, and never reach Delete Entry.
+    if (watched == m_searchField && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            key->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void PimJournalWindow::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,7 @@ public:
     PimScrollView* scrollView() const { return m_scrollView; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -103,6 +103,26 @@ protected:
         event.setCommitString(text);
         QApplication::sendEvent(editor, &event);
     }
+    // Opens the field of the day that Tab reaches `field` from, and presses
+    // Tab; answers the editor, now on `field`.
+    static MKCompletionFieldEditor* tabInto(int32_t day, int field) {
+        const std::span<const PimGridCell> grid = prefs().gridArray();
+        const auto cell = std::find_if(grid.begin(), grid.end(),
+                                       [field](const PimGridCell& g) { return g.field == field; });
+        if (cell == grid.begin() || cell == grid.end())
+            return nullptr;
+        MKCompletionFieldEditor* editor = clickField(day, std::prev(cell)->field);
+        if (editor)
+            QTest::keyClick(editor, Qt::Key_Tab);
+        return editor;
+    }
+    // Shows 1 March of 2021 and of 2020 (whose entry is added) in view mode 3,
+    // where an anniversary shows in every year.
+    static void showSameDayOfTwoYears() {
+        dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
+        g_dayIndex = 20210301;
+        controller().setView(kViewSameDay);
+    }
     static void clearField(int32_t day, int field) {
         dateEntries().findDay(day)->setValue(QString(), field);
         dayView(day)->layoutEntry();
@@ -401,20 +421,11 @@ TEST_F(DayEditing, AnAnniversaryShowsInEveryYearAndTabLandsAfterIt) {
 }
 
 TEST_F(DayEditing, AnEditEndedAfterATabIntoAnniversariesLeavesThemAlone) {
-    dateEntries().insert(std::make_unique<PimDateEntry>(20200301));
-    g_dayIndex = 20210301;
-    controller().setView(kViewSameDay);
-    const std::span<const PimGridCell> grid = prefs().gridArray();
-    const auto anniversaries = std::find_if(grid.begin(), grid.end(), [](const PimGridCell& cell) {
-        return cell.field == kFieldAnniversaries;
-    });
-    ASSERT_TRUE(anniversaries != grid.begin() && anniversaries != grid.end());
-    const int before = std::prev(anniversaries)->field;
+    showSameDayOfTwoYears();
     for (const bool byClick : {true, false}) {
         SCOPED_TRACE(byClick ? "ended by a click on Lunch" : "ended by Return");
-        MKCompletionFieldEditor* editor = clickField(20210301, before);
+        MKCompletionFieldEditor* editor = tabInto(20210301, kFieldAnniversaries);
         ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_Tab);
         ASSERT_EQ(dayView(20210301)->editingField(), kFieldAnniversaries);
         QTest::keyClicks(editor, QStringLiteral("Grandma"));
         if (!byClick) {
@@ -437,6 +448,23 @@ TEST_F(DayEditing, AnEditEndedAfterATabIntoAnniversariesLeavesThemAlone) {
     }
 }
 
+TEST_F(DayEditing, TypingGoesOnWhileATabOutOfAnniversariesLands) {
+    showSameDayOfTwoYears();
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldAnniversaries);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Wedding"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    PimDayView* view = dayView(20210301);
+    ASSERT_EQ(view->editingField(), kFieldProject1);
+    QTest::keyClicks(editor, QStringLiteral("Ro"));
+    NotificationQueue::defaultQueue().flush();
+    QTest::keyClicks(editor, QStringLiteral("of"));
+    EXPECT_EQ(editor->geometry(),
+              CellTextRect(view->layout().slots[kFieldProject1]->rect).toAlignedRect());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldProject1), QStringLiteral("Roof"));
+}
+
 TEST_F(DayEditing, ControlBackspaceInAFieldDeletesAWordAndNeverTheDay) {
     Defaults::standard().setBool(DirectPrefKey(PimDirectPref::SuppressDeleteQuery), true);
     MKCompletionFieldEditor* editor = clickField(20210305, kFieldLunch);
@@ -450,7 +478,17 @@ TEST_F(DayEditing, ControlBackspaceInAFieldDeletesAWordAndNeverTheDay) {
     ASSERT_NE(dateEntries().findDay(20210305), nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(value(20210305, kFieldLunch), QStringLiteral("tomato "));
+
+    // The search field is a text field too.
+    QLineEdit* search = controller().window()->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("soup tea"));
+    QTest::keyClick(search, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(search->text(), QStringLiteral("soup "));
+    ASSERT_NE(dateEntries().findDay(20210305), nullptr);
     EXPECT_TRUE(m_alerts.messages.isEmpty());
+    search->clear();
+    controller().findQuick(QString());
 
     // With no field being edited the key is Delete Entry's.
     QTest::keyClick(dayView(20210305), Qt::Key_Backspace, Qt::ControlModifier);
@@ -497,6 +535,15 @@ TEST_F(DayEditing, TextFromAnInputMethodCompletesAndGetsSmartQuotes) {
         commit(editor, key);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(value(20210301, kFieldEvents), QStringLiteral("\u201CHi\u201D"));
+
+    // Committed on the day itself, it opens the focus field as a key does.
+    PimDayView* view = dayView(20210305);
+    view->setFocus();
+    view->setFocusField(kFieldDinner);
+    commit(view, QStringLiteral("\u00C9"));
+    ASSERT_NE(view->fieldEditor(), nullptr);
+    EXPECT_EQ(view->editingField(), kFieldDinner);
+    EXPECT_EQ(view->fieldEditor()->text(), QStringLiteral("\u00C9"));
 }
 
 TEST_F(DayEditing, TheFocusStaysOnAStoredFieldAndTabGoesOnFromThere) {
@@ -536,10 +583,10 @@ TEST_F(DayEditing, UndoWhileEditingTakesBackTheFieldsOwnTypingFirst) {
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor->text(), QString());
 
-    // With nothing of its own left to undo, Undo is the journal's.
+    // With nothing of its own left to undo, Undo (and its key) is the journal's.
     undo = menuItem(MKUndoManager::kUndoAction);
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Typing in Lunch"));
-    undo->trigger();
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(value(20210301, kFieldLunch), std::nullopt);
     EXPECT_EQ(value(20210301, kFieldDinner), std::nullopt);
 }
@@ -555,21 +602,12 @@ TEST_F(DayEditing, TheFieldEditorShowsTheTypedTextOnOneLineOfTheWholeField) {
         {"Date clicked", kFieldDate, false, "12/25/2021"},
         {"Events after Tab", kFieldEvents, true, "ab cd ef"},
     };
-    const std::span<const PimGridCell> grid = prefs().gridArray();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PimDayView* view = dayView(20210301);
-        int open = c.field;
-        if (c.byTab) {
-            const auto cell = std::find_if(
-                grid.begin(), grid.end(), [&](const PimGridCell& g) { return g.field == c.field; });
-            ASSERT_TRUE(cell != grid.begin() && cell != grid.end());
-            open = std::prev(cell)->field;
-        }
-        MKCompletionFieldEditor* editor = clickField(20210301, open);
+        MKCompletionFieldEditor* editor =
+            c.byTab ? tabInto(20210301, c.field) : clickField(20210301, c.field);
         ASSERT_NE(editor, nullptr);
-        if (c.byTab)
-            QTest::keyClick(editor, Qt::Key_Tab);
         ASSERT_EQ(view->editingField(), c.field);
         QTest::keyClicks(editor, QString::fromLatin1(c.typed));
         EXPECT_EQ(editor->geometry(),

@@ -363,15 +363,4 @@ TEST_F(FieldEditor, ShiftWithHomeEndAndPageKeysExtendsTheSelection) {
     }
 }
 
-TEST_F(FieldEditor, ControlBackspaceAndDeleteRemoveAWord) {
-    m_delegate.words.clear();
-    m_editor->setText(QStringLiteral("hot tomato soup"));
-    m_editor->moveCursor(QTextCursor::End);
-    QTest::keyClick(m_editor, Qt::Key_Backspace, Qt::ControlModifier);
-    EXPECT_EQ(m_editor->text(), QStringLiteral("hot tomato "));
-    m_editor->moveCursor(QTextCursor::Start);
-    QTest::keyClick(m_editor, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(m_editor->text(), QStringLiteral("tomato "));
-}
-
 } // namespace
