@@ -9,6 +9,7 @@
 #include "MKAlert.h"
 #include "MKKernel.h"
 #include "MKMemory.h"
+#include "MKPasswordManager.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
@@ -83,6 +84,7 @@ bool PimAppController::applicationDidFinishLaunching() {
     m_lastEntryDay = TodayDayIndex();
     for (int field : {kFieldLunch, kFieldMovies, kFieldProject1, kFieldProject2})
         AutoCompleteList(field)->clear();
+    MKPasswordManager::sharedInstance().setDescription(QStringLiteral("Tessly Duderud password"));
 
     if (UserFolders::applicationSupport().isEmpty()) {
         LogString(QStringLiteral("Can't find ~/Library/Application Support"));

@@ -24,8 +24,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
-#include <QTimer>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 #include <memory>
 
@@ -39,6 +39,9 @@ const QColor kDragColor(255, 196, 30);
 // The text of an empty picture column.
 const QColor kNoPictureColor(170, 170, 170);
 constexpr double kNoPictureFontSize = 24.0;
+// How long the disclosure triangle takes to turn, and with Shift held.
+constexpr int kRevealMs = 200;
+constexpr int kSlowRevealMs = 2000;
 
 QFont labelFont(bool printing) {
     if (!printing)
@@ -237,15 +240,36 @@ void PimDayView::releaseFields() {
 }
 
 void PimDayView::reset() {
+    if (m_reveal)
+        m_reveal->stop();
     releaseFields();
     forgetPicture();
     m_showAllFields = false;
     m_focusField = kNoFocusField;
 }
 
-void PimDayView::revealAll() {
-    m_showAllFields = !m_showAllFields;
-    QTimer::singleShot(0, this, [this] { layoutAfterReveal(); });
+void PimDayView::revealAll(bool slowly) {
+    if (m_reveal)
+        return;
+    // The triangle turns down while it opens and back while it closes; the
+    // rows change once it has turned.
+    const bool closing = m_showAllFields;
+    m_reveal = new QVariantAnimation(this);
+    m_reveal->setStartValue(0.0);
+    m_reveal->setEndValue(1.0);
+    m_reveal->setDuration(slowly ? kSlowRevealMs : kRevealMs);
+    connect(m_reveal, &QVariantAnimation::valueChanged, this, [this, closing](const QVariant& p) {
+        setDisclosurePosition(closing ? 1 - p.toDouble() : p.toDouble());
+    });
+    connect(m_reveal, &QVariantAnimation::finished, this, [this] { layoutAfterReveal(); });
+    m_showAllFields = !closing;
+    m_reveal->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PimDayView::setDisclosurePosition(double position) {
+    m_disclosure.setFloatValue(position);
+    if (m_layout.slots[kSlotDisclosure])
+        update(m_layout.slots[kSlotDisclosure]->rect.adjusted(-3, -3, 3, 3).toAlignedRect());
 }
 
 void PimDayView::layoutAfterReveal() {

@@ -20,6 +20,7 @@
 #include <utility>
 
 class PimDateEntry;
+class QVariantAnimation;
 class PimScrollView;
 struct Notification;
 
@@ -42,9 +43,12 @@ public:
     // is given another day.
     void reset() override;
     void releaseFields();
-    // The disclosure triangle's action: shows every row of the day, or
-    // applies the window's filter again, and restacks the list.
-    void revealAll();
+    // The disclosure triangle's action: the triangle turns (for 0.2 s, or
+    // 2 s when `slowly`), then every row of the day shows, or the window's
+    // filter applies again, and the list restacks.
+    void revealAll(bool slowly = false);
+    // How far the triangle has turned: 0 pointing right, 1 pointing down.
+    double disclosurePosition() const { return m_disclosure.floatValue(); }
 
     const PimDayLayout& layout() const { return m_layout; }
     int32_t focusField() const { return m_focusField; }
@@ -142,6 +146,7 @@ private:
     // not decode the picture each time.
     void loadPicture(const QString& path);
     void forgetPicture();
+    void setDisclosurePosition(double position);
     void layoutAfterReveal();
     // After a save, which may have moved the picture file, a shown picture
     // is read again from the entry's path.
@@ -172,6 +177,7 @@ private:
     PimDayLayout m_layout;
     PimDateTextCell m_dateCell;
     MKDisclosureCell m_disclosure;
+    QPointer<QVariantAnimation> m_reveal;
     QImage m_picture;
     // The file m_picture was read from and its change time then.
     std::optional<std::pair<QString, QDateTime>> m_pictureSource;

@@ -132,7 +132,7 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
            !(m_layout.slots[size_t(field)] && m_layout.slots[size_t(field)]->rect.contains(at)))
         ++field;
     if (field == kSlotDisclosure) {
-        revealAll();
+        revealAll(event->modifiers() & Qt::ShiftModifier);
         return;
     }
     if (field >= kJournalFieldCount || field == kFieldPicture || !isShownAndEditable(field))

@@ -6,6 +6,7 @@
 #include "MKAlert.h"
 #include "MKCompletionFieldEditor.h"
 #include "MKKernel.h"
+#include "MKPasswordManager.h"
 #include "NotificationQueue.h"
 #include "PimAppController.h"
 #include "PimJournalWindow.h"
@@ -56,6 +57,7 @@ void JournalApp::resetModules() {
     ResetJournalState();
     ResetKernel();
     MKAlert::resetState();
+    ResetPasswordManager();
     MKCompletionFieldEditor::resetState();
     SpellChecker::sharedInstance().resetState();
     NotificationQueue::defaultQueue().flush();

@@ -6,6 +6,8 @@
 #include "DocumentVocabulary.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "KeychainItem.h"
+#include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
@@ -129,6 +131,20 @@ TEST_F(AppStart, TheWindowKeepsItsFrameBetweenRuns) {
     ASSERT_TRUE(restart());
     window = PimAppController::sharedInstance().windowController().window();
     EXPECT_TRUE(window->isMaximized());
+}
+
+TEST_F(AppStart, KeychainItemsAreDescribedAsTheJournalPassword) {
+    ASSERT_TRUE(start());
+    MKPasswordManager& keychain = MKPasswordManager::sharedInstance();
+    EXPECT_EQ(keychain.description(), QStringLiteral("Tessly Duderud password"));
+    keychain.setUseKeychain(true);
+    keychain.storePassword(QStringLiteral("secret"), QStringLiteral("Duderud"));
+    const std::optional<KeychainItem> item =
+        KeychainItem::find(keychain.service(), QStringLiteral("Duderud"));
+    KeychainItem::remove(keychain.service(), QStringLiteral("Duderud"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->description, QStringLiteral("Tessly Duderud password"));
+    EXPECT_EQ(item->label, QStringLiteral("Tessly Duderud"));
 }
 
 TEST_F(AppStart, UnreadableJournalFailsAndIsLeftAsItWas) {

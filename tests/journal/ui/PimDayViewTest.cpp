@@ -254,22 +254,31 @@ TEST_F(DayViewDrawing, TheDisclosureTriangleRevealsTheHiddenRowsAndHidesThemAgai
         &observer, QString::fromLatin1(kLayoutEntriesNotification),
         [&](const Notification& note) { layouts += note.object == &m_view; });
 
-    const auto clickTriangle = [this] {
-        QTest::mouseClick(&m_view, Qt::LeftButton, {},
+    const auto clickTriangle = [this](Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(&m_view, Qt::LeftButton, modifiers,
                           m_view.layout().slots[kSlotDisclosure]->rect.center().toPoint());
-        QCoreApplication::processEvents();
     };
+    const auto eventsShown = [this] { return bool(m_view.layout().slots[kFieldEvents]); };
+    // The triangle turns first; the rows follow once it has turned down.
     clickTriangle();
     EXPECT_TRUE(m_view.showAllFields());
-    EXPECT_TRUE(m_view.layout().slots[kFieldEvents]);
+    EXPECT_FALSE(eventsShown());
+    ASSERT_TRUE(QTest::qWaitFor(eventsShown, 1000));
     EXPECT_TRUE(m_view.layout().slots[kFieldLunch]);
+    EXPECT_EQ(m_view.disclosurePosition(), 1.0);
     EXPECT_EQ(layouts, 1);
     const int tall = m_view.height();
 
-    clickTriangle();
+    // With Shift it turns back slowly.
+    clickTriangle(Qt::ShiftModifier);
     EXPECT_FALSE(m_view.showAllFields());
-    EXPECT_FALSE(m_view.layout().slots[kFieldEvents]);
+    QTest::qWait(600);
+    EXPECT_GT(m_view.disclosurePosition(), 0.1);
+    EXPECT_LT(m_view.disclosurePosition(), 0.9);
+    EXPECT_TRUE(eventsShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !eventsShown(); }, 3000));
     EXPECT_TRUE(m_view.layout().slots[kSlotDisclosure]);
+    EXPECT_EQ(m_view.disclosurePosition(), 0.0);
     EXPECT_LT(m_view.height(), tall);
     EXPECT_EQ(layouts, 2);
 }

@@ -514,7 +514,7 @@ TEST_F(WindowController, DateAndWeekdayNeverRunIntoEachOther) {
     };
     const int blank = int(std::ceil(metrics.horizontalAdvance(QLatin1Char(' '))));
     bool apart = false;
-    for (const QString weekday : {QStringLiteral("Wednesday"), QStringLiteral("Wed")}) {
+    for (const QString& weekday : {QStringLiteral("Wednesday"), QStringLiteral("Wed")}) {
         const int left = cell.right() + 1 - int(std::ceil(metrics.horizontalAdvance(weekday)));
         apart = apart || (inkBetween(left, cell.right() + 1) && !inkBetween(left - blank, left));
     }

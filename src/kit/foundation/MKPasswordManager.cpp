@@ -1,0 +1,78 @@
+#include "MKPasswordManager.h"
+
+#include "AppInfo.h"
+#include "Defaults.h"
+#include "KeychainItem.h"
+#include "MKMemory.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MKPasswordManager>& instanceSlot() {
+    static std::unique_ptr<MKPasswordManager> instance;
+    return instance;
+}
+
+} // namespace
+
+MKPasswordManager& MKPasswordManager::sharedInstance() {
+    std::unique_ptr<MKPasswordManager>& slot = instanceSlot();
+    if (!slot)
+        slot.reset(new MKPasswordManager());
+    return *slot;
+}
+
+MKPasswordManager::MKPasswordManager()
+    : m_service(AppInfo::bundleIdentifier()), m_label(AppInfo::displayName()),
+      m_keychainKey(AppInfo::bundleIdentifier() + QStringLiteral(".keychainPassword")),
+      m_useKeychain(Defaults::standard().boolForKey(m_keychainKey)) {}
+
+void MKPasswordManager::setUseKeychain(bool use) {
+    m_useKeychain = use;
+    Defaults::standard().setBool(m_keychainKey, use);
+}
+
+std::optional<QString> MKPasswordManager::passwordForService(const QString& service,
+                                                             const QString& account) const {
+    const std::optional<QByteArray> password = KeychainItem::password(service, account);
+    if (!password)
+        return std::nullopt;
+    return QString::fromUtf8(*password);
+}
+
+void MKPasswordManager::storePassword(const std::optional<QString>& password,
+                                      const QString& account,
+                                      const std::optional<QString>& comment) {
+    if (!m_description)
+        m_description = QStringLiteral("Password");
+    storePassword(m_useKeychain ? password : std::nullopt, m_service, account, m_label,
+                  *m_description, comment);
+}
+
+void MKPasswordManager::storePassword(const std::optional<QString>& password,
+                                      const QString& service, const QString& account,
+                                      const QString& label, const QString& description,
+                                      const std::optional<QString>& comment) {
+    const bool none = !password || password->isEmpty();
+    std::optional<QString> failure;
+    if (KeychainItem::find(service, account)) {
+        if (none) {
+            KeychainItem::remove(service, account);
+            return;
+        }
+        failure = KeychainItem::update(service, account, password->toUtf8(), label);
+    } else {
+        if (none)
+            return;
+        failure =
+            KeychainItem{service, account, label, description, comment}.add(password->toUtf8());
+    }
+    if (failure)
+        LogString(
+            QStringLiteral("Password store failed for account %1: %2").arg(account, *failure));
+}
+
+void ResetPasswordManager() {
+    instanceSlot().reset();
+}
