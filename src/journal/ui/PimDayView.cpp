@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -217,7 +218,9 @@ void PimDayView::layoutEntry() {
         loadPicture(*day->imagePath());
     else
         forgetPicture();
-    m_disclosure.setFloatValue(m_showAllFields ? 1 : 0);
+    // A turning triangle keeps its place in the turn; the animation ends it.
+    if (!m_reveal)
+        m_disclosure.setFloatValue(m_showAllFields ? 1 : 0);
     resize(width(), int(std::ceil(m_layout.height)));
     if (dayIndex() == g_dayIndex && !m_printing && focusBelongsToTheList())
         setFocus(Qt::OtherFocusReason);
@@ -252,7 +255,7 @@ void PimDayView::revealAll(bool slowly) {
     if (m_reveal)
         return;
     // The triangle turns down while it opens and back while it closes; the
-    // rows change once it has turned.
+    // rows change at once, without waiting for the turn.
     const bool closing = m_showAllFields;
     m_reveal = new QVariantAnimation(this);
     m_reveal->setStartValue(0.0);
@@ -261,9 +264,9 @@ void PimDayView::revealAll(bool slowly) {
     connect(m_reveal, &QVariantAnimation::valueChanged, this, [this, closing](const QVariant& p) {
         setDisclosurePosition(closing ? 1 - p.toDouble() : p.toDouble());
     });
-    connect(m_reveal, &QVariantAnimation::finished, this, [this] { layoutAfterReveal(); });
     m_showAllFields = !closing;
     m_reveal->start(QAbstractAnimation::DeleteWhenStopped);
+    QTimer::singleShot(0, this, [this] { layoutAfterReveal(); });
 }
 
 void PimDayView::setDisclosurePosition(double position) {

@@ -259,27 +259,23 @@ TEST_F(DayViewDrawing, TheDisclosureTriangleRevealsTheHiddenRowsAndHidesThemAgai
                           m_view.layout().slots[kSlotDisclosure]->rect.center().toPoint());
     };
     const auto eventsShown = [this] { return bool(m_view.layout().slots[kFieldEvents]); };
-    // The triangle turns first; the rows follow once it has turned down.
+    // The rows change at once; the triangle turns on its own while they show.
     clickTriangle();
     EXPECT_TRUE(m_view.showAllFields());
-    EXPECT_FALSE(eventsShown());
     ASSERT_TRUE(QTest::qWaitFor(eventsShown, 1000));
     EXPECT_TRUE(m_view.layout().slots[kFieldLunch]);
-    EXPECT_EQ(m_view.disclosurePosition(), 1.0);
     EXPECT_EQ(layouts, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.disclosurePosition() == 1.0; }, 3000));
     const int tall = m_view.height();
 
-    // With Shift it turns back slowly.
+    // With Shift the rows go at once and the triangle turns back slowly.
     clickTriangle(Qt::ShiftModifier);
     EXPECT_FALSE(m_view.showAllFields());
-    QTest::qWait(600);
-    EXPECT_GT(m_view.disclosurePosition(), 0.1);
-    EXPECT_LT(m_view.disclosurePosition(), 0.9);
-    EXPECT_TRUE(eventsShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !eventsShown(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !eventsShown(); }, 1000));
+    EXPECT_GT(m_view.disclosurePosition(), 0.0);
     EXPECT_TRUE(m_view.layout().slots[kSlotDisclosure]);
-    EXPECT_EQ(m_view.disclosurePosition(), 0.0);
     EXPECT_LT(m_view.height(), tall);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.disclosurePosition() == 0.0; }, 5000));
     EXPECT_EQ(layouts, 2);
 }
 
