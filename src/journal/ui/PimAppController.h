@@ -35,7 +35,7 @@ public:
     bool applicationDidFinishLaunching();
     // The save question of the journal window: whether the program may quit.
     bool applicationShouldTerminate();
-    // Writes the settings.
+    // Writes the settings, then closes the log.
     void applicationWillTerminate();
 
     // Launches and runs the event loop; answers the exit code.
@@ -53,7 +53,8 @@ public:
 
 private:
     PimAppController();
-    bool startupFailed();
+    // Logs and shows "Startup failed." naming `file` and `reason`; answers false.
+    bool startupFailed(const QString& file, const QString& reason);
     void sizeWindowOnFirstRun();
 
     std::unique_ptr<PimWindowController> m_windowController;
