@@ -15,11 +15,10 @@ bash "$root/scripts/build.sh" "$build" -DDUDERUD_BUILD_TESTS=ON -DDUDERUD_BUILD_
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
 
 # The allocation-failure tests ask for more memory than exists and expect
-# null, not the sanitizer's report. Leaks are looked for in our code only:
-# the suppressions name system libraries that keep their allocations for the
-# life of the process.
-export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
+# null, not the sanitizer's report. Leaks are reported when each test
+# program ends. (strict_string_checks stays off: Qt's X11 keyboard library
+# hands strndup a buffer without a terminating zero, which is allowed.)
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 bash "$root/scripts/headless.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"
