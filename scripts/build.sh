@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds Duderud with Ninja (through ccache when present).
-# Usage: scripts/build.sh [build-dir] [extra cmake arguments...]
+# Usage: scripts/build.sh [--target name]... [build-dir] [extra cmake arguments...]
+# With --target only the named targets and what they link are built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+targets=()
+while [ "${1:-}" = "--target" ]; do
+  targets+=(--target "$2")
+  shift 2
+done
 build=${1:-"$root/build"}
 shift || true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
@@ -18,4 +24,4 @@ if [ "$(cat "$build/.source-list" 2>/dev/null)" != "$list" ]; then
   echo "$list" > "$build/.source-list"
 fi
 
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

@@ -1,10 +1,12 @@
 #include "AppInfo.h"
 #include "MKLogger.h"
 #include "PimAppController.h"
+#include "SessionBus.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    SessionBus::preventAutolaunch();
     QApplication app(argc, argv);
     AppInfo::applyToApplication();
     MKLogger::install();

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -483,17 +484,31 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
     return false;
 }
 
-bool ReadJournalXml(MKXmlDecoder& decoder) {
+bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return false;
+    };
     decoder.setKeyDecoder(journalKeys());
     if (!decoder.getNextTag())
-        return false;
-    if (decoder.key() != kKeyJournal ||
-        decoder.integerAttributeForTag(QStringLiteral("version")) > kJournalVersion) {
+        return fail(
+            decoder.error().isEmpty()
+                ? QStringLiteral("The file holds no XML element.")
+                : QStringLiteral("The file is not well-formed XML: %1.").arg(decoder.error()));
+    const int64_t version = decoder.integerAttributeForTag(QStringLiteral("version"));
+    if (decoder.key() != kKeyJournal || version > kJournalVersion) {
         if (const auto& alert = journalHooks().alert)
             alert(QStringLiteral("Duderud compatibility problem."),
                   QStringLiteral("The journal database is newer than this version of Duderud. You "
                                  "need to upgrade to the latest version."));
-        return false;
+        if (decoder.key() != kKeyJournal)
+            return fail(QStringLiteral("The file is not a Duderud journal: it begins with <%1>.")
+                            .arg(decoder.xmlTag()));
+        return fail(QStringLiteral("The journal was written by a newer version of Duderud (file "
+                                   "version %1; this version reads up to %2).")
+                        .arg(version)
+                        .arg(kJournalVersion));
     }
 
     std::optional<QString> damage;
@@ -552,10 +567,29 @@ bool ReadJournalXml(MKXmlDecoder& decoder) {
     return true;
 }
 
-bool ReadCurrentFile() {
+bool ReadCurrentFile(QString* failure) {
     g_fixedFile = false;
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithFile(g_databasePath);
-    if (!decoder || !ReadJournalXml(*decoder))
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return false;
+    };
+    QFile file(g_databasePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+    QStringDecoder toText(QStringConverter::Utf8);
+    const QString text = toText(bytes);
+    if (toText.hasError())
+        return fail(QStringLiteral("The file is not UTF-8 text."));
+    if (text.trimmed().isEmpty())
+        return fail(QStringLiteral("The file is empty."));
+    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::create(text);
+    if (!decoder)
+        return fail(QStringLiteral("The file is not XML."));
+    if (!ReadJournalXml(*decoder, failure))
         return false;
     if (g_fixedFile)
         g_dirty = true;

@@ -14,16 +14,18 @@
 class MKXmlDecoder;
 
 // Reads the journal at g_databasePath into the empty start-up state. False
-// when the file cannot be opened, is not XML, is empty or is too new. A read
-// that repaired the entries marks the journal changed.
-bool ReadCurrentFile();
+// when the file cannot be opened, is empty, is not XML or is too new;
+// `failure`, when given, then gets a sentence that says which. A read that
+// repaired the entries marks the journal changed.
+bool ReadCurrentFile(QString* failure = nullptr);
 
 // Reads one journal document from a decoder that has not been stepped yet,
 // then imports the catalogues and, in the compact layout, repairs the entries.
-// False when there is no document or its version is newer than this program
-// reads (the user is told). A document read only in part is kept beside the
-// journal under a name that says so, and the user is told how much was read.
-bool ReadJournalXml(MKXmlDecoder& decoder);
+// False when there is no document, it is not a journal or its version is newer
+// than this program reads (the user is told); `failure`, when given, then
+// gets a sentence that says which. A document read only in part is kept beside
+// the journal under a name that says so, and the user is told how much was read.
+bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure = nullptr);
 
 // Reads the entry elements of an "entries" element the decoder stands on.
 // With `pictures` false, the entries' pictures are ignored. False when the

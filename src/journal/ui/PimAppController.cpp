@@ -8,6 +8,7 @@
 #include "JournalState.h"
 #include "MKAlert.h"
 #include "MKKernel.h"
+#include "MKLogger.h"
 #include "MKMemory.h"
 #include "MKPasswordManager.h"
 #include "NotificationQueue.h"
@@ -23,12 +24,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -45,6 +49,16 @@ std::unique_ptr<PimAppController>& instanceSlot() {
 
 QString inMakerFolder(const QString& name) {
     return UserFolders::makerSupportFolder() + u'/' + name;
+}
+
+// Makes `path` with the folders above it; the system's reason when that fails.
+std::optional<QString> makeFolder(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (!error)
+        return std::nullopt;
+    return QString::fromLocal8Bit(error.message());
 }
 
 } // namespace
@@ -88,7 +102,8 @@ bool PimAppController::applicationDidFinishLaunching() {
 
     if (UserFolders::applicationSupport().isEmpty()) {
         LogString(QStringLiteral("Can't find ~/Library/Application Support"));
-        return startupFailed();
+        return startupFailed(QStringLiteral("$XDG_DATA_HOME"),
+                             tr("The folder for application data can't be found."));
     }
     g_compactLayout = QFileInfo::exists(inMakerFolder(QStringLiteral("Duderud Wickmere")));
     if (g_compactLayout)
@@ -97,8 +112,8 @@ bool PimAppController::applicationDidFinishLaunching() {
         g_moviePath = inMakerFolder(QStringLiteral("Movies.xml"));
     const QString journalFolder = inMakerFolder(QStringLiteral("Duderud.REvudorer"));
     g_picturesPath = journalFolder + QStringLiteral("/Pictures");
-    if (!QDir().mkpath(g_picturesPath))
-        return startupFailed();
+    if (const std::optional<QString> failure = makeFolder(g_picturesPath))
+        return startupFailed(g_picturesPath, tr("The folder can't be made: %1.").arg(*failure));
 
     g_anniversaries.clear();
     g_acronyms.clear();
@@ -109,13 +124,14 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_databasePath = journalFolder + QStringLiteral("/Duderud.xml");
     const QString enciphered = journalFolder + QStringLiteral("/Duderud.xml_pp");
     if (QFileInfo::exists(g_databasePath)) {
-        if (!ReadCurrentFile())
-            return startupFailed();
+        QString failure;
+        if (!ReadCurrentFile(&failure))
+            return startupFailed(g_databasePath, failure);
     } else if (QFileInfo::exists(enciphered)) {
         // This build cannot open an enciphered journal; starting a new one
         // beside it would hide it behind an empty journal.
-        LogString(QStringLiteral("Can't read the enciphered journal %1").arg(enciphered));
-        return startupFailed();
+        return startupFailed(enciphered,
+                             tr("This version of Duderud can't read an enciphered journal."));
     } else {
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }
@@ -140,12 +156,13 @@ bool PimAppController::applicationDidFinishLaunching() {
     return true;
 }
 
-bool PimAppController::startupFailed() {
+bool PimAppController::startupFailed(const QString& file, const QString& reason) {
+    LogString(QStringLiteral("Startup failed: %1: %2").arg(file, reason));
     MKAlert::sharedInstance().giveAlertMessage(
         tr("Startup failed."),
-        tr("I couldn't open the journal file or create a new one. Please contact Tessly Wren "
-           "for help at %1.")
-            .arg(QLatin1String(kMakerWebAddress)));
+        tr("I couldn't open the journal file or create a new one.\n\n%1\n%2\n\nPlease contact "
+           "Tessly Wren for help at %3.")
+            .arg(QDir::toNativeSeparators(file), reason, QLatin1String(kMakerWebAddress)));
     return false;
 }
 
@@ -188,6 +205,8 @@ void PimAppController::applicationWillTerminate() {
     Defaults::standard().setObject(DirectPrefKey(PimDirectPref::WindowFrame),
                                    windowController().window()->saveGeometry());
     PimPrefController::sharedInstance().savePreferences();
+    // Last, so that a failure to write the settings still reaches the log.
+    MKLogger::sharedInstance().shutDown();
 }
 
 int PimAppController::run() {

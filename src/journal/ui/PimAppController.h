@@ -35,7 +35,7 @@ public:
     bool applicationDidFinishLaunching();
     // The save question of the journal window: whether the program may quit.
     bool applicationShouldTerminate();
-    // Keeps the window's frame and writes the settings.
+    // Keeps the window's frame, writes the settings, then closes the log.
     void applicationWillTerminate();
 
     // Launches and runs the event loop; answers the exit code.
@@ -53,7 +53,8 @@ public:
 
 private:
     PimAppController();
-    bool startupFailed();
+    // Logs and shows "Startup failed." naming `file` and `reason`; answers false.
+    bool startupFailed(const QString& file, const QString& reason);
     // The frame kept at the last quit; when none is kept, the first-run
     // size on the first run.
     void placeWindow();

@@ -1,5 +1,6 @@
 #include "PimPrefWindow.h"
 
+#include "ActionRouter.h"
 #include "Fonts.h"
 #include "MKAttributedString.h"
 #include "NotificationCenter.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -151,6 +153,14 @@ PimPrefWindow::PimPrefWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addLayout(buttons);
+
+    // The menu bar belongs to the journal window, so its shortcuts do not
+    // reach this window; closing and quitting are offered here as well.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            [] { ActionRouter::sendAction(QStringLiteral("terminate:")); });
 }
 
 QCheckBox* PimPrefWindow::addSwitch(PimPref pref, const QString& label, bool redraws) {
@@ -335,13 +345,14 @@ void PimPrefWindow::showFontDescription() {
 }
 
 void PimPrefWindow::closeEvent(QCloseEvent* event) {
-    // Closing only hides the window; the dialogs it opened go with it.
+    // An accepted close only hides the window (it is not deleted on close);
+    // the dialogs it opened go with it. Refusing the close would also refuse
+    // it to the application, whose quit closes every window first.
     if (m_fontDialog)
         m_fontDialog->reject();
     if (m_colorDialog)
         m_colorDialog->reject();
-    hide();
-    event->ignore();
+    event->accept();
 }
 
 void PimPrefWindow::showEvent(QShowEvent* event) {

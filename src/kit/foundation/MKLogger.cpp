@@ -129,15 +129,10 @@ void MKLogger::install() {
         logger.m_shutDown = false;
     }
     SetLogSink([](const QString& message) { MKLogger::sharedInstance().logString(message); });
-    QObject::disconnect(logger.m_quitConnection);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        logger.m_quitConnection = QObject::connect(app, &QCoreApplication::aboutToQuit, app,
-                                                   [] { MKLogger::sharedInstance().shutDown(); });
 }
 
 void MKLogger::resetState() {
     SetLogSink(nullptr);
-    QObject::disconnect(m_quitConnection);
     std::lock_guard lock(m_mutex);
     m_file.reset();
     m_shutDown = false;

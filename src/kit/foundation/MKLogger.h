@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -35,9 +34,10 @@ public:
     MKLogger(const MKLogger&) = delete;
     MKLogger& operator=(const MKLogger&) = delete;
 
-    // Makes the logger the sink of LogString and has it shut down when the
-    // application quits. The program calls it once at start-up; calling it
-    // after shutDown() lets lines reach the file again.
+    // Makes the logger the sink of LogString. The program calls it once at
+    // start-up and shutDown() at the very end of its termination, after the
+    // last lines it may log; calling it after shutDown() lets lines reach the
+    // file again.
     static void install();
     // UserFolders::logs()/<bundle identifier>.log
     static QString logFilePath();
@@ -84,7 +84,6 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<QFile> m_file;
     bool m_shutDown = false;
-    QMetaObject::Connection m_quitConnection;
 
     QString m_appName;
     QString m_bundleID;

@@ -8,6 +8,8 @@
 #include "JournalState.h"
 #include "KeychainItem.h"
 #include "MKPasswordManager.h"
+#include "MKLogger.h"
+#include "MKMemory.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
@@ -22,11 +24,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -188,6 +193,76 @@ TEST_F(AppStart, JournalFolderThatCannotBeMadeFailsTheStart) {
     EXPECT_EQ(ReadFileBytes(journalFolder()), "in the way");
 }
 
+TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
+    const QString data = m_home.path() + "/data";
+    const QString pictures = journalFolder() + "/Pictures";
+    const QByteArray newer("<?xml version=\"1.0\"?>\n<journal version=\"2\"><entries/></journal>");
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString file;
+        QString reason;
+    } cases[] = {
+        {"not XML", [&] { WriteFileBytes(journalPath(), "Soup, bread and tea."); }, journalPath(),
+         "The file is not XML."},
+        {"not UTF-8", [&] { WriteFileBytes(journalPath(), "<?xml?>\xff\xfe<journal/>"); },
+         journalPath(), "The file is not UTF-8 text."},
+        {"empty", [&] { WriteFileBytes(journalPath(), ""); }, journalPath(), "The file is empty."},
+        {"white space only", [&] { WriteFileBytes(journalPath(), " \n\t\n"); }, journalPath(),
+         "The file is empty."},
+        {"declaration only", [&] { WriteFileBytes(journalPath(), "<?xml version=\"1.0\"?>\n"); },
+         journalPath(), "The file is not well-formed XML: "},
+        // A folder by the journal's name cannot be opened as a file, not even by root.
+        {"unreadable", [&] { QDir().mkpath(journalPath()); }, journalPath(),
+         "The file can't be read: "},
+        {"newer version", [&] { WriteFileBytes(journalPath(), newer); }, journalPath(),
+         "The journal was written by a newer version of Duderud (file version 2; this version "
+         "reads up to 1)."},
+        {"not a journal", [&] { WriteFileBytes(journalPath(), "<?xml version=\"1.0\"?><notes/>"); },
+         journalPath(), "The file is not a Duderud journal: it begins with <notes>."},
+        {"file in the way of the folder", [&] { WriteFileBytes(journalFolder(), "in the way"); },
+         pictures, "The folder can't be made: "},
+        {"enciphered", [&] { WriteFileBytes(journalFolder() + "/Duderud.xml_pp", "a,b,c"); },
+         journalFolder() + "/Duderud.xml_pp",
+         "This version of Duderud can't read an enciphered journal."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(data).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(c.file == pictures ? data + "/TesslyWren" : journalFolder()));
+        c.arrange();
+        QStringList log;
+        SetLogSink([&log](const QString& line) { log << line; });
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        EXPECT_FALSE(start());
+        SetLogSink(nullptr);
+        ASSERT_FALSE(m_alerts.messages.isEmpty());
+        EXPECT_EQ(m_alerts.messages.back(), "Startup failed.");
+        const QString explanation = m_alerts.explanations.back();
+        EXPECT_TRUE(
+            explanation.startsWith("I couldn't open the journal file or create a new one."));
+        EXPECT_TRUE(explanation.contains(c.file + "\n" + c.reason)) << explanation.toStdString();
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log.back().startsWith("Startup failed: " + c.file + ": " + c.reason))
+            << log.back().toStdString();
+        ResetAppController();
+        ResetJournalState();
+    }
+}
+
+TEST_F(AppStart, JournalFolderInAFolderNobodyMayWriteFailsWithTheReason) {
+    // sysfs makes no folders on request, not even for root.
+    const QString data = QStringLiteral("/sys/kernel");
+    ASSERT_TRUE(QFileInfo(data).isDir());
+    const ScopedEnv dataHome("XDG_DATA_HOME", data.toUtf8());
+    EXPECT_FALSE(start());
+    ASSERT_EQ(m_alerts.messages, QStringList{"Startup failed."});
+    EXPECT_TRUE(m_alerts.explanations.back().contains(
+        data + "/TesslyWren/Duderud.REvudorer/Pictures\nThe folder can't be made: "));
+    EXPECT_FALSE(QFileInfo::exists(data + "/TesslyWren"));
+}
+
 TEST_F(AppStart, EncipheredJournalAloneIsNotReplacedByANewOne) {
     ASSERT_TRUE(QDir().mkpath(journalFolder()));
     const QByteArray enciphered("aGFzaA==,hint,Y2lwaGVy");
@@ -271,6 +346,29 @@ TEST_F(AppStart, CtrlQQuitsTheRunningProgramAndWritesTheSettings) {
     EXPECT_TRUE(Defaults::standard().hasStoredValue(fieldsKey));
 }
 
+TEST_F(AppStart, SettingsThatCannotBeWrittenAtQuitAreReportedInTheLogFile) {
+    const ScopedEnv state("XDG_STATE_HOME", (m_home.path() + "/state").toUtf8());
+    struct LoggerInstalled {
+        // Before the controller is made, as the program does it.
+        LoggerInstalled() { MKLogger::install(); }
+        ~LoggerInstalled() { MKLogger::sharedInstance().resetState(); }
+    } logger;
+    ASSERT_TRUE(start());
+    // A folder where the settings file belongs makes writing it fail.
+    const QString settings = Defaults::standard().filePath();
+    QFile::remove(settings);
+    ASSERT_TRUE(QDir().mkpath(settings));
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    EXPECT_EQ(QApplication::exec(), 0);
+    const QByteArray log = ReadFileBytes(MKLogger::logFilePath());
+    EXPECT_TRUE(log.contains(" Could not write the preferences to " + settings.toUtf8() + ".\n"))
+        << log.toStdString();
+    // The log is closed once the settings are written: a later line does not reach it.
+    LogString(QStringLiteral("after the end"));
+    EXPECT_EQ(ReadFileBytes(MKLogger::logFilePath()), log);
+}
+
 TEST_F(AppStart, ClosingTheJournalWindowQuitsWhilePreferencesAreOpen) {
     ASSERT_TRUE(start());
     PimJournalWindow* window = PimAppController::sharedInstance().windowController().window();
@@ -282,6 +380,22 @@ TEST_F(AppStart, ClosingTheJournalWindowQuitsWhilePreferencesAreOpen) {
     watchdog.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(AppStart, CtrlQInThePreferencesWindowQuits) {
+    ASSERT_TRUE(start());
+    PimPrefWindow::showPreferences();
+    PimPrefWindow* preferences = PimPrefWindow::existingWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
+    QTimer::singleShot(0, preferences, [preferences] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : preferences, Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
 }
 
 TEST_F(AppStart, FieldsMenuListsTheConfigurationsWithTheirDigits) {

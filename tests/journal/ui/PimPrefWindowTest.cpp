@@ -7,6 +7,7 @@
 #include "PimPrefController.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -100,6 +101,26 @@ TEST_F(PrefWindow, ClosingOnlyHidesTheWindow) {
     EXPECT_EQ(PimPrefWindow::existingWindow(), m_window);
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_TRUE(dashes->isChecked());
+}
+
+TEST_F(PrefWindow, EscapeAndCtrlWHideTheWindowWithItsSettings) {
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Escape),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    QCheckBox* dashes = control<QCheckBox>(PimPref::SubstituteDashes);
+    ASSERT_NE(dashes, nullptr);
+    for (const QKeyCombination key : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        PimPrefWindow::showPreferences();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+        clickSwitch(dashes);
+        const bool checked = dashes->isChecked();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window,
+                        key.key(), key.keyboardModifiers());
+        EXPECT_FALSE(m_window->isVisible());
+        PimPrefWindow::showPreferences();
+        EXPECT_EQ(PimPrefWindow::existingWindow(), m_window);
+        EXPECT_EQ(dashes->isChecked(), checked);
+    }
 }
 
 TEST_F(PrefWindow, ColourChosenInTheDialogIsStoredShownAndRedrawn) {

@@ -1,0 +1,127 @@
+// The program started as a user starts it: its own executable on an X server
+// of its own (Xvfb), with a private home and no D-Bus session.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+// An X server for one test; empty display() when it did not start.
+class XServer {
+public:
+    XServer() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x800x24")});
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine() && clock.elapsed() < 10000)
+            m_process.waitForReadyRead(100);
+        const QByteArray number = m_process.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~XServer() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// Processes whose environment holds HOME=`home` and whose command is `name`.
+QList<qint64> processesOf(const QString& name, const QString& home) {
+    QList<qint64> found;
+    const QByteArray homeEntry = "HOME=" + QFile::encodeName(home);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        if (ReadFileBytes(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed() != name.toUtf8())
+            continue;
+        const QList<QByteArray> environment =
+            ReadFileBytes(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0');
+        if (environment.contains(homeEntry))
+            found << pid;
+    }
+    return found;
+}
+
+TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty())
+        << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString home = session.path() + QStringLiteral("/home");
+    const QString runtime = session.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
+    environment.insert(QStringLiteral("DISPLAY"), x.display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(sanitizer))
+            environment.insert(QString::fromLatin1(sanitizer), qEnvironmentVariable(sanitizer));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The start-up makes the journal's folders just before it shows the window.
+    const QString pictures = home + QStringLiteral("/data/TesslyWren/Duderud.REvudorer/Pictures");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo(pictures).isDir() && program.state() == QProcess::Running &&
+           clock.elapsed() < 60000)
+        QThread::msleep(100);
+    EXPECT_TRUE(QFileInfo(pictures).isDir());
+    // Time for the window to show and for Qt and the platform theme to look for buses.
+    program.waitForFinished(3000);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    if (!program.waitForFinished(10000))
+        program.kill();
+    program.waitForFinished(5000);
+
+    QList<qint64> left;
+    for (const char* name : {"dbus-daemon", "dbus-launch"})
+        left << processesOf(QString::fromLatin1(name), home);
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " D-Bus processes were left behind";
+    for (const qint64 pid : left)
+        ::kill(pid_t(pid), SIGTERM);
+}
+
+} // namespace
