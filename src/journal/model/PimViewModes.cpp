@@ -131,10 +131,18 @@ QList<int32_t> SelectDaysCore(const DateEntryList& entries, int32_t mode, int32_
         break;
     }
     case kViewWeekday: {
-        const int32_t weekday = WeekdayOfDayIndex(currentDay);
-        for (const auto& entry : entries) {
-            if (WeekdayOfDayIndex(entry->dayIndex()) == weekday)
-                days.append(entry->dayIndex());
+        // A week at a time from the first such weekday of the journal: a
+        // seventh of the days are looked at, each found by halving.
+        const int32_t first = entries.at(0).dayIndex();
+        const int32_t last = entries.at(entries.count() - 1).dayIndex();
+        const int32_t ahead = (WeekdayOfDayIndex(currentDay) - WeekdayOfDayIndex(first) + 7) % 7;
+        for (int32_t day = AddToDayIndex(first, 0, 0, ahead); day <= last;) {
+            if (entries.findDay(day))
+                days.append(day);
+            const int32_t next = AddToDayIndex(day, 0, 0, 7);
+            if (next <= day)
+                break;
+            day = next;
         }
         break;
     }
