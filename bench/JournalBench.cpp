@@ -23,6 +23,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,44 +38,47 @@ struct JournalFiles {
     QByteArray bytes;
 };
 
-// The generated journal, saved once; the benchmarks share it.
-JournalFiles& journalFiles() {
-    static JournalFiles files = [] {
-        JournalFiles made;
-        const QString folder = made.dir.path() + QStringLiteral("/Duderud.REvudorer");
+// The generated journal of some years, saved once; the benchmarks share it.
+JournalFiles& journalFiles(int years = 40) {
+    static std::map<int, std::unique_ptr<JournalFiles>> saved;
+    std::unique_ptr<JournalFiles>& files = saved[years];
+    if (!files) {
+        files = std::make_unique<JournalFiles>();
+        const QString folder = files->dir.path() + QStringLiteral("/Duderud.REvudorer");
         QDir().mkpath(folder + QStringLiteral("/Pictures"));
-        made.databasePath = folder + QStringLiteral("/Duderud.xml");
-        made.picturesPath = folder + QStringLiteral("/Pictures");
+        files->databasePath = folder + QStringLiteral("/Duderud.xml");
+        files->picturesPath = folder + QStringLiteral("/Pictures");
         ResetJournalState();
-        g_databasePath = made.databasePath;
-        g_picturesPath = made.picturesPath;
-        GenerateJournal(40, 1);
+        g_databasePath = files->databasePath;
+        g_picturesPath = files->picturesPath;
+        GenerateJournal(years, 1);
         SaveJournal();
-        QFile file(made.databasePath);
+        QFile file(files->databasePath);
         file.open(QIODevice::ReadOnly);
-        made.bytes = file.readAll();
-        return made;
-    }();
-    return files;
+        files->bytes = file.readAll();
+    }
+    return *files;
 }
 
-void useJournal() {
-    const JournalFiles& files = journalFiles();
+void useJournal(int years = 40) {
+    const JournalFiles& files = journalFiles(years);
     g_databasePath = files.databasePath;
     g_picturesPath = files.picturesPath;
 }
 
 void BM_ReadJournal(benchmark::State& state) {
-    const JournalFiles& files = journalFiles();
+    const int years = int(state.range(0));
+    const JournalFiles& files = journalFiles(years);
     for (auto _ : state) {
         // Freeing the model read last is part of the work, as pugixml's
         // document is freed in its loop.
         ResetJournalState();
-        useJournal();
+        useJournal(years);
         if (!ReadCurrentFile())
             state.SkipWithError("the journal could not be read");
     }
     state.counters["entries"] = double(dateEntries().count());
+    state.counters["MB"] = double(files.bytes.size()) / (1024 * 1024);
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
 
@@ -122,9 +127,10 @@ void BM_PugixmlParse(benchmark::State& state) {
 }
 
 void BM_SaveJournal(benchmark::State& state) {
-    const JournalFiles& files = journalFiles();
+    const int years = int(state.range(0));
+    const JournalFiles& files = journalFiles(years);
     ResetJournalState();
-    useJournal();
+    useJournal(years);
     ReadCurrentFile();
     for (auto _ : state) {
         if (!SaveJournal())
@@ -178,9 +184,9 @@ void BM_PlainReplace(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
 
-BENCHMARK(BM_ReadJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReplace)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration for the ratios printed at the end.
@@ -212,9 +218,10 @@ int main(int argc, char** argv) {
     const double pugixml = reporter.time("BM_PugixmlParse");
     const double plain = reporter.time("BM_PlainReplace");
     if (pugixml > 0)
-        std::printf("read / pugixml parse: %.2f\n", reporter.time("BM_ReadJournal") / pugixml);
+        std::printf("read / pugixml parse: %.2f\n", reporter.time("BM_ReadJournal/40") / pugixml);
     if (plain > 0)
-        std::printf("save / plain atomic replace: %.2f\n", reporter.time("BM_SaveJournal") / plain);
+        std::printf("save / plain atomic replace: %.2f\n",
+                    reporter.time("BM_SaveJournal/40") / plain);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <span>
 
@@ -277,9 +279,35 @@ QList<int32_t> AllDays(const DateEntryList& entries, bool descending) {
 QList<int32_t> FindMatchingDays(const DateEntryList& entries, const QList<int32_t>& candidates,
                                 const QString& text, int32_t fieldCode, bool ignoreCase) {
     QList<int32_t> found;
+    if (fieldCode == kFieldPicture || text.isEmpty() || text == QStringLiteral("?")) {
+        for (const int32_t day : candidates) {
+            const PimDateEntry* entry = entries.findDay(day);
+            if (entry && EntryMatchesCriteria(*entry, text, fieldCode, ignoreCase, true))
+                found.append(day);
+        }
+        return found;
+    }
+    // The same search as EntryMatchesCriteria, with the text's matcher made
+    // once for every day and the stored values looked at where they lie.
+    const QStringMatcher matcher(text, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const std::span<const int32_t> fields = fieldsOfCode(fieldCode);
+    const auto matches = [&](const PimDateEntry& entry) {
+        for (const int32_t field : fields) {
+            if (const std::optional<QString>& stored = entry.storedValue(field)) {
+                if (matcher.indexIn(*stored) >= 0)
+                    return true;
+            } else if (field == kFieldAnniversaries || field == kFieldDate ||
+                       field == kFieldPicture) {
+                const std::optional<QString> made = entry.fieldValue(field);
+                if (made && matcher.indexIn(*made) >= 0)
+                    return true;
+            }
+        }
+        return false;
+    };
     for (const int32_t day : candidates) {
         const PimDateEntry* entry = entries.findDay(day);
-        if (entry && EntryMatchesCriteria(*entry, text, fieldCode, ignoreCase, true))
+        if (entry && matches(*entry))
             found.append(day);
     }
     return found;
