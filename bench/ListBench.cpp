@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -93,11 +94,12 @@ void showPainted(QWidget& window) {
 }
 
 long residentKiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+    // /proc files report no size, so they are read as a stream.
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The running program on a journal of some years; one at a time.
@@ -289,6 +291,7 @@ void BM_QuickFind(benchmark::State& state) {
     controller.findQuick(word);
     repaint(controller);
     state.counters["matches"] = matches;
+    state.counters["rss_MB"] = double(residentKiB()) / 1024;
     state.counters["memory_MB"] = double(residentKiB() - before) / 1024;
     controller.findQuick(QString());
 }
