@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
 #include <QPainter>
@@ -298,6 +299,33 @@ void BM_QuickFind(benchmark::State& state) {
 BENCHMARK(BM_QuickFind)
     ->ArgsProduct({{1, 10, 40, 100}, {10, 1000, 13000}})
     ->Unit(benchmark::kMillisecond);
+
+// A six-letter word typed into the search field, then Return: each key is
+// work for the field alone; the search runs once, for the whole word.
+void BM_TypeWord(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    QLineEdit* field = controller.window()->searchField();
+    field->setFocus();
+    const QString word = QStringLiteral("walked");
+    for (auto _ : state) {
+        for (const QChar letter : word) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (letter.unicode() - u'a'), Qt::NoModifier,
+                            QString(letter));
+            QApplication::sendEvent(field, &press);
+            settle();
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        repaint(controller);
+        state.PauseTiming();
+        field->clear();
+        controller.findQuick(QString());
+        repaint(controller);
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = double(controller.dayIndexes().size());
+}
+BENCHMARK(BM_TypeWord)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_PageDown(benchmark::State& state) {
     PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
