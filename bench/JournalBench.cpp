@@ -1,6 +1,10 @@
 // Reading a journal of forty years into the model and saving it, each beside
-// its yardstick: pugixml parsing the same file, and one plain write of the
-// same bytes flushed to the disk. Prints both ratios and the peak memory.
+// a yardstick that does the same work with the plainest means: pugixml
+// parsing the same file, walking every node and making one UTF-16 string of
+// every value, its document freed in the loop as the model is; and the same
+// system calls as the journal's atomic replace (backup link, temporary file,
+// write, flush, rename, folder flush) with the same bytes. Prints both ratios
+// and the peak memory.
 #include "DateEntryList.h"
 #include "JournalFile.h"
 #include "JournalModelGenerator.h"
@@ -10,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -18,7 +23,10 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,44 +38,47 @@ struct JournalFiles {
     QByteArray bytes;
 };
 
-// The generated journal, saved once; the benchmarks share it.
-JournalFiles& journalFiles() {
-    static JournalFiles files = [] {
-        JournalFiles made;
-        const QString folder = made.dir.path() + QStringLiteral("/Duderud.REvudorer");
+// The generated journal of some years, saved once; the benchmarks share it.
+JournalFiles& journalFiles(int years = 40) {
+    static std::map<int, std::unique_ptr<JournalFiles>> saved;
+    std::unique_ptr<JournalFiles>& files = saved[years];
+    if (!files) {
+        files = std::make_unique<JournalFiles>();
+        const QString folder = files->dir.path() + QStringLiteral("/Duderud.REvudorer");
         QDir().mkpath(folder + QStringLiteral("/Pictures"));
-        made.databasePath = folder + QStringLiteral("/Duderud.xml");
-        made.picturesPath = folder + QStringLiteral("/Pictures");
+        files->databasePath = folder + QStringLiteral("/Duderud.xml");
+        files->picturesPath = folder + QStringLiteral("/Pictures");
         ResetJournalState();
-        g_databasePath = made.databasePath;
-        g_picturesPath = made.picturesPath;
-        GenerateJournal(40, 1);
+        g_databasePath = files->databasePath;
+        g_picturesPath = files->picturesPath;
+        GenerateJournal(years, 1);
         SaveJournal();
-        QFile file(made.databasePath);
+        QFile file(files->databasePath);
         file.open(QIODevice::ReadOnly);
-        made.bytes = file.readAll();
-        return made;
-    }();
-    return files;
+        files->bytes = file.readAll();
+    }
+    return *files;
 }
 
-void useJournal() {
-    const JournalFiles& files = journalFiles();
+void useJournal(int years = 40) {
+    const JournalFiles& files = journalFiles(years);
     g_databasePath = files.databasePath;
     g_picturesPath = files.picturesPath;
 }
 
 void BM_ReadJournal(benchmark::State& state) {
-    const JournalFiles& files = journalFiles();
+    const int years = int(state.range(0));
+    const JournalFiles& files = journalFiles(years);
     for (auto _ : state) {
-        state.PauseTiming();
+        // Freeing the model read last is part of the work, as pugixml's
+        // document is freed in its loop.
         ResetJournalState();
-        useJournal();
-        state.ResumeTiming();
+        useJournal(years);
         if (!ReadCurrentFile())
             state.SkipWithError("the journal could not be read");
     }
     state.counters["entries"] = double(dateEntries().count());
+    state.counters["MB"] = double(files.bytes.size()) / (1024 * 1024);
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
 
@@ -84,6 +95,23 @@ void BM_DecoderSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_DecoderSteps)->Unit(benchmark::kMillisecond);
 
+// Visits every node below `node`, making a string of each value as the
+// model keeps them.
+void walk(const pugi::xml_node& node, int64_t& values) {
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+        const QString value = QString::fromUtf8(attribute.value());
+        values += value.size();
+    }
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            const QString value = QString::fromUtf8(child.value());
+            values += value.size();
+        } else {
+            walk(child, values);
+        }
+    }
+}
+
 void BM_PugixmlParse(benchmark::State& state) {
     const JournalFiles& files = journalFiles();
     const QByteArray path = QFile::encodeName(files.databasePath);
@@ -91,15 +119,18 @@ void BM_PugixmlParse(benchmark::State& state) {
         pugi::xml_document document;
         if (!document.load_file(path.constData()))
             state.SkipWithError("pugixml could not parse the journal");
-        benchmark::DoNotOptimize(document.first_child());
+        int64_t values = 0;
+        walk(document, values);
+        benchmark::DoNotOptimize(values);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
 
 void BM_SaveJournal(benchmark::State& state) {
-    const JournalFiles& files = journalFiles();
+    const int years = int(state.range(0));
+    const JournalFiles& files = journalFiles(years);
     ResetJournalState();
-    useJournal();
+    useJournal(years);
     ReadCurrentFile();
     for (auto _ : state) {
         if (!SaveJournal())
@@ -118,27 +149,45 @@ void BM_JournalXml(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalXml)->Unit(benchmark::kMillisecond);
 
-void BM_PlainWriteAndFlush(benchmark::State& state) {
+// The journal's atomic replace by hand: the old file linked as the backup, a
+// new temporary file written and flushed, renamed over the old one, the
+// folder flushed.
+void BM_PlainReplace(benchmark::State& state) {
     const JournalFiles& files = journalFiles();
-    const QByteArray path = QFile::encodeName(files.databasePath + QStringLiteral(".plain"));
+    const QString base = files.databasePath + QStringLiteral(".plain");
+    const QByteArray path = QFile::encodeName(base);
+    const QByteArray backup = QFile::encodeName(base + QStringLiteral(".backup"));
+    const QByteArray temporary = QFile::encodeName(base + QStringLiteral(".saving"));
+    const QByteArray folder = QFile::encodeName(QFileInfo(base).absolutePath());
+    QFile::copy(files.databasePath, base);
     for (auto _ : state) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool written = fd >= 0 &&
-                             ::write(fd, files.bytes.constData(), size_t(files.bytes.size())) ==
-                                 files.bytes.size() &&
-                             ::fsync(fd) == 0;
+        struct stat status {};
+        bool done = ::stat(path.constData(), &status) == 0;
+        ::unlink(backup.constData());
+        done = done && ::link(path.constData(), backup.constData()) == 0;
+        ::unlink(temporary.constData());
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        done = done && fd >= 0 &&
+               ::write(fd, files.bytes.constData(), size_t(files.bytes.size())) ==
+                   files.bytes.size() &&
+               ::fsync(fd) == 0;
         if (fd >= 0)
-            ::close(fd);
-        if (!written)
-            state.SkipWithError("the plain write failed");
+            done = ::close(fd) == 0 && done;
+        done = done && ::rename(temporary.constData(), path.constData()) == 0;
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        done = done && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!done)
+            state.SkipWithError("the plain replace failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
 
-BENCHMARK(BM_ReadJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveJournal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWriteAndFlush)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReplace)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -167,12 +216,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double pugixml = reporter.time("BM_PugixmlParse");
-    const double plain = reporter.time("BM_PlainWriteAndFlush");
+    const double plain = reporter.time("BM_PlainReplace");
     if (pugixml > 0)
-        std::printf("read / pugixml parse: %.2f\n", reporter.time("BM_ReadJournal") / pugixml);
+        std::printf("read / pugixml parse: %.2f\n", reporter.time("BM_ReadJournal/40") / pugixml);
     if (plain > 0)
-        std::printf("save / plain write and flush: %.2f\n",
-                    reporter.time("BM_SaveJournal") / plain);
+        std::printf("save / plain atomic replace: %.2f\n",
+                    reporter.time("BM_SaveJournal/40") / plain);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);

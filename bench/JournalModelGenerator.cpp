@@ -12,11 +12,22 @@
 
 namespace {
 
-const QStringList kMeals{"Toast, jam",      "Pizza, salad", "Soup & bread",     "Porridge",
-                         "Crêpes au sucre", "Curry <hot>",  "Fish \"n\" chips", "Leftovers",
-                         "Pasta, pesto",    "Omelette",     "Salade niçoise",   "Sushi 🍣"};
-const QStringList kMovies{"Vertigo", "Casablanca", "Rear Window", "Amélie", "Alien",
-                          "Heat",    "Brazil",     "Metropolis",  "Ran",    "Jaws"};
+// Meals, films and books are put together from parts, so that their texts
+// vary from day to day as a real journal's do.
+const QStringList kDishes{"Toast",   "Pizza",    "Soup",     "Porridge", "Crêpes",  "Curry <hot>",
+                          "Fish",    "Pasta",    "Omelette", "Salade",   "Sushi 🍣", "Risotto",
+                          "Stew",    "Tacos",    "Dal",      "Ramen",    "Quiche",  "Paella",
+                          "Goulash", "Falafel",  "Lasagne",  "Pancakes", "Chili",   "Gnocchi",
+                          "Burger",  "Couscous", "Herring",  "Meatballs"};
+const QStringList kSides{"jam",   "salad",   "bread",  "chips",    "pesto",  "rice",
+                         "beans", "cheese",  "greens", "potatoes", "yogurt", "\"n\" sauce",
+                         "kale",  "mustard", "lemon",  "olives"};
+const QStringList kTitleWords{"Vertigo", "Window",  "Amélie", "Alien",  "Heat",   "Brazil",
+                              "Harbour", "Night",   "Winter", "Garden", "Letter", "Train",
+                              "Mother",  "Silence", "River",  "Mirror", "Storm",  "Island",
+                              "Shadow",  "Return",  "Blue",   "Last",   "Quiet",  "Golden"};
+const QStringList kAuthors{"Hamsun",  "Undset", "Ibsen",   "Austen", "Woolf",
+                           "Tolstoy", "Eco",    "Calvino", "Borges", "Ferrante"};
 const QStringList kWords{"walked",  "the",    "harbour", "met",     "Anna",   "and",
                          "Piet",    "rain",   "garden",  "letters", "called", "mother",
                          "market",  "bought", "bread",   "train",   "late",   "office",
@@ -39,6 +50,26 @@ public:
         return text + u'.';
     }
 
+    QString word(const QStringList& list) { return list[pick(int(list.size()))]; }
+    QString meal() {
+        QString text = word(kDishes);
+        if (chance(70))
+            text += QStringLiteral(", ") + word(kSides);
+        if (chance(30))
+            text += QStringLiteral(" & ") + word(kSides);
+        return text;
+    }
+    QString film() {
+        QString text = chance(40) ? QStringLiteral("The ") + word(kTitleWords) : word(kTitleWords);
+        if (chance(50))
+            text += u' ' + word(kTitleWords);
+        return text + QStringLiteral(" (%1)").arg(1930 + pick(90));
+    }
+    QString book() {
+        return QStringLiteral("%1 of the %2, %3")
+            .arg(word(kTitleWords), word(kTitleWords), word(kAuthors));
+    }
+
 private:
     std::mt19937 m_random;
 };
@@ -49,23 +80,23 @@ void fillEntry(PimDateEntry& entry, Writer& writer) {
             entry.setValue(value, field);
     };
     maybe(40, kFieldAppointments, writer.sentence(2, 6));
-    maybe(15, kFieldBooks, QStringLiteral("The Book of %1").arg(writer.pick(500)));
-    maybe(80, kFieldBreakfast, kMeals[writer.pick(int(kMeals.size()))]);
+    maybe(15, kFieldBooks, writer.book());
+    maybe(80, kFieldBreakfast, writer.meal());
     maybe(20, kFieldFlags, QString(QChar(u'A' + writer.pick(26))));
     maybe(5, kFieldConcerts, writer.sentence(2, 5));
-    maybe(85, kFieldDinner, kMeals[writer.pick(int(kMeals.size()))]);
+    maybe(85, kFieldDinner, writer.meal());
     maybe(70, kFieldEvents, writer.sentence(8, 40));
     maybe(50, kFieldExercise, QStringLiteral("x"));
     maybe(5, kFieldGifts, writer.sentence(2, 6));
-    maybe(80, kFieldLunch, kMeals[writer.pick(int(kMeals.size()))]);
+    maybe(80, kFieldLunch, writer.meal());
     maybe(3, kFieldMilestones, writer.sentence(3, 8));
-    maybe(10, kFieldMovies, kMovies[writer.pick(int(kMovies.size()))]);
+    maybe(10, kFieldMovies, writer.film());
     maybe(4, kFieldPlays, writer.sentence(2, 5));
     maybe(30, kFieldFun, QStringLiteral("x"));
     maybe(40, kFieldProject1, writer.sentence(3, 12));
     maybe(20, kFieldProject2, writer.sentence(3, 12));
     maybe(5, kFieldSpecialEvents, writer.sentence(3, 10));
-    maybe(10, kFieldVideos, kMovies[writer.pick(int(kMovies.size()))]);
+    maybe(10, kFieldVideos, writer.film());
     maybe(60, kFieldWeather, writer.sentence(1, 4));
     maybe(50, kFieldWeight, QStringLiteral("%1.%2").arg(70 + writer.pick(15)).arg(writer.pick(10)));
     maybe(30, kFieldHome, writer.sentence(2, 6));

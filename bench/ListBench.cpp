@@ -1,23 +1,50 @@
-// The journal list on a generated journal: laying out and drawing the day
-// views of a whole year (view mode 2), the most the day modes show at once,
-// and one day's field layout alone.
+// The journal list on generated journals. The running program, with its
+// event loop, on 1, 10, 40 and 100 years: start-up to the painted, idle
+// window beside an empty Qt window of the same size; view-mode switches,
+// quick finds with about 10, 1,000 and 13,000 matches, and Page Down with
+// those days shown, each to the repainted window beside one full render of
+// it. Then laying out and drawing day views alone. Prints the memory the
+// broad find adds and the ratios.
 #include "DateEntryList.h"
 #include "Defaults.h"
+#include "JournalFile.h"
 #include "JournalModelGenerator.h"
 #include "JournalState.h"
+#include "MKKernel.h"
+#include "NotificationQueue.h"
+#include "PimAppController.h"
 #include "PimDayLayout.h"
 #include "PimDayListSource.h"
 #include "PimDayView.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
 #include "PimPrefController.h"
+#include "PimPrefWindow.h"
 #include "PimScrollView.h"
 #include "PimViewModes.h"
+#include "PimWindowController.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMap>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,7 +74,331 @@ public:
     std::optional<QString> find = QStringLiteral("the");
 };
 
+// The program's own data folder, where each journal size is saved once.
+QString journalFolder() {
+    return QDir::homePath() + QStringLiteral("/data/TesslyWren/Duderud.REvudorer");
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    NotificationQueue::defaultQueue().flush();
+}
+
+// Waits until the window is on the screen, painted and the loop is idle.
+void showPainted(QWidget& window) {
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.repaint();
+    settle();
+}
+
+long residentKiB() {
+    // /proc files report no size, so they are read as a stream.
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The running program on a journal of some years; one at a time.
+class RunningJournal {
+public:
+    static RunningJournal& shared() {
+        static RunningJournal running;
+        return running;
+    }
+    // Saves the journal of `years` years unless that is the one saved last.
+    void save(int years) {
+        if (years == m_savedYears)
+            return;
+        stop();
+        ResetJournalState();
+        QDir().mkpath(journalFolder() + QStringLiteral("/Pictures"));
+        g_databasePath = journalFolder() + QStringLiteral("/Duderud.xml");
+        g_picturesPath = journalFolder() + QStringLiteral("/Pictures");
+        GenerateJournal(years, 1);
+        SaveJournal();
+        ResetJournalState();
+        m_savedYears = years;
+    }
+    // Starts the program on the saved journal and shows its window.
+    void start() {
+        PimAppController& app = PimAppController::sharedInstance();
+        app.applicationWillFinishLaunching();
+        app.applicationDidFinishLaunching();
+        showPainted(*controller().window());
+        m_running = true;
+    }
+    void stop() {
+        if (!m_running)
+            return;
+        PimAppController::sharedInstance().applicationWillTerminate();
+        ResetAppController();
+        ResetPrefWindow();
+        ResetPrefController();
+        ResetJournalState();
+        ResetKernel();
+        NotificationQueue::defaultQueue().flush();
+        Defaults::resetDomains();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        m_running = false;
+    }
+    // The program running on `years` years, in view mode 3.
+    PimWindowController& running(int years) {
+        if (years != m_savedYears || !m_running) {
+            save(years);
+            stop();
+            start();
+        }
+        return controller();
+    }
+    static PimWindowController& controller() {
+        return PimAppController::sharedInstance().windowController();
+    }
+
+private:
+    int m_savedYears = 0;
+    bool m_running = false;
+};
+
+void repaint(PimWindowController& controller) {
+    controller.window()->repaint();
+    settle();
+}
+
+// A word of the journal found in about `target` days: the candidate whose
+// number of days is nearest.
+QString wordForMatches(int target, int* matches) {
+    static const QStringList candidates{QStringLiteral("a"),
+                                        QStringLiteral("the"),
+                                        QStringLiteral("walked"),
+                                        QStringLiteral("pizza"),
+                                        QStringLiteral("curry"),
+                                        QStringLiteral("vertigo"),
+                                        QStringLiteral("hamsun"),
+                                        QStringLiteral("ferrante"),
+                                        QStringLiteral("(1931)"),
+                                        QStringLiteral("of the storm"),
+                                        QStringLiteral("mirror river"),
+                                        QStringLiteral("quiche, kale & lemon"),
+                                        QStringLiteral("sushi 🍣, olives")};
+    const QList<int32_t> all = AllDays(dateEntries(), true);
+    QString best;
+    int bestCount = -1;
+    for (const QString& word : candidates) {
+        const int count =
+            int(FindMatchingDays(dateEntries(), all, word, PimPrefController::kFindAllFields, true)
+                    .size());
+        if (bestCount < 0 || std::abs(count - target) < std::abs(bestCount - target)) {
+            best = word;
+            bestCount = count;
+        }
+    }
+    *matches = bestCount;
+    return best;
+}
+
+// Start-up is measured as the user meets it: a new process from its start
+// to its painted, idle window, beside a process that shows an empty Qt
+// window of the same size. Each child prints its peak memory in KiB.
+long runChild(const char* what, int years, benchmark::State& state) {
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QString::fromLatin1(what), QString::number(years)});
+    long peak = 0;
+    for (auto _ : state) {
+        child.start();
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the child did not start");
+            return 0;
+        }
+        state.PauseTiming();
+        peak = child.readAllStandardOutput().trimmed().toLong();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = double(peak) / 1024;
+    return peak;
+}
+
+void BM_EmptyWindow(benchmark::State& state) {
+    runChild("--empty-window", 0, state);
+}
+BENCHMARK(BM_EmptyWindow)->Unit(benchmark::kMillisecond);
+
+void BM_StartUp(benchmark::State& state) {
+    RunningJournal::shared().save(int(state.range(0)));
+    RunningJournal::shared().stop();
+    runChild("--start-journal", int(state.range(0)), state);
+}
+BENCHMARK(BM_StartUp)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The child's side: shows its window, prints its peak memory and ends at
+// once, leaving the teardown out of the measure as the user never waits
+// for it.
+int childMain(const QString& what) {
+    if (what == QLatin1String("--empty-window")) {
+        QMainWindow window;
+        window.resize(900, 700);
+        showPainted(window);
+    } else {
+        RunningJournal::shared().start();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// One full render of the window, every widget drawn into a new pixmap.
+void BM_RenderWindow(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(controller.window()->grab());
+}
+BENCHMARK(BM_RenderWindow)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_ViewModeSwitch(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    bool weekday = false;
+    for (auto _ : state) {
+        weekday = !weekday;
+        controller.setView(weekday ? kViewWeekday : kViewSameDay);
+        repaint(controller);
+    }
+    state.counters["days"] = double(controller.dayIndexes().size());
+}
+BENCHMARK(BM_ViewModeSwitch)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_QuickFind(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    int matches = 0;
+    const QString word = wordForMatches(int(state.range(1)), &matches);
+    controller.setView(kViewSameDay);
+    repaint(controller);
+    const long before = residentKiB();
+    for (auto _ : state) {
+        controller.findQuick(word);
+        repaint(controller);
+        state.PauseTiming();
+        controller.findQuick(QString());
+        repaint(controller);
+        state.ResumeTiming();
+    }
+    controller.findQuick(word);
+    repaint(controller);
+    state.counters["matches"] = matches;
+    state.counters["rss_MB"] = double(residentKiB()) / 1024;
+    state.counters["memory_MB"] = double(residentKiB() - before) / 1024;
+    controller.findQuick(QString());
+}
+BENCHMARK(BM_QuickFind)
+    ->ArgsProduct({{1, 10, 40, 100}, {10, 1000, 13000}})
+    ->Unit(benchmark::kMillisecond);
+
+// A six-letter word typed into the search field, then Return: each key is
+// work for the field alone; the search runs once, for the whole word.
+void BM_TypeWord(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    QLineEdit* field = controller.window()->searchField();
+    field->setFocus();
+    const QString word = QStringLiteral("walked");
+    for (auto _ : state) {
+        for (const QChar letter : word) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (letter.unicode() - u'a'), Qt::NoModifier,
+                            QString(letter));
+            QApplication::sendEvent(field, &press);
+            settle();
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        repaint(controller);
+        state.PauseTiming();
+        field->clear();
+        controller.findQuick(QString());
+        repaint(controller);
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = double(controller.dayIndexes().size());
+}
+BENCHMARK(BM_TypeWord)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_PageDown(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    int matches = 0;
+    controller.findQuick(wordForMatches(int(state.range(1)), &matches));
+    repaint(controller);
+    PimScrollView* list = controller.window()->scrollView();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        repaint(controller);
+        if (list->lastVisible(true) + 1 >= int64_t(list->scrollLimit(true))) {
+            state.PauseTiming();
+            list->scrollToBeginningOfDocument();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["matches"] = matches;
+    controller.findQuick(QString());
+}
+BENCHMARK(BM_PageDown)
+    ->ArgsProduct({{1, 10, 40, 100}, {10, 1000, 13000}})
+    ->Unit(benchmark::kMillisecond);
+
+// Finding every day that holds a common word, beside memmem over the same
+// text: every field value of the journal, one after the other.
+void BM_FindAllDays(benchmark::State& state) {
+    RunningJournal::shared().running(int(state.range(0)));
+    int matches = 0;
+    const QString word = wordForMatches(13000, &matches);
+    const QList<int32_t> all = AllDays(dateEntries(), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            FindMatchingDays(dateEntries(), all, word, PimPrefController::kFindAllFields, true));
+    state.counters["matches"] = matches;
+}
+BENCHMARK(BM_FindAllDays)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_Memmem(benchmark::State& state) {
+    RunningJournal::shared().running(int(state.range(0)));
+    int matches = 0;
+    const QByteArray word = wordForMatches(13000, &matches).toUtf8();
+    QByteArray text;
+    for (const auto& entry : dateEntries()) {
+        for (int field = 0; field < kJournalFieldCount; ++field) {
+            if (const std::optional<QString> value = entry->fieldValue(field))
+                text += value->toUtf8() + '\0';
+        }
+    }
+    for (auto _ : state) {
+        int64_t found = 0;
+        const char* at = text.constData();
+        const char* end = at + text.size();
+        while (const void* hit = memmem(at, size_t(end - at), word.constData(), word.size())) {
+            ++found;
+            at = static_cast<const char*>(hit) + word.size();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_Memmem)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The day-view benchmarks below work on three years from 2000 with no
+// program running.
+void useSmallJournal() {
+    RunningJournal::shared().stop();
+    ResetJournalState();
+    GenerateJournal(3, 11, 2000);
+}
+
 void BM_LayoutYearOfDays(benchmark::State& state) {
+    useSmallJournal();
     YearSource source;
     PimScrollView view;
     view.setWindowController(&source);
@@ -60,6 +411,7 @@ void BM_LayoutYearOfDays(benchmark::State& state) {
 BENCHMARK(BM_LayoutYearOfDays)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutOneDay(benchmark::State& state) {
+    useSmallJournal();
     const PimDateEntry& entry = *dateEntries().findDay(20010615);
     PimDayLayoutParams params = CurrentDayLayoutParams(1000, false, false);
     params.showField = [](int) { return true; };
@@ -70,6 +422,7 @@ void BM_LayoutOneDay(benchmark::State& state) {
 BENCHMARK(BM_LayoutOneDay)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawOneDay(benchmark::State& state) {
+    useSmallJournal();
     YearSource source;
     PimDayView view;
     view.setWindowController(&source);
@@ -86,20 +439,65 @@ void BM_DrawOneDay(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawOneDay)->Unit(benchmark::kMicrosecond);
 
+// Keeps each benchmark's time per iteration for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            m_times[QString::fromStdString(run.benchmark_name())] = run.GetAdjustedRealTime();
+    }
+    // The median when the runs were repeated, else the single run's time.
+    double time(const QString& name) const {
+        return m_times.value(name + QStringLiteral("_median"), m_times.value(name, 0));
+    }
+    void printRatio(const QString& name, const QString& yardstick) const {
+        const double base = time(yardstick);
+        if (base > 0 && time(name) > 0)
+            std::printf("%s / %s: %.2f\n", qPrintable(name), qPrintable(yardstick),
+                        time(name) / base);
+    }
+
+private:
+    QMap<QString, double> m_times;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The settings store reads its defaults from a folder of its own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    // The settings store, and the program's data, in folders of their own;
+    // a child started for a start-up measure uses its parent's.
+    QTemporaryDir home;
+    if (argc < 2 || QByteArray(argv[1]).contains('_')) {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    }
     QApplication app(argc, argv);
     Defaults::resetDomains();
-    ResetJournalState();
-    GenerateJournal(3, 11, 2000);
+    if (argc > 1 && QByteArray(argv[1]).startsWith("--") && !QByteArray(argv[1]).contains('_'))
+        return childMain(QString::fromLatin1(argv[1]));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunningJournal::shared().stop();
+    for (const char* years : {"1", "10", "40", "100"})
+        reporter.printRatio(QStringLiteral("BM_StartUp/%1").arg(years),
+                            QStringLiteral("BM_EmptyWindow"));
+    reporter.printRatio(QStringLiteral("BM_FindAllDays/40"), QStringLiteral("BM_Memmem/40"));
+    const QString render = QStringLiteral("BM_RenderWindow/40");
+    for (const char* years : {"1", "10", "40", "100"}) {
+        reporter.printRatio(QStringLiteral("BM_ViewModeSwitch/%1").arg(years), render);
+        for (const char* matches : {"10", "1000", "13000"}) {
+            reporter.printRatio(QStringLiteral("BM_QuickFind/%1/%2").arg(years, matches), render);
+            reporter.printRatio(QStringLiteral("BM_PageDown/%1/%2").arg(years, matches), render);
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <span>
 
@@ -131,10 +133,18 @@ QList<int32_t> SelectDaysCore(const DateEntryList& entries, int32_t mode, int32_
         break;
     }
     case kViewWeekday: {
-        const int32_t weekday = WeekdayOfDayIndex(currentDay);
-        for (const auto& entry : entries) {
-            if (WeekdayOfDayIndex(entry->dayIndex()) == weekday)
-                days.append(entry->dayIndex());
+        // A week at a time from the first such weekday of the journal: a
+        // seventh of the days are looked at, each found by halving.
+        const int32_t first = entries.at(0).dayIndex();
+        const int32_t last = entries.at(entries.count() - 1).dayIndex();
+        const int32_t ahead = (WeekdayOfDayIndex(currentDay) - WeekdayOfDayIndex(first) + 7) % 7;
+        for (int32_t day = AddToDayIndex(first, 0, 0, ahead); day <= last;) {
+            if (entries.findDay(day))
+                days.append(day);
+            const int32_t next = AddToDayIndex(day, 0, 0, 7);
+            if (next <= day)
+                break;
+            day = next;
         }
         break;
     }
@@ -269,9 +279,35 @@ QList<int32_t> AllDays(const DateEntryList& entries, bool descending) {
 QList<int32_t> FindMatchingDays(const DateEntryList& entries, const QList<int32_t>& candidates,
                                 const QString& text, int32_t fieldCode, bool ignoreCase) {
     QList<int32_t> found;
+    if (fieldCode == kFieldPicture || text.isEmpty() || text == QStringLiteral("?")) {
+        for (const int32_t day : candidates) {
+            const PimDateEntry* entry = entries.findDay(day);
+            if (entry && EntryMatchesCriteria(*entry, text, fieldCode, ignoreCase, true))
+                found.append(day);
+        }
+        return found;
+    }
+    // The same search as EntryMatchesCriteria, with the text's matcher made
+    // once for every day and the stored values looked at where they lie.
+    const QStringMatcher matcher(text, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const std::span<const int32_t> fields = fieldsOfCode(fieldCode);
+    const auto matches = [&](const PimDateEntry& entry) {
+        for (const int32_t field : fields) {
+            if (const std::optional<QString>& stored = entry.storedValue(field)) {
+                if (matcher.indexIn(*stored) >= 0)
+                    return true;
+            } else if (field == kFieldAnniversaries || field == kFieldDate ||
+                       field == kFieldPicture) {
+                const std::optional<QString> made = entry.fieldValue(field);
+                if (made && matcher.indexIn(*made) >= 0)
+                    return true;
+            }
+        }
+        return false;
+    };
     for (const int32_t day : candidates) {
         const PimDateEntry* entry = entries.findDay(day);
-        if (entry && EntryMatchesCriteria(*entry, text, fieldCode, ignoreCase, true))
+        if (entry && matches(*entry))
             found.append(day);
     }
     return found;

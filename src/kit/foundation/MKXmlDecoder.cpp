@@ -290,9 +290,32 @@ std::unique_ptr<MKXmlDecoder> MKXmlDecoder::createWithFile(const QString& path, 
             *error = file.errorString();
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
+    // Decoded as it is read, a piece at a time, straight into the text: the
+    // file's bytes are never held whole beside it. A UTF-8 file never
+    // decodes to more UTF-16 units than it has bytes.
+    constexpr qint64 kPieceSize = 64 * 1024;
     QStringDecoder decoder(QStringConverter::Utf8);
-    const QString text = decoder(bytes);
+    QString text(qsizetype(std::max<qint64>(file.size(), 0)), Qt::Uninitialized);
+    QByteArray piece(kPieceSize, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        const qint64 count = file.read(piece.data(), kPieceSize);
+        if (count < 0) {
+            if (error)
+                *error = file.errorString();
+            return nullptr;
+        }
+        if (count == 0)
+            break;
+        // A file that grew since its size was taken widens the text.
+        if (text.size() - used < count + 1)
+            text.resize(used + qsizetype(count) + 1 + text.size() / 2);
+        const QChar* end =
+            decoder.appendToBuffer(text.data() + used, QByteArrayView(piece.constData(), count));
+        used = end - text.constData();
+    }
+    text.truncate(used);
+    piece = QByteArray();
     if (decoder.hasError()) {
         if (error)
             *error = QStringLiteral("The file is not valid UTF-8.");

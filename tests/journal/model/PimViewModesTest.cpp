@@ -2,6 +2,7 @@
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
+#include "JournalModelGenerator.h"
 #include "JournalState.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
@@ -186,6 +187,43 @@ TEST_F(ViewModes, QuestionMarkFindsEveryDayWithAValueInTheField) {
     EXPECT_EQ(FindMatchingDays(dateEntries(), AllDays(dateEntries(), true), QStringLiteral("?"),
                                kFieldLunch, true),
               reversed(lunch));
+}
+
+TEST(FindMatchingDays, FindsTheDaysEntryMatchesCriteriaMatches) {
+    ResetJournalState();
+    GenerateJournal(2, 5);
+    g_anniversaries.insert(314, QStringLiteral("Pi Day"));
+    dateEntries().findDay(19860704)->setValue(QStringLiteral("Straße CAFÉ ünï"), kFieldEvents);
+    const QList<int32_t> all = AllDays(dateEntries(), true);
+    const struct {
+        const char* text;
+        int32_t field;
+        bool ignoreCase;
+    } cases[] = {{"the", PimPrefController::kFindAllFields, true},
+                 {"The", PimPrefController::kFindAllFields, false},
+                 {"café", PimPrefController::kFindAllFields, true},
+                 {"STRASSE", PimPrefController::kFindAllFields, true},
+                 {"straße cafÉ", kFindEvents, true},
+                 {"🍣", kFindMeals, true},
+                 {"pi day", kFindEvents, true},
+                 {"pi day", kFieldAnniversaries, false},
+                 {"Pi Day", kFieldAnniversaries, false},
+                 {"jul", kFieldDate, true},
+                 {"vertigo", kFindCultural, true},
+                 {"<draft>", kFindProjects, true},
+                 {"no such words", PimPrefController::kFindAllFields, true}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        QList<int32_t> expected;
+        for (const int32_t day : all) {
+            if (EntryMatchesCriteria(*dateEntries().findDay(day), text, c.field, c.ignoreCase,
+                                     true))
+                expected.append(day);
+        }
+        EXPECT_EQ(FindMatchingDays(dateEntries(), all, text, c.field, c.ignoreCase), expected);
+    }
+    ResetJournalState();
 }
 
 TEST_F(ViewModes, EntryMatchesCriteriaSearchesTheFieldsOfItsCode) {

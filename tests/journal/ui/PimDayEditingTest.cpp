@@ -396,6 +396,27 @@ TEST_F(DayEditing, PageDownWhileEditingScrollsTheList) {
     EXPECT_GT(list->position(true), 0u);
 }
 
+TEST_F(DayEditing, AnEditScrolledFarOutOfSightKeepsItsDayView) {
+    for (int day = 11; day <= 31; ++day)
+        dateEntries().insert(std::make_unique<PimDateEntry>(20210300 + day));
+    controller().setView(kViewYear);
+    PimScrollView* list = controller().window()->scrollView();
+    PimDayView* view = dayView(20210301);
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Soup"));
+    list->scrollTo(20, true);
+    ASSERT_EQ(list->position(true), 20u);
+    // The other days' views went to the days now in sight; the edited one
+    // stays with its day, out of sight, and its edit goes on.
+    EXPECT_EQ(dayView(20210301), view);
+    EXPECT_EQ(view->editingField(), kFieldLunch);
+    EXPECT_FALSE(view->geometry().intersects(list->containerView()->rect()));
+    EXPECT_EQ(dayView(20210305), nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldLunch), QStringLiteral("Soup"));
+}
+
 TEST_F(DayEditing, AFieldChangedElsewhereShowsInItsDay) {
     dateEntries().findDay(20210301)->setValue(QStringLiteral("Home Town"), kFieldHome);
     ASSERT_TRUE(controller().copyField(kFieldHome, 20210305, true, false));

@@ -431,6 +431,23 @@ TEST(XmlDecoder, ReadsFiles) {
     ASSERT_TRUE(reader->getNextTag());
     EXPECT_EQ(reader->value(), QStringLiteral("\u00E9t\u00E9"));
 
+    // A file read in pieces: characters cut across the pieces' edges come
+    // out whole, wherever the edge falls.
+    const QByteArray head("<?xml?>\n<a>");
+    for (const qsizetype cut : {65535, 65536, 131071}) {
+        SCOPED_TRACE(cut);
+        QByteArray bytes = head + QByteArray(cut - head.size() - 1, 'x');
+        bytes += "\xF0\x9F\x8D\xA3\xC3\xA9"; // a four-byte and a two-byte character
+        bytes += QByteArray(70000, 'y') + "</a>";
+        const QString big = dir.filePath(QStringLiteral("big.xml"));
+        ASSERT_TRUE(WriteFileBytes(big, bytes));
+        const auto pieces = MKXmlDecoder::createWithFile(big, &error);
+        ASSERT_TRUE(pieces);
+        ASSERT_TRUE(pieces->getNextTag());
+        EXPECT_EQ(pieces->value(),
+                  QString::fromUtf8(bytes.mid(head.size(), bytes.size() - head.size() - 4)));
+    }
+
     const QString notXml = dir.filePath(QStringLiteral("plain.xml"));
     ASSERT_TRUE(WriteFileBytes(notXml, "<a>x</a>"));
     EXPECT_EQ(MKXmlDecoder::createWithFile(notXml, &error), nullptr);
