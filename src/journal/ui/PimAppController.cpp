@@ -4,11 +4,14 @@
 #include "DayIndex.h"
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
+#include "DurableFile.h"
 #include "JournalFile.h"
+#include "JournalInstance.h"
 #include "JournalState.h"
 #include "MKAlert.h"
 #include "MKKernel.h"
 #include "MKMemory.h"
+#include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
@@ -17,6 +20,7 @@
 #include "PimPrefWindow.h"
 #include "PimWindowController.h"
 #include "SunCursor.h"
+#include "TerminationSignals.h"
 #include "UserFolders.h"
 
 #include <QAction>
@@ -26,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 
 #include <cmath>
 
@@ -69,6 +74,13 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (!commitData(manager.allowsInteraction()))
+                manager.cancel();
+            manager.release();
+        });
+    }
 }
 
 PimAppController::~PimAppController() = default;
@@ -97,6 +109,8 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_picturesPath = journalFolder + QStringLiteral("/Pictures");
     if (!QDir().mkpath(g_picturesPath))
         return startupFailed();
+    if (!claimJournalFolder(journalFolder))
+        return false;
 
     g_anniversaries.clear();
     g_acronyms.clear();
@@ -115,6 +129,7 @@ bool PimAppController::applicationDidFinishLaunching() {
         LogString(QStringLiteral("Can't read the enciphered journal %1").arg(enciphered));
         return startupFailed();
     } else {
+        g_databaseStamp.reset();
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }
 
@@ -136,6 +151,40 @@ bool PimAppController::applicationDidFinishLaunching() {
     window->raise();
     window->activateWindow();
     return true;
+}
+
+bool PimAppController::claimJournalFolder(const QString& folder) {
+    m_instance = std::make_unique<JournalInstance>(folder, [this] { showWindow(); });
+    switch (m_instance->claim()) {
+    case JournalInstance::Claim::Owned:
+        break;
+    case JournalInstance::Claim::HandedOver:
+        LogString(QStringLiteral("Duderud is already open on %1; showed its window").arg(folder));
+        m_instance.reset();
+        m_startupExitCode = EXIT_SUCCESS;
+        return false;
+    case JournalInstance::Claim::OtherSilent:
+        m_instance.reset();
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("Duderud is already open."),
+            tr("Another copy of Duderud has this journal open but does not answer. Quit it, or "
+               "end it, and start Duderud again."));
+        m_startupExitCode = EXIT_FAILURE;
+        return false;
+    }
+    // What a save that was cut off left behind; only the owner may remove it.
+    for (const QString& extension : {QStringLiteral("xml"), QStringLiteral("xml_pp")})
+        RemoveReplacementLeftovers(folder + QStringLiteral("/Duderud.") + extension,
+                                   folder + QStringLiteral("/Duderud~.") + extension);
+    return true;
+}
+
+void PimAppController::showWindow() {
+    PimJournalWindow* window = windowController().window();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 bool PimAppController::startupFailed() {
@@ -180,10 +229,44 @@ void PimAppController::applicationWillTerminate() {
 }
 
 int PimAppController::run() {
+    m_signals =
+        std::make_unique<TerminationSignals>([this](int signal) { terminateOnSignal(signal); });
     applicationWillFinishLaunching();
     if (!applicationDidFinishLaunching())
-        return EXIT_FAILURE;
+        return m_startupExitCode;
     return QApplication::exec();
+}
+
+bool PimAppController::commitData(bool interactionAllowed) {
+    if (!interactionAllowed) {
+        saveUnasked(QStringLiteral("the session ends"));
+        return true;
+    }
+    return applicationShouldTerminate();
+}
+
+void PimAppController::terminateOnSignal(int signal) {
+    saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
+    // Leaving the event loop writes the settings (aboutToQuit).
+    LogString(
+        QStringLiteral("Quitting on %1").arg(QLatin1String(TerminationSignals::nameOf(signal))));
+    QCoreApplication::quit();
+}
+
+void PimAppController::saveUnasked(const QString& why) {
+    // Every day view ends its field edit, so that the typed text is saved.
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
+    if (!g_dirty) {
+        LogString(QStringLiteral("%1: the journal has no unsaved changes").arg(why));
+        return;
+    }
+    QString failure;
+    if (SaveJournal(&failure)) {
+        windowController().updateEditedMark();
+        LogString(QStringLiteral("%1: saved the journal").arg(why));
+    } else {
+        LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+    }
 }
 
 void PimAppController::terminate() {
