@@ -30,6 +30,43 @@
 
 namespace {
 
+// Makes a folder unwritable for the life of the object. Root passes over
+// permissions, so for root the process acts as "nobody" meanwhile, who may
+// pass through the folders above and only read the folder itself.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& path) {
+        const bool root = geteuid() == 0;
+        for (QDir folder(path); !folder.isRoot() && (m_modes.empty() || root); folder.cdUp()) {
+            const QByteArray name = QFile::encodeName(folder.absolutePath());
+            struct stat status {};
+            if (stat(name.constData(), &status) != 0)
+                return;
+            const mode_t mode = status.st_mode & 07777;
+            m_modes.emplace_back(name, mode);
+            if (chmod(name.constData(), m_modes.size() == 1 ? 0555 : mode | 0111) != 0)
+                return;
+        }
+        m_asNobody = root && seteuid(65534) == 0;
+        m_ok = !root || m_asNobody;
+    }
+    ~UnwritableFolder() {
+        if (m_asNobody) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+        for (const auto& [name, mode] : m_modes)
+            EXPECT_EQ(chmod(name.constData(), mode), 0);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    std::vector<std::pair<QByteArray, mode_t>> m_modes;
+    bool m_asNobody = false;
+    bool m_ok = false;
+};
+
 class JournalSafety : public JournalApp {
 protected:
     // A journal file with one entry, read by the start-up.
@@ -152,30 +189,11 @@ TEST_F(JournalSafety, FailedSaveIsShownAtOnceAndChangesNothing) {
     ASSERT_TRUE(startWithSavedJournal());
     controller().addEntryForDay(20230705);
     const QByteArray before = ReadFileBytes(journalPath());
-    // The folder is made unwritable; root passes over permissions, so as
-    // root the save runs as "nobody", who may only pass through the folders
-    // above the journal and read the journal folder.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
-    const bool root = geteuid() == 0;
-    std::vector<std::pair<QByteArray, mode_t>> modes;
-    for (QDir folder(journalFolder()); !folder.isRoot(); folder.cdUp()) {
-        const QByteArray name = QFile::encodeName(folder.absolutePath());
-        struct stat status {};
-        ASSERT_EQ(stat(name.constData(), &status), 0);
-        modes.emplace_back(name, status.st_mode & 07777);
-        const mode_t mode = modes.size() == 1 ? 0555 : status.st_mode | (root ? 0111 : 0);
-        ASSERT_EQ(chmod(name.constData(), mode), 0);
+    {
+        const UnwritableFolder unwritable(journalFolder());
+        ASSERT_TRUE(unwritable.ok());
+        pressSave();
     }
-    if (root) {
-        ASSERT_EQ(seteuid(65534), 0);
-    }
-    pressSave();
-    if (root) {
-        ASSERT_EQ(seteuid(0), 0);
-    }
-    for (const auto& [name, mode] : modes)
-        ASSERT_EQ(chmod(name.constData(), mode), 0);
-
     ASSERT_EQ(m_alerts.messages, QStringList{"The journal could not be saved."});
     const QString explanation = m_alerts.explanations.value(0);
     EXPECT_TRUE(explanation.contains(QString::fromLocal8Bit(strerror(EACCES))))
