@@ -246,27 +246,30 @@ bool PimAppController::commitData(bool interactionAllowed) {
 }
 
 void PimAppController::terminateOnSignal(int signal) {
-    saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
-    // Leaving the event loop writes the settings (aboutToQuit).
+    const bool saved = saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
     LogString(
         QStringLiteral("Quitting on %1").arg(QLatin1String(TerminationSignals::nameOf(signal))));
-    QCoreApplication::quit();
+    // Not quit(): that closes the window, which would ask the save question
+    // after a failed save, and no one is there to answer it. Leaving the
+    // event loop writes the settings (aboutToQuit); any alert's loop ends too.
+    QCoreApplication::exit(saved ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
-void PimAppController::saveUnasked(const QString& why) {
+bool PimAppController::saveUnasked(const QString& why) {
     // Every day view ends its field edit, so that the typed text is saved.
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
     if (!g_dirty) {
         LogString(QStringLiteral("%1: the journal has no unsaved changes").arg(why));
-        return;
+        return true;
     }
     QString failure;
-    if (SaveJournal(&failure)) {
-        windowController().updateEditedMark();
-        LogString(QStringLiteral("%1: saved the journal").arg(why));
-    } else {
+    if (!SaveJournal(&failure)) {
         LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+        return false;
     }
+    windowController().updateEditedMark();
+    LogString(QStringLiteral("%1: saved the journal").arg(why));
+    return true;
 }
 
 void PimAppController::terminate() {

@@ -54,7 +54,8 @@ public:
     // cancelled); otherwise a changed journal is saved.
     bool commitData(bool interactionAllowed);
     // SIGTERM, SIGHUP or SIGINT: no one can answer a question, so a changed
-    // journal is saved, the settings are written and the program quits.
+    // journal is saved, the settings are written and the program quits (with
+    // status 1 when the save failed).
     void terminateOnSignal(int signal);
 
     // Rebuilds the Fields menu's items of the field configurations, the
@@ -72,8 +73,9 @@ private:
     // copy has it (that copy was shown, or the user was told).
     bool claimJournalFolder(const QString& folder);
     void showWindow();
-    // Saves a changed journal without a question, logging what was done.
-    void saveUnasked(const QString& why);
+    // Saves a changed journal without a question, logging what was done;
+    // false when the save failed.
+    bool saveUnasked(const QString& why);
     void sizeWindowOnFirstRun();
 
     std::unique_ptr<PimWindowController> m_windowController;
