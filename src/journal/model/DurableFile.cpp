@@ -69,6 +69,16 @@ std::optional<QString> removeFile(const QByteArray& path) {
 
 } // namespace
 
+void RemoveReplacementLeftovers(const QString& path, const QString& backupPath) {
+    for (const QString& leftover :
+         {ReplacementTemporaryPath(path), ReplacementTemporaryPath(backupPath)}) {
+        const QByteArray name = QFile::encodeName(leftover);
+        struct stat status {};
+        if (::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(name.constData());
+    }
+}
+
 QString ReplacementTemporaryPath(const QString& path) {
     const QFileInfo info(path);
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".saving");
@@ -102,12 +112,21 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
     const bool haveOld = ::stat(oldName.constData(), &status) == 0;
     const mode_t mode = haveOld ? status.st_mode & 07777 : mode_t(0600);
 
+    // The backup is made under a temporary name and renamed over the old
+    // one, so that a backup exists at every moment of the save.
     if (haveOld) {
-        if (const auto failure = removeFile(backupName))
+        const QString backupTemporaryPath = ReplacementTemporaryPath(backupPath);
+        const QByteArray backupTemporary = QFile::encodeName(backupTemporaryPath);
+        if (const auto failure = removeFile(backupTemporary))
             return ReplaceFileFailure{Stage::Backup, *failure};
-        if (::link(oldName.constData(), backupName.constData()) != 0) {
-            if (const auto failure = CopyFileDurably(oldPath, backupPath))
+        if (::link(oldName.constData(), backupTemporary.constData()) != 0) {
+            if (const auto failure = CopyFileDurably(oldPath, backupTemporaryPath))
                 return ReplaceFileFailure{Stage::Backup, *failure};
+        }
+        if (::rename(backupTemporary.constData(), backupName.constData()) != 0) {
+            const QString reason = errorText(errno);
+            ::unlink(backupTemporary.constData());
+            return ReplaceFileFailure{Stage::Backup, reason};
         }
     }
 
@@ -125,4 +144,12 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
     if (haveOld && oldName != newName)
         ::unlink(oldName.constData());
     return std::nullopt;
+}
+
+std::optional<FileStamp> StampOfFile(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{uint64_t(status.st_dev), uint64_t(status.st_ino), int64_t(status.st_size),
+                     int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }

@@ -26,7 +26,8 @@ struct ReplaceFileFailure {
 
 // Puts `bytes` under `newPath` in place of the file at `oldPath` (usually the
 // same path): the previous file, when there is one, is first kept under
-// `backupPath` (a hard link, else a copy); the new text goes to a hidden
+// `backupPath` (a hard link, else a copy, made under a temporary name and
+// renamed over the previous backup, so one is there at every moment); the new text goes to a hidden
 // temporary file in the same folder, is flushed to the disk and renamed into
 // place, and the folder is flushed too. When `newPath` differs from `oldPath`
 // the file at `oldPath` is removed once the new one is in place.
@@ -39,3 +40,20 @@ std::optional<QString> CopyFileDurably(const QString& from, const QString& to);
 
 // The temporary file ReplaceFile writes before it renames it to `path`.
 QString ReplacementTemporaryPath(const QString& path);
+
+// Removes the temporary files a ReplaceFile of `path` with `backupPath` leaves
+// behind when the process ends in the middle of it.
+void RemoveReplacementLeftovers(const QString& path, const QString& backupPath);
+
+// What identifies one version of a file: a replaced or rewritten file
+// differs in its inode, size or modification time.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path`; none when there is no file.
+std::optional<FileStamp> StampOfFile(const QString& path);

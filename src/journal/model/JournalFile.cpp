@@ -14,9 +14,12 @@
 #include "PimFields.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 #include <cerrno>
 #include <cstring>
@@ -177,8 +180,9 @@ bool readListItem(const MKXmlDecoder& decoder, int32_t listKey) {
 }
 
 // Reads the items of a list element the decoder stands on. False when an item
-// failed its test (the rest of the list is passed over) or the decoder stopped.
-bool readList(MKXmlDecoder& decoder, int32_t listKey) {
+// failed its test (the rest of the list is passed over; `stop` gets where the
+// item begins) or the decoder stopped.
+bool readList(MKXmlDecoder& decoder, int32_t listKey, uint64_t& stop) {
     if (decoder.endTag())
         return true;
     const int64_t level = decoder.level();
@@ -188,6 +192,7 @@ bool readList(MKXmlDecoder& decoder, int32_t listKey) {
         if (!decoder.startTag())
             continue;
         if (!readListItem(decoder, listKey)) {
+            stop = decoder.tagStart();
             skipRest(decoder, level);
             return false;
         }
@@ -208,18 +213,78 @@ QString listName(int32_t listKey) {
     }
 }
 
-// Keeps the file as it was beside it and tells the user how much was read.
-void reportDamage(const QString& damage) {
+// Where the reading stopped and why.
+struct Damage {
+    QString cause;
+    int64_t line = 0;
+    int64_t column = 0;
+};
+
+Damage damageAt(const MKXmlDecoder& decoder, uint64_t index, const QString& cause) {
+    const auto [line, column] = decoder.lineAndColumn(index);
+    return {cause, line, column};
+}
+
+// The reading stopped at a failure of the decoder or at the end of the text
+// with the journal still open. A strict reader tells a text that merely ends
+// too early from one that is not XML where the decoder stopped.
+Damage brokenText(const MKXmlDecoder& decoder) {
+    QXmlStreamReader strict(decoder.text());
+    while (!strict.atEnd())
+        strict.readNext();
+    if (strict.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return {QStringLiteral("the file ends there, too early"), strict.lineNumber(),
+                strict.columnNumber() + 1};
+    return damageAt(decoder, decoder.tagStart(), QStringLiteral("the XML is not valid there"));
+}
+
+// An existing copy beside the journal that holds exactly `bytes`.
+std::optional<QString> identicalDamagedCopy(const QByteArray& bytes) {
+    const QFileInfo journal(g_databasePath);
+    const QString nameFilter =
+        journal.completeBaseName() + QStringLiteral(" (damaged *).") + journal.suffix();
+    const QFileInfoList copies =
+        QDir(journal.absolutePath()).entryInfoList({nameFilter}, QDir::Files, QDir::Name);
+    for (const QFileInfo& copy : copies) {
+        if (copy.size() != bytes.size())
+            continue;
+        QFile file(copy.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+            return copy.absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
+// Keeps the file as it was beside it, unless an identical copy is there
+// already, and tells the user how much was read.
+void reportDamage(const Damage& damage) {
     g_journalDamaged = true;
-    const QString copy = DamagedCopyPath(g_databasePath, QDateTime::currentDateTime());
-    const std::optional<QString> copyFailure = CopyFileDurably(g_databasePath, copy);
-    LogString(QStringLiteral("Journal %1 is damaged: %2").arg(g_databasePath, damage));
+    QFile journal(g_databasePath);
+    const QByteArray bytes = journal.open(QIODevice::ReadOnly) ? journal.readAll() : QByteArray();
+    std::optional<QString> copyFailure;
+    QString copy;
+    if (const std::optional<QString> existing = identicalDamagedCopy(bytes)) {
+        copy = *existing;
+    } else {
+        // Two damaged files can be met within one second.
+        const QFileInfo first(DamagedCopyPath(g_databasePath, QDateTime::currentDateTime()));
+        copy = first.absoluteFilePath();
+        for (int number = 2; QFileInfo::exists(copy); ++number)
+            copy = first.absolutePath() + u'/' + first.completeBaseName().chopped(1) + u' ' +
+                   QString::number(number) + QStringLiteral(").") + first.suffix();
+        copyFailure = CopyFileDurably(g_databasePath, copy);
+    }
+    const QString where = QStringLiteral("line %1, column %2: %3")
+                              .arg(damage.line)
+                              .arg(damage.column)
+                              .arg(damage.cause);
+    LogString(QStringLiteral("Journal %1 is damaged at %2").arg(g_databasePath, where));
     const DateEntryList& entries = dateEntries();
     QString read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
     if (!entries.isEmpty())
         read +=
             QStringLiteral(" (the latest for %1)").arg(entries.at(entries.count() - 1).shortDate());
-    read += QStringLiteral(" and then stopped at %1; what follows it is missing.").arg(damage);
+    read += QStringLiteral(" and then stopped at %1. What follows it is missing.").arg(where);
     QString kept;
     if (copyFailure) {
         LogString(QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
@@ -324,11 +389,18 @@ void writeList(MKXmlEncoder& encoder, const QString& tag, const QString& itemTag
         encoder.closeTag(tag);
 }
 
-// Removes the files of the "Pictures" folder whose day has no entry with a picture.
+// Removes the files of the "Pictures" folder that no entry names. A file's
+// name tells nothing: an entry keeps its picture's name when its day changes.
 void deleteUnusedPictures() {
     if (g_journalDamaged) {
         LogString(QStringLiteral("Kept unused pictures: the journal was read only in part"));
         return;
+    }
+    QSet<QString> named;
+    for (const auto& entry : dateEntries()) {
+        if (const std::optional<QString>& picture = entry->imagePath();
+            picture && isInPicturesFolder(*picture))
+            named.insert(picture->mid(g_picturesPath.size() + 1));
     }
     DIR* const folder = ::opendir(QFile::encodeName(g_picturesPath).constData());
     if (!folder) {
@@ -338,12 +410,7 @@ void deleteUnusedPictures() {
     }
     while (const dirent* const item = ::readdir(folder)) {
         const QString name = QFile::decodeName(item->d_name);
-        if (name == u"." || name == u"..")
-            continue;
-        const int64_t day = LeadingIntegerValue(QFileInfo(name).completeBaseName());
-        const PimDateEntry* const entry =
-            day == int32_t(day) ? dateEntries().findDay(int32_t(day)) : nullptr;
-        if (entry && entry->imagePath())
+        if (name == u"." || name == u".." || named.contains(name))
             continue;
         const QString path = g_picturesPath + u'/' + name;
         QFile file(path);
@@ -401,7 +468,7 @@ QString JournalXml() {
     return encoder.xml();
 }
 
-bool SaveJournal() {
+bool SaveJournal(QString* failure) {
     const QByteArray text = JournalXml().toUtf8();
     const QFileInfo current(g_databasePath);
     const QString folder = current.absolutePath() + u'/';
@@ -413,15 +480,20 @@ bool SaveJournal() {
     const QString newPath = folder + current.completeBaseName() + u'.' + extension;
     QFile::remove(folder + QStringLiteral("Duderud~.") + otherExtension);
 
-    if (const auto failure = ReplaceFile(g_databasePath, newPath, backup, text)) {
-        if (failure->stage == ReplaceFileFailure::Stage::Backup)
+    if (const auto replaced = ReplaceFile(g_databasePath, newPath, backup, text)) {
+        const bool backupFailed = replaced->stage == ReplaceFileFailure::Stage::Backup;
+        if (backupFailed)
             LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
-                          .arg(g_databasePath, backup, failure->reason));
+                          .arg(g_databasePath, backup, replaced->reason));
         else
-            LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, failure->reason));
+            LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
+        if (failure)
+            *failure =
+                QStringLiteral("%1 (%2)").arg(replaced->reason, backupFailed ? backup : newPath);
         return false;
     }
     g_databasePath = newPath;
+    g_databaseStamp = StampOfFile(newPath);
     if (g_checkDeletedImages) {
         deleteUnusedPictures();
         g_checkDeletedImages = false;
@@ -440,7 +512,7 @@ QString DamagedCopyPath(const QString& path, const QDateTime& when) {
 }
 
 bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,
-                     bool pictures) {
+                     bool pictures, uint64_t* stop) {
     if (decoder.endTag())
         return true;
     const int64_t level = decoder.level();
@@ -452,6 +524,8 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
             continue;
         const int32_t day = low32Attribute(decoder, QStringLiteral("date"));
         if (day == 0) {
+            if (stop)
+                *stop = decoder.tagStart();
             skipRest(decoder, level);
             return false;
         }
@@ -511,7 +585,9 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
                         .arg(kJournalVersion));
     }
 
-    std::optional<QString> damage;
+    // The first damage met is the one reported. Where the text ends inside an
+    // element, the cut-off element is no damage of its own.
+    std::optional<Damage> damage;
     {
         // The alert below may let the user interface look at the completion
         // lists, so they are put in order before it.
@@ -538,27 +614,29 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
             case kKeyConfigurations:
             case kKeyNames: {
                 const int32_t listKey = decoder.key();
-                if (!readList(decoder, listKey) && !damage)
-                    damage = QStringLiteral("a damaged item of the %1").arg(listName(listKey));
+                uint64_t stop = decoder.tagStart();
+                if (!readList(decoder, listKey, stop) && !damage && !decoder.isDone())
+                    damage =
+                        damageAt(decoder, stop,
+                                 QStringLiteral("a damaged item of the %1").arg(listName(listKey)));
                 break;
             }
             case kKeyEntries: {
                 std::vector<std::unique_ptr<PimDateEntry>> entries;
-                const bool complete = ReadDateEntries(decoder, entries, true);
+                uint64_t stop = 0;
+                const bool complete = ReadDateEntries(decoder, entries, true, &stop);
                 for (const QString& line : dateEntries().addEntries(std::move(entries)))
                     LogString(line);
-                if (!complete && !damage)
-                    damage = QStringLiteral("an entry without a date");
+                if (!complete && !damage && !decoder.isDone())
+                    damage = damageAt(decoder, stop, QStringLiteral("an entry without a date"));
                 break;
             }
             default:
                 break;
             }
         }
-        if (!decoder.error().isEmpty())
-            damage = decoder.error();
-        else if (!closed && !damage)
-            damage = QStringLiteral("the file ends too early");
+        if (!damage && (!decoder.error().isEmpty() || !closed))
+            damage = brokenText(decoder);
 
         ImportCatalogues(fix);
     }
@@ -567,28 +645,42 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
     return true;
 }
 
-bool ReadCurrentFile(QString* failure) {
-    g_fixedFile = false;
-    const auto fail = [failure](const QString& reason) {
-        if (failure)
-            *failure = reason;
-        return false;
-    };
-    QFile file(g_databasePath);
+bool JournalFileChangedOnDisk() {
+    return StampOfFile(g_databasePath) != g_databaseStamp;
+}
+
+namespace {
+
+// Why a journal file gave no document: read again, on this failure path only,
+// to tell an unreadable file from one that is not text, empty or not XML.
+QString ReasonFileHasNoDocument(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+        return QStringLiteral("The file can't be read: %1.").arg(file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+        return QStringLiteral("The file can't be read: %1.").arg(file.errorString());
     QStringDecoder toText(QStringConverter::Utf8);
     const QString text = toText(bytes);
     if (toText.hasError())
-        return fail(QStringLiteral("The file is not UTF-8 text."));
+        return QStringLiteral("The file is not UTF-8 text.");
     if (text.trimmed().isEmpty())
-        return fail(QStringLiteral("The file is empty."));
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::create(text);
-    if (!decoder)
-        return fail(QStringLiteral("The file is not XML."));
+        return QStringLiteral("The file is empty.");
+    return QStringLiteral("The file is not XML.");
+}
+
+} // namespace
+
+bool ReadCurrentFile(QString* failure) {
+    g_fixedFile = false;
+    g_databaseStamp = StampOfFile(g_databasePath);
+    // Decoded a piece at a time straight into the text the reader works on.
+    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithFile(g_databasePath);
+    if (!decoder) {
+        if (failure)
+            *failure = ReasonFileHasNoDocument(g_databasePath);
+        return false;
+    }
     if (!ReadJournalXml(*decoder, failure))
         return false;
     if (g_fixedFile)

@@ -24,15 +24,17 @@ bool ReadCurrentFile(QString* failure = nullptr);
 // False when there is no document, it is not a journal or its version is newer
 // than this program reads (the user is told); `failure`, when given, then
 // gets a sentence that says which. A document read only in part is kept beside
-// the journal under a name that says so, and the user is told how much was read.
+// the journal under a name that says so (unless an identical copy is there
+// already), and the user is told how much was read and the line and column
+// where the reading stopped and why.
 bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure = nullptr);
 
 // Reads the entry elements of an "entries" element the decoder stands on.
 // With `pictures` false, the entries' pictures are ignored. False when the
-// reading stopped early: at an entry without a day, or at a failure of the
-// decoder.
+// reading stopped early: at an entry without a day (`stop`, when given, gets
+// where its tag begins), or at a failure of the decoder.
 bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,
-                     bool pictures);
+                     bool pictures, uint64_t* stop = nullptr);
 
 // The journal as an XML document. A picture that is not yet in the
 // "Pictures" folder is moved there first, under the entry's day.
@@ -41,8 +43,13 @@ QString JournalXml();
 // Writes the whole journal to its file, keeping the previous file as the
 // backup "Duderud~.xml", then deletes pictures no entry uses when one was
 // removed. True when the file was written; the journal is then unchanged and
-// the undo history empty. A failure is logged and changes nothing else.
-bool SaveJournal();
+// the undo history empty. A failure is logged and changes nothing else;
+// `failure`, when given, gets the system's reason and the path it concerns.
+bool SaveJournal(QString* failure = nullptr);
+
+// Whether the journal file on disk is no longer the one last read or saved:
+// another program wrote, replaced, made or removed it.
+bool JournalFileChangedOnDisk();
 
 // The name under which a damaged journal file is kept, beside it:
 // "Duderud (damaged 2024-03-05 14-30-00).xml".

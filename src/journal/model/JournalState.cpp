@@ -26,6 +26,7 @@ std::optional<QStringList> g_pendingMovies;
 std::optional<QStringList> g_pendingVideos;
 
 QString g_databasePath;
+std::optional<FileStamp> g_databaseStamp;
 QString g_picturesPath;
 std::optional<QString> g_moviePath;
 bool g_importLibrary = false;
@@ -198,6 +199,7 @@ void ResetJournalState() {
     dateEntries().clear();
     moverSlot() = moveListEntry;
     g_databasePath.clear();
+    g_databaseStamp.reset();
     g_picturesPath.clear();
     g_moviePath.reset();
     g_importLibrary = false;

@@ -4,6 +4,8 @@
 // and out, so code reaches them through these globals every time.
 #pragma once
 
+#include "DurableFile.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -83,6 +85,11 @@ extern std::optional<QString> g_moviePath;
 // Whether the book catalogue is imported (the user's preference).
 extern bool g_importLibrary;
 
+// The journal file as it was when it was last read or saved; none when
+// there was no file. A save compares it with the file on disk to notice a
+// change made by another program.
+extern std::optional<FileStamp> g_databaseStamp;
+
 // The journal window's current day (start-up: today) and view mode 1-6.
 extern int32_t g_dayIndex;
 extern int32_t g_viewMode;
@@ -112,5 +119,5 @@ const JournalHooks& journalHooks();
 // Puts the journal back to its start-up state: every table empty, 24 empty
 // field names, no pending titles, no entries (with the entry list's mover
 // installed), no paths, today in view mode 3, the normal layout, nothing
-// changed, no hooks. Words a live CompletionBatch gathered are forgotten.
+// changed, no file stamp, no hooks. Words a live CompletionBatch gathered are forgotten.
 void ResetJournalState();

@@ -4,13 +4,16 @@
 #include "DayIndex.h"
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
+#include "DurableFile.h"
 #include "JournalFile.h"
+#include "JournalInstance.h"
 #include "JournalState.h"
 #include "MKAlert.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
 #include "MKPasswordManager.h"
+#include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
@@ -19,6 +22,7 @@
 #include "PimPrefWindow.h"
 #include "PimWindowController.h"
 #include "SunCursor.h"
+#include "TerminationSignals.h"
 #include "UserFolders.h"
 
 #include <QAction>
@@ -29,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 
 #include <cmath>
 #include <filesystem>
@@ -84,6 +89,13 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (!commitData(manager.allowsInteraction()))
+                manager.cancel();
+            manager.release();
+        });
+    }
 }
 
 PimAppController::~PimAppController() = default;
@@ -114,6 +126,8 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_picturesPath = journalFolder + QStringLiteral("/Pictures");
     if (const std::optional<QString> failure = makeFolder(g_picturesPath))
         return startupFailed(g_picturesPath, tr("The folder can't be made: %1.").arg(*failure));
+    if (!claimJournalFolder(journalFolder))
+        return false;
 
     g_anniversaries.clear();
     g_acronyms.clear();
@@ -133,6 +147,7 @@ bool PimAppController::applicationDidFinishLaunching() {
         return startupFailed(enciphered,
                              tr("This version of Duderud can't read an enciphered journal."));
     } else {
+        g_databaseStamp.reset();
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }
 
@@ -148,12 +163,42 @@ bool PimAppController::applicationDidFinishLaunching() {
                       : QCursor(QPixmap::fromImage(sun), kSunCursorHotSpot, kSunCursorHotSpot);
     RegisterDocumentVocabulary();
     placeWindow();
+    showWindow();
+    return true;
+}
 
-    PimJournalWindow* window = controller.window();
+bool PimAppController::claimJournalFolder(const QString& folder) {
+    m_instance = std::make_unique<JournalInstance>(folder, [this] { showWindow(); });
+    switch (m_instance->claim()) {
+    case JournalInstance::Claim::Owned:
+        break;
+    case JournalInstance::Claim::HandedOver:
+        LogString(QStringLiteral("Duderud is already open on %1; showed its window").arg(folder));
+        m_instance.reset();
+        m_startupExitCode = EXIT_SUCCESS;
+        return false;
+    case JournalInstance::Claim::OtherSilent:
+        m_instance.reset();
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("Duderud is already open."),
+            tr("Another copy of Duderud has this journal open but does not answer. Quit it, or "
+               "end it, and start Duderud again."));
+        m_startupExitCode = EXIT_FAILURE;
+        return false;
+    }
+    // What a save that was cut off left behind; only the owner may remove it.
+    for (const QString& extension : {QStringLiteral("xml"), QStringLiteral("xml_pp")})
+        RemoveReplacementLeftovers(folder + QStringLiteral("/Duderud.") + extension,
+                                   folder + QStringLiteral("/Duderud~.") + extension);
+    return true;
+}
+
+void PimAppController::showWindow() {
+    PimJournalWindow* window = windowController().window();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
-    return true;
 }
 
 bool PimAppController::startupFailed(const QString& file, const QString& reason) {
@@ -210,10 +255,47 @@ void PimAppController::applicationWillTerminate() {
 }
 
 int PimAppController::run() {
+    m_signals =
+        std::make_unique<TerminationSignals>([this](int signal) { terminateOnSignal(signal); });
     applicationWillFinishLaunching();
     if (!applicationDidFinishLaunching())
-        return EXIT_FAILURE;
+        return m_startupExitCode;
     return QApplication::exec();
+}
+
+bool PimAppController::commitData(bool interactionAllowed) {
+    if (!interactionAllowed) {
+        saveUnasked(QStringLiteral("the session ends"));
+        return true;
+    }
+    return applicationShouldTerminate();
+}
+
+void PimAppController::terminateOnSignal(int signal) {
+    const bool saved = saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
+    LogString(
+        QStringLiteral("Quitting on %1").arg(QLatin1String(TerminationSignals::nameOf(signal))));
+    // Not quit(): that closes the window, which would ask the save question
+    // after a failed save, and no one is there to answer it. Leaving the
+    // event loop writes the settings (aboutToQuit); any alert's loop ends too.
+    QCoreApplication::exit(saved ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+bool PimAppController::saveUnasked(const QString& why) {
+    // Every day view ends its field edit, so that the typed text is saved.
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
+    if (!g_dirty) {
+        LogString(QStringLiteral("%1: the journal has no unsaved changes").arg(why));
+        return true;
+    }
+    QString failure;
+    if (!SaveJournal(&failure)) {
+        LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+        return false;
+    }
+    windowController().updateEditedMark();
+    LogString(QStringLiteral("%1: saved the journal").arg(why));
+    return true;
 }
 
 void PimAppController::terminate() {

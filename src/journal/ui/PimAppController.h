@@ -1,7 +1,9 @@
 // The application's delegate: it makes the journal window with its menu bar,
 // runs the start-up (folders, markers, tables, reading the journal or
-// starting a new one, the first-run window size), asks the save question
-// before the program quits and writes the settings when it does.
+// starting a new one, the first-run window size), keeps the journal folder
+// to this one running copy, asks the save question before the program quits
+// (also at a logout), saves unasked when a signal ends it, and writes the
+// settings when it quits.
 #pragma once
 
 #include "ActionRouter.h"
@@ -11,11 +13,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
+class JournalInstance;
 class PimWindowController;
 class QMenu;
+class TerminationSignals;
 
 class PimAppController : public QObject, public Responder {
 public:
@@ -38,10 +43,20 @@ public:
     // Keeps the window's frame, writes the settings, then closes the log.
     void applicationWillTerminate();
 
-    // Launches and runs the event loop; answers the exit code.
+    // Launches and runs the event loop; answers the exit code: 0 also when
+    // another running copy has the journal and was brought to the front.
     int run();
     // The Quit command: the save question, then the end of the event loop.
     void terminate();
+
+    // The session manager's request before a logout: the save question as
+    // Quit asks it when the user may be asked (false: the logout is to be
+    // cancelled); otherwise a changed journal is saved.
+    bool commitData(bool interactionAllowed);
+    // SIGTERM, SIGHUP or SIGINT: no one can answer a question, so a changed
+    // journal is saved, the settings are written and the program quits (with
+    // status 1 when the save failed).
+    void terminateOnSignal(int signal);
 
     // Rebuilds the Fields menu's items of the field configurations, the
     // first nine with Ctrl and their position's digit.
@@ -58,9 +73,20 @@ private:
     // The frame kept at the last quit; when none is kept, the first-run
     // size on the first run.
     void placeWindow();
+    // Takes the journal folder for this copy; false when another running
+    // copy has it (that copy was shown, or the user was told).
+    bool claimJournalFolder(const QString& folder);
+    void showWindow();
+    // Saves a changed journal without a question, logging what was done;
+    // false when the save failed.
+    bool saveUnasked(const QString& why);
     void sizeWindowOnFirstRun();
 
     std::unique_ptr<PimWindowController> m_windowController;
+    std::unique_ptr<JournalInstance> m_instance;
+    std::unique_ptr<TerminationSignals> m_signals;
+    // The exit code when the start-up did not finish.
+    int m_startupExitCode = EXIT_FAILURE;
     QMenu* m_fieldMenu = nullptr;
     int32_t m_lastEntryDay = 0;
 };

@@ -8,6 +8,7 @@
 #include "MKAlert.h"
 #include "MKCompletionFieldEditor.h"
 #include "MKKernel.h"
+#include "MKMemory.h"
 #include "MKTextHelpers.h"
 #include "MKUndoMenu.h"
 #include "NotificationCenter.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -127,15 +129,23 @@ bool PimWindowController::windowShouldClose() {
         tr("Save changes to the journal?"), tr("Your changes will be lost if you don't save them."),
         {tr("Save"), tr("Cancel"), tr("Don't Save")});
     switch (answer) {
-    case 0:
-        if (SaveJournal()) {
+    case 0: {
+        QString failure;
+        switch (saveAsking(&failure)) {
+        case SaveOutcome::Saved:
             updateEditedMark();
             return true;
+        case SaveOutcome::Cancelled:
+            return false;
+        case SaveOutcome::Failed:
+            break;
         }
         alert.giveAlertMessage(tr("Save failed."),
                                tr("I can't save the journal file. Your changes will be lost if you "
-                                  "quit. Please check that your hard disk is not full."));
+                                  "quit. Please check that your hard disk is not full.") +
+                                   u' ' + failure);
         return false;
+    }
     case 2:
         g_dirty = false;
         updateEditedMark();
@@ -463,8 +473,29 @@ void PimWindowController::deleteEntry() {
 
 void PimWindowController::saveDocument() {
     resetNewEntryWithDisplay(true);
-    SaveJournal();
+    QString failure;
+    const SaveOutcome outcome = saveAsking(&failure);
     updateEditedMark();
+    if (outcome == SaveOutcome::Failed)
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("The journal could not be saved."),
+            failure + u' ' + tr("Your changes are kept here; the journal file was not changed."));
+}
+
+PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failure) {
+    if (JournalFileChangedOnDisk()) {
+        const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
+            tr("The journal file was changed by another program."),
+            tr("\"%1\" changed on disk since Duderud read or last saved it. Replace it with the "
+               "journal shown here? The file as it is now is kept as the backup \"Duderud~.xml\".")
+                .arg(QFileInfo(g_databasePath).fileName()),
+            {tr("Cancel"), tr("Replace")});
+        if (answer != 1) {
+            LogString(QStringLiteral("Did not save: %1 changed on disk").arg(g_databasePath));
+            return SaveOutcome::Cancelled;
+        }
+    }
+    return SaveJournal(failure) ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
 bool PimWindowController::validateAction(const QString& action, QAction* item) {

@@ -141,8 +141,16 @@ public:
     // Delete Entry: asks first unless the user said not to ask again, then
     // removes the current day's entry as an undoable step.
     void deleteEntry();
-    // Save: ends field edits and saves; a failure is logged.
+    // Save: ends field edits and saves; a failure is shown at once with its
+    // reason, and the journal stays changed.
     void saveDocument();
+
+    enum class SaveOutcome { Saved, Cancelled, Failed };
+    // Saves the journal; when its file was changed on disk by another program
+    // since it was read or last saved, first asks whether to replace it
+    // (Cancel leaves the file and the changes as they are). On failure
+    // `failure` gets the reason and the path.
+    SaveOutcome saveAsking(QString* failure);
 
     void noteEntryMoved(int32_t newDay) override;
     // The window's completion field editor with the settings' text switches.

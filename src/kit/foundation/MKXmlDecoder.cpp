@@ -410,6 +410,15 @@ void MKXmlDecoder::forceDone() {
     m_charIndex = m_length;
 }
 
+std::pair<int64_t, int64_t> MKXmlDecoder::lineAndColumn(uint64_t index) const {
+    index = std::min(index, m_size);
+    while (index < m_size && IsSpace(m_data[index]))
+        ++index;
+    const QStringView before(m_data, qsizetype(index));
+    const qsizetype lineStart = before.lastIndexOf(u'\n') + 1;
+    return {int64_t(before.count(u'\n')) + 1, int64_t(index) - int64_t(lineStart) + 1};
+}
+
 bool MKXmlDecoder::fail() {
     if (m_error.isEmpty())
         m_error =

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Tag or attribute name -> key. Names that are absent read as key 0.
@@ -64,6 +65,13 @@ public:
     const QHash<QString, QString>& attributes() const;
     // SVG mode only: names and values alternating, in document order.
     const QStringList& orderedAttributes() const { return m_orderedAttributes; }
+    // The whole text being read.
+    const QString& text() const { return m_xml; }
+    // Where the current tag's scan began, white space before it included.
+    uint64_t tagStart() const { return m_tagStartIndex; }
+    // The line and column (both from 1) of the first character at or after
+    // `index` that is not white space; the end of the text when there is none.
+    std::pair<int64_t, int64_t> lineAndColumn(uint64_t index) const;
     // The first failure's text; empty when there was none.
     const QString& error() const { return m_error; }
     void setError(const QString& error) { m_error = error; }

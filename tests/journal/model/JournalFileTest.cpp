@@ -282,6 +282,63 @@ TEST_F(JournalReading, DamageStopsAListTellsTheUserAndKeepsTheFile) {
     }
 }
 
+TEST_F(JournalReading, DamageMessageSaysWhatHappenedAndWhere) {
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<journal version=\"1\">\n"
+                            "\t<entries>\n\t\t<entry date=\"20230703\"></entry>\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString where;
+    } cases[] = {
+        {"cut off inside a tag", head + "\t\t<entry da",
+         "stopped at line 5, column 12: the file ends there, too early."},
+        {"cut off inside a value", head + "\t\t<entry date=\"20230704\">\n\t\t\t<lunch>So",
+         "stopped at line 6, column 13: the file ends there, too early."},
+        {"cut off after an entry", head,
+         "stopped at line 5, column 1: the file ends there, too early."},
+        {"entry without a date", head + "\t\t<entry>\n\t\t</entry>\n\t</entries>\n</journal>\n",
+         "stopped at line 5, column 3: an entry without a date."},
+        {"damaged list item",
+         head + "\t</entries>\n\t<acronyms>\n\t\t<acronym>x</acronym>\n\t</acronyms>\n</journal>\n",
+         "stopped at line 7, column 3: a damaged item of the acronyms."},
+        {"not XML in the middle",
+         head + "\t\t<entry date=\"20230704\"><lunch>Soup</lunch>< >\n\t</entries>\n</journal>\n",
+         "stopped at line 5, column 45: the XML is not valid there."},
+    };
+    for (const auto& test : cases) {
+        m_alerts.clear();
+        writeJournal(test.file);
+        ASSERT_TRUE(readAgain()) << test.name;
+        ASSERT_EQ(m_alerts.size(), 1) << test.name;
+        EXPECT_TRUE(m_alerts[0].contains(test.where)) << test.name << "\n"
+                                                      << m_alerts[0].toStdString();
+        EXPECT_FALSE(m_alerts[0].contains(QStringLiteral("0x"))) << test.name;
+        EXPECT_TRUE(logged(QStringLiteral("is damaged at ") + test.where.mid(11).chopped(1)))
+            << test.name;
+    }
+}
+
+TEST_F(JournalReading, DamagedFileIsCopiedAsideOnlyOnce) {
+    const QByteArray file = "<?xml version=\"1.0\"?>\n<journal version=\"1\">\n\t<entries>\n"
+                            "\t\t<entry date=\"20230703\"></entry>\n\t\t<entry da";
+    // A copy of another damaged file of the same size is no copy of this one.
+    QByteArray other = file;
+    other[other.size() - 1] = 'X';
+    ASSERT_TRUE(
+        WriteFileBytes(path(QStringLiteral("Duderud (damaged 2020-01-01 10-00-00).xml")), other));
+    const QString earlier = QStringLiteral("Duderud (damaged 2021-05-06 07-08-09).xml");
+    ASSERT_TRUE(WriteFileBytes(path(earlier), file));
+    for (int start = 0; start < 3; ++start) {
+        m_alerts.clear();
+        writeJournal(file);
+        ASSERT_TRUE(readAgain());
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("kept as \"%1\"").arg(earlier)))
+            << m_alerts[0].toStdString();
+        EXPECT_EQ(damagedCopies(m_folder).size(), 2) << "start " << start;
+    }
+}
+
 TEST_F(JournalReading, EntriesOutOfOrderAreSortedAndRepeatedDaysJoined) {
     writeJournal(journalDocument(
         "\t<entries>\n"

@@ -3,6 +3,7 @@
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalModelGenerator.h"
+#include "KilledSaves.h"
 #include "PimFields.h"
 
 #include "NotificationCenter.h"
@@ -110,6 +111,40 @@ TEST_F(JournalSaving, RemovedPictureIsDeletedUnlessTheRemovalWasUndone) {
     }
 }
 
+TEST_F(JournalSaving, CleanUpKeepsEveryPictureAnEntryNames) {
+    // An entry moved to another day keeps its picture's name; a file may
+    // carry any name the journal holds.
+    const struct {
+        int32_t day;
+        const char* picture;
+        bool removed; // the picture is taken from its entry before the save
+    } entries[] = {
+        {20230801, "20230704.jpg", false},
+        {20230705, "20230705.jpg", true},
+        {20230706, "holiday.png", false},
+        {20230707, "20230706.jpg", false},
+    };
+    for (const auto& test : entries) {
+        const QString file = path(QStringLiteral("Pictures/") + QLatin1String(test.picture));
+        ASSERT_TRUE(WriteFileBytes(file, "picture"));
+        addEntry(test.day, QStringLiteral("Soup")).setImagePath(file);
+    }
+    ASSERT_TRUE(SaveJournal());
+    for (const auto& test : entries) {
+        if (test.removed)
+            dateEntries().findDay(test.day)->setImagePath(std::nullopt);
+    }
+    g_checkDeletedImages = true;
+    ASSERT_TRUE(SaveJournal());
+    for (const auto& test : entries)
+        EXPECT_EQ(QFile::exists(path(QStringLiteral("Pictures/") + QLatin1String(test.picture))),
+                  !test.removed)
+            << test.picture;
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(dateEntries().findDay(20230801)->imagePath(),
+              path(QStringLiteral("Pictures/20230704.jpg")));
+}
+
 TEST_F(JournalSaving, PicturesStayAfterAJournalReadOnlyInPart) {
     const QString stored = path(QStringLiteral("Pictures/20230705.jpg"));
     ASSERT_TRUE(WriteFileBytes(stored, "jpeg"));
@@ -182,49 +217,18 @@ TEST_F(JournalSaving, WriterFailingPartWayLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFileBytes(backup), "old text");
 }
 
-// A child process saves two journals in turn and is killed at random moments:
-// the journal file must always be one of the two, complete.
-TEST_F(JournalSaving, KilledSaveLeavesTheOldOrTheNewJournal) {
+// Child processes save two versions of a journal in turn and are killed at
+// random moments of their saves: the journal must always be one of the two,
+// complete, with a complete backup beside it.
+TEST_F(JournalSaving, KilledSaveLeavesTheOldOrTheNewJournalAndABackup) {
     GenerateJournal(12, 3);
-    g_viewMode = 5;
-    const QByteArray first = JournalXml().toUtf8();
-    g_viewMode = 6;
-    const QByteArray second = JournalXml().toUtf8();
-    ASSERT_TRUE(SaveJournal());
-    ASSERT_EQ(ReadFileBytes(g_databasePath), second);
-
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(SaveJournal());
-    const qint64 saveMicroseconds = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
-
-    std::mt19937 random(11);
-    int kills = 0;
-    int sawFirst = 0;
-    timer.restart();
-    // The count, not the clock, ends the run, so a slow machine makes the
-    // test longer instead of failing it; the clock only caps a stalled run.
-    while (kills < 150 && timer.elapsed() < 120000) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int round = 0;; ++round) {
-                g_viewMode = round % 2 == 0 ? 5 : 6;
-                SaveJournal();
-            }
-        }
-        usleep(useconds_t(random() % uint32_t(saveMicroseconds * 3)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ++kills;
-        const QByteArray found = ReadFileBytes(g_databasePath);
-        ASSERT_TRUE(found == first || found == second)
-            << "after kill " << kills << " the journal holds " << found.size() << " bytes";
-        sawFirst += found == first;
-    }
-    EXPECT_GE(kills, 100);
-    EXPECT_GT(sawFirst, 0) << "the child got as far as replacing the file";
-    RecordProperty("kills", kills);
-    std::printf("[          ] %d kills, %d left the other journal\n", kills, sawFirst);
+    const KilledSavesTally tally = RunKilledSaves(150, 11);
+    EXPECT_EQ(tally.faults, QStringList());
+    EXPECT_EQ(tally.kills, 150);
+    EXPECT_GT(tally.sawFirst, 0) << "the child got as far as replacing the file";
+    RecordProperty("kills", tally.kills);
+    std::printf("[          ] %d kills: %d first, %d second, %d temporary files left, "
+                "longest save %lld us\n",
+                tally.kills, tally.sawFirst, tally.sawSecond, tally.leftTemporary,
+                static_cast<long long>(tally.longestSaveMicroseconds));
 }

@@ -1,0 +1,266 @@
+// The journal as a person meets it at its edges: a second start of the
+// program, a file changed behind its back, a save that fails, a logout and
+// the signals that end a process.
+#include "DateEntryList.h"
+#include "Defaults.h"
+#include "JournalAppFixture.h"
+#include "JournalInstance.h"
+#include "JournalState.h"
+#include "PimAppController.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimPrefSettings.h"
+#include "PimWindowController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSysInfo>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Makes a folder unwritable for the life of the object. Root passes over
+// permissions, so for root the process acts as "nobody" meanwhile, who may
+// pass through the folders above and only read the folder itself.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& path) {
+        const bool root = geteuid() == 0;
+        for (QDir folder(path); !folder.isRoot() && (m_modes.empty() || root); folder.cdUp()) {
+            const QByteArray name = QFile::encodeName(folder.absolutePath());
+            struct stat status {};
+            if (stat(name.constData(), &status) != 0)
+                return;
+            const mode_t mode = status.st_mode & 07777;
+            m_modes.emplace_back(name, mode);
+            if (chmod(name.constData(), m_modes.size() == 1 ? 0555 : mode | 0111) != 0)
+                return;
+        }
+        m_asNobody = root && seteuid(65534) == 0;
+        m_ok = !root || m_asNobody;
+    }
+    ~UnwritableFolder() {
+        if (m_asNobody) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+        for (const auto& [name, mode] : m_modes)
+            EXPECT_EQ(chmod(name.constData(), mode), 0);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    std::vector<std::pair<QByteArray, mode_t>> m_modes;
+    bool m_asNobody = false;
+    bool m_ok = false;
+};
+
+class JournalSafety : public JournalApp {
+protected:
+    // A journal file with one entry, read by the start-up.
+    bool startWithSavedJournal() {
+        const QByteArray journal("<?xml version=\"1.0\"?>\n<journal version=\"1\"><date>20230704"
+                                 "</date><view>3</view><entries><entry date=\"20230704\"><lunch>"
+                                 "Soup</lunch></entry></entries></journal>\n");
+        return QDir().mkpath(journalFolder()) && WriteFileBytes(journalPath(), journal) &&
+               start() && QTest::qWaitForWindowActive(controller().window());
+    }
+
+    // The program itself on this test's home, settings and display.
+    static std::unique_ptr<QProcess> startProgram() {
+        auto program = std::make_unique<QProcess>();
+        program->setProcessChannelMode(QProcess::ForwardedChannels);
+        program->start(QStringLiteral(DUDERUD_PROGRAM), {});
+        return program;
+    }
+
+    // Ctrl+S with the window active again (the offscreen platform gives
+    // the activation back to nothing once an alert is gone).
+    static void pressSave() {
+        controller().window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+        QTest::keyClick(controller().window(), Qt::Key_S, Qt::ControlModifier);
+    }
+};
+
+TEST_F(JournalSafety, SecondStartShowsTheRunningWindowAndEnds) {
+    ASSERT_TRUE(startWithSavedJournal());
+    PimJournalWindow* window = controller().window();
+    window->setWindowState(Qt::WindowMinimized);
+    const QByteArray journal = ReadFileBytes(journalPath());
+
+    const std::unique_ptr<QProcess> second = startProgram();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return second->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized)
+        << "the running window came to the front";
+    EXPECT_EQ(ReadFileBytes(journalPath()), journal);
+    EXPECT_EQ(dateEntries().findDay(20230704)->fieldValue(kFieldLunch), u"Soup");
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+}
+
+TEST_F(JournalSafety, CopyThatDoesNotAnswerIsReportedAndTheJournalLeftAlone) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QByteArray journal("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                             "<entry date=\"20230704\"><appt>Dentist</appt></entry></entries>"
+                             "</journal>\n");
+    ASSERT_TRUE(WriteFileBytes(journalPath(), journal));
+    // A live process (this one) holds the lock, but nothing listens.
+    QLockFile held(journalFolder() + u'/' + JournalInstance::lockFileName());
+    ASSERT_TRUE(held.tryLock(0));
+
+    EXPECT_FALSE(start());
+    EXPECT_EQ(m_alerts.messages, QStringList{"Duderud is already open."});
+    EXPECT_TRUE(dateEntries().isEmpty()) << "the journal was not read";
+    EXPECT_EQ(ReadFileBytes(journalPath()), journal);
+}
+
+TEST_F(JournalSafety, LockOfAProcessThatIsGoneIsTakenOver) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + u'/' + JournalInstance::lockFileName(),
+                               QByteArray::number(gone) + "\nduderud\n" +
+                                   QSysInfo::machineHostName().toUtf8() + '\n'));
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+}
+
+TEST_F(JournalSafety, LeftoversOfACutOffSaveGoAtTheNextStart) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QString leftovers[] = {journalFolder() + "/.Duderud.xml.saving",
+                                 journalFolder() + "/.Duderud~.xml.saving"};
+    for (const QString& leftover : leftovers)
+        ASSERT_TRUE(WriteFileBytes(leftover, "<?xml version=\"1.0\"?>\n<jour"));
+    ASSERT_TRUE(startWithSavedJournal());
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+}
+
+TEST_F(JournalSafety, FileChangedBehindTheProgramsBackIsReplacedOnlyAfterAsking) {
+    ASSERT_TRUE(startWithSavedJournal());
+    controller().addEntryForDay(20230705);
+    ASSERT_TRUE(g_dirty);
+    const QByteArray outside("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                             "date=\"20230701\"><lunch>Written elsewhere</lunch></entry>"
+                             "</entries></journal>\n");
+    ASSERT_TRUE(WriteFileBytes(journalPath(), outside));
+
+    m_alerts.answers = {0}; // Cancel
+    pressSave();
+    EXPECT_EQ(m_alerts.messages, QStringList{"The journal file was changed by another program."});
+    EXPECT_TRUE(m_alerts.explanations.value(0).contains("\"Duderud.xml\" changed on disk"));
+    EXPECT_EQ(ReadFileBytes(journalPath()), outside);
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+
+    m_alerts.answers = {1}; // Replace
+    pressSave();
+    EXPECT_EQ(m_alerts.messages.size(), 2);
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230705"));
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud~.xml"), outside);
+    EXPECT_FALSE(g_dirty);
+
+    // The program's own save is no change behind its back.
+    controller().addEntryForDay(20230706);
+    pressSave();
+    EXPECT_EQ(m_alerts.messages.size(), 2);
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230706"));
+}
+
+TEST_F(JournalSafety, FailedSaveIsShownAtOnceAndChangesNothing) {
+    ASSERT_TRUE(startWithSavedJournal());
+    controller().addEntryForDay(20230705);
+    const QByteArray before = ReadFileBytes(journalPath());
+    {
+        const UnwritableFolder unwritable(journalFolder());
+        ASSERT_TRUE(unwritable.ok());
+        pressSave();
+    }
+    ASSERT_EQ(m_alerts.messages, QStringList{"The journal could not be saved."});
+    const QString explanation = m_alerts.explanations.value(0);
+    EXPECT_TRUE(explanation.contains(QString::fromLocal8Bit(strerror(EACCES))))
+        << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains(journalFolder() + "/Duderud")) << explanation.toStdString();
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+    EXPECT_EQ(ReadFileBytes(journalPath()), before);
+    EXPECT_EQ(QDir(journalFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".Duderud.lock", "Duderud.xml"}));
+}
+
+TEST_F(JournalSafety, LogoutAsksTheSaveQuestionOrSavesWhenNoOneCanAnswer) {
+    ASSERT_TRUE(startWithSavedJournal());
+    PimAppController& app = PimAppController::sharedInstance();
+    controller().addEntryForDay(20230705);
+    m_alerts.answers = {1}; // Cancel: the logout is cancelled
+    EXPECT_FALSE(app.commitData(true));
+    EXPECT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
+    EXPECT_TRUE(g_dirty);
+
+    m_alerts.answers = {0}; // Save
+    EXPECT_TRUE(app.commitData(true));
+    EXPECT_FALSE(g_dirty);
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230705"));
+
+    controller().addEntryForDay(20230706);
+    EXPECT_TRUE(app.commitData(false));
+    EXPECT_EQ(m_alerts.messages.size(), 2) << "no question when the session allows none";
+    EXPECT_FALSE(g_dirty);
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230706"));
+}
+
+TEST_F(JournalSafety, SignalsSaveTheChangedJournalAndTheSettingsAndQuit) {
+    // In the compact layout the start-up repairs this journal: a change
+    // not yet saved when the signal comes.
+    const QString makerFolder = m_home.path() + "/data/TesslyWren";
+    ASSERT_TRUE(QDir().mkpath(makerFolder + "/Duderud Wickmere"));
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QString settingsFile = Defaults::standard().filePath();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        QFile::remove(settingsFile);
+        ASSERT_TRUE(WriteFileBytes(journalPath(),
+                                   "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                                   "<entry date=\"20230704\"><appt>Dentist</appt></entry>"
+                                   "</entries></journal>\n"));
+        const std::unique_ptr<QProcess> program = startProgram();
+        // The first-run size is written once the journal has been read.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return QSettings(settingsFile, QSettings::IniFormat)
+                    .contains(DirectPrefKey(PimDirectPref::FirstRunDone));
+            },
+            30000))
+            << signal;
+        ASSERT_EQ(kill(pid_t(program->processId()), signal), 0);
+        ASSERT_TRUE(program->waitForFinished(30000)) << signal;
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(program->exitCode(), 0) << signal;
+
+        EXPECT_FALSE(ReadFileBytes(journalPath()).contains("<appt>"))
+            << signal << ": the repaired journal was saved";
+        const QSettings settings(settingsFile, QSettings::IniFormat);
+        for (const PimPrefDeclaration& declaration : g_prefDeclarations)
+            EXPECT_TRUE(settings.contains(PrefKey(declaration.pref)))
+                << signal << ": " << PrefKey(declaration.pref).toStdString();
+    }
+}
+
+} // namespace
