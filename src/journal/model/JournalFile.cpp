@@ -489,7 +489,7 @@ bool SaveJournal(QString* failure) {
             LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
         if (failure)
             *failure =
-                QStringLiteral("%1 (%2)").arg(replaced->reason, backupFailed ? backup : newPath);
+                QStringLiteral("%1 (%2).").arg(replaced->reason, backupFailed ? backup : newPath);
         return false;
     }
     g_databasePath = newPath;
