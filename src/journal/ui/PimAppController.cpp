@@ -4,6 +4,7 @@
 #include "DayIndex.h"
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
+#include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKAlert.h"
@@ -12,6 +13,7 @@
 #include "MKPasswordManager.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
+#include "PimJournalPassword.h"
 #include "PimJournalWindow.h"
 #include "PimMainMenu.h"
 #include "PimPrefController.h"
@@ -62,6 +64,7 @@ PimAppController::PimAppController() {
     PimPrefController::sharedInstance();
     m_windowController = std::make_unique<PimWindowController>();
     m_fieldMenu = BuildMainMenu(m_windowController->window()->menuBar()).fieldMenu;
+    m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
 
     SetJournalHooks({[](const QString& message, const QString& moreInfo) {
         MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
@@ -69,6 +72,8 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
+    setActionHandler(QStringLiteral("changePassword:"),
+                     [this](QObject*) { m_journalPassword->changePassword(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
 }
 
@@ -112,10 +117,9 @@ bool PimAppController::applicationDidFinishLaunching() {
         if (!ReadCurrentFile())
             return startupFailed();
     } else if (QFileInfo::exists(enciphered)) {
-        // This build cannot open an enciphered journal; starting a new one
-        // beside it would hide it behind an empty journal.
-        LogString(QStringLiteral("Can't read the enciphered journal %1").arg(enciphered));
-        return startupFailed();
+        g_databasePath = enciphered;
+        if (!ReadEncipheredFile())
+            return startupFailed();
     } else {
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }
@@ -178,6 +182,12 @@ std::optional<QRect> FirstRunFrame(const QRect& visible) {
         return std::nullopt;
     const int width = int(std::floor(float(visible.width()) * kFirstRunWidthShare));
     return QRect(visible.topLeft(), QSize(width, visible.height()));
+}
+
+bool PimAppController::validateAction(const QString& action, QAction* item) {
+    if (action == QLatin1String("changePassword:"))
+        return m_journalPassword->validateCommand(item);
+    return Responder::validateAction(action, item);
 }
 
 bool PimAppController::applicationShouldTerminate() {

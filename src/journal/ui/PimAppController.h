@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class PimJournalPassword;
 class PimWindowController;
 class QMenu;
 
@@ -25,6 +26,8 @@ public:
     ~PimAppController() override;
 
     PimWindowController& windowController() const { return *m_windowController; }
+    // The journal's password prompt and command.
+    PimJournalPassword& journalPassword() const { return *m_journalPassword; }
     QMenu* fieldMenu() const { return m_fieldMenu; }
 
     // Makes the kernel.
@@ -51,6 +54,8 @@ public:
     int32_t lastEntryDay() const { return m_lastEntryDay; }
     void setLastEntryDay(int32_t day) { m_lastEntryDay = day; }
 
+    bool validateAction(const QString& action, QAction* item) override;
+
 private:
     PimAppController();
     bool startupFailed();
@@ -60,6 +65,7 @@ private:
     void sizeWindowOnFirstRun();
 
     std::unique_ptr<PimWindowController> m_windowController;
+    std::unique_ptr<PimJournalPassword> m_journalPassword;
     QMenu* m_fieldMenu = nullptr;
     int32_t m_lastEntryDay = 0;
 };
