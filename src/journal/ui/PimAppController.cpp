@@ -18,6 +18,7 @@
 #include "PimMainMenu.h"
 #include "PimPrefController.h"
 #include "PimPrefWindow.h"
+#include "PimSupportAddress.h"
 #include "PimWindowController.h"
 #include "SunCursor.h"
 #include "UserFolders.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-// Where the start-up failure sends the user for help.
-const char* const kMakerWebAddress = "https://tesslywren.com/support";
 constexpr int kFirstRunMinimumWidth = 1250;
 constexpr float kFirstRunWidthShare = 0.67f;
 constexpr int kNumberedConfigurations = 9;

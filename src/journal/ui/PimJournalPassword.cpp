@@ -12,6 +12,7 @@
 #include "PimNotifications.h"
 #include "PimPrefSettings.h"
 #include "PimScrollView.h"
+#include "PimSupportAddress.h"
 #include "PimWindowController.h"
 
 #include <QAction>
@@ -19,8 +20,6 @@
 #include <QLineEdit>
 
 namespace {
-
-const char* const kMakerWebAddress = "https://tesslywren.com/support";
 
 QString account() {
     return QString::fromLatin1(kJournalPasswordAccount);

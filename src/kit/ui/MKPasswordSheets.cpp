@@ -82,6 +82,8 @@ void MKPasswordSheet::finishLayout(QWidget* fields) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { handleOK(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    m_okButton = buttons->button(QDialogButtonBox::Ok);
+    m_cancelButton = buttons->button(QDialogButtonBox::Cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fields);

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // What a sheet hands back. The password is kept as UTF-8 bytes so that the
 // one taking it can wipe them.
@@ -55,6 +56,8 @@ class MKPasswordSheet : public QDialog {
 public:
     QLabel* errorField() const { return m_errorField; }
     QCheckBox* keychainBox() const { return m_keychainBox; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
     // Shows a complaint; none hides the field (the set sheet never hides it).
     void setError(const std::optional<QString>& message);
 
@@ -81,6 +84,8 @@ private:
 
     QLabel* m_errorField = nullptr;
     QCheckBox* m_keychainBox = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     uint64_t m_context;
     PasswordCompletion m_completion;
 };

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,10 +45,6 @@ protected:
     static void type(QLineEdit* field, const QString& text) {
         field->setFocus();
         QTest::keyClicks(field, text);
-    }
-    static void pressOK(MKPasswordSheet* sheet) {
-        QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                          Qt::LeftButton);
     }
     // The menu item of an action, validated as the menu would before showing.
     static QAction* validatedItem(const QString& action) {
@@ -80,7 +75,7 @@ protected:
         type(sheet->password2Field(), password);
         type(sheet->hintField(), hint);
         sheet->keychainBox()->setChecked(keychain);
-        pressOK(sheet);
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     }
 };
 
@@ -125,14 +120,14 @@ TEST_F(JournalPassword, ProtectedJournalRoundTrip) {
 
     const std::map<QString, QByteArray> before = folderBytes();
     type(verify->passwordField(), QStringLiteral("wrong one"));
-    pressOK(verify);
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
     EXPECT_EQ(verify->errorField()->text(), QStringLiteral("Password is incorrect"));
     EXPECT_EQ(folderBytes(), before);
 
     verify->passwordField()->clear();
     type(verify->passwordField(), QStringLiteral("open sesame"));
     verify->keychainBox()->setChecked(true);
-    pressOK(verify);
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
     EXPECT_FALSE(g_passwordPending);
     EXPECT_FALSE(flows().quitRequested());
     ASSERT_NE(dateEntries().findDay(20230704), nullptr);
@@ -157,8 +152,7 @@ TEST_F(JournalPassword, CancelAtThePromptQuitsWithoutChanges) {
     auto* verify = waitForSheet<MKPasswordVerifyDialog>();
     ASSERT_NE(verify, nullptr);
     const std::map<QString, QByteArray> before = folderBytes();
-    QTest::mouseClick(verify->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
+    QTest::mouseClick(verify->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(flows().quitRequested());
     EXPECT_FALSE(g_dirty);
     EXPECT_TRUE(PimAppController::sharedInstance().applicationShouldTerminate());
@@ -177,7 +171,7 @@ TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {
     ASSERT_NE(change, nullptr);
     // The keychain's copy fills in the old password.
     EXPECT_EQ(change->oldPasswordField()->text(), QStringLiteral("open sesame"));
-    pressOK(change);
+    QTest::mouseClick(change->okButton(), Qt::LeftButton);
     EXPECT_EQ(g_passwordHash, std::nullopt);
     EXPECT_FALSE(KeychainItem::password(AppInfo::bundleIdentifier(),
                                         QString::fromLatin1(kJournalPasswordAccount)));

@@ -56,12 +56,18 @@ protected:
         QTest::keyClicks(field, text);
     }
     static void pressOK(MKPasswordSheet* sheet) {
-        QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                          Qt::LeftButton);
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     }
     static void pressCancel(MKPasswordSheet* sheet) {
-        QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    }
+    void expectAccepted(const std::optional<QString>& password, const QString& hint,
+                        uint64_t context) const {
+        ASSERT_TRUE(m_outcome->called);
+        EXPECT_TRUE(m_outcome->ok);
+        EXPECT_EQ(m_outcome->password, password);
+        EXPECT_EQ(m_outcome->hint, hint);
+        EXPECT_EQ(m_outcome->context, context);
     }
     // Answers the hint question with button `tag` (0 OK, 1 Cancel) once it is up.
     static void answerHintQuestion(int tag, bool* asked) {
@@ -129,11 +135,7 @@ TEST_F(PasswordSheets, SetSheetAcceptsSixCharactersWithAHintThatHoldsCommas) {
     type(sheet->password2Field(), QStringLiteral("sesame"));
     type(sheet->hintField(), QStringLiteral("open, says me, again"));
     pressOK(sheet);
-    ASSERT_TRUE(m_outcome->called);
-    EXPECT_TRUE(m_outcome->ok);
-    EXPECT_EQ(m_outcome->password, QStringLiteral("sesame"));
-    EXPECT_EQ(m_outcome->hint, QStringLiteral("open, says me, again"));
-    EXPECT_EQ(m_outcome->context, 7u);
+    expectAccepted(QStringLiteral("sesame"), QStringLiteral("open, says me, again"), 7);
 }
 
 TEST_F(PasswordSheets, HintEqualToThePasswordNeedsConfirmation) {
@@ -222,11 +224,7 @@ TEST_F(PasswordSheets, ChangeSheetWithEmptyNewPasswordsRemovesThePassword) {
     EXPECT_TRUE(
         ProcessEventsUntil([&] { return sheet->focusWidget() == sheet->password1Field(); }));
     pressOK(sheet);
-    ASSERT_TRUE(m_outcome->called);
-    EXPECT_TRUE(m_outcome->ok);
-    EXPECT_EQ(m_outcome->password, std::nullopt);
-    EXPECT_EQ(m_outcome->hint, QStringLiteral("my hint"));
-    EXPECT_EQ(m_outcome->context, 3u);
+    expectAccepted(std::nullopt, QStringLiteral("my hint"), 3);
 }
 
 TEST_F(PasswordSheets, ChangeSheetAcceptsANewPassword) {
@@ -270,11 +268,7 @@ TEST_F(PasswordSheets, VerifySheetAcceptsOnlyThePasswordOfTheHash) {
     sheet->passwordField()->clear();
     type(sheet->passwordField(), QStringLiteral("right one"));
     QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
-    ASSERT_TRUE(m_outcome->called);
-    EXPECT_TRUE(m_outcome->ok);
-    EXPECT_EQ(m_outcome->password, QStringLiteral("right one"));
-    EXPECT_EQ(m_outcome->hint, QStringLiteral("a, b"));
-    EXPECT_EQ(m_outcome->context, 9u);
+    expectAccepted(QStringLiteral("right one"), QStringLiteral("a, b"), 9);
 }
 
 TEST_F(PasswordSheets, VerifySheetWithoutAHashAsksTheFallbackCheck) {
