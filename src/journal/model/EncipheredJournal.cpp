@@ -104,7 +104,13 @@ bool ReadEncipheredFile() {
         QString::fromLatin1(kJournalPasswordAccount), g_passwordHash, JournalCryptSetting());
     if (password) {
         password->fill(u'\0');
-        return ReadEncryptedJournal(container->thirdPart, *g_passwordHash);
+        g_fixedFile = false;
+        if (!ReadEncryptedJournal(container->thirdPart, *g_passwordHash))
+            return false;
+        // A repair made while reading counts as a change, as for a plain journal.
+        if (g_fixedFile)
+            g_dirty = true;
+        return true;
     }
     g_passwordPending = true;
     NotificationQueue::defaultQueue().enqueue(

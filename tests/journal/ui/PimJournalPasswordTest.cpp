@@ -6,12 +6,14 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "KeychainItem.h"
+#include "MKEncryption.h"
 #include "MKPasswordManager.h"
 #include "MKPasswordSheets.h"
 #include "MKUndoManager.h"
 #include "PimAppController.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
+#include "PimPrefSettings.h"
 #include "PimScrollView.h"
 #include "PimWindowController.h"
 
@@ -157,6 +159,25 @@ TEST_F(JournalPassword, CancelAtThePromptQuitsWithoutChanges) {
     EXPECT_FALSE(g_dirty);
     EXPECT_TRUE(PimAppController::sharedInstance().applicationShouldTerminate());
     EXPECT_EQ(folderBytes(), before);
+}
+
+TEST_F(JournalPassword, UnreadableJournalAfterTheRightPasswordFailsTheStart) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const std::optional<QString> hash =
+        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
+    ASSERT_TRUE(hash);
+    const std::optional<QByteArray> container =
+        ComposeJournalContainer(*hash, QString(), QStringLiteral("not a journal"));
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *container));
+    ASSERT_TRUE(start());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
+    EXPECT_TRUE(flows().quitRequested());
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), *container);
 }
 
 TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {
