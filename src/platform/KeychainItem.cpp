@@ -92,12 +92,16 @@ std::optional<KeychainItem> KeychainItem::find(const QString& service, const QSt
     return item;
 }
 
-std::optional<QByteArray> KeychainItem::password(const QString& service, const QString& account) {
+std::optional<QByteArray> KeychainItem::password(const QString& service, const QString& account,
+                                                 QString* failure) {
     const Attributes query = itemAttributes(service, account);
     GError* error = nullptr;
     gchar* password = secret_password_lookupv_sync(schema(), query.get(), nullptr, &error);
-    if (error)
-        g_error_free(error);
+    if (error) {
+        const QString reason = takeReason(error);
+        if (failure)
+            *failure = reason;
+    }
     if (!password)
         return std::nullopt;
     QByteArray bytes(password);

@@ -20,8 +20,10 @@ struct KeychainItem {
     // or none when there is none or the keychain cannot be reached.
     static std::optional<KeychainItem> find(const QString& service, const QString& account);
     // The password of the service and account's item, or none when there is
-    // no item or its password cannot be read.
-    static std::optional<QByteArray> password(const QString& service, const QString& account);
+    // no item or its password cannot be read; in the latter case `failure`,
+    // when given, receives the keychain's reason.
+    static std::optional<QByteArray> password(const QString& service, const QString& account,
+                                              QString* failure = nullptr);
     // Stores a new item with `password`. Answers the keychain's reason when
     // that fails, none on success.
     std::optional<QString> add(const QByteArray& password) const;

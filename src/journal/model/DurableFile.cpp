@@ -114,7 +114,7 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
 
     // The backup is made under a temporary name and renamed over the old
     // one, so that a backup exists at every moment of the save.
-    if (haveOld) {
+    if (haveOld && !backupPath.isEmpty()) {
         const QString backupTemporaryPath = ReplacementTemporaryPath(backupPath);
         const QByteArray backupTemporary = QFile::encodeName(backupTemporaryPath);
         if (const auto failure = removeFile(backupTemporary))

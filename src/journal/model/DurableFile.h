@@ -25,12 +25,13 @@ struct ReplaceFileFailure {
 };
 
 // Puts `bytes` under `newPath` in place of the file at `oldPath` (usually the
-// same path): the previous file, when there is one, is first kept under
-// `backupPath` (a hard link, else a copy, made under a temporary name and
-// renamed over the previous backup, so one is there at every moment); the new text goes to a hidden
-// temporary file in the same folder, is flushed to the disk and renamed into
-// place, and the folder is flushed too. When `newPath` differs from `oldPath`
-// the file at `oldPath` is removed once the new one is in place.
+// same path): the previous file, when there is one and `backupPath` is not
+// empty, is first kept under `backupPath` (a hard link, else a copy, made
+// under a temporary name and renamed over the previous backup, so one is there
+// at every moment); the new text goes to a hidden temporary file in the same
+// folder, is flushed to the disk and renamed into place, and the folder is
+// flushed too. When `newPath` differs from `oldPath` the file at `oldPath` is
+// removed once the new one is in place.
 std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
                                               const QString& backupPath, const QByteArray& bytes,
                                               const DescriptorWriter& writer = {});

@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "DateEntryList.h"
 #include "DurableFile.h"
+#include "EncipheredJournal.h"
 #include "JournalCatalogues.h"
 #include "JournalState.h"
 #include "LeadingInteger.h"
@@ -469,14 +470,29 @@ QString JournalXml() {
 }
 
 bool SaveJournal(QString* failure) {
-    const QByteArray text = JournalXml().toUtf8();
+    // Until its password is given the journal in memory is empty, and
+    // saving it would replace the real one.
+    if (g_passwordPending) {
+        LogString(QStringLiteral("Can't save before the journal's password is given"));
+        if (failure)
+            *failure = QStringLiteral("The journal's password has not been given yet.");
+        return false;
+    }
+    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
+    if (!bytes) {
+        if (failure)
+            *failure = QStringLiteral("The journal could not be enciphered.");
+        return false;
+    }
+    const QByteArray& text = *bytes;
     const QFileInfo current(g_databasePath);
     const QString folder = current.absolutePath() + u'/';
     const QString backup = folder + QStringLiteral("Duderud~.") + current.suffix();
-    // Without a password the journal is written as plain XML; the backup of
-    // the enciphered form is then out of date.
-    const QString extension = QStringLiteral("xml");
-    const QString otherExtension = QStringLiteral("xml_pp");
+    // The journal is written plain or enciphered; the backup of the other
+    // form is then out of date.
+    const bool enciphered = g_passwordHash.has_value();
+    const QString extension = enciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml");
+    const QString otherExtension = enciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
     const QString newPath = folder + current.completeBaseName() + u'.' + extension;
     QFile::remove(folder + QStringLiteral("Duderud~.") + otherExtension);
 
@@ -494,6 +510,8 @@ bool SaveJournal(QString* failure) {
     }
     g_databasePath = newPath;
     g_databaseStamp = StampOfFile(newPath);
+    if (enciphered && current.suffix() != extension)
+        EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
     if (g_checkDeletedImages) {
         deleteUnusedPictures();
         g_checkDeletedImages = false;

@@ -2,6 +2,7 @@
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
+#include "EncipheredJournal.h"
 #include "MKCollections.h"
 #include "PimFields.h"
 
@@ -211,5 +212,6 @@ void ResetJournalState() {
     g_haveBookDatabase = false;
     g_fixedFile = false;
     g_journalDamaged = false;
+    ResetJournalPassword();
     hooksSlot() = {};
 }

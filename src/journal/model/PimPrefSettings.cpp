@@ -1,6 +1,7 @@
 #include "PimPrefSettings.h"
 
 #include "AppInfo.h"
+#include "Defaults.h"
 
 namespace {
 
@@ -31,6 +32,23 @@ QString DirectPrefKey(PimDirectPref pref) {
         return QStringLiteral("revudorer.search");
     case PimDirectPref::WindowFrame:
         return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.windowFrame");
+    case PimDirectPref::ProgramKey:
+        return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.programKey");
+    case PimDirectPref::CryptSetting:
+        return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.cryptSetting");
     }
     return {};
+}
+
+QString JournalProgramKey() {
+    const QString key = DirectPrefKey(PimDirectPref::ProgramKey);
+    const Defaults& defaults = Defaults::standard();
+    return defaults.hasStoredValue(key) ? defaults.stringForKey(key) : QStringLiteral("Q7#Km4x");
+}
+
+QByteArray JournalCryptSetting() {
+    const QString key = DirectPrefKey(PimDirectPref::CryptSetting);
+    const Defaults& defaults = Defaults::standard();
+    return defaults.hasStoredValue(key) ? defaults.stringForKey(key).toUtf8()
+                                        : QByteArrayLiteral("_3p/.MVQD");
 }

@@ -6,6 +6,7 @@
 
 #include "Kolor.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -136,6 +137,14 @@ enum class PimDirectPref {
     SuppressDeleteQuery, // bool: Delete Entry asks no question
     RecentSearches,      // string list: the search field's recent searches
     WindowFrame,         // bytes: the journal window's size, place and state at the last quit
+    ProgramKey,          // string: the key the password hash is enciphered under in the file
+    CryptSetting,        // string: the extended-DES crypt setting every password hash uses
 };
 
 QString DirectPrefKey(PimDirectPref pref);
+
+// The enciphered journal's two fixed values. They are settings rather than
+// secrets: the file format is shared with other programs, which need the
+// same values to open it, so they protect nothing by being hidden.
+QString JournalProgramKey();
+QByteArray JournalCryptSetting();

@@ -5,6 +5,7 @@
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
 #include "DurableFile.h"
+#include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalInstance.h"
 #include "JournalState.h"
@@ -16,10 +17,12 @@
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
+#include "PimJournalPassword.h"
 #include "PimJournalWindow.h"
 #include "PimMainMenu.h"
 #include "PimPrefController.h"
 #include "PimPrefWindow.h"
+#include "PimSupportAddress.h"
 #include "PimWindowController.h"
 #include "SunCursor.h"
 #include "TerminationSignals.h"
@@ -41,8 +44,6 @@
 
 namespace {
 
-// Where the start-up failure sends the user for help.
-const char* const kMakerWebAddress = "https://tesslywren.com/support";
 constexpr int kFirstRunMinimumWidth = 1250;
 constexpr float kFirstRunWidthShare = 0.67f;
 constexpr int kNumberedConfigurations = 9;
@@ -81,6 +82,7 @@ PimAppController::PimAppController() {
     PimPrefController::sharedInstance();
     m_windowController = std::make_unique<PimWindowController>();
     m_fieldMenu = BuildMainMenu(m_windowController->window()->menuBar()).fieldMenu;
+    m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
 
     SetJournalHooks({[](const QString& message, const QString& moreInfo) {
         MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
@@ -88,6 +90,8 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
+    setActionHandler(QStringLiteral("changePassword:"),
+                     [this](QObject*) { m_journalPassword->changePassword(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -142,10 +146,10 @@ bool PimAppController::applicationDidFinishLaunching() {
         if (!ReadCurrentFile(&failure))
             return startupFailed(g_databasePath, failure);
     } else if (QFileInfo::exists(enciphered)) {
-        // This build cannot open an enciphered journal; starting a new one
-        // beside it would hide it behind an empty journal.
-        return startupFailed(enciphered,
-                             tr("This version of Duderud can't read an enciphered journal."));
+        g_databasePath = enciphered;
+        QString failure;
+        if (!ReadEncipheredFile(&failure))
+            return startupFailed(enciphered, failure);
     } else {
         g_databaseStamp.reset();
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
@@ -240,6 +244,12 @@ std::optional<QRect> FirstRunFrame(const QRect& visible) {
         return std::nullopt;
     const int width = int(std::floor(float(visible.width()) * kFirstRunWidthShare));
     return QRect(visible.topLeft(), QSize(width, visible.height()));
+}
+
+bool PimAppController::validateAction(const QString& action, QAction* item) {
+    if (action == QLatin1String("changePassword:"))
+        return m_journalPassword->validateCommand(item);
+    return Responder::validateAction(action, item);
 }
 
 bool PimAppController::applicationShouldTerminate() {

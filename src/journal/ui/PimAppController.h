@@ -18,6 +18,7 @@
 #include <optional>
 
 class JournalInstance;
+class PimJournalPassword;
 class PimWindowController;
 class QMenu;
 class TerminationSignals;
@@ -30,6 +31,8 @@ public:
     ~PimAppController() override;
 
     PimWindowController& windowController() const { return *m_windowController; }
+    // The journal's password prompt and command.
+    PimJournalPassword& journalPassword() const { return *m_journalPassword; }
     QMenu* fieldMenu() const { return m_fieldMenu; }
 
     // Makes the kernel.
@@ -66,6 +69,8 @@ public:
     int32_t lastEntryDay() const { return m_lastEntryDay; }
     void setLastEntryDay(int32_t day) { m_lastEntryDay = day; }
 
+    bool validateAction(const QString& action, QAction* item) override;
+
 private:
     PimAppController();
     // Logs and shows "Startup failed." naming `file` and `reason`; answers false.
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<TerminationSignals> m_signals;
     // The exit code when the start-up did not finish.
     int m_startupExitCode = EXIT_FAILURE;
+    std::unique_ptr<PimJournalPassword> m_journalPassword;
     QMenu* m_fieldMenu = nullptr;
     int32_t m_lastEntryDay = 0;
 };

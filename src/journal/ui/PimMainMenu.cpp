@@ -25,6 +25,9 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     ActionRouter::addMenuAction(file, QObject::tr("Save"), QStringLiteral("saveDocument:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Password Protect Duderud..."),
+                                QStringLiteral("changePassword:"));
+    file->addSeparator();
     ActionRouter::addMenuAction(file, QObject::tr("Preferences..."),
                                 QStringLiteral("showPreferences:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_Comma));

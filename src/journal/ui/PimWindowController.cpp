@@ -3,6 +3,7 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
+#include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKAlert.h"
@@ -499,6 +500,10 @@ PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failur
 }
 
 bool PimWindowController::validateAction(const QString& action, QAction* item) {
+    // Until the enciphered journal's password is given the journal shown is
+    // empty: nothing may change it or save it over the real one.
+    if (g_passwordPending)
+        return false;
     if (action == QLatin1String("setView:")) {
         item->setChecked(item->data().toInt() == g_viewMode);
         return true;

@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "Defaults.h"
 #include "KeychainItem.h"
+#include "MKEncryption.h"
 #include "MKMemory.h"
 
 #include <memory>
@@ -33,12 +34,36 @@ void MKPasswordManager::setUseKeychain(bool use) {
     Defaults::standard().setBool(m_keychainKey, use);
 }
 
-std::optional<QString> MKPasswordManager::passwordForService(const QString& service,
-                                                             const QString& account) const {
-    const std::optional<QByteArray> password = KeychainItem::password(service, account);
+std::optional<QString>
+MKPasswordManager::passwordFromKeychain(const QString& account,
+                                        const std::optional<QString>& expected,
+                                        const QByteArray& setting) const {
+    if (!expected)
+        return std::nullopt;
+    std::optional<QString> password = passwordForService(m_service, account);
     if (!password)
         return std::nullopt;
-    return QString::fromUtf8(*password);
+    const std::optional<QString> hash = EncryptPassword(*password, setting);
+    if (!hash)
+        return std::nullopt;
+    if (*hash == *expected)
+        return password;
+    password->fill(u'\0');
+    KeychainItem::remove(m_service, account);
+    return std::nullopt;
+}
+
+std::optional<QString> MKPasswordManager::passwordForService(const QString& service,
+                                                             const QString& account) const {
+    QString failure;
+    std::optional<QByteArray> password = KeychainItem::password(service, account, &failure);
+    if (!failure.isEmpty())
+        LogString(QStringLiteral("Password fetch failed for account %1: %2").arg(account, failure));
+    if (!password)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(*password);
+    password->fill('\0');
+    return text;
 }
 
 void MKPasswordManager::storePassword(const std::optional<QString>& password,

@@ -3,6 +3,7 @@
 // user's choice whether passwords are kept there at all.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -34,8 +35,16 @@ public:
     bool useKeychain() const { return m_useKeychain; }
     void setUseKeychain(bool use);
 
+    // The account's stored password when its hash under the crypt `setting`
+    // equals `expected`. A stored password whose hash differs from the
+    // expected one no longer opens anything and its item is deleted; without
+    // an expected hash, or when the hash cannot be made, nothing is deleted
+    // and nothing is answered.
+    std::optional<QString> passwordFromKeychain(const QString& account,
+                                                const std::optional<QString>& expected,
+                                                const QByteArray& setting) const;
     // The password stored for the service and account, or none when there
-    // is no such item or it cannot be read.
+    // is no such item or it cannot be read (the keychain's reason is logged).
     std::optional<QString> passwordForService(const QString& service, const QString& account) const;
     // Stores the account's password with this manager's service, label and
     // description; while the keychain is not used, the account's item is

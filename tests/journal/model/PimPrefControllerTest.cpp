@@ -212,6 +212,17 @@ TEST_F(PrefStore, DirectSettingsKeepTheirOwnValuesThroughTermination) {
         Defaults::standard().hasStoredValue(DirectPrefKey(PimDirectPref::SuppressDeleteQuery)));
 }
 
+TEST_F(PrefStore, EncipheredJournalValuesHaveDefaultsAndCanBeSet) {
+    EXPECT_EQ(DirectPrefKey(PimDirectPref::ProgramKey), prefixed("journal.programKey"));
+    EXPECT_EQ(DirectPrefKey(PimDirectPref::CryptSetting), prefixed("journal.cryptSetting"));
+    EXPECT_EQ(JournalProgramKey(), QStringLiteral("Q7#Km4x"));
+    EXPECT_EQ(JournalCryptSetting(), QByteArrayLiteral("_3p/.MVQD"));
+    store(DirectPrefKey(PimDirectPref::ProgramKey), QStringLiteral("Other1!"));
+    store(DirectPrefKey(PimDirectPref::CryptSetting), QStringLiteral("_J9..rasm"));
+    EXPECT_EQ(JournalProgramKey(), QStringLiteral("Other1!"));
+    EXPECT_EQ(JournalCryptSetting(), QByteArrayLiteral("_J9..rasm"));
+}
+
 TEST_F(PrefStore, WrittenValuesReadBackAfterARestart) {
     PimPrefController& prefs = PimPrefController::sharedInstance();
     // Every setting away from its first-run value.

@@ -4,6 +4,7 @@
 #include "DayIndex.h"
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
+#include "EncipheredJournal.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "KeychainItem.h"
@@ -267,8 +268,10 @@ TEST_F(AppStart, EncipheredJournalAloneIsNotReplacedByANewOne) {
     ASSERT_TRUE(QDir().mkpath(journalFolder()));
     const QByteArray enciphered("aGFzaA==,hint,Y2lwaGVy");
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", enciphered));
-    EXPECT_FALSE(start());
-    EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
+    // The journal waits for its password.
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(g_passwordPending);
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
     EXPECT_TRUE(dateEntries().isEmpty());
     EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), enciphered);
     EXPECT_FALSE(QFileInfo::exists(journalPath()));

@@ -3,6 +3,8 @@
 #include "AppInfo.h"
 #include "Defaults.h"
 #include "KeychainItem.h"
+#include "MKEncryption.h"
+#include "QStringPrinter.h"
 #include "TestSupport.h"
 
 #include <QUuid>
@@ -85,6 +87,42 @@ TEST_F(PasswordManager, NoPasswordAnEmptyOneOrNoKeychainRemovesTheItem) {
     manager().setUseKeychain(false);
     manager().storePassword(QStringLiteral("new"), m_account);
     EXPECT_EQ(stored(), std::nullopt);
+}
+
+TEST_F(PasswordManager, FetchAnswersOnlyAMatchingPasswordAndDeletesOnlyAKnownMismatch) {
+    const QByteArray setting = QByteArrayLiteral("_3p/.MVQD");
+    const std::optional<QString> rightHash = EncryptPassword(QStringLiteral("right one"), setting);
+    const std::optional<QString> otherHash = EncryptPassword(QStringLiteral("other one"), setting);
+    ASSERT_TRUE(rightHash && otherHash);
+    const struct {
+        const char* what;
+        std::optional<QString> expected;
+        QByteArray setting;
+        std::optional<QString> answer;
+        bool itemKept;
+    } cases[] = {
+        {"matching hash", rightHash, setting, QStringLiteral("right one"), true},
+        {"another password's hash", otherHash, setting, std::nullopt, false},
+        {"an empty hash", QString(), setting, std::nullopt, false},
+        // The journal's hash could not be read: the stored password may
+        // still be the right one.
+        {"no hash", std::nullopt, setting, std::nullopt, true},
+        {"a setting crypt refuses", rightHash, QByteArrayLiteral("bad!"), std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager().setUseKeychain(true);
+        manager().storePassword(QStringLiteral("right one"), m_account);
+        ASSERT_EQ(stored(), QStringLiteral("right one"));
+        EXPECT_EQ(manager().passwordFromKeychain(m_account, c.expected, c.setting), c.answer);
+        EXPECT_EQ(stored().has_value(), c.itemKept);
+        // A second fetch after a deletion finds nothing.
+        if (!c.itemKept) {
+            EXPECT_EQ(manager().passwordFromKeychain(m_account, rightHash, setting), std::nullopt);
+        }
+    }
+    KeychainItem::remove(m_service, m_account);
+    EXPECT_EQ(manager().passwordFromKeychain(m_account, rightHash, setting), std::nullopt);
 }
 
 } // namespace

@@ -1,0 +1,151 @@
+#include "EncipheredJournal.h"
+
+#include "DurableFile.h"
+#include "JournalFile.h"
+#include "JournalState.h"
+#include "MKEncryption.h"
+#include "MKMemory.h"
+#include "MKPasswordManager.h"
+#include "MKXmlDecoder.h"
+#include "NotificationQueue.h"
+#include "PimPrefSettings.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+std::optional<QString> g_passwordHash;
+QString g_passwordHint;
+bool g_passwordPending = false;
+
+namespace {
+
+std::optional<QString> decipherJournalText(const QString& thirdPart, const QString& hash) {
+    SetEncryptionPassword(hash);
+    return UnencryptString(thirdPart);
+}
+
+} // namespace
+
+std::optional<JournalContainer> SplitJournalContainer(const QString& text) {
+    const qsizetype first = text.indexOf(u',');
+    const qsizetype last = text.lastIndexOf(u',');
+    if (first < 0 || last == first)
+        return std::nullopt;
+    return JournalContainer{text.left(first), text.mid(first + 1, last - first - 1),
+                            text.mid(last + 1)};
+}
+
+std::optional<QByteArray> ComposeJournalContainer(const QString& hash, const QString& hint,
+                                                  const QString& xml) {
+    SetEncryptionPassword(JournalProgramKey());
+    const std::optional<QString> firstPart = EncryptString(hash);
+    SetEncryptionPassword(hash);
+    const std::optional<QString> thirdPart = EncryptString(xml);
+    if (!firstPart || !thirdPart)
+        return std::nullopt;
+    return (*firstPart + u',' + hint + u',' + *thirdPart).toUtf8();
+}
+
+std::optional<QByteArray> JournalFileBytes(const QString& xml) {
+    if (!g_passwordHash)
+        return xml.toUtf8();
+    std::optional<QByteArray> bytes = ComposeJournalContainer(*g_passwordHash, g_passwordHint, xml);
+    if (!bytes)
+        LogString(QStringLiteral("Can't encrypt database"));
+    return bytes;
+}
+
+bool ReadEncryptedJournal(const QString& thirdPart, const QString& hash) {
+    const std::optional<QString> xml = decipherJournalText(thirdPart, hash);
+    if (!xml)
+        return false;
+    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::create(*xml);
+    return decoder && ReadJournalXml(*decoder);
+}
+
+bool PasswordOpensJournal(const QString& password, const QString& thirdPart) {
+    const std::optional<QString> hash = EncryptPassword(password, JournalCryptSetting());
+    if (!hash)
+        return false;
+    const std::optional<QString> xml = decipherJournalText(thirdPart, *hash);
+    if (!xml)
+        return false;
+    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::create(*xml);
+    return decoder && decoder->getNextTag() && decoder->startTag() &&
+           decoder->xmlTag() == u"journal";
+}
+
+bool ReadEncipheredFile(QString* failure) {
+    const auto fail = [failure](const QString& reason) {
+        LogString(QStringLiteral("Encrypted file read failed (%1): %2").arg(g_databasePath, reason));
+        if (failure)
+            *failure = reason;
+        return false;
+    };
+    g_databaseStamp = StampOfFile(g_databasePath);
+    QFile file(g_databasePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return fail(QStringLiteral("The file is not UTF-8 text."));
+    const std::optional<JournalContainer> container = SplitJournalContainer(text);
+    if (!container)
+        return fail(QStringLiteral("The file is not an enciphered journal."));
+    SetEncryptionPassword(JournalProgramKey());
+    g_passwordHash = UnencryptString(container->firstPart);
+    g_passwordHint = container->hint;
+
+    std::optional<QString> password = MKPasswordManager::sharedInstance().passwordFromKeychain(
+        QString::fromLatin1(kJournalPasswordAccount), g_passwordHash, JournalCryptSetting());
+    if (password) {
+        password->fill(u'\0');
+        g_fixedFile = false;
+        if (!ReadEncryptedJournal(container->thirdPart, *g_passwordHash))
+            return fail(QStringLiteral("The journal in the file can't be deciphered or read."));
+        // A repair made while reading counts as a change, as for a plain journal.
+        if (g_fixedFile)
+            g_dirty = true;
+        return true;
+    }
+    g_passwordPending = true;
+    NotificationQueue::defaultQueue().enqueue(
+        {QString::fromLatin1(kNeedPasswordNotification),
+         nullptr,
+         {{QString::fromLatin1(kEncryptKey), container->thirdPart}}});
+    return true;
+}
+
+void EncipherPlainBackup(const QString& plainBackup, const QString& encipheredBackup) {
+    QFile plain(plainBackup);
+    if (plain.exists()) {
+        std::optional<QString> failure;
+        std::optional<QByteArray> bytes;
+        if (!plain.open(QIODevice::ReadOnly))
+            failure = plain.errorString();
+        else if (!(bytes = JournalFileBytes(QString::fromUtf8(plain.readAll()))))
+            failure = QStringLiteral("it can't be enciphered");
+        else if (const auto written =
+                     ReplaceFile(encipheredBackup, encipheredBackup, QString(), *bytes))
+            failure = written->reason;
+        plain.close();
+        if (failure)
+            LogString(QStringLiteral("Can't keep the backup %1 enciphered: %2")
+                          .arg(encipheredBackup, *failure));
+    }
+    // Even without an enciphered copy, the plain one must go: the journal
+    // itself is safely written.
+    if (plain.exists() && !plain.remove())
+        LogString(QStringLiteral("Can't remove the plain backup %1: %2")
+                      .arg(plainBackup, plain.errorString()));
+}
+
+void ResetJournalPassword() {
+    g_passwordHash.reset();
+    g_passwordHint.clear();
+    g_passwordPending = false;
+}

@@ -1,0 +1,134 @@
+#include "PimJournalPassword.h"
+
+#include "EncipheredJournal.h"
+#include "JournalState.h"
+#include "MKAlert.h"
+#include "MKEncryption.h"
+#include "MKPasswordManager.h"
+#include "MKPasswordSheets.h"
+#include "MKUndoManager.h"
+#include "NotificationCenter.h"
+#include "PimJournalWindow.h"
+#include "PimNotifications.h"
+#include "PimPrefSettings.h"
+#include "PimScrollView.h"
+#include "PimSupportAddress.h"
+#include "PimWindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+
+QString account() {
+    return QString::fromLatin1(kJournalPasswordAccount);
+}
+
+} // namespace
+
+PimJournalPassword::PimJournalPassword(PimWindowController& controller) : m_controller(controller) {
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(kNeedPasswordNotification), [this](const Notification& note) {
+            askForPassword(note.userInfo.value(QString::fromLatin1(kEncryptKey)).toString());
+        });
+}
+
+void PimJournalPassword::setJournalEnabled(bool enabled) {
+    PimJournalWindow* window = m_controller.window();
+    window->scrollView()->setEnabled(enabled);
+    window->searchField()->setEnabled(enabled);
+}
+
+void PimJournalPassword::askForPassword(const QString& thirdPart) {
+    m_encryptedXml = thirdPart;
+    setJournalEnabled(false);
+    // Without a readable hash, a password counts when it opens the journal.
+    const auto opens = [thirdPart](const QString& password) {
+        return PasswordOpensJournal(password, thirdPart);
+    };
+    m_sheet = MKPasswordVerifyDialog::verifyPassword(
+        g_passwordHash, JournalCryptSetting(), g_passwordHint,
+        tr("The journal is password-protected."), m_controller.window(), 0,
+        [this](QDialog&, bool ok, PasswordInfo info) { passwordValidated(ok, std::move(info)); },
+        opens);
+}
+
+void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
+    const QString encrypted = std::exchange(m_encryptedXml, QString());
+    if (!valid)
+        return quit();
+    std::optional<QString> password = info.takePassword();
+    // A container whose first part was unreadable is opened by the hash of
+    // the password that deciphers it; the next save writes a sound first part.
+    if (!g_passwordHash)
+        g_passwordHash = EncryptPassword(*password, JournalCryptSetting());
+    if (!g_passwordHash || !ReadEncryptedJournal(encrypted, *g_passwordHash)) {
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("Startup failed."),
+            tr("I couldn't open the journal file. Please contact Tessly Wren for help at %1.")
+                .arg(QLatin1String(kMakerWebAddress)));
+        password->fill(u'\0');
+        return quit();
+    }
+    g_passwordPending = false;
+    setJournalEnabled(true);
+    m_controller.selectDays();
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification),
+                                             &m_controller,
+                                             {{QString::fromLatin1(kLayoutResetKey), true}});
+    MKPasswordManager::sharedInstance().storePassword(password, account());
+    password->fill(u'\0');
+}
+
+void PimJournalPassword::changePassword() {
+    const auto done = [this](QDialog&, bool ok, PasswordInfo info) {
+        passwordSet(ok, std::move(info));
+    };
+    if (g_passwordHash) {
+        std::optional<QString> known = MKPasswordManager::sharedInstance().passwordFromKeychain(
+            account(), g_passwordHash, JournalCryptSetting());
+        m_sheet =
+            MKPasswordChangeDialog::changePassword(known, g_passwordHash, JournalCryptSetting(),
+                                                   g_passwordHint, m_controller.window(), 0, done);
+        if (known)
+            known->fill(u'\0');
+    } else {
+        m_sheet = MKPasswordSetDialog::setPassword(
+            tr("Do you want to protect the contents of your journal?"), m_controller.window(), 0,
+            done);
+    }
+}
+
+void PimJournalPassword::passwordSet(bool success, PasswordInfo info) {
+    if (!success)
+        return;
+    std::optional<QString> password = info.takePassword();
+    std::optional<QString> hash;
+    if (password) {
+        hash = EncryptPassword(*password, JournalCryptSetting());
+        if (!hash) {
+            password->fill(u'\0');
+            return;
+        }
+    }
+    MKPasswordManager::sharedInstance().storePassword(password, account());
+    if (password)
+        password->fill(u'\0');
+    g_passwordHash = hash;
+    g_passwordHint = info.hint();
+    g_dirty = true;
+    MKUndoManager::sharedInstance().clearUndo();
+    m_controller.updateEditedMark();
+}
+
+bool PimJournalPassword::validateCommand(QAction* item) const {
+    item->setText(g_passwordHash ? tr("Change Duderud Password...")
+                                 : tr("Password Protect Duderud..."));
+    return !g_passwordPending && !QApplication::activeModalWidget() && !m_sheet;
+}
+
+void PimJournalPassword::quit() {
+    m_quitRequested = true;
+    QCoreApplication::quit();
+}

@@ -1,0 +1,213 @@
+#include "EncipheredJournal.h"
+#include "DateEntryList.h"
+#include "JournalFile.h"
+#include "JournalFixture.h"
+#include "KeychainItem.h"
+#include "MKEncryption.h"
+#include "MKPasswordManager.h"
+#include "NotificationQueue.h"
+#include "PimFields.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace {
+
+// A container made by an independent implementation of the format (a script
+// with the openssl tool and libxcrypt's crypt) for the password "open
+// sesame", the hint "it opens, says me" and one entry.
+const QByteArray kForeignContainer =
+    "BY50ru8I9NkQcmm8AojF3/M=,it opens, says me,"
+    "Ahhj0xl5A4r4iNqisfBFlpVlUuh36qkUzjD2a4GUa02wybMX6eWl7HFWHUMGhAGBfmkVMjz71JUD\n"
+    "P0GaX8kY+jlCDxpRDr8YmfMU1/+LLhI9z9HPTX+u7LGPSOzV39vQ9TR26NcRuA74SM/VqDjT3nTk\n"
+    "b4gfUoBQbFdIpfTqmWWTdi/D+S+swIf89fCWcCtVi0d26wldKsR7";
+
+// Journal files in a folder of their own, and a keychain service of their own.
+class EncipheredJournal : public JournalFolder {
+protected:
+    void SetUp() override {
+        JournalFolder::SetUp();
+        ResetPasswordManager();
+        MKPasswordManager::sharedInstance().setService(m_service);
+    }
+    void TearDown() override {
+        NotificationQueue::defaultQueue().flush();
+        KeychainItem::remove(m_service, QString::fromLatin1(kJournalPasswordAccount));
+        ResetPasswordManager();
+        JournalFolder::TearDown();
+    }
+    QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
+    void addEntry(int32_t day, const QString& lunch) {
+        dateEntries().insert(std::make_unique<PimDateEntry>(day)).setValue(lunch, kFieldLunch);
+    }
+    // Starts again from the start-up state and reads the enciphered file,
+    // which waits for its password.
+    std::optional<QString> readAgainWaiting() {
+        const QString databasePath = g_databasePath;
+        const QString pictures = g_picturesPath;
+        ResetJournalState();
+        g_databasePath = databasePath;
+        g_picturesPath = pictures;
+        if (!ReadEncipheredFile() || !g_passwordPending)
+            return std::nullopt;
+        const std::optional<JournalContainer> container =
+            SplitJournalContainer(QString::fromUtf8(ReadFileBytes(g_databasePath)));
+        return container ? std::optional<QString>(container->thirdPart) : std::nullopt;
+    }
+
+    const QString m_service =
+        QStringLiteral("test.duderud.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+bool anyFileHolds(const QString& folder, const QByteArray& text) {
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (ReadFileBytes(folder + u'/' + name).contains(text))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(EncipheredJournal, ContainerOfAnotherImplementationOpens) {
+    g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
+    ASSERT_TRUE(WriteFileBytes(g_databasePath, kForeignContainer));
+    std::optional<QString> third = readAgainWaiting();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(g_passwordHash, EncryptPassword(QStringLiteral("open sesame"), "_3p/.MVQD"));
+    EXPECT_EQ(g_passwordHint, QStringLiteral("it opens, says me"));
+    EXPECT_TRUE(dateEntries().isEmpty());
+    ASSERT_TRUE(ReadEncryptedJournal(*third, *g_passwordHash));
+    ASSERT_EQ(dateEntries().count(), 1u);
+    EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch),
+              QStringLiteral("Soup, warm"));
+}
+
+TEST_F(EncipheredJournal, SavedWithAPasswordNoPlainTextStays) {
+    addEntry(20230704, QStringLiteral("Soup"));
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_EQ(files(), (QStringList{"Duderud.xml", "Duderud~.xml"}));
+    const JournalSnapshot before = JournalSnapshot::take();
+
+    g_passwordHash = EncryptPassword(QStringLiteral("open sesame"), "_3p/.MVQD");
+    g_passwordHint = QStringLiteral("one, two, three");
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(g_databasePath, path(QStringLiteral("Duderud.xml_pp")));
+    // The plain journal does not survive as the backup.
+    EXPECT_EQ(files(), (QStringList{"Duderud.xml_pp", "Duderud~.xml_pp"}));
+    EXPECT_FALSE(anyFileHolds(m_folder, "<journal"));
+    EXPECT_FALSE(anyFileHolds(m_folder, "Soup"));
+    const std::optional<JournalContainer> backup =
+        SplitJournalContainer(QString::fromUtf8(ReadFileBytes(path("Duderud~.xml_pp"))));
+    ASSERT_TRUE(backup);
+    SetEncryptionPassword(*g_passwordHash);
+    EXPECT_TRUE(UnencryptString(backup->thirdPart).value_or(QString()).contains(u"Soup"));
+
+    const std::optional<QString> hash = g_passwordHash;
+    const std::optional<QString> third = readAgainWaiting();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(g_passwordHint, QStringLiteral("one, two, three"));
+    EXPECT_EQ(g_passwordHash, hash);
+    ASSERT_TRUE(ReadEncryptedJournal(*third, *hash));
+    EXPECT_EQ(JournalSnapshot::take(), before);
+}
+
+TEST_F(EncipheredJournal, NothingIsSavedWhileThePasswordIsPending) {
+    g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
+    ASSERT_TRUE(WriteFileBytes(g_databasePath, kForeignContainer));
+    ASSERT_TRUE(readAgainWaiting());
+    g_dirty = true;
+    EXPECT_FALSE(SaveJournal());
+    EXPECT_EQ(files(), QStringList{"Duderud.xml_pp"});
+    EXPECT_EQ(ReadFileBytes(g_databasePath), kForeignContainer);
+}
+
+TEST_F(EncipheredJournal, RemovingThePasswordKeepsTheEncipheredBackupForOneSave) {
+    addEntry(20230704, QStringLiteral("Soup"));
+    g_passwordHash = EncryptPassword(QStringLiteral("open sesame"), "_3p/.MVQD");
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray enciphered = ReadFileBytes(g_databasePath);
+    g_passwordHash.reset();
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(files(), (QStringList{"Duderud.xml", "Duderud~.xml_pp"}));
+    EXPECT_EQ(ReadFileBytes(path("Duderud~.xml_pp")), enciphered);
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(files(), (QStringList{"Duderud.xml", "Duderud~.xml"}));
+}
+
+TEST_F(EncipheredJournal, APasswordGivenBackAtOnceEnciphersTheBackupOverTheOldOne) {
+    addEntry(20230704, QStringLiteral("Soup"));
+    g_passwordHash = EncryptPassword(QStringLiteral("open sesame"), "_3p/.MVQD");
+    ASSERT_TRUE(SaveJournal());
+    g_passwordHash.reset();
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_EQ(files(), (QStringList{"Duderud.xml", "Duderud~.xml_pp"}));
+
+    addEntry(20230705, QStringLiteral("Stew"));
+    g_passwordHash = EncryptPassword(QStringLiteral("sesame again"), "_3p/.MVQD");
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(files(), (QStringList{"Duderud.xml_pp", "Duderud~.xml_pp"}));
+    EXPECT_FALSE(anyFileHolds(m_folder, "<journal"));
+    // The backup is the plain journal of the save before, now enciphered.
+    const std::optional<JournalContainer> backup =
+        SplitJournalContainer(QString::fromUtf8(ReadFileBytes(path("Duderud~.xml_pp"))));
+    ASSERT_TRUE(backup);
+    SetEncryptionPassword(*g_passwordHash);
+    const QString text = UnencryptString(backup->thirdPart).value_or(QString());
+    EXPECT_TRUE(text.contains(u"Soup"));
+    EXPECT_FALSE(text.contains(u"Stew"));
+}
+
+TEST_F(EncipheredJournal, KeychainPasswordOpensWithoutAsking) {
+    g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
+    ASSERT_TRUE(WriteFileBytes(g_databasePath, kForeignContainer));
+    MKPasswordManager& manager = MKPasswordManager::sharedInstance();
+    manager.setUseKeychain(true);
+    manager.storePassword(QStringLiteral("open sesame"),
+                          QString::fromLatin1(kJournalPasswordAccount));
+    ASSERT_TRUE(ReadEncipheredFile());
+    EXPECT_FALSE(g_passwordPending);
+    EXPECT_EQ(NotificationQueue::defaultQueue().pendingCount(), 0);
+    EXPECT_EQ(dateEntries().count(), 1u);
+}
+
+TEST_F(EncipheredJournal, UnreadableFirstPartStillOpensWithTheRightPassword) {
+    QByteArray damaged = kForeignContainer;
+    damaged.replace(0, 4, "!!!!");
+    g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
+    ASSERT_TRUE(WriteFileBytes(g_databasePath, damaged));
+    MKPasswordManager& manager = MKPasswordManager::sharedInstance();
+    manager.setUseKeychain(true);
+    manager.storePassword(QStringLiteral("open sesame"),
+                          QString::fromLatin1(kJournalPasswordAccount));
+    const std::optional<QString> third = readAgainWaiting();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(g_passwordHash, std::nullopt);
+    // No hash to compare with: the stored password is kept, not deleted.
+    EXPECT_EQ(manager.passwordForService(m_service, QString::fromLatin1(kJournalPasswordAccount)),
+              QStringLiteral("open sesame"));
+    EXPECT_FALSE(PasswordOpensJournal(QStringLiteral("wrong one"), *third));
+    EXPECT_TRUE(PasswordOpensJournal(QStringLiteral("open sesame"), *third));
+}
+
+TEST_F(EncipheredJournal, BrokenContainersFailTheRead) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* log;
+    } cases[] = {
+        {"one comma", "abc,def", "Illegal encrypted file"},
+        {"no comma", "abcdef", "Illegal encrypted file"},
+        {"not UTF-8", "a,\xff,b", "Encrypted file read failed"},
+    };
+    g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(g_databasePath, c.bytes));
+        EXPECT_FALSE(ReadEncipheredFile());
+        EXPECT_TRUE(logged(QString::fromLatin1(c.log)));
+    }
+}
+
+} // namespace

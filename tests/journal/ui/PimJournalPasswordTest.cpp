@@ -1,0 +1,205 @@
+#include "PimJournalPassword.h"
+
+#include "AppInfo.h"
+#include "DateEntryList.h"
+#include "EncipheredJournal.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "KeychainItem.h"
+#include "MKEncryption.h"
+#include "MKPasswordManager.h"
+#include "MKPasswordSheets.h"
+#include "MKUndoManager.h"
+#include "PimAppController.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimPrefSettings.h"
+#include "PimScrollView.h"
+#include "PimWindowController.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+class JournalPassword : public JournalApp {
+protected:
+    void TearDown() override {
+        KeychainItem::remove(AppInfo::bundleIdentifier(),
+                             QString::fromLatin1(kJournalPasswordAccount));
+        JournalApp::TearDown();
+    }
+    static PimJournalPassword& flows() {
+        return PimAppController::sharedInstance().journalPassword();
+    }
+    template <typename Sheet> static Sheet* waitForSheet() {
+        ProcessEventsUntil([] { return dynamic_cast<Sheet*>(flows().sheet()) != nullptr; });
+        return dynamic_cast<Sheet*>(flows().sheet());
+    }
+    static void type(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+    // The menu item of an action, validated as the menu would before showing.
+    static QAction* validatedItem(const QString& action) {
+        for (QAction* menu : controller().window()->menuBar()->actions()) {
+            for (QAction* item : menu->menu()->actions()) {
+                if (ActionRouter::actionOf(item) == action) {
+                    ActionRouter::validateMenu(menu->menu());
+                    return item;
+                }
+            }
+        }
+        return nullptr;
+    }
+    std::map<QString, QByteArray> folderBytes() const {
+        std::map<QString, QByteArray> bytes;
+        for (const QString& name : QDir(journalFolder()).entryList(QDir::Files | QDir::Hidden))
+            bytes[name] = ReadFileBytes(journalFolder() + u'/' + name);
+        return bytes;
+    }
+    // Sets a password through the command's sheet.
+    void setPassword(const QString& password, const QString& hint, bool keychain) {
+        ASSERT_EQ(validatedItem(QStringLiteral("changePassword:"))->text(),
+                  QStringLiteral("Password Protect Duderud..."));
+        flows().changePassword();
+        auto* sheet = waitForSheet<MKPasswordSetDialog>();
+        ASSERT_NE(sheet, nullptr);
+        type(sheet->password1Field(), password);
+        type(sheet->password2Field(), password);
+        type(sheet->hintField(), hint);
+        sheet->keychainBox()->setChecked(keychain);
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    }
+};
+
+TEST_F(JournalPassword, ProtectedJournalRoundTrip) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    controller().addEntryForDay(20230704);
+    dateEntries().findDay(20230704)->setValue(QStringLiteral("Soup"), kFieldLunch);
+    controller().saveDocument();
+    controller().addEntryForDay(20230705);
+    ASSERT_TRUE(MKUndoManager::sharedInstance().isUndoAvailable());
+
+    setPassword(QStringLiteral("open sesame"), QStringLiteral("one, two"), false);
+    // Setting a password is a change of its own, and nothing to undo.
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    EXPECT_EQ(validatedItem(QStringLiteral("changePassword:"))->text(),
+              QStringLiteral("Change Duderud Password..."));
+    controller().saveDocument();
+    EXPECT_FALSE(g_dirty);
+    for (const auto& [name, bytes] : folderBytes())
+        EXPECT_FALSE(bytes.contains("<journal")) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journalPath()));
+
+    // Not in the keychain: the start asks, showing the hint.
+    ASSERT_TRUE(restart());
+    EXPECT_TRUE(dateEntries().isEmpty());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    EXPECT_TRUE(verify->hintLabel()->text().contains(QStringLiteral("one, two")));
+    // Nothing may change or save the empty journal shown meanwhile.
+    g_dirty = true;
+    QAction item;
+    for (const char* action : {"saveDocument:", "addRelativeEntry:", "deleteEntry:", "setView:",
+                               MKUndoManager::kUndoAction}) {
+        EXPECT_FALSE(controller().validateAction(QString::fromLatin1(action), &item)) << action;
+    }
+    EXPECT_FALSE(PimAppController::sharedInstance().validateAction(
+        QStringLiteral("changePassword:"), &item));
+    g_dirty = false;
+    EXPECT_FALSE(controller().window()->scrollView()->isEnabled());
+
+    const std::map<QString, QByteArray> before = folderBytes();
+    type(verify->passwordField(), QStringLiteral("wrong one"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    EXPECT_EQ(verify->errorField()->text(), QStringLiteral("Password is incorrect"));
+    EXPECT_EQ(folderBytes(), before);
+
+    verify->passwordField()->clear();
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    verify->keychainBox()->setChecked(true);
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(g_passwordPending);
+    EXPECT_FALSE(flows().quitRequested());
+    ASSERT_NE(dateEntries().findDay(20230704), nullptr);
+    EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch), QStringLiteral("Soup"));
+    EXPECT_TRUE(controller().window()->scrollView()->isEnabled());
+    EXPECT_FALSE(g_dirty);
+
+    // Kept in the keychain: the next start asks nothing.
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(g_passwordPending);
+    EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch), QStringLiteral("Soup"));
+    QTest::qWait(20);
+    EXPECT_EQ(flows().sheet(), nullptr);
+}
+
+TEST_F(JournalPassword, CancelAtThePromptQuitsWithoutChanges) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    controller().addEntryForDay(20230704);
+    setPassword(QStringLiteral("open sesame"), QString(), false);
+    controller().saveDocument();
+    ASSERT_TRUE(restart());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    const std::map<QString, QByteArray> before = folderBytes();
+    QTest::mouseClick(verify->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(flows().quitRequested());
+    EXPECT_FALSE(g_dirty);
+    EXPECT_TRUE(PimAppController::sharedInstance().applicationShouldTerminate());
+    EXPECT_EQ(folderBytes(), before);
+}
+
+TEST_F(JournalPassword, UnreadableJournalAfterTheRightPasswordFailsTheStart) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const std::optional<QString> hash =
+        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
+    ASSERT_TRUE(hash);
+    const std::optional<QByteArray> container =
+        ComposeJournalContainer(*hash, QString(), QStringLiteral("not a journal"));
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *container));
+    ASSERT_TRUE(start());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
+    EXPECT_TRUE(flows().quitRequested());
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), *container);
+}
+
+TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    controller().addEntryForDay(20230704);
+    setPassword(QStringLiteral("open sesame"), QString(), true);
+    controller().saveDocument();
+    const QByteArray enciphered = ReadFileBytes(journalFolder() + "/Duderud.xml_pp");
+
+    flows().changePassword();
+    auto* change = waitForSheet<MKPasswordChangeDialog>();
+    ASSERT_NE(change, nullptr);
+    // The keychain's copy fills in the old password.
+    EXPECT_EQ(change->oldPasswordField()->text(), QStringLiteral("open sesame"));
+    QTest::mouseClick(change->okButton(), Qt::LeftButton);
+    EXPECT_EQ(g_passwordHash, std::nullopt);
+    EXPECT_FALSE(KeychainItem::password(AppInfo::bundleIdentifier(),
+                                        QString::fromLatin1(kJournalPasswordAccount)));
+    controller().saveDocument();
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("<journal"));
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud~.xml_pp"), enciphered);
+    EXPECT_FALSE(QFileInfo::exists(journalFolder() + "/Duderud.xml_pp"));
+}
+
+} // namespace
