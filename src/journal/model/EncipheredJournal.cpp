@@ -76,26 +76,35 @@ bool PasswordOpensJournal(const QString& password, const QString& thirdPart) {
 }
 
 bool ReadEncipheredFile(QString* failure) {
-    const auto fail = [failure](const QString& reason) {
-        LogString(QStringLiteral("Encrypted file read failed (%1): %2").arg(g_databasePath, reason));
+    const auto fail = [failure](const QString& reason, const QString& logLine) {
+        LogString(logLine);
         if (failure)
             *failure = reason;
         return false;
     };
+    const auto readFailed = [&fail](const QString& reason, const QString& cause) {
+        return fail(
+            reason,
+            QStringLiteral("Encrypted file read failed (%1): %2.").arg(g_databasePath, cause));
+    };
     g_databaseStamp = StampOfFile(g_databasePath);
     QFile file(g_databasePath);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+        return readFailed(QStringLiteral("The file can't be read: %1.").arg(file.errorString()),
+                          file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("The file can't be read: %1.").arg(file.errorString()));
+        return readFailed(QStringLiteral("The file can't be read: %1.").arg(file.errorString()),
+                          file.errorString());
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        return fail(QStringLiteral("The file is not UTF-8 text."));
+        return readFailed(QStringLiteral("The file is not UTF-8 text."),
+                          QStringLiteral("not UTF-8 text"));
     const std::optional<JournalContainer> container = SplitJournalContainer(text);
     if (!container)
-        return fail(QStringLiteral("The file is not an enciphered journal."));
+        return fail(QStringLiteral("The file is not an enciphered journal."),
+                    QStringLiteral("Illegal encrypted file"));
     SetEncryptionPassword(JournalProgramKey());
     g_passwordHash = UnencryptString(container->firstPart);
     g_passwordHint = container->hint;
@@ -106,7 +115,8 @@ bool ReadEncipheredFile(QString* failure) {
         password->fill(u'\0');
         g_fixedFile = false;
         if (!ReadEncryptedJournal(container->thirdPart, *g_passwordHash))
-            return fail(QStringLiteral("The journal in the file can't be deciphered or read."));
+            return fail(QStringLiteral("The journal in the file can't be deciphered or read."),
+                        QStringLiteral("Can't read the enciphered journal %1").arg(g_databasePath));
         // A repair made while reading counts as a change, as for a plain journal.
         if (g_fixedFile)
             g_dirty = true;

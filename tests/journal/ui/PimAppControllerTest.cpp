@@ -8,9 +8,9 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "KeychainItem.h"
-#include "MKPasswordManager.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
+#include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
@@ -223,9 +223,9 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
          journalPath(), "The file is not a Duderud journal: it begins with <notes>."},
         {"file in the way of the folder", [&] { WriteFileBytes(journalFolder(), "in the way"); },
          pictures, "The folder can't be made: "},
-        {"enciphered", [&] { WriteFileBytes(journalFolder() + "/Duderud.xml_pp", "a,b,c"); },
-         journalFolder() + "/Duderud.xml_pp",
-         "This version of Duderud can't read an enciphered journal."},
+        {"enciphered, but no container",
+         [&] { WriteFileBytes(journalFolder() + "/Duderud.xml_pp", "abcdef"); },
+         journalFolder() + "/Duderud.xml_pp", "The file is not an enciphered journal."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
