@@ -8,6 +8,7 @@
 #include "MKPasswordSheets.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
+#include "PimDayView.h"
 #include "PimJournalWindow.h"
 #include "PimNotifications.h"
 #include "PimPrefSettings.h"
@@ -77,6 +78,9 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification),
                                              &m_controller,
                                              {{QString::fromLatin1(kLayoutResetKey), true}});
+    // The list lost the keyboard while it was disabled; the current day takes it back.
+    if (PimDayView* current = m_controller.currentDayView())
+        current->setFocus(Qt::OtherFocusReason);
     MKPasswordManager::sharedInstance().storePassword(password, account());
     password->fill(u'\0');
 }

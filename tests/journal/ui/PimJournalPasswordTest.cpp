@@ -1,3 +1,4 @@
+#include "PimDayView.h"
 #include "PimJournalPassword.h"
 
 #include "AppInfo.h"
@@ -136,6 +137,10 @@ TEST_F(JournalPassword, ProtectedJournalRoundTrip) {
     EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch), QStringLiteral("Soup"));
     EXPECT_TRUE(controller().window()->scrollView()->isEnabled());
     EXPECT_FALSE(g_dirty);
+    // The list lost the keyboard while it was disabled; the current day has it again.
+    ProcessEventsUntil([] { return flows().sheet() == nullptr; });
+    ASSERT_NE(controller().currentDayView(), nullptr);
+    EXPECT_EQ(controller().window()->focusWidget(), controller().currentDayView());
 
     // Kept in the keychain: the next start asks nothing.
     ASSERT_TRUE(restart());
