@@ -355,9 +355,9 @@ void deleteUnusedPictures() {
 
 } // namespace
 
-QString JournalXml() {
+QByteArray JournalUtf8() {
     const DateEntryList& entries = dateEntries();
-    // The last file's size is a close guess at the text's length, which
+    // The last file's size is a close guess at the text's size, which
     // spares the writer from growing its buffer again and again.
     const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
     MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, entries.count() * 400) + 4096);
@@ -397,11 +397,15 @@ QString JournalXml() {
         writeEntry(encoder, *entry);
     encoder.closeTag(entriesTag);
     encoder.closeTag(journalTag);
-    return encoder.xml();
+    return encoder.utf8();
+}
+
+QString JournalXml() {
+    return QString::fromUtf8(JournalUtf8());
 }
 
 bool SaveJournal() {
-    const QByteArray text = JournalXml().toUtf8();
+    const QByteArray text = JournalUtf8();
     const QFileInfo current(g_databasePath);
     const QString folder = current.absolutePath() + u'/';
     const QString backup = folder + QStringLiteral("Duderud~.") + current.suffix();

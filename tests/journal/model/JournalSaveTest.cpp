@@ -193,10 +193,23 @@ TEST_F(JournalSaving, KilledSaveLeavesTheOldOrTheNewJournal) {
     ASSERT_TRUE(SaveJournal());
     ASSERT_EQ(ReadFileBytes(g_databasePath), second);
 
+    // The kills fall within the time a child takes to start and finish one
+    // save: starting a child costs far more than saving in this process.
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(SaveJournal());
+    const pid_t timed = fork();
+    ASSERT_GE(timed, 0);
+    if (timed == 0) {
+        g_viewMode = 5;
+        _exit(SaveJournal() ? 0 : 1);
+    }
+    int timedStatus = 0;
+    waitpid(timed, &timedStatus, 0);
     const qint64 saveMicroseconds = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
+    ASSERT_EQ(ReadFileBytes(g_databasePath), first);
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_EQ(ReadFileBytes(g_databasePath), second);
 
     std::mt19937 random(11);
     int kills = 0;
