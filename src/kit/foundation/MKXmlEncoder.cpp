@@ -137,9 +137,9 @@ char* Put(char* out, std::string_view text) {
     return std::copy(text.begin(), text.end(), out);
 }
 
-// The most bytes the escaped UTF-8 form of `size` units can take ("&quot;").
+// The most bytes one unit of text can take escaped in UTF-8 ("&quot;").
 constexpr qsizetype kMostEscapedBytes = 6;
-// The most bytes the UTF-8 form of `size` units can take.
+// The most bytes one unit of text can take in UTF-8.
 constexpr qsizetype kMostBytes = 3;
 
 // Writes the printable ASCII units other than the markup characters from the
