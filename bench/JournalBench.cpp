@@ -140,14 +140,14 @@ void BM_SaveJournal(benchmark::State& state) {
 }
 
 // The share of the save spent building the text.
-void BM_JournalXml(benchmark::State& state) {
+void BM_JournalUtf8(benchmark::State& state) {
     ResetJournalState();
     useJournal();
     ReadCurrentFile();
     for (auto _ : state)
-        benchmark::DoNotOptimize(JournalXml());
+        benchmark::DoNotOptimize(JournalUtf8());
 }
-BENCHMARK(BM_JournalXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalUtf8)->Unit(benchmark::kMillisecond);
 
 // The journal's atomic replace by hand: the old file linked as the backup, a
 // new temporary file written and flushed, renamed over the old one, the

@@ -424,9 +424,9 @@ void deleteUnusedPictures() {
 
 } // namespace
 
-QString JournalXml() {
+QByteArray JournalUtf8() {
     const DateEntryList& entries = dateEntries();
-    // The last file's size is a close guess at the text's length, which
+    // The last file's size is a close guess at the text's size, which
     // spares the writer from growing its buffer again and again.
     const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
     MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, entries.count() * 400) + 4096);
@@ -466,7 +466,11 @@ QString JournalXml() {
         writeEntry(encoder, *entry);
     encoder.closeTag(entriesTag);
     encoder.closeTag(journalTag);
-    return encoder.xml();
+    return encoder.utf8();
+}
+
+QString JournalXml() {
+    return QString::fromUtf8(JournalUtf8());
 }
 
 bool SaveJournal(QString* failure) {
@@ -478,7 +482,9 @@ bool SaveJournal(QString* failure) {
             *failure = QStringLiteral("The journal's password has not been given yet.");
         return false;
     }
-    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
+    // Without a password the file is the journal's text, made as UTF-8 at once.
+    const std::optional<QByteArray> bytes =
+        g_passwordHash ? JournalFileBytes(JournalXml()) : std::optional<QByteArray>(JournalUtf8());
     if (!bytes) {
         if (failure)
             *failure = QStringLiteral("The journal could not be enciphered.");

@@ -5,6 +5,7 @@
 
 #include "PimDateEntry.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -36,8 +37,10 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure = nullptr);
 bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,
                      bool pictures, uint64_t* stop = nullptr);
 
-// The journal as an XML document. A picture that is not yet in the
-// "Pictures" folder is moved there first, under the entry's day.
+// The journal as an XML document, in the bytes of its file. A picture that
+// is not yet in the "Pictures" folder is moved there first, under the entry's day.
+QByteArray JournalUtf8();
+// The same document as a string.
 QString JournalXml();
 
 // Writes the whole journal to its file, keeping the previous file as the

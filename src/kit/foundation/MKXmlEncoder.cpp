@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <string_view>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr QStringView kSvgNamespace = u" xmlns=\"http://www.w3.org/2000/svg\"";
+constexpr std::string_view kSvgNamespace = " xmlns=\"http://www.w3.org/2000/svg\"";
 
 // Whether XML 1.0 can carry the unit at `i` (surrogates only as a pair).
 bool IsXmlChar(QStringView text, qsizetype i) {
@@ -90,12 +91,12 @@ std::optional<qsizetype> EscapingGrowth(QStringView text) {
     return growth;
 }
 
-char16_t* Put(char16_t* out, QStringView text) {
+char16_t* PutUnits(char16_t* out, QStringView text) {
     return std::copy(text.utf16(), text.utf16() + text.size(), out);
 }
 
 // Writes the escaped text, EscapingGrowth() units longer than the text.
-char16_t* PutEscaped(char16_t* out, QStringView text) {
+char16_t* PutEscapedUnits(char16_t* out, QStringView text) {
     const char16_t* const units = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype run = PlainRun(units + i, text.size() - i);
@@ -107,24 +108,128 @@ char16_t* PutEscaped(char16_t* out, QStringView text) {
         if (!IsXmlChar(text, i))
             *out++ = u' ';
         else if (c == '&')
-            out = Put(out, u"&amp;");
+            out = PutUnits(out, u"&amp;");
         else if (c == '>')
-            out = Put(out, u"&gt;");
+            out = PutUnits(out, u"&gt;");
         else if (c == '<')
-            out = Put(out, u"&lt;");
+            out = PutUnits(out, u"&lt;");
         else if (c == '"')
-            out = Put(out, u"&quot;");
+            out = PutUnits(out, u"&quot;");
         else
             *out++ = c;
     }
     return out;
 }
 
-// Room for `count` more units at the end of the string, for writing at once.
-char16_t* Extend(QString& text, qsizetype count) {
+// Room for at most `count` more bytes at the end of the text; Finish() then
+// cuts the text back to what was written.
+char* Extend(QByteArray& bytes, qsizetype count) {
+    const qsizetype size = bytes.size();
+    bytes.resize(size + count);
+    return bytes.data() + size;
+}
+
+void Finish(QByteArray& bytes, const char* end) {
+    bytes.resize(end - bytes.constData());
+}
+
+char* Put(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+}
+
+// The most bytes one unit of text can take escaped in UTF-8 ("&quot;").
+constexpr qsizetype kMostEscapedBytes = 6;
+// The most bytes one unit of text can take in UTF-8.
+constexpr qsizetype kMostBytes = 3;
+
+// Writes the printable ASCII units other than the markup characters from the
+// start as bytes and answers how many units that was. Reads and writes eight
+// units at a time where the processor allows, and may write up to eight bytes
+// past the run, which the caller's room covers and the next writes overwrite.
+qsizetype PutAsciiRun(char* out, const char16_t* units, qsizetype size) {
+    qsizetype run = 0;
+#ifdef __SSE2__
+    const __m128i belowSpace = _mm_set1_epi16(0x1F);
+    const __m128i pastAscii = _mm_set1_epi16(0x80);
+    for (; size - run >= 8; run += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + run));
+        // Signed comparisons: units from U+8000 on are negative and fail the first.
+        const __m128i ascii =
+            _mm_and_si128(_mm_cmpgt_epi16(block, belowSpace), _mm_cmplt_epi16(block, pastAscii));
+        const __m128i markup =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'&')),
+                                      _mm_cmpeq_epi16(block, _mm_set1_epi16(u'<'))),
+                         _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'>')),
+                                      _mm_cmpeq_epi16(block, _mm_set1_epi16(u'"'))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + run), _mm_packus_epi16(block, block));
+        const auto bits = uint32_t(_mm_movemask_epi8(_mm_andnot_si128(markup, ascii)));
+        if (bits != 0xFFFF)
+            return run + std::countr_one(bits) / 2;
+    }
+#endif
+    for (; run < size; ++run) {
+        const char16_t c = units[run];
+        if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"')
+            break;
+        out[run] = char(c);
+    }
+    return run;
+}
+
+// Writes the text as UTF-8, as QString::toUtf8() does; at most kMostBytes
+// bytes a unit.
+char* PutText(char* out, QStringView text) {
+    const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype run = PutAsciiRun(out, units, text.size());
+    if (run == text.size())
+        return out + run;
+    const QByteArray rest = text.mid(run).toUtf8();
+    return std::copy(rest.begin(), rest.end(), out + run);
+}
+
+// Writes the text escaped (see createEscapedStringForHtml) as UTF-8; at most
+// kMostEscapedBytes bytes a unit.
+char* PutEscaped(char* out, QStringView text) {
+    const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
-    text.resize(size + count);
-    return reinterpret_cast<char16_t*>(text.data()) + size;
+    for (qsizetype i = 0; i < size; ++i) {
+        const qsizetype run = PutAsciiRun(out, units + i, size - i);
+        out += run;
+        i += run;
+        if (i == size)
+            break;
+        const char16_t c = units[i];
+        if (c == '&') {
+            out = Put(out, "&amp;");
+        } else if (c == '<') {
+            out = Put(out, "&lt;");
+        } else if (c == '>') {
+            out = Put(out, "&gt;");
+        } else if (c == '"') {
+            out = Put(out, "&quot;");
+        } else if (c < 0x20) {
+            *out++ = c == '\t' || c == '\n' || c == '\r' ? char(c) : ' ';
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, units[++i]);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            // A low surrogate here has no high one before it: that would have
+            // been written with it as a pair.
+            *out++ = ' ';
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 // A number's decimal digits, as QString::number writes them.
@@ -149,7 +254,7 @@ QString createEscapedStringForHtml(const QString& text) {
     if (!growth)
         return text;
     QString out(text.size() + *growth, Qt::Uninitialized);
-    PutEscaped(reinterpret_cast<char16_t*>(out.data()), text);
+    PutEscapedUnits(reinterpret_cast<char16_t*>(out.data()), text);
     return out;
 }
 
@@ -162,7 +267,7 @@ QString createUnescapedStringForHtml(const QString& text) {
 MKXmlEncoder::MKXmlEncoder(uint64_t capacity) {
     if (capacity > 0)
         m_xml.reserve(qsizetype(capacity));
-    m_xml += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    m_xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 }
 
 MKXmlEncoder MKXmlEncoder::createForSvg() {
@@ -174,28 +279,30 @@ MKXmlEncoder MKXmlEncoder::createForSvg() {
 
 void MKXmlEncoder::addAttribute(const QString& name, int32_t number) {
     const Digits digits(number);
-    char16_t* out = Extend(m_attributes, name.size() + digits.view().size() + 4);
-    *out++ = u' ';
-    out = Put(out, name);
-    out = Put(out, u"=\"");
-    out = Put(out, digits.view());
-    *out = u'"';
+    char* out = Extend(m_attributes, name.size() * kMostBytes + digits.view().size() + 4);
+    *out++ = ' ';
+    out = PutText(out, name);
+    out = Put(out, "=\"");
+    out = PutText(out, digits.view());
+    *out++ = '"';
+    Finish(m_attributes, out);
 }
 
 void MKXmlEncoder::addAttribute(const QString& name, const QString& string) {
     if (string.isEmpty())
         return;
-    const std::optional<qsizetype> growth = EscapingGrowth(string);
-    char16_t* out = Extend(m_attributes, name.size() + string.size() + growth.value_or(0) + 4);
-    *out++ = u' ';
-    out = Put(out, name);
-    out = Put(out, u"=\"");
-    out = growth ? PutEscaped(out, string) : Put(out, string);
-    *out = u'"';
+    char* out =
+        Extend(m_attributes, name.size() * kMostBytes + string.size() * kMostEscapedBytes + 4);
+    *out++ = ' ';
+    out = PutText(out, name);
+    out = Put(out, "=\"");
+    out = PutEscaped(out, string);
+    *out++ = '"';
+    Finish(m_attributes, out);
 }
 
 void MKXmlEncoder::appendIndent() {
-    std::fill_n(Extend(m_xml, qsizetype(m_level)), m_level, u'\t');
+    m_xml.append(qsizetype(m_level), '\t');
 }
 
 void MKXmlEncoder::openTag(const QString& tag) {
@@ -212,38 +319,34 @@ void MKXmlEncoder::openTag(const QString& tag, const std::optional<QString>& val
 }
 
 void MKXmlEncoder::writeElement(QStringView tag, std::optional<QStringView> value, bool escape) {
-    // The whole element is measured first and then written in one piece.
-    const std::optional<qsizetype> growth =
-        value && escape ? EscapingGrowth(*value) : std::optional<qsizetype>();
+    // Room for the longest form the element can take is made first, and the
+    // element is written into it in one piece.
     const bool namespaced = m_svg && m_empty;
-    qsizetype count = qsizetype(m_level) + 1 + tag.size() + m_attributes.size() +
-                      (namespaced ? kSvgNamespace.size() : 0);
-    if (!value)
-        count += 2;
-    else if (value->isEmpty())
-        count += 3;
-    else
-        count += value->size() + growth.value_or(0) + tag.size() + 5;
-    char16_t* out = Extend(m_xml, count);
-    out = std::fill_n(out, m_level, u'\t');
-    *out++ = u'<';
-    out = Put(out, tag);
+    const qsizetype valueRoom =
+        value ? value->size() * (escape ? kMostEscapedBytes : kMostBytes) : 0;
+    char* out =
+        Extend(m_xml, qsizetype(m_level) + 2 * tag.size() * kMostBytes + m_attributes.size() +
+                          qsizetype(kSvgNamespace.size()) + valueRoom + 6);
+    out = std::fill_n(out, m_level, '\t');
+    *out++ = '<';
+    out = PutText(out, tag);
     if (namespaced)
         out = Put(out, kSvgNamespace);
-    out = Put(out, m_attributes);
+    out = std::copy(m_attributes.cbegin(), m_attributes.cend(), out);
     m_attributes.truncate(0);
     if (!value) {
-        Put(out, u">\n");
+        out = Put(out, ">\n");
         ++m_level;
     } else if (value->isEmpty()) {
-        Put(out, u"/>\n");
+        out = Put(out, "/>\n");
     } else {
-        *out++ = u'>';
-        out = growth ? PutEscaped(out, *value) : Put(out, *value);
-        out = Put(out, u"</");
-        out = Put(out, tag);
-        Put(out, u">\n");
+        *out++ = '>';
+        out = escape ? PutEscaped(out, *value) : PutText(out, *value);
+        out = Put(out, "</");
+        out = PutText(out, tag);
+        out = Put(out, ">\n");
     }
+    Finish(m_xml, out);
     m_pendingChild = false;
     m_empty = false;
 }
@@ -270,18 +373,22 @@ void MKXmlEncoder::closeTag(const QString& tag) {
     // wrapping it round to an indentation of billions of tabs.
     if (m_level > 0)
         --m_level;
-    if (m_pendingChild && m_xml.endsWith(u'\n')) {
+    if (m_pendingChild && m_xml.endsWith('\n')) {
         m_xml.chop(1);
     } else {
         appendIndent();
     }
     m_pendingChild = false;
-    char16_t* out = Extend(m_xml, tag.size() + 4);
-    out = Put(out, u"</");
-    out = Put(out, tag);
-    Put(out, u">\n");
+    char* out = Extend(m_xml, tag.size() * kMostBytes + 4);
+    out = Put(out, "</");
+    out = PutText(out, tag);
+    out = Put(out, ">\n");
+    Finish(m_xml, out);
 }
 
+QString MKXmlEncoder::xml() const {
+    return QString::fromUtf8(m_xml);
+}
 void MKXmlEncoder::saveInsertionPoint() {
     m_insertionStack.append({m_level, uint64_t(m_xml.size())});
 }

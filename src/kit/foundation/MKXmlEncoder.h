@@ -1,8 +1,9 @@
-// Writes XML into a growing string, one element per line, indented with tabs, in the
+// Writes XML as UTF-8 into a growing byte array, one element per line, indented with tabs, in the
 // form MKXmlDecoder reads back: leaves on one line with their text, containers on
 // their own lines, attributes queued before the element they belong to.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -13,7 +14,7 @@
 class MKXmlEncoder {
 public:
     // A writer whose text starts with the XML declaration line; `capacity` is the
-    // expected length in characters (0 for no guess).
+    // expected length in bytes (0 for no guess).
     explicit MKXmlEncoder(uint64_t capacity = 0);
     // A writer for SVG: no declaration; the first element declares the SVG namespace.
     static MKXmlEncoder createForSvg();
@@ -36,7 +37,9 @@ public:
     // Ends the element opened last; the caller passes its name.
     void closeTag(const QString& tag);
 
-    const QString& xml() const { return m_xml; }
+    // The text written so far, as the bytes of a file and as a string.
+    const QByteArray& utf8() const { return m_xml; }
+    QString xml() const;
     bool isEmpty() const { return m_empty; }
 
     // Insertion points: remember a place, later write more text there.
@@ -56,14 +59,14 @@ private:
     // leaf, any other value is written (escaped when `escape`) with the end tag.
     void writeElement(QStringView tag, std::optional<QStringView> value, bool escape);
 
-    QString m_xml;
+    QByteArray m_xml;
     // The queued attributes as they will be written: ` name="value"` each.
-    QString m_attributes;
+    QByteArray m_attributes;
     uint64_t m_level = 0;
     bool m_pendingChild = false;
     bool m_empty = true;
     bool m_svg = false;
-    QString m_savedTail;
+    QByteArray m_savedTail;
     std::optional<uint64_t> m_savedLevel;
     QList<InsertionPoint> m_insertionStack;
 };

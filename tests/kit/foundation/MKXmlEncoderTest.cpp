@@ -282,9 +282,24 @@ TEST(XmlEncoder, EscapingFindsSpecialUnitsAtEveryPlaceOfALongText) {
             MKXmlEncoder writer;
             writer.addAttribute(QStringLiteral("a"), text);
             writer.addTag(QStringLiteral("v"), std::optional<QString>(text));
-            EXPECT_EQ(writer.xml(), kDeclaration + "<v a=\"" + EscapedOneByOne(text) + "\">" +
-                                        EscapedOneByOne(text) + "</v>\n")
-                << at;
+            const QString expected = kDeclaration + "<v a=\"" + EscapedOneByOne(text) + "\">" +
+                                     EscapedOneByOne(text) + "</v>\n";
+            EXPECT_EQ(writer.xml(), expected) << at;
+            EXPECT_EQ(writer.utf8(), expected.toUtf8()) << at;
         }
     }
+}
+
+TEST(XmlEncoder, BytesAreTheUtf8OfTheText) {
+    // A value written as it stands keeps what UTF-8 cannot carry; its bytes
+    // are those QString::toUtf8() makes of it.
+    const QString raw = QString::fromUtf16(u"\u00E9\xD83D\u4E2D\U0001F600\xDE00 end");
+    MKXmlEncoder writer;
+    writer.addAttribute(QStringLiteral("n\u00E4me"), QString::fromUtf16(u"\u00E9\U0001F600"));
+    writer.openTag(QStringLiteral("r\u00E9"), raw, true);
+    writer.addTag(QStringLiteral("t"), std::optional<QString>(raw));
+    const QString expected =
+        kDeclaration + QString::fromUtf16(u"<r\u00E9 n\u00E4me=\"\u00E9\U0001F600\">") + raw +
+        QString::fromUtf16(u"</r\u00E9>\n<t>\u00E9 \u4E2D\U0001F600  end</t>\n");
+    EXPECT_EQ(writer.utf8(), expected.toUtf8());
 }
