@@ -10,6 +10,7 @@
 #include "JournalModelGenerator.h"
 #include "JournalState.h"
 #include "MKXmlDecoder.h"
+#include "RatioReporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -189,24 +190,6 @@ BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReplace)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[QString::fromStdString(run.benchmark_name())] = run.GetAdjustedRealTime();
-    }
-    // The median when the runs were repeated, else the single run's time.
-    double time(const char* name) const {
-        const QString key = QString::fromLatin1(name);
-        return m_times.value(key + QStringLiteral("_median"), m_times.value(key, 0));
-    }
-
-private:
-    QMap<QString, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -215,13 +198,8 @@ int main(int argc, char** argv) {
     std::printf("journal: %lld bytes\n", static_cast<long long>(journalFiles().bytes.size()));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double pugixml = reporter.time("BM_PugixmlParse");
-    const double plain = reporter.time("BM_PlainReplace");
-    if (pugixml > 0)
-        std::printf("read / pugixml parse: %.2f\n", reporter.time("BM_ReadJournal/40") / pugixml);
-    if (plain > 0)
-        std::printf("save / plain atomic replace: %.2f\n",
-                    reporter.time("BM_SaveJournal/40") / plain);
+    reporter.printRatio(QStringLiteral("BM_ReadJournal/40"), QStringLiteral("BM_PugixmlParse"));
+    reporter.printRatio(QStringLiteral("BM_SaveJournal/40"), QStringLiteral("BM_PlainReplace"));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);

@@ -23,6 +23,7 @@
 #include "PimScrollView.h"
 #include "PimViewModes.h"
 #include "PimWindowController.h"
+#include "RatioReporter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -438,29 +439,6 @@ void BM_DrawOneDay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawOneDay)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[QString::fromStdString(run.benchmark_name())] = run.GetAdjustedRealTime();
-    }
-    // The median when the runs were repeated, else the single run's time.
-    double time(const QString& name) const {
-        return m_times.value(name + QStringLiteral("_median"), m_times.value(name, 0));
-    }
-    void printRatio(const QString& name, const QString& yardstick) const {
-        const double base = time(yardstick);
-        if (base > 0 && time(name) > 0)
-            std::printf("%s / %s: %.2f\n", qPrintable(name), qPrintable(yardstick),
-                        time(name) / base);
-    }
-
-private:
-    QMap<QString, double> m_times;
-};
 
 } // namespace
 
