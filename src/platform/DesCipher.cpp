@@ -13,7 +13,6 @@ std::optional<QByteArray> Crypt(const QByteArray& password, const QByteArray& se
     // keep it off the stack, start it zeroed as crypt_r asks, and clear it
     // again before it is freed.
     const auto data = std::make_unique<crypt_data>();
-    std::memset(data.get(), 0, sizeof(crypt_data));
     const char* const hash = crypt_r(password.constData(), setting.constData(), data.get());
     std::optional<QByteArray> result;
     if (hash)

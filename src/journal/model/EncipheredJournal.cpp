@@ -107,6 +107,10 @@ bool ReadEncipheredFile(QString* failure) {
                     QStringLiteral("Illegal encrypted file"));
     SetEncryptionPassword(JournalProgramKey());
     g_passwordHash = UnencryptString(container->firstPart);
+    // A damaged first part can still decipher to text; only a hash counts,
+    // else the password is checked against the journal itself.
+    if (g_passwordHash && !IsPasswordHash(*g_passwordHash))
+        g_passwordHash.reset();
     g_passwordHint = container->hint;
 
     std::optional<QString> password = MKPasswordManager::sharedInstance().passwordFromKeychain(
@@ -135,9 +139,11 @@ void EncipherPlainBackup(const QString& plainBackup, const QString& encipheredBa
     if (plain.exists()) {
         std::optional<QString> failure;
         std::optional<QByteArray> bytes;
-        if (!plain.open(QIODevice::ReadOnly))
+        QByteArray text;
+        if (!plain.open(QIODevice::ReadOnly) ||
+            (text = plain.readAll(), plain.error() != QFileDevice::NoError))
             failure = plain.errorString();
-        else if (!(bytes = JournalFileBytes(QString::fromUtf8(plain.readAll()))))
+        else if (!(bytes = JournalFileBytes(QString::fromUtf8(text))))
             failure = QStringLiteral("it can't be enciphered");
         else if (const auto written =
                      ReplaceFile(encipheredBackup, encipheredBackup, QString(), *bytes))

@@ -13,6 +13,7 @@
 #include "MKXmlEncoder.h"
 #include "NotificationCenter.h"
 #include "PimFields.h"
+#include "PimNotifications.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -301,13 +302,25 @@ void reportDamage(const Damage& damage) {
         alert(QStringLiteral("The journal file is damaged."), read + kept);
 }
 
-// Where an entry's picture is kept: the day and the picture's extension.
+bool namedByAnotherEntry(const QString& path, const PimDateEntry& entry) {
+    for (const auto& other : dateEntries()) {
+        if (other.get() != &entry && other->imagePath() == path)
+            return true;
+    }
+    return false;
+}
+
+// Where an entry's picture is kept: the day and the picture's extension. An
+// entry moved to another day keeps its picture's name, so the day's name may
+// be another entry's picture: then a number follows the day.
 QString pictureDestination(const PimDateEntry& entry, const QString& picture) {
     const QString suffix = QFileInfo(picture).suffix();
-    QString name = QString::number(entry.dayIndex());
-    if (!suffix.isEmpty())
-        name += u'.' + suffix;
-    return g_picturesPath + u'/' + name;
+    const QString extension = suffix.isEmpty() ? QString() : u'.' + suffix;
+    const QString day = g_picturesPath + u'/' + QString::number(entry.dayIndex());
+    QString destination = day + extension;
+    for (int number = 2; namedByAnotherEntry(destination, entry); ++number)
+        destination = day + u' ' + QString::number(number) + extension;
+    return destination;
 }
 
 bool isInPicturesFolder(const QString& path) {
@@ -500,7 +513,6 @@ bool SaveJournal(QString* failure) {
     const QString extension = enciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml");
     const QString otherExtension = enciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
     const QString newPath = folder + current.completeBaseName() + u'.' + extension;
-    QFile::remove(folder + QStringLiteral("Duderud~.") + otherExtension);
 
     if (const auto replaced = ReplaceFile(g_databasePath, newPath, backup, text)) {
         const bool backupFailed = replaced->stage == ReplaceFileFailure::Stage::Backup;
@@ -516,13 +528,18 @@ bool SaveJournal(QString* failure) {
     }
     g_databasePath = newPath;
     g_databaseStamp = StampOfFile(newPath);
+    // Removed only now, so a backup is there at every moment; when the form
+    // just changed, that name is the new backup itself.
+    if (const QString stale = folder + QStringLiteral("Duderud~.") + otherExtension;
+        stale != backup)
+        QFile::remove(stale);
     if (enciphered && current.suffix() != extension)
         EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
     if (g_checkDeletedImages) {
         deleteUnusedPictures();
         g_checkDeletedImages = false;
     }
-    NotificationCenter::defaultCenter().post(QStringLiteral("revudorer.relayout"));
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
     g_dirty = false;
     MKUndoManager::sharedInstance().clearUndo();
     return true;

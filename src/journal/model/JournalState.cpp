@@ -6,7 +6,6 @@
 #include "MKCollections.h"
 #include "PimFields.h"
 
-#include <QDateTime>
 #include <QSet>
 
 #include <algorithm>

@@ -5,8 +5,6 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 
-#include <QDateTime>
-
 #include <QStringMatcher>
 
 #include <algorithm>

@@ -9,8 +9,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace {
 
 // Views let go of and kept hidden for the next days to scroll in; beyond

@@ -243,10 +243,10 @@ void PimDayView::releaseFields() {
 }
 
 void PimDayView::reset() {
-    if (m_reveal)
-        m_reveal->stop();
+    // Deleted now, not when stopped (that is later), so the next day's
+    // layout sets its triangle afresh.
+    delete m_reveal;
     releaseFields();
-    forgetPicture();
     m_showAllFields = false;
     m_focusField = kNoFocusField;
 }

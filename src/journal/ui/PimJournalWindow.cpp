@@ -43,7 +43,9 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
     };
     connect(m_findTimer, &QTimer::timeout, this, find);
     connect(m_searchField, &QLineEdit::textEdited, m_findTimer, qOverload<>(&QTimer::start));
-    connect(m_searchField, &QLineEdit::returnPressed, this, [this, find] {
+    // Return, or leaving the field (a click into a day), runs a waiting
+    // search at once, so it never re-lays the list under a field edit.
+    connect(m_searchField, &QLineEdit::editingFinished, this, [this, find] {
         if (m_findTimer->isActive())
             find();
     });

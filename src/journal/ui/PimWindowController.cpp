@@ -488,8 +488,8 @@ PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failur
         const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
             tr("The journal file was changed by another program."),
             tr("\"%1\" changed on disk since Duderud read or last saved it. Replace it with the "
-               "journal shown here? The file as it is now is kept as the backup \"Duderud~.xml\".")
-                .arg(QFileInfo(g_databasePath).fileName()),
+               "journal shown here? The file as it is now is kept as the backup \"Duderud~.%2\".")
+                .arg(QFileInfo(g_databasePath).fileName(), QFileInfo(g_databasePath).suffix()),
             {tr("Cancel"), tr("Replace")});
         if (answer != 1) {
             LogString(QStringLiteral("Did not save: %1 changed on disk").arg(g_databasePath));

@@ -1,12 +1,10 @@
 #include "MKEncryption.h"
 
 #include "DesCipher.h"
-#include "MKMemory.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 
@@ -56,10 +54,16 @@ std::optional<QString> EncryptPassword(const QString& password, const QByteArray
     // every password matches.
     if (!answer || answer->size() != kSettingLength + kHashLength || !answer->startsWith(setting))
         return std::nullopt;
-    const QByteArray hash = answer->mid(kSettingLength);
-    if (!std::all_of(hash.cbegin(), hash.cend(), isCryptCharacter))
+    const QString hash = QString::fromLatin1(answer->mid(kSettingLength));
+    if (!IsPasswordHash(hash))
         return std::nullopt;
-    return QString::fromLatin1(hash);
+    return hash;
+}
+
+bool IsPasswordHash(const QString& text) {
+    return text.size() == kHashLength && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+               return c.unicode() < 0x80 && isCryptCharacter(char(c.unicode()));
+           });
 }
 
 void SetEncryptionPassword(const QString& password) {

@@ -14,6 +14,9 @@
 // of that form, or the answer is anything but the setting and 11 characters
 // of crypt's alphabet.
 std::optional<QString> EncryptPassword(const QString& password, const QByteArray& setting);
+// Whether the text has the form of what EncryptPassword answers: 11
+// characters of crypt's alphabet.
+bool IsPasswordHash(const QString& text);
 
 // Makes the key of every later EncryptString and UnencryptString from the
 // first eight UTF-8 bytes of the password, padded with zero bytes. The key

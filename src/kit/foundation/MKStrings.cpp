@@ -28,10 +28,6 @@ constexpr std::array<const char*, 48> kStopWords = {
     "over",    "per",        "since",  "than",    "the",   "throughout", "to",     "toward",
     "towards", "underneath", "unlike", "until",   "upon",  "versus",     "via",    "with"};
 
-bool isNewline(char16_t unit) {
-    return (unit >= 0x000A && unit <= 0x000D) || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
-}
-
 bool isWhiteSpace(char16_t unit) {
     return TypeOfChar(unit) == kCharSpace;
 }
@@ -138,7 +134,7 @@ std::optional<QString> cleanUp(const QString& self, bool keepLineBreaks, bool st
     for (qsizetype at = first; at < last; ++at) {
         const char16_t unit = self.at(at).unicode();
         const int type = TypeOfChar(unit);
-        if (isNewline(unit)) {
+        if (IsNewlineChar(unit)) {
             if (keepLineBreaks) {
                 if (previous == u'\n')
                     continue;
@@ -306,7 +302,7 @@ QString extract(const QString& self, uint64_t keyStart, uint64_t keyLength, uint
     const auto unitAt = [&](qsizetype at) { return self.at(at).unicode(); };
 
     qsizetype lineStart = key;
-    while (lineStart > 0 && !isNewline(unitAt(lineStart - 1)))
+    while (lineStart > 0 && !IsNewlineChar(unitAt(lineStart - 1)))
         --lineStart;
     qsizetype start = key;
     while (start > lineStart && !isWhiteSpace(unitAt(start - 1)))
@@ -316,7 +312,7 @@ QString extract(const QString& self, uint64_t keyStart, uint64_t keyLength, uint
     while (start > lineStart && !isWhiteSpace(unitAt(start - 1)))
         --start;
     qsizetype end = keyEnd;
-    while (end < length && !isNewline(unitAt(end)))
+    while (end < length && !IsNewlineChar(unitAt(end)))
         ++end;
 
     if (end - start > limit) {

@@ -295,7 +295,9 @@ std::unique_ptr<MKXmlDecoder> MKXmlDecoder::createWithFile(const QString& path, 
     // decodes to more UTF-16 units than it has bytes.
     constexpr qint64 kPieceSize = 64 * 1024;
     QStringDecoder decoder(QStringConverter::Utf8);
-    QString text(qsizetype(std::max<qint64>(file.size(), 0)), Qt::Uninitialized);
+    // One unit more than the bytes: the decoder asks for room beyond the
+    // piece, and the whole file then fits without growing the text.
+    QString text(qsizetype(std::max<qint64>(file.size(), 0)) + 1, Qt::Uninitialized);
     QByteArray piece(kPieceSize, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {

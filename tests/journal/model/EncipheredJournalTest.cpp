@@ -173,22 +173,30 @@ TEST_F(EncipheredJournal, KeychainPasswordOpensWithoutAsking) {
 }
 
 TEST_F(EncipheredJournal, UnreadableFirstPartStillOpensWithTheRightPassword) {
-    QByteArray damaged = kForeignContainer;
-    damaged.replace(0, 4, "!!!!");
-    g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
-    ASSERT_TRUE(WriteFileBytes(g_databasePath, damaged));
-    MKPasswordManager& manager = MKPasswordManager::sharedInstance();
-    manager.setUseKeychain(true);
-    manager.storePassword(QStringLiteral("open sesame"),
-                          QString::fromLatin1(kJournalPasswordAccount));
-    const std::optional<QString> third = readAgainWaiting();
-    ASSERT_TRUE(third);
-    EXPECT_EQ(g_passwordHash, std::nullopt);
-    // No hash to compare with: the stored password is kept, not deleted.
-    EXPECT_EQ(manager.passwordForService(m_service, QString::fromLatin1(kJournalPasswordAccount)),
-              QStringLiteral("open sesame"));
-    EXPECT_FALSE(PasswordOpensJournal(QStringLiteral("wrong one"), *third));
-    EXPECT_TRUE(PasswordOpensJournal(QStringLiteral("open sesame"), *third));
+    SetEncryptionPassword(QStringLiteral("Q7#Km4x"));
+    const QByteArray firstPart = kForeignContainer.left(kForeignContainer.indexOf(','));
+    QByteArray notBase64 = kForeignContainer;
+    notBase64.replace(0, 4, "!!!!");
+    QByteArray noHash = kForeignContainer;
+    noHash.replace(0, firstPart.size(), EncryptString(QStringLiteral("no hash"))->toLatin1());
+    for (const QByteArray& damaged : {notBase64, noHash}) {
+        SCOPED_TRACE(damaged.left(damaged.indexOf(',')).toStdString());
+        g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
+        ASSERT_TRUE(WriteFileBytes(g_databasePath, damaged));
+        MKPasswordManager& manager = MKPasswordManager::sharedInstance();
+        manager.setUseKeychain(true);
+        manager.storePassword(QStringLiteral("open sesame"),
+                              QString::fromLatin1(kJournalPasswordAccount));
+        const std::optional<QString> third = readAgainWaiting();
+        ASSERT_TRUE(third);
+        EXPECT_EQ(g_passwordHash, std::nullopt);
+        // No hash to compare with: the stored password is kept, not deleted.
+        EXPECT_EQ(
+            manager.passwordForService(m_service, QString::fromLatin1(kJournalPasswordAccount)),
+            QStringLiteral("open sesame"));
+        EXPECT_FALSE(PasswordOpensJournal(QStringLiteral("wrong one"), *third));
+        EXPECT_TRUE(PasswordOpensJournal(QStringLiteral("open sesame"), *third));
+    }
 }
 
 TEST_F(EncipheredJournal, BrokenContainersFailTheRead) {

@@ -111,6 +111,25 @@ TEST_F(JournalSaving, RemovedPictureIsDeletedUnlessTheRemovalWasUndone) {
     }
 }
 
+TEST_F(JournalSaving, ANewPictureNeverReplacesAnotherEntrysPicture) {
+    // The entry of the 5th was moved there from the 4th and kept its picture.
+    const QString moved = path(QStringLiteral("Pictures/20230704.jpg"));
+    ASSERT_TRUE(WriteFileBytes(moved, "moved picture"));
+    addEntry(20230705, QStringLiteral("Soup")).setImagePath(moved);
+    const QString pasted = path(QStringLiteral("pasted.jpg"));
+    ASSERT_TRUE(WriteFileBytes(pasted, "new picture"));
+    addEntry(20230704, QStringLiteral("Stew")).setImagePath(pasted);
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(ReadFileBytes(moved), "moved picture");
+    const std::optional<QString> stored = dateEntries().findDay(20230704)->imagePath();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, path(QStringLiteral("Pictures/20230704 2.jpg")));
+    EXPECT_EQ(ReadFileBytes(*stored), "new picture");
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(dateEntries().findDay(20230705)->imagePath(), moved);
+    EXPECT_EQ(dateEntries().findDay(20230704)->imagePath(), *stored);
+}
+
 TEST_F(JournalSaving, CleanUpKeepsEveryPictureAnEntryNames) {
     // An entry moved to another day keeps its picture's name; a file may
     // carry any name the journal holds.
