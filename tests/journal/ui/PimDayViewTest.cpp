@@ -279,6 +279,26 @@ TEST_F(DayViewDrawing, TheDisclosureTriangleRevealsTheHiddenRowsAndHidesThemAgai
     EXPECT_EQ(layouts, 2);
 }
 
+TEST_F(DayViewDrawing, ADayViewGivenAnotherDayStartsItsTriangleAfresh) {
+    addEntry(kDay + 1).setValue(QStringLiteral("Tea"), kFieldLunch);
+    m_source.days = {kDay, kDay + 1};
+    m_source.filter = [](int field, const PimDateEntry&) { return field == kFieldDate; };
+    m_view.layoutEntry();
+    m_view.show();
+    ASSERT_TRUE(m_view.layout().slots[kSlotDisclosure]);
+    QTest::mouseClick(&m_view, Qt::LeftButton, Qt::ShiftModifier,
+                      m_view.layout().slots[kSlotDisclosure]->rect.center().toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view.disclosurePosition() > 0.2; }, 3000));
+
+    // Reused for another day in the middle of the turn, as the list does.
+    m_view.reset();
+    m_view.setDayIndex(kDay + 1);
+    m_view.layoutEntry();
+    EXPECT_FALSE(m_view.showAllFields());
+    ASSERT_TRUE(m_view.layout().slots[kSlotDisclosure]);
+    EXPECT_EQ(m_view.disclosurePosition(), 0.0);
+}
+
 TEST_F(DayViewDrawing, ASaveMakesTheDayReadItsPictureAgain) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
