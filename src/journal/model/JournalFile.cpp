@@ -533,6 +533,11 @@ bool SaveJournal(QString* failure) {
     if (const QString stale = folder + QStringLiteral("Duderud~.") + otherExtension;
         stale != backup)
         QFile::remove(stale);
+    // A save of the other form that was cut off may have left its file; it
+    // is older than the journal just written.
+    if (const QString other = folder + current.completeBaseName() + u'.' + otherExtension;
+        QFileInfo::exists(other))
+        QFile::remove(other);
     if (enciphered && current.suffix() != extension)
         EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
     if (g_checkDeletedImages) {
@@ -543,6 +548,19 @@ bool SaveJournal(QString* failure) {
     g_dirty = false;
     MKUndoManager::sharedInstance().clearUndo();
     return true;
+}
+
+QString JournalFileToRead(const QString& folder) {
+    const QString plain = folder + QStringLiteral("/Duderud.xml");
+    const QString enciphered = folder + QStringLiteral("/Duderud.xml_pp");
+    const std::optional<FileStamp> plainStamp = StampOfFile(plain);
+    const std::optional<FileStamp> encipheredStamp = StampOfFile(enciphered);
+    if (plainStamp && encipheredStamp)
+        return encipheredStamp->modifiedNanoseconds > plainStamp->modifiedNanoseconds ? enciphered
+                                                                                      : plain;
+    if (plainStamp)
+        return plain;
+    return encipheredStamp ? enciphered : QString();
 }
 
 QString DamagedCopyPath(const QString& path, const QDateTime& when) {

@@ -14,6 +14,12 @@
 
 class MKXmlDecoder;
 
+// The journal file to read in `folder`: "Duderud.xml" or "Duderud.xml_pp",
+// empty when neither is there. Both are there only when a save that changed
+// the form was cut off before it removed the file of the old form; the newer
+// of the two is the journal then (the plain one when they are equally old).
+QString JournalFileToRead(const QString& folder);
+
 // Reads the journal at g_databasePath into the empty start-up state. False
 // when the file cannot be opened, is empty, is not XML or is too new;
 // `failure`, when given, then gets a sentence that says which. A read that

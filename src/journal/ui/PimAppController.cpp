@@ -139,18 +139,17 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_fieldNames = QStringList(kJournalFieldCount);
     g_importLibrary = PimPrefController::sharedInstance().importLibrary();
 
-    g_databasePath = journalFolder + QStringLiteral("/Duderud.xml");
-    const QString enciphered = journalFolder + QStringLiteral("/Duderud.xml_pp");
-    if (QFileInfo::exists(g_databasePath)) {
+    g_databasePath = JournalFileToRead(journalFolder);
+    if (g_databasePath.endsWith(QStringLiteral(".xml"))) {
         QString failure;
         if (!ReadCurrentFile(&failure))
             return startupFailed(g_databasePath, failure);
-    } else if (QFileInfo::exists(enciphered)) {
-        g_databasePath = enciphered;
+    } else if (!g_databasePath.isEmpty()) {
         QString failure;
         if (!ReadEncipheredFile(&failure))
-            return startupFailed(enciphered, failure);
+            return startupFailed(g_databasePath, failure);
     } else {
+        g_databasePath = journalFolder + QStringLiteral("/Duderud.xml");
         g_databaseStamp.reset();
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }

@@ -251,3 +251,46 @@ TEST_F(JournalSaving, KilledSaveLeavesTheOldOrTheNewJournalAndABackup) {
                 tally.kills, tally.sawFirst, tally.sawSecond, tally.leftTemporary,
                 static_cast<long long>(tally.longestSaveMicroseconds));
 }
+
+TEST_F(JournalSaving, TheNewerFormIsReadWhenACutOffSaveLeftBoth) {
+    const QString plain = path(QStringLiteral("Duderud.xml"));
+    const QString enciphered = path(QStringLiteral("Duderud.xml_pp"));
+    const QDateTime older = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QDateTime newer = older.addSecs(30);
+    struct Case {
+        bool plain, enciphered;
+        QDateTime plainTime, encipheredTime;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, false, {}, {}, QString()},    {true, false, older, {}, plain},
+        {false, true, {}, older, enciphered}, {true, true, older, newer, enciphered},
+        {true, true, newer, older, plain},    {true, true, older, older, plain},
+    };
+    const auto place = [](const QString& file, bool present, const QDateTime& when) {
+        QFile::remove(file);
+        if (!present)
+            return;
+        ASSERT_TRUE(WriteFileBytes(file, "<journal/>"));
+        QFile handle(file);
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    for (const Case& c : cases) {
+        place(plain, c.plain, c.plainTime);
+        place(enciphered, c.enciphered, c.encipheredTime);
+        EXPECT_EQ(JournalFileToRead(m_folder), c.expected)
+            << c.plain << c.enciphered << c.plainTime.toString().toStdString() << " "
+            << c.encipheredTime.toString().toStdString();
+    }
+}
+
+TEST_F(JournalSaving, ASaveRemovesTheOlderFileOfTheOtherForm) {
+    addEntry(20230704, QStringLiteral("Soup"));
+    g_dirty = true;
+    ASSERT_TRUE(SaveJournal());
+    WriteFileBytes(path(QStringLiteral("Duderud.xml_pp")), "older enciphered journal");
+    g_dirty = true;
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(folderFiles(m_folder), (QStringList{"Duderud.xml", "Duderud~.xml"}));
+}
