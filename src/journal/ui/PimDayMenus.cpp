@@ -2,28 +2,9 @@
 
 #include "PimWeatherSymbols.h"
 
-#include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 
 #include <iterator>
-
-namespace {
-
-constexpr int kIconSize = 16;
-
-QIcon weatherIcon(int bit) {
-    QPixmap pixmap(kIconSize * 2, kIconSize * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawWeatherSymbol(painter, bit, QRectF(0, 0, kIconSize, kIconSize));
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 QMenu* MakeCodeMenu(QWidget* parent) {
     static const char* const names[] = {"Ditto (continues the day before)",
@@ -61,7 +42,7 @@ QMenu* MakeWeatherMenu(QWidget* parent) {
                                                            "Rain", "Hail", "Snow",  "Wind"};
     auto* menu = new QMenu(parent);
     for (int bit = 0; bit < kWeatherSymbolCount; ++bit) {
-        QAction* item = menu->addAction(weatherIcon(bit), QMenu::tr(names[bit]));
+        QAction* item = menu->addAction(QMenu::tr(names[bit]));
         item->setCheckable(true);
         item->setData(bit);
     }
