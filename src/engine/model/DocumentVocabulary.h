@@ -1,6 +1,7 @@
 // The rich-text engine's document vocabulary: the name-to-key table its
-// reader of the user guide works with. The numbers are the contract with the
-// engine's reader; the journal's own files use tables of their own.
+// native reader works with. The numbers are the contract with that reader;
+// the journal's start-up registers the table, and the journal's own files
+// use tables of their own.
 #pragma once
 
 #include "MKXmlDecoder.h"
