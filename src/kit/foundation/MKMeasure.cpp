@@ -63,9 +63,12 @@ const MeasureUnitSpec& MeasureUnitRow(int32_t unit) {
     return kUnitSpecs[unit >= 0 && unit < kUnitCount ? unit : kUnitPoints];
 }
 
+const DistanceUnitSource* DistanceUnitDelegate() {
+    return dynamic_cast<const DistanceUnitSource*>(ActionRouter::applicationDelegate());
+}
+
 int32_t PreferredMeasureUnit() {
-    const auto* source =
-        dynamic_cast<const DistanceUnitSource*>(ActionRouter::applicationDelegate());
+    const DistanceUnitSource* source = DistanceUnitDelegate();
     if (!source)
         return kUnitPoints;
     const int32_t unit = source->currentDistanceUnit();

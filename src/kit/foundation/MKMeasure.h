@@ -55,6 +55,8 @@ public:
     virtual int32_t currentDistanceUnit() const = 0;
 };
 
+// The application delegate when it keeps a preferred unit, else null.
+const DistanceUnitSource* DistanceUnitDelegate();
 // The application delegate's unit when it keeps one, else points; a unit
 // outside the table reads as points too.
 int32_t PreferredMeasureUnit();

@@ -1,7 +1,5 @@
 #include "MKMeasureTransformer.h"
 
-#include "ActionRouter.h"
-
 #include <array>
 #include <cmath>
 
@@ -15,8 +13,7 @@ constexpr std::array<int64_t, 7> kUnitSteps = {9144, 28575, 9144, 3600, 3600, 36
 
 // The step of the delegate's preferred unit; 0 when no delegate keeps one.
 int64_t preferredStep() {
-    const auto* source =
-        dynamic_cast<const DistanceUnitSource*>(ActionRouter::applicationDelegate());
+    const DistanceUnitSource* source = DistanceUnitDelegate();
     if (!source)
         return 0;
     const int32_t unit = source->currentDistanceUnit();
