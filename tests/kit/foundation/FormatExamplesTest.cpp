@@ -106,7 +106,6 @@ TEST(FormatExamples, EveryExampleAndEveryMendedFault) {
         {1371600, kUnitInchFractions, 0, "1 1/2" + kInch},
         {58064400, kUnitFeetAndInches, 0, "5'3.5" + kInch},
         {635000, kUnitPercent, 0, "50%"},
-        {0, kUnitCentimetres, 0, "0"},
         // One minus sign when rounding carries a negative value to a whole unit.
         {-35999, kUnitMillimetres, 0, "-1 mm"},
         {-35999, kUnitMillimetres, 2, "-1 mm"},
@@ -114,8 +113,10 @@ TEST(FormatExamples, EveryExampleAndEveryMendedFault) {
     for (const auto& c : measures)
         EXPECT_EQ(FormatMeasureCore(c.value, c.precision, false, true, c.unit), c.expected)
             << c.value << " in unit " << c.unit;
-    for (int32_t unit = 0; unit <= kUnitPreferred; ++unit)
+    for (int32_t unit = 0; unit <= kUnitPreferred; ++unit) {
+        EXPECT_EQ(FormatMeasureCore(0, 0, false, true, unit), "0") << unit;
         EXPECT_EQ(FormatMeasureCore(kMeasureUnset, 0, false, true, unit), "-") << unit;
+    }
 
     const QString illegal = QStringLiteral("Illegal character in number.");
     const QString tooLarge = QStringLiteral("Number is too large.");
