@@ -62,6 +62,8 @@ TEST(FormatString, IntegerAndCodeConversions) {
         {"%g", {0x54455854}, "TEXT"},
         {"%s|%>s|%s", {"caf\x8e", "abc", static_cast<const char*>(nullptr)}, "caf\u00e9|ABC|"},
         {"%l %l %l %l %l %L", {0, 1, 26, 27, 702, 703}, "0 a z aa zz AAA"},
+        // Ordinals keep all 64 bits.
+        {"%i", {3000000000u}, "3,000,000,000th"},
         {"%z %z %z %z %z", {1, 6, 7, 385, 386}, "* # ** " + QString(65, u'*') + " !"},
     });
 }
