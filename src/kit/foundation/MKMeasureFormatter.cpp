@@ -1,7 +1,6 @@
 #include "MKMeasureFormatter.h"
 
 #include "FormatString.h"
-#include "MKCharacters.h"
 #include "MKStrings.h"
 
 namespace {
