@@ -1,6 +1,7 @@
 #include "MKImage.h"
 
 #include "ImageCodec.h"
+#include "MKImageSaving.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -89,6 +90,14 @@ std::unique_ptr<MKImage> MKImage::createWithPasteboard(const QMimeData& pasteboa
     if (scale > 1.0)
         image->newImageWithRequestedSize(image->size() / scale);
     return image;
+}
+
+std::unique_ptr<MKImage> MKImage::createWithImage(MKImage& image, QSizeF size) {
+    SaveImageRequest request;
+    request.quality = 1.0;
+    if (!SaveImageCore(image, request, size.width(), size.height()))
+        return nullptr;
+    return measured(ImageCodec::readImage(request.data));
 }
 
 std::unique_ptr<MKImage> MKImage::createWithSize(QSizeF size) {

@@ -33,6 +33,9 @@ public:
     // On a screen with a device pixel ratio above 1 the image is measured in
     // points: its pixel size divided by that ratio, and redrawn at that size.
     static std::unique_ptr<MKImage> createWithPasteboard(const QMimeData& pasteboard);
+    // A copy of `image` re-encoded at `size` (zero: its own size), JPEG for an
+    // opaque image and PNG for a transparent one; null when that fails.
+    static std::unique_ptr<MKImage> createWithImage(MKImage& image, QSizeF size = QSizeF(0, 0));
     // An empty (transparent) image of `size`; drawing into it needs an ImageFocus.
     static std::unique_ptr<MKImage> createWithSize(QSizeF size);
 
