@@ -153,6 +153,18 @@ TEST_F(DayPicture, ImportStoresAPrivateJpegAndUndoRestoresTheOldPicture) {
     EXPECT_FALSE(g_checkDeletedImages);
 }
 
+TEST_F(DayPicture, SaveMovesTheImportedPictureIntoThePicturesFolder) {
+    ASSERT_TRUE(import(20210301, QSize(40, 30), Qt::red));
+    const QString waiting = *picture(20210301);
+    controller().saveDocument();
+    EXPECT_FALSE(g_dirty);
+    const std::optional<QString> stored = picture(20210301);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QFileInfo(*stored).absolutePath(), g_picturesPath);
+    EXPECT_EQ(QImage(*stored).size(), QSize(40, 30));
+    EXPECT_FALSE(QFileInfo::exists(waiting));
+}
+
 TEST_F(DayPicture, ImportForADayThatIsNotCurrentChangesNothingAndLeavesNoFile) {
     const QStringList before = QDir(*ImportFolderPath()).entryList(QDir::Files);
     EXPECT_FALSE(import(20210305, QSize(10, 10), Qt::red));

@@ -133,6 +133,21 @@ TEST(ImageSaving, PdfPageIsTheRequestedRectangle) {
     EXPECT_EQ(document.pagePointSize(0), QSizeF(144, 72));
 }
 
+TEST(ImageSaving, IllustratorFileReadsAsItsFirstPdfPage) {
+    QTemporaryDir folder;
+    MKImage image = gradient(QSize(30, 30), false);
+    SaveImageRequest request;
+    request.path = folder.filePath(QStringLiteral("drawing.pdf"));
+    request.kind = kImageKindPdf;
+    ASSERT_TRUE(SaveImageCore(image, request, 60, 40));
+    const QString illustrator = folder.filePath(QStringLiteral("drawing.AI"));
+    ASSERT_TRUE(QFile::rename(*request.path, illustrator));
+    auto read = MKImage::createWithContentsOfFile(illustrator);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), QSizeF(60, 40));
+    EXPECT_TRUE(MKImage::fileExtensions().contains(QStringLiteral("ai")));
+}
+
 TEST(ImageSaving, AutomaticKindFollowsTransparencyAndExtension) {
     QTemporaryDir folder;
     const struct {
