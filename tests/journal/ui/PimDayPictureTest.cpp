@@ -82,25 +82,6 @@ protected:
         const std::optional<QString> path = picture(day);
         return path ? QImage(*path) : QImage();
     }
-    static QString undoTitle() {
-        QString title;
-        MKUndoManager::sharedInstance().validateState(true, &title);
-        return title;
-    }
-    static QAction* menuItem(const char* action) {
-        for (QAction* top : controller().window()->menuBar()->actions()) {
-            QMenu* menu = top->menu();
-            if (!menu)
-                continue;
-            for (QAction* item : menu->actions()) {
-                if (ActionRouter::actionOf(item) == QLatin1String(action)) {
-                    ActionRouter::validateMenu(menu);
-                    return item;
-                }
-            }
-        }
-        return nullptr;
-    }
     static bool import(int32_t day, QSize size, QColor colour) {
         auto image = MKImage::createWithData(png(size, colour), QSizeF(0, 0));
         return image && ImportImage(day, image.get());

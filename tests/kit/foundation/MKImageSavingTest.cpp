@@ -120,7 +120,7 @@ TEST(ImageSaving, EveryFormatReadsBackAtTheRequestedSize) {
     }
 }
 
-TEST(ImageSaving, PdfPageIsTheRequestedRectangle) {
+TEST(ImageSaving, PdfPageIsTheRequestedRectangleAndReadsBackAsIllustrator) {
     QTemporaryDir folder;
     MKImage image = gradient(QSize(50, 50), true);
     SaveImageRequest request;
@@ -131,20 +131,14 @@ TEST(ImageSaving, PdfPageIsTheRequestedRectangle) {
     ASSERT_EQ(document.load(*request.path), QPdfDocument::Error::None);
     ASSERT_EQ(document.pageCount(), 1);
     EXPECT_EQ(document.pagePointSize(0), QSizeF(144, 72));
-}
+    document.close();
 
-TEST(ImageSaving, IllustratorFileReadsAsItsFirstPdfPage) {
-    QTemporaryDir folder;
-    MKImage image = gradient(QSize(30, 30), false);
-    SaveImageRequest request;
-    request.path = folder.filePath(QStringLiteral("drawing.pdf"));
-    request.kind = kImageKindPdf;
-    ASSERT_TRUE(SaveImageCore(image, request, 60, 40));
+    // An Illustrator file is a PDF under another name.
     const QString illustrator = folder.filePath(QStringLiteral("drawing.AI"));
     ASSERT_TRUE(QFile::rename(*request.path, illustrator));
     auto read = MKImage::createWithContentsOfFile(illustrator);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->size(), QSizeF(60, 40));
+    EXPECT_EQ(read->size(), QSizeF(144, 72));
     EXPECT_TRUE(MKImage::fileExtensions().contains(QStringLiteral("ai")));
 }
 
