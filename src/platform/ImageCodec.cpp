@@ -23,6 +23,20 @@ qint64 allocationLimitBytes() {
 
 std::optional<QImage> readFrom(QImageReader& reader) {
     reader.setAutoTransform(true);
+    // A JPEG decodes at a fraction of its size almost for free, so one too
+    // large for the limit is read as large as the limit allows; every other
+    // format is refused by the reader.
+    const QSize size = reader.size();
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (reader.format() == "jpeg" && size.isValid() && bytes > allocationLimitBytes()) {
+        // The decoder scales by eighths; another factor would decode at the
+        // next eighth up and pass the limit on the way.
+        const int eighths =
+            int(std::floor(8 * std::sqrt(double(allocationLimitBytes()) / double(bytes))));
+        if (eighths >= 1)
+            reader.setScaledSize(QSize(int(std::ceil(size.width() * eighths / 8.0)),
+                                       int(std::ceil(size.height() * eighths / 8.0))));
+    }
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

@@ -2,8 +2,9 @@
 // read, turned upright by the file's orientation tag, plus HEIC (libheif) and
 // the first page of a PDF or Illustrator file (QtPdf). Qt's allocation limit
 // (128 MB of decoded pixels) stays in force for every format, so a picture too
-// large to decode safely is refused rather than exhausting memory. Writing
-// makes JPEG, PNG, TIFF, PDF and HEIC.
+// large to decode safely is refused rather than exhausting memory; a JPEG is
+// read scaled down to fit it instead. Writing makes JPEG, PNG, TIFF, PDF and
+// HEIC.
 #pragma once
 
 #include <QByteArray>

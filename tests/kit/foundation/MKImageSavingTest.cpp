@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPdfDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -251,4 +252,29 @@ TEST(ImageSaving, ImageCopyIsReencodedAtTheRequestedSize) {
     EXPECT_EQ(copy->bitmap().size(), QSize(20, 10));
     MKImage empty;
     EXPECT_FALSE(MKImage::createWithImage(empty));
+}
+
+TEST(ImageSaving, ReadingKeepsTheAllocationLimitAndScalesJpegsDown) {
+    QTemporaryDir folder;
+    MKImage image = gradient(QSize(1000, 1000), false);
+    const struct {
+        uint32_t kind;
+        bool read;
+    } cases[] = {{kImageKindJpeg, true}, {kImageKindPng, false}, {kImageKindTiff, false}};
+    for (const auto& c : cases) {
+        SaveImageRequest request;
+        request.path = folder.filePath(QStringLiteral("large"));
+        request.kind = c.kind;
+        ASSERT_TRUE(SaveImageCore(image, request, 0, 0));
+        ASSERT_EQ(ImageCodec::readImage(*request.path)->size(), QSize(1000, 1000));
+        QImageReader::setAllocationLimit(1);
+        const std::optional<QImage> limited = ImageCodec::readImage(*request.path);
+        QImageReader::setAllocationLimit(128);
+        ASSERT_EQ(limited.has_value(), c.read) << request.fileExtension.toStdString();
+        if (limited) {
+            EXPECT_LE(qint64(limited->width()) * limited->height() * 4, 1024 * 1024);
+            EXPECT_GE(limited->width(), 250);
+            EXPECT_EQ(limited->width(), limited->height());
+        }
+    }
 }
