@@ -144,6 +144,13 @@ TEST_F(DayPicture, SaveMovesTheImportedPictureIntoThePicturesFolder) {
     EXPECT_EQ(QFileInfo(*stored).absolutePath(), g_picturesPath);
     EXPECT_EQ(QImage(*stored).size(), QSize(40, 30));
     EXPECT_FALSE(QFileInfo::exists(waiting));
+    EXPECT_TRUE(dateEntries().findDay(20210301)->fieldValue(kFieldPicture));
+
+    // Removing the picture has the next save delete its file.
+    ASSERT_TRUE(ImportImage(20210301, nullptr));
+    EXPECT_FALSE(dateEntries().findDay(20210301)->fieldValue(kFieldPicture));
+    controller().saveDocument();
+    EXPECT_FALSE(QFileInfo::exists(*stored));
 }
 
 TEST_F(DayPicture, ImportForADayThatIsNotCurrentChangesNothingAndLeavesNoFile) {
