@@ -9,6 +9,7 @@ packages=(
   # Qt 6.4 and the system libraries the platform layer wraps
   qt6-base-dev qt6-base-dev-tools qt6-speech-dev libqt6texttospeech6
   libsecret-1-dev libcrypt-dev nettle-dev libheif-dev libhunspell-dev hunspell-en-us
+  qt6-image-formats-plugins qt6-pdf-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   # user input queued as the window system delivers it (the animations' blocking run)

@@ -124,6 +124,7 @@ PimDayView::PimDayView(QWidget* parent) : PimBaseEntryView(parent) {
     setMouseTracking(true);
     // Typing on a day opens a field, with input methods too.
     setAttribute(Qt::WA_InputMethodEnabled);
+    registerPictureActions();
     NotificationCenter& center = NotificationCenter::defaultCenter();
     const auto redrawHandler = [this](const Notification&) { redraw(); };
     center.addObserver(this, QString::fromLatin1(kRedrawNotification), redrawHandler);

@@ -6,6 +6,7 @@
 // acronyms in them show in colour with their expansion as tool tip.
 #pragma once
 
+#include "ActionRouter.h"
 #include "MKCompletionFieldEditor.h"
 #include "MKDisclosureAnimation.h"
 #include "MKDisclosureCell.h"
@@ -22,11 +23,13 @@
 #include <utility>
 
 class PimDateEntry;
+class QMimeData;
 class PimScrollView;
 class QMenu;
 struct Notification;
 
 class PimDayView : public PimBaseEntryView,
+                   public Responder,
                    private MKFieldEditorDelegate,
                    private MKDisclosureAnimationDelegate {
 public:
@@ -114,6 +117,20 @@ public:
     // The expansion of the acronym under `pos`, if a marked word is there.
     std::optional<QString> acronymToolTipAt(const QPointF& pos) const;
 
+    // Pictures. A picture pasted or dropped on the day, or a file of one,
+    // becomes the day's picture (an undoable "Change Picture"); a drop
+    // makes its day the current day first. False, with a beep, when there
+    // is no picture in `data` or it cannot be stored. Only local files are
+    // read: a remote address is refused.
+    bool pasteImage(const QMimeData& data);
+    // Whether `data` holds something pasteImage takes: an image type or file names.
+    static bool hasPictureType(const QMimeData& data);
+    // Shows the entry's picture again in the picture column or the Picture field.
+    void updateImageCell();
+    // The picture sheet ended; on OK its change shows.
+    void imageEditEnded(int returnCode);
+    bool validateAction(const QString& action, QAction* item) override;
+
     // Marks the view, one field of it, or every day view beside it for redisplay.
     void redraw();
     void invalidateField(int field);
@@ -126,6 +143,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -173,6 +193,7 @@ private:
     // Puts the Flags pull-down at the right end of the Flags field, making
     // it the first time; hides it while the day shows no Flags or prints.
     void placeFlagsPullDown();
+    void registerPictureActions();
     void layoutAfterReveal();
     // After a save, which may have moved the picture file, a shown picture
     // is read again from the entry's path.

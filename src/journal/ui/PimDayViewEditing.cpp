@@ -14,6 +14,7 @@
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimDayListSource.h"
+#include "PimImageDialog.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
 #include "PimScrollView.h"
@@ -139,7 +140,11 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
         popUpWeatherMenu(event->globalPosition().toPoint());
         return;
     }
-    if (field >= kJournalFieldCount || field == kFieldPicture || !isShownAndEditable(field))
+    if (field == kFieldPicture || field == kSlotPictureColumn) {
+        PimImageDialog::editImage(*this);
+        return;
+    }
+    if (field >= kJournalFieldCount || !isShownAndEditable(field))
         return;
     const QRectF rect = editRect(field);
     // A click on the Flags pull-down opens no edit.

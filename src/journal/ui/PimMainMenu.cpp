@@ -42,6 +42,9 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     ActionRouter::addMenuAction(edit, QObject::tr("Redo"),
                                 QString::fromLatin1(MKUndoManager::kRedoAction),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addSeparator();
+    ActionRouter::addMenuAction(edit, QObject::tr("Paste"), QStringLiteral("paste:"),
+                                QKeySequence::Paste);
 
     QMenu* entry = bar->addMenu(QObject::tr("E&ntry"));
     QMenu* relative = entry->addMenu(QObject::tr("Add Relative Entry"));

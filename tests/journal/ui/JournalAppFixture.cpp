@@ -1,5 +1,6 @@
 #include "JournalAppFixture.h"
 
+#include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalState.h"
@@ -7,6 +8,7 @@
 #include "MKCompletionFieldEditor.h"
 #include "MKKernel.h"
 #include "MKPasswordManager.h"
+#include "MKUndoManager.h"
 #include "NotificationQueue.h"
 #include "PimAppController.h"
 #include "PimJournalWindow.h"
@@ -18,6 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 AlertAnswerer::AlertAnswerer() {
@@ -85,6 +89,27 @@ bool JournalApp::restart() {
 
 PimWindowController& JournalApp::controller() {
     return PimAppController::sharedInstance().windowController();
+}
+
+QString JournalApp::undoTitle() {
+    QString title;
+    MKUndoManager::sharedInstance().validateState(true, &title);
+    return title;
+}
+
+QAction* JournalApp::menuItem(const char* action) {
+    for (QAction* top : controller().window()->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        for (QAction* item : menu->actions()) {
+            if (ActionRouter::actionOf(item) == QLatin1String(action)) {
+                ActionRouter::validateMenu(menu);
+                return item;
+            }
+        }
+    }
+    return nullptr;
 }
 
 QString JournalApp::journalFolder() const {

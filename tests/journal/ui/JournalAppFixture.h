@@ -16,6 +16,7 @@
 #include <memory>
 
 class PimWindowController;
+class QAction;
 
 // Answers each alert that opens with the next of `answers` (button 0 when
 // they run out), ticking its "don't ask again" box first when `tickBox` is
@@ -49,6 +50,10 @@ protected:
 
     // The controller of the journal window.
     static PimWindowController& controller();
+    // The title the Undo item would show now.
+    static QString undoTitle();
+    // The menu bar's item that sends `action`, validated as when its menu opens.
+    static QAction* menuItem(const char* action);
 
     QString journalFolder() const;
     QString journalPath() const;

@@ -78,26 +78,6 @@ protected:
     static QString selected(const MKCompletionFieldEditor* editor) {
         return editor->textCursor().selectedText();
     }
-    static QString undoTitle() {
-        QString title;
-        MKUndoManager::sharedInstance().validateState(true, &title);
-        return title;
-    }
-    // The menu bar's item that sends `action`, validated as when its menu opens.
-    static QAction* menuItem(const char* action) {
-        for (QAction* top : controller().window()->menuBar()->actions()) {
-            QMenu* menu = top->menu();
-            if (!menu)
-                continue;
-            for (QAction* item : menu->actions()) {
-                if (ActionRouter::actionOf(item) == QLatin1String(action)) {
-                    ActionRouter::validateMenu(menu);
-                    return item;
-                }
-            }
-        }
-        return nullptr;
-    }
     static void commit(QWidget* editor, const QString& text) {
         QInputMethodEvent event;
         event.setCommitString(text);

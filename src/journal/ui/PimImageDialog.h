@@ -1,0 +1,58 @@
+// The picture sheet of a day: shows the day's picture and lets the user
+// choose another from a file, drop or paste one, or remove it. OK stores the
+// change as the day's picture (undoable as "Change Picture"); Cancel leaves
+// the day as it was.
+#pragma once
+
+#include "MKImage.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <memory>
+
+class PimDayView;
+class QLabel;
+class QMimeData;
+class PimImageWell;
+
+class PimImageDialog : public QDialog {
+public:
+    // Opens the sheet for the day view's day on the day view's window; when
+    // it ends, the day view hears of it (imageEditEnded) and the sheet goes.
+    static PimImageDialog* editImage(PimDayView& dayView);
+
+    PimImageDialog(int32_t dayIndex, QWidget* parent);
+    ~PimImageDialog() override;
+
+    // "Picture for March 5, 2023".
+    static QString titleForDay(int32_t dayIndex);
+
+    int32_t dayIndex() const { return m_dayIndex; }
+    // The picture as the user has left it; null for none.
+    const MKImage* currentImage() const { return m_currentImage.get(); }
+    // Whether OK stored a change.
+    bool imageChanged() const { return m_imageChanged; }
+    QString labelText() const;
+
+    // Opens a file chooser as a sheet on the dialog; a chosen picture
+    // becomes the current one, a file that is no picture changes nothing.
+    void addFile();
+    // Takes the picture in `data` (a dropped or pasted image, or a local file).
+    void imageDidChange(const QMimeData& data);
+    // No picture.
+    void deleteImage();
+    void handleOK();
+    void handleCancel();
+
+private:
+    void takeFile(const QString& path);
+    void showCurrentImage();
+
+    int32_t m_dayIndex;
+    std::shared_ptr<MKImage> m_originalImage;
+    std::shared_ptr<MKImage> m_currentImage;
+    bool m_imageChanged = false;
+    QLabel* m_label = nullptr;
+    PimImageWell* m_imageView = nullptr;
+};

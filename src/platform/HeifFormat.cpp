@@ -1,0 +1,117 @@
+#include "HeifFormat.h"
+
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <memory>
+
+namespace HeifFormat {
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct EncoderDeleter {
+    void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
+};
+using Context = std::unique_ptr<heif_context, ContextDeleter>;
+using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
+using Image = std::unique_ptr<heif_image, ImageDeleter>;
+using Encoder = std::unique_ptr<heif_encoder, EncoderDeleter>;
+
+bool ok(const heif_error& error) {
+    return error.code == heif_error_Ok;
+}
+
+heif_error writeToDevice(heif_context*, const void* data, size_t size, void* userdata) {
+    auto* device = static_cast<QIODevice*>(userdata);
+    if (device->write(static_cast<const char*>(data), qint64(size)) != qint64(size))
+        return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, "write failed"};
+    return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+} // namespace
+
+bool isHeif(const QByteArray& data) {
+    return heif_check_filetype(reinterpret_cast<const uint8_t*>(data.constData()),
+                               int(std::min<qsizetype>(data.size(), 64))) ==
+           heif_filetype_yes_supported;
+}
+
+std::optional<QImage> read(const QByteArray& data, qint64 byteLimit) {
+    Context context(heif_context_alloc());
+    if (!context || !ok(heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                                   size_t(data.size()), nullptr)))
+        return std::nullopt;
+    heif_image_handle* rawHandle = nullptr;
+    if (!ok(heif_context_get_primary_image_handle(context.get(), &rawHandle)))
+        return std::nullopt;
+    Handle handle(rawHandle);
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (width <= 0 || height <= 0 || qint64(width) * height * 4 > byteLimit)
+        return std::nullopt;
+    heif_image* rawImage = nullptr;
+    if (!ok(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                              heif_chroma_interleaved_RGBA, nullptr)))
+        return std::nullopt;
+    Image decoded(rawImage);
+    int stride = 0;
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (!plane)
+        return std::nullopt;
+    QImage image(width, height, QImage::Format_RGBA8888);
+    if (image.isNull())
+        return std::nullopt;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), plane + qsizetype(y) * stride, size_t(width) * 4);
+    return image;
+}
+
+bool write(const QImage& image, int quality, QIODevice& device) {
+    if (image.isNull())
+        return false;
+    const bool alpha = image.hasAlphaChannel();
+    const QImage source =
+        image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    Context context(heif_context_alloc());
+    if (!context)
+        return false;
+    heif_encoder* rawEncoder = nullptr;
+    if (!ok(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder)))
+        return false;
+    Encoder encoder(rawEncoder);
+    if (!ok(heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 0, 100))))
+        return false;
+    heif_image* rawImage = nullptr;
+    if (!ok(heif_image_create(source.width(), source.height(), heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                              &rawImage)))
+        return false;
+    Image picture(rawImage);
+    if (!ok(heif_image_add_plane(picture.get(), heif_channel_interleaved, source.width(),
+                                 source.height(), 8)))
+        return false;
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
+    if (!plane)
+        return false;
+    const size_t rowBytes = size_t(source.width()) * (alpha ? 4 : 3);
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(plane + qsizetype(y) * stride, source.constScanLine(y), rowBytes);
+    if (!ok(heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr,
+                                      nullptr)))
+        return false;
+    heif_writer writer{1, &writeToDevice};
+    return ok(heif_context_write(context.get(), &writer, &device));
+}
+
+} // namespace HeifFormat

@@ -1,0 +1,339 @@
+#include "ActionRouter.h"
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "MKUndoManager.h"
+#include "PimDayContainerView.h"
+#include "PimDayView.h"
+#include "PimFields.h"
+#include "PimImageDialog.h"
+#include "PimImageImport.h"
+#include "PimJournalWindow.h"
+#include "PimPrefController.h"
+#include "PimScrollView.h"
+#include "PimViewModes.h"
+#include "PimWindowController.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QByteArray png(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+std::unique_ptr<QMimeData> imageData(QSize size, QColor colour) {
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QStringLiteral("image/png"), png(size, colour));
+    return data;
+}
+
+// A started program showing the year 2021, whose journal holds 1, 5 and 10
+// March, with 1 March current and every field shown.
+class DayPicture : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(startWithEmptyJournal());
+        for (const int32_t day : {20210301, 20210305, 20210310})
+            dateEntries().insert(std::make_unique<PimDateEntry>(day));
+        PimPrefController::sharedInstance().setSortDescending(false);
+        controller().setFieldMask(0);
+        g_dayIndex = 20210301;
+        controller().setView(kViewYear);
+        MKUndoManager::sharedInstance().clearUndo();
+        g_dirty = false;
+        g_checkDeletedImages = false;
+    }
+    void TearDown() override {
+        QImageReader::setAllocationLimit(128);
+        JournalApp::TearDown();
+    }
+
+    static PimDayView* dayView(int32_t day) {
+        const auto* days = qobject_cast<PimDayContainerView*>(
+            controller().window()->scrollView()->containerView());
+        return days ? days->dayViewForDayIndex(day) : nullptr;
+    }
+    static std::optional<QString> picture(int32_t day) {
+        const PimDateEntry* entry = dateEntries().findDay(day);
+        return entry ? entry->imagePath() : std::nullopt;
+    }
+    static QImage pictureImage(int32_t day) {
+        const std::optional<QString> path = picture(day);
+        return path ? QImage(*path) : QImage();
+    }
+    static bool import(int32_t day, QSize size, QColor colour) {
+        auto image = MKImage::createWithData(png(size, colour), QSizeF(0, 0));
+        return image && ImportImage(day, image.get());
+    }
+    static void drop(PimDayView* view, const QMimeData& data) {
+        const QPoint at = view->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &dropped);
+    }
+};
+
+TEST(PictureImport, PicturesFitInto512WithEachSideAtLeastOne) {
+    const struct {
+        QSizeF size;
+        QSize stored;
+    } cases[] = {
+        {QSizeF(2000, 1000), QSize(512, 256)}, {QSizeF(300, 200), QSize(300, 200)},
+        {QSizeF(4000, 1), QSize(512, 1)},      {QSizeF(1, 4000), QSize(1, 512)},
+        {QSizeF(512, 512), QSize(512, 512)},   {QSizeF(1000, 3000), QSize(170, 512)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImportedPictureSize(c.size), c.stored)
+            << c.size.width() << "x" << c.size.height();
+}
+
+TEST_F(DayPicture, ImportStoresAPrivateJpegAndUndoRestoresTheOldPicture) {
+    ASSERT_TRUE(import(20210301, QSize(2000, 1000), Qt::red));
+    const QString first = *picture(20210301);
+    EXPECT_EQ(QImage(first).size(), QSize(512, 256));
+    EXPECT_EQ(QImageReader(first).format(), QByteArray("jpeg"));
+    EXPECT_EQ(QFileInfo(first).absolutePath(), *ImportFolderPath());
+    EXPECT_EQ(QFileInfo(first).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFileInfo(*ImportFolderPath()).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    EXPECT_TRUE(g_dirty);
+
+    ASSERT_TRUE(import(20210301, QSize(4000, 1), Qt::blue));
+    EXPECT_EQ(pictureImage(20210301).size(), QSize(512, 1));
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(picture(20210301), first);
+
+    ASSERT_TRUE(ImportImage(20210301, nullptr));
+    EXPECT_FALSE(picture(20210301));
+    EXPECT_TRUE(g_checkDeletedImages);
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(picture(20210301), first);
+    EXPECT_FALSE(g_checkDeletedImages);
+}
+
+TEST_F(DayPicture, SaveMovesTheImportedPictureIntoThePicturesFolder) {
+    ASSERT_TRUE(import(20210301, QSize(40, 30), Qt::red));
+    const QString waiting = *picture(20210301);
+    controller().saveDocument();
+    EXPECT_FALSE(g_dirty);
+    const std::optional<QString> stored = picture(20210301);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QFileInfo(*stored).absolutePath(), g_picturesPath);
+    EXPECT_EQ(QImage(*stored).size(), QSize(40, 30));
+    EXPECT_FALSE(QFileInfo::exists(waiting));
+    EXPECT_TRUE(dateEntries().findDay(20210301)->fieldValue(kFieldPicture));
+
+    // Removing the picture has the next save delete its file.
+    ASSERT_TRUE(ImportImage(20210301, nullptr));
+    EXPECT_FALSE(dateEntries().findDay(20210301)->fieldValue(kFieldPicture));
+    controller().saveDocument();
+    EXPECT_FALSE(QFileInfo::exists(*stored));
+}
+
+TEST_F(DayPicture, ImportForADayThatIsNotCurrentChangesNothingAndLeavesNoFile) {
+    const QStringList before = QDir(*ImportFolderPath()).entryList(QDir::Files);
+    EXPECT_FALSE(import(20210305, QSize(10, 10), Qt::red));
+    EXPECT_FALSE(import(20210302, QSize(10, 10), Qt::red));
+    EXPECT_FALSE(picture(20210305));
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    EXPECT_EQ(QDir(*ImportFolderPath()).entryList(QDir::Files), before);
+}
+
+TEST_F(DayPicture, PasteThenOneUndoRestoresThePreviousPicture) {
+    ASSERT_TRUE(import(20210301, QSize(20, 20), Qt::red));
+    const QString first = *picture(20210301);
+    MKUndoManager::sharedInstance().clearUndo();
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QApplication::clipboard()->setMimeData(imageData(QSize(30, 10), Qt::blue).release());
+    QAction* paste = menuItem("paste:");
+    ASSERT_TRUE(paste);
+    EXPECT_TRUE(paste->isEnabled());
+    paste->trigger();
+    ASSERT_NE(picture(20210301), first);
+    EXPECT_GT(pictureImage(20210301).pixelColor(5, 5).blue(), 200);
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(picture(20210301), first);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+}
+
+TEST_F(DayPicture, PasteIsDisabledWithOnlyTextOnTheClipboard) {
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("just words"));
+    QAction* paste = menuItem("paste:");
+    ASSERT_TRUE(paste);
+    EXPECT_FALSE(paste->isEnabled());
+    QApplication::clipboard()->setMimeData(imageData(QSize(4, 4), Qt::red).release());
+    menuItem("paste:");
+    EXPECT_TRUE(paste->isEnabled());
+}
+
+TEST_F(DayPicture, DropsThatHoldNoLocalPictureAreRefused) {
+    QTemporaryDir folder;
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(WriteFileBytes(text, "words, not a picture"));
+    const QString picturePath = folder.filePath(QStringLiteral("remote.png"));
+    ASSERT_TRUE(WriteFileBytes(picturePath, png(QSize(8, 8), Qt::green)));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    const QList<QUrl> refused[] = {
+        {QUrl::fromLocalFile(text)},
+        {QUrl(QStringLiteral("https://example.invalid/picture.png"))},
+        {QUrl(QStringLiteral("http://example.invalid/picture.png")),
+         QUrl::fromLocalFile(picturePath)},
+    };
+    for (const QList<QUrl>& urls : refused) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = view->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_TRUE(view->externalDrag());
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &dropped);
+        EXPECT_FALSE(dropped.isAccepted()) << urls.constFirst().toString().toStdString();
+        EXPECT_FALSE(view->externalDrag());
+        EXPECT_FALSE(picture(20210301));
+    }
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+
+    // A local picture file is taken.
+    QMimeData local;
+    local.setUrls({QUrl::fromLocalFile(picturePath)});
+    drop(view, local);
+    EXPECT_TRUE(picture(20210301));
+}
+
+TEST_F(DayPicture, ALeavingDragTakesTheDragColourAway) {
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto data = imageData(QSize(4, 4), Qt::red);
+    QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(view->externalDrag());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(view->externalDrag());
+
+    QMimeData text;
+    text.setText(QStringLiteral("words"));
+    QDragEnterEvent textEnter(view->rect().center(), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &textEnter);
+    EXPECT_FALSE(textEnter.isAccepted());
+    EXPECT_FALSE(view->externalDrag());
+}
+
+TEST_F(DayPicture, ADropOnAnotherDayMakesItCurrentAndOneUndoRestoresIt) {
+    PimDayView* view = dayView(20210305);
+    ASSERT_TRUE(view);
+    auto data = imageData(QSize(40, 30), Qt::red);
+    drop(view, *data);
+    EXPECT_EQ(g_dayIndex, 20210305);
+    ASSERT_TRUE(picture(20210305));
+    EXPECT_FALSE(picture(20210301));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_FALSE(picture(20210305));
+    EXPECT_FALSE(picture(20210301));
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+}
+
+TEST_F(DayPicture, APictureOverTheAllocationLimitChangesNothing) {
+    ASSERT_TRUE(import(20210301, QSize(20, 20), Qt::red));
+    const QString first = *picture(20210301);
+    MKUndoManager::sharedInstance().clearUndo();
+    QImageReader::setAllocationLimit(1);
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->pasteImage(*imageData(QSize(1000, 1000), Qt::blue)));
+    EXPECT_EQ(picture(20210301), first);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+}
+
+TEST_F(DayPicture, SheetTitleNamesTheMonthFirst) {
+    EXPECT_EQ(PimImageDialog::titleForDay(20230305), QStringLiteral("Picture for March 5, 2023"));
+    EXPECT_EQ(PimImageDialog::titleForDay(20231231),
+              QStringLiteral("Picture for December 31, 2023"));
+}
+
+TEST_F(DayPicture, SheetRemoveAndOkRemovesThePictureUndoably) {
+    ASSERT_TRUE(import(20210301, QSize(20, 20), Qt::red));
+    const QString first = *picture(20210301);
+    MKUndoManager::sharedInstance().clearUndo();
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view && view->layout().slots[kSlotPictureColumn]);
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      view->layout().slots[kSlotPictureColumn]->rect.center().toPoint());
+    auto* sheet = controller().window()->findChild<PimImageDialog*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(sheet->currentImage());
+    EXPECT_EQ(sheet->labelText(), QStringLiteral("Picture for March 1, 2021"));
+    sheet->deleteImage();
+    sheet->handleOK();
+    EXPECT_TRUE(sheet->imageChanged());
+    EXPECT_FALSE(picture(20210301));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(picture(20210301), first);
+}
+
+TEST_F(DayPicture, SheetFileChosenThenCancelChangesNothing) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chosen.png"));
+    ASSERT_TRUE(WriteFileBytes(path, png(QSize(16, 16), Qt::blue)));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto* sheet = PimImageDialog::editImage(*view);
+    EXPECT_FALSE(sheet->currentImage());
+    sheet->addFile();
+    auto* chooser = sheet->findChild<QFileDialog*>();
+    ASSERT_TRUE(chooser);
+    chooser->selectFile(path);
+    QMetaObject::invokeMethod(chooser, "accept");
+    ASSERT_TRUE(sheet->currentImage());
+    EXPECT_EQ(sheet->currentImage()->bitmap().size(), QSize(16, 16));
+    sheet->handleCancel();
+    EXPECT_FALSE(sheet->imageChanged());
+    EXPECT_FALSE(picture(20210301));
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+}
+
+TEST_F(DayPicture, SheetOkWithoutAChoiceImportsNothing) {
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto* sheet = PimImageDialog::editImage(*view);
+    sheet->handleOK();
+    EXPECT_FALSE(sheet->imageChanged());
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+}
+
+} // namespace
