@@ -42,6 +42,13 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     ActionRouter::addMenuAction(edit, QObject::tr("Redo"),
                                 QString::fromLatin1(MKUndoManager::kRedoAction),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addSeparator();
+    ActionRouter::addMenuAction(edit, QObject::tr("Find..."), QStringLiteral("find:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionRouter::addMenuAction(edit, QObject::tr("Find and Replace..."),
+                                QStringLiteral("findInEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    ActionRouter::addMenuAction(edit, QObject::tr("Acronyms..."), QStringLiteral("showAcronyms:"));
 
     QMenu* entry = bar->addMenu(QObject::tr("E&ntry"));
     QMenu* relative = entry->addMenu(QObject::tr("Add Relative Entry"));
@@ -70,5 +77,10 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
         item->setCheckable(true);
     }
 
-    return {bar->addMenu(QObject::tr("Fi&elds"))};
+    QMenu* fields = bar->addMenu(QObject::tr("Fi&elds"));
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Configurations..."),
+                                QStringLiteral("editFieldConfigs:"));
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Names..."),
+                                QStringLiteral("fieldNames:"));
+    return {fields};
 }
