@@ -24,7 +24,7 @@ protected:
                       {QStringLiteral("ZDF"), QStringLiteral("television")}};
     }
 
-    // Types `text` over the open editor's selected text, then Return.
+    // Types `text` over the open editor's text, then Return.
     static void typeAndReturn(PimAcronymDialog& dialog, const QString& text) {
         QLineEdit* editor = dialog.editGuard().openEditor();
         ASSERT_NE(editor, nullptr);
@@ -32,6 +32,8 @@ protected:
         QTest::keyClick(editor, Qt::Key_Backspace);
         editor->insert(text);
         QTest::keyClick(editor, Qt::Key_Return);
+        // Whatever the key left queued for the editor runs before the checks.
+        QTest::qWait(5);
     }
     static QStringList column(const QTableWidget& table, int col) {
         QStringList texts;
