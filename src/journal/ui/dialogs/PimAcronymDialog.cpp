@@ -6,6 +6,7 @@
 #include "MKUndoManager.h"
 #include "PimAcronyms.h"
 #include "PimCellEditGuard.h"
+#include "PimDialogButtons.h"
 #include "PimHelp.h"
 #include "PimWindowController.h"
 #include "SystemBeep.h"
@@ -75,8 +76,8 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
     m_deleteButton->setEnabled(false);
     connect(addButton, &QPushButton::clicked, this, &PimAcronymDialog::addAcronym);
     connect(m_deleteButton, &QPushButton::clicked, this, &PimAcronymDialog::deleteAcronym);
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                                QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &PimAcronymDialog::handleOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &PimAcronymDialog::handleCancel);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &PimAcronymDialog::showHelp);

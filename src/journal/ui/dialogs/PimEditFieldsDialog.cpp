@@ -4,6 +4,7 @@
 #include "MKUndoManager.h"
 #include "PimAppController.h"
 #include "PimCellEditGuard.h"
+#include "PimDialogButtons.h"
 #include "PimHelp.h"
 #include "PimWindowController.h"
 
@@ -76,8 +77,8 @@ PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)
     connect(addButton, &QPushButton::clicked, this, &PimEditFieldsDialog::addConfig);
     connect(m_deleteButton, &QPushButton::clicked, this, &PimEditFieldsDialog::deleteConfig);
     connect(m_setButton, &QPushButton::clicked, this, &PimEditFieldsDialog::setConfig);
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                                QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &PimEditFieldsDialog::handleOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &PimEditFieldsDialog::handleCancel);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &PimEditFieldsDialog::showHelp);

@@ -4,6 +4,7 @@
 #include "JournalState.h"
 #include "MKUndoManager.h"
 #include "PimCellEditGuard.h"
+#include "PimDialogButtons.h"
 #include "PimFields.h"
 #include "PimHelp.h"
 #include "PimWindowController.h"
@@ -57,8 +58,8 @@ PimFieldNameDialog::PimFieldNameDialog(QWidget* parent)
     resetButton->setAutoDefault(false);
     resetButton->setToolTip(tr("Give every field its standard name again"));
     connect(resetButton, &QPushButton::clicked, this, &PimFieldNameDialog::resetNames);
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                                QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &PimFieldNameDialog::handleOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &PimFieldNameDialog::handleCancel);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &PimFieldNameDialog::showHelp);

@@ -1,6 +1,7 @@
 #include "PimFindDialog.h"
 
 #include "HelpTopics.h"
+#include "PimDialogButtons.h"
 #include "PimFields.h"
 #include "PimHelp.h"
 #include "PimPrefController.h"
@@ -73,8 +74,8 @@ PimFindDialog::PimFindDialog(QWidget* parent)
         handleField();
     connect(m_lookWhere, &QComboBox::activated, this, &PimFindDialog::handleField);
 
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                                QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &PimFindDialog::handleOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &PimFindDialog::handleCancel);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &PimFindDialog::showHelp);

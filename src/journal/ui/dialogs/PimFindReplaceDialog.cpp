@@ -5,6 +5,7 @@
 #include "HelpTopics.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
+#include "PimDialogButtons.h"
 #include "PimFields.h"
 #include "PimHelp.h"
 #include "PimPrefController.h"
@@ -68,7 +69,7 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimWindowController& controller, QWid
     m_replaceButton->setAutoDefault(false);
     connect(m_findButton, &QPushButton::clicked, this, &PimFindReplaceDialog::find);
     connect(m_replaceButton, &QPushButton::clicked, this, &PimFindReplaceDialog::replace);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Help, this);
+    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Help);
     QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::RejectRole);
     done->setAutoDefault(false);
     buttons->addButton(m_replaceButton, QDialogButtonBox::ActionRole);
