@@ -76,11 +76,7 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
     m_deleteButton->setEnabled(false);
     connect(addButton, &QPushButton::clicked, this, &PimAcronymDialog::addAcronym);
     connect(m_deleteButton, &QPushButton::clicked, this, &PimAcronymDialog::deleteAcronym);
-    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                                QDialogButtonBox::Help);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PimAcronymDialog::handleOK);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PimAcronymDialog::handleCancel);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &PimAcronymDialog::showHelp);
+    auto* buttons = MakeOkCancelHelpButtons(this);
 
     auto* rowButtons = new QHBoxLayout;
     rowButtons->addWidget(addButton);

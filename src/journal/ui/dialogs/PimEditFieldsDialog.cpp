@@ -77,11 +77,7 @@ PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)
     connect(addButton, &QPushButton::clicked, this, &PimEditFieldsDialog::addConfig);
     connect(m_deleteButton, &QPushButton::clicked, this, &PimEditFieldsDialog::deleteConfig);
     connect(m_setButton, &QPushButton::clicked, this, &PimEditFieldsDialog::setConfig);
-    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                                QDialogButtonBox::Help);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PimEditFieldsDialog::handleOK);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PimEditFieldsDialog::handleCancel);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &PimEditFieldsDialog::showHelp);
+    auto* buttons = MakeOkCancelHelpButtons(this);
 
     auto* rowButtons = new QHBoxLayout;
     rowButtons->addWidget(addButton);

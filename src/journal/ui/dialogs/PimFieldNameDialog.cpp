@@ -58,11 +58,7 @@ PimFieldNameDialog::PimFieldNameDialog(QWidget* parent)
     resetButton->setAutoDefault(false);
     resetButton->setToolTip(tr("Give every field its standard name again"));
     connect(resetButton, &QPushButton::clicked, this, &PimFieldNameDialog::resetNames);
-    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                                QDialogButtonBox::Help);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PimFieldNameDialog::handleOK);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PimFieldNameDialog::handleCancel);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &PimFieldNameDialog::showHelp);
+    auto* buttons = MakeOkCancelHelpButtons(this);
 
     auto* rowButtons = new QHBoxLayout;
     rowButtons->addWidget(resetButton);

@@ -74,11 +74,7 @@ PimFindDialog::PimFindDialog(QWidget* parent)
         handleField();
     connect(m_lookWhere, &QComboBox::activated, this, &PimFindDialog::handleField);
 
-    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                                QDialogButtonBox::Help);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PimFindDialog::handleOK);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PimFindDialog::handleCancel);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &PimFindDialog::showHelp);
+    auto* buttons = MakeOkCancelHelpButtons(this);
 
     auto* form = new QFormLayout;
     form->addRow(tr("Find:"), m_findWhatField);
