@@ -8,6 +8,7 @@
 #include "PimCellEditGuard.h"
 #include "PimDialogButtons.h"
 #include "PimHelp.h"
+#include "PimRunModal.h"
 #include "PimWindowController.h"
 #include "SystemBeep.h"
 
@@ -38,7 +39,7 @@ void PimAcronymDialog::editAcronyms() {
     PimAcronymDialog dialog(QApplication::activeWindow());
     dialog.raise();
     dialog.activateWindow();
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return;
     if (MKUndoManager::sharedInstance().setUndoAction(kUndoAcronyms, kUndoAcronymsName, 0))
         g_acronyms = dialog.acronyms();

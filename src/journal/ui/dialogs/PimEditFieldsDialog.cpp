@@ -6,6 +6,7 @@
 #include "PimCellEditGuard.h"
 #include "PimDialogButtons.h"
 #include "PimHelp.h"
+#include "PimRunModal.h"
 #include "PimWindowController.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@
 
 void PimEditFieldsDialog::editFieldConfigurations(uint32_t fieldMask) {
     PimEditFieldsDialog dialog(fieldMask, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return;
     QList<FieldConfiguration> sorted = dialog.configurations();
     std::stable_sort(sorted.begin(), sorted.end(),

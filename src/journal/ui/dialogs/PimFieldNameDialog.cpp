@@ -7,6 +7,7 @@
 #include "PimDialogButtons.h"
 #include "PimFields.h"
 #include "PimHelp.h"
+#include "PimRunModal.h"
 #include "PimWindowController.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@
 
 bool PimFieldNameDialog::editFieldNames() {
     PimFieldNameDialog dialog(QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     const std::optional<QStringList> names = dialog.newFieldNames();
     if (!names ||

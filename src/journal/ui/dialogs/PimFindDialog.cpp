@@ -5,6 +5,7 @@
 #include "PimFields.h"
 #include "PimHelp.h"
 #include "PimPrefController.h"
+#include "PimRunModal.h"
 #include "PimViewModes.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ PimPrefController& prefs() {
 
 bool PimFindDialog::getFindParams() {
     PimFindDialog dialog(QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal(dialog) == QDialog::Accepted;
 }
 
 PimFindDialog::PimFindDialog(QWidget* parent)

@@ -9,6 +9,7 @@
 #include "PimFields.h"
 #include "PimHelp.h"
 #include "PimPrefController.h"
+#include "PimRunModal.h"
 #include "PimWindowController.h"
 #include "SystemBeep.h"
 
@@ -40,7 +41,7 @@ QString monthName(int month) {
 
 void PimFindReplaceDialog::findAndReplace(PimWindowController& controller) {
     PimFindReplaceDialog dialog(controller, QApplication::activeWindow());
-    dialog.exec();
+    RunModal(dialog);
 }
 
 PimFindReplaceDialog::PimFindReplaceDialog(PimWindowController& controller, QWidget* parent)
