@@ -29,14 +29,13 @@ void DialogApp::TearDown() {
     JournalApp::TearDown();
 }
 
-void DialogApp::activateJournalWindow() {
-    controller().window()->activateWindow();
+void DialogApp::expectJournalWindowActive() {
     EXPECT_TRUE(QTest::qWaitForWindowActive(controller().window()));
 }
 
 void DialogApp::choose(QAction* item) {
     ASSERT_NE(item, nullptr);
-    activateJournalWindow();
+    expectJournalWindowActive();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
 }
@@ -53,7 +52,7 @@ QAction* DialogApp::menuItem(const QString& menuTitle, const QString& title) {
     QMenu* found = menu(menuTitle);
     if (!found)
         return nullptr;
-    activateJournalWindow();
+    expectJournalWindowActive();
     ActionRouter::validateMenu(found);
     for (QAction* action : found->actions()) {
         if (action->text() == title)
@@ -64,7 +63,7 @@ QAction* DialogApp::menuItem(const QString& menuTitle, const QString& title) {
 
 QString DialogApp::undoTitle() {
     QMenu* edit = menu(QStringLiteral("Edit"));
-    activateJournalWindow();
+    expectJournalWindowActive();
     ActionRouter::validateMenu(edit);
     for (QAction* action : edit->actions()) {
         if (ActionRouter::actionOf(action) == QLatin1String(MKUndoManager::kUndoAction))

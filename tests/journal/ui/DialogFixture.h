@@ -20,11 +20,10 @@ protected:
     // Fails the test when a dialog it waited for never opened.
     void TearDown() override;
 
-    // Menu items are validated and sent to the active window's controller;
-    // a dialog's end leaves no window active on the offscreen platform.
-    static void activateJournalWindow();
-    // Triggers a menu item with the journal window active, as a person
-    // choosing it does (the command goes to the active window's controller).
+    // Menu items are validated and sent to the active window's controller,
+    // so the journal window must be active again once a dialog has ended.
+    static void expectJournalWindowActive();
+    // Triggers a menu item as a person choosing it does.
     static void choose(QAction* item);
 
     // The menu bar's menu of that title (without its "&"), or null.
