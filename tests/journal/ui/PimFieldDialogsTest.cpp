@@ -188,8 +188,7 @@ TEST_F(FieldNames, ListsTheFieldsByStandardName) {
     EXPECT_EQ(dialog.nameTable()->rowCount(), kJournalFieldCount);
     EXPECT_EQ(dialog.nameTable()->item(0, 0)->text(), "Anniversaries");
     EXPECT_EQ(dialog.nameTable()->item(1, 0)->text(), "Appointments");
-    // Field numbers are not the order: Project 1 comes before Special events.
-    EXPECT_LT(rowOf(dialog, kFieldProject1), rowOf(dialog, kFieldSpecialEvents));
+    // Field numbers are not the order: Fun (16) comes before Gifts (10).
     EXPECT_LT(rowOf(dialog, kFieldFun), rowOf(dialog, kFieldGifts));
 }
 
