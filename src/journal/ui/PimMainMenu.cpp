@@ -45,6 +45,12 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     edit->addSeparator();
     ActionRouter::addMenuAction(edit, QObject::tr("Paste"), QStringLiteral("paste:"),
                                 QKeySequence::Paste);
+    ActionRouter::addMenuAction(edit, QObject::tr("Find..."), QStringLiteral("find:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionRouter::addMenuAction(edit, QObject::tr("Find and Replace..."),
+                                QStringLiteral("findInEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    ActionRouter::addMenuAction(edit, QObject::tr("Acronyms..."), QStringLiteral("showAcronyms:"));
 
     QMenu* entry = bar->addMenu(QObject::tr("E&ntry"));
     QMenu* relative = entry->addMenu(QObject::tr("Add Relative Entry"));
@@ -75,5 +81,10 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     view->addSeparator();
     ActionRouter::addMenuAction(view, QObject::tr("Go to Date…"), QStringLiteral("gotoDay:"));
 
-    return {bar->addMenu(QObject::tr("Fi&elds"))};
+    QMenu* fields = bar->addMenu(QObject::tr("Fi&elds"));
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Configurations..."),
+                                QStringLiteral("editFieldConfigs:"));
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Names..."),
+                                QStringLiteral("fieldNames:"));
+    return {fields};
 }

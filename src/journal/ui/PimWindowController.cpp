@@ -13,10 +13,15 @@
 #include "MKTextHelpers.h"
 #include "MKUndoMenu.h"
 #include "NotificationCenter.h"
+#include "PimAcronymDialog.h"
 #include "PimAppController.h"
 #include "PimDayContainerView.h"
 #include "PimDayView.h"
+#include "PimEditFieldsDialog.h"
+#include "PimFieldNameDialog.h"
 #include "PimFields.h"
+#include "PimFindDialog.h"
+#include "PimFindReplaceDialog.h"
 #include "PimGotoDialog.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
@@ -96,6 +101,21 @@ PimWindowController::PimWindowController() {
             g_viewMode = kViewSameDay;
             setView(std::nullopt);
         }
+    });
+    setActionHandler(QStringLiteral("find:"), [this](QObject*) {
+        if (PimFindDialog::getFindParams())
+            performFind();
+    });
+    setActionHandler(QStringLiteral("findInEntry:"),
+                     [this](QObject*) { PimFindReplaceDialog::findAndReplace(*this); });
+    setActionHandler(QStringLiteral("showAcronyms:"),
+                     [](QObject*) { PimAcronymDialog::editAcronyms(); });
+    setActionHandler(QStringLiteral("editFieldConfigs:"), [this](QObject*) {
+        PimEditFieldsDialog::editFieldConfigurations(m_fieldMask);
+    });
+    setActionHandler(QStringLiteral("fieldNames:"), [this](QObject*) {
+        if (PimFieldNameDialog::editFieldNames())
+            layoutScrollView();
     });
     // While a field is edited, its own typing is undone and redone first.
     setActionHandler(QString::fromLatin1(MKUndoManager::kUndoAction), [this](QObject*) {

@@ -1,0 +1,98 @@
+#include "PimCellEditGuard.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+
+PimCellEditGuard::PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Storer store)
+    : QStyledItemDelegate(view), m_view(view), m_accept(std::move(accept)),
+      m_store(std::move(store)) {
+    view->setItemDelegate(this);
+    connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        if (editor == m_editor)
+            m_editor = nullptr;
+    });
+}
+
+QLineEdit* PimCellEditGuard::openEditor() const {
+    // The view closes an editor by itself when the current cell changes; it
+    // then no longer lists it as the cell's widget.
+    if (!m_editor || !m_editing.isValid() || m_view->indexWidget(m_editing) != m_editor)
+        return nullptr;
+    return m_editor;
+}
+
+bool PimCellEditGuard::accepts(const QLineEdit& editor) const {
+    return m_accept(m_editing.column(), editor.text());
+}
+
+bool PimCellEditGuard::endEditing() {
+    QLineEdit* editor = openEditor();
+    if (!editor)
+        return true;
+    if (!accepts(*editor)) {
+        editor->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    Q_EMIT commitData(editor);
+    Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void PimCellEditGuard::startEditing(int row, int column) {
+    const QModelIndex index = m_view->model()->index(row, column);
+    m_view->setCurrentIndex(index);
+    m_view->edit(index);
+    if (QLineEdit* editor = openEditor()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->selectAll();
+    }
+}
+
+QWidget* PimCellEditGuard::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = qobject_cast<QLineEdit*>(editor);
+    m_editing = index;
+    return editor;
+}
+
+void PimCellEditGuard::setModelData(QWidget* editor, QAbstractItemModel*,
+                                    const QModelIndex& index) const {
+    // The view also commits on its own when the current cell changes under
+    // an open editor; a refused text is then dropped and the cell keeps its value.
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || m_storing || !m_accept(index.column(), line->text()))
+        return;
+    const QScopedValueRollback storing(m_storing, true);
+    m_store(index.row(), index.column(), line->text());
+}
+
+bool PimCellEditGuard::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    if (!editor || editor != m_editor)
+        return QStyledItemDelegate::eventFilter(object, event);
+    if (event->type() == QEvent::FocusOut) {
+        if (m_storing || !accepts(*editor))
+            return true;
+    } else if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Ends the edit here and now, so the key does not go on to press
+            // the dialog's default button.
+            endEditing();
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (!accepts(*editor))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -1,0 +1,55 @@
+// The item delegate of the dialogs' tables. A cell edit ends only with a
+// text the dialog accepts: while it refuses the text, Return, Enter, Tab and
+// the loss of the keyboard are swallowed and the cell stays in editing. A
+// finished edit hands its text to the dialog, which decides what is stored,
+// instead of writing the table's item.
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QAbstractItemView;
+class QLineEdit;
+
+class PimCellEditGuard : public QStyledItemDelegate {
+public:
+    // Whether `text` may end an edit in `column`.
+    using Acceptor = std::function<bool(int column, const QString& text)>;
+    // Stores the text of a finished edit of cell (row, column).
+    using Storer = std::function<void(int row, int column, const QString& text)>;
+
+    // Becomes the delegate of `view`.
+    PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Storer store);
+
+    // The editor of the cell being edited; null when no edit is open.
+    QLineEdit* openEditor() const;
+    // Ends an open edit, storing its text: true when no edit is open
+    // afterwards; false, with the keyboard back in the editor, when the text
+    // is refused.
+    bool endEditing();
+    // Makes cell (row, column) current and opens its editor with the text selected.
+    void startEditing(int row, int column);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    bool accepts(const QLineEdit& editor) const;
+
+    QAbstractItemView* m_view;
+    Acceptor m_accept;
+    Storer m_store;
+    mutable QPointer<QLineEdit> m_editor;
+    mutable QPersistentModelIndex m_editing;
+    // Set while the dialog stores a text; an alert it shows takes the
+    // keyboard from the editor, which must not end the edit a second time.
+    mutable bool m_storing = false;
+};

@@ -1,0 +1,11 @@
+#include "PimDialogButtons.h"
+
+#include <QIcon>
+#include <QPushButton>
+
+QDialogButtonBox* MakeDialogButtons(QWidget* dialog, QDialogButtonBox::StandardButtons buttons) {
+    auto* box = new QDialogButtonBox(buttons, dialog);
+    for (QAbstractButton* button : box->buttons())
+        button->setIcon(QIcon());
+    return box;
+}

@@ -1,0 +1,179 @@
+#include "PimFindReplaceDialog.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "HelpTopics.h"
+#include "MKUndoManager.h"
+#include "NotificationCenter.h"
+#include "PimDialogButtons.h"
+#include "PimFields.h"
+#include "PimHelp.h"
+#include "PimPrefController.h"
+#include "PimRunModal.h"
+#include "PimWindowController.h"
+#include "SystemBeep.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+PimPrefController& prefs() {
+    return PimPrefController::sharedInstance();
+}
+
+QString monthName(int month) {
+    return month >= 1 && month <= 12 ? g_monthNames[size_t(month - 1)].toString() : QString();
+}
+
+} // namespace
+
+void PimFindReplaceDialog::findAndReplace(PimWindowController& controller) {
+    PimFindReplaceDialog dialog(controller, QApplication::activeWindow());
+    RunModal(dialog);
+}
+
+PimFindReplaceDialog::PimFindReplaceDialog(PimWindowController& controller, QWidget* parent)
+    : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
+      m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("Ignore case"), this)),
+      m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)),
+      m_findButton(new QPushButton(tr("Find"), this)),
+      m_replaceButton(new QPushButton(tr("Replace"), this)) {
+    setWindowTitle(tr("Find and Replace"));
+    setWindowModality(Qt::ApplicationModal);
+    const PimPrefController& settings = prefs();
+    // "?" is the find dialog's "any value", no text to look for here.
+    if (settings.findString() && *settings.findString() != QStringLiteral("?"))
+        m_findField->setText(*settings.findString());
+    m_replaceField->setText(settings.replaceString().value_or(QString()));
+    m_ignoreCase->setChecked(settings.ignoreCase());
+    connect(m_findField, &QLineEdit::textChanged, this, [this] { m_started = false; });
+
+    m_resultView->setReadOnly(true);
+    m_resultView->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_resultView->setFocusPolicy(Qt::NoFocus);
+    m_resultView->setMinimumHeight(90);
+    m_whereFound->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    m_findButton->setDefault(true);
+    m_replaceButton->setAutoDefault(false);
+    connect(m_findButton, &QPushButton::clicked, this, &PimFindReplaceDialog::find);
+    connect(m_replaceButton, &QPushButton::clicked, this, &PimFindReplaceDialog::replace);
+    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Help);
+    QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::RejectRole);
+    done->setAutoDefault(false);
+    buttons->addButton(m_replaceButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_findButton, QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &PimFindReplaceDialog::handleDone);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &PimFindReplaceDialog::showHelp);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Find:"), m_findField);
+    form->addRow(tr("Replace with:"), m_replaceField);
+    form->addRow(QString(), m_ignoreCase);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_whereFound);
+    layout->addWidget(m_resultView, 1);
+    layout->addWidget(buttons);
+    resize(480, 300);
+}
+
+QString PimFindReplaceDialog::whereFound() const {
+    return m_whereFound->text();
+}
+
+void PimFindReplaceDialog::find() {
+    if (!m_started) {
+        PimPrefController& settings = prefs();
+        const QString text = m_findField->text();
+        settings.setFindString(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        settings.setReplaceString(m_replaceField->text());
+        settings.setIgnoreCase(m_ignoreCase->isChecked());
+        m_position = {};
+        m_started = true;
+    }
+    m_whereFound->clear();
+    m_resultView->clear();
+    m_foundText.clear();
+    m_matchShown = false;
+
+    const QString text = m_findField->text();
+    const QList<int32_t>& days = m_windowController.dayIndexes();
+    if (!FindNextMatch(dateEntries(), days, text, m_ignoreCase->isChecked(), m_position)) {
+        SystemBeep();
+        m_started = false;
+        return;
+    }
+    const int32_t day = days[qsizetype(m_position.dayPosition)];
+    const int field = g_allFields[m_position.fieldIndex];
+    const PimDateEntry* entry = dateEntries().findDay(day);
+    showFoundText(entry->fieldValue(field).value_or(QString()));
+    m_matchShown = true;
+    m_whereFound->setText(tr("Found in %1 of %2 %3 %4")
+                              .arg(prefs().fieldName(field))
+                              .arg(YearOfDayIndex(day))
+                              .arg(monthName(MonthOfDayIndex(day)))
+                              .arg(DayOfDayIndex(day)));
+    m_windowController.setDayIndex(day);
+    m_windowController.ensureDayVisible();
+}
+
+void PimFindReplaceDialog::showFoundText(const QString& value) {
+    m_foundText = value;
+    m_resultView->setPlainText(value);
+    QTextCursor cursor(m_resultView->document());
+    cursor.setPosition(m_position.range.location);
+    cursor.setPosition(m_position.range.location + m_position.range.length,
+                       QTextCursor::KeepAnchor);
+    QTextCharFormat found;
+    found.setBackground(prefs().findColor());
+    cursor.mergeCharFormat(found);
+}
+
+void PimFindReplaceDialog::replace() {
+    const QList<int32_t>& days = m_windowController.dayIndexes();
+    PimDateEntry* entry = m_matchShown && m_position.dayPosition < uint64_t(days.size())
+                              ? dateEntries().findDay(days[qsizetype(m_position.dayPosition)])
+                              : nullptr;
+    const qsizetype end = qsizetype(m_position.range.location) + m_position.range.length;
+    if (!entry || m_position.fieldIndex >= g_allFields.size() || end > m_foundText.size()) {
+        SystemBeep();
+        return;
+    }
+    const int32_t day = entry->dayIndex();
+    const int field = g_allFields[m_position.fieldIndex];
+    // The undo record keeps the current day's entry as it was.
+    m_windowController.setDayIndex(day);
+    if (!MKUndoManager::sharedInstance().setUndoAction(kUndoChangeEntry, kUndoReplace,
+                                                       uint64_t(field)))
+        return;
+    const QString replacement = m_replaceField->text();
+    QString value = m_foundText;
+    value.replace(m_position.range.location, m_position.range.length, replacement);
+    m_position.range.length = int32_t(replacement.size());
+    showFoundText(value);
+    entry->setValue(value, field);
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(kDayModifiedNotification), this,
+        {{QStringLiteral("field"), field}, {QStringLiteral("day"), numberWithDayIndex(day)}});
+}
+
+void PimFindReplaceDialog::handleDone() {
+    done(QDialog::Rejected);
+}
+
+void PimFindReplaceDialog::showHelp() {
+    showHelpTopic(HelpTopic::FindAndReplace);
+}

@@ -1,0 +1,183 @@
+#include "PimAcronymDialog.h"
+
+#include "DialogFixture.h"
+#include "JournalState.h"
+#include "MKUndoManager.h"
+#include "PimCellEditGuard.h"
+#include "SystemBeep.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class AcronymDialog : public DialogApp {
+protected:
+    void SetUp() override {
+        DialogApp::SetUp();
+        g_acronyms = {{QStringLiteral("NASA"), QStringLiteral("space agency")},
+                      {QStringLiteral("bbc"), QStringLiteral("broadcaster")},
+                      {QStringLiteral("CIA"), QStringLiteral("agency")},
+                      {QStringLiteral("ZDF"), QStringLiteral("television")}};
+    }
+
+    // Types `text` over the open editor's text, then Return.
+    static void typeAndReturn(PimAcronymDialog& dialog, const QString& text) {
+        QLineEdit* editor = dialog.editGuard().openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        editor->insert(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // Whatever the key left queued for the editor runs before the checks.
+        QTest::qWait(5);
+    }
+    static QStringList column(const QTableWidget& table, int col) {
+        QStringList texts;
+        for (int row = 0; row < table.rowCount(); ++row)
+            texts << table.item(row, col)->text();
+        return texts;
+    }
+};
+
+TEST_F(AcronymDialog, OpensSortedWithoutRegardToCaseWithDeleteOff) {
+    PimAcronymDialog dialog;
+    const QStringList sorted{"bbc", "CIA", "NASA", "ZDF"};
+    EXPECT_EQ(dialog.acronymKeys(), sorted);
+    EXPECT_EQ(column(*dialog.acronymTable(), 0), sorted);
+    EXPECT_EQ(column(*dialog.acronymTable(), PimAcronymDialog::kExpansionColumn),
+              (QStringList{"broadcaster", "agency", "space agency", "television"}));
+    EXPECT_FALSE(dialog.deleteButton()->isEnabled());
+    dialog.acronymTable()->selectRow(2);
+    EXPECT_TRUE(dialog.deleteButton()->isEnabled());
+    dialog.deleteAcronym();
+    EXPECT_EQ(dialog.acronymKeys(), (QStringList{"bbc", "CIA", "ZDF"}));
+    EXPECT_FALSE(dialog.acronyms().contains("NASA"));
+    EXPECT_EQ(g_acronyms.size(), 4);
+}
+
+TEST_F(AcronymDialog, ASecondAddBeforeTheFirstIsNamedBeeps) {
+    PimAcronymDialog dialog;
+    dialog.show();
+    const uint64_t beeps = SystemBeepCount();
+    dialog.addAcronym();
+    EXPECT_EQ(SystemBeepCount(), beeps);
+    EXPECT_EQ(dialog.acronymKeys().front(), "?");
+    EXPECT_EQ(dialog.acronyms().value("?"), "?");
+    ASSERT_NE(dialog.editGuard().openEditor(), nullptr);
+    EXPECT_EQ(dialog.editGuard().openEditor()->selectedText(), "?");
+    QTest::keyClick(dialog.editGuard().openEditor(), Qt::Key_Escape);
+    dialog.addAcronym();
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(dialog.acronymKeys().size(), 5);
+}
+
+TEST_F(AcronymDialog, AnAcronymEditEndsOnlyWithoutDelimiters) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"A B", false}, {"", false}, {"A.B", false}, {"A&B", true}, {"Ünï2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        PimAcronymDialog dialog;
+        dialog.show();
+        dialog.addAcronym();
+        typeAndReturn(dialog, QString::fromUtf8(c.text));
+        EXPECT_EQ(dialog.editGuard().openEditor() == nullptr, c.accepted);
+        EXPECT_EQ(dialog.acronymKeys().front(), c.accepted ? QString::fromUtf8(c.text) : "?");
+        // OK closes the dialog only once the edit can end.
+        dialog.handleOK();
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        EXPECT_EQ(dialog.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+TEST_F(AcronymDialog, AnExpansionMayHoldAnyTextButNone) {
+    PimAcronymDialog dialog;
+    dialog.show();
+    dialog.editGuard().startEditing(1, PimAcronymDialog::kExpansionColumn);
+    typeAndReturn(dialog, "");
+    EXPECT_NE(dialog.editGuard().openEditor(), nullptr);
+    typeAndReturn(dialog, "Central Intelligence Agency (U.S.)");
+    EXPECT_EQ(dialog.editGuard().openEditor(), nullptr);
+    EXPECT_EQ(dialog.acronyms().value("CIA"), "Central Intelligence Agency (U.S.)");
+    EXPECT_EQ(dialog.acronymTable()->item(1, 1)->text(), "Central Intelligence Agency (U.S.)");
+}
+
+TEST_F(AcronymDialog, ARenameToATakenAcronymIsRefusedWithTheAlert) {
+    PimAcronymDialog dialog;
+    dialog.show();
+    dialog.editGuard().startEditing(1, 0);
+    typeAndReturn(dialog, "NASA");
+    ASSERT_EQ(m_alerts.messages, QStringList{"Acronym already defined"});
+    EXPECT_EQ(m_alerts.explanations,
+              QStringList{"The acronym \"NASA\" is already present in the list. Please choose a "
+                          "different acronym."});
+    EXPECT_EQ(dialog.acronymKeys(), (QStringList{"bbc", "CIA", "NASA", "ZDF"}));
+    EXPECT_EQ(dialog.acronymTable()->item(1, 0)->text(), "CIA");
+    // A free name renames in place, keeping the expansion and the order.
+    dialog.editGuard().startEditing(1, 0);
+    typeAndReturn(dialog, "ABC");
+    EXPECT_EQ(dialog.acronymKeys(), (QStringList{"bbc", "ABC", "NASA", "ZDF"}));
+    EXPECT_EQ(dialog.acronyms().value("ABC"), "agency");
+    EXPECT_FALSE(dialog.acronyms().contains("CIA"));
+    EXPECT_EQ(m_alerts.messages.size(), 1);
+}
+
+TEST_F(AcronymDialog, CancelKeepsTheTableAndOKIsOneUndoStep) {
+    const QMap<QString, QString> before = g_acronyms;
+    QAction* command = menuItem("Edit", "Acronyms...");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    const auto edit = [](PimAcronymDialog& dialog) {
+        dialog.addAcronym();
+        typeAndReturn(dialog, "A&B");
+        dialog.acronymTable()->selectRow(3);
+        dialog.deleteAcronym();
+    };
+    WhenModal<PimAcronymDialog>([&](PimAcronymDialog& dialog) {
+        edit(dialog);
+        dialog.handleCancel();
+    });
+    choose(command);
+    EXPECT_EQ(g_acronyms, before);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+
+    QMap<QString, QString> shown;
+    WhenModal<PimAcronymDialog>([&](PimAcronymDialog& dialog) {
+        edit(dialog);
+        shown = dialog.acronyms();
+        dialog.handleOK();
+    });
+    choose(command);
+    QMap<QString, QString> expected = before;
+    expected.remove("NASA");
+    expected.insert("A&B", "?");
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(g_acronyms, expected);
+    EXPECT_TRUE(g_dirty);
+    EXPECT_EQ(undoTitle(), "Undo Acronyms");
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(g_acronyms, before);
+    EXPECT_FALSE(g_dirty);
+    MKUndoManager::sharedInstance().redo();
+    EXPECT_EQ(g_acronyms, expected);
+}
+
+TEST_F(AcronymDialog, AnUnnamedRowLeftAtOKBecomesTheAcronymQuestionMark) {
+    WhenModal<PimAcronymDialog>([](PimAcronymDialog& dialog) {
+        dialog.addAcronym();
+        QTest::keyClick(dialog.editGuard().openEditor(), Qt::Key_Escape);
+        dialog.handleOK();
+    });
+    PimAcronymDialog::editAcronyms();
+    EXPECT_EQ(g_acronyms.value("?"), "?");
+    EXPECT_EQ(g_acronyms.size(), 5);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "PimAcronymDialog.h"
+#include "PimEditFieldsDialog.h"
+#include "PimFieldNameDialog.h"
+#include "PimFindDialog.h"
+#include "PimFindReplaceDialog.h"
+
+#include "DialogFixture.h"
+#include "PimHelp.h"
+#include "PimPrefController.h"
+#include "ScopedLog.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+namespace {
+
+using DialogHelp = DialogApp;
+
+TEST_F(DialogHelp, EveryHelpButtonOpensItsTopicOrLogsWhyNot) {
+    PimAcronymDialog acronyms;
+    PimEditFieldsDialog configurations(0);
+    PimFieldNameDialog names;
+    PimFindDialog find;
+    PimFindReplaceDialog replace(controller());
+    const struct {
+        const char* dialog;
+        QDialog* window;
+        int topic;
+    } cases[] = {
+        {"acronyms", &acronyms, 33}, {"configurations", &configurations, 22}, {"names", &names, 21},
+        {"find", &find, 27},         {"find and replace", &replace, 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        auto* buttons = c.window->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* help = buttons->button(QDialogButtonBox::Help);
+        ASSERT_NE(help, nullptr);
+        {
+            const ScopedLog log;
+            PimPrefController::sharedInstance().setDidShowHelp(false);
+            help->click();
+            EXPECT_TRUE(log.text().contains("Can't load help file")) << log.text().toStdString();
+            EXPECT_TRUE(PimPrefController::sharedInstance().didShowHelp());
+        }
+        std::vector<int> opened;
+        SetHelpDisplayer([&opened](int topic) {
+            opened.push_back(topic);
+            return true;
+        });
+        help->click();
+        SetHelpDisplayer({});
+        EXPECT_EQ(opened, std::vector<int>{c.topic});
+    }
+}
+
+} // namespace

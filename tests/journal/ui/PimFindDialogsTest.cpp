@@ -1,0 +1,267 @@
+#include "PimFindDialog.h"
+#include "PimFindReplaceDialog.h"
+
+#include "DateEntryList.h"
+#include "DialogFixture.h"
+#include "JournalState.h"
+#include "MKUndoManager.h"
+#include "NotificationCenter.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "PimViewModes.h"
+#include "PimWindowController.h"
+#include "SystemBeep.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+PimPrefController& prefs() {
+    return PimPrefController::sharedInstance();
+}
+
+// Four days in March 2024: the 1st with "tea" twice in Lunch and once in
+// Dinner, the 2nd with "Tea" in Breakfast, the 3rd with no entry, the 4th
+// with a picture and "tea" in Lunch.
+class FindDialogs : public DialogApp {
+protected:
+    void SetUp() override {
+        DialogApp::SetUp();
+        add(20240301, {{kFieldLunch, "tea, then more tea"}, {kFieldDinner, "mint tea"}});
+        add(20240302, {{kFieldBreakfast, "Tea and toast"}});
+        add(20240304, {{kFieldLunch, "green tea"}});
+        dateEntries().findDay(20240304)->setImagePath(QStringLiteral("20240304.jpg"));
+        g_viewMode = kViewMonth;
+        g_dayIndex = 20240301;
+        prefs().setSortDescending(false);
+        controller().selectDays();
+        prefs().setIgnoreCase(false);
+    }
+    static void add(int32_t day, std::initializer_list<std::pair<int, const char*>> values) {
+        auto entry = std::make_unique<PimDateEntry>(day);
+        for (const auto& [field, value] : values)
+            entry->setValue(QString::fromUtf8(value), field);
+        dateEntries().insert(std::move(entry));
+    }
+    static QString value(int32_t day, int field) {
+        return dateEntries().findDay(day)->fieldValue(field).value_or(QString());
+    }
+    // The match the dialog shows: the highlighted text of its result view.
+    static QString highlighted(const PimFindReplaceDialog& dialog) {
+        const QTextBlock block = dialog.resultView()->document()->firstBlock();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().background().color() == prefs().findColor())
+                return it.fragment().text();
+        }
+        return QString();
+    }
+};
+
+TEST_F(FindDialogs, ThePopUpListsTheGroupsThenTheFieldsByShownName) {
+    g_fieldNames[kFieldWeather] = QStringLiteral("Air");
+    PimFindDialog dialog;
+    const QComboBox& where = *dialog.lookWhere();
+    ASSERT_EQ(where.count(), 5 + 1 + kJournalFieldCount);
+    const int32_t groups[] = {-1, -2, -3, -4, -5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(where.itemData(i).toInt(), groups[i]);
+    EXPECT_FALSE(where.itemData(5).isValid());
+    QStringList names;
+    for (int i = 6; i < where.count(); ++i)
+        names << where.itemText(i);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(names.front(), "Air");
+    EXPECT_EQ(where.itemData(6).toInt(), kFieldWeather);
+    EXPECT_EQ(where.currentIndex(), 0);
+}
+
+TEST_F(FindDialogs, TheStoredParametersAreShownAndOKStoresTheNewOnes) {
+    prefs().setFindString(QStringLiteral("toast"));
+    prefs().setFindField(kFindMeals);
+    prefs().setFindInCurrent(true);
+    prefs().setIgnoreCase(true);
+    PimFindDialog dialog;
+    EXPECT_EQ(dialog.findWhatField()->text(), "toast");
+    EXPECT_EQ(dialog.lookWhere()->currentData().toInt(), kFindMeals);
+    EXPECT_TRUE(dialog.findInCurrentBox()->isChecked());
+    EXPECT_TRUE(dialog.ignoreCaseBox()->isChecked());
+    dialog.findWhatField()->setText(QStringLiteral("soup"));
+    dialog.lookWhere()->setCurrentIndex(dialog.lookWhere()->findData(kFieldLunch));
+    dialog.ignoreCaseBox()->setChecked(false);
+    dialog.handleCancel();
+    EXPECT_EQ(prefs().findString(), "toast");
+    dialog.handleOK();
+    EXPECT_EQ(prefs().findString(), "soup");
+    EXPECT_EQ(prefs().findField(), kFieldLunch);
+    EXPECT_FALSE(prefs().ignoreCase());
+    EXPECT_TRUE(prefs().findInCurrent());
+}
+
+TEST_F(FindDialogs, PictureLooksForAnyPictureAndFindShowsThoseDays) {
+    QAction* command = menuItem("Edit", "Find...");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    WhenModal<PimFindDialog>([](PimFindDialog& dialog) {
+        dialog.findWhatField()->setText(QStringLiteral("tea"));
+        dialog.lookWhere()->setCurrentIndex(dialog.lookWhere()->findData(kFieldPicture));
+        dialog.handleField();
+        EXPECT_EQ(dialog.findWhatField()->text(), "?");
+        EXPECT_FALSE(dialog.findWhatField()->isEnabled());
+        dialog.lookWhere()->setCurrentIndex(dialog.lookWhere()->findData(kFieldLunch));
+        dialog.handleField();
+        EXPECT_TRUE(dialog.findWhatField()->isEnabled());
+        dialog.lookWhere()->setCurrentIndex(dialog.lookWhere()->findData(kFieldPicture));
+        dialog.handleField();
+        dialog.handleOK();
+    });
+    choose(command);
+    EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{20240304});
+    EXPECT_TRUE(controller().showingFindResults());
+}
+
+TEST_F(FindDialogs, TheCaseOptionDecidesWhetherCapitalsMatch) {
+    const struct {
+        bool ignoreCase;
+        QList<int32_t> days;
+    } cases[] = {{false, {20240302}}, {true, {20240301, 20240302, 20240304}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ignoreCase);
+        controller().selectDays();
+        WhenModal<PimFindDialog>([&c](PimFindDialog& dialog) {
+            dialog.findWhatField()->setText(QStringLiteral("Tea"));
+            dialog.lookWhere()->setCurrentIndex(0);
+            dialog.ignoreCaseBox()->setChecked(c.ignoreCase);
+            dialog.findInCurrentBox()->setChecked(false);
+            dialog.handleOK();
+        });
+        choose(menuItem("Edit", "Find..."));
+        EXPECT_EQ(controller().dayIndexes(), c.days);
+    }
+}
+
+TEST_F(FindDialogs, FindWalksEveryMatchInOrderThenBeepsOnceAndStartsAgain) {
+    PimFindReplaceDialog dialog(controller());
+    dialog.findField()->setText(QStringLiteral("tea"));
+    const struct {
+        int32_t day;
+        int field;
+        int32_t location;
+        const char* where;
+    } expected[] = {
+        {20240301, kFieldDinner, 5, "Found in Dinner of 2024 March 1"},
+        {20240301, kFieldLunch, 0, "Found in Lunch of 2024 March 1"},
+        {20240301, kFieldLunch, 15, "Found in Lunch of 2024 March 1"},
+        {20240304, kFieldLunch, 6, "Found in Lunch of 2024 March 4"},
+    };
+    const uint64_t beeps = SystemBeepCount();
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& match : expected) {
+            SCOPED_TRACE(match.location);
+            dialog.find();
+            ASSERT_TRUE(dialog.matchShown());
+            EXPECT_EQ(g_allFields[dialog.position().fieldIndex], match.field);
+            EXPECT_EQ(dialog.position().range.location, match.location);
+            EXPECT_EQ(dialog.whereFound(), match.where);
+            EXPECT_EQ(dialog.resultView()->toPlainText(), value(match.day, match.field));
+            EXPECT_EQ(highlighted(dialog), "tea");
+            EXPECT_EQ(g_dayIndex, match.day);
+        }
+        EXPECT_EQ(SystemBeepCount(), beeps + uint64_t(round));
+        dialog.find();
+        EXPECT_FALSE(dialog.matchShown());
+        EXPECT_EQ(dialog.whereFound(), "");
+        EXPECT_EQ(SystemBeepCount(), beeps + uint64_t(round) + 1);
+    }
+    EXPECT_EQ(prefs().findString(), "tea");
+}
+
+TEST_F(FindDialogs, AChangedFindTextStartsANewWalk) {
+    PimFindReplaceDialog dialog(controller());
+    dialog.findField()->setText(QStringLiteral("tea"));
+    dialog.find();
+    dialog.find();
+    dialog.findField()->setText(QStringLiteral("Tea"));
+    dialog.find();
+    EXPECT_EQ(dialog.whereFound(), "Found in Breakfast of 2024 March 2");
+    dialog.ignoreCaseBox()->setChecked(true);
+    dialog.findField()->setText(QStringLiteral("TEA"));
+    dialog.find();
+    EXPECT_EQ(dialog.whereFound(), "Found in Dinner of 2024 March 1");
+}
+
+TEST_F(FindDialogs, AReplacementHoldingTheFindTextIsNotFoundAgain) {
+    PimFindReplaceDialog dialog(controller());
+    dialog.findField()->setText(QStringLiteral("tea"));
+    dialog.replaceField()->setText(QStringLiteral("iced tea"));
+    int modified = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, QString::fromLatin1(kDayModifiedNotification), [&](const Notification& note) {
+            ++modified;
+            EXPECT_EQ(note.object, static_cast<const void*>(&dialog));
+            EXPECT_EQ(note.userInfo.value("field").toInt(), kFieldLunch);
+        });
+    dialog.find(); // Dinner
+    dialog.find(); // Lunch, at 0
+    dialog.replace();
+    EXPECT_EQ(value(20240301, kFieldLunch), "iced tea, then more tea");
+    EXPECT_EQ(highlighted(dialog), "iced tea");
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(undoTitle(), "Undo Replace in Lunch");
+    dialog.find();
+    EXPECT_EQ(dialog.position().range.location, 20);
+    dialog.replace();
+    EXPECT_EQ(value(20240301, kFieldLunch), "iced tea, then more iced tea");
+    dialog.find();
+    EXPECT_EQ(dialog.whereFound(), "Found in Lunch of 2024 March 4");
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(value(20240301, kFieldLunch), "iced tea, then more tea");
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(value(20240301, kFieldLunch), "tea, then more tea");
+    EXPECT_FALSE(g_dirty);
+}
+
+TEST_F(FindDialogs, ReplaceWithoutAShownMatchBeepsAndChangesNothing) {
+    PimFindReplaceDialog dialog(controller());
+    dialog.findField()->setText(QStringLiteral("toast"));
+    dialog.replaceField()->setText(QStringLiteral("bread"));
+    const uint64_t beeps = SystemBeepCount();
+    dialog.replace();
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    dialog.find();
+    dialog.find(); // past the last match
+    EXPECT_EQ(SystemBeepCount(), beeps + 2);
+    dialog.replace();
+    EXPECT_EQ(SystemBeepCount(), beeps + 3);
+    EXPECT_EQ(value(20240302, kFieldBreakfast), "Tea and toast");
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    EXPECT_FALSE(g_dirty);
+}
+
+TEST_F(FindDialogs, FindAndReplaceRunsFromTheMenuUntilDone) {
+    QAction* command = menuItem("Edit", "Find and Replace...");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    prefs().setFindString(QStringLiteral("?"));
+    prefs().setReplaceString(QStringLiteral("coffee"));
+    WhenModal<PimFindReplaceDialog>([](PimFindReplaceDialog& dialog) {
+        EXPECT_EQ(dialog.findField()->text(), "");
+        EXPECT_EQ(dialog.replaceField()->text(), "coffee");
+        dialog.findField()->setText(QStringLiteral("Tea"));
+        dialog.find();
+        dialog.replace();
+        dialog.reject();
+    });
+    choose(command);
+    EXPECT_EQ(value(20240302, kFieldBreakfast), "coffee and toast");
+    EXPECT_EQ(g_dayIndex, 20240302);
+}
+
+} // namespace
