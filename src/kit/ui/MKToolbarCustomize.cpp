@@ -143,6 +143,7 @@ void MKToolbarView::customizationComplete(uint64_t mode) {
     if (m_customizingView) {
         m_customizingView->hide();
         m_customizingView->releasePalette();
+        m_customizingView->setParent(nullptr);
         m_customizingView->deleteLater();
         m_customizingView = nullptr;
     }
