@@ -107,6 +107,7 @@ void MKToolbarView::createImageOfViewTool(ToolbarTool& tool) {
         } else if (auto* field = qobject_cast<MKToolbarSearchField*>(view)) {
             const QString text = field->text();
             field->blockSignals(true);
+            field->clearFocus();
             field->setText(QString());
             field->setPlaceholderText(QString());
             view->render(&focus.painter(), QPoint(), QRegion(), QWidget::DrawChildren);
