@@ -72,7 +72,6 @@ MKToolbarView::MKToolbarView(MKToolbarDelegate* delegate, QWidget* parent)
     if (g_toolbarLabelHeight == 0)
         g_toolbarLabelHeight = SizeOfTextInFont(QStringLiteral(" "), g_smallSystemFont).height();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
 }
 
 bool MKToolbarView::setupItem(ToolbarTool& tool, const QString& identifier) {
@@ -258,8 +257,7 @@ double MKToolbarView::widthOfTool(const ToolbarTool& tool, bool palette, double*
     return m_displayMode == IconOnly ? base : std::max(base, w);
 }
 
-bool MKToolbarView::isWide(const ToolbarTool& tool, double width, double labelWidth) const {
-    Q_UNUSED(tool);
+bool MKToolbarView::isWide(double width, double labelWidth) const {
     return m_displayMode == IconAndText && width == labelWidth;
 }
 
@@ -313,7 +311,7 @@ void MKToolbarView::layoutToolbar(bool withoutFlex) {
         } else if (m_displayMode != TextOnly) {
             if (tool.toolType == ToolbarTool::FlexibleSpace)
                 tool.rect.setWidth(32);
-            const bool wide = isWide(tool, w, labelWidth);
+            const bool wide = isWide(w, labelWidth);
             if (wide || previousWide) {
                 tool.rect.moveLeft(tool.rect.x() + 16 - s);
                 tool.x += 16 - s;
@@ -333,7 +331,7 @@ void MKToolbarView::layoutToolbar(bool withoutFlex) {
                 layoutToolbar(true);
                 return;
             }
-            addOverflowToolAtIndex(i, x);
+            addOverflowToolAtIndex(i);
             break;
         }
         if (tool.toolType == ToolbarTool::View) {
@@ -380,7 +378,7 @@ double MKToolbarView::widthOfFlexAtIndex(int index, double x, int count, int* fl
     for (; next < count && m_tools[next].toolType != ToolbarTool::FlexibleSpace; ++next) {
         double labelWidth = 0;
         const double w = widthOfTool(m_tools[next], false, &labelWidth);
-        const bool wide = isWide(m_tools[next], w, labelWidth);
+        const bool wide = isWide(w, labelWidth);
         double gap = s;
         if (m_displayMode != TextOnly && (wide || (!first && previousWide)))
             gap = 16;
@@ -399,8 +397,7 @@ double MKToolbarView::widthOfFlexAtIndex(int index, double x, int count, int* fl
     return std::max(float(value), float(m));
 }
 
-void MKToolbarView::addOverflowToolAtIndex(int index, double x) {
-    Q_UNUSED(x);
+void MKToolbarView::addOverflowToolAtIndex(int index) {
     const double s = mode().spacing;
     if (m_displayMode == TextOnly) {
         m_overflowRect = QRectF(

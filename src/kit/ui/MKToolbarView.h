@@ -178,7 +178,9 @@ public:
     void toggleToolbar();
     void setToolbarVisible(bool visible);
     bool isToolbarVisible() const { return m_isVisible; }
-    void enforceHeight(bool animate);
+    // Gives the toolbar its mode's height and shows or hides it; the container
+    // in the layout below takes whatever the toolbar leaves.
+    void enforceHeight();
     void setDisplayMode(uint64_t mode);
     void updateDisplayMode(uint64_t mode, bool notify);
     void updateDisplayPrefs();
@@ -258,8 +260,9 @@ private:
     QWidget* createSearchField(ToolbarTool& tool);
     QWidget* createPopup(ToolbarTool& tool);
     double widthOfFlexAtIndex(int index, double x, int count, int* flexCount) const;
-    void addOverflowToolAtIndex(int index, double x);
-    bool isWide(const ToolbarTool& tool, double width, double labelWidth) const;
+    void addOverflowToolAtIndex(int index);
+    // In Icon and Text, a tool whose label is at least as wide as the tool.
+    bool isWide(double width, double labelWidth) const;
     const ToolbarModeSpec& mode() const { return g_modeSpecs[m_displayMode]; }
     bool windowIsActive() const;
     bool windowHasSheet() const;

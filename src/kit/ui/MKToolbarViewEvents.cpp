@@ -50,7 +50,7 @@ void MKToolbarView::awakeFromNib() {
     observeNotifications();
     setAcceptDrops(m_canCustomize);
     m_dragToIndex = m_dragFromIndex = kNotFound;
-    enforceHeight(false);
+    enforceHeight();
 }
 
 void MKToolbarView::observeNotifications() {
@@ -106,8 +106,7 @@ void MKToolbarView::updateDisplayPrefs() {
     Defaults::standard().setObject(m_prefKey, config);
 }
 
-void MKToolbarView::enforceHeight(bool animate) {
-    Q_UNUSED(animate);
+void MKToolbarView::enforceHeight() {
     if (!m_containerView)
         return;
     // In the window's layout the container takes whatever height the toolbar
@@ -124,7 +123,7 @@ void MKToolbarView::enforceHeight(bool animate) {
 void MKToolbarView::toggleToolbar() {
     m_isVisible = !m_isVisible;
     updateDisplayPrefs();
-    enforceHeight(true);
+    enforceHeight();
     updateLayout();
     if (m_isVisible)
         m_delegate->toolbarBecameVisible(this);
@@ -149,7 +148,7 @@ void MKToolbarView::updateDisplayMode(uint64_t mode, bool notify) {
                               this->mode().topInset);
     }
     updateDisplayPrefs();
-    enforceHeight(false);
+    enforceHeight();
     updateLayout();
     if (notify) {
         NotificationCenter::defaultCenter().post(
