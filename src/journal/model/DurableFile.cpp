@@ -45,18 +45,10 @@ std::optional<QString> writeNewFile(const QByteArray& path, const TextProducer& 
     if (fd < 0)
         return errorText(errno);
     std::optional<QString> failure;
-    off_t written = 0;
     produce([&](const char* data, size_t size) {
         if (!failure)
             failure = writeAll(fd, data, size, writer);
-        if (failure)
-            return false;
-        // The piece starts on its way to the disk while the next one is made,
-        // so the flush at the end has little left to wait for. Only a hint:
-        // the flush is what makes the text durable.
-        ::sync_file_range(fd, written, off_t(size), SYNC_FILE_RANGE_WRITE);
-        written += off_t(size);
-        return true;
+        return !failure;
     });
     if (!failure)
         failure = check(::fsync(fd) == 0);

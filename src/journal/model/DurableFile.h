@@ -42,8 +42,8 @@ using PieceWriter = std::function<bool(const char* data, size_t size)>;
 // Makes the new text and hands it to the writer a piece at a time.
 using TextProducer = std::function<void(const PieceWriter& write)>;
 
-// The same, with the text written as it is made: each piece goes to the
-// temporary file, and on its way to the disk, while the next one is made.
+// The same, with the text written into the temporary file as it is made, so
+// that it is never held whole in memory.
 std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
                                               const QString& backupPath,
                                               const TextProducer& produce,
