@@ -36,14 +36,20 @@ std::optional<QString> writeAll(int fd, const char* data, size_t size,
     return std::nullopt;
 }
 
-// Creates `path` (which must not exist) with `mode`, writes the bytes and
-// flushes them to the disk. A file that could not be finished is removed.
-std::optional<QString> writeNewFile(const QByteArray& path, const char* data, size_t size,
+// Creates `path` (which must not exist) with `mode`, writes the text the
+// producer makes and flushes it to the disk. A file that could not be
+// finished is removed.
+std::optional<QString> writeNewFile(const QByteArray& path, const TextProducer& produce,
                                     mode_t mode, const DescriptorWriter& writer) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return errorText(errno);
-    std::optional<QString> failure = writeAll(fd, data, size, writer);
+    std::optional<QString> failure;
+    produce([&](const char* data, size_t size) {
+        if (!failure)
+            failure = writeAll(fd, data, size, writer);
+        return !failure;
+    });
     if (!failure)
         failure = check(::fsync(fd) == 0);
     const int closeError = ::close(fd) == 0 ? 0 : errno;
@@ -52,6 +58,10 @@ std::optional<QString> writeNewFile(const QByteArray& path, const char* data, si
     if (failure)
         ::unlink(path.constData());
     return failure;
+}
+
+TextProducer wholeText(const char* data, size_t size) {
+    return [data, size](const PieceWriter& write) { write(data, size); };
 }
 
 void syncFolder(const QByteArray& folder) {
@@ -95,11 +105,20 @@ std::optional<QString> CopyFileDurably(const QString& from, const QString& to) {
     const mode_t mode = ::stat(QFile::encodeName(from).constData(), &status) == 0
                             ? status.st_mode & 07777
                             : mode_t(0600);
-    return writeNewFile(QFile::encodeName(to), bytes.constData(), size_t(bytes.size()), mode, {});
+    return writeNewFile(QFile::encodeName(to), wholeText(bytes.constData(), size_t(bytes.size())),
+                        mode, {});
 }
 
 std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
                                               const QString& backupPath, const QByteArray& bytes,
+                                              const DescriptorWriter& writer) {
+    return ReplaceFile(oldPath, newPath, backupPath,
+                       wholeText(bytes.constData(), size_t(bytes.size())), writer);
+}
+
+std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
+                                              const QString& backupPath,
+                                              const TextProducer& produce,
                                               const DescriptorWriter& writer) {
     using Stage = ReplaceFileFailure::Stage;
     const QByteArray oldName = QFile::encodeName(oldPath);
@@ -132,8 +151,7 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
 
     if (const auto failure = removeFile(temporary))
         return ReplaceFileFailure{Stage::Write, *failure};
-    if (const auto failure =
-            writeNewFile(temporary, bytes.constData(), size_t(bytes.size()), mode, writer))
+    if (const auto failure = writeNewFile(temporary, produce, mode, writer))
         return ReplaceFileFailure{Stage::Write, *failure};
     if (::rename(temporary.constData(), newName.constData()) != 0) {
         const QString reason = errorText(errno);

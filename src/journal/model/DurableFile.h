@@ -36,6 +36,19 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
                                               const QString& backupPath, const QByteArray& bytes,
                                               const DescriptorWriter& writer = {});
 
+// Writes one piece of the new text after the pieces before it; false once a
+// piece could not be written, and the rest is then not wanted.
+using PieceWriter = std::function<bool(const char* data, size_t size)>;
+// Makes the new text and hands it to the writer a piece at a time.
+using TextProducer = std::function<void(const PieceWriter& write)>;
+
+// The same, with the text written into the temporary file as it is made, so
+// that it is never held whole in memory.
+std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
+                                              const QString& backupPath,
+                                              const TextProducer& produce,
+                                              const DescriptorWriter& writer = {});
+
 // Copies a file, flushed to the disk; an empty answer on success, else the reason.
 std::optional<QString> CopyFileDurably(const QString& from, const QString& to);
 

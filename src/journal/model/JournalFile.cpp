@@ -437,12 +437,21 @@ void deleteUnusedPictures() {
 
 } // namespace
 
-QByteArray JournalUtf8() {
+namespace {
+
+// The text handed on at a time while it is written into a file: large enough
+// for few system calls, small enough to stay in the processor's cache.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+// Writes the journal's document. With a writer, the text is handed to it a
+// piece at a time as it is made, and the encoder keeps no more than a piece;
+// making it stops when the writer fails.
+void writeJournal(MKXmlEncoder& encoder, const PieceWriter* write) {
     const DateEntryList& entries = dateEntries();
-    // The last file's size is a close guess at the text's size, which
-    // spares the writer from growing its buffer again and again.
-    const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
-    MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, entries.count() * 400) + 4096);
+    bool writing = true;
+    const auto handOn = [&] {
+        encoder.drain([&](const char* data, size_t size) { writing = (*write)(data, size); });
+    };
     const QString journalTag = QStringLiteral("journal");
     encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
     encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
@@ -475,10 +484,28 @@ QByteArray JournalUtf8() {
 
     const QString entriesTag = QStringLiteral("entries");
     encoder.openTag(entriesTag);
-    for (const auto& entry : entries)
+    for (const auto& entry : entries) {
         writeEntry(encoder, *entry);
+        if (write && encoder.utf8().size() >= kPieceBytes) {
+            handOn();
+            if (!writing)
+                return;
+        }
+    }
     encoder.closeTag(entriesTag);
     encoder.closeTag(journalTag);
+    if (write)
+        handOn();
+}
+
+} // namespace
+
+QByteArray JournalUtf8() {
+    // The last file's size is a close guess at the text's size, which
+    // spares the writer from growing its buffer again and again.
+    const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
+    MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, dateEntries().count() * 400) + 4096);
+    writeJournal(encoder, nullptr);
     return encoder.utf8();
 }
 
@@ -495,23 +522,33 @@ bool SaveJournal(QString* failure) {
             *failure = QStringLiteral("The journal's password has not been given yet.");
         return false;
     }
-    // Without a password the file is the journal's text, made as UTF-8 at once.
-    const std::optional<QByteArray> bytes =
-        g_passwordHash ? JournalFileBytes(JournalXml()) : std::optional<QByteArray>(JournalUtf8());
-    if (!bytes) {
-        if (failure)
-            *failure = QStringLiteral("The journal could not be enciphered.");
-        return false;
+    // Without a password the file is the journal's text, written into the
+    // file as it is made.
+    std::optional<QByteArray> enciphered;
+    if (g_passwordHash) {
+        enciphered = JournalFileBytes(JournalXml());
+        if (!enciphered) {
+            if (failure)
+                *failure = QStringLiteral("The journal could not be enciphered.");
+            return false;
+        }
     }
-    const QByteArray& text = *bytes;
+    const TextProducer text = [&enciphered](const PieceWriter& write) {
+        if (enciphered) {
+            write(enciphered->constData(), size_t(enciphered->size()));
+            return;
+        }
+        MKXmlEncoder encoder(uint64_t(kPieceBytes) * 2);
+        writeJournal(encoder, &write);
+    };
     const QFileInfo current(g_databasePath);
     const QString folder = current.absolutePath() + u'/';
     const QString backup = folder + QStringLiteral("Duderud~.") + current.suffix();
     // The journal is written plain or enciphered; the backup of the other
     // form is then out of date.
-    const bool enciphered = g_passwordHash.has_value();
-    const QString extension = enciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml");
-    const QString otherExtension = enciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
+    const bool isEnciphered = g_passwordHash.has_value();
+    const QString extension = isEnciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml");
+    const QString otherExtension = isEnciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
     const QString newPath = folder + current.completeBaseName() + u'.' + extension;
 
     if (const auto replaced = ReplaceFile(g_databasePath, newPath, backup, text)) {
@@ -538,7 +575,7 @@ bool SaveJournal(QString* failure) {
     if (const QString other = folder + current.completeBaseName() + u'.' + otherExtension;
         QFileInfo::exists(other))
         QFile::remove(other);
-    if (enciphered && current.suffix() != extension)
+    if (isEnciphered && current.suffix() != extension)
         EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
     if (g_checkDeletedImages) {
         deleteUnusedPictures();

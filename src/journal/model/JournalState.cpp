@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 QMap<int32_t, QString> g_anniversaries;
@@ -103,12 +105,81 @@ constexpr auto equalIgnoringCase = [](const QString& a, const QString& b) {
     return compareIgnoringCase(a, b) == 0;
 };
 
-// A stable sort keeps the words of each run of equal ones in the order they
-// were added, so keeping the first of each run keeps the first spelling.
+// A word to be sorted. A word of Latin-1 letters is kept case-folded as
+// QString::compare folds it, one byte a unit, in one buffer with the others,
+// so that most comparisons read a number and a few bytes close together
+// rather than two strings spread over the heap.
+struct SortKey {
+    // The first eight folded units, the first in the highest byte.
+    uint64_t prefix = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    qsizetype index = 0;
+    bool bytes = true;
+};
+
+SortKey sortKey(const QString& word, qsizetype index, std::string& folded) {
+    SortKey key;
+    key.index = index;
+    key.offset = uint32_t(folded.size());
+    const auto* const units = reinterpret_cast<const char16_t*>(word.utf16());
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t c = units[i];
+        // The micro sign folds to a Greek letter beyond one byte.
+        if (c > 0xFF || c == 0xB5) {
+            key.bytes = false;
+            folded.resize(key.offset);
+            return key;
+        }
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            c += 0x20;
+        folded.push_back(char(c));
+        if (i < 8)
+            key.prefix |= uint64_t(c) << (56 - 8 * i);
+    }
+    key.length = uint32_t(word.size());
+    return key;
+}
+
+// Sorts the words from `from` on without regard to case, as compareIgnoringCase
+// orders them, keeping equal words in the order they were added. For two
+// words of folded bytes those give that order: the first that differ, else
+// the shorter word first; other pairs are compared in full.
+void sortWords(QStringList& list, qsizetype from) {
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(list.size() - from));
+    std::string folded;
+    for (qsizetype i = from; i < list.size(); ++i)
+        keys.push_back(sortKey(list[i], i, folded));
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        int order = 0;
+        if (a.bytes && b.bytes) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            order = std::memcmp(folded.data() + a.offset, folded.data() + b.offset,
+                                std::min(a.length, b.length));
+            if (order == 0)
+                order = int(a.length) - int(b.length);
+        } else {
+            order = compareIgnoringCase(list[a.index], list[b.index]);
+        }
+        return order != 0 ? order < 0 : a.index < b.index;
+    });
+    QStringList sorted;
+    sorted.reserve(list.size());
+    sorted.append(list.mid(0, from));
+    for (const SortKey& key : keys)
+        sorted.append(std::move(list[key.index]));
+    list = std::move(sorted);
+}
+
+// Equal words keep the order they were added in, so keeping the first of
+// each run keeps the first spelling.
 void putInOrder(GatheredWords& words) {
     QStringList& list = *words.list;
-    const auto middle = list.begin() + std::min(words.sortedCount, list.size());
-    std::stable_sort(middle, list.end(), lessIgnoringCase);
+    const qsizetype sortedCount = std::min(words.sortedCount, list.size());
+    sortWords(list, sortedCount);
+    const auto middle = list.begin() + sortedCount;
     std::inplace_merge(list.begin(), middle, list.end(), lessIgnoringCase);
     list.erase(std::unique(list.begin(), list.end(), equalIgnoringCase), list.end());
 }
@@ -132,14 +203,18 @@ QStringList* AutoCompleteList(int field) {
     }
 }
 
-void AddCompletionWord(QStringList& list, QStringView word) {
+namespace {
+// Adds `word`; `whole`, when given, is a string equal to it, shared rather
+// than copied when the word is added.
+void addCompletionWord(QStringList& list, QStringView word, const QString* whole) {
     // Looked up in place: only a word that is added is copied.
     const QString key = QString::fromRawData(word.data(), word.size());
+    const auto copy = [&] { return whole ? *whole : word.toString(); };
     CompletionGathering& state = gathering();
     if (state.depth == 0) {
         uint64_t index = 0;
         if (!isStringInSortedArray(list, key, &index))
-            list.insert(qsizetype(index), word.toString());
+            list.insert(qsizetype(index), copy());
         return;
     }
     auto words =
@@ -149,9 +224,18 @@ void AddCompletionWord(QStringList& list, QStringView word) {
         words = state.lists.insert(state.lists.end(), {&list, list.size(), {}});
     if (words->appended.contains(key))
         return;
-    const QString copy = word.toString();
-    words->appended.insert(copy);
-    list.append(copy);
+    const QString added = copy();
+    words->appended.insert(added);
+    list.append(added);
+}
+} // namespace
+
+void AddCompletionWord(QStringList& list, QStringView word) {
+    addCompletionWord(list, word, nullptr);
+}
+
+void AddCompletionWord(QStringList& list, const QString& word) {
+    addCompletionWord(list, word, &word);
 }
 
 CompletionBatch::CompletionBatch() {

@@ -55,6 +55,8 @@ QStringList* AutoCompleteList(int field);
 // Adds a word to a completion list unless the list holds it already without
 // regard to case (the spelling added first stays).
 void AddCompletionWord(QStringList& list, QStringView word);
+// The same; the list shares the string rather than copying it.
+void AddCompletionWord(QStringList& list, const QString& word);
 
 // While one lives, AddCompletionWord only gathers the new words, and each list
 // is put in order once when the outermost batch ends: reading a journal adds

@@ -31,8 +31,7 @@ PimDateEntry::PimDateEntry(int32_t dayIndex) : dayIndex_(dayIndex) {
                          (g_pendingVideos && !g_pendingVideos->isEmpty());
     if (!pending)
         return;
-    const int32_t yesterday =
-        AddToDayIndex(TodayDayIndex(), 0, 0, -1);
+    const int32_t yesterday = AddToDayIndex(TodayDayIndex(), 0, 0, -1);
     if (dayIndex != yesterday)
         return;
     for (const QString& title : g_pendingMovies.value_or(QStringList()))
@@ -114,9 +113,10 @@ void PimDateEntry::addCompletion(const QString& value, int field) const {
     if (!list)
         return;
     const qsizetype comma = value.indexOf(QLatin1Char(','));
-    const QStringView word = comma < 0 ? QStringView(value) : QStringView(value).left(comma);
-    if (!word.isEmpty())
-        AddCompletionWord(*list, word);
+    if (comma < 0)
+        AddCompletionWord(*list, value);
+    else if (comma > 0)
+        AddCompletionWord(*list, QStringView(value).left(comma));
 }
 
 void PimDateEntry::appendValue(const QString& value, int field) {

@@ -595,7 +595,11 @@ bool MKXmlDecoder::readAttributes() {
         if (p >= m_length)
             return false;
         const QStringView raw(m_data + valueStart, qsizetype(uint64_t(close) - valueStart));
-        QString value = raw.isEmpty() ? EmptyString() : decodeEscapes(raw);
+        // Decoded references make a short-lived string: only the packed one stays.
+        QString value = raw.isEmpty() ? EmptyString()
+                        : raw.contains(u'&')
+                            ? m_packer.pack(decodeEscapes(raw), qsizetype(m_length - p))
+                            : m_packer.pack(raw, qsizetype(m_length - p));
         if (m_svg) {
             m_orderedAttributes << QString(reinterpret_cast<const QChar*>(m_data + nameStart),
                                            qsizetype(nameLength))
@@ -641,7 +645,9 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
         if (open > segment) {
             const QStringView text(m_data + segment, qsizetype(open - segment));
             if (value.isNull())
-                value = references ? decodeEscapes(text) : text.toString();
+                value = references
+                            ? m_packer.pack(decodeEscapes(text), qsizetype(m_length - segment))
+                            : m_packer.pack(text, qsizetype(m_length - segment));
             else
                 value += references ? decodeEscapes(text) : text.toString();
         }

@@ -3,6 +3,8 @@
 // looked up in a name-to-key table; offsets in failure texts are UTF-16 positions.
 #pragma once
 
+#include "MKStringPacker.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -178,6 +180,9 @@ private:
     mutable std::array<CachedKey, 64> m_keyCache;
     QStringList m_orderedAttributes;
     QString m_value;
+    // Values and attributes share a few blocks rather than taking an
+    // allocation each.
+    MKStringPacker m_packer;
     bool m_started = false;
     bool m_startTag = false;
     bool m_endTag = false;

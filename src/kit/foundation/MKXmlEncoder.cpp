@@ -386,6 +386,18 @@ void MKXmlEncoder::closeTag(const QString& tag) {
     Finish(m_xml, out);
 }
 
+void MKXmlEncoder::drain(const std::function<void(const char* data, size_t size)>& sink) {
+    if (!m_insertionStack.isEmpty() || m_savedLevel)
+        return;
+    // An element opened last keeps its line end, which closing it at once
+    // takes back to put the end tag on the same line.
+    const bool keepLineEnd = m_pendingChild && m_xml.endsWith('\n');
+    sink(m_xml.constData(), size_t(m_xml.size() - (keepLineEnd ? 1 : 0)));
+    m_xml.resize(0);
+    if (keepLineEnd)
+        m_xml.append('\n');
+}
+
 QString MKXmlEncoder::xml() const {
     return QString::fromUtf8(m_xml);
 }

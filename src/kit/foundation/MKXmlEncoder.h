@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class MKXmlEncoder {
@@ -39,6 +41,11 @@ public:
 
     // The text written so far, as the bytes of a file and as a string.
     const QByteArray& utf8() const { return m_xml; }
+    // Hands the text written so far to `sink` and forgets it, keeping its
+    // room for what follows; the pieces handed over one after the other make
+    // the text the writer would have made whole. Nothing while an insertion
+    // point is saved.
+    void drain(const std::function<void(const char* data, size_t size)>& sink);
     QString xml() const;
     bool isEmpty() const { return m_empty; }
 

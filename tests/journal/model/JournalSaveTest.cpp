@@ -236,6 +236,46 @@ TEST_F(JournalSaving, WriterFailingPartWayLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFileBytes(backup), "old text");
 }
 
+TEST_F(JournalSaving, TextWrittenAsItIsMadeIsTheWholeText) {
+    GenerateJournal(6, 2);
+    const QByteArray whole = JournalUtf8();
+    ASSERT_GT(whole.size(), 3 << 18) << "several pieces";
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(ReadFileBytes(g_databasePath), whole);
+}
+
+TEST_F(JournalSaving, FailedWriteStopsTheTextBeingMade) {
+    const QString file = path(QStringLiteral("data.xml"));
+    const QString backup = path(QStringLiteral("data~.xml"));
+    ASSERT_TRUE(WriteFileBytes(file, "old text"));
+    const QByteArray piece(64 * 1024, 'p');
+    for (const int failAfter : {0, 2}) {
+        int writes = 0;
+        const DescriptorWriter diskFills = [&](int fd, const char* data, size_t size) -> int64_t {
+            if (writes++ >= failAfter) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        };
+        int made = 0;
+        const TextProducer produce = [&](const PieceWriter& write) {
+            for (int i = 0; i < 10; ++i) {
+                ++made;
+                if (!write(piece.constData(), size_t(piece.size())))
+                    return;
+            }
+        };
+        const std::optional<ReplaceFileFailure> failure =
+            ReplaceFile(file, file, backup, produce, diskFills);
+        ASSERT_TRUE(failure) << failAfter;
+        EXPECT_EQ(failure->stage, ReplaceFileFailure::Stage::Write);
+        EXPECT_EQ(made, failAfter + 1);
+        EXPECT_EQ(ReadFileBytes(file), "old text") << failAfter;
+        EXPECT_FALSE(QFile::exists(ReplacementTemporaryPath(file))) << failAfter;
+    }
+}
+
 // Child processes save two versions of a journal in turn and are killed at
 // random moments of their saves: the journal must always be one of the two,
 // complete, with a complete backup beside it.

@@ -297,6 +297,31 @@ TEST_F(DateEntry, ResetPutsTheTablesBackToStartUp) {
 }
 
 TEST_F(DateEntry, BatchedCompletionWordsEndAsIfAddedOneByOne) {
+    // Many words that agree in their first letters or differ only in case,
+    // also beyond ASCII: the micro sign folds to a Greek letter and the Kelvin
+    // sign to a k, the sharp s and y with diaeresis have no one-unit upper
+    // case, the multiplication sign lies among the capitals.
+    QStringList many;
+    const QStringList starts{"Walked the harbour ",
+                             "walked THE HARBOUR ",
+                             "Crêpes ",
+                             "CRÊPES ",
+                             "µ ",
+                             "Μ ",
+                             "Straße ",
+                             "STRASSE ",
+                             "ÿ ",
+                             "Ÿ ",
+                             "K ",
+                             "\u212A ",
+                             "×",
+                             "÷",
+                             "🍣 ",
+                             "Walked",
+                             "walk"};
+    for (int i = 0; i < 400; ++i)
+        many << starts[i % starts.size()] + QString::number(i % 37) +
+                    (i % 3 == 0 ? QStringLiteral(" É") : QStringLiteral(" é"));
     // Each case: the words stored before the batch, then those stored inside it.
     const struct {
         QStringList before;
@@ -307,6 +332,7 @@ TEST_F(DateEntry, BatchedCompletionWordsEndAsIfAddedOneByOne) {
         {{"Crêpes"}, {"crêpes", "CRÊPES", "Éclair", "éclair", "eclair", "Ôat", ", none"}},
         {{"b", "a", "c"}, {}},
         {{}, {"x", "x", "x"}},
+        {{"walked the"}, many},
     };
     for (const auto& c : cases) {
         ResetJournalState();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -22,6 +24,49 @@ TEST(XmlEncoder, ContainerClosedAtOnceStandsOnOneLine) {
     EXPECT_EQ(writer.xml(),
               kDeclaration + "<journal version=\"1\" app=\"2.0 &quot;beta&quot;\"></journal>\n");
     EXPECT_FALSE(writer.isEmpty());
+}
+
+TEST(XmlEncoder, TextHandedOnInPiecesIsTheWholeText) {
+    // Each step writes to both writers; one of them hands its text on after
+    // every step, also right after a container was opened.
+    const std::function<void(MKXmlEncoder&)> steps[] = {
+        [](MKXmlEncoder& w) { w.addAttribute(QStringLiteral("version"), 1); },
+        [](MKXmlEncoder& w) { w.openTag(QStringLiteral("journal")); },
+        [](MKXmlEncoder& w) { w.openTag(QStringLiteral("empty")); },
+        [](MKXmlEncoder& w) { w.closeTag(QStringLiteral("empty")); },
+        [](MKXmlEncoder& w) { w.addTag(QStringLiteral("date"), int32_t(20240305)); },
+        [](MKXmlEncoder& w) { w.openTag(QStringLiteral("entries")); },
+        [](MKXmlEncoder& w) { w.addTag(QStringLiteral("text"), QStringLiteral("a < b & é")); },
+        [](MKXmlEncoder& w) { w.openAndCloseTag(QStringLiteral("leaf")); },
+        [](MKXmlEncoder& w) { w.closeTag(QStringLiteral("entries")); },
+        [](MKXmlEncoder& w) { w.closeTag(QStringLiteral("journal")); },
+    };
+    MKXmlEncoder whole;
+    MKXmlEncoder pieces;
+    QByteArray handedOn;
+    const auto collect = [&](const char* data, size_t size) {
+        handedOn.append(data, qsizetype(size));
+    };
+    for (const auto& step : steps) {
+        step(whole);
+        step(pieces);
+        pieces.drain(collect);
+    }
+    EXPECT_EQ(handedOn + pieces.utf8(), whole.utf8());
+    EXPECT_TRUE(whole.utf8().contains("<empty></empty>"));
+
+    // While an insertion point is saved the text stays whole.
+    handedOn.clear();
+    MKXmlEncoder inserting;
+    inserting.openTag(QStringLiteral("a"));
+    inserting.saveInsertionPoint();
+    inserting.addTag(QStringLiteral("c"), int32_t(2));
+    inserting.drain(collect);
+    inserting.beginInsertion();
+    inserting.addTag(QStringLiteral("b"), int32_t(1));
+    inserting.endInsertion();
+    EXPECT_EQ(handedOn, QByteArray());
+    EXPECT_EQ(inserting.xml(), kDeclaration + QStringLiteral("<a>\n\t<b>1</b>\n\t<c>2</c>\n"));
 }
 
 TEST(XmlEncoder, NestedContainersAreIndentedWithTabs) {
