@@ -1,8 +1,10 @@
 #include "MKMeasure.h"
 
 #include "ActionRouter.h"
+#include "LeadingInteger.h"
 #include "MKCharacters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <numeric>
@@ -151,4 +153,17 @@ QString FormatMeasureCore(Measure value, int32_t precision, bool scalar, bool sh
         text += suffix;
     }
     return text;
+}
+
+QVariant numberWithMeasure(Measure value) {
+    return QVariant::fromValue(qint64(value));
+}
+
+Measure measureValue(const QVariant& number) {
+    int64_t value = 0;
+    if (number.typeId() == QMetaType::QString)
+        value = LeadingIntegerValue(number.toString());
+    else if (number.canConvert<qint64>())
+        value = number.toLongLong();
+    return Measure(std::clamp<int64_t>(value, -kMeasureLargest, kMeasureLargest));
 }

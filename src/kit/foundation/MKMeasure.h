@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -70,3 +71,9 @@ int32_t ResolveMeasureUnit(int32_t unit);
 // every unit but pixels and percent. Never fails.
 QString FormatMeasureCore(Measure value, int32_t precision, bool scalar, bool showUnits,
                           int32_t unit);
+
+// A measure carried as a number, as settings values and table cells carry it.
+QVariant numberWithMeasure(Measure value);
+// The measure a number carries: its integer value, held to the measures
+// that hold a value; text gives the integer it begins with, anything else 0.
+Measure measureValue(const QVariant& number);

@@ -134,6 +134,15 @@ QString MKMeasureFormatter::toString(Measure value) const {
     return FormatMeasureCore(value, 0, m_scalar, m_showUnits, m_preferredUnit);
 }
 
+std::optional<QString> MKMeasureFormatter::toString(const QVariant& object) const {
+    const bool number =
+        object.typeId() == QMetaType::QString || (object.isValid() && object.canConvert<qint64>() &&
+                                                  object.typeId() != QMetaType::QByteArray);
+    if (!number)
+        return std::nullopt;
+    return toString(measureValue(object));
+}
+
 MeasureParseResult MKMeasureFormatter::parse(const QString& text) const {
     const bool percent = ResolveMeasureUnit(m_preferredUnit) == kUnitPercent;
     int32_t unit = m_scalar ? kUnitPoints : ResolveMeasureUnit(m_preferredUnit);

@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QValidator>
+#include <QVariant>
+
+#include <optional>
 
 // The outcome of reading a typed length: the measure, or the message that
 // says why the text is not one.
@@ -32,6 +35,9 @@ public:
 
     // The measure as this formatter shows it.
     QString toString(Measure value) const;
+    // A number or a text shown as the measure it carries (measureValue());
+    // nothing for any other value.
+    std::optional<QString> toString(const QVariant& object) const;
     QString minimumString() const { return toString(m_minimum); }
     QString maximumString() const { return toString(m_maximum); }
 

@@ -2,10 +2,12 @@
 #include "MKMeasureFormatter.h"
 #include "MKMeasureTransformer.h"
 #include "MKZeroBlankFormatter.h"
-
 #include "QStringPrinter.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -174,4 +176,31 @@ TEST(Measure, ZeroBlankFormatterFollowsTheLocale) {
     EXPECT_EQ(german.parse(QStringLiteral("2,5")), 2.5);
     EXPECT_EQ(german.parse(QStringLiteral("x")), std::nullopt);
     EXPECT_EQ(german.toString(-0.0), "");
+}
+
+TEST(Measure, CarriedInNumbersAndShownFromThem) {
+    EXPECT_EQ(measureValue(numberWithMeasure(-914400)), -914400);
+    EXPECT_EQ(measureValue(numberWithMeasure(kMeasureUnset)), kMeasureLargest);
+    struct Case {
+        QVariant object;
+        Measure measure;
+    };
+    const Case cases[] = {
+        {QVariant(qint64(12700)), 12700},
+        {QVariant(12700.9), 12701},
+        {QVariant(QStringLiteral("  25400 pt")), 25400},
+        {QVariant(QStringLiteral("abc")), 0},
+        {QVariant(qint64(1) << 40), kMeasureLargest},
+        {QVariant(-(qint64(1) << 40)), -kMeasureLargest},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(measureValue(c.object), c.measure) << c.object.toString().toStdString();
+
+    MKMeasureFormatter formatter;
+    formatter.setPreferredUnit(kUnitPoints);
+    EXPECT_EQ(formatter.toString(numberWithMeasure(25400)), std::optional<QString>("2 pt"));
+    EXPECT_EQ(formatter.toString(QVariant(QStringLiteral("12700"))),
+              std::optional<QString>("1 pt"));
+    EXPECT_EQ(formatter.toString(QVariant()), std::nullopt);
+    EXPECT_EQ(formatter.toString(QVariant(QDate(2024, 2, 29))), std::nullopt);
 }
