@@ -12,6 +12,8 @@ packages=(
   libsecret-1-dev libcrypt-dev nettle-dev libheif-dev libhunspell-dev hunspell-en-us
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  # user input queued as the window system delivers it (the animations' blocking run)
+  qt6-base-private-dev
   # the headless session the tests run in
   dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio xvfb xauth
   fonts-dejavu-core procps

@@ -26,7 +26,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
-#include <QVariantAnimation>
 
 #include <memory>
 
@@ -41,8 +40,8 @@ const QColor kDragColor(255, 196, 30);
 const QColor kNoPictureColor(170, 170, 170);
 constexpr double kNoPictureFontSize = 24.0;
 // How long the disclosure triangle takes to turn, and with Shift held.
-constexpr int kRevealMs = 200;
-constexpr int kSlowRevealMs = 2000;
+constexpr double kRevealSeconds = 0.2;
+constexpr double kSlowRevealSeconds = 2.0;
 
 QFont labelFont(bool printing) {
     if (!printing)
@@ -221,6 +220,7 @@ void PimDayView::layoutEntry() {
     // A turning triangle keeps its place in the turn; the animation ends it.
     if (!m_reveal)
         m_disclosure.setFloatValue(m_showAllFields ? 1 : 0);
+    placeFlagsPullDown();
     resize(width(), int(std::ceil(m_layout.height)));
     if (dayIndex() == g_dayIndex && !m_printing && focusBelongsToTheList())
         setFocus(Qt::OtherFocusReason);
@@ -251,26 +251,24 @@ void PimDayView::reset() {
     m_focusField = kNoFocusField;
 }
 
-void PimDayView::revealAll(bool slowly) {
+void PimDayView::revealAll() {
     if (m_reveal)
         return;
-    // The triangle turns down while it opens and back while it closes; the
-    // rows change at once, without waiting for the turn.
-    const bool closing = m_showAllFields;
-    m_reveal = new QVariantAnimation(this);
-    m_reveal->setStartValue(0.0);
-    m_reveal->setEndValue(1.0);
-    m_reveal->setDuration(slowly ? kSlowRevealMs : kRevealMs);
-    connect(m_reveal, &QVariantAnimation::valueChanged, this, [this, closing](const QVariant& p) {
-        setDisclosurePosition(closing ? 1 - p.toDouble() : p.toDouble());
-    });
-    m_showAllFields = !closing;
-    m_reveal->start(QAbstractAnimation::DeleteWhenStopped);
+    // The rows change at once, without waiting for the turn.
+    m_reveal =
+        new MKDisclosureAnimation(Animation::shiftHeld() ? kSlowRevealSeconds : kRevealSeconds,
+                                  Animation::Curve::Linear, this);
+    m_reveal->setAnimationBlockingMode(Animation::BlockingMode::Nonblocking);
+    m_reveal->setDelegate(this);
+    connect(m_reveal, &Animation::animationDidEnd, m_reveal, &QObject::deleteLater);
+    m_showAllFields = !m_showAllFields;
+    m_reveal->startAnimation();
     QTimer::singleShot(0, this, [this] { layoutAfterReveal(); });
 }
 
-void PimDayView::setDisclosurePosition(double position) {
-    m_disclosure.setFloatValue(position);
+void PimDayView::setDisclosurePosition(float position) {
+    // The triangle turns down while the rows open and back while they close.
+    m_disclosure.setFloatValue(m_showAllFields ? position : 1 - position);
     if (m_layout.slots[kSlotDisclosure])
         update(m_layout.slots[kSlotDisclosure]->rect.adjusted(-3, -3, 3, 3).toAlignedRect());
 }

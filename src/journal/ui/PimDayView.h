@@ -7,6 +7,7 @@
 #pragma once
 
 #include "MKCompletionFieldEditor.h"
+#include "MKDisclosureAnimation.h"
 #include "MKDisclosureCell.h"
 #include "PimBaseEntryView.h"
 #include "PimDateTextCell.h"
@@ -15,16 +16,19 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPointer>
+#include <QToolButton>
 
 #include <optional>
 #include <utility>
 
 class PimDateEntry;
-class QVariantAnimation;
 class PimScrollView;
+class QMenu;
 struct Notification;
 
-class PimDayView : public PimBaseEntryView, private MKFieldEditorDelegate {
+class PimDayView : public PimBaseEntryView,
+                   private MKFieldEditorDelegate,
+                   private MKDisclosureAnimationDelegate {
 public:
     explicit PimDayView(QWidget* parent = nullptr);
     ~PimDayView() override;
@@ -44,11 +48,29 @@ public:
     void reset() override;
     void releaseFields();
     // The disclosure triangle's action: the triangle turns (for 0.2 s, or
-    // 2 s when `slowly`), then every row of the day shows, or the window's
-    // filter applies again, and the list restacks.
-    void revealAll(bool slowly = false);
+    // 2 s with Shift held), and at once every row of the day shows, or the
+    // window's filter applies again, and the list restacks.
+    void revealAll();
     // How far the triangle has turned: 0 pointing right, 1 pointing down.
     double disclosurePosition() const { return m_disclosure.floatValue(); }
+    // The triangle's turn while it runs; null otherwise.
+    const MKDisclosureAnimation* disclosureAnimation() const { return m_reveal; }
+
+    // Weather and Flags.
+    // Pops the weather menu up at `globalPos` with the day's symbols checked
+    // and switches the symbol chosen.
+    void popUpWeatherMenu(const QPoint& globalPos);
+    // Switches weather symbol `bit` as an undoable "Change Weather"; nothing
+    // changes when the change cannot be recorded.
+    void setWeather(int bit);
+    // The Flags pull-down's choice (PimDayMenus.h): an item of a flag adds
+    // its character, or removes every one of it when the day has it; the
+    // last item clears the flags. Recorded as typing in Flags.
+    void setCode(int item);
+    // Checks the Flags menu's items of the characters the day has.
+    void menuNeedsUpdate(QMenu& menu) const;
+    // The Flags pull-down; null or hidden while the day shows no Flags field.
+    QToolButton* flagsButton() const { return m_flagsButton; }
 
     const PimDayLayout& layout() const { return m_layout; }
     int32_t focusField() const { return m_focusField; }
@@ -146,7 +168,11 @@ private:
     // not decode the picture each time.
     void loadPicture(const QString& path);
     void forgetPicture();
-    void setDisclosurePosition(double position);
+    // Disclosure animation delegate.
+    void setDisclosurePosition(float position) override;
+    // Puts the Flags pull-down at the right end of the Flags field, making
+    // it the first time; hides it while the day shows no Flags or prints.
+    void placeFlagsPullDown();
     void layoutAfterReveal();
     // After a save, which may have moved the picture file, a shown picture
     // is read again from the entry's path.
@@ -177,7 +203,8 @@ private:
     PimDayLayout m_layout;
     PimDateTextCell m_dateCell;
     MKDisclosureCell m_disclosure;
-    QPointer<QVariantAnimation> m_reveal;
+    QPointer<MKDisclosureAnimation> m_reveal;
+    QPointer<QToolButton> m_flagsButton;
     QImage m_picture;
     // The file m_picture was read from and its change time then.
     std::optional<std::pair<QString, QDateTime>> m_pictureSource;

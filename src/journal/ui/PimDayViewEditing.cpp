@@ -132,7 +132,11 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
            !(m_layout.slots[size_t(field)] && m_layout.slots[size_t(field)]->rect.contains(at)))
         ++field;
     if (field == kSlotDisclosure) {
-        revealAll(event->modifiers() & Qt::ShiftModifier);
+        revealAll();
+        return;
+    }
+    if (field == kSlotWeatherColumn) {
+        popUpWeatherMenu(event->globalPosition().toPoint());
         return;
     }
     if (field >= kJournalFieldCount || field == kFieldPicture || !isShownAndEditable(field))

@@ -69,6 +69,8 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_0 + mode.mode)));
         item->setCheckable(true);
     }
+    view->addSeparator();
+    ActionRouter::addMenuAction(view, QObject::tr("Go to Date…"), QStringLiteral("gotoDay:"));
 
     return {bar->addMenu(QObject::tr("Fi&elds"))};
 }

@@ -17,6 +17,7 @@
 #include "PimDayContainerView.h"
 #include "PimDayView.h"
 #include "PimFields.h"
+#include "PimGotoDialog.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimScrollView.h"
@@ -80,6 +81,7 @@ PimWindowController::PimWindowController() {
     setActionHandler(QStringLiteral("addRelativeEntry:"),
                      [this](QObject* sender) { addEntryOffset(tagOf(sender)); });
     setActionHandler(QStringLiteral("deleteEntry:"), [this](QObject*) { deleteEntry(); });
+    setActionHandler(QStringLiteral("gotoDay:"), [this](QObject*) { gotoDay(); });
     setActionHandler(QStringLiteral("saveDocument:"), [this](QObject*) { saveDocument(); });
     setActionHandler(QStringLiteral("findQuick:"), [this](QObject* sender) {
         if (const auto* field = qobject_cast<QLineEdit*>(sender))
@@ -353,6 +355,12 @@ void PimWindowController::showDay(int32_t day) {
     if (showingMonths())
         g_viewMode = kViewSameDay;
     setView(std::nullopt);
+}
+
+void PimWindowController::gotoDay() {
+    resetNewEntryWithDisplay(false);
+    if (const int32_t day = PimGotoDialog::getGotoDay(g_dayIndex, m_window.get()))
+        showDay(day);
 }
 
 bool PimWindowController::showingMonths() const {

@@ -117,6 +117,8 @@ public:
     void setView(std::optional<int32_t> mode);
     // Makes the day current and shows it, in view mode 3 when a month view is up.
     void showDay(int32_t day);
+    // Go to Date: asks for a day, starting at the current one, and shows it.
+    void gotoDay();
     bool showingMonths() const override;
     QString viewModeString() const;
     // The day shown at `index`; 0 beyond the end.

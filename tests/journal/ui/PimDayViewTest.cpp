@@ -279,6 +279,34 @@ TEST_F(DayViewDrawing, TheDisclosureTriangleRevealsTheHiddenRowsAndHidesThemAgai
     EXPECT_EQ(layouts, 2);
 }
 
+TEST_F(DayViewDrawing, TheTriangleTurnsInAFifthOfASecondOrInTwoWithShift) {
+    m_source.filter = [](int field, const PimDateEntry&) { return field == kFieldDate; };
+    m_view.layoutEntry();
+    m_view.show();
+    ASSERT_TRUE(m_view.layout().slots[kSlotDisclosure]);
+    const auto clickTriangle = [this](Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(&m_view, Qt::LeftButton, modifiers,
+                          m_view.layout().slots[kSlotDisclosure]->rect.center().toPoint());
+    };
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        double seconds;
+        bool rowsShown;
+    } cases[] = {{{}, 0.2, true}, {Qt::ShiftModifier, 2.0, false}};
+    for (const auto& c : cases) {
+        clickTriangle(c.modifiers);
+        const MKDisclosureAnimation* turn = m_view.disclosureAnimation();
+        ASSERT_NE(turn, nullptr);
+        EXPECT_DOUBLE_EQ(turn->duration(), c.seconds);
+        EXPECT_EQ(turn->animationCurve(), Animation::Curve::Linear);
+        // The turn does not hold up the list.
+        EXPECT_EQ(turn->animationBlockingMode(), Animation::BlockingMode::Nonblocking);
+        EXPECT_EQ(m_view.showAllFields(), c.rowsShown);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_view.disclosureAnimation(); }, 5000));
+        EXPECT_EQ(bool(m_view.layout().slots[kFieldEvents]), c.rowsShown);
+    }
+}
+
 TEST_F(DayViewDrawing, ADayViewGivenAnotherDayStartsItsTriangleAfresh) {
     addEntry(kDay + 1).setValue(QStringLiteral("Tea"), kFieldLunch);
     m_source.days = {kDay, kDay + 1};

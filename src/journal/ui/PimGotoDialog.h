@@ -1,0 +1,31 @@
+// The Go to Date dialog of the journal window: it asks for a date from
+// 1 January 1900 to 31 December 2100, starting at a given day, and hands the
+// chosen day back. Its help button opens the guide's chapter on going to a day.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QDate;
+class QDateEdit;
+class QPushButton;
+
+class PimGotoDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Runs the dialog modally, centred on `parent`, starting at `day`: the
+    // chosen day on OK; 0 on Cancel.
+    static int32_t getGotoDay(int32_t day, QWidget* parent = nullptr);
+
+    explicit PimGotoDialog(QWidget* parent = nullptr);
+
+    QDate date() const;
+    void setDate(const QDate& date);
+    QDateEdit* dateEdit() const { return m_dateEdit; }
+    QPushButton* helpButton() const { return m_helpButton; }
+
+private:
+    QDateEdit* m_dateEdit = nullptr;
+    QPushButton* m_helpButton = nullptr;
+};

@@ -1,0 +1,179 @@
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "MKUndoManager.h"
+#include "PimDayContainerView.h"
+#include "PimDayLayout.h"
+#include "PimDayMenus.h"
+#include "PimDayView.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimScrollView.h"
+#include "PimViewModes.h"
+#include "PimWeatherSymbols.h"
+#include "PimWindowController.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+constexpr int32_t kDay = 20210301;
+constexpr int kRainBit = 4;
+constexpr int kBlackStarItem = 8; // flag position 7, U+2605
+
+// A started program showing the year 2021 with 1 and 5 March, every field
+// and both columns shown, 1 March current and no undo history.
+class DaySymbols : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(startWithEmptyJournal());
+        for (const int32_t day : {kDay, kDay + 4})
+            dateEntries().insert(std::make_unique<PimDateEntry>(day));
+        controller().setFieldMask(0);
+        g_dayIndex = kDay + 4;
+        controller().setView(kViewYear);
+        MKUndoManager::sharedInstance().clearUndo();
+    }
+
+    static PimDayView* dayView(int32_t day) {
+        const auto* days = qobject_cast<PimDayContainerView*>(
+            controller().window()->scrollView()->containerView());
+        return days ? days->dayViewForDayIndex(day) : nullptr;
+    }
+    static PimDateEntry& entry() { return *dateEntries().findDay(kDay); }
+    static QString flags() { return entry().fieldValue(kFieldFlags).value_or(QString()); }
+    static QString undoTitle() {
+        QString title;
+        MKUndoManager::sharedInstance().validateState(true, &title);
+        return title;
+    }
+    // Once a menu pops up: notes its checked items' data, then clicks the
+    // item whose data is `choice`.
+    static void whenMenuShows(int choice, QList<int>* checked) {
+        QTimer::singleShot(0, [choice, checked] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* chosen = nullptr;
+            for (QAction* item : menu->actions()) {
+                if (item->isChecked() && checked)
+                    checked->append(item->data().toInt());
+                if (!item->isSeparator() && item->data().toInt() == choice)
+                    chosen = item;
+            }
+            ASSERT_NE(chosen, nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        });
+    }
+    // Chooses `item` in the day's Flags pull-down; answers the items checked.
+    static QList<int> chooseFlag(int item) {
+        QList<int> checked;
+        PimDayView* view = dayView(kDay);
+        if (!view || !view->flagsButton())
+            return {-1};
+        whenMenuShows(item, &checked);
+        QTest::mouseClick(view->flagsButton(), Qt::LeftButton);
+        return checked;
+    }
+    static QImage render(PimDayView& view) {
+        QImage image(view.size(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        view.drawDay(painter, image.rect(), {});
+        return image;
+    }
+};
+
+TEST_F(DaySymbols, RainChosenInTheWeatherMenuShowsAtTheTopOfTheColumnAndIsUndoable) {
+    PimDayView* view = dayView(kDay);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->layout().slots[kSlotWeatherColumn]);
+    const QRectF column = view->layout().slots[kSlotWeatherColumn]->rect;
+    QImage expected = render(*view);
+    {
+        QPainter painter(&expected);
+        DrawWeatherSymbol(painter, kRainBit,
+                          QRectF(column.topLeft(), QSizeF(kWeatherSymbolSize, kWeatherSymbolSize)));
+    }
+
+    QList<int> checked;
+    whenMenuShows(kRainBit, &checked);
+    QTest::mouseClick(view, Qt::LeftButton, {}, column.center().toPoint());
+    EXPECT_TRUE(checked.isEmpty());
+    EXPECT_EQ(entry().weatherMask(), uint64_t(1) << kRainBit);
+    EXPECT_EQ(g_dayIndex, kDay);
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Weather"));
+    const QRect area = column.toAlignedRect();
+    EXPECT_EQ(render(*view).copy(area), expected.copy(area));
+
+    // The menu shows the symbol checked; choosing it again takes it away.
+    whenMenuShows(kRainBit, &checked);
+    QTest::mouseClick(view, Qt::LeftButton, {}, column.center().toPoint());
+    EXPECT_EQ(checked, QList<int>{kRainBit});
+    EXPECT_EQ(entry().weatherMask(), 0u);
+
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(dateEntries().findDay(kDay)->weatherMask(), uint64_t(1) << kRainBit);
+}
+
+TEST_F(DaySymbols, ChangesThatCannotBeRecordedChangeNothing) {
+    entry().setWeatherMask(0b101);
+    entry().setValue(QStringLiteral("*"), kFieldFlags);
+    // Without its delegate the undo manager refuses every record.
+    MKUndoManager::sharedInstance().setDelegate(nullptr);
+    dayView(kDay)->setWeather(1);
+    dayView(kDay)->setCode(kClearFlagsItem);
+    MKUndoManager::sharedInstance().setDelegate(&controller());
+    EXPECT_EQ(entry().weatherMask(), 0b101u);
+    EXPECT_EQ(flags(), QStringLiteral("*"));
+}
+
+TEST_F(DaySymbols, TheFlagsPullDownAddsAndRemovesCharacters) {
+    PimDayView* view = dayView(kDay);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->flagsButton(), nullptr);
+    EXPECT_TRUE(view->flagsButton()->isVisible());
+    EXPECT_EQ(view->flagsButton()->geometry(),
+              PopupRectForField(view->layout().slots[kFieldFlags]->rect).toAlignedRect());
+
+    EXPECT_TRUE(chooseFlag(kBlackStarItem).isEmpty());
+    EXPECT_EQ(flags(), QStringLiteral("\u2605"));
+    EXPECT_EQ(g_dayIndex, kDay);
+    EXPECT_EQ(view->focusField(), kFieldFlags);
+    EXPECT_EQ(view->layout().slots[kFieldFlags]->text, QStringLiteral("\u2605"));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Typing in Flags"));
+
+    // Characters come after each other in the order chosen.
+    chooseFlag(kFirstFlagItem); // the ditto mark
+    EXPECT_EQ(flags(), QStringLiteral("\u2605\""));
+    EXPECT_EQ(chooseFlag(kBlackStarItem), (QList<int>{kFirstFlagItem, kBlackStarItem}));
+    EXPECT_EQ(flags(), QStringLiteral("\""));
+
+    // Every occurrence goes at once.
+    entry().setValue(QStringLiteral("\u2605x\u2605"), kFieldFlags);
+    chooseFlag(kBlackStarItem);
+    EXPECT_EQ(flags(), QStringLiteral("x"));
+
+    chooseFlag(kClearFlagsItem);
+    EXPECT_EQ(flags(), QString());
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(flags(), QStringLiteral("x"));
+}
+
+TEST_F(DaySymbols, ADayNotShowingItsFlagsHidesThePullDown) {
+    ASSERT_TRUE(dayView(kDay)->flagsButton());
+    controller().setFieldMask(1u << kFieldEvents);
+    controller().resetNewEntryWithDisplay(true);
+    PimDayView* view = dayView(kDay);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->layout().slots[kFieldFlags]);
+    EXPECT_TRUE(!view->flagsButton() || view->flagsButton()->isHidden());
+}
+
+} // namespace
