@@ -41,12 +41,13 @@ void SpeechSynthesizer::dispose(std::unique_ptr<SpeechSynthesizer> synthesizer) 
         leaving->deleteLater();
         return;
     }
+    // It counts as resting until its engine is gone.
     ++s_resting;
+    leaving->m_resting = true;
     connect(leaving->m_engine.get(), &QTextToSpeech::stateChanged, leaving,
             [leaving](QTextToSpeech::State state) {
                 if (state == QTextToSpeech::Speaking)
                     return;
-                --s_resting;
                 leaving->m_engine->disconnect(leaving);
                 leaving->deleteLater();
             });
@@ -55,6 +56,9 @@ void SpeechSynthesizer::dispose(std::unique_ptr<SpeechSynthesizer> synthesizer) 
 SpeechSynthesizer::~SpeechSynthesizer() {
     // The engine must not report its own teardown to a delegate that may be gone.
     m_engine->disconnect(this);
+    m_engine.reset();
+    if (m_resting)
+        --s_resting;
 }
 
 void SpeechSynthesizer::startSpeaking(const QString& text) {

@@ -50,4 +50,5 @@ private:
     std::unique_ptr<QTextToSpeech> m_engine;
     SpeechSynthesizerDelegate* m_delegate = nullptr;
     bool m_wasSpeaking = false;
+    bool m_resting = false;
 };

@@ -47,7 +47,7 @@ protected:
             [] { return manager().speaker() && manager().speaker()->isSpeaking(); }, 5000);
         // The engine cannot be stopped safely while it is still turning the
         // text into sound, only once it is playing that.
-        ProcessEventsUntil([] { return false; }, 600);
+        ProcessEventsUntil([] { return false; }, 1500);
         return speaks;
     }
 };
