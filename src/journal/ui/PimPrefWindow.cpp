@@ -3,6 +3,7 @@
 #include "ActionRouter.h"
 #include "Fonts.h"
 #include "MKAttributedString.h"
+#include "MKFontPanel.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
@@ -12,9 +13,6 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFontDatabase>
-#include <QFontDialog>
-#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -67,37 +65,6 @@ PimPrefController& prefs() {
 
 std::size_t slot(PimPref pref) {
     return static_cast<std::size_t>(pref);
-}
-
-// The font dialogs count sizes in typographic points; the program counts one
-// point as one device-independent pixel. The dialog is shown the program's
-// number and what it answers is read back the same way. A font without a
-// style name is shown with the face it resolves to: the dialog would
-// otherwise select the family's first style, and OK would keep that.
-QFont fontForDialog(const QFont& font) {
-    QFont shown = font;
-    shown.setPointSizeF(FontPointSize(font));
-    if (shown.styleName().isEmpty())
-        shown.setStyleName(QFontInfo(font).styleName());
-    return shown;
-}
-
-QFont fontFromDialog(const QFont& chosen) {
-    QFont font = chosen;
-    SetFontPointSize(font, chosen.pointSizeF() > 0 ? chosen.pointSizeF() : chosen.pixelSize());
-    return font;
-}
-
-// The family with its style, unless the style is the plain one.
-QString fontDisplayName(const QFont& font) {
-    static const QStringList plainStyles{QStringLiteral("Regular"), QStringLiteral("Normal"),
-                                         QStringLiteral("Book"), QStringLiteral("Roman"),
-                                         QStringLiteral("Plain")};
-    const QString style =
-        font.styleName().isEmpty() ? QFontDatabase::styleString(font) : font.styleName();
-    if (style.isEmpty() || plainStyles.contains(style))
-        return font.family();
-    return font.family() + QLatin1Char(' ') + style;
 }
 
 QIcon swatchIcon(const QColor& color) {
@@ -310,14 +277,14 @@ void PimPrefWindow::changeColor(PimPref pref, const QColor& color) {
 }
 
 void PimPrefWindow::selectFont() {
-    if (!m_fontDialog) {
-        m_fontDialog = new QFontDialog(this);
-        m_fontDialog->setOption(QFontDialog::DontUseNativeDialog);
-        connect(m_fontDialog, &QFontDialog::fontSelected, this,
-                [this](const QFont& chosen) { changeFont(fontFromDialog(chosen)); });
-    }
-    m_fontDialog->setCurrentFont(fontForDialog(prefs().printFont()));
-    m_fontDialog->open();
+    MKFontPanel& panel = MKFontPanel::sharedFontPanel();
+    panel.setDelegate(this);
+    panel.setPanelFont(prefs().printFont());
+    panel.orderFront();
+}
+
+void PimPrefWindow::changeFont(MKFontPanel* sender) {
+    changeFont(sender->convertFont(prefs().printFont()));
 }
 
 void PimPrefWindow::changeFont(const QFont& chosen) {
@@ -330,7 +297,7 @@ void PimPrefWindow::showFontDescription() {
     const QFont& font = prefs().printFont();
     const QString description =
         QStringLiteral("%1 %2 point")
-            .arg(fontDisplayName(font), QString::asprintf("%.1f", FontPointSize(font)));
+            .arg(FontDisplayName(font), QString::asprintf("%.1f", FontPointSize(font)));
     const std::optional<MKAttributedString> text =
         attributedStringFromString(description, font, kAlignCenterCode, std::nullopt);
     m_fontDisplay->clear();
@@ -348,8 +315,11 @@ void PimPrefWindow::closeEvent(QCloseEvent* event) {
     // An accepted close only hides the window (it is not deleted on close);
     // the dialogs it opened go with it. Refusing the close would also refuse
     // it to the application, whose quit closes every window first.
-    if (m_fontDialog)
-        m_fontDialog->reject();
+    MKFontPanel* panel = MKFontPanel::existingPanel();
+    if (panel && panel->delegate() == this) {
+        panel->setDelegate(nullptr);
+        panel->hide();
+    }
     if (m_colorDialog)
         m_colorDialog->reject();
     event->accept();

@@ -11,10 +11,10 @@
 
 #include <array>
 
+class MKFontPanel;
 class QCheckBox;
 class QColorDialog;
 class QComboBox;
-class QFontDialog;
 class QTextEdit;
 class QToolButton;
 
@@ -37,8 +37,10 @@ public:
     void chooseColor(PimPref pref);
     // Stores a colour setting, shows it and redraws.
     void changeColor(PimPref pref, const QColor& color);
-    // Opens the font dialog on the print font; its choice goes to changeFont.
+    // Opens the shared font panel on the print font, as its delegate.
     void selectFont();
+    // The font panel's choice: becomes the print font.
+    Q_INVOKABLE void changeFont(MKFontPanel* sender);
     // Makes `chosen` the print font and measures the print metrics again.
     void changeFont(const QFont& chosen);
     // Shows the print font's name and size, drawn in that font.
@@ -67,7 +69,6 @@ private:
     QComboBox* m_completion = nullptr;
     QTextEdit* m_fontDisplay = nullptr;
     QColorDialog* m_colorDialog = nullptr;
-    QFontDialog* m_fontDialog = nullptr;
 };
 
 // Destroys the window so that the next showPreferences makes a new one. For tests.

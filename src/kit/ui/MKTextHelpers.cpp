@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Kolor.h"
+#include "MKFontPanel.h"
 #include "MKKernel.h"
 
 #include <QApplication>
@@ -113,8 +114,15 @@ void disconnectListeners(QDialog* dialog) {
 } // namespace
 
 void ClosePanels() {
+    // The shared font panel keeps its own wiring; it only loses its delegate.
+    if (MKFontPanel* panel = MKFontPanel::existingPanel()) {
+        panel->setDelegate(nullptr);
+        panel->hide();
+    }
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
+        if (window == MKFontPanel::existingPanel())
+            continue;
         if (!qobject_cast<QFontDialog*>(window) && !qobject_cast<QColorDialog*>(window))
             continue;
         disconnectListeners(static_cast<QDialog*>(window));

@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "Fonts.h"
+#include "MKFontPanel.h"
 #include "MKKernel.h"
 #include "NotificationCenter.h"
 #include "PimPrefController.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -53,8 +55,14 @@ protected:
     template <class T> T* control(PimPref pref) const {
         return m_window->findChild<T*>(PrefKey(pref));
     }
+    // The font dialog is the program's shared font panel, the colour
+    // dialog the window's own.
     template <class Dialog> Dialog* openDialog() const {
-        Dialog* dialog = m_window->findChild<Dialog*>();
+        Dialog* dialog = nullptr;
+        if constexpr (std::is_same_v<Dialog, QFontDialog>)
+            dialog = MKFontPanel::existingPanel();
+        else
+            dialog = m_window->findChild<Dialog*>();
         return dialog && dialog->isVisible() ? dialog : nullptr;
     }
     static double blankHeight(const QFont& font) {
