@@ -65,6 +65,9 @@ public:
     bool showingMonths() const override { return false; }
     void selectDays() override {}
     void addEntryOffset(int64_t) override {}
+    void addEntryForDay(int32_t) override {}
+    void gotoDay() override {}
+    QString viewModeString() const override { return QString(); }
     // The benchmark draws and lays out only; nothing is edited.
     MKCompletionFieldEditor* fieldEditor() override { return nullptr; }
     void setDayIndex(int32_t) override {}

@@ -9,6 +9,7 @@
 #include "PimDayListSource.h"
 #include "PimDayView.h"
 #include "PimNotifications.h"
+#include "PimScroller.h"
 #include "PimViewModes.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ PimScrollView::PimScrollView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     m_vertical.scroller = new MKScroller(Qt::Vertical, this);
     connectScroller(m_vertical.scroller);
-    m_horizontal.scroller = new MKScroller(Qt::Horizontal, this);
+    m_horizontal.scroller = new PimScroller(this);
     connectScroller(m_horizontal.scroller);
     layoutScrollView();
     NotificationCenter::defaultCenter().addObserver(
