@@ -278,6 +278,25 @@ void BM_ViewModeSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewModeSwitch)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Into the month view of every month with entries, a jump to the middle
+// column, back to the first and out to the same-date view again.
+void BM_MonthViews(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    PimScrollView* list = controller.window()->scrollView();
+    for (auto _ : state) {
+        controller.setView(kViewAllMonths);
+        repaint(controller);
+        list->scrollTo(int64_t(list->scrollLimit(false) / 2), false);
+        repaint(controller);
+        list->scrollTo(0, false);
+        repaint(controller);
+        state.counters["months"] = double(controller.dayIndexes().size());
+        controller.setView(kViewSameDay);
+        repaint(controller);
+    }
+}
+BENCHMARK(BM_MonthViews)->Arg(1)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
 void BM_QuickFind(benchmark::State& state) {
     PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
     int matches = 0;
