@@ -6,6 +6,7 @@
 #include "JournalState.h"
 #include "Kolor.h"
 #include "MKKernel.h"
+#include "PimPrefController.h"
 #include "PimScrollView.h"
 #include "PimViewModes.h"
 
@@ -154,6 +155,31 @@ TEST_F(DateScroller, SameDateMarksOneDayAndFebruaryHasTwentyNinePlaces) {
     g_dayIndex = 20230310;
     click(last.x());
     EXPECT_EQ(g_dayIndex, 19560228);
+}
+
+TEST_F(DateScroller, MonthViewsMarkTheShownColumnsAndScrollToTheMonth) {
+    PimPrefController::sharedInstance().setMonthWidth(320);
+    for (int32_t month = 0; month < 24; ++month) {
+        const int32_t day = (2019 + (month + 2) / 12) * 10000 + ((month + 2) % 12 + 1) * 100 + 1;
+        addEntry(day);
+        m_source.days.append(day);
+    }
+    m_source.months = true;
+    show(kViewAllMonths, 20190301);
+    PimScroller& bar = scroller();
+    const uint64_t columns = m_view.horizontalState().visibleEntries;
+    ASSERT_GE(columns, 2u);
+    EXPECT_DOUBLE_EQ(bar.knobProportion(), double(columns) / 24);
+    // The mark is as wide as the months in sight.
+    EXPECT_EQ(bar.currentRect(), QRectF(111, 1, double(columns) * 37 + 1, 23));
+    click(bar.divisions()[1].rect.x() + 1);
+    EXPECT_EQ(m_view.horizontalState().currentPosition, 10u);
+
+    g_viewMode = kViewMonthEveryYear;
+    g_dayIndex = 20200715;
+    bar.layoutScroller();
+    ASSERT_EQ(bar.divisions().size(), 3);
+    EXPECT_EQ(bar.dayIndexForPoint(bar.divisions()[2].rect.center()), 20210701);
 }
 
 TEST_F(DateScroller, WeekdayModeShowsTheSevenDays) {
