@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -237,8 +238,19 @@ void PimScroller::paintEvent(QPaintEvent* event) {
 }
 
 void PimScroller::scrollToDay(int32_t day) {
-    if (day != 0)
-        m_list->scrollTo(int64_t(PositionForDay(g_viewMode, day)), false);
+    if (day == 0)
+        return;
+    int64_t position = int64_t(PositionForDay(g_viewMode, day));
+    const PimDayListSource* controller = m_list->windowController();
+    if (ShowingMonths(g_viewMode) && controller) {
+        // The columns are only the months that have entries, in order: a
+        // month without one goes to the next column after it.
+        const QList<int32_t>& months = controller->dayIndexes();
+        const auto column = std::partition_point(
+            months.begin(), months.end(), [&](int32_t shown) { return shown / 100 < day / 100; });
+        position = column - months.begin();
+    }
+    m_list->scrollTo(position, false);
 }
 
 void PimScroller::mousePressEvent(QMouseEvent* event) {

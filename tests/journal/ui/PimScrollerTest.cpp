@@ -182,6 +182,28 @@ TEST_F(DateScroller, MonthViewsMarkTheShownColumnsAndScrollToTheMonth) {
     EXPECT_EQ(bar.dayIndexForPoint(bar.divisions()[2].rect.center()), 20210701);
 }
 
+TEST_F(DateScroller, MonthsWithoutEntriesHaveNoColumnToScrollTo) {
+    PimPrefController::sharedInstance().setMonthWidth(200);
+    m_source.days = {20190301, 20190601};
+    for (int32_t month = 1; month <= 12; ++month)
+        m_source.days.append(20200001 + month * 100);
+    for (const int32_t day : m_source.days)
+        addEntry(day);
+    m_source.months = true;
+    show(kViewAllMonths, 20190301);
+    // January 2020 is the third column; May 2019 has none, so June's follows.
+    const struct {
+        double x;
+        uint64_t column;
+    } cases[] = {{scroller().divisions()[1].rect.x() + 1, 2},
+                 {scroller().divisions()[0].rect.x() + 2 * scroller().minorWidth() + 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        click(c.x);
+        EXPECT_EQ(m_view.horizontalState().currentPosition, c.column);
+    }
+}
+
 TEST_F(DateScroller, WeekdayModeShowsTheSevenDays) {
     show(kViewWeekday, 20240313); // a Wednesday
     EXPECT_EQ(labels(), (QStringList{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
