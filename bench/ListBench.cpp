@@ -65,6 +65,9 @@ public:
     bool showingMonths() const override { return false; }
     void selectDays() override {}
     void addEntryOffset(int64_t) override {}
+    void addEntryForDay(int32_t) override {}
+    void gotoDay() override {}
+    QString viewModeString() const override { return QString(); }
     // The benchmark draws and lays out only; nothing is edited.
     MKCompletionFieldEditor* fieldEditor() override { return nullptr; }
     void setDayIndex(int32_t) override {}
@@ -274,6 +277,25 @@ void BM_ViewModeSwitch(benchmark::State& state) {
     state.counters["days"] = double(controller.dayIndexes().size());
 }
 BENCHMARK(BM_ViewModeSwitch)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Into the month view of every month with entries, a jump to the middle
+// column, back to the first and out to the same-date view again.
+void BM_MonthViews(benchmark::State& state) {
+    PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));
+    PimScrollView* list = controller.window()->scrollView();
+    for (auto _ : state) {
+        controller.setView(kViewAllMonths);
+        repaint(controller);
+        list->scrollTo(int64_t(list->scrollLimit(false) / 2), false);
+        repaint(controller);
+        list->scrollTo(0, false);
+        repaint(controller);
+        state.counters["months"] = double(controller.dayIndexes().size());
+        controller.setView(kViewSameDay);
+        repaint(controller);
+    }
+}
+BENCHMARK(BM_MonthViews)->Arg(1)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_QuickFind(benchmark::State& state) {
     PimWindowController& controller = RunningJournal::shared().running(int(state.range(0)));

@@ -32,6 +32,12 @@ public:
     virtual void selectDays() = 0;
     // Shows today moved by `days`, adding an entry for it when it has none.
     virtual void addEntryOffset(int64_t days) = 0;
+    // Shows the day in the same-date view, adding its entry when it has none.
+    virtual void addEntryForDay(int32_t day) = 0;
+    // Asks for a day to go to and shows it.
+    virtual void gotoDay() = 0;
+    // The title of the shown days.
+    virtual QString viewModeString() const = 0;
     // The window's field editor, set up from the settings for a field edit;
     // null when fields cannot be edited.
     virtual MKCompletionFieldEditor* fieldEditor() = 0;

@@ -8,7 +8,9 @@
 #include "PimDayContainerView.h"
 #include "PimDayListSource.h"
 #include "PimDayView.h"
+#include "PimMonthContainerView.h"
 #include "PimNotifications.h"
+#include "PimScroller.h"
 #include "PimViewModes.h"
 
 #include <QApplication>
@@ -37,7 +39,7 @@ PimScrollView::PimScrollView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     m_vertical.scroller = new MKScroller(Qt::Vertical, this);
     connectScroller(m_vertical.scroller);
-    m_horizontal.scroller = new MKScroller(Qt::Horizontal, this);
+    m_horizontal.scroller = new PimScroller(this);
     connectScroller(m_horizontal.scroller);
     layoutScrollView();
     NotificationCenter::defaultCenter().addObserver(
@@ -92,17 +94,27 @@ PimScrollView::Rects PimScrollView::getRects() const {
 }
 
 void PimScrollView::layoutScrollView() {
-    if (!m_container) {
-        // The month views keep to the day container until they have their own.
-        m_container = new PimDayContainerView(this);
+    const bool months = showingMonths();
+    if (!m_container || (qobject_cast<PimMonthContainerView*>(m_container) != nullptr) != months) {
+        // The old container may be handling the event that switched modes
+        // (a click on a month's day), so it goes once that event is done.
+        if (m_container) {
+            m_container->hide();
+            m_container->deleteLater();
+        }
+        if (months) {
+            m_container = new PimMonthContainerView(this);
+        } else {
+            m_container = new PimDayContainerView(this);
+            m_horizontal.currentPosition = PositionForDay(g_viewMode, g_dayIndex);
+        }
         m_container->setWindowController(m_windowController);
         m_container->show();
-        m_horizontal.currentPosition = PositionForDay(g_viewMode, g_dayIndex);
     }
     m_container->setGeometry(contentRect().toRect());
     m_container->layoutContainer();
     m_vertical.currentPosition = 0;
-    if (showingMonths())
+    if (months)
         m_horizontal.currentPosition = 0;
     layoutEntries(false);
 }

@@ -98,7 +98,7 @@ public:
     void addEntryOffset(int64_t days) override;
     // Shows the day in view mode 3, adding its entry first (an undoable step
     // that takes Home from the last seven days) when it has none.
-    void addEntryForDay(int32_t day);
+    void addEntryForDay(int32_t day) override;
     // Stores into day `day` the value of `field` from the nearest of the
     // seven days before it that has one. False, with a beep when asked, when
     // none has; false too when the undo record was refused.
@@ -118,9 +118,9 @@ public:
     // Makes the day current and shows it, in view mode 3 when a month view is up.
     void showDay(int32_t day);
     // Go to Date: asks for a day, starting at the current one, and shows it.
-    void gotoDay();
+    void gotoDay() override;
     bool showingMonths() const override;
-    QString viewModeString() const;
+    QString viewModeString() const override;
     // The day shown at `index`; 0 beyond the end.
     int32_t dayAtIndex(uint64_t index) const override;
     void setDayIndex(int32_t day) override;

@@ -22,6 +22,9 @@ public:
     bool months = false;
     int selectDaysCalls = 0;
     QList<int64_t> addedOffsets;
+    QList<int32_t> addedDays;
+    int gotoDayCalls = 0;
+    QString title;
 
     const QList<int32_t>& dayIndexes() const override { return days; }
     int32_t dayAtIndex(uint64_t index) const override;
@@ -30,6 +33,9 @@ public:
     bool showingMonths() const override { return months; }
     void selectDays() override { ++selectDaysCalls; }
     void addEntryOffset(int64_t offset) override { addedOffsets.append(offset); }
+    void addEntryForDay(int32_t day) override { addedDays.append(day); }
+    void gotoDay() override { ++gotoDayCalls; }
+    QString viewModeString() const override { return title; }
     MKCompletionFieldEditor* fieldEditor() override { return nullptr; }
     void setDayIndex(int32_t day) override;
     void updateDayIndex(int32_t, int32_t newDay) override { setDayIndex(newDay); }
