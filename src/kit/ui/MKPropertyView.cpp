@@ -259,6 +259,10 @@ void MKPropertyView::resizeEvent(QResizeEvent* event) {
 void MKPropertyView::repositionSubviews() {
     if (!hasWindow() || !m_delegate || m_reloadingProps || m_levels.isEmpty() || m_stretchLastView)
         return;
+    // While a level opens or shuts, its view's height is a step of the
+    // animation, not the level's; the end of the toggle lays everything out.
+    if (m_pressedLevel >= 0)
+        return;
     double y = 0;
     for (Level& level : m_levels) {
         y += kHeaderHeight;

@@ -69,6 +69,9 @@ protected:
         m_area.setWidget(m_view);
         m_view->awakeFromNib();
         m_view->setDelegate(&m_delegate);
+        // The view reloads itself shortly after it wakes; let that pass, so
+        // that each test loads its levels once, when it shows the view.
+        QTest::qWait(30);
     }
     void addLevels(std::initializer_list<int> heights) {
         for (const int height : heights)
