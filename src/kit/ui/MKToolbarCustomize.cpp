@@ -45,6 +45,18 @@ QString dragValue(const QMimeData* data) {
     return QString::fromUtf8(data->data(QString::fromLatin1(kToolbarDragMimeType)));
 }
 
+// Gives the keyboard to the first widget of `window` that takes it from the
+// Tab key, as a newly opened window does.
+void focusInitialWidget(QWidget* window) {
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 MKToolbarEditView* MKToolbarView::customizingView() const {
@@ -148,6 +160,7 @@ void MKToolbarView::customizationComplete(uint64_t mode) {
         m_customizingView->deleteLater();
         m_customizingView = nullptr;
     }
+    focusInitialWidget(window());
     m_customizing = false;
     m_delegate->customizationDidEndForToolbar(this);
     for (ToolbarTool& tool : m_tools) {

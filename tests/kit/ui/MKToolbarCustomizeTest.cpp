@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -322,3 +323,22 @@ TEST_F(CustomizeTest, ThePanelOffersEveryBuildableToolAndTheDefaultSetAndWraps) 
 } // namespace
 
 #include "MKToolbarCustomizeTest.moc"
+
+TEST_F(CustomizeTest, DoneGivesTheKeyboardToTheWindowsFirstField) {
+    ToolbarTestWindow window(delegate);
+    auto* layout = new QVBoxLayout(window.container);
+    auto* first = new QLineEdit;
+    auto* second = new QLineEdit;
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    second->setFocus();
+    window.toolbar->customizeToolbar();
+    ASSERT_EQ(window.focusWidget(), second);
+    QTest::keyClick(window.toolbar->customizingView(), Qt::Key_Escape);
+    ASSERT_FALSE(window.toolbar->isCustomizing());
+    ASSERT_TRUE(window.focusWidget());
+    EXPECT_EQ(window.focusWidget(), first);
+}
