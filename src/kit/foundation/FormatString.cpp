@@ -40,7 +40,7 @@ constexpr uint64_t kRomanLimit = 3999999;
 
 enum class Case { None, Lower, Upper };
 
-struct Spec {
+struct Directive {
     char16_t conversion = 0;
     char16_t pad = u' ';
     int width = 0;
@@ -64,55 +64,55 @@ qsizetype readNumber(QStringView piece, qsizetype i, int& value) {
 
 // Reads flags, width and precision; answers the index of the conversion
 // letter, or -1 when the piece holds no valid conversion.
-qsizetype readSpec(QStringView piece, Spec& spec) {
+qsizetype readDirective(QStringView piece, Directive& directive) {
     qsizetype i = 0;
     while (i < piece.size()) {
         const char16_t c = piece[i].unicode();
         if (c >= u'0' && c <= u'9') {
             if (c == u'0')
-                spec.pad = u'0';
-            i = readNumber(piece, i, spec.width);
+                directive.pad = u'0';
+            i = readNumber(piece, i, directive.width);
             continue;
         }
         switch (c) {
         case u'!':
-            spec.blankZero = true;
-            spec.unit = kUnitCentimetres;
+            directive.blankZero = true;
+            directive.unit = kUnitCentimetres;
             break;
         case u'"':
-            spec.unit = kUnitInches;
+            directive.unit = kUnitInches;
             break;
         case u'#':
-            spec.pad = kFigureSpace;
+            directive.pad = kFigureSpace;
             break;
         case u',':
-            spec.thousands = true;
-            spec.unit = kUnitPoints;
+            directive.thousands = true;
+            directive.unit = kUnitPoints;
             break;
         case u'-':
             if (i != 0)
                 return -1;
-            spec.padAfter = true;
+            directive.padAfter = true;
             break;
         case u'.':
-            i = readNumber(piece, i + 1, spec.precision);
+            i = readNumber(piece, i + 1, directive.precision);
             continue;
         case u'<':
-            spec.letterCase = Case::Lower;
+            directive.letterCase = Case::Lower;
             break;
         case u'>':
-            spec.letterCase = Case::Upper;
+            directive.letterCase = Case::Upper;
             break;
         case u'=':
-            spec.pad = kNoBreakSpace;
+            directive.pad = kNoBreakSpace;
             break;
         case u'^':
-            spec.scientific = true;
+            directive.scientific = true;
             break;
         default:
             if (!kConversionLetters.contains(QChar(c)))
                 return -1;
-            spec.conversion = c;
+            directive.conversion = c;
             return i;
         }
         ++i;
@@ -120,27 +120,27 @@ qsizetype readSpec(QStringView piece, Spec& spec) {
     return -1;
 }
 
-QString padding(const Spec& spec) {
-    return QString(spec.width, spec.pad);
+QString padding(const Directive& directive) {
+    return QString(directive.width, directive.pad);
 }
 
 // Integers and plain floats: pad characters after the text, or "0" between
 // the sign and the digits, the whole at most kLongestField long.
-QString padNumber(QString text, const Spec& spec) {
-    const qsizetype target = std::min(spec.width, kLongestField);
+QString padNumber(QString text, const Directive& directive) {
+    const qsizetype target = std::min(directive.width, kLongestField);
     if (text.size() >= target)
         return text;
-    if (spec.padAfter)
-        return text + QString(target - text.size(), spec.pad);
+    if (directive.padAfter)
+        return text + QString(target - text.size(), directive.pad);
     const qsizetype at = text.startsWith(u'-') ? 1 : 0;
     return text.insert(at, QString(target - text.size(), u'0'));
 }
 
-QString integerText(uint64_t magnitude, bool negative, const Spec& spec) {
+QString integerText(uint64_t magnitude, bool negative, const Directive& directive) {
     char16_t buffer[kLongestField];
     char16_t* first = nullptr;
-    const int count =
-        FormatInteger(magnitude, buffer, spec.blankZero, spec.thousands, negative, &first);
+    const int count = FormatInteger(magnitude, buffer, directive.blankZero, directive.thousands,
+                                    negative, &first);
     return QString::fromUtf16(first, count);
 }
 
@@ -201,9 +201,9 @@ QString ordinalNumber(uint64_t value) {
             break;
         }
     }
-    Spec spec;
-    spec.thousands = true;
-    return integerText(value, false, spec) + ending.toString();
+    Directive directive;
+    directive.thousands = true;
+    return integerText(value, false, directive) + ending.toString();
 }
 
 QString letters(uint64_t value, bool upper) {
@@ -289,12 +289,13 @@ QString wholeFloatDigits(float value) {
     return text;
 }
 
-QString plainFloat(float x, bool negative, const Spec& spec) {
+QString plainFloat(float x, bool negative, const Directive& directive) {
     const uint64_t integerPart = static_cast<uint64_t>(x);
-    QString text = integerText(integerPart, negative, spec);
-    int decimals = spec.precision;
-    if (spec.width > 0)
-        decimals = std::min({decimals, 63 - int(text.size()), spec.width - int(text.size()) - 1});
+    QString text = integerText(integerPart, negative, directive);
+    int decimals = directive.precision;
+    if (directive.width > 0)
+        decimals =
+            std::min({decimals, 63 - int(text.size()), directive.width - int(text.size()) - 1});
     decimals = std::min(decimals, 62 - int(text.size()));
     if (decimals > 0) {
         // With a whole part the fraction keeps a leading 1, so that its
@@ -313,16 +314,16 @@ QString plainFloat(float x, bool negative, const Spec& spec) {
                                            : digits.rightJustified(decimals, u'0');
         text += u'.' + digits;
     }
-    return padNumber(text, spec);
+    return padNumber(text, directive);
 }
 
-QString floatText(float value, const Spec& spec) {
+QString floatText(float value, const Directive& directive) {
     const bool negative = std::signbit(value);
     const float x = std::fabs(value);
     if (std::isnan(value))
-        return QStringLiteral("nan") + padding(spec);
+        return QStringLiteral("nan") + padding(directive);
     if (std::isinf(value))
-        return (negative ? QStringLiteral("-inf") : QStringLiteral("inf")) + padding(spec);
+        return (negative ? QStringLiteral("-inf") : QStringLiteral("inf")) + padding(directive);
 
     constexpr float kTwoToThe64 = 18446744073709551616.0f;
     bool exponentPlus = false;
@@ -333,7 +334,7 @@ QString floatText(float value, const Spec& spec) {
         for (; scaled < 1.0f && exponent < 99; ++exponent)
             scaled = scaled * 10.0f;
     };
-    if (spec.scientific) {
+    if (directive.scientific) {
         exponentPlus = x == 0.0f || x > 1.0f;
         exponentMinus = !exponentPlus;
         if (exponentMinus)
@@ -342,10 +343,10 @@ QString floatText(float value, const Spec& spec) {
         exponentPlus = true;
     } else if (x > 0.0f && x < 1.0f) {
         multiplyUp();
-        exponentMinus = exponent > spec.precision && scaled >= 1.0f;
+        exponentMinus = exponent > directive.precision && scaled >= 1.0f;
     }
     if (!exponentPlus && !exponentMinus)
-        return plainFloat(x, negative, spec);
+        return plainFloat(x, negative, directive);
 
     if (exponentPlus) {
         scaled = x;
@@ -354,15 +355,15 @@ QString floatText(float value, const Spec& spec) {
             scaled = scaled / 10.0f;
     }
     const QString inner =
-        FormatString(exponentPlus ? u"%%.%dfE+%d" : u"%%.%dfE-%d", {spec.precision, exponent});
+        FormatString(exponentPlus ? u"%%.%dfE+%d" : u"%%.%dfE-%d", {directive.precision, exponent});
     QString text = FormatString(inner, {scaled});
     if (negative)
         text.prepend(u'-');
-    return text + padding(spec);
+    return text + padding(directive);
 }
 
 // The text of one conversion, or nothing when the argument does not fit it.
-std::optional<QString> convert(const Spec& spec, const FormatArg* argument) {
+std::optional<QString> convert(const Directive& directive, const FormatArg* argument) {
     if (!argument)
         return std::nullopt;
     const FormatArg::Value& value = argument->value();
@@ -371,33 +372,34 @@ std::optional<QString> convert(const Spec& spec, const FormatArg* argument) {
     const bool integer = asSigned || asUnsigned;
     const uint64_t bits = asSigned ? uint64_t(*asSigned) : asUnsigned ? *asUnsigned : 0;
 
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case u'@':
         if (const QString* text = std::get_if<QString>(&value))
-            return (text->isNull() ? QStringLiteral("(null)") : *text) + padding(spec);
+            return (text->isNull() ? QStringLiteral("(null)") : *text) + padding(directive);
         return std::nullopt;
     case u'S':
         if (const QString* text = std::get_if<QString>(&value))
-            return applyCase(*text, spec.letterCase) + padding(spec);
+            return applyCase(*text, directive.letterCase) + padding(directive);
         return std::nullopt;
     case u's':
         if (const auto* bytes = std::get_if<const char*>(&value))
-            return applyCase(macText(*bytes), spec.letterCase) + padding(spec);
+            return applyCase(macText(*bytes), directive.letterCase) + padding(directive);
         return std::nullopt;
     case u'f':
         if (const float* number = std::get_if<float>(&value))
-            return floatText(*number, spec);
+            return floatText(*number, directive);
         return std::nullopt;
     case u'D':
         if (const auto* pointer = std::get_if<const int64_t*>(&value)) {
             const int64_t number = *pointer ? **pointer : 0;
-            return padNumber(integerText(magnitudeOf(number), number < 0, spec), spec);
+            return padNumber(integerText(magnitudeOf(number), number < 0, directive), directive);
         }
         return std::nullopt;
     case u'y':
     case u'Y':
         if (const auto* pointer = std::get_if<const uint64_t*>(&value))
-            return digitsInBase(*pointer ? **pointer : 0, 4, spec.width, spec.conversion == u'Y');
+            return digitsInBase(*pointer ? **pointer : 0, 4, directive.width,
+                                directive.conversion == u'Y');
         return std::nullopt;
     case u't':
         return QString();
@@ -407,35 +409,36 @@ std::optional<QString> convert(const Spec& spec, const FormatArg* argument) {
     if (!integer)
         return std::nullopt;
 
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case u'd': {
         const int32_t number = int32_t(uint32_t(bits));
-        return padNumber(integerText(magnitudeOf(number), number < 0, spec), spec);
+        return padNumber(integerText(magnitudeOf(number), number < 0, directive), directive);
     }
     case u'x':
     case u'X':
-        return digitsInBase(bits, 4, spec.width, spec.conversion == u'X');
+        return digitsInBase(bits, 4, directive.width, directive.conversion == u'X');
     default:
         break;
     }
 
     QString text;
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case u'a':
     case u'I':
-        text = FormatTextNumber(bits, spec.conversion == u'I', spec.letterCase == Case::Upper);
+        text = FormatTextNumber(bits, directive.conversion == u'I',
+                                directive.letterCase == Case::Upper);
         break;
     case u'b':
         text = fixedDigits(bits & 0xFFFFFFFFu, 1, 32);
         break;
     case u'c': {
         const char bytes[2] = {char(bits & 0xFF), 0};
-        text = applyCase(macText(bytes), spec.letterCase);
+        text = applyCase(macText(bytes), directive.letterCase);
         break;
     }
     case u'C':
         if (const char16_t unit = char16_t(bits & 0xFFFF))
-            text = applyCase(QString(QChar(unit)), spec.letterCase);
+            text = applyCase(QString(QChar(unit)), directive.letterCase);
         break;
     case u'g': {
         const char bytes[5] = {char(bits >> 24), char(bits >> 16), char(bits >> 8), char(bits), 0};
@@ -447,17 +450,18 @@ std::optional<QString> convert(const Spec& spec, const FormatArg* argument) {
         break;
     case u'l':
     case u'L':
-        text = letters(bits, spec.conversion == u'L');
+        text = letters(bits, directive.conversion == u'L');
         break;
     case u'm':
-        text = FormatMeasureCore(Measure(uint32_t(bits)), spec.precision, false, true, spec.unit);
+        text = FormatMeasureCore(Measure(uint32_t(bits)), directive.precision, false, true,
+                                 directive.unit);
         break;
     case u'o':
         text = fixedDigits(bits & 0x1FFFFFFFFu, 3, 11);
         break;
     case u'r':
     case u'R':
-        text = roman(bits, spec.conversion == u'R');
+        text = roman(bits, directive.conversion == u'R');
         break;
     case u'z':
         text = footnote(int64_t(bits));
@@ -465,7 +469,7 @@ std::optional<QString> convert(const Spec& spec, const FormatArg* argument) {
     default:
         break;
     }
-    return text + padding(spec);
+    return text + padding(directive);
 }
 
 } // namespace
@@ -481,19 +485,19 @@ QString FormatString(QStringView format, std::span<const FormatArg> arguments) {
                 result += u'%';
             continue;
         }
-        Spec spec;
-        const qsizetype letter = readSpec(piece, spec);
+        Directive directive;
+        const qsizetype letter = readDirective(piece, directive);
         if (letter < 0) {
             result += piece;
             continue;
         }
-        if (spec.padAfter) {
-            spec.pad = u' ';
+        if (directive.padAfter) {
+            directive.pad = u' ';
         } else {
-            spec.padAfter = spec.pad != u'0';
+            directive.padAfter = directive.pad != u'0';
         }
         const FormatArg* argument = next != arguments.end() ? &*next++ : nullptr;
-        if (const std::optional<QString> text = convert(spec, argument))
+        if (const std::optional<QString> text = convert(directive, argument))
             result += *text;
         result += piece.mid(letter + 1);
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<MeasureUnitSpec, kUnitCount> kUnitSpecs = {{
+constexpr std::array<MeasureUnitInfo, kUnitCount> kUnitTable = {{
     {u"pt", 12700, true},
     {u"\"", 914400, false},
     {u"\"", 914400, false},
@@ -61,8 +61,8 @@ QString fractionText(bool negative, int64_t whole, int64_t rest) {
 
 } // namespace
 
-const MeasureUnitSpec& MeasureUnitRow(int32_t unit) {
-    return kUnitSpecs[unit >= 0 && unit < kUnitCount ? unit : kUnitPoints];
+const MeasureUnitInfo& MeasureUnitRow(int32_t unit) {
+    return kUnitTable[unit >= 0 && unit < kUnitCount ? unit : kUnitPoints];
 }
 
 const DistanceUnitSource* DistanceUnitDelegate() {
@@ -101,27 +101,27 @@ QString FormatMeasureCore(Measure value, int32_t precision, bool scalar, bool sh
             value % kEmuPerPoint == 0 && std::abs(value) < 9 * kEmuPerPoint)
             row = kUnitPoints;
     }
-    const MeasureUnitSpec& spec = kUnitSpecs[row];
+    const MeasureUnitInfo& info = kUnitTable[row];
     const bool negative = value < 0;
     // Magnitudes throughout, so that the sign is written once whatever the
     // rounding does to the whole part.
     const int64_t magnitude = std::abs(int64_t(value));
-    int64_t whole = magnitude / spec.emuPerUnit;
-    int64_t rest = magnitude % spec.emuPerUnit;
+    int64_t whole = magnitude / info.emuPerUnit;
+    int64_t rest = magnitude % info.emuPerUnit;
 
     QString text;
     if (row == kUnitInchFractions && rest != 0) {
         text = fractionText(negative, whole, rest);
     } else {
         int64_t inches = 0;
-        int64_t unitEmu = spec.emuPerUnit;
+        int64_t unitEmu = info.emuPerUnit;
         if (row == kUnitFeetAndInches) {
             inches = rest / kEmuPerInch;
             rest %= kEmuPerInch;
             unitEmu = kEmuPerInch;
         }
         int64_t thousandths = rest * 1000 / unitEmu;
-        if (spec.rounded && thousandths != 0) {
+        if (info.rounded && thousandths != 0) {
             thousandths = (thousandths + 5) / 10 * 10;
             if (thousandths >= 1000) {
                 thousandths = 0;
@@ -147,7 +147,7 @@ QString FormatMeasureCore(Measure value, int32_t precision, bool scalar, bool sh
     if (row == kUnitFeetAndInches)
         return text + u'"';
     if (showUnits) {
-        const QString suffix = QString::fromUtf16(spec.suffix);
+        const QString suffix = QString::fromUtf16(info.suffix);
         if (TypeOfChar(suffix[0].unicode()) != kCharPunctuation)
             text += u' ';
         text += suffix;

@@ -39,14 +39,14 @@ enum MeasureUnit : int32_t {
 };
 
 // One row of the unit table.
-struct MeasureUnitSpec {
+struct MeasureUnitInfo {
     const char16_t* suffix;
     int32_t emuPerUnit;
     bool rounded; // decimals rounded to hundredths of the unit
 };
 
 // The row of `unit`; rows outside the table read as points.
-const MeasureUnitSpec& MeasureUnitRow(int32_t unit);
+const MeasureUnitInfo& MeasureUnitRow(int32_t unit);
 
 // An application delegate that keeps a preferred unit of distance derives
 // from this as well as from Responder.

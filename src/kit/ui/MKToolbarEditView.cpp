@@ -39,9 +39,9 @@ MKToolbarEditView::MKToolbarEditView(MKToolbarView* toolbar)
     : QWidget(toolbar->parentWidget()), m_toolbar(toolbar) {
     MKToolbarDelegate* delegate = toolbar->delegate();
     m_originalDisplayMode = m_displayMode = toolbar->originalDisplayMode();
-    for (const ToolbarItemSpec& spec : delegate->toolbarItems()) {
+    for (const ToolbarItemInfo& info : delegate->toolbarItems()) {
         ToolbarTool tool;
-        if (toolbar->getCustomizingTool(tool, spec.identifier))
+        if (toolbar->getCustomizingTool(tool, info.identifier))
             m_tools.append(tool);
     }
     for (const QString& identifier : delegate->defaultToolbarItems()) {

@@ -75,23 +75,23 @@ MKToolbarView::MKToolbarView(MKToolbarDelegate* delegate, QWidget* parent)
 }
 
 bool MKToolbarView::setupItem(ToolbarTool& tool, const QString& identifier) {
-    const ToolbarItemSpec* spec = nullptr;
-    for (const ToolbarItemSpec& candidate : m_delegate->toolbarItems()) {
+    const ToolbarItemInfo* info = nullptr;
+    for (const ToolbarItemInfo& candidate : m_delegate->toolbarItems()) {
         if (candidate.identifier == identifier) {
-            spec = &candidate;
+            info = &candidate;
             break;
         }
     }
-    if (!spec)
+    if (!info)
         return false;
     tool = ToolbarTool();
-    tool.item = spec;
-    tool.action = spec->actionName;
+    tool.item = info;
+    tool.action = info->actionName;
     tool.isEnabled = true;
     tool.sequenceID = ++s_sequenceID;
-    tool.labelWidth = textWidth(spec->label);
-    tool.paletteLabelWidth = textWidth(spec->paletteLabel);
-    return spec->size.width() == 0 ? setupIconItem(tool) : setupViewItem(tool);
+    tool.labelWidth = textWidth(info->label);
+    tool.paletteLabelWidth = textWidth(info->paletteLabel);
+    return info->size.width() == 0 ? setupIconItem(tool) : setupViewItem(tool);
 }
 
 bool MKToolbarView::setupIconItem(ToolbarTool& tool) {

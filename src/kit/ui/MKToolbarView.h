@@ -30,7 +30,7 @@ class MKToolbarView;
 class QAction;
 
 // One entry of a delegate's constant item table.
-struct ToolbarItemSpec {
+struct ToolbarItemInfo {
     QString identifier;
     // Icon tool: its image's name; view tool: the class name of its view.
     QString imageOrClassName;
@@ -52,7 +52,7 @@ struct ToolbarItemSpec {
 struct ToolbarTool {
     enum Type : int32_t { None = 0, FlexibleSpace = 1, Icon = 2, Space = 3, View = 4 };
 
-    const ToolbarItemSpec* item = nullptr;
+    const ToolbarItemInfo* item = nullptr;
     // Icon tools and spaces: the image, owned by the image cache.
     const MKImage* image = nullptr;
     // View tools: the view. The toolbar is its Qt parent and only owner.
@@ -77,7 +77,7 @@ class MKToolbarDelegate {
 public:
     virtual ~MKToolbarDelegate() = default;
     virtual QStringList defaultToolbarItems() = 0;
-    virtual std::span<const ToolbarItemSpec> toolbarItems() = 0;
+    virtual std::span<const ToolbarItemInfo> toolbarItems() = 0;
     virtual QString toolbarGuid() = 0;
 
     virtual bool canCustomize() { return true; }
@@ -85,15 +85,15 @@ public:
     virtual void customizationWillBeginForToolbar(MKToolbarView*) {}
     virtual void customizationDidEndForToolbar(MKToolbarView*) {}
     // The menu of a pop-up tool, or null; the toolbar takes it over.
-    virtual QMenu* menuForPopup(const ToolbarItemSpec&, MKToolbarView*) { return nullptr; }
+    virtual QMenu* menuForPopup(const ToolbarItemInfo&, MKToolbarView*) { return nullptr; }
     // The defaults key of a search field's recent searches; empty: none kept.
-    virtual QString recentSearchKey(const ToolbarItemSpec&, MKToolbarView*) { return {}; }
+    virtual QString recentSearchKey(const ToolbarItemInfo&, MKToolbarView*) { return {}; }
     virtual void setupCompleteForToolbar(MKToolbarView*) {}
     virtual void toolbarBecameVisible(MKToolbarView*) {}
     virtual void toolbarItemsChanged(MKToolbarView*) {}
     virtual void toolbarResizedContainer(QWidget*) {}
     // A view for a view tool of a class the toolbar does not know, or null.
-    virtual QWidget* viewForItem(const ToolbarItemSpec&, MKToolbarView*) { return nullptr; }
+    virtual QWidget* viewForItem(const ToolbarItemInfo&, MKToolbarView*) { return nullptr; }
 };
 
 // Posted at once when a toolbar's display mode changes ({"sender"}) and
@@ -206,7 +206,7 @@ public:
     void setEnabledForToolWithAction(bool enabled, const QString& action);
     void setEnabledForToolWithGuid(bool enabled, const QString& identifier);
     void setAlternateForToolWithAction(bool alternate, const QString& action);
-    QList<ToolbarItemSpec> visibleItems() const;
+    QList<ToolbarItemInfo> visibleItems() const;
     bool isViewToolVisible(const QWidget* view) const;
 
     // Customization.

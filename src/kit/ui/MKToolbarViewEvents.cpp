@@ -432,8 +432,8 @@ void MKToolbarView::setAlternateForToolWithAction(bool alternate, const QString&
     invalTool(index);
 }
 
-QList<ToolbarItemSpec> MKToolbarView::visibleItems() const {
-    QList<ToolbarItemSpec> items;
+QList<ToolbarItemInfo> MKToolbarView::visibleItems() const {
+    QList<ToolbarItemInfo> items;
     const uint64_t end = std::min<uint64_t>(m_overflowIndex, uint64_t(m_tools.size()));
     for (uint64_t i = 0; i < end; ++i)
         items.append(*m_tools[int(i)].item);

@@ -64,14 +64,14 @@ public:
     }
 
     QStringList defaultToolbarItems() override { return defaults; }
-    std::span<const ToolbarItemSpec> toolbarItems() override { return specs; }
+    std::span<const ToolbarItemInfo> toolbarItems() override { return specs; }
     QString toolbarGuid() override { return m_guid; }
     bool canCustomize() override { return m_customizable; }
-    QString recentSearchKey(const ToolbarItemSpec&, MKToolbarView*) override {
+    QString recentSearchKey(const ToolbarItemInfo&, MKToolbarView*) override {
         return QStringLiteral("revudorer.search");
     }
     void toolbarItemsChanged(MKToolbarView*) override { ++itemsChanged; }
-    QMenu* menuForPopup(const ToolbarItemSpec&, MKToolbarView*) override {
+    QMenu* menuForPopup(const ToolbarItemInfo&, MKToolbarView*) override {
         auto* menu = new QMenu;
         menu->addAction(QStringLiteral("By Date"));
         menu->addAction(QStringLiteral("By Title"));
@@ -89,7 +89,7 @@ public:
         QObject* sender;
         int64_t tag;
     };
-    std::vector<ToolbarItemSpec> specs;
+    std::vector<ToolbarItemInfo> specs;
     QStringList defaults = {QStringLiteral("add"),
                             QStringLiteral("remove"),
                             QString::fromLatin1(kFlexibleSpaceItem),
