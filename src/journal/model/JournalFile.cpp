@@ -24,6 +24,7 @@
 #include <QXmlStreamReader>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 
@@ -329,17 +330,45 @@ bool isInPicturesFolder(const QString& path) {
            path[folderLength - 1] == u'/' && !path.mid(folderLength).contains(u'/');
 }
 
+// Moves `picture` to `destination`, replacing a file there only once the
+// whole picture has arrived: a failed move leaves both files as they were.
+bool movePicture(const QString& picture, const QString& destination, QString* error) {
+    const QByteArray from = QFile::encodeName(picture);
+    const QByteArray to = QFile::encodeName(destination);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno != EXDEV) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // Another file system: copy beside the destination, then rename.
+    const QString arriving = destination + QStringLiteral(".moving");
+    QFile::remove(arriving);
+    QFile source(picture);
+    if (!source.copy(arriving)) {
+        *error = source.errorString();
+        QFile::remove(arriving);
+        return false;
+    }
+    if (::rename(QFile::encodeName(arriving).constData(), to.constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(arriving);
+        return false;
+    }
+    QFile::remove(picture);
+    return true;
+}
+
 // The file name the entry's "image" element holds, after moving a picture
 // from outside into the "Pictures" folder; none when the move failed.
 std::optional<QString> storedPictureName(PimDateEntry& entry) {
     const QString picture = *entry.imagePath();
     if (!isInPicturesFolder(picture)) {
         const QString destination = pictureDestination(entry, picture);
-        QFile::remove(destination);
-        QFile file(picture);
-        if (!file.rename(destination)) {
-            LogString(QStringLiteral("Can't move image %1 to %2: %3")
-                          .arg(picture, destination, file.errorString()));
+        QString error;
+        if (!movePicture(picture, destination, &error)) {
+            LogString(
+                QStringLiteral("Can't move image %1 to %2: %3").arg(picture, destination, error));
             return std::nullopt;
         }
         entry.setImagePath(destination);

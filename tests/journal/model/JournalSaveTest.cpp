@@ -86,6 +86,16 @@ TEST_F(JournalSaving, PictureThatCannotMoveIsLeftOutAndTriedAgain) {
     EXPECT_TRUE(logged(QStringLiteral("Can't move image %1 to ").arg(missing)));
 }
 
+TEST_F(JournalSaving, PictureThatCannotMoveLeavesTheDaysPictureInPlace) {
+    const QString stored = path(QStringLiteral("Pictures/20230704.png"));
+    ASSERT_TRUE(WriteFileBytes(stored, "the day's picture"));
+    const QString missing = m_dir.path() + QStringLiteral("/gone.png");
+    addEntry(20230704, QStringLiteral("Soup")).setImagePath(missing);
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(ReadFileBytes(stored), "the day's picture");
+    EXPECT_FALSE(QFile::exists(stored + QStringLiteral(".moving")));
+}
+
 TEST_F(JournalSaving, RemovedPictureIsDeletedUnlessTheRemovalWasUndone) {
     const QString stored = path(QStringLiteral("Pictures/20230704.jpg"));
     const QString stray = path(QStringLiteral("Pictures/notes.txt"));
