@@ -7,9 +7,9 @@ packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config clang
   # Qt 6.4 and the system libraries the platform layer wraps
-  qt6-base-dev qt6-base-dev-tools qt6-speech-dev libqt6texttospeech6 qt6-speech-flite-plugin
-  qt6-declarative-dev
+  qt6-base-dev qt6-base-dev-tools
   libsecret-1-dev libcrypt-dev nettle-dev libheif-dev libhunspell-dev hunspell-en-us
+  flite1-dev libpulse-dev
   qt6-image-formats-plugins qt6-pdf-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev

@@ -1,91 +1,260 @@
 #include "SpeechSynthesizer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTextToSpeech>
+#include <QMetaObject>
+
+#include <flite/flite.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" cst_voice* register_cmu_us_slt(const char* voxdir);
+
+struct SpeechSynthesizer::Job {
+    quint64 id = 0;
+    std::vector<std::string> pieces;
+    std::string appName;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    // Cleared when the synthesiser goes, so that the worker never reports
+    // to an object that no longer exists.
+    std::mutex ownerLock;
+    SpeechSynthesizer* owner = nullptr;
+};
 
 namespace {
 
-// Stopped synthesisers whose engines have not come to rest yet.
-int s_resting = 0;
+using Job = SpeechSynthesizer::Job;
+
+// flite keeps state in its voice, so only one text is turned into sound at
+// a time, whichever worker asks.
+std::mutex& fliteLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+cst_voice* voice() {
+    static cst_voice* registered = [] {
+        std::lock_guard guard(fliteLock());
+        flite_init();
+        return register_cmu_us_slt(nullptr);
+    }();
+    return registered;
+}
+
+// Sentences, and long sentences cut at a space, so that a stop never waits
+// for more than a short piece to be made.
+std::vector<std::string> speechPieces(const QString& text) {
+    constexpr qsizetype kLongest = 240;
+    std::vector<std::string> pieces;
+    QString piece;
+    auto flush = [&] {
+        if (!piece.trimmed().isEmpty())
+            pieces.push_back(piece.trimmed().toStdString());
+        piece.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        piece += c;
+        const bool next = i + 1 >= text.size() || text.at(i + 1).isSpace();
+        if (c == u'\n' || c == u'\r' || c == QChar(0x2029) ||
+            (next && (c == u'.' || c == u'!' || c == u'?' || c == u';' || c == u':'))) {
+            flush();
+        } else if (piece.size() >= kLongest) {
+            const qsizetype space = piece.lastIndexOf(u' ');
+            const QString rest = space > 0 ? piece.mid(space + 1) : QString();
+            if (space > 0)
+                piece.truncate(space);
+            flush();
+            piece = rest;
+        }
+    }
+    flush();
+    return pieces;
+}
+
+// Writes `wave` a twentieth of a second at a time; false when stopped or
+// when the sound server fails.
+bool play(pa_simple* stream, const cst_wave* wave, const Job& job, bool* failed) {
+    const size_t frame = size_t(wave->num_channels) * sizeof(short);
+    const size_t step = std::max<size_t>(1, size_t(wave->sample_rate) / 20) * frame;
+    const auto* bytes = reinterpret_cast<const char*>(wave->samples);
+    const size_t total = size_t(wave->num_samples) * frame;
+    for (size_t at = 0; at < total; at += step) {
+        if (job.stop)
+            return false;
+        int error = 0;
+        if (pa_simple_write(stream, bytes + at, std::min(step, total - at), &error) < 0) {
+            *failed = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+pa_simple* openStream(const Job& job, const cst_wave* wave) {
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16NE;
+    spec.rate = uint32_t(wave->sample_rate);
+    spec.channels = uint8_t(wave->num_channels);
+    // A short buffer: what is already handed over still plays after a stop.
+    pa_buffer_attr buffer{};
+    buffer.maxlength = uint32_t(-1);
+    buffer.tlength = uint32_t(pa_usec_to_bytes(150000, &spec));
+    buffer.prebuf = uint32_t(-1);
+    buffer.minreq = uint32_t(-1);
+    buffer.fragsize = uint32_t(-1);
+    int error = 0;
+    return pa_simple_new(nullptr, job.appName.c_str(), PA_STREAM_PLAYBACK, nullptr, "Speech", &spec,
+                         nullptr, &buffer, &error);
+}
+
+void speak(const std::shared_ptr<Job>& job) {
+    bool failed = false;
+    pa_simple* stream = nullptr;
+    cst_voice* speaker = voice();
+    for (const std::string& piece : job->pieces) {
+        if (job->stop || failed)
+            break;
+        cst_wave* wave = nullptr;
+        {
+            std::lock_guard guard(fliteLock());
+            wave = flite_text_to_wave(piece.c_str(), speaker);
+        }
+        if (!wave) {
+            failed = true;
+            break;
+        }
+        if (wave->num_samples > 0) {
+            if (!stream)
+                stream = openStream(*job, wave);
+            if (!stream)
+                failed = true;
+            else
+                play(stream, wave, *job, &failed);
+        }
+        delete_wave(wave);
+    }
+    if (stream) {
+        int error = 0;
+        if (job->stop || failed)
+            pa_simple_flush(stream, &error);
+        else
+            pa_simple_drain(stream, &error);
+        pa_simple_free(stream);
+    }
+    {
+        std::lock_guard guard(job->ownerLock);
+        if (job->owner) {
+            SpeechSynthesizer* owner = job->owner;
+            const quint64 id = job->id;
+            const bool reportFailure = failed && !job->stop;
+            QMetaObject::invokeMethod(
+                owner, [owner, id, reportFailure] { owner->jobEndedForWorker(id, reportFailure); },
+                Qt::QueuedConnection);
+        }
+    }
+    job->done = true;
+}
+
+// Every worker that has been started: finished ones are joined as new ones
+// start, and the rest are stopped and joined when the program ends.
+class Workers {
+public:
+    static Workers& shared() {
+        static Workers workers;
+        return workers;
+    }
+    void start(const std::shared_ptr<Job>& job) {
+        std::lock_guard guard(m_lock);
+        auto finished = std::partition(m_running.begin(), m_running.end(),
+                                       [](const Running& r) { return !r.job->done; });
+        for (auto it = finished; it != m_running.end(); ++it)
+            it->thread.join();
+        m_running.erase(finished, m_running.end());
+        m_running.push_back({job, std::thread(speak, job)});
+    }
+    ~Workers() {
+        std::lock_guard guard(m_lock);
+        for (Running& running : m_running) {
+            {
+                std::lock_guard ownerGuard(running.job->ownerLock);
+                running.job->owner = nullptr;
+            }
+            running.job->stop = true;
+        }
+        for (Running& running : m_running)
+            running.thread.join();
+    }
+
+private:
+    struct Running {
+        std::shared_ptr<Job> job;
+        std::thread thread;
+    };
+    std::mutex m_lock;
+    std::vector<Running> m_running;
+};
 
 } // namespace
 
 std::unique_ptr<SpeechSynthesizer> SpeechSynthesizer::create(const QString& engine) {
-    // The speech library is not safe to run twice at once: a new engine
-    // waits (briefly, without user input) for stopped ones to rest.
-    QElapsedTimer waited;
-    waited.start();
-    while (s_resting > 0 && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (QTextToSpeech::availableEngines().isEmpty())
+    if (!engine.isEmpty() && engine != QLatin1String("flite"))
         return nullptr;
-    auto speech = engine.isEmpty() ? std::make_unique<QTextToSpeech>()
-                                   : std::make_unique<QTextToSpeech>(engine);
-    if (speech->state() == QTextToSpeech::Error)
+    if (!voice())
         return nullptr;
-    return std::unique_ptr<SpeechSynthesizer>(new SpeechSynthesizer(std::move(speech)));
-}
-
-SpeechSynthesizer::SpeechSynthesizer(std::unique_ptr<QTextToSpeech> engine)
-    : m_engine(std::move(engine)) {
-    connect(m_engine.get(), &QTextToSpeech::stateChanged, this, &SpeechSynthesizer::stateChanged);
+    return std::unique_ptr<SpeechSynthesizer>(new SpeechSynthesizer());
 }
 
 void SpeechSynthesizer::dispose(std::unique_ptr<SpeechSynthesizer> synthesizer) {
     SpeechSynthesizer* leaving = synthesizer.release();
     leaving->m_delegate = nullptr;
-    if (leaving->m_engine->state() != QTextToSpeech::Speaking) {
-        leaving->deleteLater();
-        return;
-    }
-    // It counts as resting until its engine is gone.
-    ++s_resting;
-    leaving->m_resting = true;
-    connect(leaving->m_engine.get(), &QTextToSpeech::stateChanged, leaving,
-            [leaving](QTextToSpeech::State state) {
-                if (state == QTextToSpeech::Speaking)
-                    return;
-                leaving->m_engine->disconnect(leaving);
-                leaving->deleteLater();
-            });
+    leaving->deleteLater();
 }
 
 SpeechSynthesizer::~SpeechSynthesizer() {
-    // The engine must not report its own teardown to a delegate that may be gone.
-    m_engine->disconnect(this);
-    m_engine.reset();
-    if (m_resting)
-        --s_resting;
+    if (!m_job)
+        return;
+    {
+        std::lock_guard guard(m_job->ownerLock);
+        m_job->owner = nullptr;
+    }
+    m_job->stop = true;
 }
 
 void SpeechSynthesizer::startSpeaking(const QString& text) {
-    m_engine->say(text);
+    if (m_job)
+        m_job->stop = true;
+    auto job = std::make_shared<Job>();
+    job->id = ++m_jobCount;
+    job->pieces = speechPieces(text);
+    job->appName = QCoreApplication::applicationName().toStdString();
+    if (job->appName.empty())
+        job->appName = "Speech";
+    job->owner = this;
+    m_job = job;
+    m_speaking = true;
+    m_failed = false;
+    Workers::shared().start(job);
 }
 
 void SpeechSynthesizer::stopSpeaking() {
-    const QTextToSpeech::State state = m_engine->state();
-    if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused)
-        m_engine->stop(QTextToSpeech::BoundaryHint::Immediate);
+    if (m_job)
+        m_job->stop = true;
+    m_speaking = false;
 }
 
-bool SpeechSynthesizer::isSpeaking() const {
-    return m_engine->state() == QTextToSpeech::Speaking;
-}
-
-bool SpeechSynthesizer::hasFailed() const {
-    return m_engine->state() == QTextToSpeech::Error;
-}
-
-void SpeechSynthesizer::stateChanged() {
-    // Speech has finished when the engine is ready again after speaking, or
-    // when it fails at any time.
-    const QTextToSpeech::State state = m_engine->state();
-    const bool failed = state == QTextToSpeech::Error;
-    const bool finished = state == QTextToSpeech::Ready && m_wasSpeaking;
-    m_wasSpeaking = state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused;
-    if ((failed || finished) && m_delegate)
+void SpeechSynthesizer::jobEndedForWorker(quint64 job, bool failed) {
+    // A text that another has replaced ends unheard.
+    if (job != m_jobCount)
+        return;
+    m_speaking = false;
+    m_failed = failed;
+    if (m_delegate)
         m_delegate->speechSynthesizerDidFinishSpeaking(this, !failed);
 }

@@ -1,6 +1,7 @@
 #include "MKSpeechManager.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -9,9 +10,18 @@
 
 namespace {
 
-// Some four seconds of speech.
-const QString kLongText =
-    QStringLiteral("A long sentence that takes a good while to say aloud, and then some more.");
+// Some fifteen seconds of speech.
+const QString kLongText = QStringLiteral(
+    "A long sentence that takes a good while to say aloud, and then some more. "
+    "Another one follows it, no shorter than the first, with a few more words. "
+    "And a third sentence ends the text, after a pause or two, much later on.");
+
+// Whether `synthesizer` has gone. A synthesiser let go outside any event
+// goes when the event loop next runs, which the tests stand in for here.
+bool gone(const QPointer<SpeechSynthesizer>& synthesizer) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return synthesizer.isNull();
+}
 
 // Runs where the flite engine can speak (the headless session's null sink).
 class MKSpeechManagerTest : public ::testing::Test {
@@ -25,14 +35,9 @@ protected:
         manager().setKeepSpeaker(false);
         manager().ditchSpeaker();
         manager().setEngine({});
-        // A synthesiser goes once its engine has come to rest; none may
-        // outlive the test.
+        // None may outlive the test.
         EXPECT_TRUE(ProcessEventsUntil(
-            [this] {
-                return std::all_of(m_seen.begin(), m_seen.end(),
-                                   [](const QPointer<SpeechSynthesizer>& s) { return s.isNull(); });
-            },
-            5000));
+            [this] { return std::all_of(m_seen.begin(), m_seen.end(), gone); }, 5000));
     }
     // Remembers the current synthesiser so that TearDown can wait for it.
     SpeechSynthesizer* seen() {
@@ -41,19 +46,10 @@ protected:
     }
     QList<QPointer<SpeechSynthesizer>> m_seen;
     static MKSpeechManager& manager() { return MKSpeechManager::sharedInstance(); }
-    // Qt 6.4's flite plugin can tear down its audio sink on its own thread
-    // while a stopped text is still being synthesised, and crash. Until the
-    // speech engine is replaced, the tests that stop speech in the middle
-    // run only when asked for.
-    static bool stopTestsWanted() { return qEnvironmentVariableIsSet("DUDERUD_SPEECH_STOP_TESTS"); }
     bool engineSpeaks() {
         seen();
-        const bool speaks = ProcessEventsUntil(
+        return ProcessEventsUntil(
             [] { return manager().speaker() && manager().speaker()->isSpeaking(); }, 5000);
-        // The engine cannot be stopped safely while it is still turning the
-        // text into sound, only once it is playing that.
-        ProcessEventsUntil([] { return false; }, 1500);
-        return speaks;
     }
 };
 
@@ -69,21 +65,16 @@ TEST_F(MKSpeechManagerTest, SpeechThatEndsByItselfLetsTheSynthesizerGo) {
 }
 
 TEST_F(MKSpeechManagerTest, EmptyStringStopsTheSpeechAndSaysNothing) {
-    if (!stopTestsWanted())
-        GTEST_SKIP() << "set DUDERUD_SPEECH_STOP_TESTS to run: the flite plugin may crash";
     manager().speakString(kLongText);
     ASSERT_TRUE(engineSpeaks());
     QPointer<SpeechSynthesizer> synthesizer = manager().speaker();
     manager().speakString(QString());
     EXPECT_EQ(manager().speaker(), nullptr);
     EXPECT_FALSE(manager().isSpeaking());
-    ProcessEventsUntil([&] { return synthesizer.isNull(); });
-    EXPECT_TRUE(synthesizer.isNull());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return gone(synthesizer); }));
 }
 
 TEST_F(MKSpeechManagerTest, NewTextInterruptsTheTextInProgress) {
-    if (!stopTestsWanted())
-        GTEST_SKIP() << "set DUDERUD_SPEECH_STOP_TESTS to run: the flite plugin may crash";
     manager().speakString(kLongText);
     ASSERT_TRUE(engineSpeaks());
     QPointer<SpeechSynthesizer> first = manager().speaker();
@@ -91,9 +82,10 @@ TEST_F(MKSpeechManagerTest, NewTextInterruptsTheTextInProgress) {
     ASSERT_NE(seen(), nullptr);
     EXPECT_NE(manager().speaker(), first.data());
     EXPECT_TRUE(manager().isSpeaking());
-    // The short text ends long before the long one could have.
-    EXPECT_TRUE(ProcessEventsUntil([] { return !manager().isSpeaking(); }, 2000));
-    EXPECT_TRUE(first.isNull());
+    // The short text ends long before the long one could have, even with
+    // the headless sound server's slow start of every stream.
+    EXPECT_TRUE(ProcessEventsUntil([] { return !manager().isSpeaking(); }, 6000));
+    EXPECT_TRUE(gone(first));
 }
 
 TEST_F(MKSpeechManagerTest, WithoutAUsableEngineNothingSpeaks) {
