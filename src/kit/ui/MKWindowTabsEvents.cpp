@@ -203,6 +203,8 @@ void MKWindowTabs::mouseUp() {
         update();
         QTimer::singleShot(kTrackingDelayMs, this, [this] { updateTrackingAreas(); });
     } else if (m_dragState == TabPressed && m_clickedTab >= 0) {
+        // The double click that follows a press may have reported itself
+        // and let go of the pressed tab already.
         if (m_clickedTab != m_currentTab)
             selectAndTell(m_clickedTab);
     } else if (m_dragState == ClosePressed && m_highlightOn) {
@@ -224,10 +226,6 @@ void MKWindowTabs::mousePressEvent(QMouseEvent* event) {
 void MKWindowTabs::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseDoubleClickEvent(event);
-    // The second press of a double click may have armed a drag already;
-    // the double click stands in for that press.
-    m_dragState = Idle;
-    m_highlightOn = false;
     mouseDown(event->position(), 2);
 }
 

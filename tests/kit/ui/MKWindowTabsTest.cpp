@@ -16,6 +16,9 @@ namespace {
 
 class WindowTabsTest : public ::testing::Test {
 protected:
+    // The kernel gives the bar its title font.
+    WindowTabsTest() { MKKernel::sharedInstance(); }
+    ~WindowTabsTest() override { ResetKernel(); }
     void make(int count, int width = 600) {
         delegate.addTabs(count);
         bar.resize(width, int(MKWindowTabs::kStandardHeight));
@@ -154,8 +157,6 @@ TEST_F(WindowTabsTest, SwitchingBetweenLightAndDarkRemakesTheColours) {
     const QPalette original = QApplication::palette();
     make(1);
     const auto faceAt = [&] { return bar.grab().toImage().pixelColor(2, 11); };
-    ResetKernel();
-    MKKernel::sharedInstance();
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
     QPalette light = original;
@@ -170,7 +171,6 @@ TEST_F(WindowTabsTest, SwitchingBetweenLightAndDarkRemakesTheColours) {
     EXPECT_TRUE(MKWindowTabs::colors().darkMode);
     EXPECT_EQ(MKWindowTabs::colors().lightBand, QColor(97, 96, 97));
     QApplication::setPalette(original);
-    ResetKernel();
 }
 
 TEST_F(WindowTabsTest, ACloseButtonClosesOnlyWhenReleasedInside) {
