@@ -67,6 +67,13 @@ std::unique_ptr<MKImage> readDroppedFile(const QString& path) {
     return MKImage::createWithContentsOfFile(path);
 }
 
+// The size in points of an image the delegate owns; measuring may cache,
+// so a copy (sharing the pixels) is measured.
+QSizeF pointSize(const MKImage& image) {
+    MKImage copy = image;
+    return copy.size();
+}
+
 int32_t asInt32(uint64_t value) {
     return int32_t(value);
 }
@@ -353,7 +360,7 @@ void MKPictureCollection::paintEvent(QPaintEvent* event) {
             painter.fillRect(frame, palette().color(QPalette::Highlight));
         painter.setOpacity(selected ? 0.9 : 1.0);
         if (const MKImage* picture = m_delegate->pictureAtIndex(this, index)) {
-            QRectF fitted(QPointF(0, 0), const_cast<MKImage*>(picture)->size());
+            QRectF fitted(QPointF(0, 0), pointSize(*picture));
             CenterRectangle(fitted, cell);
             picture->drawInRectNormally(painter, fitted);
         }
@@ -361,7 +368,7 @@ void MKPictureCollection::paintEvent(QPaintEvent* event) {
             if (const MKImage* badge = m_delegate->badgeForPictureAtIndex(this, index)) {
                 const double side = std::min<double>(
                     {std::trunc(cell.width()), std::trunc(cell.height()), double(kBadgeSide)});
-                QRectF fitted(QPointF(0, 0), const_cast<MKImage*>(badge)->size());
+                QRectF fitted(QPointF(0, 0), pointSize(*badge));
                 CenterRectangle(fitted, QRectF(0, 0, side, side));
                 fitted.moveTo(cell.right() - fitted.width(), cell.bottom() - fitted.height());
                 badge->drawInRectNormally(painter, fitted);
@@ -648,7 +655,7 @@ const MKImage* MKPictureCollection::dragPicture(uint64_t index) {
 std::optional<QPixmap> MKPictureCollection::createDragImage(const MKImage& picture, uint64_t index,
                                                             QPointF& dragPoint, QRectF& imageRect) {
     imageRect = dragRectForPicture(index);
-    QRectF fitted(QPointF(0, 0), const_cast<MKImage&>(picture).size());
+    QRectF fitted(QPointF(0, 0), pointSize(picture));
     CenterRectangle(fitted, imageRect);
     if (fitted.isEmpty())
         return std::nullopt;
@@ -738,6 +745,10 @@ bool MKPictureCollection::performDragOperation(const QMimeData& data) {
 bool MKPictureCollection::takeImageDrop(const QMimeData& data) {
     if (data.hasFormat(kRtfType) || textScore(data) >= 2)
         return false;
+    return addPictureFrom(data);
+}
+
+bool MKPictureCollection::addPictureFrom(const QMimeData& data) {
     std::unique_ptr<MKImage> image = MKImage::createWithPasteboard(data);
     if (!image)
         return false;
@@ -818,12 +829,6 @@ bool MKPictureCollection::validateAction(const QString& action, QAction* item) {
 
 void MKPictureCollection::paste() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !m_mutable)
-        return;
-    std::unique_ptr<MKImage> image = MKImage::createWithPasteboard(*data);
-    if (!image)
-        return;
-    std::vector<MKDroppedPicture> pictures;
-    pictures.push_back({std::move(image), QString()});
-    m_delegate->addPictures(this, std::move(pictures));
+    if (data && m_mutable)
+        addPictureFrom(*data);
 }

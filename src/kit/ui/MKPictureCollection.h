@@ -188,6 +188,8 @@ private:
     void scrollPage(int direction);
 
     bool takeImageDrop(const QMimeData& data);
+    // Hands the image `data` holds to the delegate; false when it holds none.
+    bool addPictureFrom(const QMimeData& data);
     bool takeFileDrop(const QMimeData& data);
 
     MKPictureCollectionDelegate* m_delegate = nullptr;

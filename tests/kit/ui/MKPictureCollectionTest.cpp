@@ -4,7 +4,9 @@
 #include "MKTextHelpers.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -259,6 +261,17 @@ TEST_F(PictureCollectionMouse, ADoubleClickOnAPictureTellsTheDelegate) {
 
 class PictureCollectionKeys : public ::testing::Test {
 protected:
+    // A fresh grid with multiple selection holding `before`.
+    void start(const Indexes& before) {
+        delegate.multiple = true;
+        delegate.selectionChanges = 0;
+        grid = std::make_unique<Grid>(delegate);
+        grid->collection->selectIndexes(before);
+        // An empty set selects picture 0; toggling it empties the selection.
+        if (before.empty())
+            grid->collection->extendSelectionFrom(0, 1);
+        ASSERT_EQ(grid->collection->selectedIndexes(), before);
+    }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(grid->collection, key, modifiers);
     }
@@ -297,14 +310,7 @@ TEST_F(PictureCollectionKeys, PlainMovementsSelectOnePictureAndTellTheDelegate) 
         {{9}, Qt::Key_End, Qt::ControlModifier, {9}, 0},
     };
     for (const Case& test : cases) {
-        delegate.multiple = true;
-        delegate.selectionChanges = 0;
-        grid = std::make_unique<Grid>(delegate);
-        grid->collection->selectIndexes(test.before);
-        // An empty set selects picture 0; toggling it empties the selection.
-        if (test.before.empty())
-            grid->collection->extendSelectionFrom(0, 1);
-        ASSERT_EQ(grid->collection->selectedIndexes(), test.before);
+        start(test.before);
         key(test.key, test.modifiers);
         EXPECT_EQ(grid->collection->selectedIndexes(), test.after) << int(test.key);
         EXPECT_EQ(delegate.selectionChanges, test.told) << int(test.key);
@@ -328,12 +334,7 @@ TEST_F(PictureCollectionKeys, ShiftMovementsGrowTheSelectionWithoutTellingTheDel
         {{5}, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier, {0, 1, 2, 3, 4, 5}},
     };
     for (const Case& test : cases) {
-        delegate.multiple = true;
-        delegate.selectionChanges = 0;
-        grid = std::make_unique<Grid>(delegate);
-        grid->collection->selectIndexes(test.before);
-        if (test.before.empty())
-            grid->collection->extendSelectionFrom(0, 1);
+        start(test.before);
         key(test.key, test.modifiers);
         EXPECT_EQ(grid->collection->selectedIndexes(), test.after) << int(test.key);
         EXPECT_EQ(delegate.selectionChanges, 0);
@@ -500,6 +501,22 @@ TEST_F(PictureCollectionDrops, AFixedCollectionTakesNothing) {
     EXPECT_TRUE(fixed.added.empty());
     EXPECT_TRUE(grid->collection->acceptDrops());
     EXPECT_EQ(grid->collection->dragTypes().last(), QStringLiteral("text/uri-list"));
+}
+
+TEST_F(PictureCollectionDrops, PasteTakesTheClipboardsImageWhenMutable) {
+    CollectionTestDelegate fixed(3);
+    Grid other(fixed);
+    QApplication::clipboard()->setMimeData(imageWith({}));
+    EXPECT_TRUE(grid->collection->validateAction(QStringLiteral("paste:"), nullptr));
+    EXPECT_FALSE(other.collection->validateAction(QStringLiteral("paste:"), nullptr));
+    grid->collection->performAction(QStringLiteral("paste:"), nullptr);
+    other.collection->paste();
+    ASSERT_EQ(delegate.added.size(), 1u);
+    EXPECT_EQ(delegate.added[0][0].image->bitmap().size(), QSize(20, 10));
+    EXPECT_TRUE(fixed.added.empty());
+    QApplication::clipboard()->setText(QStringLiteral("words"));
+    EXPECT_FALSE(grid->collection->validateAction(QStringLiteral("paste:"), nullptr));
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(PictureCollectionDrops, ADragFromElsewhereTurnsTheBackgroundPaleYellow) {
