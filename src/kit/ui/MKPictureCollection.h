@@ -30,6 +30,9 @@ struct MKDroppedPicture {
     QString file;
 };
 
+// The drop type of file names.
+inline constexpr const char* kFileListMimeType = "text/uri-list";
+
 class MKPictureCollectionDelegate {
 public:
     virtual ~MKPictureCollectionDelegate() = default;
@@ -168,6 +171,9 @@ protected:
 
 private:
     void setUp();
+    // The size in points of an image the delegate owns; measuring may cache,
+    // so a copy (sharing the pixels) is measured.
+    static QSizeF pointSize(const MKImage& image);
     void layoutFrame();
     QAbstractScrollArea* enclosingScrollArea() const;
     void followScrollArea();
