@@ -23,7 +23,7 @@ bool lessWithoutCase(const QString& a, const QString& b) {
 
 QStringList collectFontNames() {
     QStringList names;
-    const QStringList families = QFontDatabase::families();
+    const QStringList families = InstalledFontFamilies();
     for (const QString& family : families) {
         names.append(family);
         const QStringList styles = QFontDatabase::styles(family);
@@ -39,32 +39,37 @@ QStringList collectFontNames() {
     return names;
 }
 
-struct FaceName {
-    QString family;
-    QString style;
-};
-
-// The family and style of a face name; nullopt for a family name or a name
-// that no installed face has.
-std::optional<FaceName> splitFaceName(const QString& name) {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family : families) {
-        if (name.size() <= family.size() + 1 || !name.startsWith(family) ||
-            name.at(family.size()) != QLatin1Char(' '))
-            continue;
-        const QString style = name.mid(family.size() + 1);
-        if (QFontDatabase::styles(family).contains(style))
-            return FaceName{family, style};
-    }
-    return std::nullopt;
-}
-
 // Italic and oblique faces both count as italic.
 bool isSlanted(const QString& family, const QString& style) {
     return QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
 }
 
 } // namespace
+
+QStringList InstalledFontFamilies() {
+    QStringList families = QFontDatabase::families();
+    for (QString& family : families) {
+        // "Family [Foundry]" when more than one foundry makes the family.
+        const qsizetype bracket = family.lastIndexOf(QLatin1String(" ["));
+        if (bracket > 0 && family.endsWith(QLatin1Char(']')))
+            family.truncate(bracket);
+    }
+    families.removeDuplicates();
+    return families;
+}
+
+std::optional<FontFace> SplitFaceName(const QString& name) {
+    const QStringList families = InstalledFontFamilies();
+    for (const QString& family : families) {
+        if (name.size() <= family.size() + 1 || !name.startsWith(family) ||
+            name.at(family.size()) != QLatin1Char(' '))
+            continue;
+        const QString style = name.mid(family.size() + 1);
+        if (QFontDatabase::styles(family).contains(style))
+            return FontFace{family, style};
+    }
+    return std::nullopt;
+}
 
 const QStringList& AvailableFontNames() {
     if (!availableNames())
@@ -85,7 +90,7 @@ uint32_t IndexOfFont(const QString& name) {
 uint16_t FontIndexWithoutTrait(uint16_t font, FontTrait trait) {
     if (font >= g_fontNames.size())
         return font;
-    const std::optional<FaceName> face = splitFaceName(g_fontNames.at(font));
+    const std::optional<FontFace> face = SplitFaceName(g_fontNames.at(font));
     if (!face)
         return font;
     const bool bold = QFontDatabase::bold(face->family, face->style);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 struct KorvelDoc;
 struct PropertyRecord;
@@ -20,12 +21,23 @@ inline constexpr double kMaxCharPoints = 2000;
 // by IndexOfFont. Main thread only.
 extern QStringList g_fontNames;
 
+// The installed families by name, each once: a family that several
+// foundries make is one name here, without the foundry.
+QStringList InstalledFontFamilies();
 // Every installed family name and every face name ("family style"), sorted
 // without regard to case; made on first use.
 const QStringList& AvailableFontNames();
 // The index of `name` in g_fontNames, appended when absent; an empty name
 // means "Helvetica". 0 when the list cannot take another name.
 uint32_t IndexOfFont(const QString& name);
+
+struct FontFace {
+    QString family;
+    QString style;
+};
+// The family and style of a face name "family style" of an installed
+// face; nullopt for a family name or any other name.
+std::optional<FontFace> SplitFaceName(const QString& name);
 
 enum class FontTrait { Bold, Italic };
 // The font index of the same family's face without `trait`, when the font

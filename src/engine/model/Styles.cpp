@@ -96,11 +96,12 @@ bool setOwnRecord(KorvelDoc* doc, StyleEntry* entry, uint32_t index, PropertyRec
 
 // CreateStyle's basedOn value as an index of the table; nullopt when it
 // names no style that exists or can be made.
-std::optional<uint32_t> baseIndex(KorvelDoc* doc, uint32_t basedOn) {
+std::optional<uint32_t> baseIndex(KorvelDoc* doc, uint32_t basedOn, bool alerts) {
     if (basedOn >= kStyleHeaderBase)
         return 0;
     if (basedOn >= kBuiltinStyleBase) {
-        const uint32_t index = StyleIndexForStyleId(doc, basedOn - kBuiltinStyleBase, true);
+        const uint32_t index =
+            detail::StyleIndexForStyleId(doc, basedOn - kBuiltinStyleBase, true, alerts);
         if (IsNone(index))
             return std::nullopt;
         return index;
@@ -117,6 +118,10 @@ std::optional<uint32_t> CheckedStyleLink(const KorvelDoc* doc, uint32_t value) {
 }
 
 uint32_t StyleIndexForStyleId(KorvelDoc* doc, uint32_t id, bool create) {
+    return detail::StyleIndexForStyleId(doc, id, create, true);
+}
+
+uint32_t detail::StyleIndexForStyleId(KorvelDoc* doc, uint32_t id, bool create, bool alerts) {
     if (id == 0)
         return 0;
     if (id >= kBuiltinStyleCount)
@@ -130,7 +135,7 @@ uint32_t StyleIndexForStyleId(KorvelDoc* doc, uint32_t id, bool create) {
     PropertyRecord chr;
     GetBuiltinStyleDef(doc, kind, id, &entry, &own, &chr);
     return CreateStyle(doc, QString::fromUtf16(kBuiltinStyleNames[id]), id, entry.basedOn,
-                       entry.next, own, chr, true);
+                       entry.next, own, chr, alerts);
 }
 
 uint32_t CreateStyle(KorvelDoc* doc, const QString& name, uint32_t id, uint32_t basedOn,
@@ -138,7 +143,7 @@ uint32_t CreateStyle(KorvelDoc* doc, const QString& name, uint32_t id, uint32_t 
                      bool alerts) {
     if (!isStyleKind(own.group) || (own.group == kParaGroup && chr.group != kCharGroup))
         return kNone;
-    const std::optional<uint32_t> base = baseIndex(doc, basedOn);
+    const std::optional<uint32_t> base = baseIndex(doc, basedOn, alerts);
     if (!base)
         return kNone;
     StyleEntry entry{id, own.group, *base, kNoStyle, kNoStyle, kNone, kNone};
@@ -149,11 +154,12 @@ uint32_t CreateStyle(KorvelDoc* doc, const QString& name, uint32_t id, uint32_t 
     if (index >= kMaxStyles) {
         doc->styles->deleteEntryAtIndex(index);
         const QString message = QStringLiteral("Can't create style.");
-        LogString(message);
         if (alerts)
             ShowEngineAlert(message, QStringLiteral("I can't create the new style. You have "
                                                     "exceeded the limit for the number of styles "
                                                     "in a document."));
+        else
+            LogString(message);
         return kNone;
     }
     bool stored;

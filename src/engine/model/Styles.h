@@ -53,13 +53,19 @@ std::optional<uint32_t> CheckedStyleLink(const KorvelDoc* doc, uint32_t value);
 // is none and `create` is set, the built-in style is made. kNone when it is
 // missing or cannot be made, and for every id that names no built-in style.
 uint32_t StyleIndexForStyleId(KorvelDoc* doc, uint32_t id, bool create);
+namespace detail {
+// The same, where a full table is only logged unless `alerts` is set.
+uint32_t StyleIndexForStyleId(KorvelDoc* doc, uint32_t id, bool create, bool alerts);
+} // namespace detail
+
 // Appends a style named `name` with built-in id `id` (or kUserStyleId) whose
 // kind is the group of `own` (0, 1, 2, 4 or 5). `basedOn` is an index of the
 // table, 4000 + a built-in id (made when missing), or 5000 and above for
 // Normal. `next` (paragraph styles) below 5000 is stored as given, kNoStyle
 // makes the style follow itself, other values give Normal. `chr` is the
 // character record of a paragraph style's text. With the table full the
-// style is refused: `alerts` shows the alert, otherwise it is only logged.
+// style is refused: `alerts` shows the alert, otherwise (the help window's
+// paths) it is only logged; a built-in base made on the way does the same.
 // Answers the new index or kNone.
 uint32_t CreateStyle(KorvelDoc* doc, const QString& name, uint32_t id, uint32_t basedOn,
                      uint32_t next, const PropertyRecord& own, const PropertyRecord& chr,

@@ -7,9 +7,11 @@
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
 #include "EngineAlert.h"
+#include "FontNames.h"
 #include "JournalFile.h"
 #include "JournalInstance.h"
 #include "JournalState.h"
+#include "LineSegments.h"
 #include "MKAlert.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
@@ -351,5 +353,7 @@ void ResetAppController() {
     SetJournalHooks({});
     ResetDocumentVocabulary();
     ResetEngineAlert();
+    ResetFontNames();
+    ResetLineSegments();
     g_sunCursor = QCursor();
 }

@@ -235,6 +235,9 @@ TEST(StylesTest, AFullStyleTableRefusesAnotherStyle) {
     EXPECT_TRUE(capture.log.contains(QStringLiteral("Can't create style.")))
         << capture.log.toStdString();
 
+    EXPECT_EQ(createUserStyle(doc.get(), QStringLiteral("more"), kCharGroup, 4013, kNoStyle, false),
+              kNone);
+    EXPECT_TRUE(capture.alerts.isEmpty());
     EXPECT_EQ(createUserStyle(doc.get(), QStringLiteral("more"), kCharGroup, 0), kNone);
     EXPECT_EQ(doc->styles->count(), kMaxStyles);
     EXPECT_EQ(capture.alerts, QStringList{QStringLiteral("Can't create style.")});
