@@ -166,6 +166,16 @@ bool styleRecord(KorvelDoc* doc, int64_t cp, uint32_t group, uint32_t style, Pro
     return true;
 }
 
+// Replaces the record by the record of `style`, which it keeps naming;
+// nothing when the style has no record of the record's group.
+void loadStyle(KorvelDoc* doc, int64_t cp, PropertyRecord* record, uint16_t style) {
+    PropertyRecord loaded;
+    if (!styleRecord(doc, cp, record->group, style, &loaded))
+        return;
+    *record = loaded;
+    std::memcpy(record->body.bytes, &style, sizeof style);
+}
+
 void setTab(ParaBody* para, uint32_t word, bool replaceEqual) {
     const uint32_t count = std::min<uint32_t>(para->tabCount, kMaxTabs);
     uint32_t i = 0;
@@ -203,25 +213,19 @@ void applyAtom(KorvelDoc* doc, int64_t cp, PropertyRecord* record, const AtomDes
     if (styled && row.code == kStyleAtom) {
         uint16_t style;
         std::memcpy(&style, value, sizeof style);
-        PropertyRecord loaded;
-        if (styleRecord(doc, cp, group, style, &loaded)) {
-            *record = loaded;
-            std::memcpy(record->body.bytes, &style, sizeof style);
-        }
+        loadStyle(doc, cp, record, style);
+        return;
+    }
+    if ((group == kCharGroup && row.code == kCharResetAtom) ||
+        (group == kParaGroup && row.code == kParaResetAtom)) {
+        uint16_t style;
+        std::memcpy(&style, record->body.bytes, sizeof style);
+        loadStyle(doc, cp, record, style);
         return;
     }
     if (group == kCharGroup) {
         CharBody& chr = record->body.chr;
         switch (row.code) {
-        case kCharResetAtom: {
-            PropertyRecord loaded;
-            if (styleRecord(doc, cp, group, chr.style, &loaded)) {
-                const uint16_t style = chr.style;
-                *record = loaded;
-                record->body.chr.style = style;
-            }
-            return;
-        }
         case kCharBoldAtom:
         case kCharItalicAtom:
             if (*value == 0)
@@ -244,15 +248,6 @@ void applyAtom(KorvelDoc* doc, int64_t cp, PropertyRecord* record, const AtomDes
     } else if (group == kParaGroup) {
         ParaBody& para = record->body.para;
         switch (row.code) {
-        case kParaResetAtom: {
-            PropertyRecord loaded;
-            if (styleRecord(doc, cp, group, para.style, &loaded)) {
-                const uint16_t style = para.style;
-                *record = loaded;
-                record->body.para.style = style;
-            }
-            return;
-        }
         case kSetTabAtom:
             setTab(&para, readU32(value), true);
             return;

@@ -83,6 +83,8 @@ TEST_F(LineSegmentsTest, NonBreakingAndSoftHyphensShowPlainHyphens) {
     EXPECT_FALSE(EndLineSegment(soft.get(), 0, nullptr, hyphenated + 1));
     EXPECT_EQ(soft->fittedLength, 7u);
     EXPECT_FLOAT_EQ(soft->width, hyphenated);
+    // Inside a line it shows nothing.
+    EXPECT_FLOAT_EQ(widthOf(QStringLiteral("hyph\u00ADen")), widthOf(QStringLiteral("hyphen")));
     std::unique_ptr<LineSegment> shown = segment(QStringLiteral("hyphen-"));
     EndLineSegment(shown.get(), 0, nullptr, 1000);
     EXPECT_EQ(render(*soft), render(*shown));

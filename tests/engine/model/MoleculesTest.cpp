@@ -88,14 +88,16 @@ PropertyRecord randomRecord(uint32_t group, uint16_t style, std::mt19937& random
     return record;
 }
 
+constexpr uint32_t kRecordGroups[] = {kCharGroup,  kParaGroup, kChapterGroup, kFrameGroup,
+                                      kTableGroup, kListGroup, kBorderGroup,  kDocGroup};
+
 } // namespace
 
 TEST(MoleculesTest, EqualRecordsGiveAnEmptyMoleculeThatChangesNothing) {
     KorvelDocPtr doc = NewKorvelDoc(kViewDoc);
     ASSERT_TRUE(doc);
     std::mt19937 random(7);
-    for (const uint32_t group : {kCharGroup, kParaGroup, kChapterGroup, kFrameGroup, kTableGroup,
-                                 kListGroup, kBorderGroup, kDocGroup}) {
+    for (const uint32_t group : kRecordGroups) {
         const PropertyRecord record = randomRecord(group, 0, random);
         MoleculePtr m = MoleculeWithDifferences(record, record);
         ASSERT_TRUE(m);
@@ -111,8 +113,7 @@ TEST(MoleculesTest, TheDifferenceTurnsTheBaseIntoTheTarget) {
     KorvelDocPtr doc = NewKorvelDoc(kViewDoc);
     ASSERT_TRUE(doc);
     std::mt19937 random(11);
-    for (const uint32_t group : {kCharGroup, kParaGroup, kChapterGroup, kFrameGroup, kTableGroup,
-                                 kListGroup, kBorderGroup, kDocGroup}) {
+    for (const uint32_t group : kRecordGroups) {
         for (int round = 0; round < 200; ++round) {
             const PropertyRecord target = randomRecord(group, 0, random);
             const PropertyRecord base = randomRecord(group, 0, random);
@@ -323,6 +324,14 @@ TEST(MoleculesTest, StyleAtomsLoadTheStyleRecord) {
     ApplyMoleculeToProps(doc.get(), -1, &chr, *reset);
     EXPECT_EQ(chr.body.chr.italic, 1);
     EXPECT_EQ(chr.body.chr.size, 48);
+    MoleculePtr paraReset = NewMolecule();
+    ASSERT_TRUE(AddAtomToMolecule(paraReset.get(), kParaGroup, kParaResetAtom, nullptr));
+    PropertyRecord para = *PropertiesAt(doc.get(), paraIndex);
+    para.body.para.indentl = 0;
+    ApplyMoleculeToProps(doc.get(), -1, &para, *paraReset);
+    EXPECT_EQ(para.body.para.indentl, 914400);
+    EXPECT_EQ(para.body.para.style, list1);
+
     MoleculePtr missing = NewMolecule();
     const uint16_t past = 77;
     ASSERT_TRUE(AddAtomToMolecule(missing.get(), kCharGroup, kStyleAtom, &past));
