@@ -18,6 +18,8 @@ packages=(
   # the headless session the tests run in
   dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio xvfb xauth
   fonts-dejavu-core procps
+  # the desktop entry's check at install time
+  desktop-file-utils
 )
 
 missing=()
