@@ -1,5 +1,6 @@
 // The guide generator: what it refuses in a source, and what the document it
 // writes holds, checked against the written files themselves.
+#include "GuideCheck.h"
 #include "GuideSource.h"
 #include "GuideWriter.h"
 #include "HelpTopics.h"
@@ -76,6 +77,10 @@ struct BadSource {
     std::function<void(GuideFolder&)> spoil;
     const char* error;
 };
+
+void PrintTo(const BadSource& source, std::ostream* os) {
+    *os << source.name;
+}
 
 class GuideSourceFaults : public ::testing::TestWithParam<BadSource> {};
 
@@ -321,6 +326,64 @@ TEST(GuideWriter, TheSameSourceGivesTheSameBytes) {
     writeText(second + QStringLiteral("/Images/stale.png"), QStringLiteral("x"));
     ASSERT_TRUE(guide::WriteGuide(source, second).isEmpty());
     EXPECT_EQ(packageDigest(first), packageDigest(second));
+}
+
+// A written guide spoilt after writing, as a fault of the writer would spoil
+// it, and what reading it back with the engine's reader reports.
+struct SpoiltGuide {
+    const char* name;
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* error;
+};
+
+void PrintTo(const SpoiltGuide& spoilt, std::ostream* os) {
+    *os << spoilt.name;
+}
+
+class GuideReadBack : public ::testing::TestWithParam<SpoiltGuide> {};
+
+TEST_P(GuideReadBack, ReportsWhatTheReaderMakesOfIt) {
+    GuideFolder folder;
+    QTemporaryDir out;
+    const QString package = out.filePath(QStringLiteral("Help.TWwrite"));
+    ASSERT_TRUE(guide::WriteGuide(guide::ReadGuide(folder.folder()), package).isEmpty());
+    const QString file = package + u'/' + QString::fromUtf8(GetParam().file);
+    const QString text = readText(file);
+    ASSERT_TRUE(text.contains(QString::fromUtf8(GetParam().from)));
+    writeText(file, QString(text).replace(QString::fromUtf8(GetParam().from),
+                                          QString::fromUtf8(GetParam().to)));
+    const QStringList errors = guide::CheckGuideDocument(package);
+    EXPECT_TRUE(errors.join(u'\n').contains(QString::fromUtf8(GetParam().error)))
+        << errors.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guide, GuideReadBack,
+    ::testing::Values(
+        SpoiltGuide{"TextLongerThanItsLength", "document.txt", "Text of chapter 9.",
+                    "Text of chapter 9!!", "the guide does not read"},
+        SpoiltGuide{"LaterVersion", "format.xml", "<ver>2</ver>", "<ver>3</ver>",
+                    "created by a later version"},
+        SpoiltGuide{"RequiredTitleChanged", "document.txt", "Going to a date", "Going to a dame",
+                    "topic 29 reads as \"Going to a dame\""},
+        SpoiltGuide{"LevelTwoTitleAfterLevelZero", "document.txt", "\tChapter 4", "\t\tChapter4",
+                    "topic 4 lands in no outline entry"},
+        SpoiltGuide{"LinkOfAnotherScheme", "document.txt", "https://example.com",
+                    "gopher://example.co", "goes to \"gopher://example.co\""},
+        SpoiltGuide{"CrossReferenceToNoBookmark", "structure.xml", "<bookmark>4</bookmark>",
+                    "<bookmark>999</bookmark>", "does not resolve"},
+        SpoiltGuide{"PictureMissing", "structure.xml", ">shot.png<", ">gone.png<", "picture"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GuideReadBack, ASoundGuideReadsCleanly) {
+    GuideFolder folder;
+    QTemporaryDir out;
+    const QString package = out.filePath(QStringLiteral("Help.TWwrite"));
+    ASSERT_TRUE(guide::WriteGuide(guide::ReadGuide(folder.folder()), package).isEmpty());
+    const QStringList errors = guide::CheckGuideDocument(package);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST(Guide, TheShippedGuideIsSound) {
