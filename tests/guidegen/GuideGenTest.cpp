@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -384,6 +385,26 @@ TEST(GuideReadBack, ASoundGuideReadsCleanly) {
     ASSERT_TRUE(guide::WriteGuide(guide::ReadGuide(folder.folder()), package).isEmpty());
     const QStringList errors = guide::CheckGuideDocument(package);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The build step: a sound source gives a guide and status 0; a faulty one
+// status 1, the faults on the error output and no guide left behind.
+TEST(GuideProgram, StopsTheBuildOnAFaultAndLeavesNoGuide) {
+    GuideFolder folder;
+    QTemporaryDir out;
+    const QString package = out.filePath(QStringLiteral("Help.TWwrite"));
+    QProcess program;
+    program.start(QStringLiteral(GUIDEGEN_PROGRAM), {folder.folder(), package});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(package + QStringLiteral("/document.txt")));
+
+    folder.replace(QStringLiteral("c1.md"), QStringLiteral("(#t3)"), QStringLiteral("(#gone)"));
+    program.start(QStringLiteral(GUIDEGEN_PROGRAM), {folder.folder(), package});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardError().contains("unresolved cross-reference #gone"));
+    EXPECT_FALSE(QFile::exists(package));
 }
 
 TEST(Guide, TheShippedGuideIsSound) {
