@@ -20,6 +20,8 @@ packages=(
   fonts-dejavu-core procps
   # a family whose only heavy face is "Demi" (the font tests' bold search)
   fonts-urw-base35
+  # the desktop entry's check at install time
+  desktop-file-utils
 )
 
 missing=()

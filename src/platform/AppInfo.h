@@ -15,6 +15,12 @@ QString displayName();
 // The short version string, such as "1.0.0".
 QString versionString();
 
+// The path of the program's resource `name`.`type` (the user guide is
+// "Help" of type "TWwrite"): in <prefix>/share/duderud beside the installed
+// program's <prefix>/bin, or in <build>/share/duderud when the program runs
+// from <build>/src/app. Empty when neither holds it.
+QString resourcePath(const QString& name, const QString& type);
+
 // Puts the names above on the running QCoreApplication.
 void applyToApplication();
 

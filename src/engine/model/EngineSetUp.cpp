@@ -1,0 +1,35 @@
+#include "EngineSetUp.h"
+
+#include "ClipboardDocument.h"
+#include "DocumentVocabulary.h"
+#include "FontNames.h"
+#include "KorvelDoc.h"
+#include "LiveRanges.h"
+
+namespace {
+
+// The preference document lives for the whole run; g_prefDoc points into it.
+KorvelDocPtr s_prefDoc;
+
+} // namespace
+
+bool SetUpEngine() {
+    ResetLiveRanges();
+    s_prefDoc = NewKorvelDoc(kPrefDoc);
+    g_prefDoc = s_prefDoc.get();
+    if (!g_prefDoc || !NewGlobalClipDocument(nullptr))
+        return false;
+    if (g_prefDoc->paneCount == 0)
+        SetupPane(g_prefDoc, nullptr, kMainPane, kNone);
+    RegisterDocumentVocabulary();
+    return true;
+}
+
+void ResetEngineSetUp() {
+    ResetDocumentVocabulary();
+    ResetFontNames();
+    ResetClipboardDocument();
+    g_prefDoc = nullptr;
+    s_prefDoc.reset();
+    ResetLiveRanges();
+}

@@ -1,0 +1,35 @@
+// Chapters of the user guide that the journal opens (its Help command and the
+// help buttons of its dialogs), with their titles. The guide's generator
+// refuses a guide whose topic list does not hold each of them under this
+// number and title, so the journal and its guide cannot drift apart.
+#pragma once
+
+namespace HelpTopic {
+inline constexpr int Welcome = 0;
+inline constexpr int Days = 2;
+inline constexpr int Months = 8;
+inline constexpr int FieldNames = 21;
+inline constexpr int FieldConfigurations = 22;
+inline constexpr int Find = 27;
+inline constexpr int FindAndReplace = 28;
+inline constexpr int GoTo = 29;
+inline constexpr int Acronyms = 33;
+
+struct Required {
+    int number;
+    const char* title;
+};
+inline constexpr Required kRequired[] = {
+    {Welcome, "Welcome to Duderud"},
+    {Days, "The journal window"},
+    {Months, "Month views"},
+    {FieldNames, "Field names"},
+    {FieldConfigurations, "Field configurations"},
+    {Find, "Finding entries"},
+    {FindAndReplace, "Find and replace"},
+    {GoTo, "Going to a date"},
+    {Acronyms, "Acronyms"},
+};
+// The guide covers every command, so it has at least this many chapters.
+inline constexpr int kMinimumChapters = 34;
+} // namespace HelpTopic
