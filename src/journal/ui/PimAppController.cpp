@@ -3,7 +3,7 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
-#include "DocumentVocabulary.h"
+#include "EngineSetUp.h"
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
 #include "JournalFile.h"
@@ -164,7 +164,8 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_sunCursor = sun.isNull()
                       ? QCursor(Qt::ArrowCursor)
                       : QCursor(QPixmap::fromImage(sun), kSunCursorHotSpot, kSunCursorHotSpot);
-    RegisterDocumentVocabulary();
+    // Without the engine only the help fails to read; the journal goes on.
+    SetUpEngine();
     placeWindow();
     showWindow();
     return true;
@@ -345,6 +346,6 @@ void PimAppController::updateFieldsMenu() {
 void ResetAppController() {
     instanceSlot().reset();
     SetJournalHooks({});
-    ResetDocumentVocabulary();
+    ResetEngineSetUp();
     g_sunCursor = QCursor();
 }
