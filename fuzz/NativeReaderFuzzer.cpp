@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetLogSink([](const QString&) {});
         return SetUpEngine();
     }();
-    if (!setUp || !folder.isValid() || size == 0)
+    if (!setUp || !folder.isValid())
         std::abort();
+    if (size == 0)
+        return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     QString path;
     if (data[0] & 1) {
