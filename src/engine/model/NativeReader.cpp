@@ -222,7 +222,8 @@ PictureEntry readPicture(const ReadState& state, const MKXmlDecoder& decoder) {
             return entry;
         }
         entry.guid = withoutExtension(value);
-        if (isPlainFileName(value))
+        if (isPlainFileName(value) &&
+            !QFileInfo(state.package + QStringLiteral("/Images")).isSymLink())
             file = state.package + QStringLiteral("/Images/") + value;
         break;
     case kResourceSource:
@@ -723,7 +724,7 @@ NativeReadResult readPackage(const QString& path, KorvelDoc* doc) {
     QFile file(textPath);
     if (!file.open(QIODevice::ReadOnly))
         return failed(file.errorString());
-    const QByteArray bytes = file.read(kMaxDocumentFileBytes + 1);
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return failed(file.errorString());
     QStringDecoder utf8(QStringConverter::Utf8);

@@ -3,11 +3,10 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
-#include "DocumentVocabulary.h"
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
 #include "EngineAlert.h"
-#include "FontNames.h"
+#include "EngineSetUp.h"
 #include "JournalFile.h"
 #include "JournalInstance.h"
 #include "JournalState.h"
@@ -167,10 +166,11 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_sunCursor = sun.isNull()
                       ? QCursor(Qt::ArrowCursor)
                       : QCursor(QPixmap::fromImage(sun), kSunCursorHotSpot, kSunCursorHotSpot);
-    RegisterDocumentVocabulary();
     SetEngineAlertHandler([](const QString& message, const QString& moreInfo) {
         MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
     });
+    // Without the engine only the help fails to read; the journal goes on.
+    SetUpEngine();
     placeWindow();
     showWindow();
     return true;
@@ -351,9 +351,8 @@ void PimAppController::updateFieldsMenu() {
 void ResetAppController() {
     instanceSlot().reset();
     SetJournalHooks({});
-    ResetDocumentVocabulary();
+    ResetEngineSetUp();
     ResetEngineAlert();
-    ResetFontNames();
     ResetLineSegments();
     g_sunCursor = QCursor();
 }

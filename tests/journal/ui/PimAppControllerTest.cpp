@@ -1,10 +1,12 @@
 #include "PimAppController.h"
 
+#include "ClipboardDocument.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
 #include "EncipheredJournal.h"
+#include "FontNames.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "KeychainItem.h"
@@ -79,6 +81,21 @@ TEST_F(AppStart, FirstStartMakesTheFoldersAndShowsTodayInTheSameDayView) {
     EXPECT_EQ(g_documentKeyDecoder->value(QStringLiteral("korvel")), 1075);
     EXPECT_EQ(g_sunCursor.hotSpot(), QPoint(8, 8));
     EXPECT_FALSE(g_sunCursor.pixmap().isNull());
+}
+
+TEST_F(AppStart, TheEngineIsSetUpOnlyWhenBothOfItsDocumentsAreMade) {
+    for (const bool clipboardFails : {false, true}) {
+        SCOPED_TRACE(clipboardFails);
+        if (clipboardFails)
+            detail::FailNextGlobalClipDocument();
+        ASSERT_TRUE(clipboardFails ? restart() : start());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(controller().window()));
+        ASSERT_NE(g_prefDoc, nullptr);
+        EXPECT_EQ(g_prefDoc->kind, kPrefDoc);
+        EXPECT_EQ(g_prefDoc->paneCount, 1u);
+        EXPECT_EQ(g_clipboardDoc == nullptr, clipboardFails);
+        EXPECT_EQ(g_documentKeyDecoder == nullptr, clipboardFails);
+    }
 }
 
 TEST_F(AppStart, CompactMarkerLeavesTheMovieCatalogueOutAndRepairsTheJournal) {
