@@ -98,8 +98,9 @@ void PimWindowController::printJournal() {
     QPrinter& target = printer();
     target.setPageLayout(prefs().printInfo());
     auto* dialog = new QPrintDialog(&target, m_window.get());
-    // Qt's dialog on Linux offers no scaling: the pages print at full size.
-    dialog->setOptions(QAbstractPrintDialog::PrintPageRange |
+    // A printer or a PDF file. Qt's dialog on Linux offers no scaling: the
+    // pages print at full size.
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                        QAbstractPrintDialog::PrintShowPageSize |
                        QAbstractPrintDialog::PrintCollateCopies);
     dialog->setWindowModality(Qt::WindowModal);
