@@ -134,7 +134,6 @@ void PimWindowController::exportJournal() {
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setLabelText(QFileDialog::LookIn, tr("Select a name for the exported journal"));
     dialog->setWindowTitle(tr("Select a name for the exported journal"));
     dialog->setNameFilter(QStringLiteral("*.txt"));
     dialog->setDefaultSuffix(QStringLiteral("txt"));

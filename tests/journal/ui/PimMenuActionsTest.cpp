@@ -7,6 +7,7 @@
 #include "Fonts.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "MKCompletionFieldEditor.h"
 #include "MKFontPanel.h"
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
@@ -20,8 +21,10 @@
 #include "PimPrefSettings.h"
 #include "PimPrefWindow.h"
 #include "PimViewModes.h"
+#include "SpellChecker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
@@ -154,6 +157,7 @@ TEST_F(MenuActions, AddEntryOutsideTheSameDateViewTakesTodayThenTheNextDay) {
     ASSERT_NE(dateEntries().findDay(today), nullptr);
     EXPECT_EQ(g_dayIndex, today);
     EXPECT_EQ(controller().dayIndexes().front(), today);
+    EXPECT_NE(controller().currentDayView(), nullptr);
     const int32_t tomorrow = AddToDayIndex(today, 0, 0, 1);
     item("addEntry:")->trigger();
     EXPECT_NE(dateEntries().findDay(tomorrow), nullptr);
@@ -310,7 +314,13 @@ TEST_F(MenuActions, TheFontPanelChangesTheFontOfWhoeverOpenedItLast) {
     SetFontPointSize(chosen, 30);
     const double lineHeight = g_lineHeight;
 
+    // Show Fonts ends the field edit first.
+    showDay(kViewMonth, 20210310);
+    currentDay().setFocusField(kFieldLunch);
+    currentDay().editFocusedField(true);
+    ASSERT_TRUE(currentDay().editingField().has_value());
     item("orderFrontFontPanel:")->trigger();
+    EXPECT_FALSE(currentDay().editingField().has_value());
     MKFontPanel& panel = MKFontPanel::sharedFontPanel();
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.delegate(), &controller());
@@ -341,6 +351,25 @@ TEST_F(MenuActions, TheFontPanelChangesTheFontOfWhoeverOpenedItLast) {
     panel.accept();
     EXPECT_EQ(FontPointSize(prefs.printFont()), 23);
     EXPECT_EQ(FontPointSize(prefs.font()), 11);
+}
+
+TEST_F(MenuActions, CheckSpellingOpensTheFocusedFieldAtItsFirstMisspelledWord) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no dictionary";
+    dateEntries().findDay(20210310)->setValue(QStringLiteral("Soup with brocolli"), kFieldLunch);
+    showDay(kViewMonth, 20210310);
+    currentDay().setFocusField(kFieldLunch);
+    item("checkSpelling:")->trigger();
+    auto* editor = qobject_cast<MKCompletionFieldEditor*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(currentDay().editingField(), kFieldLunch);
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("brocolli"));
+
+    const bool before = PimPrefController::sharedInstance().checkSpelling();
+    item("toggleSpelling:")->trigger();
+    EXPECT_EQ(PimPrefController::sharedInstance().checkSpelling(), !before);
+    EXPECT_EQ(editor->continuousSpellChecking(), !before);
+    EXPECT_EQ(item("toggleSpelling:")->isChecked(), !before);
 }
 
 TEST_F(MenuActions, ToolbarHoldsTheDefaultToolsAndFollowsTheJournal) {

@@ -137,8 +137,7 @@ TEST_F(PrintExport, ExportAsksForATextFileOnTheWindow) {
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->nameFilters(), QStringList{"*.txt"});
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("txt"));
-    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn),
-              QStringLiteral("Select a name for the exported journal"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select a name for the exported journal"));
     ASSERT_EQ(dialog->selectedFiles().size(), 1);
     EXPECT_EQ(QFileInfo(dialog->selectedFiles().front()).completeBaseName(),
               QStringLiteral("Duderud Export"));
