@@ -4,8 +4,8 @@
 // mean. The search field searches once the typing pauses, or at Return.
 #pragma once
 
-#include <QMainWindow>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 
 class MKToolbarView;
