@@ -41,7 +41,9 @@ void Responder::performAction(const QString& action, QObject* sender) {
         it.value()(sender);
 }
 
-bool Responder::validateAction(const QString&, QAction*) { return true; }
+bool Responder::validateAction(const QString&, QAction*) {
+    return true;
+}
 
 void Responder::setActionHandler(const QString& action, std::function<void(QObject*)> handler) {
     m_actions.insert(action, std::move(handler));
@@ -49,9 +51,13 @@ void Responder::setActionHandler(const QString& action, std::function<void(QObje
 
 namespace ActionRouter {
 
-void setApplicationDelegate(Responder* delegate) { registry().appDelegate = delegate; }
+void setApplicationDelegate(Responder* delegate) {
+    registry().appDelegate = delegate;
+}
 
-Responder* applicationDelegate() { return registry().appDelegate; }
+Responder* applicationDelegate() {
+    return registry().appDelegate;
+}
 
 void setWindowController(QWidget* window, Responder* controller) {
     Registry& r = registry();
@@ -66,12 +72,15 @@ void setWindowController(QWidget* window, Responder* controller) {
     r.controllers.insert(window, controller);
 }
 
-Responder* windowController(const QWidget* window) { return registry().controllers.value(window); }
+Responder* windowController(const QWidget* window) {
+    return registry().controllers.value(window);
+}
 
 Responder* targetForAction(const QString& action) {
     QWidget* start = currentWindowWidget();
     for (QWidget* w = start; w; w = w->parentWidget()) {
-        if (auto* responder = dynamic_cast<Responder*>(w); responder && responder->respondsToAction(action))
+        if (auto* responder = dynamic_cast<Responder*>(w);
+            responder && responder->respondsToAction(action))
             return responder;
     }
     if (start) {
@@ -84,8 +93,18 @@ Responder* targetForAction(const QString& action) {
     return nullptr;
 }
 
+namespace {
+
+bool commandsBlocked() {
+    const QWidget* start = currentWindowWidget();
+    const Responder* controller = start ? windowController(start->window()) : nullptr;
+    return controller && controller->blocksCommands();
+}
+
+} // namespace
+
 bool sendAction(const QString& action, QObject* sender) {
-    Responder* target = targetForAction(action);
+    Responder* target = commandsBlocked() ? nullptr : targetForAction(action);
     auto* item = qobject_cast<QAction*>(sender);
     // A shortcut can fire while the item's enabled state is stale; ask again.
     if (!target || (item && !target->validateAction(action, item))) {
@@ -119,14 +138,17 @@ QAction* addMenuAction(QMenu* menu, const QString& title, const QString& action,
     return item;
 }
 
-QString actionOf(const QAction* item) { return item->property(kActionProperty).toString(); }
+QString actionOf(const QAction* item) {
+    return item->property(kActionProperty).toString();
+}
 
 void validateMenu(QMenu* menu) {
+    const bool blocked = commandsBlocked();
     for (QAction* item : menu->actions()) {
         const QString action = actionOf(item);
         if (action.isEmpty())
             continue;
-        Responder* target = targetForAction(action);
+        Responder* target = blocked ? nullptr : targetForAction(action);
         item->setEnabled(target && target->validateAction(action, item));
     }
 }

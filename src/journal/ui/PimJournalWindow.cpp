@@ -2,6 +2,7 @@
 
 #include "ActionRouter.h"
 #include "AppInfo.h"
+#include "MKToolbarView.h"
 #include "PimScrollView.h"
 #include "PimWindowController.h"
 
@@ -19,46 +20,63 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
     resize(900, 700);
 
     auto* content = new QWidget(this);
-    m_header = new QLabel(content);
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_toolbar = new MKToolbarView(&controller, content);
+    auto* days = new QWidget(content);
+    outer->addWidget(m_toolbar);
+    outer->addWidget(days, 1);
+    m_toolbar->setContainerView(days);
+
+    m_header = new QLabel(days);
     m_header->setObjectName(QStringLiteral("header"));
     QFont bold = m_header->font();
     bold.setBold(true);
     m_header->setFont(bold);
-    m_searchField = new QLineEdit(content);
-    m_searchField->setObjectName(QStringLiteral("search"));
-    m_searchField->setPlaceholderText(tr("Search"));
-    m_searchField->setClearButtonEnabled(true);
-    m_searchField->setToolTip(tr("Search all days in the journal for simple text"));
-    m_searchField->setMaximumWidth(240);
-    m_searchField->installEventFilter(this);
     // The search runs with the whole text once the typing pauses: each
     // keystroke starts the wait again, so a search whose text is already
     // outdated never runs. Return searches at once.
     m_findTimer = new QTimer(this);
     m_findTimer->setSingleShot(true);
     m_findTimer->setInterval(kFindDelayMs);
-    const auto find = [this] {
-        m_findTimer->stop();
-        ActionRouter::sendAction(QStringLiteral("findQuick:"), m_searchField);
-    };
-    connect(m_findTimer, &QTimer::timeout, this, find);
-    connect(m_searchField, &QLineEdit::textEdited, m_findTimer, qOverload<>(&QTimer::start));
-    // Return, or leaving the field (a click into a day), runs a waiting
-    // search at once, so it never re-lays the list under a field edit.
-    connect(m_searchField, &QLineEdit::editingFinished, this, [this, find] {
-        if (m_findTimer->isActive())
-            find();
+    connect(m_findTimer, &QTimer::timeout, this, [this] {
+        if (m_searchField)
+            ActionRouter::sendAction(QStringLiteral("findQuick:"), m_searchField);
     });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_header, 1);
-    top->addWidget(m_searchField);
-    auto* layout = new QVBoxLayout(content);
-    layout->addLayout(top);
-    m_scrollView = new PimScrollView(content);
+    auto* layout = new QVBoxLayout(days);
+    layout->addWidget(m_header);
+    m_scrollView = new PimScrollView(days);
     m_scrollView->setWindowController(&controller);
     layout->addWidget(m_scrollView, 1);
     setCentralWidget(content);
+    m_toolbar->awakeFromNib();
+    attachSearchField();
+}
+
+void PimJournalWindow::attachSearchField() {
+    auto* field = qobject_cast<QLineEdit*>(m_toolbar->viewForAction(QStringLiteral("findQuick:")));
+    if (field == m_searchField)
+        return;
+    m_searchField = field;
+    m_findTimer->stop();
+    if (!field)
+        return;
+    field->setObjectName(QStringLiteral("search"));
+    field->setToolTip(tr("Search all days in the journal for simple text"));
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textEdited, m_findTimer, qOverload<>(&QTimer::start));
+    // Return sends the search through the toolbar at once; leaving the
+    // field (a click into a day) runs a waiting search at once too, so it
+    // never re-lays the list under a field edit.
+    connect(field, &QLineEdit::returnPressed, m_findTimer, &QTimer::stop);
+    connect(field, &QLineEdit::editingFinished, this, [this] {
+        if (m_findTimer->isActive()) {
+            m_findTimer->stop();
+            ActionRouter::sendAction(QStringLiteral("findQuick:"), m_searchField);
+        }
+    });
 }
 
 bool PimJournalWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,15 +1,17 @@
-// The journal's window: the header over the shown days, the quick search
-// field above them and the list of the days. It passes its life-cycle events
+// The journal's window: the toolbar with the quick search field, the header
+// over the shown days and the list of the days. It passes its life-cycle events
 // (closing, activation, resizing) to its controller, which decides what they
 // mean. The search field searches once the typing pauses, or at Return.
 #pragma once
 
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 
+class MKToolbarView;
 class PimScrollView;
 class PimWindowController;
 class QLabel;
-class QLineEdit;
 class QTimer;
 
 class PimJournalWindow : public QMainWindow {
@@ -18,7 +20,11 @@ public:
     explicit PimJournalWindow(PimWindowController& controller);
 
     QLabel* header() const { return m_header; }
+    MKToolbarView* toolbar() const { return m_toolbar; }
+    // The toolbar's search field; null while the toolbar holds none.
     QLineEdit* searchField() const { return m_searchField; }
+    // Connects the toolbar's search field, after the toolbar's tools changed.
+    void attachSearchField();
     // How long the search field waits after a keystroke before it searches.
     static constexpr int kFindDelayMs = 200;
     // The list of the shown days.
@@ -33,7 +39,8 @@ protected:
 private:
     PimWindowController& m_controller;
     QLabel* m_header = nullptr;
-    QLineEdit* m_searchField = nullptr;
+    MKToolbarView* m_toolbar = nullptr;
+    QPointer<QLineEdit> m_searchField;
     QTimer* m_findTimer = nullptr;
     PimScrollView* m_scrollView = nullptr;
 };

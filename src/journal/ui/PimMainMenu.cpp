@@ -3,6 +3,8 @@
 #include "ActionRouter.h"
 #include "AppInfo.h"
 #include "MKUndoManager.h"
+#include "PimDayGrid.h"
+#include "PimPrefController.h"
 #include "PimViewModes.h"
 
 #include <QAction>
@@ -18,12 +20,49 @@ QAction* addTagged(QMenu* menu, const QString& title, const QString& action, int
     return item;
 }
 
+QAction* addCheckable(QMenu* menu, const QString& title, const char* action,
+                      const QKeySequence& shortcut = {}) {
+    QAction* item = ActionRouter::addMenuAction(menu, title, QString::fromLatin1(action), shortcut);
+    item->setCheckable(true);
+    return item;
+}
+
+// One item for each row of the normal grid below the date line, named by
+// the fields of the row and tagged with its first field.
+void addRowItems(QMenu* menu) {
+    const PimPrefController& settings = PimPrefController::sharedInstance();
+    for (int32_t row = 1; row <= 9; ++row) {
+        QStringList names;
+        int32_t first = -1;
+        for (const PimGridCell& cell : g_gridEntries) {
+            if (cell.row != row)
+                continue;
+            if (first < 0)
+                first = cell.field;
+            names << settings.fieldName(cell.field);
+        }
+        if (first < 0)
+            continue;
+        QAction* item =
+            addTagged(menu, names.join(QStringLiteral(", ")).replace(u'&', QStringLiteral("&&")),
+                      QStringLiteral("toggleField:"), first);
+        item->setCheckable(true);
+    }
+}
+
 } // namespace
 
 PimMainMenu BuildMainMenu(QMenuBar* bar) {
     QMenu* file = bar->addMenu(QObject::tr("&File"));
     ActionRouter::addMenuAction(file, QObject::tr("Save"), QStringLiteral("saveDocument:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_S));
+    ActionRouter::addMenuAction(file, QObject::tr("Export..."), QStringLiteral("export:"));
+    file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Page Setup..."),
+                                QStringLiteral("runPageLayout:"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ActionRouter::addMenuAction(file, QObject::tr("Print..."), QStringLiteral("printJournal:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
     ActionRouter::addMenuAction(file, QObject::tr("Password Protect Duderud..."),
                                 QStringLiteral("changePassword:"));
@@ -51,11 +90,32 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QStringLiteral("findInEntry:"),
                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
     ActionRouter::addMenuAction(edit, QObject::tr("Acronyms..."), QStringLiteral("showAcronyms:"));
+    edit->addSeparator();
+    ActionRouter::addMenuAction(edit, QObject::tr("Copy Yesterday"),
+                                QStringLiteral("copyYesterday:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_D));
+    ActionRouter::addMenuAction(edit, QObject::tr("Erase All..."), QStringLiteral("eraseAll:"));
+    edit->addSeparator();
+    QMenu* spelling = edit->addMenu(QObject::tr("Spelling"));
+    ActionRouter::addMenuAction(spelling, QObject::tr("Show Spelling and Grammar"),
+                                QStringLiteral("showGuessPanel:"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Colon));
+    ActionRouter::addMenuAction(spelling, QObject::tr("Check Document Now"),
+                                QStringLiteral("checkSpelling:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Semicolon));
+    spelling->addSeparator();
+    addCheckable(spelling, QObject::tr("Check Spelling While Typing"), "toggleSpelling:");
+    QMenu* substitutions = edit->addMenu(QObject::tr("Substitutions"));
+    addCheckable(substitutions, QObject::tr("Smart Links"), "toggleAutomaticLinkDetection:");
 
     QMenu* entry = bar->addMenu(QObject::tr("E&ntry"));
+    ActionRouter::addMenuAction(entry, QObject::tr("Add Entry"), QStringLiteral("addEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_N));
     QMenu* relative = entry->addMenu(QObject::tr("Add Relative Entry"));
+    addTagged(relative, QObject::tr("Tomorrow"), QStringLiteral("addRelativeEntry:"), 1);
     addTagged(relative, QObject::tr("Today"), QStringLiteral("addRelativeEntry:"), 0);
     addTagged(relative, QObject::tr("Yesterday"), QStringLiteral("addRelativeEntry:"), -1);
+    addTagged(relative, QObject::tr("Two Days Ago"), QStringLiteral("addRelativeEntry:"), -2);
     ActionRouter::addMenuAction(entry, QObject::tr("Delete Entry"), QStringLiteral("deleteEntry:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_Backspace));
 
@@ -80,8 +140,24 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     }
     view->addSeparator();
     ActionRouter::addMenuAction(view, QObject::tr("Go to Date…"), QStringLiteral("gotoDay:"));
+    view->addSeparator();
+    ActionRouter::addMenuAction(view, QObject::tr("Show Fonts"),
+                                QStringLiteral("orderFrontFontPanel:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_T));
+    view->addSeparator();
+    ActionRouter::addMenuAction(view, QObject::tr("Hide Toolbar"), QStringLiteral("toggleToolbar:"),
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    ActionRouter::addMenuAction(view, QObject::tr("Customize Toolbar…"),
+                                QStringLiteral("customizeToolbar:"));
 
     QMenu* fields = bar->addMenu(QObject::tr("Fi&elds"));
+    addCheckable(fields, QObject::tr("All Fields"),
+                 "showAllFields:", QKeySequence(Qt::CTRL | Qt::Key_0));
+    addCheckable(fields, QObject::tr("First Line Only"), "showFirstLine:");
+    addCheckable(fields, QObject::tr("Fields with Values"), "showNonEmpty:");
+    fields->addSeparator();
+    addRowItems(fields);
+    fields->addSeparator();
     ActionRouter::addMenuAction(fields, QObject::tr("Field Configurations..."),
                                 QStringLiteral("editFieldConfigs:"));
     ActionRouter::addMenuAction(fields, QObject::tr("Field Names..."),

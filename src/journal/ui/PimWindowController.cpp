@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -134,6 +135,8 @@ PimWindowController::PimWindowController() {
         resetNewEntryWithDisplay(false);
         MKUndoManager::sharedInstance().redo();
     });
+    installMenuActions();
+    updateViewTool();
 }
 
 PimWindowController::~PimWindowController() {
@@ -222,6 +225,7 @@ MKCompletionFieldEditor* PimWindowController::fieldEditor() {
 
 void PimWindowController::updateEditedMark() {
     m_window->setWindowModified(g_dirty);
+    updateViewTool();
 }
 
 bool PimWindowController::shouldShowField(int field, const PimDateEntry& entry) const {
@@ -359,6 +363,7 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
         list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
     }
     m_haveDays = false;
+    updateViewTool();
 }
 
 void PimWindowController::scrollToDay(int32_t day) {
@@ -532,6 +537,10 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
     // empty: nothing may change it or save it over the real one.
     if (g_passwordPending)
         return false;
+    bool handled = false;
+    const bool enabled = validateMenuCommand(action, item, &handled);
+    if (handled)
+        return enabled;
     if (action == QLatin1String("setView:")) {
         item->setChecked(item->data().toInt() == g_viewMode);
         return true;
@@ -542,8 +551,6 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
     }
     if (action == QLatin1String("saveDocument:"))
         return g_dirty;
-    if (action == QLatin1String("deleteEntry:"))
-        return !showingMonths() && m_dayIndexes.contains(g_dayIndex);
     if (action == QLatin1String(MKUndoManager::kUndoAction) ||
         action == QLatin1String(MKUndoManager::kRedoAction)) {
         const bool redo = action == QLatin1String(MKUndoManager::kRedoAction);

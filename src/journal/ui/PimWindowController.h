@@ -6,6 +6,8 @@
 #pragma once
 
 #include "ActionRouter.h"
+#include "MKToolbarSegments.h"
+#include "MKToolbarView.h"
 #include "MKUndoManager.h"
 #include "PimDayListSource.h"
 
@@ -18,10 +20,12 @@
 #include <optional>
 #include <unordered_map>
 
+class MKFontPanel;
 class PimDateEntry;
 class PimDayView;
 class PimJournalWindow;
 class QFont;
+class QPrinter;
 
 // Undo record kinds (the manager's action codes) and descriptors.
 enum PimUndoKind : int32_t {
@@ -54,10 +58,16 @@ inline constexpr const char* kDayModifiedNotification = "revudorer.dayModified";
 // Posted when every day view is to end its field editing.
 inline constexpr const char* kNormalizeNotification = "revudorer.normalize";
 
+// The journal toolbar's identifier.
+inline constexpr const char* kJournalToolbarGuid = "9DFE8EA9-A1E7-4937-8C3F-2E1BD6F1DD28";
+
 class PimWindowController : public QObject,
                             public Responder,
                             public MKUndoDelegate,
-                            public PimDayListSource {
+                            public PimDayListSource,
+                            public MKToolbarDelegate,
+                            public MKToolbarSegmentsDelegate {
+    Q_OBJECT
 public:
     // Reads the view filter from the settings store, starts in view mode 3
     // at today and becomes the undo manager's delegate. The window is made
@@ -106,6 +116,9 @@ public:
 
     // Makes `font` the journal font when it differs, with its line height.
     void changeFont(const QFont& font);
+    // The font panel's choice; taken only while this controller is the
+    // panel's delegate.
+    Q_INVOKABLE void changeFont(MKFontPanel* sender);
 
     // Day selection.
     const QList<int32_t>& dayIndexes() const override { return m_dayIndexes; }
@@ -165,6 +178,56 @@ public:
     void freeUndoAction(int32_t action, int32_t descriptor, void* data, bool freeAll) override;
 
     bool validateAction(const QString& action, QAction* item) override;
+    // Nothing runs while the toolbar is being rearranged.
+    bool blocksCommands() const override;
+
+    // Menu and tool commands.
+    // Adds an entry for the next free day of the view mode and shows it.
+    void addEntry();
+    // Copies into the focused field of the current day the nearest value of
+    // the week before; beeps when there is none to copy.
+    void copyYesterday();
+    // Empties the focused field in every entry after asking; not undoable.
+    void eraseAll();
+    // The view filter commands; `fromToolbar` makes All Fields a toggle.
+    void showAllFields(bool fromToolbar);
+    void showFirstLine();
+    void showNonEmpty();
+    void toggleField(int field);
+    // The filter to return to when the All Fields tool is pressed again.
+    uint32_t priorFieldMask() const { return m_priorFieldMask; }
+    // The shared font panel for the journal font, with this controller as
+    // its delegate; Show Fonts first ends any field edit.
+    void selectFont();
+    void orderFrontFontPanel();
+
+    // The toolbar: the View segment of the current mode, the Save tool
+    // enabled while the journal has unsaved changes.
+    void updateViewTool();
+    QStringList defaultToolbarItems() override;
+    std::span<const ToolbarItemInfo> toolbarItems() override;
+    QString toolbarGuid() override;
+    QString recentSearchKey(const ToolbarItemInfo& item, MKToolbarView* toolbar) override;
+    void toolbarItemsChanged(MKToolbarView* toolbar) override;
+    void setupCompleteForToolbar(MKToolbarView* toolbar) override;
+    QVariantList tabsForSegments(MKToolbarSegments* segments) override;
+    void tabWasSelected(int64_t tab, MKToolbarSegments* segments) override;
+
+    // Printing and export.
+    // Prints the shown days on `printer` with 54-point margins, one or more
+    // whole days a page; answers the number of pages printed.
+    int printDays(QPrinter& printer);
+    // The print dialog on the window, then the shown days on the printer chosen.
+    void printJournal();
+    // The page setup dialog on the window, editing the stored print settings.
+    void runPageLayout();
+    // Asks for a file name and writes the whole journal there as text.
+    void exportJournal();
+    // Writes the journal's text export to `path`, replacing the file only
+    // when the whole text was written; shows "Export failed" otherwise.
+    bool writeExport(const QString& path);
+    // The printer the dialogs work on.
+    QPrinter& printer();
 
 private:
     struct UndoState;
@@ -180,10 +243,20 @@ private:
     // the list to it.
     void scrollToDay(int32_t day);
     void swapViewState(UndoRecordData& record, UndoState& state);
+    void installMenuActions();
+    // The validation of the menu commands; `handled` false for the others.
+    bool validateMenuCommand(const QString& action, QAction* item, bool* handled);
+    // Stores the filter in the settings and shows it with the new-entry state ended.
+    void applyFieldMask(uint32_t mask);
+    // The current day's view and its focused field, with the keyboard given
+    // to the day view; null (after a beep) when there is none.
+    PimDayView* focusedDayView(int32_t* field);
+    MKToolbarView* toolbar() const;
 
     std::unique_ptr<PimJournalWindow> m_window;
     QList<int32_t> m_dayIndexes;
     uint32_t m_fieldMask = 0;
+    uint32_t m_priorFieldMask = 0;
     bool m_haveDays = false;
     bool m_showingFindResults = false;
     std::optional<QString> m_findText;
@@ -191,4 +264,6 @@ private:
     // What the undo records hold beyond their fixed bytes, by record serial.
     std::unordered_map<uint64_t, std::unique_ptr<UndoState>> m_undoStates;
     uint64_t m_nextUndoSerial = 1;
+    // The printer of the print and page setup dialogs, made at the first.
+    std::unique_ptr<QPrinter> m_printer;
 };

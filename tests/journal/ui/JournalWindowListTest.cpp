@@ -1,6 +1,7 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "MKToolbarView.h"
 #include "PimAppController.h"
 #include "PimBaseContainerView.h"
 #include "PimBaseEntryView.h"
@@ -77,6 +78,10 @@ TEST_F(JournalWindowList, TypingASearchKeepsTheSearchField) {
     controller().selectDays();
     EXPECT_TRUE(list().isAncestorOf(QApplication::focusWidget()));
 
+    // The test screen is narrow: without labels the toolbar keeps its
+    // search field in sight.
+    window->toolbar()->setDisplayMode(MKToolbarView::IconOnly);
+    ASSERT_TRUE(window->searchField()->isVisible());
     window->searchField()->setFocus();
     QTest::keyClicks(window->searchField(), QStringLiteral("fireworks 202"));
     QTest::keyClick(window->searchField(), Qt::Key_Return);

@@ -1,0 +1,170 @@
+// Printing the shown days, the page setup and the text export of the
+// journal window.
+#include "PimWindowController.h"
+
+#include "DateEntryList.h"
+#include "JournalState.h"
+#include "MKAlert.h"
+#include "PimDayContainerView.h"
+#include "PimDayView.h"
+#include "PimJournalExport.h"
+#include "PimJournalWindow.h"
+#include "PimPrefController.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+constexpr double kPrintMargin = 54;
+
+PimPrefController& prefs() {
+    return PimPrefController::sharedInstance();
+}
+
+} // namespace
+
+QPrinter& PimWindowController::printer() {
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+int PimWindowController::printDays(QPrinter& target) {
+    // The margins are the journal's own, and they stay in the settings.
+    QPageLayout& info = prefs().printInfo();
+    info.setUnits(QPageLayout::Point);
+    info.setMargins(QMarginsF(kPrintMargin, kPrintMargin, kPrintMargin, kPrintMargin));
+    target.setFullPage(false);
+    target.setPageLayout(info);
+
+    PimDayContainerView view;
+    view.setWindowController(this);
+    view.setPrinting(true);
+    const PimPageRange range = view.knowsPageRange(info, 1);
+    if (range.count == 0)
+        return 0;
+    int first = range.first;
+    int last = range.first + range.count - 1;
+    if (target.printRange() == QPrinter::PageRange && target.fromPage() > 0) {
+        first = std::max(first, target.fromPage());
+        last = std::min(last, target.toPage() > 0 ? target.toPage() : last);
+    }
+    if (first > last)
+        return 0;
+    QPainter painter;
+    if (!painter.begin(&target))
+        return 0;
+    // The program counts one point as one unit; the printer counts dots.
+    const double dots = target.resolution() / 72.0;
+    PimDayView::DrawState state;
+    state.printing = true;
+    int printed = 0;
+    for (int page = first; page <= last; ++page) {
+        if (printed > 0 && !target.newPage())
+            break;
+        const QRectF area = view.rectForPage(page);
+        const QList<PimPrintedDay>& days = view.printedDays();
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            const PimPrintedDay& day = days[i];
+            if (day.y < area.top() || day.y >= area.bottom())
+                continue;
+            const PimDayView* dayView = view.printedDayView(i);
+            if (!dayView)
+                continue;
+            // A day taller than the page is cut at the page's bottom.
+            const double height = std::min<double>(day.height, area.bottom() - day.y);
+            painter.save();
+            painter.scale(dots, dots);
+            painter.translate(0, day.y - area.top());
+            painter.setClipRect(QRectF(0, 0, area.width(), height));
+            dayView->drawDay(painter, QRectF(0, 0, area.width(), height), state);
+            painter.restore();
+        }
+        ++printed;
+    }
+    painter.end();
+    return printed;
+}
+
+void PimWindowController::printJournal() {
+    if (showingMonths())
+        return;
+    QPrinter& target = printer();
+    target.setPageLayout(prefs().printInfo());
+    auto* dialog = new QPrintDialog(&target, m_window.get());
+    // A printer or a PDF file. Qt's dialog on Linux offers no scaling: the
+    // pages print at full size.
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                       QAbstractPrintDialog::PrintShowPageSize |
+                       QAbstractPrintDialog::PrintCollateCopies);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    resetNewEntryWithDisplay(false);
+    target.setDocName(QCoreApplication::applicationName());
+    connect(dialog, &QDialog::accepted, this, [this, &target] {
+        // Paper and orientation as chosen in the dialog, kept for the next time.
+        QPageLayout& info = prefs().printInfo();
+        info.setPageSize(target.pageLayout().pageSize());
+        info.setOrientation(target.pageLayout().orientation());
+        printDays(target);
+    });
+    dialog->open();
+}
+
+void PimWindowController::runPageLayout() {
+    QPrinter& target = printer();
+    target.setPageLayout(prefs().printInfo());
+    auto* dialog = new QPageSetupDialog(&target, m_window.get());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [&target] { prefs().printInfo() = target.pageLayout(); });
+    dialog->open();
+}
+
+void PimWindowController::exportJournal() {
+    auto* dialog = new QFileDialog(m_window.get());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("Select a name for the exported journal"));
+    dialog->setNameFilter(QStringLiteral("*.txt"));
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->selectFile(tr("Duderud Export"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](const QString& path) {
+        dialog->hide();
+        writeExport(path);
+    });
+    dialog->open();
+}
+
+bool PimWindowController::writeExport(const QString& path) {
+    // The chosen file is replaced only by a complete export: a failed write
+    // leaves whatever was there before.
+    const QByteArray text = JournalExportText(dateEntries());
+    QSaveFile file(path);
+    // Unbuffered, a write the disk cuts short is seen here; a buffered one
+    // can be lost in the flush at commit, which would then keep a cut file.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < text.size();) {
+        const qint64 step = file.write(text.constData() + done, text.size() - done);
+        written = step > 0;
+        done += std::max<qint64>(step, 0);
+    }
+    if (written)
+        written = file.commit();
+    const QString reason = file.errorString();
+    if (!written)
+        file.cancelWriting();
+    if (!written)
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("Export failed"), tr("The export file could not be created; %1").arg(reason));
+    return written;
+}
