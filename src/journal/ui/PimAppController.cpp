@@ -6,6 +6,7 @@
 #include "DocumentVocabulary.h"
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
+#include "EngineAlert.h"
 #include "JournalFile.h"
 #include "JournalInstance.h"
 #include "JournalState.h"
@@ -165,6 +166,9 @@ bool PimAppController::applicationDidFinishLaunching() {
                       ? QCursor(Qt::ArrowCursor)
                       : QCursor(QPixmap::fromImage(sun), kSunCursorHotSpot, kSunCursorHotSpot);
     RegisterDocumentVocabulary();
+    SetEngineAlertHandler([](const QString& message, const QString& moreInfo) {
+        MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
+    });
     placeWindow();
     showWindow();
     return true;
@@ -346,5 +350,6 @@ void ResetAppController() {
     instanceSlot().reset();
     SetJournalHooks({});
     ResetDocumentVocabulary();
+    ResetEngineAlert();
     g_sunCursor = QCursor();
 }
