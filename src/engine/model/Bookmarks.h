@@ -23,7 +23,7 @@ enum VariableType : uint32_t {
 
 // The words of the native format, by variable type.
 inline constexpr const char* kVariableTypeTags[16] = {
-    "bookref", "chapname", "chapno",   "chapno1", "date",  "docname", "endref", "link",
+    "bookref",   "chapname",  "chapno", "chapno1",  "date",  "docname", "endref",      "link",
     "pagecount", "wordcount", "pageno", "bookpage", "picno", "time",    "bookrefpage", "linkpage"};
 
 // The most units a variable's text keeps.

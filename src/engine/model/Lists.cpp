@@ -5,6 +5,7 @@
 #include "KorvelDoc.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "StyleText.h"
 #include "Styles.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ enum MarkerType : uint32_t {
     kPictureMarker = 4,
 };
 
-constexpr const char16_t* kNumberFormats[12] = {u"%,d", u"%R", u"%r", u"%L", u"%l", u"%i",
+constexpr const char16_t* kNumberFormats[12] = {u"%,d", u"%R",  u"%r", u"%L", u"%l", u"%i",
                                                 u"%>I", u"%>a", u"%z", u"%x", u"%o", u"%b"};
 
 uint32_t cacheValue(const MKArrayCP& cache, uint64_t index) {
@@ -183,8 +184,8 @@ std::optional<QString> ListEntryMarker(KorvelDoc* doc, Pane* pane, MKArrayCP* ca
             if (index > 0)
                 --index;
             uint32_t current = level + 1;
-            for (uint64_t k = index; k-- > 0 &&
-                                     static_cast<uint32_t>(cache->cpAtIndex(k)) > listBegin;) {
+            for (uint64_t k = index;
+                 k-- > 0 && static_cast<uint32_t>(cache->cpAtIndex(k)) > listBegin;) {
                 const uint32_t value = cacheValue(*cache, k);
                 if (value == 0 || IsNone(value) || value > 9)
                     continue;
@@ -215,4 +216,37 @@ std::optional<QString> ListEntryMarker(KorvelDoc* doc, Pane* pane, MKArrayCP* ca
         }
     }
     return text;
+}
+
+void ChangeIndent(KorvelDoc* doc, uint32_t* cp, uint32_t limit, uint32_t selectionLimit,
+                  bool deeper, uint32_t bound) {
+    while (*cp < std::min(limit, selectionLimit)) {
+        DocRange para;
+        PropertyRecord record{};
+        FetchParaProps(doc, nullptr, *cp, &para, &record);
+        const StyleEntry style = StyleEntryAt(doc, record.body.para.style);
+        const bool listLevel = style.kind == kParaGroup && style.id >= kFirstListStyleId &&
+                               style.id <= kLastListStyleId;
+        uint32_t next = std::max(para.limit, *cp + 1);
+        if (listLevel) {
+            if (bound != kAnyListLevel && style.id <= bound)
+                return;
+            const uint32_t id = deeper ? std::min(style.id + 1, kLastListStyleId)
+                                : style.id == kFirstListStyleId ? 0
+                                                                : style.id - 1;
+            if (id != style.id) {
+                ForceRangeToStyleId(para, id);
+                if (bound == kAnyListLevel) {
+                    KnotRecord list;
+                    if (FetchList(doc, para.start, &list, nullptr)) {
+                        ChangeIndent(doc, &next, list.range.limit, list.range.limit, deeper,
+                                     style.id);
+                    }
+                }
+            }
+        } else if (deeper) {
+            ForceRangeToStyleId(para, kFirstListStyleId);
+        }
+        *cp = next;
+    }
 }

@@ -118,7 +118,8 @@ uint32_t renumberedGuid(uint32_t value, uint64_t first, uint64_t deleted) {
         return value;
     const auto asSigned = static_cast<int32_t>(value);
     const bool mark = asSigned < -1;
-    const uint64_t index = mark ? static_cast<uint64_t>(-2 - static_cast<int64_t>(asSigned)) : value;
+    const uint64_t index =
+        mark ? static_cast<uint64_t>(-2 - static_cast<int64_t>(asSigned)) : value;
     if (index < first)
         return value;
     if (index < first + deleted)
@@ -249,13 +250,13 @@ void adjustPanes(KorvelDoc* doc, uint32_t start, uint32_t limit, int64_t delta) 
                 if (s < 0 || static_cast<uint32_t>(s) < start)
                     return s;
                 return static_cast<uint32_t>(s) > limit ? static_cast<int32_t>(s + delta)
-                                                         : static_cast<int32_t>(start);
+                                                        : static_cast<int32_t>(start);
             };
             auto moveLimit = [&](int32_t e) {
                 if (e < 0 || static_cast<uint32_t>(e) < start)
                     return e;
                 return static_cast<uint32_t>(e) < limit ? static_cast<int32_t>(start)
-                                                         : static_cast<int32_t>(e + delta);
+                                                        : static_cast<int32_t>(e + delta);
             };
             const bool empty = pane.selStart == pane.selLimit;
             pane.selStart = moveStart(pane.selStart);
@@ -278,9 +279,9 @@ void adjustPanes(KorvelDoc* doc, uint32_t start, uint32_t limit, int64_t delta) 
 // Stores the new units after the pieces before `index` and answers the
 // number of piece entries that now describe them.
 struct NewPieces {
-    uint32_t inRoom = 0;         // units put in the newest block's free room
-    bool growsPrevious = false;  // the piece before simply grows over them
-    char16_t* room = nullptr;    // where they go
+    uint32_t inRoom = 0;        // units put in the newest block's free room
+    bool growsPrevious = false; // the piece before simply grows over them
+    char16_t* room = nullptr;   // where they go
     std::unique_ptr<char16_t[]> block;
     uint32_t blockUnits = 0;
     uint32_t rest = 0;

@@ -38,7 +38,8 @@ bool letterOrStop(int32_t p, UnitFetcher fetch, void* context) {
 }
 
 bool digitAt(int32_t p, UnitFetcher fetch, void* context) {
-    return unitIs(p, fetch, context, [](int cls) { return cls == kCharDigit; }, false);
+    return unitIs(
+        p, fetch, context, [](int cls) { return cls == kCharDigit; }, false);
 }
 
 bool wordAt(int32_t p, UnitFetcher fetch, void* context) {
@@ -188,8 +189,8 @@ int32_t EndOfWord(int32_t position, int32_t low, int32_t high, UnitFetcher fetch
             } else if (isApostrophe(unit) && letterOrStop(p + 1, fetch, context)) {
                 if (trailing)
                     return p;
-                joins = letters || (p == position && p > low &&
-                                    letterOrStop(position - 1, fetch, context));
+                joins = letters ||
+                        (p == position && p > low && letterOrStop(position - 1, fetch, context));
             } else if (unit == 0x00AD) {
                 joins = p > low && wordAt(p - 1, fetch, context) && wordAt(p + 1, fetch, context);
             }

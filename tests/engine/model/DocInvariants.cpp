@@ -40,19 +40,19 @@ std::string DocumentFault(KorvelDoc* doc) {
         return fault.str();
     }
     const int32_t total = doc->totalLength;
-    for (const auto& [name, table] : {std::pair{"pieces", doc->pieces.get()},
-                                      std::pair{"character runs", doc->charRuns.get()},
-                                      std::pair{"paragraph runs", doc->paraRuns.get()}}) {
+    for (const auto& [name, table] :
+         {std::pair{"pieces", doc->pieces.get()}, std::pair{"character runs", doc->charRuns.get()},
+          std::pair{"paragraph runs", doc->paraRuns.get()}}) {
         const std::string runs = runsFault(name, *table, total, true);
         if (!runs.empty())
             return runs;
     }
-    for (const auto& [name, table] :
-         {std::pair{"knots", doc->knots.get()}, std::pair{"bookmark starts", doc->bookmarkStarts.get()},
-          std::pair{"chapter starts", doc->chapterStarts.get()},
-          std::pair{"list starts", doc->listStarts.get()},
-          std::pair{"table starts", doc->tableStarts.get()},
-          std::pair{"list numbers", doc->listNumberCache.get()}}) {
+    for (const auto& [name, table] : {std::pair{"knots", doc->knots.get()},
+                                      std::pair{"bookmark starts", doc->bookmarkStarts.get()},
+                                      std::pair{"chapter starts", doc->chapterStarts.get()},
+                                      std::pair{"list starts", doc->listStarts.get()},
+                                      std::pair{"table starts", doc->tableStarts.get()},
+                                      std::pair{"list numbers", doc->listNumberCache.get()}}) {
         const std::string entries = runsFault(name, *table, total, false);
         if (!entries.empty())
             return entries;

@@ -32,7 +32,7 @@ KorvelDocPtr MakeDocument(const QString& mainText, const std::vector<TestMarker>
         const KnotEntry entry{m.type, m.kink, kNone, 0, 0, 0, 0};
         doc->knots->insertEntry(&entry, doc->knots->indexOfCpAfter(static_cast<int32_t>(m.cp)),
                                 static_cast<int32_t>(m.cp));
-        MKArrayCP* starts = m.kink != kFirstKink           ? nullptr
+        MKArrayCP* starts = m.kink != kFirstKink      ? nullptr
                             : m.type == kBookmarkKnot ? doc->bookmarkStarts.get()
                             : m.type == kListKnot     ? doc->listStarts.get()
                             : m.type == kTableKnot    ? doc->tableStarts.get()

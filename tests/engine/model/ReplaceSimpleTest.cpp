@@ -77,7 +77,7 @@ TEST_F(ReplaceSimple, RangesOutsideTheTextAndOversizedResultsAreRefused) {
         uint32_t count;
         bool sizeLimit;
     } cases[] = {
-        {total, total, 1, false},          // start at the end
+        {total, total, 1, false},                   // start at the end
         {kMainStart + 2, kMainStart + 1, 1, false}, // reversed
         {kMainStart, total + 5, 1, false},          // limit past the end
         // userLength + count wraps to a small number in 32 bits
@@ -133,7 +133,8 @@ TEST_F(ReplaceSimple, DeletingABookmarkForgetsItsGuidAndRenumbersLaterOnes) {
         doc->bookmarkGuids->addEntry(&value, QStringLiteral("g"));
     CurrentFindState().findType = 1;
 
-    ASSERT_TRUE(ReplaceRangeSimple({doc.get(), kMainStart + 5, kMainStart + 7}, nullptr, nullptr, 0));
+    ASSERT_TRUE(
+        ReplaceRangeSimple({doc.get(), kMainStart + 5, kMainStart + 7}, nullptr, nullptr, 0));
     std::vector<uint32_t> values;
     for (uint64_t i = 0; i < doc->bookmarkGuids->count(); ++i) {
         uint32_t value = 0;
@@ -169,7 +170,8 @@ TEST_F(ReplaceSimple, RunsKeepCoveringTheText) {
     EXPECT_EQ(runList(), (std::vector<std::pair<int32_t, uint32_t>>{
                              {0, a}, {kMainStart + 6, b}, {kMainStart + 10, c}}));
     // Deleting across a run boundary drops the runs that began inside.
-    ASSERT_TRUE(ReplaceRangeSimple({doc.get(), kMainStart + 2, kMainStart + 11}, nullptr, nullptr, 0));
+    ASSERT_TRUE(
+        ReplaceRangeSimple({doc.get(), kMainStart + 2, kMainStart + 11}, nullptr, nullptr, 0));
     EXPECT_EQ(runList(), (std::vector<std::pair<int32_t, uint32_t>>{{0, a}, {kMainStart + 2, c}}));
     EXPECT_EQ(DocumentFault(doc.get()), "");
 }
@@ -179,7 +181,7 @@ TEST_F(ReplaceSimple, EmptyRangeAtTheInsertionPointFollowsOnlyWithFlag4) {
     const uint32_t at = kMainStart + 2;
     DocRange plain{doc.get(), at, at};
     DocRange follows{doc.get(), at, at};
-    DocRange before{doc.get(), kMainStart, at};      // limit at a deleted range's start
+    DocRange before{doc.get(), kMainStart, at}; // limit at a deleted range's start
     DocRange after{doc.get(), at + 3, at + 4};
     RegisterLiveRange(&plain, 0);
     RegisterLiveRange(&follows, kLiveRangeStartFollowsInsert);
