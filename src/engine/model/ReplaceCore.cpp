@@ -253,13 +253,21 @@ void repairBookmarks(KorvelDoc* dst, KorvelDoc* src, DocRange* work) {
         if (entry->type != kVariableKnot ||
             entry->a == static_cast<int32_t>(kPictureNumberVariable) || IsNone(entry->b))
             continue;
+        // A bookmark copied along with its variables shares its GUID text
+        // with the original until it is renewed below; the variables follow
+        // the copy, the entry still marked for renewal.
         const QString guid = src->bookmarkGuids->stringAtIndex(static_cast<uint32_t>(entry->b));
         entry->b = -1;
         for (uint64_t i = 0; i < guids.count(); ++i) {
-            if (guids.stringAtIndex(i) == guid) {
+            if (guids.stringAtIndex(i) != guid)
+                continue;
+            uint32_t value = kNone;
+            guids.getEntry(&value, i);
+            const bool marked = !IsNone(value) && static_cast<int32_t>(value) < -1;
+            if (entry->b < 0 || marked)
                 entry->b = static_cast<int32_t>(i);
+            if (marked)
                 break;
-            }
         }
     }
     for (uint64_t i = 0; i < guids.count(); ++i) {

@@ -34,6 +34,7 @@ KorvelDocPtr MakeDocument(const QString& mainText, const std::vector<TestMarker>
                                 static_cast<int32_t>(m.cp));
         MKArrayCP* starts = m.kink != kFirstKink      ? nullptr
                             : m.type == kBookmarkKnot ? doc->bookmarkStarts.get()
+                            : m.type == kChapterKnot  ? doc->chapterStarts.get()
                             : m.type == kListKnot     ? doc->listStarts.get()
                             : m.type == kTableKnot    ? doc->tableStarts.get()
                                                       : nullptr;
