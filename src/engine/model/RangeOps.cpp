@@ -96,26 +96,31 @@ bool ApplyPropsToRange(const DocRange& range, const PropertyRecord& record) {
             const uint32_t before = work.start;
             DocRange piece;
             more = NextEditRange(&work, &piece, nullptr, kVisiblePieces, nullptr);
-            if (piece.limit > piece.start) {
-                uint32_t pieceIndex = index;
+            // Keeping fonts goes run by run: a piece may span runs of
+            // several fonts, and each keeps its own.
+            for (uint32_t from = piece.start; ok && from < piece.limit;) {
+                DocRange part{doc, from, piece.limit};
+                uint32_t partIndex = index;
                 if (keepFont) {
                     PropertyRecord withFont = record;
                     PropertyRecord current{};
-                    FetchCharProps(doc, piece.start, nullptr, &current);
+                    DocRange run;
+                    FetchCharProps(doc, from, &run, &current);
+                    part.limit = std::clamp(run.limit, from + 1, piece.limit);
                     withFont.body.chr.font = current.body.chr.font;
-                    pieceIndex = IndexForProperties(doc, withFont);
+                    partIndex = IndexForProperties(doc, withFont);
                 }
                 uint32_t limitIndex = 0;
                 const uint32_t startIndex =
-                    IsNone(pieceIndex)
-                        ? kNone
-                        : SplitRuns(piece, nullptr, paragraphs, &limitIndex, pieceIndex);
+                    IsNone(partIndex) ? kNone
+                                      : SplitRuns(part, nullptr, paragraphs, &limitIndex, partIndex);
                 ok = !IsNone(startIndex);
                 if (ok && limitIndex > startIndex + 1)
                     runs.deleteEntries(limitIndex - startIndex - 1, startIndex + 1);
-            } else if (more && work.start == before) {
-                break;
+                from = part.limit;
             }
+            if (piece.limit <= piece.start && more && work.start == before)
+                break;
         }
     }
     InvalText(whole, false);
