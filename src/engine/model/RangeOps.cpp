@@ -111,9 +111,9 @@ bool ApplyPropsToRange(const DocRange& range, const PropertyRecord& record) {
                     partIndex = IndexForProperties(doc, withFont);
                 }
                 uint32_t limitIndex = 0;
-                const uint32_t startIndex =
-                    IsNone(partIndex) ? kNone
-                                      : SplitRuns(part, nullptr, paragraphs, &limitIndex, partIndex);
+                const uint32_t startIndex = IsNone(partIndex) ? kNone
+                                                              : SplitRuns(part, nullptr, paragraphs,
+                                                                          &limitIndex, partIndex);
                 ok = !IsNone(startIndex);
                 if (ok && limitIndex > startIndex + 1)
                     runs.deleteEntries(limitIndex - startIndex - 1, startIndex + 1);

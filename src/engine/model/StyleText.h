@@ -20,8 +20,9 @@ bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* re
 // Brings style `sourceIndex` of `source` (with its base and next styles)
 // into `destination`; `map` holds one u32 per source style, kNone until
 // that style is brought over. A clashing name of another kind is renamed
-// ("Body" → "Body1" → "Body2"; "Body9" → "Body91"). The destination index
-// or kNone.
+// ("Body" → "Body1" → "Body2"; "Body9" → "Body91"). A destination style
+// of the same name and kind, or with the same built-in id, is taken as it
+// stands: its definition is not replaced. The destination index or kNone.
 uint32_t ImportStyle(KorvelDoc* destination, KorvelDoc* source, uint32_t sourceIndex, MKArray* map);
 // Applies built-in style `id` (made when missing) to the range: its own
 // record, and for paragraph styles its character record too. The link

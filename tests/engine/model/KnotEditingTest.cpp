@@ -1,6 +1,6 @@
+#include "KnotEditing.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "KnotEditing.h"
 #include "Knots.h"
 #include "LiveRanges.h"
 #include "MKImage.h"
@@ -51,8 +51,8 @@ TEST_F(KnotEditing, WrappingTextInALinkAndTakingItOut) {
 TEST_F(KnotEditing, AKnotInsertedInsideALinkGoesBeforeOrAfterIt) {
     KorvelDocPtr doc = MakeDocument(QStringLiteral("ab\ncd\n"));
     DocRange link;
-    ASSERT_TRUE(InsertKnotCore({doc.get(), kMainStart, kMainStart + 2}, kLinkKnot, 0, 0, nullptr,
-                               0, nullptr, kWrapRange, &link));
+    ASSERT_TRUE(InsertKnotCore({doc.get(), kMainStart, kMainStart + 2}, kLinkKnot, 0, 0, nullptr, 0,
+                               nullptr, kWrapRange, &link));
     // The link is \0 a b \0 \0 at [14, 19): "ab" is its target here.
     DocRange picture;
     ASSERT_TRUE(InsertKnotCore({doc.get(), kMainStart + 2, kMainStart + 2}, kPictureKnot, 0, 0,
@@ -100,8 +100,8 @@ TEST_F(KnotEditing, PicturesAreStoredAndInsertedFittedToTheLine) {
     EXPECT_EQ(pane->selStart, static_cast<int32_t>(kMainStart + 3));
 
     // Replacing the selected picture keeps its alignment and zoom.
-    auto* entry = static_cast<KnotEntry*>(
-        doc->knots->entryAtIndex(KnotIndexAtCp(doc.get(), kMainStart + 2)));
+    auto* entry =
+        static_cast<KnotEntry*>(doc->knots->entryAtIndex(KnotIndexAtCp(doc.get(), kMainStart + 2)));
     entry->b = 1;
     entry->c = 500;
     pane->selStart = kMainStart + 2;
@@ -127,6 +127,7 @@ TEST_F(KnotEditing, ImageFilesLoadOrAreRefused) {
     const auto loaded = CreateImageFromFile(png, QStringLiteral("p"));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->size(), QSizeF(3, 2));
-    EXPECT_FALSE(CreateImageFromFile(dir.filePath(QStringLiteral("missing.png")), QStringLiteral("m")));
+    EXPECT_FALSE(
+        CreateImageFromFile(dir.filePath(QStringLiteral("missing.png")), QStringLiteral("m")));
     EXPECT_FALSE(CreateImageFromFile(QString(), QStringLiteral("none")));
 }

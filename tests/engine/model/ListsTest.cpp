@@ -1,7 +1,7 @@
+#include "Lists.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
 #include "Knots.h"
-#include "Lists.h"
 #include "LiveRanges.h"
 #include "Properties.h"
 #include "Replace.h"
@@ -31,8 +31,9 @@ ListDoc listOf(const std::vector<uint32_t>& levels) {
     const auto last = kMainStart + static_cast<uint32_t>(text.size());
     text += QChar(0x0001);
     text += QStringLiteral("after\n");
-    ListDoc list{MakeDocument(text, {{kMainStart, kListKnot, kFirstKink}, {last, kListKnot, kLastKink}}),
-                 starts};
+    ListDoc list{
+        MakeDocument(text, {{kMainStart, kListKnot, kFirstKink}, {last, kListKnot, kLastKink}}),
+        starts};
     for (size_t i = 0; i < levels.size(); ++i) {
         const DocRange para{list.doc.get(), starts[i], starts[i] + 1};
         EXPECT_EQ(ForceRangeToStyleId(para, kFirstListStyleId + levels[i] - 1), 1u);
@@ -98,9 +99,10 @@ TEST_F(Lists, EditsRenumberTheList) {
     const ListBody body{};
     ASSERT_EQ(markerAt(list, 2, 0, body), QStringLiteral("3."));
     // Deleting the first entry flags the list and renumbers the rest.
-    ASSERT_TRUE(ReplaceRangeSimple({list.doc.get(), list.starts[0], list.starts[1]}, nullptr,
-                                   nullptr, 0));
-    for (const auto& [cp, text] : {std::pair{list.starts[1] - 2, "1."}, std::pair{list.starts[2] - 2, "2."}})
+    ASSERT_TRUE(
+        ReplaceRangeSimple({list.doc.get(), list.starts[0], list.starts[1]}, nullptr, nullptr, 0));
+    for (const auto& [cp, text] :
+         {std::pair{list.starts[1] - 2, "1."}, std::pair{list.starts[2] - 2, "2."}})
         EXPECT_EQ(ListEntryMarker(list.doc.get(), nullptr, nullptr, cp, kMainStart, 0, body)
                       .value_or(QString()),
                   QString::fromLatin1(text));

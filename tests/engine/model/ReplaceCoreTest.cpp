@@ -46,12 +46,13 @@ TEST_F(ReplaceCore, DeletingTheWholeMainTextKeepsItsParagraphMark) {
 
 TEST_F(ReplaceCore, DeletingTheEndOfAStoryUpToTheNextChapterKeepsALineFeedAtTheBoundary) {
     // Story 0's main text "ab\ncd\n" runs up to a second chapter knot at 20.
-    const QString chapter = units(u"\u0000\u0001\n\u0001\n\u0001\n\u0001\n\u0001\n\u0001\n\u0001\n\u0001"sv);
+    const QString chapter =
+        units(u"\u0000\u0001\n\u0001\n\u0001\n\u0001\n\u0001\n\u0001\n\u0001\n\u0001"sv);
     std::vector<TestMarker> markers{{20, kChapterKnot, kFirstKink}};
     for (uint32_t cp = 21; cp <= 33; cp += 2)
         markers.push_back({cp, kChapterKnot, cp == 33 ? kLastKink : kMiddleKink});
-    KorvelDocPtr doc = MakeDocument(QStringLiteral("ab\ncd\n") + chapter + QStringLiteral("x\n"),
-                                    markers);
+    KorvelDocPtr doc =
+        MakeDocument(QStringLiteral("ab\ncd\n") + chapter + QStringLiteral("x\n"), markers);
     ASSERT_EQ(DocumentFault(doc.get()), "");
     ASSERT_EQ(doc->chapterStarts->count(), 2u);
     DocRange tail{doc.get(), kMainStart + 4, 20};
@@ -73,7 +74,8 @@ TEST_F(ReplaceCore, ACopiedBookmarkWhoseGuidExistsGetsANewOneAndItsVariablesFoll
                                            {b + 10, kVariableKnot, kSingleKink}});
     const uint32_t zero = 0;
     doc->bookmarkGuids->addEntry(&zero, QStringLiteral("g1"));
-    auto* variable = static_cast<KnotEntry*>(doc->knots->entryAtIndex(KnotIndexAtCp(doc.get(), b + 10)));
+    auto* variable =
+        static_cast<KnotEntry*>(doc->knots->entryAtIndex(KnotIndexAtCp(doc.get(), b + 10)));
     variable->a = kBookrefVariable;
     variable->b = 0;
 
@@ -119,8 +121,8 @@ TEST_F(ReplaceCore, SelectionsFollowADeletion) {
         int32_t wantStart;
         int32_t wantLimit;
     } cases[] = {
-        {int32_t(s), int32_t(s), int32_t(s), int32_t(s)},                 // empty at the start stays
-        {int32_t(s + 2), int32_t(s + 2), int32_t(s), int32_t(s)},         // inside collapses
+        {int32_t(s), int32_t(s), int32_t(s), int32_t(s)},         // empty at the start stays
+        {int32_t(s + 2), int32_t(s + 2), int32_t(s), int32_t(s)}, // inside collapses
         {int32_t(s + 5), int32_t(s + 6), int32_t(s + 2), int32_t(s + 3)}, // after moves by delta
     };
     for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+#include "StyleText.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
 #include "LiveRanges.h"
@@ -5,7 +6,6 @@
 #include "Properties.h"
 #include "RangeOps.h"
 #include "Replace.h"
-#include "StyleText.h"
 #include "Styles.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,8 @@ TEST_F(StyleText, ImportingRenamesAStyleWhoseNameIsTakenByAnotherKind) {
         const uint32_t body = userStyle(source.get(), QString::fromLatin1(c.imported), kParaGroup);
         ASSERT_FALSE(IsNone(body));
         for (const char* name : c.characterStyles)
-            ASSERT_FALSE(IsNone(userStyle(destination.get(), QString::fromLatin1(name), kCharGroup)));
+            ASSERT_FALSE(
+                IsNone(userStyle(destination.get(), QString::fromLatin1(name), kCharGroup)));
         auto map = emptyMap(source.get());
         const uint32_t imported = ImportStyle(destination.get(), source.get(), body, map.get());
         ASSERT_FALSE(IsNone(imported)) << c.imported;

@@ -52,14 +52,22 @@ TEST(Variables, DatesAndTimesInEveryFormat) {
         int32_t format;
         const char* text;
     } cases[] = {
-        {kDateVariable, 0, "January 5, 2024"}, {kDateVariable, 1, "Jan 5, 2024"},
-        {kDateVariable, 3, "2024 January 5"},  {kDateVariable, 4, "2024 Jan 5"},
-        {kDateVariable, 5, "5/1/2024"},        {kDateVariable, 6, "2024/1/5"},
-        {kDateVariable, 7, "20240105"},        {kDateVariable, 9, "2024 Jan 5"},
-        {kTimeVariable, 0, "9:05"},            {kTimeVariable, 1, "9:05:07"},
-        {kTimeVariable, 2, "9:05 pm"},         {kTimeVariable, 3, "9:05:07 pm"},
-        {kTimeVariable, 4, "21:05"},           {kTimeVariable, 5, "21:05:07"},
-        {kTimeVariable, 6, "210507"},          {3, 0, "?"},
+        {kDateVariable, 0, "January 5, 2024"},
+        {kDateVariable, 1, "Jan 5, 2024"},
+        {kDateVariable, 3, "2024 January 5"},
+        {kDateVariable, 4, "2024 Jan 5"},
+        {kDateVariable, 5, "5/1/2024"},
+        {kDateVariable, 6, "2024/1/5"},
+        {kDateVariable, 7, "20240105"},
+        {kDateVariable, 9, "2024 Jan 5"},
+        {kTimeVariable, 0, "9:05"},
+        {kTimeVariable, 1, "9:05:07"},
+        {kTimeVariable, 2, "9:05 pm"},
+        {kTimeVariable, 3, "9:05:07 pm"},
+        {kTimeVariable, 4, "21:05"},
+        {kTimeVariable, 5, "21:05:07"},
+        {kTimeVariable, 6, "210507"},
+        {3, 0, "?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VariableString(doc.get(), nullptr, 0, c.type, c.format, kNone),

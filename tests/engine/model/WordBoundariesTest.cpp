@@ -1,5 +1,5 @@
-#include "EngineDocs.h"
 #include "WordBoundaries.h"
+#include "EngineDocs.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,13 @@ TEST(WordBoundaries, WordsInPlainText) {
         int32_t start;
         int32_t limit;
     } cases[] = {
-        {u"we don't stop", 3, 3, 8},   {u"we don't stop", 5, 3, 8},  {u"we don't stop", 7, 3, 8},
+        {u"we don't stop", 3, 3, 8},    {u"we don't stop", 5, 3, 8}, {u"we don't stop", 7, 3, 8},
         {u"we don\u2019t go", 6, 3, 8}, {u"say 'quote", 5, 5, 10},   {u"pi 3.14 ok", 5, 3, 7},
-        {u"1,000 men", 1, 0, 5},       {u"end. Next", 1, 0, 3},      {u"wow!!! x", 4, 3, 7},
-        {u"word  next", 5, 0, 4},      {u"alpha", 0, 0, 5},           {u"snake_case x", 3, 0, 10},
+        {u"1,000 men", 1, 0, 5},        {u"end. Next", 1, 0, 3},     {u"wow!!! x", 4, 3, 7},
+        {u"word  next", 5, 0, 4},       {u"alpha", 0, 0, 5},         {u"snake_case x", 3, 0, 10},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(wordAt(std::u16string(c.text), c.position),
-                  std::make_pair(c.start, c.limit))
+        EXPECT_EQ(wordAt(std::u16string(c.text), c.position), std::make_pair(c.start, c.limit))
             << QString::fromUtf16(c.text.data(), c.text.size()).toStdString() << " @" << c.position;
     }
 }
@@ -64,12 +63,9 @@ TEST(WordBoundaries, Sentences) {
         uint32_t start;
         uint32_t limit;
     } cases[] = {
-        {u"One two. Three four.\n", 2, 0, 9},
-        {u"One two. Three four.\n", 9, 9, 20},
-        {u"One two. Three four.\n", 8, 0, 9},
-        {u"Pi is 3.14 here. Next\n", 7, 0, 17},
-        {u"He said \"hi.\" Then\n", 3, 0, 14},
-        {u"no marks at all\n", 4, 0, 15},
+        {u"One two. Three four.\n", 2, 0, 9},  {u"One two. Three four.\n", 9, 9, 20},
+        {u"One two. Three four.\n", 8, 0, 9},  {u"Pi is 3.14 here. Next\n", 7, 0, 17},
+        {u"He said \"hi.\" Then\n", 3, 0, 14}, {u"no marks at all\n", 4, 0, 15},
     };
     for (const auto& c : cases) {
         KorvelDocPtr doc = MakeDocument(QString::fromUtf16(c.paragraph));
