@@ -81,5 +81,14 @@ std::string DocumentFault(KorvelDoc* doc) {
             return fault.str();
         }
     }
+    const MKArrayString& guids = *doc->bookmarkGuids;
+    for (uint64_t i = 0; i < guids.count(); ++i) {
+        uint32_t value = 0;
+        guids.getEntry(&value, i);
+        if (value != 0xFFFFFFFF && value >= doc->bookmarkStarts->count()) {
+            fault << "bookmark GUID entry " << i << " holds " << static_cast<int32_t>(value);
+            return fault.str();
+        }
+    }
     return {};
 }

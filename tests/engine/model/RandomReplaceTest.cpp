@@ -1,6 +1,8 @@
 #include "DocInvariants.h"
 #include "EngineDocs.h"
 #include "FindState.h"
+#include "KnotEditing.h"
+#include "Knots.h"
 #include "LiveRanges.h"
 #include "Properties.h"
 #include "RangeOps.h"
@@ -52,11 +54,13 @@ protected:
 
 } // namespace
 
-TEST_F(RandomReplace, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
+class RandomReplaceSeeds : public RandomReplace, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
     KorvelDocPtr doc = documentWithKnots();
     KorvelDocPtr other = documentWithKnots();
     ASSERT_EQ(DocumentFault(doc.get()), "");
-    std::mt19937 random(20240105);
+    std::mt19937 random(GetParam());
     auto below = [&](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); };
     auto someRange = [&](KorvelDoc* d, uint32_t maxLength) {
         const auto user = static_cast<uint32_t>(d->userLength);
@@ -68,7 +72,23 @@ TEST_F(RandomReplace, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
     constexpr int kSteps = 4000;
     for (int step = 0; step < kSteps; ++step) {
         bool ok = false;
-        switch (below(7)) {
+        switch (below(9)) {
+        case 7: {
+            const uint32_t types[] = {kLinkKnot, kBookmarkKnot, kTagKnot, kPictureKnot};
+            const DocRange range = someRange(doc.get(), 10);
+            ok = InsertKnotCore(range, types[below(4)], 0, 0, nullptr, 0, nullptr,
+                                below(2) ? kWrapRange : kInsertAtPoint);
+            break;
+        }
+        case 8: {
+            KnotRecord record;
+            FetchKnot(doc.get(), someRange(doc.get(), 0).start, &record, 0);
+            if (KnotFound(record) && record.entry.type != kChapterKnot) {
+                DeleteKnot(&record);
+                ok = true;
+            }
+            break;
+        }
         case 0:
         case 1: {
             QString text;
@@ -122,6 +142,9 @@ TEST_F(RandomReplace, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
         }
     }
     EXPECT_GT(applied, kSteps / 2);
+    EXPECT_GT(doc->knots->count(), 20u);
     EXPECT_EQ(LiveRangeSlots().size(), 0u);
     EXPECT_EQ(DeferralLevel(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomReplaceSeeds, ::testing::Values(20240105u, 7u, 1234567u));
