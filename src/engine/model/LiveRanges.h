@@ -37,6 +37,25 @@ const std::vector<LiveRangeSlot>& LiveRangeSlots();
 // Empties the registry (start-up state), for tests.
 void ResetLiveRanges();
 
+// Moves every registered range for a replacement of [start, limit) in `doc`
+// whose new text is `delta` units longer than the old: a range inside the
+// replaced text collapses to start, one after it shifts by delta.
+void MoveLiveRanges(KorvelDoc* doc, uint32_t start, uint32_t limit, int64_t delta);
+
+// Display deferral: edits nested inside an open level gather the ranges
+// they changed into one accumulated range, which the outermost close lets go.
+// Opens one level; the outermost open forgets what was accumulated before.
+void OpenDeferral();
+// Adds a changed range to the pending redisplay of a document with a window.
+void AccumulateDefer(const DocRange& range);
+// Closes one level; nothing when none is open or off the main thread.
+void UndeferDisplay();
+uint32_t DeferralLevel();
+// The range accumulated so far; its document is null when nothing is.
+const DocRange& DeferredRange();
+// No level open and nothing accumulated (start-up state), for tests.
+void ResetDisplayDeferral();
+
 // Registers a range for the lifetime of a scope.
 class ScopedLiveRange {
 public:
@@ -49,4 +68,22 @@ public:
 
 private:
     DocRange* m_range;
+};
+
+// Opens a deferral level for the lifetime of a scope when `open` is set.
+class ScopedDeferral {
+public:
+    explicit ScopedDeferral(bool open = true) : m_open(open) {
+        if (m_open)
+            OpenDeferral();
+    }
+    ~ScopedDeferral() {
+        if (m_open)
+            UndeferDisplay();
+    }
+    ScopedDeferral(const ScopedDeferral&) = delete;
+    ScopedDeferral& operator=(const ScopedDeferral&) = delete;
+
+private:
+    bool m_open;
 };

@@ -24,11 +24,22 @@ KorvelDocPtr MakeDocument(const QString& mainText, const std::vector<TestMarker>
     doc->totalLength = length;
     doc->userLength = length - 1;
     for (MKArrayCP* table :
-         {doc->knots.get(), doc->chapterStarts.get(), doc->charRuns.get(), doc->paraRuns.get()})
+         {doc->knots.get(), doc->chapterStarts.get(), doc->charRuns.get(), doc->paraRuns.get(),
+          doc->bookmarkStarts.get(), doc->listStarts.get(), doc->tableStarts.get(),
+          doc->findMarks.get(), doc->markRanges.get(), doc->listNumberCache.get()})
         table->setMaxCp(length);
     for (const TestMarker& m : markers) {
         const KnotEntry entry{m.type, m.kink, kNone, 0, 0, 0, 0};
         doc->knots->insertEntry(&entry, doc->knots->indexOfCpAfter(static_cast<int32_t>(m.cp)),
+                                static_cast<int32_t>(m.cp));
+        MKArrayCP* starts = m.kink != kFirstKink      ? nullptr
+                            : m.type == kBookmarkKnot ? doc->bookmarkStarts.get()
+                            : m.type == kChapterKnot  ? doc->chapterStarts.get()
+                            : m.type == kListKnot     ? doc->listStarts.get()
+                            : m.type == kTableKnot    ? doc->tableStarts.get()
+                                                      : nullptr;
+        if (starts)
+            starts->insertEntry(nullptr, starts->indexOfCpAfter(static_cast<int32_t>(m.cp)),
                                 static_cast<int32_t>(m.cp));
     }
     for (uint32_t p = 0; p < doc->paneCount; ++p)

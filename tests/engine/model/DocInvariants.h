@@ -1,0 +1,10 @@
+// The structural promises every engine document keeps after any edit,
+// checked in one place so that edit tests and the randomised test agree.
+#pragma once
+
+#include "KorvelDoc.h"
+
+#include <string>
+
+// An empty string when the document is sound, else what is wrong first.
+std::string DocumentFault(KorvelDoc* doc);

@@ -1,0 +1,150 @@
+#include "DocInvariants.h"
+#include "EngineDocs.h"
+#include "FindState.h"
+#include "KnotEditing.h"
+#include "Knots.h"
+#include "LiveRanges.h"
+#include "Properties.h"
+#include "RangeOps.h"
+#include "Replace.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string_view>
+
+namespace {
+
+// Main text with a bookmark, a link, a list of two paragraphs and a variable.
+KorvelDocPtr documentWithKnots() {
+    using namespace std::string_view_literals;
+    constexpr std::u16string_view units = u"One two.\n\u0000g1\u0000mark\u0000 and "
+                                          u"\u0000http\u0000link\u0000 end.\n"
+                                          u"\u0000first\nsecond\n\u0001"
+                                          u"var \u0000 here.\nLast line\n"sv;
+    const QString text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+    std::vector<TestMarker> markers;
+    const uint32_t b = kMainStart + 9;
+    markers.push_back({b, kBookmarkKnot, kFirstKink});
+    markers.push_back({b + 3, kBookmarkKnot, kMiddleKink});
+    markers.push_back({b + 8, kBookmarkKnot, kLastKink});
+    const uint32_t l = b + 14;
+    markers.push_back({l, kLinkKnot, kFirstKink});
+    markers.push_back({l + 5, kLinkKnot, kMiddleKink});
+    markers.push_back({l + 10, kLinkKnot, kLastKink});
+    const uint32_t list = l + 17;
+    markers.push_back({list, kListKnot, kFirstKink});
+    markers.push_back({list + 14, kListKnot, kLastKink});
+    markers.push_back({list + 19, kVariableKnot, kSingleKink});
+    KorvelDocPtr doc = MakeDocument(text, markers);
+    const uint32_t zero = 0;
+    doc->bookmarkGuids->addEntry(&zero, QStringLiteral("g1"));
+    return doc;
+}
+
+class RandomReplace : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ResetLiveRanges();
+        ResetDisplayDeferral();
+        ResetEditingState();
+        ResetFindState();
+    }
+};
+
+} // namespace
+
+class RandomReplaceSeeds : public RandomReplace, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
+    KorvelDocPtr doc = documentWithKnots();
+    KorvelDocPtr other = documentWithKnots();
+    ASSERT_EQ(DocumentFault(doc.get()), "");
+    std::mt19937 random(GetParam());
+    auto below = [&](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); };
+    auto someRange = [&](KorvelDoc* d, uint32_t maxLength) {
+        const auto user = static_cast<uint32_t>(d->userLength);
+        const uint32_t start = kMainStart + below(user - kMainStart);
+        return DocRange{d, start, std::min(user, start + below(maxLength + 1))};
+    };
+    const QString alphabet = QStringLiteral("abc xyz\n.\u2019");
+    int applied = 0;
+    constexpr int kSteps = 4000;
+    for (int step = 0; step < kSteps; ++step) {
+        bool ok = false;
+        switch (below(9)) {
+        case 7: {
+            const uint32_t types[] = {kLinkKnot, kBookmarkKnot, kTagKnot, kPictureKnot};
+            const DocRange range = someRange(doc.get(), 10);
+            ok = InsertKnotCore(range, types[below(4)], 0, 0, nullptr, 0, nullptr,
+                                below(2) ? kWrapRange : kInsertAtPoint);
+            break;
+        }
+        case 8: {
+            KnotRecord record;
+            FetchKnot(doc.get(), someRange(doc.get(), 0).start, &record, 0);
+            if (KnotFound(record) && record.entry.type != kChapterKnot) {
+                DeleteKnot(&record);
+                ok = true;
+            }
+            break;
+        }
+        case 0:
+        case 1: {
+            QString text;
+            for (uint32_t n = 1 + below(12); n > 0; --n)
+                text += alphabet.at(below(static_cast<uint32_t>(alphabet.size())));
+            const DocRange at = someRange(doc.get(), 3);
+            ok = ReplaceRangeSimpleWithString(at, nullptr, text);
+            break;
+        }
+        case 2: {
+            DocRange range = someRange(doc.get(), 30);
+            ok = ReplaceRangeCore(&range, nullptr, false);
+            break;
+        }
+        case 3: {
+            const DocRange source = someRange(doc.get(), 40);
+            DocRange target = someRange(doc.get(), 5);
+            ok = ReplaceRangeCore(&target, &source, false);
+            break;
+        }
+        case 4: {
+            const DocRange source = someRange(other.get(), 40);
+            DocRange target = someRange(doc.get(), 5);
+            ok = ReplaceRangeCore(&target, &source, false);
+            break;
+        }
+        case 5: {
+            PropertyRecord record{};
+            FetchCharProps(doc.get(), kMainStart, nullptr, &record);
+            record.body.chr.bold = static_cast<uint8_t>(below(2));
+            record.body.chr.italic = static_cast<uint8_t>(below(2));
+            ok = ApplyPropsToRange(someRange(doc.get(), 20), record);
+            break;
+        }
+        default: {
+            PropertyRecord record{};
+            FetchParaProps(doc.get(), nullptr, kMainStart, nullptr, &record);
+            record.body.para.align = below(3);
+            ok = ApplyPropsToRange(someRange(doc.get(), 20), record);
+            break;
+        }
+        }
+        applied += ok ? 1 : 0;
+        const std::string fault = DocumentFault(doc.get());
+        ASSERT_EQ(fault, "") << "after step " << step;
+        ASSERT_EQ(DocumentFault(other.get()), "");
+        if (doc->userLength > 20000) {
+            DocRange tail{doc.get(), 2000, static_cast<uint32_t>(doc->userLength) - 1};
+            ASSERT_TRUE(ReplaceRangeCore(&tail, nullptr, false));
+            ASSERT_EQ(DocumentFault(doc.get()), "");
+        }
+    }
+    EXPECT_GT(applied, kSteps / 2);
+    EXPECT_GT(doc->knots->count(), 20u);
+    EXPECT_EQ(LiveRangeSlots().size(), 0u);
+    EXPECT_EQ(DeferralLevel(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomReplaceSeeds, ::testing::Values(20240105u, 7u, 1234567u));
