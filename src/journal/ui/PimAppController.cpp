@@ -10,9 +10,11 @@
 #include "JournalInstance.h"
 #include "JournalState.h"
 #include "MKAlert.h"
+#include "MKAppUpdater.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
+#include "MKNewsUpdater.h"
 #include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
@@ -167,6 +169,9 @@ bool PimAppController::applicationDidFinishLaunching() {
     RegisterDocumentVocabulary();
     placeWindow();
     showWindow();
+    // Neither check touches the network unless the user switched it on.
+    MKAppUpdater::sharedInstance().startAutoCheck();
+    MKNewsUpdater::sharedInstance().startAutoCheck();
     return true;
 }
 
