@@ -9,6 +9,7 @@
 #include "JournalFile.h"
 #include "JournalInstance.h"
 #include "JournalState.h"
+#include "MKActionHandler.h"
 #include "MKAlert.h"
 #include "MKAppUpdater.h"
 #include "MKKernel.h"
@@ -94,6 +95,12 @@ PimAppController::PimAppController() {
                      [](QObject*) { PimPrefWindow::showPreferences(); });
     setActionHandler(QStringLiteral("changePassword:"),
                      [this](QObject*) { m_journalPassword->changePassword(); });
+    MKActionHandler::sharedInstance().setAboutString(tr("Multi-year personal journal."));
+    for (const QString& action : MKActionHandler::actionNames()) {
+        setActionHandler(action, [action](QObject* sender) {
+            MKActionHandler::sharedInstance().performAction(action, sender);
+        });
+    }
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -253,6 +260,8 @@ std::optional<QRect> FirstRunFrame(const QRect& visible) {
 bool PimAppController::validateAction(const QString& action, QAction* item) {
     if (action == QLatin1String("changePassword:"))
         return m_journalPassword->validateCommand(item);
+    if (MKActionHandler::actionNames().contains(action))
+        return MKActionHandler::sharedInstance().validateAction(action, item);
     return Responder::validateAction(action, item);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Defaults.h"
+#include "MKAppSingleton.h"
 #include "MKAppUpdaterThread.h"
 #include "MKMemory.h"
 #include "MKPaths.h"
@@ -26,12 +27,7 @@ constexpr int kUnknownLengthMaximum = 5242880;
 } // namespace
 
 MKAppUpdater& MKAppUpdater::sharedInstance() {
-    static QPointer<MKAppUpdater> instance;
-    if (!instance) {
-        instance = new MKAppUpdater();
-        instance->setParent(QCoreApplication::instance());
-    }
-    return *instance;
+    return AppSingleton<MKAppUpdater>();
 }
 
 MKAppUpdater::MKAppUpdater() {

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Defaults.h"
+#include "MKAppSingleton.h"
 #include "MKAppUpdaterThread.h"
 #include "MKNewsText.h"
 #include "MKTextHelpers.h"
@@ -27,12 +28,7 @@ int32_t dayIndexOf(const QDate& day) {
 } // namespace
 
 MKNewsUpdater& MKNewsUpdater::sharedInstance() {
-    static QPointer<MKNewsUpdater> instance;
-    if (!instance) {
-        instance = new MKNewsUpdater();
-        instance->setParent(QCoreApplication::instance());
-    }
-    return *instance;
+    return AppSingleton<MKNewsUpdater>();
 }
 
 MKNewsUpdater::MKNewsUpdater() {

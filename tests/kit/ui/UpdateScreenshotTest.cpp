@@ -1,6 +1,7 @@
-// Pictures of the update and news dialogs for the documentation: run with
+// Pictures of the update and news dialogs and the about box for the documentation: run with
 // DUDERUD_SCREENSHOT_DIR set, on a real display (QT_QPA_PLATFORM=xcb).
 #include "Defaults.h"
+#include "MKAboutController.h"
 #include "MKAppUpdater.h"
 #include "MKNewsUpdater.h"
 #include "MKUpdateSettings.h"
@@ -59,4 +60,14 @@ TEST_F(UpdateScreenshots, AvailableAndNewsPanes) {
             shoot(news.window(), QStringLiteral("news.png"));
         },
         [&] { news.displayUpdateDialog(); });
+}
+
+TEST_F(UpdateScreenshots, AboutBox) {
+    if (qEnvironmentVariableIsEmpty("DUDERUD_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "DUDERUD_SCREENSHOT_DIR not set";
+    MKAboutController::introduceTesslyApp(QStringLiteral("Multi-year personal journal."));
+    MKAboutController* about = MKAboutController::aboutWindow();
+    ASSERT_TRUE(about && QTest::qWaitForWindowExposed(about));
+    shoot(about, QStringLiteral("about.png"));
+    delete about;
 }
