@@ -33,6 +33,14 @@ QString resourcePath(const QString& name, const QString& type) {
     return {};
 }
 
+QString buildNumber() {
+    return QStringLiteral(DUDERUD_BUILD_NUMBER);
+}
+
+QString copyright() {
+    return QStringLiteral("Copyright © 2026 TesslyWren. All rights reserved.");
+}
+
 void applyToApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("TesslyWren"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("tesslywren.com"));

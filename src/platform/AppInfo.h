@@ -14,6 +14,10 @@ QString bundleIdentifier();
 QString displayName();
 // The short version string, such as "1.0.0".
 QString versionString();
+// The build number, set when the program is configured (DUDERUD_BUILD_NUMBER).
+QString buildNumber();
+// The copyright line of the about box.
+QString copyright();
 
 // The path of the program's resource `name`.`type` (the user guide is
 // "Help" of type "TWwrite"): in <prefix>/share/duderud beside the installed

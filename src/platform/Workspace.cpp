@@ -35,4 +35,8 @@ bool showItem(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(absolute).absolutePath()));
 }
 
+bool openUrl(const QUrl& url) {
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
 } // namespace Workspace

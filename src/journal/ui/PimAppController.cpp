@@ -11,10 +11,13 @@
 #include "JournalInstance.h"
 #include "JournalState.h"
 #include "LineSegments.h"
+#include "MKActionHandler.h"
 #include "MKAlert.h"
+#include "MKAppUpdater.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
+#include "MKNewsUpdater.h"
 #include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
@@ -94,6 +97,12 @@ PimAppController::PimAppController() {
                      [](QObject*) { PimPrefWindow::showPreferences(); });
     setActionHandler(QStringLiteral("changePassword:"),
                      [this](QObject*) { m_journalPassword->changePassword(); });
+    MKActionHandler::sharedInstance().setAboutString(tr("Multi-year personal journal."));
+    for (const QString& action : MKActionHandler::actionNames()) {
+        setActionHandler(action, [action](QObject* sender) {
+            MKActionHandler::sharedInstance().performAction(action, sender);
+        });
+    }
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -173,6 +182,9 @@ bool PimAppController::applicationDidFinishLaunching() {
     SetUpEngine();
     placeWindow();
     showWindow();
+    // Neither check touches the network unless the user switched it on.
+    MKAppUpdater::sharedInstance().startAutoCheck();
+    MKNewsUpdater::sharedInstance().startAutoCheck();
     return true;
 }
 
@@ -254,6 +266,8 @@ std::optional<QRect> FirstRunFrame(const QRect& visible) {
 bool PimAppController::validateAction(const QString& action, QAction* item) {
     if (action == QLatin1String("changePassword:"))
         return m_journalPassword->validateCommand(item);
+    if (MKActionHandler::actionNames().contains(action))
+        return MKActionHandler::sharedInstance().validateAction(action, item);
     return Responder::validateAction(action, item);
 }
 

@@ -162,5 +162,28 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QStringLiteral("editFieldConfigs:"));
     ActionRouter::addMenuAction(fields, QObject::tr("Field Names..."),
                                 QStringLiteral("fieldNames:"));
+
+    QMenu* window = bar->addMenu(QObject::tr("&Window"));
+    ActionRouter::addMenuAction(window, QObject::tr("Cycle Through Windows"),
+                                QStringLiteral("nextWindow:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
+
+    QMenu* help = bar->addMenu(QObject::tr("&Help"));
+    ActionRouter::addMenuAction(help, QObject::tr("About %1").arg(AppInfo::displayName()),
+                                QStringLiteral("showAbout:"));
+    help->addSeparator();
+    ActionRouter::addMenuAction(help, QObject::tr("Check for Updates…"),
+                                QStringLiteral("checkUpdates:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Check for TesslyWren News…"),
+                                QStringLiteral("checkNewsUpdates:"));
+    help->addSeparator();
+    ActionRouter::addMenuAction(help, QObject::tr("Contact TesslyWren…"),
+                                QStringLiteral("contactTesslyWren:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Email Logs"), QStringLiteral("emailLogs:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Copy Logs"), QStringLiteral("copyLogs:"));
+    help->addSeparator();
+    ActionRouter::addMenuAction(help, QObject::tr("Visit Website"),
+                                QStringLiteral("visitWebsite:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Donate"), QStringLiteral("donations:"));
     return {fields};
 }

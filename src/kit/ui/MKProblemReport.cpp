@@ -50,8 +50,8 @@ bool MailProblemReport() {
         return true;
     MKAlert::sharedInstance().giveAlertMessage(
         QObject::tr("Contact failed."),
-        QObject::tr("I can't send email to TesslyWren. Please copy the logs instead and email "
-                    "them to %1.")
+        QObject::tr("I can't send email to TesslyWren. Please copy the logs instead (Help > "
+                    "Copy Logs) and email them to %1.")
             .arg(SupportAddress()));
     return false;
 }

@@ -10,8 +10,11 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "KeychainItem.h"
+#include "MKAboutController.h"
+#include "MKAppUpdater.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
+#include "MKNewsUpdater.h"
 #include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
@@ -469,3 +472,23 @@ TEST(SunCursor, IsASunAroundItsHotSpot) {
 }
 
 } // namespace
+
+TEST_F(AppStart, HelpAndWindowCommandsReachTheSharedHandlerAndNothingIsFetched) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    for (const char* action :
+         {"showAbout:", "nextWindow:", "checkUpdates:", "checkNewsUpdates:", "contactTesslyWren:",
+          "copyLogs:", "emailLogs:", "visitWebsite:", "donations:"}) {
+        QAction* item = menuItem(action);
+        ASSERT_NE(item, nullptr) << action;
+        EXPECT_TRUE(item->isEnabled()) << action;
+    }
+    menuItem("showAbout:")->trigger();
+    MKAboutController* about = MKAboutController::aboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->descriptionField()->text(), QStringLiteral("Multi-year personal journal."));
+    delete about;
+    // The checks stay off the network until the user switches them on.
+    EXPECT_FALSE(MKAppUpdater::sharedInstance().isWorking());
+    EXPECT_EQ(MKAppUpdater::sharedInstance().autoCheckTimer(), nullptr);
+    EXPECT_FALSE(MKNewsUpdater::sharedInstance().isWorking());
+}

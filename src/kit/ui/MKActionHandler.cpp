@@ -1,0 +1,142 @@
+#include "MKActionHandler.h"
+
+#include "AppInfo.h"
+#include "MKAboutController.h"
+#include "MKAlert.h"
+#include "MKAppSingleton.h"
+#include "MKAppUpdater.h"
+#include "MKMailLink.h"
+#include "MKNewsUpdater.h"
+#include "MKPopoverBaseVC.h"
+#include "MKProblemReport.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QSysInfo>
+
+namespace {
+
+const char* const kExcludedProperty = "duderud.excludedFromWindowsMenu";
+
+// Windows the cycle never brings forward.
+bool isPassedOver(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Tool || type == Qt::Dialog || type == Qt::Popup || type == Qt::ToolTip ||
+           type == Qt::SplashScreen || qobject_cast<const QDialog*>(window) ||
+           IsExcludedFromWindowsMenu(window);
+}
+
+} // namespace
+
+void SetExcludedFromWindowsMenu(QWidget* window, bool excluded) {
+    window->setProperty(kExcludedProperty, excluded);
+}
+
+bool IsExcludedFromWindowsMenu(const QWidget* window) {
+    return window->property(kExcludedProperty).toBool();
+}
+
+MKActionHandler& MKActionHandler::sharedInstance() {
+    return AppSingleton<MKActionHandler>();
+}
+
+const QStringList& MKActionHandler::actionNames() {
+    static const QStringList names = {
+        QStringLiteral("showAbout:"),         QStringLiteral("nextWindow:"),
+        QStringLiteral("checkUpdates:"),      QStringLiteral("checkNewsUpdates:"),
+        QStringLiteral("contactTesslyWren:"), QStringLiteral("copyLogs:"),
+        QStringLiteral("emailLogs:"),         QStringLiteral("visitWebsite:"),
+        QStringLiteral("donations:")};
+    return names;
+}
+
+MKActionHandler::MKActionHandler() : m_aboutString(tr("A TesslyWren app.")) {
+    qApp->installEventFilter(this);
+    setActionHandler(QStringLiteral("showAbout:"),
+                     [this](QObject*) { MKAboutController::introduceTesslyApp(m_aboutString); });
+    setActionHandler(QStringLiteral("nextWindow:"), [this](QObject*) { nextWindow(); });
+    setActionHandler(QStringLiteral("checkUpdates:"),
+                     [](QObject*) { MKAppUpdater::sharedInstance().displayUpdateDialog(); });
+    setActionHandler(QStringLiteral("checkNewsUpdates:"),
+                     [](QObject*) { MKNewsUpdater::sharedInstance().displayUpdateDialog(); });
+    setActionHandler(QStringLiteral("contactTesslyWren:"),
+                     [this](QObject* sender) { contactTesslyWren(sender); });
+    setActionHandler(QStringLiteral("copyLogs:"), [](QObject*) { CopyProblemReport(); });
+    setActionHandler(QStringLiteral("emailLogs:"), [](QObject*) { MailProblemReport(); });
+    setActionHandler(QStringLiteral("visitWebsite:"), [](QObject*) {
+        Workspace::openUrl(QUrl(MKAboutController::webSiteAddress()));
+    });
+    setActionHandler(QStringLiteral("donations:"), [](QObject*) {
+        Workspace::openUrl(QUrl(MKAboutController::donationAddress()));
+    });
+}
+
+bool MKActionHandler::validateAction(const QString& action, QAction*) {
+    MKPopoverBaseVC::closePopovers();
+    if (action == QLatin1String("visitWebsite:"))
+        return true;
+    return actionNames().contains(action) && !QApplication::activeModalWidget();
+}
+
+bool MKActionHandler::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow()) {
+            m_activationOrder.removeIf(
+                [window](const QPointer<QWidget>& w) { return !w || w == window; });
+            m_activationOrder.prepend(window);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QList<QWidget*> MKActionHandler::windowsFrontToBack() const {
+    QList<QWidget*> windows;
+    for (const QPointer<QWidget>& window : m_activationOrder) {
+        if (window && window->isVisible())
+            windows << window;
+    }
+    // Windows never activated stand behind the others.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !windows.contains(window))
+            windows << window;
+    }
+    return windows;
+}
+
+void MKActionHandler::nextWindow() {
+    QWidget* main = QApplication::activeWindow();
+    const QList<QWidget*> windows = windowsFrontToBack();
+    if (!main || windows.size() < 2 || !windows.contains(main))
+        return;
+    // No window belongs to a tab group (MKWindowTabManager), so none is passed over for that.
+    for (auto it = windows.rbegin(); it != windows.rend() && *it != main; ++it) {
+        QWidget* window = *it;
+        if (isPassedOver(window) ||
+            (m_shouldBringWindowForward && !m_shouldBringWindowForward(window)))
+            continue;
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+}
+
+bool MKActionHandler::contactTesslyWren(QObject* sender) {
+    const bool problem = sender && sender->property("isTWProblem").toBool();
+    const QString kind = problem ? tr("Problem report") : tr("Question or comment");
+    const QString product =
+        QStringLiteral("%1 %2").arg(AppInfo::displayName(), AppInfo::versionString());
+    const QString subject = QStringLiteral("%1 (%2)").arg(kind, product);
+    const QString body = tr("--- Please do not delete this line: %1, Linux %2 ---\n\n")
+                             .arg(product, QSysInfo::prettyProductName());
+    const MailLink link = MakeMailLink(SupportAddress(), subject, body, QString());
+    if (Workspace::openUrl(link.url))
+        return true;
+    MKAlert::sharedInstance().giveAlertMessage(
+        tr("Contact failed."),
+        tr("I can't send email to TesslyWren. Please visit our website, %1, or send email to %2.")
+            .arg(MKAboutController::webSiteHost(), SupportAddress()));
+    return false;
+}

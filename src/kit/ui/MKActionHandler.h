@@ -1,0 +1,58 @@
+// The commands every program of the maker shares: the about box, cycling
+// through the windows, the update and news checks, mail to support, the
+// problem report copied or mailed, and the maker's web site and donation
+// page. The program's delegate routes these action names here.
+#pragma once
+
+#include "ActionRouter.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class MKActionHandler : public QObject, public Responder {
+public:
+    static MKActionHandler& sharedInstance();
+    MKActionHandler();
+
+    // "showAbout:", "nextWindow:", "checkUpdates:", "checkNewsUpdates:",
+    // "contactTesslyWren:", "copyLogs:", "emailLogs:", "visitWebsite:", "donations:".
+    static const QStringList& actionNames();
+
+    // Closes every open popover first; then the web site is always enabled,
+    // the other commands only while no modal window is up, anything else never.
+    bool validateAction(const QString& action, QAction* item) override;
+
+    // The description in the about box; "A TesslyWren app." until the program sets one.
+    void setAboutString(const QString& text) { m_aboutString = text; }
+    // Asked before the window cycle brings a window forward; none lets every window come.
+    void setShouldBringWindowForward(std::function<bool(QWidget*)> test) {
+        m_shouldBringWindowForward = std::move(test);
+    }
+
+    // Brings forward the back-most window that takes part in the cycle,
+    // passing over tool windows, dialogs and windows kept out of the Windows menu.
+    void nextWindow();
+    // Mail to support: a problem report when `sender` has the property
+    // "isTWProblem" set, else a question. False after "Contact failed.".
+    bool contactTesslyWren(QObject* sender);
+
+    // The visible top-level windows, front to back, as they were last activated.
+    QList<QWidget*> windowsFrontToBack() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_aboutString;
+    std::function<bool(QWidget*)> m_shouldBringWindowForward;
+    QList<QPointer<QWidget>> m_activationOrder; // front first
+};
+
+// Marks `window` as kept out of the Windows menu, so the window cycle passes it over.
+void SetExcludedFromWindowsMenu(QWidget* window, bool excluded);
+bool IsExcludedFromWindowsMenu(const QWidget* window);

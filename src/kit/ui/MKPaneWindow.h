@@ -1,0 +1,41 @@
+// The dialog of the update and news checks: one window that shows one pane
+// at a time and fits its height to it. Each pane is a text with up to two
+// buttons; the checkers wire the buttons and add what else a pane needs.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+class MKPaneWindow : public QDialog {
+public:
+    struct Pane {
+        QWidget* view = nullptr;
+        QLabel* text = nullptr;
+        QVBoxLayout* body = nullptr;    // extra controls go here, below the text
+        QPushButton* proceed = nullptr; // null for an empty proceed title
+        QPushButton* cancel = nullptr;  // null for an empty cancel title
+    };
+
+    explicit MKPaneWindow(const QString& title, QWidget* parent = nullptr);
+
+    // A pane showing `text` above its buttons; proceed is the default button.
+    Pane addPane(const QString& text, const QString& proceedTitle,
+                 const QString& cancelTitle = QString());
+    // Shows `pane` and fits the window's height to it, keeping the top edge.
+    void setPane(QWidget* pane);
+    QWidget* currentPane() const;
+    // Centres the window on its screen and runs it modally; it is hidden when the run ends.
+    void runModal();
+
+private:
+    QStackedWidget* m_stack;
+};
+
+// In each label directly inside `view`, from the last to the first,
+// replaces the first "***" by `name`.
+void SetAppName(QWidget* view, const QString& name);

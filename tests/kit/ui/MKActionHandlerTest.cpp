@@ -1,0 +1,238 @@
+#include "MKActionHandler.h"
+
+#include "AppInfo.h"
+#include "Defaults.h"
+#include "MKAboutController.h"
+#include "MKAlert.h"
+#include "MKLogger.h"
+#include "MKMailLink.h"
+#include "MKMemory.h"
+#include "MKPopoverBaseVC.h"
+#include "MKWindowTabManager.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSysInfo>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Notes the links the program hands to the desktop instead of opening them.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { urls << url; }
+};
+
+class ActionHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/bin")));
+        ResetPopovers();
+        MKAlert::resetState();
+        MKLogger::sharedInstance().resetState();
+        MKLogger::install();
+        for (const char* scheme : {"mailto", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_links, "openUrl");
+    }
+    void TearDown() override {
+        for (const char* scheme : {"mailto", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        if (MKAboutController* about = MKAboutController::aboutWindow())
+            delete about;
+        MKLogger::sharedInstance().resetState();
+        ResetPopovers();
+    }
+
+    // Closes the next alert with Return and notes its texts.
+    void answerAlert() {
+        QTimer::singleShot(0, [this] {
+            auto* alert = dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
+            ASSERT_NE(alert, nullptr);
+            m_alertTexts = {alert->messageField()->text(), alert->infoField()->text()};
+            QTest::keyClick(alert, Qt::Key_Return);
+        });
+    }
+    static bool validate(const char* action) {
+        QAction item;
+        return MKActionHandler::sharedInstance().validateAction(QLatin1String(action), &item);
+    }
+    QUrlQuery lastMailQuery() const {
+        return m_links.urls.isEmpty() ? QUrlQuery() : QUrlQuery(m_links.urls.back());
+    }
+
+    QTemporaryDir m_dir;
+    ScopedSettingsFolder m_settings;
+    ScopedEnv m_stateEnv{"XDG_STATE_HOME", (m_dir.path() + QStringLiteral("/state")).toUtf8()};
+    // No mail program to fall back on.
+    ScopedEnv m_pathEnv{"PATH", (m_dir.path() + QStringLiteral("/bin")).toUtf8()};
+    LinkCatcher m_links;
+    QStringList m_alertTexts;
+};
+
+} // namespace
+
+TEST_F(ActionHandlerTest, ModalWindowLeavesOnlyTheWebSiteAndValidationClosesPopovers) {
+    const char* commands[] = {
+        "showAbout:", "nextWindow:", "checkUpdates:", "checkNewsUpdates:", "contactTesslyWren:",
+        "copyLogs:",  "emailLogs:",  "visitWebsite:", "donations:"};
+    for (const char* command : commands)
+        EXPECT_TRUE(validate(command)) << command;
+    EXPECT_FALSE(validate("paste:"));
+
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    for (const char* command : commands) {
+        MKPopoverBaseVC controller;
+        QWidget popup(nullptr, Qt::Popup);
+        popup.show();
+        controller.setPopover(&popup);
+        ASSERT_EQ(MKPopoverBaseVC::popoverCount(), 1u);
+        EXPECT_EQ(validate(command), QByteArray(command) == "visitWebsite:") << command;
+        EXPECT_EQ(MKPopoverBaseVC::popoverCount(), 0u) << command;
+        EXPECT_FALSE(popup.isVisible()) << command;
+    }
+}
+
+TEST_F(ActionHandlerTest, NextWindowAlternatesBetweenDocumentWindows) {
+    MKActionHandler& handler = MKActionHandler::sharedInstance();
+    QMainWindow first;
+    QMainWindow second;
+    QWidget tool(nullptr, Qt::Tool);
+    QMainWindow hidden;
+    SetExcludedFromWindowsMenu(&hidden, true);
+    for (QWidget* window : {static_cast<QWidget*>(&tool), static_cast<QWidget*>(&hidden),
+                            static_cast<QWidget*>(&first), static_cast<QWidget*>(&second)}) {
+        window->resize(200, 100);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    // Back to front: tool, hidden, first, second.
+    handler.nextWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    handler.nextWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    handler.nextWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&first));
+    EXPECT_EQ(handler.windowsFrontToBack().front(), &first);
+
+    // With a third, the back-most comes forward, not the one behind the front window.
+    QMainWindow third;
+    third.resize(200, 100);
+    third.show();
+    third.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&third));
+    handler.nextWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&second));
+}
+
+TEST_F(ActionHandlerTest, AboutBoxIsOneWindowThatOpensLinksOnlyWhenClicked) {
+    MKActionHandler& handler = MKActionHandler::sharedInstance();
+    handler.setAboutString(QStringLiteral("Multi-year personal journal."));
+    handler.performAction(QStringLiteral("showAbout:"), nullptr);
+    MKAboutController* about = MKAboutController::aboutWindow();
+    ASSERT_NE(about, nullptr);
+    handler.setAboutString(QStringLiteral("Another text"));
+    handler.performAction(QStringLiteral("showAbout:"), nullptr);
+    EXPECT_EQ(MKAboutController::aboutWindow(), about);
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        shown += window->isVisible() && dynamic_cast<MKAboutController*>(window) != nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(about->versionField()->text(),
+              QStringLiteral("%1 (%2)").arg(AppInfo::versionString(), AppInfo::buildNumber()));
+    EXPECT_EQ(AppInfo::versionString(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(about->descriptionField()->text(), QStringLiteral("Multi-year personal journal."));
+    QTest::qWait(200);
+    EXPECT_TRUE(m_links.urls.isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    QTest::mouseClick(about->licenseLinkView(), Qt::LeftButton, {},
+                      about->licenseLinkView()->rect().center());
+    EXPECT_EQ(m_links.urls, QList<QUrl>{QUrl(MKAboutController::licenseAddress())});
+}
+
+TEST_F(ActionHandlerTest, ContactOpensAMailDraftToSupport) {
+    Defaults::shared().setString(SupportAddressKey(), QStringLiteral("help@example.org"));
+    QObject plain;
+    ASSERT_TRUE(MKActionHandler::sharedInstance().contactTesslyWren(&plain));
+    ASSERT_EQ(m_links.urls.size(), 1);
+    EXPECT_EQ(m_links.urls.front().path(), QStringLiteral("help@example.org"));
+    EXPECT_EQ(lastMailQuery().queryItemValue("subject", QUrl::FullyDecoded),
+              QStringLiteral("Question or comment (Tessly Duderud 1.0.0)"));
+    EXPECT_EQ(lastMailQuery().queryItemValue("body", QUrl::FullyDecoded),
+              QStringLiteral("--- Please do not delete this line: Tessly Duderud 1.0.0, Linux %1 "
+                             "---\r\n\r\n")
+                  .arg(QSysInfo::prettyProductName()));
+
+    QObject problem;
+    problem.setProperty("isTWProblem", true);
+    ASSERT_TRUE(MKActionHandler::sharedInstance().contactTesslyWren(&problem));
+    EXPECT_TRUE(lastMailQuery()
+                    .queryItemValue("subject", QUrl::FullyDecoded)
+                    .startsWith(QStringLiteral("Problem report (")));
+}
+
+TEST_F(ActionHandlerTest, EmailLogsCarriesTheExactReport) {
+    LogString(QStringLiteral("a # b ? c = d + e & f % g"));
+    const QString report = *MKLogger::sharedInstance().allLogsForApp(MKLogger::defaultAppName());
+    MKActionHandler::sharedInstance().performAction(QStringLiteral("emailLogs:"), nullptr);
+    ASSERT_EQ(m_links.urls.size(), 1);
+    QString expected = report;
+    expected.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    EXPECT_EQ(lastMailQuery().queryItemValue("body", QUrl::FullyDecoded), expected);
+    EXPECT_EQ(lastMailQuery().queryItemValue("subject", QUrl::FullyDecoded),
+              QStringLiteral("Logs for Tessly Duderud 1.0.0"));
+}
+
+TEST_F(ActionHandlerTest, UnopenableMailLinkShowsContactFailed) {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    answerAlert();
+    EXPECT_FALSE(MKActionHandler::sharedInstance().contactTesslyWren(nullptr));
+    ASSERT_EQ(m_alertTexts.size(), 2);
+    EXPECT_EQ(m_alertTexts.front(), QStringLiteral("Contact failed."));
+    EXPECT_EQ(m_alertTexts.back(),
+              QStringLiteral("I can't send email to TesslyWren. Please visit our website, "
+                             "tesslywren.com, or send email to %1.")
+                  .arg(SupportAddress()));
+}
+
+TEST(WindowTabManager, WindowsAreNeverTabbed) {
+    ScopedSettingsFolder settings;
+    MKWindowTabManager& manager = MKWindowTabManager::sharedInstance();
+    QWidget window;
+    for (int32_t override : {0, 1, 2}) {
+        manager.setTabOverride(override);
+        EXPECT_EQ(manager.tabOverride(), override);
+        EXPECT_FALSE(manager.canTabWindows()) << override;
+        EXPECT_FALSE(manager.shouldTabWithWindow(&window)) << override;
+    }
+    manager.setTabOverride(0);
+
+    Defaults::standard().setObject(MKWindowTabManager::windowTabsKey(),
+                                   QStringList{QStringLiteral("stale")});
+    manager.loadWindowTabDicts();
+    EXPECT_TRUE(manager.windowTabDicts().isEmpty());
+    manager.prepareToSaveState();
+    manager.registerWindowTab(&window, QStringLiteral("/a/b"));
+    manager.saveStateToPrefs();
+    EXPECT_FALSE(Defaults::standard().hasStoredValue(MKWindowTabManager::windowTabsKey()));
+}
+
+#include "MKActionHandlerTest.moc"

@@ -1,0 +1,102 @@
+// What the tests of the update and news checks share: private settings,
+// log, home and Downloads folders, a stand-in file manager on the session
+// bus, a catcher for anything the program would open, and a way to drive a
+// modal dialog.
+#pragma once
+
+#include "LoopbackServer.h"
+#include "MKLogger.h"
+#include "TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// Stands in for the desktop's file manager on the test session bus.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+};
+
+// Notes every URL the program asks the desktop to open.
+class OpenCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { urls << url; }
+};
+
+class UpdateTestBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        MKLogger::install();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "openUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opened, "openUrl");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        m_busServed = bus.isConnected() &&
+                      bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                         &m_fileManager, QDBusConnection::ExportAllSlots) &&
+                      bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+    void TearDown() override {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (m_busServed) {
+            bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        MKLogger::sharedInstance().resetState();
+    }
+
+    QString downloads() const { return m_home.path() + QStringLiteral("/Downloads"); }
+    QByteArray log() const { return ReadFileBytes(MKLogger::logFilePath()); }
+
+    // Runs `steps` once `dialog`'s modal loop runs (started by `show`), and
+    // closes the dialog afterwards should the steps stop early.
+    static void whileModal(QDialog* dialog, const std::function<void()>& steps,
+                           const std::function<void()>& show) {
+        QTimer::singleShot(0, dialog, [dialog, steps] {
+            steps();
+            if (dialog->isVisible())
+                dialog->done(0);
+        });
+        show();
+    }
+    static void click(QWidget* pane, const QString& title) {
+        for (QPushButton* button : pane->findChildren<QPushButton*>()) {
+            if (button->text() == title) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << title.toStdString();
+    }
+
+    QTemporaryDir m_home;
+    ScopedEnv m_homeEnv{"HOME", m_home.path().toUtf8()};
+    ScopedEnv m_stateEnv{"XDG_STATE_HOME", (m_home.path() + QStringLiteral("/state")).toUtf8()};
+    ScopedSettingsFolder m_settings;
+    LoopbackServer m_server;
+    FakeFileManager m_fileManager;
+    OpenCatcher m_opened;
+    bool m_busServed = false;
+};
