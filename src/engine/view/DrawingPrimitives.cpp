@@ -17,6 +17,11 @@ namespace {
 constexpr float kSideLineGap = 8.0f;
 constexpr float kMaxSideArm = 144.0f;
 constexpr float kOpacityScale = 1000.0f;
+constexpr Kolor kOutlineKolor = 0x64C0C0C0;
+
+bool isWholeScale(float scale) {
+    return scale == std::trunc(scale);
+}
 
 QPen penOf(Kolor color, float width) {
     QPen pen(ColorFromKolor(color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -113,6 +118,37 @@ void AddSideLines(QPainterPath& path, bool shortened, const QRectF& shape, float
     path.lineTo(left - arm, y);
     path.moveTo(right, y);
     path.lineTo(right + arm, y);
+}
+
+void SnapToDevicePixels(float* origin, float* length, float scale) {
+    if (isWholeScale(scale)) {
+        return;
+    }
+    const float pixel = 1.0f / scale;
+    float snappedOrigin = std::rint(*origin * scale) / scale;
+    if (snappedOrigin > *origin) {
+        snappedOrigin -= pixel;
+    }
+    float snappedLength = std::rint(*length * scale) / scale;
+    if (snappedLength < *length) {
+        snappedLength += pixel;
+    }
+    *origin = snappedOrigin;
+    *length = snappedLength;
+}
+
+void DrawOutline(QPainter& painter, float scale, QRectF rect) {
+    if (isWholeScale(scale)) {
+        DrawRectangleCore(painter, kOutlineKolor, kNoKolor, true, scale, rect);
+        return;
+    }
+    float x = static_cast<float>(rect.x());
+    float y = static_cast<float>(rect.y());
+    float width = static_cast<float>(rect.width());
+    float height = static_cast<float>(rect.height());
+    SnapToDevicePixels(&x, &width, scale);
+    SnapToDevicePixels(&y, &height, scale);
+    DrawRectangleCore(painter, kOutlineKolor, kNoKolor, false, scale, QRectF(x, y, width, height));
 }
 
 float PictureOpacity(int32_t value) {

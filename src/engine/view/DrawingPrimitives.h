@@ -34,6 +34,14 @@ void AddDiamondToPath(QPainterPath& path, QRectF* bounds, float centreX, float t
 // points clear of it; `shortened` pulls their outer ends in by half the
 // shape's width and the gap.
 void AddSideLines(QPainterPath& path, bool shortened, const QRectF& shape, float width);
+// Snaps a box's origin and length along one axis to the device pixels of a
+// zoom that is not whole: the origin moves down to a pixel edge at or before
+// it, the length grows to reach a pixel edge at or after its end. Computed in
+// single precision; a whole zoom changes nothing.
+void SnapToDevicePixels(float* origin, float* length, float scale);
+// Frames rect with a one-device-pixel line in light grey, snapped to device
+// pixels at a zoom that is not whole and to whole points at one that is.
+void DrawOutline(QPainter& painter, float scale, QRectF rect);
 // The opacity of a picture knot's stored value: 0 means unset (opaque),
 // otherwise (value - 1) / 1000, kept within 0 to 1.
 float PictureOpacity(int32_t value);

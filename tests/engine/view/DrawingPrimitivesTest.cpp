@@ -201,3 +201,42 @@ TEST(DrawingPrimitivesTest, APictureWithoutAnImageDrawsTheMissingImage) {
         EXPECT_TRUE(IsWhite(drawn, 35, 35));
     }
 }
+
+TEST(DrawingPrimitivesTest, BoxesSnapToDevicePixelsAtAZoomThatIsNotWhole) {
+    const struct {
+        float scale;
+        float origin, length;
+        float snappedOrigin, snappedLength;
+    } cases[] = {
+        {1.5f, 10.5f, 15.4f, 10.0f, 16.0f}, {1.5f, 10.2f, 15.1f, 10.0f, 15.333333f},
+        {1.5f, 10.0f, 16.0f, 10.0f, 16.0f}, {1.0f, 10.5f, 15.4f, 10.5f, 15.4f},
+        {2.0f, 10.3f, 15.1f, 10.3f, 15.1f},
+    };
+    for (const auto& c : cases) {
+        float origin = c.origin;
+        float length = c.length;
+        SnapToDevicePixels(&origin, &length, c.scale);
+        EXPECT_FLOAT_EQ(origin, c.snappedOrigin) << c.scale << " " << c.origin;
+        EXPECT_FLOAT_EQ(length, c.snappedLength) << c.scale << " " << c.length;
+    }
+}
+
+TEST(DrawingPrimitivesTest, OutlinesAreOneDevicePixelOnPixelEdges) {
+    // A box (10.2, 4.2, 20, 10) at zoom 1.5 snaps to x 10, y 4, so its frame
+    // covers device column 15 and row 6 fully; at zoom 1 it grows to whole
+    // points and the frame covers column 10 and row 4.
+    const struct {
+        double zoom;
+        int left, top;
+    } cases[] = {{1.5, 15, 6}, {1.0, 10, 4}};
+    for (const auto& c : cases) {
+        Canvas canvas(80, 40, c.zoom);
+        DrawOutline(*canvas.painter, static_cast<float>(c.zoom), QRectF(10.2, 4.2, 20, 10));
+        const QImage& image = canvas.done();
+        EXPECT_TRUE(IsColor(image, c.left, c.top + 5, qRgb(192, 192, 192))) << c.zoom;
+        EXPECT_TRUE(IsColor(image, c.left + 5, c.top, qRgb(192, 192, 192))) << c.zoom;
+        EXPECT_TRUE(IsWhite(image, c.left + 1, c.top + 5)) << c.zoom;
+        EXPECT_TRUE(IsWhite(image, c.left - 1, c.top + 5)) << c.zoom;
+        EXPECT_TRUE(IsWhite(image, c.left + 5, c.top + 1)) << c.zoom;
+    }
+}
