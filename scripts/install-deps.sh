@@ -18,6 +18,8 @@ packages=(
   # the headless session the tests run in
   dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio xvfb xauth
   fonts-dejavu-core procps
+  # a family whose only heavy face is "Demi" (the font tests' bold search)
+  fonts-urw-base35
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #include "Styles.h"
 
+#include "EngineAlert.h"
 #include "FontNames.h"
 #include "KorvelDoc.h"
+#include "MKMemory.h"
 #include "Properties.h"
 
 const char16_t* const kBuiltinStyleNames[kBuiltinStyleCount] = {
@@ -53,7 +55,148 @@ bool copyFromPreferences(KorvelDoc* doc, uint32_t kind, uint32_t id, StyleEntry*
     return true;
 }
 
+// The groups whose records can form a style; each names it in its body's
+// first field.
+bool isStyleKind(uint32_t group) {
+    return group == kCharGroup || group == kParaGroup || group == kChapterGroup ||
+           group == kTableGroup || group == kListGroup;
+}
+
+void setRecordStyle(PropertyRecord* record, uint32_t index) {
+    const auto style = static_cast<uint16_t>(index);
+    switch (record->group) {
+    case kCharGroup:
+        record->body.chr.style = style;
+        break;
+    case kParaGroup:
+        record->body.para.style = style;
+        break;
+    case kChapterGroup:
+        record->body.chapter.style = style;
+        break;
+    case kTableGroup:
+        record->body.table.style = style;
+        break;
+    case kListGroup:
+        record->body.list.style = style;
+        break;
+    default:
+        break;
+    }
+}
+
+// Interns the own record of a style that is not a paragraph style.
+bool setOwnRecord(KorvelDoc* doc, StyleEntry* entry, uint32_t index, PropertyRecord own) {
+    setRecordStyle(&own, index);
+    if (own.group == kCharGroup)
+        own.body.chr.marked = 0;
+    entry->ownProps = IndexForProperties(doc, own);
+    return !IsNone(entry->ownProps);
+}
+
+// CreateStyle's basedOn value as an index of the table; nullopt when it
+// names no style that exists or can be made.
+std::optional<uint32_t> baseIndex(KorvelDoc* doc, uint32_t basedOn, bool alerts) {
+    if (basedOn >= kStyleHeaderBase)
+        return 0;
+    if (basedOn >= kBuiltinStyleBase) {
+        const uint32_t index =
+            detail::StyleIndexForStyleId(doc, basedOn - kBuiltinStyleBase, true, alerts);
+        if (IsNone(index))
+            return std::nullopt;
+        return index;
+    }
+    return CheckedStyleLink(doc, basedOn);
+}
+
 } // namespace
+
+std::optional<uint32_t> CheckedStyleLink(const KorvelDoc* doc, uint32_t value) {
+    if (value == kNoStyle || (doc->styles && value < doc->styles->count()))
+        return value;
+    return std::nullopt;
+}
+
+uint32_t StyleIndexForStyleId(KorvelDoc* doc, uint32_t id, bool create) {
+    return detail::StyleIndexForStyleId(doc, id, create, true);
+}
+
+uint32_t detail::StyleIndexForStyleId(KorvelDoc* doc, uint32_t id, bool create, bool alerts) {
+    if (id == 0)
+        return 0;
+    if (id >= kBuiltinStyleCount)
+        return kNone;
+    const uint32_t index = liveStyleWithId(doc, id);
+    if (!IsNone(index) || !create)
+        return index;
+    const uint32_t kind = id >= 7 ? kParaGroup : kCharGroup;
+    StyleEntry entry;
+    PropertyRecord own;
+    PropertyRecord chr;
+    GetBuiltinStyleDef(doc, kind, id, &entry, &own, &chr);
+    return CreateStyle(doc, QString::fromUtf16(kBuiltinStyleNames[id]), id, entry.basedOn,
+                       entry.next, own, chr, alerts);
+}
+
+uint32_t CreateStyle(KorvelDoc* doc, const QString& name, uint32_t id, uint32_t basedOn,
+                     uint32_t next, const PropertyRecord& own, const PropertyRecord& chr,
+                     bool alerts) {
+    if (!isStyleKind(own.group) || (own.group == kParaGroup && chr.group != kCharGroup))
+        return kNone;
+    const std::optional<uint32_t> base = baseIndex(doc, basedOn, alerts);
+    if (!base)
+        return kNone;
+    StyleEntry entry{id, own.group, *base, kNoStyle, kNoStyle, kNone, kNone};
+    const uint64_t added = doc->styles->addEntry(&entry, name);
+    if (IsNone(added))
+        return kNone;
+    const auto index = static_cast<uint32_t>(added);
+    if (index >= kMaxStyles) {
+        doc->styles->deleteEntryAtIndex(index);
+        const QString message = QStringLiteral("Can't create style.");
+        if (alerts)
+            ShowEngineAlert(message, QStringLiteral("I can't create the new style. You have "
+                                                    "exceeded the limit for the number of styles "
+                                                    "in a document."));
+        else
+            LogString(message);
+        return kNone;
+    }
+    bool stored;
+    if (own.group == kParaGroup) {
+        entry.next = next < kStyleHeaderBase ? next : next == kNoStyle ? index : 0;
+        PropertyRecord para = own;
+        setRecordStyle(&para, index);
+        stored = SetParaStyle(doc, &entry, para, chr) != kParaStyleFailed;
+    } else {
+        stored = setOwnRecord(doc, &entry, index, own);
+    }
+    if (!stored) {
+        doc->styles->deleteEntryAtIndex(index);
+        return kNone;
+    }
+    doc->styles->replaceEntryAtIndex(index, &entry);
+    RebuildStyleList(doc);
+    return index;
+}
+
+ParaStyleResult SetParaStyle(KorvelDoc* doc, StyleEntry* entry, const PropertyRecord& para,
+                             const PropertyRecord& chr) {
+    PropertyRecord text = chr;
+    text.body.chr.style = 0;
+    text.body.chr.nolink = 0;
+    text.body.chr.marked = 0;
+    const uint32_t charProps = IndexForProperties(doc, text);
+    PropertyRecord own = para;
+    own.body.para.check = 0;
+    const uint32_t ownProps = IsNone(charProps) ? kNone : IndexForProperties(doc, own);
+    if (IsNone(charProps) || IsNone(ownProps))
+        return kParaStyleFailed;
+    const bool changed = charProps != entry->charProps || ownProps != entry->ownProps;
+    entry->charProps = charProps;
+    entry->ownProps = ownProps;
+    return changed ? kParaStyleChanged : kParaStyleUnchanged;
+}
 
 StyleEntry StyleEntryAt(const KorvelDoc* doc, uint32_t index) {
     StyleEntry entry{};

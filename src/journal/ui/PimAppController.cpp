@@ -6,9 +6,12 @@
 #include "DocumentVocabulary.h"
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
+#include "EngineAlert.h"
+#include "FontNames.h"
 #include "JournalFile.h"
 #include "JournalInstance.h"
 #include "JournalState.h"
+#include "LineSegments.h"
 #include "MKAlert.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
@@ -165,6 +168,9 @@ bool PimAppController::applicationDidFinishLaunching() {
                       ? QCursor(Qt::ArrowCursor)
                       : QCursor(QPixmap::fromImage(sun), kSunCursorHotSpot, kSunCursorHotSpot);
     RegisterDocumentVocabulary();
+    SetEngineAlertHandler([](const QString& message, const QString& moreInfo) {
+        MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
+    });
     placeWindow();
     showWindow();
     return true;
@@ -346,5 +352,8 @@ void ResetAppController() {
     instanceSlot().reset();
     SetJournalHooks({});
     ResetDocumentVocabulary();
+    ResetEngineAlert();
+    ResetFontNames();
+    ResetLineSegments();
     g_sunCursor = QCursor();
 }

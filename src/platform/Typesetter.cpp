@@ -1,0 +1,209 @@
+#include "Typesetter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Layouts are made at this multiple of the asked size, so that quarter
+// points become whole pixels.
+constexpr double kScale = 16;
+// Wide enough for any line the engine lays out, in layout pixels.
+constexpr double kUnlimitedWidth = 1e7;
+
+QTextCharFormat charFormat(const TypesetFormat& format) {
+    QTextCharFormat chars;
+    chars.setFont(Typesetter::layoutFont(format), QTextCharFormat::FontPropertiesAll);
+    const QColor color = format.color.isValid() ? format.color : QColor(Qt::black);
+    if (format.outline) {
+        chars.setTextOutline(QPen(color, 0.03 * format.points * kScale));
+        chars.setForeground(Qt::transparent);
+    } else {
+        chars.setForeground(color);
+    }
+    return chars;
+}
+
+bool isBreakingSpace(QChar c) {
+    return c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F) && c != QChar(0x2007);
+}
+
+} // namespace
+
+QFont Typesetter::layoutFont(const TypesetFormat& format) {
+    QFont font = format.font;
+    font.setPixelSize(std::max(1, int(std::lround(format.points * kScale))));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    if (format.kern != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, format.kern * kScale);
+    return font;
+}
+
+double Typesetter::underlineThickness(const QFont& font, double points, double* position) {
+    TypesetFormat format;
+    format.font = font;
+    format.points = points;
+    const QFontMetricsF metrics(layoutFont(format));
+    if (position)
+        *position = std::abs(metrics.underlinePos()) / kScale;
+    return metrics.lineWidth() / kScale;
+}
+
+Typesetter::Typesetter(const QString& text, const QList<TypesetFormat>& formats)
+    : m_text(text), m_formats(formats) {}
+
+std::unique_ptr<QTextLayout> Typesetter::layout(int start, int length) const {
+    auto result = std::make_unique<QTextLayout>(m_text.mid(start, length));
+    QList<QTextLayout::FormatRange> ranges;
+    for (const TypesetFormat& f : m_formats) {
+        const int from = std::max(f.start, start);
+        const int to = std::min(f.start + f.length, start + length);
+        if (from < to)
+            ranges.append({from - start, to - from, charFormat(f)});
+    }
+    result->setFormats(ranges);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    result->setTextOption(option);
+    return result;
+}
+
+int Typesetter::suggestLineBreak(int start, double width) const {
+    start = std::clamp(start, 0, int(m_text.size()));
+    if (start == m_text.size())
+        return 0;
+    std::unique_ptr<QTextLayout> l = layout(start, int(m_text.size()) - start);
+    l->beginLayout();
+    QTextLine line = l->createLine();
+    line.setLineWidth(std::max(0.0, width) * kScale);
+    const int fitted = line.textLength();
+    l->endLayout();
+    // Qt puts at least one character on a line; the first one counts only
+    // when it fits. The caret positions of a line stop at its width, so the
+    // character is measured on a line of its own.
+    const int first = l->nextCursorPosition(0);
+    if (fitted <= first && !isBreakingSpace(m_text.at(start)) &&
+        createLine(start, first)->typographicBounds() > width + 0.001)
+        return 0;
+    return fitted;
+}
+
+std::unique_ptr<TypesetLine> Typesetter::createLine(int start, int length) const {
+    start = std::clamp(start, 0, int(m_text.size()));
+    length = std::clamp(length, 0, int(m_text.size()) - start);
+    std::unique_ptr<TypesetLine> result(new TypesetLine);
+    result->m_layout = layout(start, length);
+    result->m_length = length;
+    QTextOption option = result->m_layout->textOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    result->m_layout->setTextOption(option);
+    result->m_layout->beginLayout();
+    QTextLine line = result->m_layout->createLine();
+    if (line.isValid())
+        line.setLineWidth(kUnlimitedWidth);
+    result->m_layout->endLayout();
+    if (!line.isValid())
+        return result;
+    // Both widths come from caret positions: Qt measures a layout's last
+    // line without its trailing spaces in naturalTextWidth.
+    const QString text = m_text.mid(start, length);
+    int contentEnd = length;
+    while (contentEnd > 0 && isBreakingSpace(text.at(contentEnd - 1)))
+        --contentEnd;
+    const double end = line.cursorToX(length);
+    result->m_width = end / kScale;
+    result->m_trailing = (end - line.cursorToX(contentEnd)) / kScale;
+    return result;
+}
+
+double TypesetLine::typographicBounds(double* ascent, double* descent, double* leading) const {
+    const QTextLine line = m_layout && m_layout->lineCount() ? m_layout->lineAt(0) : QTextLine();
+    if (ascent)
+        *ascent = line.isValid() ? line.ascent() / kScale : 0;
+    if (descent)
+        *descent = line.isValid() ? line.descent() / kScale : 0;
+    if (leading)
+        *leading = line.isValid() ? line.leading() / kScale : 0;
+    return m_width + justificationBefore(m_length);
+}
+
+double TypesetLine::justificationBefore(int index) const {
+    const auto before = std::upper_bound(m_spaces.begin(), m_spaces.end(), index);
+    return double(before - m_spaces.begin()) * m_extraPerSpace;
+}
+
+double TypesetLine::offsetForStringIndex(int index) const {
+    if (!m_layout || m_layout->lineCount() == 0)
+        return 0;
+    index = std::clamp(index, 0, m_length);
+    return m_layout->lineAt(0).cursorToX(index) / kScale + justificationBefore(index);
+}
+
+int TypesetLine::stringIndexForPosition(double x) const {
+    if (!m_layout || m_layout->lineCount() == 0)
+        return 0;
+    // Undo the justification: find the gap between spaces x falls in.
+    size_t gap = 0;
+    while (gap < m_spaces.size() && x >= offsetForStringIndex(m_spaces[gap]) - m_extraPerSpace / 2)
+        ++gap;
+    const double plain = x - double(gap) * m_extraPerSpace;
+    return m_layout->lineAt(0).xToCursor(plain * kScale, QTextLine::CursorBetweenCharacters);
+}
+
+void TypesetLine::justify(double width) {
+    m_spaces.clear();
+    m_extraPerSpace = 0;
+    if (!m_layout)
+        return;
+    const QString& text = m_layout->text();
+    int contentEnd = m_length;
+    while (contentEnd > 0 && isBreakingSpace(text.at(contentEnd - 1)))
+        --contentEnd;
+    const double extra = width - (m_width - m_trailing);
+    for (int i = 0; i < contentEnd; ++i)
+        if (text.at(i) == QLatin1Char(' '))
+            m_spaces.push_back(i + 1);
+    if (m_spaces.empty() || extra <= 0) {
+        m_spaces.clear();
+        return;
+    }
+    m_extraPerSpace = extra / double(m_spaces.size());
+}
+
+void TypesetLine::draw(QPainter& painter, const QPointF& origin) const {
+    if (!m_layout || m_layout->lineCount() == 0)
+        return;
+    const QTextLine line = m_layout->lineAt(0);
+    painter.save();
+    painter.translate(origin);
+    painter.scale(1 / kScale, 1 / kScale);
+    const QPointF top(0, -line.ascent());
+    if (m_spaces.empty()) {
+        m_layout->draw(&painter, top);
+        painter.restore();
+        return;
+    }
+    // Each word moves right by the justification before it; the pieces are
+    // cut in the middle of the spaces so that no glyph is cut.
+    double left = -kUnlimitedWidth;
+    for (size_t k = 0; k <= m_spaces.size(); ++k) {
+        const double right =
+            k < m_spaces.size()
+                ? (line.cursorToX(m_spaces[k] - 1) + line.cursorToX(m_spaces[k])) / 2
+                : kUnlimitedWidth;
+        painter.save();
+        painter.translate(double(k) * m_extraPerSpace * kScale, 0);
+        painter.setClipRect(QRectF(left, -kUnlimitedWidth, right - left, 2 * kUnlimitedWidth));
+        m_layout->draw(&painter, top);
+        painter.restore();
+        left = right;
+    }
+    painter.restore();
+}
