@@ -6,6 +6,7 @@
 
 #include "BorderEdges.h"
 #include "Kolor.h"
+#include "LineSegments.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,9 +15,6 @@
 class MKArrayCP;
 struct KorvelDoc;
 struct Pane;
-// A text segment's typeset text and piece list; made and measured by the
-// line-segment functions.
-struct LineSegment;
 
 // FormatFlags.
 inline constexpr uint32_t kFormatMeasurePass = 1;
@@ -125,15 +123,6 @@ enum LineUnderline : uint32_t {
 inline constexpr Kolor kMarkedFillKolor = 0x64F6EDE5;
 inline constexpr Kolor kMarkedFrameKolor = 0x64E7C5AD;
 
-// A piece of a text segment: where in the segment's text it starts and the
-// cps it stands for (firstCp -1 for prefix text). A variable's or link's
-// display text is one piece covering one cp.
-struct LineSegmentPiece {
-    uint32_t index;
-    int32_t firstCp;
-    int32_t limitCp;
-};
-
 // One run of a line. The payload fields a kind does not use stay zero.
 struct LineRun {
     uint32_t kind = kRunBackground;
@@ -155,17 +144,13 @@ struct LineRun {
     // mark: its class and code (the character for class 5, else the knot type).
     uint8_t markClass = 0;
     uint16_t markCode = 0;
-    // text segment. The segment is shared so that copying a run while the
-    // run list is sorted never releases it.
+    // text segment: its typeset line, pieces and measures (a variable's or
+    // link's display text is one piece covering one cp). The segment is
+    // shared so that copying a run while the run list is sorted never
+    // releases it. Prefix marks list-marker and paragraph-prefix text.
     std::shared_ptr<LineSegment> segment;
-    float ascent = 0;
-    float descent = 0;
-    float baselineOffset = 0; // positive lowers the text
-    float trailingWhiteWidth = 0;
-    uint32_t fittedLength = 0;
     uint8_t shadow = 0;
     uint8_t prefix = 0;
-    uint8_t noLeading = 0;
     // picture and tag: the knot's table index and height; picture: the
     // left plus right border thickness, included in width.
     uint32_t knotIndex = 0;
@@ -228,3 +213,9 @@ void ReleaseLineRuns(FormattedLine* line);
 bool CompareLineRuns(const LineRun& a, const LineRun& b);
 // Sorts the runs into drawing order; runs that compare equal keep their order.
 void SortLineRuns(FormattedLine* line);
+// The x of cp relative to leftX, found through the flow runs (checkbox, text
+// segment, picture, tab and tag); `rightOut` (may be null) gets the x of its
+// right edge. A line without runs answers 0, with a right edge of the mark's
+// width when the line ends a paragraph. Text-segment pieces past the fitted
+// text are dropped on the way.
+float LineXFromCpCore(FormattedLine* line, int32_t cp, float* rightOut);
