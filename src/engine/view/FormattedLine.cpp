@@ -2,7 +2,9 @@
 #include "FormattedLine.h"
 
 #include "KorvelDoc.h"
+#include "MKCharacters.h"
 #include "Pane.h"
+#include "TextStore.h"
 
 #include <algorithm>
 #include <optional>
@@ -129,4 +131,88 @@ float LineXFromCpCore(FormattedLine* line, int32_t cp, float* rightOut) {
         return answer(0, 0);
     }
     return answer(x, x + markWidth);
+}
+
+namespace {
+
+bool samePayload(const LineRun& a, const LineRun& b) {
+    if (a.kind == kRunBackground) {
+        return a.fill == b.fill && a.frame == b.frame;
+    }
+    return a.underline == b.underline && a.strike == b.strike;
+}
+
+bool isWhiteAt(KorvelDoc* doc, int32_t cp) {
+    if (!doc || cp < 0) {
+        return false;
+    }
+    const std::optional<QString> unit =
+        RawTextString(doc, static_cast<uint32_t>(cp), static_cast<uint32_t>(cp) + 1);
+    return unit && unit->size() == 1 && TypeOfChar(unit->at(0).unicode()) == kCharSpace;
+}
+
+// Takes in the following runs that continue `span` with the same look, then
+// places it over its cps less the white space at its end.
+void placeSpan(FormattedLine* line, size_t at) {
+    for (size_t next = at + 1; next < line->runs.size();) {
+        LineRun& span = line->runs[at];
+        const LineRun& candidate = line->runs[next];
+        if (candidate.kind == span.kind && candidate.firstCp == span.limitCp &&
+            samePayload(candidate, span)) {
+            span.limitCp = candidate.limitCp;
+            line->runs.erase(line->runs.begin() + static_cast<std::ptrdiff_t>(next));
+            next = at + 1;
+            continue;
+        }
+        ++next;
+    }
+    LineRun& span = line->runs[at];
+    span.x = LineXFromCpCore(line, span.firstCp, nullptr);
+    span.limitCp = std::min(span.limitCp, line->nextCp);
+    while (span.limitCp - 1 > span.firstCp && isWhiteAt(line->document, span.limitCp - 1)) {
+        --span.limitCp;
+    }
+    span.width = LineXFromCpCore(line, span.limitCp, nullptr) - span.x;
+}
+
+} // namespace
+
+void OrderLineRuns(FormattedLine* line, float leftXBeforeAlignment, float penX) {
+    SortLineRuns(line);
+    std::erase_if(line->runs, [line](const LineRun& run) {
+        return run.firstCp >= 0 && run.firstCp >= line->nextCp;
+    });
+    float x = 0;
+    for (size_t i = 0; i < line->runs.size(); ++i) {
+        LineRun& run = line->runs[i];
+        switch (run.kind) {
+        case kRunBackground:
+        case kRunDecoration:
+            placeSpan(line, i);
+            break;
+        case kRunCheckbox:
+        case kRunTextSegment:
+        case kRunPicture:
+        case kRunTag:
+            run.x = x;
+            x += run.width;
+            break;
+        case kRunTab:
+            run.x -= leftXBeforeAlignment;
+            x += run.width;
+            break;
+        case kRunMark:
+            if (LineEndsWithMark(line->endKind) && run.firstCp == line->nextCp - 1) {
+                run.x = penX - line->leftX;
+                run.width = kEndMarkWidth;
+            } else {
+                float right = 0;
+                run.x = LineXFromCpCore(line, run.firstCp, &right);
+                run.width = right - run.x;
+            }
+            break;
+        default:
+            break;
+        }
+    }
 }

@@ -213,6 +213,12 @@ void ReleaseLineRuns(FormattedLine* line);
 bool CompareLineRuns(const LineRun& a, const LineRun& b);
 // Sorts the runs into drawing order; runs that compare equal keep their order.
 void SortLineRuns(FormattedLine* line);
+// Puts a finished line's runs into drawing order and places them: runs past
+// the line's end go; adjoining backgrounds and decorations that look the same
+// merge and lose the white space at their end; flow runs follow each other
+// from x 0; tabs become relative to `leftXBeforeAlignment`; marks sit on
+// their cps, the paragraph mark at `penX` (the pen's final x) with its width.
+void OrderLineRuns(FormattedLine* line, float leftXBeforeAlignment, float penX);
 // The x of cp relative to leftX, found through the flow runs (checkbox, text
 // segment, picture, tab and tag); `rightOut` (may be null) gets the x of its
 // right edge. A line without runs answers 0, with a right edge of the mark's

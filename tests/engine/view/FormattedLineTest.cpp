@@ -1,5 +1,6 @@
 #include "FormattedLine.h"
 
+#include "EngineDocs.h"
 #include "FontNames.h"
 #include "Properties.h"
 
@@ -221,4 +222,98 @@ TEST_F(LineXTest, PiecesPastTheFittedTextAreDropped) {
     float right = 0;
     EXPECT_FLOAT_EQ(LineXFromCpCore(&m_line, 106, &right), position(0, 4));
     EXPECT_EQ(run.segment->pieces->size(), 1u);
+}
+
+namespace {
+
+LineRun spanOf(uint32_t kind, int32_t first, int32_t limit, Kolor fill = kNoKolor,
+               uint32_t underline = kUnderlineNone) {
+    LineRun run;
+    run.kind = kind;
+    run.firstCp = first;
+    run.limitCp = limit;
+    run.fill = fill;
+    run.underline = underline;
+    return run;
+}
+
+} // namespace
+
+TEST_F(LineXTest, SpansMergeAndLeaveOutTrailingWhiteSpace) {
+    // "ab  cd" at cps 14-20 with its paragraph mark at 20, laid out from
+    // leftX 10 with the pen ending at 70.
+    KorvelDocPtr doc = MakeDocument(QStringLiteral("ab  cd\n"));
+    ASSERT_TRUE(doc);
+    m_line.document = doc.get();
+    const LineRun text = addText({{QStringLiteral("ab  cd"), 14, 20}});
+    const auto at = [&text](uint32_t index) {
+        return PositionOfLineSegmentIndex(text.segment->line.get(), index);
+    };
+    m_line.nextCp = 21;
+    m_line.endKind = kLineEndParagraphEnd;
+    m_line.leftX = 10;
+    const Kolor red = MakeKolor(255, 0, 0);
+    const Kolor blue = MakeKolor(0, 0, 255);
+    m_line.runs.push_back(spanOf(kRunBackground, 14, 15, red));
+    m_line.runs.push_back(spanOf(kRunBackground, 15, 18, red));
+    m_line.runs.push_back(spanOf(kRunBackground, 18, 20, blue));
+    m_line.runs.push_back(spanOf(kRunDecoration, 14, 16, kNoKolor, kUnderlineSingle));
+    m_line.runs.push_back(spanOf(kRunDecoration, 16, 20, kNoKolor, kUnderlineSingle));
+    m_line.runs.push_back(spanOf(kRunDecoration, 30, 31, kNoKolor, kUnderlineSingle));
+    LineRun mark = spanOf(kRunMark, 20, 21);
+    mark.markClass = kMarkCharacter;
+    mark.markCode = 10;
+    m_line.runs.push_back(mark);
+    LineRun space = spanOf(kRunMark, 16, 17);
+    space.markClass = kMarkCharacter;
+    space.markCode = 32;
+    m_line.runs.push_back(space);
+
+    OrderLineRuns(&m_line, 10, 70);
+
+    const struct {
+        uint32_t kind;
+        int32_t first, limit;
+        float x, width;
+    } expected[] = {
+        // The red span over "ab  " is drawn over "ab" only.
+        {kRunBackground, 14, 16, 0, at(2)},
+        {kRunBackground, 18, 20, at(4), at(6) - at(4)},
+        {kRunTextSegment, 14, 20, 0, text.width},
+        {kRunDecoration, 14, 20, 0, at(6)},
+        {kRunMark, 20, 21, 60, 12},
+        {kRunMark, 16, 17, at(2), at(3) - at(2)},
+    };
+    ASSERT_EQ(m_line.runs.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const LineRun& run = m_line.runs[i];
+        EXPECT_EQ(run.kind, expected[i].kind) << i;
+        EXPECT_EQ(run.firstCp, expected[i].first) << i;
+        EXPECT_EQ(run.limitCp, expected[i].limit) << i;
+        EXPECT_FLOAT_EQ(run.x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(run.width, expected[i].width) << i;
+    }
+}
+
+TEST_F(LineXTest, FlowRunsFollowEachOtherAndTabsBecomeRelative) {
+    addText({{QStringLiteral("ab"), 14, 16}});
+    LineRun tab = spanOf(kRunTab, 16, 17);
+    tab.sequence = 2;
+    tab.x = 50; // the pen's x where the tab began
+    tab.width = 30;
+    m_line.runs.push_back(tab);
+    addObject(kRunPicture, 17, 25);
+    m_line.runs.back().sequence = 3;
+    LineRun prefix = spanOf(kRunTextSegment, -1, -1);
+    prefix.width = 7;
+    prefix.sequence = 0;
+    m_line.runs.insert(m_line.runs.begin(), prefix);
+    m_line.runs[1].sequence = 1;
+    m_line.nextCp = 18;
+    OrderLineRuns(&m_line, 10, 0);
+    ASSERT_EQ(m_line.runs.size(), 4u);
+    EXPECT_FLOAT_EQ(m_line.runs[0].x, 0);
+    EXPECT_FLOAT_EQ(m_line.runs[1].x, 7);
+    EXPECT_FLOAT_EQ(m_line.runs[2].x, 40);
+    EXPECT_FLOAT_EQ(m_line.runs[3].x, 7 + m_line.runs[1].width + 30);
 }
