@@ -1,4 +1,5 @@
 #include "FormattedLine.h"
+#include "LineAlignment.h"
 
 #include "EngineDocs.h"
 #include "FontNames.h"
@@ -100,7 +101,7 @@ TEST(FormattedLineTest, ParagraphMarkKindsAreSixToTen) {
 
 namespace {
 
-class LineXTest : public ::testing::Test {
+class LineRunsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFontNames();
@@ -151,7 +152,7 @@ protected:
 
 } // namespace
 
-TEST_F(LineXTest, ALineWithoutRunsKeepsRoomForItsMark) {
+TEST_F(LineRunsTest, ALineWithoutRunsKeepsRoomForItsMark) {
     const struct {
         uint32_t endKind;
         float right;
@@ -168,7 +169,7 @@ TEST_F(LineXTest, ALineWithoutRunsKeepsRoomForItsMark) {
     }
 }
 
-TEST_F(LineXTest, CpsMapThroughTextObjectsAndTheLineEnd) {
+TEST_F(LineRunsTest, CpsMapThroughTextObjectsAndTheLineEnd) {
     // A 20-point checkbox at 99, "Hello world" at cps 100-111, a 30-point
     // picture at 111, "ab" at 112-114.
     addObject(kRunCheckbox, 99, 20);
@@ -202,7 +203,7 @@ TEST_F(LineXTest, CpsMapThroughTextObjectsAndTheLineEnd) {
     }
 }
 
-TEST_F(LineXTest, AVariablesTextSpansItsOneCp) {
+TEST_F(LineRunsTest, AVariablesTextSpansItsOneCp) {
     addText({{QStringLiteral("Total "), 100, 106},
              {QStringLiteral("1,234"), 106, 107},
              {QStringLiteral(" kg"), 107, 110}});
@@ -213,7 +214,7 @@ TEST_F(LineXTest, AVariablesTextSpansItsOneCp) {
     EXPECT_FLOAT_EQ(right, position(0, 12));
 }
 
-TEST_F(LineXTest, PiecesPastTheFittedTextAreDropped) {
+TEST_F(LineRunsTest, PiecesPastTheFittedTextAreDropped) {
     // Only "aaa " fits; the piece of "bbbbbbbb" is dropped and a cp in it
     // maps to the end of the fitted text.
     LineRun& run =
@@ -239,7 +240,7 @@ LineRun spanOf(uint32_t kind, int32_t first, int32_t limit, Kolor fill = kNoKolo
 
 } // namespace
 
-TEST_F(LineXTest, SpansMergeAndLeaveOutTrailingWhiteSpace) {
+TEST_F(LineRunsTest, SpansMergeAndLeaveOutTrailingWhiteSpace) {
     // "ab  cd" at cps 14-20 with its paragraph mark at 20, laid out from
     // leftX 10 with the pen ending at 70.
     KorvelDocPtr doc = MakeDocument(QStringLiteral("ab  cd\n"));
@@ -295,7 +296,7 @@ TEST_F(LineXTest, SpansMergeAndLeaveOutTrailingWhiteSpace) {
     }
 }
 
-TEST_F(LineXTest, FlowRunsFollowEachOtherAndTabsBecomeRelative) {
+TEST_F(LineRunsTest, FlowRunsFollowEachOtherAndTabsBecomeRelative) {
     addText({{QStringLiteral("ab"), 14, 16}});
     LineRun tab = spanOf(kRunTab, 16, 17);
     tab.sequence = 2;
@@ -316,4 +317,57 @@ TEST_F(LineXTest, FlowRunsFollowEachOtherAndTabsBecomeRelative) {
     EXPECT_FLOAT_EQ(m_line.runs[1].x, 7);
     EXPECT_FLOAT_EQ(m_line.runs[2].x, 40);
     EXPECT_FLOAT_EQ(m_line.runs[3].x, 7 + m_line.runs[1].width + 30);
+}
+
+TEST_F(LineRunsTest, CentredAndRightAlignedLinesShareOutTheRoom) {
+    // 50 points of text followed by 10 points of spaces, right limit 200.
+    const struct {
+        uint32_t alignment;
+        float leftX;
+        float penX;
+    } cases[] = {{kAlignLeft, 0, 60}, {kAlignCentre, 75, 135}, {kAlignRight, 150, 200}};
+    for (const auto& c : cases) {
+        m_line.leftX = 0;
+        LinePen pen{60, 50};
+        AlignLine(&m_line, c.alignment, true, 200, &pen);
+        EXPECT_FLOAT_EQ(m_line.naturalRightX, 60) << c.alignment;
+        EXPECT_FLOAT_EQ(m_line.leftX, c.leftX) << c.alignment;
+        EXPECT_FLOAT_EQ(pen.x, c.penX) << c.alignment;
+    }
+}
+
+TEST_F(LineRunsTest, JustifiedTextAfterTheLastTabReachesTheRightLimit) {
+    addText({{QStringLiteral("before tab "), 10, 21}});
+    addObject(kRunTab, 21, 20);
+    addText({{QStringLiteral("one two "), 22, 30}});
+    addText({{QStringLiteral("three four "), 30, 41}});
+    const float before = m_line.runs[0].width;
+    const float first = m_line.runs[2].width;
+    const float second = m_line.runs[3].width;
+    const float trailing = m_line.runs[3].segment->trailingWhitespace;
+    const float innerTrailing = m_line.runs[2].segment->trailingWhitespace;
+    ASSERT_GT(trailing, 0);
+    ASSERT_GT(innerTrailing, 0);
+    const float gap = position(2, 4) - position(2, 3);
+    const float trimmed = before + 20 + first + second - trailing;
+    const float rightLimit = trimmed + 30;
+    LinePen pen{trimmed + trailing, trimmed};
+    AlignLine(&m_line, kAlignJustify, true, rightLimit, &pen);
+    EXPECT_FLOAT_EQ(pen.x, rightLimit);
+    EXPECT_FLOAT_EQ(pen.trimmedX, rightLimit);
+    EXPECT_FLOAT_EQ(m_line.runs[0].width, before);
+    const float total = first - innerTrailing + second - trailing;
+    EXPECT_FLOAT_EQ(m_line.runs[2].width, first + 30 * (first - innerTrailing) / total);
+    EXPECT_NEAR(before + 20 + m_line.runs[2].width + m_line.runs[3].width - trailing, rightLimit,
+                1e-3);
+    // The space between the words took the extra width.
+    const TypesetLine* line = m_line.runs[2].segment->line.get();
+    EXPECT_NEAR(line->offsetForStringIndex(4) - line->offsetForStringIndex(3),
+                30 * (first - innerTrailing) / total + gap, 0.01);
+    // A line that may not be justified stays as it is.
+    const float stretched = m_line.runs[3].width;
+    LinePen last{10, 10};
+    AlignLine(&m_line, kAlignJustify, false, 500, &last);
+    EXPECT_FLOAT_EQ(m_line.runs[3].width, stretched);
+    EXPECT_FLOAT_EQ(last.x, 10);
 }
