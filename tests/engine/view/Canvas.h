@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 
 #include <memory>
 
@@ -30,4 +31,20 @@ inline bool IsWhite(const QImage& image, int x, int y) {
 
 inline bool IsColor(const QImage& image, int x, int y, QRgb color) {
     return (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+}
+
+// The bounds of the device pixels that are not white (with greyOnly, only
+// the grey ones).
+inline QRect InkOf(const QImage& image, bool greyOnly = false) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const bool grey = qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+            if (p != qRgb(255, 255, 255) && (!greyOnly || grey)) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
 }

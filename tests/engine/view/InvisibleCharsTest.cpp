@@ -9,19 +9,6 @@
 
 namespace {
 
-// The device pixels that are not white.
-QRect inkOf(const QImage& image) {
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (!IsWhite(image, x, y)) {
-                ink |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return ink;
-}
-
 class InvisibleCharsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,7 +50,7 @@ TEST_F(InvisibleCharsTest, KnotMarkersShowTheirTextFromTheirCp) {
         const QImage end = draw(kMarkKnotEnd, 6, 0, zoom);
         const QImage variable = draw(kMarkSingleKnot, 16, 0, zoom);
         for (const QImage* image : {&begin, &end, &variable}) {
-            const QRect ink = inkOf(*image);
+            const QRect ink = InkOf(*image);
             ASSERT_FALSE(ink.isEmpty()) << zoom;
             EXPECT_GE(ink.left(), int(30 * zoom)) << zoom;
             EXPECT_LE(ink.left(), int(32 * zoom)) << zoom;
@@ -77,16 +64,16 @@ TEST_F(InvisibleCharsTest, KnotMarkersShowTheirTextFromTheirCp) {
 
 TEST_F(InvisibleCharsTest, SpacesAreCentredAndTabsStartAtTheirEdge) {
     for (const double zoom : {1.0, 1.5}) {
-        const QRect space = inkOf(draw(kMarkCharacter, 0x20, 30, zoom));
+        const QRect space = InkOf(draw(kMarkCharacter, 0x20, 30, zoom));
         ASSERT_FALSE(space.isEmpty());
         EXPECT_NEAR((space.left() + space.right() + 1) / 2.0, 45 * zoom, 1.5 * zoom) << zoom;
-        const QRect tab = inkOf(draw(0, 0, 30, zoom, kRunTab));
+        const QRect tab = InkOf(draw(0, 0, 30, zoom, kRunTab));
         ASSERT_FALSE(tab.isEmpty());
         EXPECT_NEAR(tab.left(), 30 * zoom, 1.5 * zoom) << zoom;
-        const QRect separator = inkOf(draw(kMarkCharacter, 0x2028, 0, zoom));
+        const QRect separator = InkOf(draw(kMarkCharacter, 0x2028, 0, zoom));
         ASSERT_FALSE(separator.isEmpty());
         EXPECT_NEAR(separator.left(), 30 * zoom, 2 * zoom) << zoom;
-        EXPECT_TRUE(inkOf(draw(kMarkCharacter, 'a', 10, zoom)).isEmpty()) << zoom;
+        EXPECT_TRUE(InkOf(draw(kMarkCharacter, 'a', 10, zoom)).isEmpty()) << zoom;
     }
 }
 

@@ -9,20 +9,6 @@
 
 namespace {
 
-QRect inkOf(const QImage& image, bool greyOnly = false) {
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const bool grey = qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
-            if (p != qRgb(255, 255, 255) && (!greyOnly || grey)) {
-                ink |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return ink;
-}
-
 class TextSegmentDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,22 +43,22 @@ protected:
 
 TEST_F(TextSegmentDrawingTest, TextSitsOnTheBaselineFromItsLeftEdge) {
     for (const double zoom : {1.0, 1.5}) {
-        const QRect ink = inkOf(draw(zoom));
+        const QRect ink = InkOf(draw(zoom));
         ASSERT_FALSE(ink.isEmpty()) << zoom;
         EXPECT_NEAR(ink.left(), 10 * zoom, 2 * zoom) << zoom;
         EXPECT_NEAR(ink.bottom() + 1, 16 * zoom, 1 * zoom) << zoom;
         m_run.segment->baselineOffset = 3; // lowered text
-        EXPECT_NEAR(inkOf(draw(zoom)).bottom() + 1, 19 * zoom, 1 * zoom) << zoom;
+        EXPECT_NEAR(InkOf(draw(zoom)).bottom() + 1, 19 * zoom, 1 * zoom) << zoom;
         m_run.segment->baselineOffset = 0;
     }
 }
 
 TEST_F(TextSegmentDrawingTest, AShadowFallsFourPointsRightAndDown) {
     for (const double zoom : {1.0, 1.5}) {
-        const QRect plain = inkOf(draw(zoom));
-        EXPECT_TRUE(inkOf(draw(zoom), true).isEmpty()) << zoom;
+        const QRect plain = InkOf(draw(zoom));
+        EXPECT_TRUE(InkOf(draw(zoom), true).isEmpty()) << zoom;
         m_run.shadow = 1;
-        const QRect shadow = inkOf(draw(zoom), true);
+        const QRect shadow = InkOf(draw(zoom), true);
         m_run.shadow = 0;
         ASSERT_FALSE(shadow.isEmpty()) << zoom;
         EXPECT_NEAR(shadow.right() - plain.right(), 4 * zoom, 1.5) << zoom;
@@ -82,9 +68,9 @@ TEST_F(TextSegmentDrawingTest, AShadowFallsFourPointsRightAndDown) {
 
 TEST_F(TextSegmentDrawingTest, PlainRunsLeaveOutPrefixText) {
     m_run.prefix = 1;
-    EXPECT_FALSE(inkOf(draw(1.0)).isEmpty());
+    EXPECT_FALSE(InkOf(draw(1.0)).isEmpty());
     m_line.flags = kFormatPlainRuns;
-    EXPECT_TRUE(inkOf(draw(1.0)).isEmpty());
+    EXPECT_TRUE(InkOf(draw(1.0)).isEmpty());
     m_run.prefix = 0;
-    EXPECT_FALSE(inkOf(draw(1.0)).isEmpty());
+    EXPECT_FALSE(InkOf(draw(1.0)).isEmpty());
 }
