@@ -208,3 +208,29 @@ TEST_F(StyleUpdate, ImportingReplacesTheDefinitionOfASameNamedStyle) {
     EXPECT_EQ(para.body.para.align, 1u);
     EXPECT_EQ(DocumentFault(destination.get()), "");
 }
+
+TEST_F(StyleUpdate, ChangingACharacterStyleKeepsItsRunsOwnBold) {
+    KorvelDocPtr doc = MakeDocument(QStringLiteral("one two\n"));
+    PropertyRecord italic = textOf(doc.get(), 0);
+    italic.body.chr.italic = 1;
+    const uint32_t emphasis = CreateStyle(doc.get(), QStringLiteral("Emphasis"), kUserStyleId, 0,
+                                          kNoStyle, italic, PropertyRecord{}, false);
+    ASSERT_FALSE(IsNone(emphasis));
+    PropertyRecord run = ownOf(doc.get(), emphasis);
+    run.body.chr.bold = 1;
+    ASSERT_TRUE(ApplyPropsToRange({doc.get(), kMainStart, kMainStart + 3}, run));
+
+    PropertyRecord underlined = ownOf(doc.get(), emphasis);
+    underlined.body.chr.underline = 1;
+    const StyleEntry entry = StyleEntryAt(doc.get(), emphasis);
+    ASSERT_TRUE(
+        UpdateStyle(doc.get(), emphasis, kCharGroup, entry, entry, underlined, PropertyRecord{}));
+
+    const PropertyRecord styled = charAt(doc.get(), kMainStart + 1);
+    EXPECT_EQ(styled.body.chr.style, emphasis);
+    EXPECT_EQ(styled.body.chr.bold, 1);
+    EXPECT_EQ(styled.body.chr.italic, 1);
+    EXPECT_EQ(styled.body.chr.underline, 1u);
+    EXPECT_EQ(charAt(doc.get(), kMainStart + 4).body.chr.underline, 0u);
+    EXPECT_EQ(DocumentFault(doc.get()), "");
+}
