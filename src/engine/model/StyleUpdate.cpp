@@ -205,28 +205,25 @@ bool updateStyle(KorvelDoc* doc, uint32_t index, uint32_t kind, const StyleEntry
     const PropertyRecord newChr = RecordOrEmpty(doc, entry.charProps);
     chain->push_back(index);
     for (uint32_t derived = 1; derived < doc->styles->count(); ++derived) {
-        const StyleEntry base = StyleEntryAt(doc, derived);
-        if (base.kind == kDeletedStyle || base.basedOn != index ||
+        const StyleEntry derivedEntry = StyleEntryAt(doc, derived);
+        if (derivedEntry.kind == kDeletedStyle || derivedEntry.basedOn != index ||
             std::find(chain->begin(), chain->end(), derived) != chain->end())
             continue;
-        PropertyRecord derivedOwn = RecordOrEmpty(doc, base.ownProps);
-        PropertyRecord derivedChr = RecordOrEmpty(doc, base.charProps);
-        if (normalText && base.kind == kCharGroup) {
+        PropertyRecord derivedOwn = RecordOrEmpty(doc, derivedEntry.ownProps);
+        PropertyRecord derivedChr = RecordOrEmpty(doc, derivedEntry.charProps);
+        if (normalText && derivedEntry.kind == kCharGroup) {
             if (!RebaseRecord(doc, derivedOwn, oldChr, newChr, &derivedOwn))
                 return false;
-        } else if (base.kind == kind && index != 0) {
+        } else if (derivedEntry.kind == kind) {
             if (!RebaseRecord(doc, derivedOwn, oldOwn, newOwn, &derivedOwn))
                 return false;
             if (kind == kParaGroup && !RebaseRecord(doc, derivedChr, oldChr, newChr, &derivedChr))
                 return false;
-        } else if (base.kind == kind && normalText) {
-            if (!RebaseRecord(doc, derivedOwn, oldOwn, newOwn, &derivedOwn) ||
-                !RebaseRecord(doc, derivedChr, oldChr, newChr, &derivedChr))
-                return false;
         } else {
             continue;
         }
-        if (!updateStyle(doc, derived, base.kind, base, base, derivedOwn, derivedChr, chain))
+        if (!updateStyle(doc, derived, derivedEntry.kind, derivedEntry, derivedEntry, derivedOwn,
+                         derivedChr, chain))
             return false;
     }
     chain->pop_back();
