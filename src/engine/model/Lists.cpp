@@ -5,7 +5,7 @@
 #include "KorvelDoc.h"
 #include "Pane.h"
 #include "Properties.h"
-#include "StyleText.h"
+#include "StyleUpdate.h"
 #include "Styles.h"
 
 #include <algorithm>
@@ -95,6 +95,13 @@ void rebuildLevels(KorvelDoc* doc, Pane* pane, MKArrayCP& cache, const KnotRecor
     }
     while (i < cache.count() && static_cast<uint32_t>(cache.cpAtIndex(i)) < end)
         cache.deleteEntryAtIndex(i);
+}
+
+// Moves the paragraph to list level `id` (0: Normal); the paragraph keeps
+// its own differences from the style it had.
+bool toListLevel(const DocRange& para, uint32_t id) {
+    const uint32_t index = id == 0 ? 0 : StyleIndexForStyleId(para.doc, id, true);
+    return !IsNone(index) && ApplyParaStyle(para, index);
 }
 
 } // namespace
@@ -235,7 +242,7 @@ void ChangeIndent(KorvelDoc* doc, uint32_t* cp, uint32_t limit, uint32_t selecti
                                 : style.id == kFirstListStyleId ? 0
                                                                 : style.id - 1;
             if (id != style.id) {
-                ForceRangeToStyleId(para, id);
+                toListLevel(para, id);
                 if (bound == kAnyListLevel) {
                     KnotRecord list;
                     if (FetchList(doc, para.start, &list, nullptr)) {
@@ -245,7 +252,7 @@ void ChangeIndent(KorvelDoc* doc, uint32_t* cp, uint32_t limit, uint32_t selecti
                 }
             }
         } else if (deeper) {
-            ForceRangeToStyleId(para, kFirstListStyleId);
+            toListLevel(para, kFirstListStyleId);
         }
         *cp = next;
     }

@@ -31,7 +31,7 @@ bool FetchList(KorvelDoc* doc, uint32_t cp, KnotRecord* knot, PropertyRecord* re
 // paragraph of another style made deeper becomes "list 1". At the top
 // (bound kAnyListLevel) each moved entry takes its sub-entries along; below
 // it the walk stops at an entry at or above `bound`. *cp ends where the
-// walk stopped. The new level's style replaces the paragraph's record.
+// walk stopped. A moved paragraph keeps its own differences from its style.
 inline constexpr uint32_t kAnyListLevel = 255;
 void ChangeIndent(KorvelDoc* doc, uint32_t* cp, uint32_t limit, uint32_t selectionLimit,
                   bool deeper, uint32_t bound);

@@ -1,5 +1,6 @@
 #include "NativeReader.h"
 
+#include "Bookmarks.h"
 #include "DocumentValidation.h"
 #include "DocumentVocabulary.h"
 #include "FontNames.h"
@@ -642,6 +643,11 @@ NativeReadResult finish(ReadState& state) {
         return damaged();
     if (state.doc->unknownKnotRead)
         removeUnknownKnots(state.doc);
+    // Files list only some bookmarks in their GUID table and never store
+    // the style list.
+    IdentifyBookmarks(state.doc);
+    if (!RebuildStyleList(state.doc))
+        return failed();
     return {true, std::nullopt};
 }
 

@@ -11,6 +11,7 @@
 #include "Properties.h"
 #include "RangeOps.h"
 #include "StyleText.h"
+#include "StyleUpdate.h"
 #include "Styles.h"
 #include "TextStore.h"
 
@@ -88,13 +89,17 @@ bool copyProperties(const DocRange& destination, const DocRange& source, bool pa
          k < sourceRuns.count() && static_cast<uint32_t>(sourceRuns.cpAtIndex(k)) < source.limit;
          ++k) {
         PropertyRecord record = recordAt(src, u32At(sourceRuns, k), group);
-        if (copiesStyles(dst, src) && !CopyStyle(dst, src, &record, newStyles))
-            return false;
+        const uint32_t from =
+            std::max(static_cast<uint32_t>(sourceRuns.cpAtIndex(k)), source.start);
+        if (copiesStyles(dst, src)) {
+            const uint32_t sourceStyle = RecordStyle(record);
+            if (!CopyStyle(dst, src, &record, newStyles) ||
+                !MakePropsRelative(dst, src, sourceStyle, from, source.limit, &record))
+                return false;
+        }
         const uint32_t index = IndexForProperties(dst, record);
         if (IsNone(index))
             return false;
-        const uint32_t from =
-            std::max(static_cast<uint32_t>(sourceRuns.cpAtIndex(k)), source.start);
         copied.emplace_back(from - source.start + ds, index);
     }
     const bool splitAtEnd = static_cast<int64_t>(de) < runs.maxCp() &&

@@ -6,6 +6,7 @@
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
+#include "StyleUpdate.h"
 #include "Styles.h"
 
 #include <cstring>
@@ -18,32 +19,12 @@ bool hasStyleField(uint32_t group) {
            group == kTableGroup || group == kListGroup;
 }
 
-uint16_t styleOf(const PropertyRecord& record) {
-    uint16_t style = 0;
-    std::memcpy(&style, record.body.bytes, sizeof(style));
-    return style;
-}
-
-void setStyleOf(PropertyRecord* record, uint32_t style) {
-    const auto value = static_cast<uint16_t>(style);
-    std::memcpy(record->body.bytes, &value, sizeof(value));
-}
-
 StyleEntry* entryOf(KorvelDoc* doc, uint32_t index) {
     return static_cast<StyleEntry*>(doc->styles->entryAtIndex(index));
 }
 
 bool isLive(const KorvelDoc* doc, uint32_t index) {
     return index < doc->styles->count() && StyleEntryAt(doc, index).kind != kDeletedStyle;
-}
-
-PropertyRecord recordOrEmpty(const KorvelDoc* doc, uint32_t index) {
-    PropertyRecord record{};
-    if (const PropertyRecord* stored = PropertiesAt(doc, index))
-        record = *stored;
-    else
-        record.group = kEmptyRecordGroup;
-    return record;
 }
 
 void resetCopyStates(KorvelDoc* doc) {
@@ -90,8 +71,28 @@ constexpr uint32_t kImporting = kNone - 1;
 
 } // namespace
 
+uint32_t RecordStyle(const PropertyRecord& record) {
+    uint16_t style = 0;
+    std::memcpy(&style, record.body.bytes, sizeof(style));
+    return style;
+}
+
+void SetRecordStyle(PropertyRecord* record, uint32_t style) {
+    const auto value = static_cast<uint16_t>(style);
+    std::memcpy(record->body.bytes, &value, sizeof(value));
+}
+
+PropertyRecord RecordOrEmpty(const KorvelDoc* doc, uint32_t index) {
+    PropertyRecord record{};
+    if (const PropertyRecord* stored = PropertiesAt(doc, index))
+        record = *stored;
+    else
+        record.group = kEmptyRecordGroup;
+    return record;
+}
+
 bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* record, bool* added) {
-    const uint32_t index = styleOf(*record);
+    const uint32_t index = RecordStyle(*record);
     if (index == 0)
         return true;
     if (!isLive(source, index))
@@ -104,7 +105,7 @@ bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* re
                                ? userStyleNamed(destination, name)
                                : StyleIndexForStyleId(destination, sourceEntry.id, false);
     if (!IsNone(found)) {
-        setStyleOf(record, found);
+        SetRecordStyle(record, found);
         return true;
     }
 
@@ -116,18 +117,18 @@ bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* re
         } else {
             PropertyRecord base{};
             base.group = StyleEntryAt(source, basedOn).kind;
-            setStyleOf(&base, basedOn);
+            SetRecordStyle(&base, basedOn);
             if (!CopyStyleCore(destination, source, &base, added)) {
                 entryOf(source, index)->copyState = kNoStyle;
                 return false;
             }
-            basedOn = styleOf(base);
+            basedOn = RecordStyle(base);
         }
     }
     const uint32_t next = CheckedStyleLink(source, sourceEntry.next).value_or(kNoStyle);
     const bool otherNext = next != index && next != kNoStyle;
-    const PropertyRecord own = recordOrEmpty(source, sourceEntry.ownProps);
-    const PropertyRecord chr = recordOrEmpty(source, sourceEntry.charProps);
+    const PropertyRecord own = RecordOrEmpty(source, sourceEntry.ownProps);
+    const PropertyRecord chr = RecordOrEmpty(source, sourceEntry.charProps);
     const uint32_t created = CreateStyle(destination, name, sourceEntry.id, basedOn,
                                          otherNext ? next : kNoStyle, own, chr, false);
     entryOf(source, index)->copyState = kNoStyle;
@@ -136,13 +137,13 @@ bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* re
     if (otherNext)
         entryOf(destination, created)->copyState = 0;
     *added = true;
-    setStyleOf(record, created);
+    SetRecordStyle(record, created);
     return true;
 }
 
 bool CopyStyle(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* record, bool* added) {
     if (destination->noStyleCopy || source->noStyleCopy || !hasStyleField(record->group) ||
-        styleOf(*record) == 0)
+        RecordStyle(*record) == 0)
         return true;
     const bool paragraph = record->group == kParaGroup;
     if (paragraph) {
@@ -168,14 +169,14 @@ bool CopyStyle(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* record
                     CheckedStyleLink(source, StyleEntryAt(source, next).basedOn).value_or(kNoStyle);
                 if (base != kNoStyle && isLive(source, base) &&
                     StyleEntryAt(source, base).kind == kParaGroup) {
-                    setStyleOf(&named, base);
+                    SetRecordStyle(&named, base);
                     if (!CopyStyleCore(destination, source, &named, added))
                         return false;
                 }
-                setStyleOf(&named, next);
+                SetRecordStyle(&named, next);
                 if (!CopyStyleCore(destination, source, &named, added))
                     return false;
-                mapped = styleOf(named);
+                mapped = RecordStyle(named);
             }
             StyleEntry* entry = entryOf(destination, i);
             entry->next = mapped;
@@ -202,8 +203,8 @@ uint32_t ImportStyle(KorvelDoc* destination, KorvelDoc* source, uint32_t sourceI
         basedOn = ImportStyle(destination, source, basedOn, map);
     if (IsNone(basedOn))
         basedOn = 0;
-    const PropertyRecord own = recordOrEmpty(source, entry.ownProps);
-    const PropertyRecord chr = recordOrEmpty(source, entry.charProps);
+    const PropertyRecord own = RecordOrEmpty(source, entry.ownProps);
+    const PropertyRecord chr = RecordOrEmpty(source, entry.charProps);
     const uint32_t next = CheckedStyleLink(source, entry.next).value_or(kNoStyle);
 
     QString name = source->styles->stringAtIndex(sourceIndex);
@@ -228,8 +229,18 @@ uint32_t ImportStyle(KorvelDoc* destination, KorvelDoc* source, uint32_t sourceI
             name = renamed(name);
         }
     }
-    if (IsNone(result))
+    if (IsNone(result)) {
         result = CreateStyle(destination, name, entry.id, basedOn, kNoStyle, own, chr, false);
+    } else if (destination != source) {
+        // The destination's style of that name takes the source's definition.
+        const StyleEntry oldEntry = StyleEntryAt(destination, result);
+        StyleEntry newEntry = oldEntry;
+        newEntry.basedOn = basedOn == result ? 0 : basedOn;
+        if (result == 0)
+            newEntry.basedOn = kNoStyle;
+        if (!UpdateStyle(destination, result, oldEntry.kind, newEntry, oldEntry, own, chr))
+            result = kNone;
+    }
     setMapValue(map, sourceIndex, result);
     if (IsNone(result) || entry.kind != kParaGroup || destination == source)
         return result;
@@ -252,7 +263,7 @@ uint32_t ForceRangeToStyleId(const DocRange& range, uint32_t id) {
     if (IsNone(index))
         return kNone;
     const StyleEntry entry = StyleEntryAt(doc, index);
-    PropertyRecord own = recordOrEmpty(doc, entry.ownProps);
+    PropertyRecord own = RecordOrEmpty(doc, entry.ownProps);
     Pane* pane = CurrentPane(doc);
     const uint8_t showHidden = pane->showHidden;
     if (id == kLinkStyleId) {
@@ -262,7 +273,7 @@ uint32_t ForceRangeToStyleId(const DocRange& range, uint32_t id) {
     bool ok = ApplyPropsToRange(range, own);
     pane->showHidden = showHidden;
     if (ok && entry.kind == kParaGroup) {
-        ok = ApplyPropsToRange(range, recordOrEmpty(doc, entry.charProps));
+        ok = ApplyPropsToRange(range, RecordOrEmpty(doc, entry.charProps));
         InvalListCache(range);
     }
     return ok ? 1 : 0;

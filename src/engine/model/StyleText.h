@@ -10,6 +10,14 @@
 
 class MKArray;
 
+// The style a record of a styled group names (its first field), and
+// setting it.
+uint32_t RecordStyle(const PropertyRecord& record);
+void SetRecordStyle(PropertyRecord* record, uint32_t style);
+// A copy of the stored record at `index`; an empty record of group 255
+// when there is none.
+PropertyRecord RecordOrEmpty(const KorvelDoc* doc, uint32_t index);
+
 // Maps the record's style from an index of `source` to one of
 // `destination`, creating the style there when it is missing (and, for a
 // paragraph style, the styles that follow it); `added` is set when a style
@@ -21,8 +29,9 @@ bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* re
 // into `destination`; `map` holds one u32 per source style, kNone until
 // that style is brought over. A clashing name of another kind is renamed
 // ("Body" → "Body1" → "Body2"; "Body9" → "Body91"). A destination style
-// of the same name and kind, or with the same built-in id, is taken as it
-// stands: its definition is not replaced. The destination index or kNone.
+// of the same name and kind, or with the same built-in id, takes the
+// source's definition, and the text of that style follows it. The
+// destination index or kNone.
 uint32_t ImportStyle(KorvelDoc* destination, KorvelDoc* source, uint32_t sourceIndex, MKArray* map);
 // Applies built-in style `id` (made when missing) to the range: its own
 // record, and for paragraph styles its character record too. The link

@@ -222,6 +222,28 @@ TEST_P(NativeReader, WithoutTheEngineSetUpNothingReads) {
 
 // Documents that must be refused as damaged: each breaks one rule that
 // later walks rely on.
+TEST_P(NativeReader, AReadDocumentListsItsBookmarksAndStyles) {
+    NativeDocParts parts = SoundDocument(QString(QChar(0)) + QStringLiteral("g") + QChar(1) +
+                                         QStringLiteral("b") + QChar(1));
+    AddKnots(&parts, Knot(15, "bookmark", "beg") + Knot(17, "bookmark", "mid") +
+                         Knot(19, "bookmark", "end"));
+    parts.format.replace(QStringLiteral("</styles>"),
+                         QStringLiteral("<style name=\"Mine\" type=\"char\"><prop>1</prop></style>"
+                                        "</styles>"));
+    const NativeReadResult result = read(parts);
+    ASSERT_TRUE(result.ok) << result.reason.value_or(QString()).toStdString();
+    ASSERT_EQ(m_doc->bookmarkGuids->count(), 1u);
+    uint32_t bookmark = kNone;
+    m_doc->bookmarkGuids->getEntry(&bookmark, 0);
+    EXPECT_EQ(bookmark, 0u);
+    EXPECT_EQ(m_doc->bookmarkGuids->stringAtIndex(0), QStringLiteral("g"));
+    const std::vector<uint32_t> expected{5000, 1, 5001, 5002, 5004, 5005};
+    std::vector<uint32_t> list(m_doc->styleList->count());
+    for (uint64_t i = 0; i < list.size(); ++i)
+        m_doc->styleList->getEntry(&list[i], i);
+    EXPECT_EQ(list, expected);
+}
+
 struct DamagedCase {
     const char* name;
     std::function<void(NativeDocParts*)> change;
