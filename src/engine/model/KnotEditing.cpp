@@ -13,34 +13,6 @@
 
 namespace {
 
-uint64_t firstAtOrAfter(const MKArrayCP& table, uint32_t cp) {
-    uint64_t lo = 0;
-    uint64_t hi = table.count();
-    while (lo < hi) {
-        const uint64_t mid = (lo + hi) / 2;
-        if (static_cast<int64_t>(table.cpAtIndex(mid)) < static_cast<int64_t>(cp))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-MKArrayCP* startTableFor(KorvelDoc* doc, uint32_t type) {
-    switch (type) {
-    case kBookmarkKnot:
-        return doc->bookmarkStarts.get();
-    case kChapterKnot:
-        return doc->chapterStarts.get();
-    case kListKnot:
-        return doc->listStarts.get();
-    case kTableKnot:
-        return doc->tableStarts.get();
-    default:
-        return nullptr;
-    }
-}
-
 // A new bookmark at `index` moves the GUID entries of later bookmarks up.
 void renumberGuidsFrom(KorvelDoc* doc, uint32_t index) {
     MKArrayString& guids = *doc->bookmarkGuids;
@@ -120,16 +92,16 @@ bool insertMarker(KorvelDoc* doc, uint32_t cp, uint32_t type, uint32_t kink, uin
     }
     if (!ReplaceRangeSimple({doc, cp, cp}, nullptr, &unit, 1))
         return false;
-    if (!doc->knots->insertEntry(&entry, firstAtOrAfter(*doc->knots, cp),
+    if (!doc->knots->insertEntry(&entry, FirstIndexAtOrAfter(*doc->knots, cp),
                                  static_cast<int32_t>(cp))) {
         ScopedEditFlag force(&EditingState::forceEdit);
         ReplaceRangeSimple({doc, cp, cp + 1}, nullptr, nullptr, 0);
         return false;
     }
-    MKArrayCP* starts = kink == kFirstKink ? startTableFor(doc, type) : nullptr;
+    MKArrayCP* starts = kink == kFirstKink ? KnotStartTable(doc, type) : nullptr;
     if (!starts)
         return true;
-    const uint64_t at = firstAtOrAfter(*starts, cp);
+    const uint64_t at = FirstIndexAtOrAfter(*starts, cp);
     if (!starts->insertEntry(nullptr, at, static_cast<int32_t>(cp)))
         return false;
     if (type == kBookmarkKnot)

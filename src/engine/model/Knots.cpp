@@ -363,3 +363,18 @@ void SetPropsOnKink(KorvelDoc* doc, uint32_t index, uint32_t propIndex) {
         ClearKnotRecord(doc->rowCache.get(), doc);
     }
 }
+
+MKArrayCP* KnotStartTable(KorvelDoc* doc, uint32_t type) {
+    switch (type) {
+    case kBookmarkKnot:
+        return doc->bookmarkStarts.get();
+    case kChapterKnot:
+        return doc->chapterStarts.get();
+    case kListKnot:
+        return doc->listStarts.get();
+    case kTableKnot:
+        return doc->tableStarts.get();
+    default:
+        return nullptr;
+    }
+}

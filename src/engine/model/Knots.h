@@ -8,6 +8,8 @@
 #include "EngineTypes.h"
 #include "KnotTypes.h"
 
+class MKArrayCP;
+
 #include <cstdint>
 
 // The payload of each entry of a document's knot table.
@@ -63,3 +65,6 @@ const KnotEntry& KnotEntryAt(const KorvelDoc* doc, uint64_t index);
 uint32_t KnotCpAt(const KorvelDoc* doc, uint64_t index);
 // The index of the entry exactly at cp; kNone when no marker sits there.
 uint32_t KnotIndexAtCp(const KorvelDoc* doc, uint32_t cp);
+// The start table kept for knots of `type` (bookmarks, chapters, lists and
+// tables); null for every other type.
+MKArrayCP* KnotStartTable(KorvelDoc* doc, uint32_t type);

@@ -29,13 +29,6 @@ uint32_t cacheValue(const MKArrayCP& cache, uint64_t index) {
     return value;
 }
 
-uint64_t firstAtOrAfter(const MKArrayCP& table, uint32_t cp) {
-    uint64_t i = 0;
-    while (i < table.count() && static_cast<int64_t>(table.cpAtIndex(i)) < cp)
-        ++i;
-    return i;
-}
-
 KnotEntry* firstMarkerEntry(KorvelDoc* doc, const KnotRecord& knot) {
     return static_cast<KnotEntry*>(doc->knots->entryAtIndex(knot.tableIndex));
 }
@@ -64,7 +57,7 @@ void rebuildLevels(KorvelDoc* doc, Pane* pane, MKArrayCP& cache, const KnotRecor
     const uint32_t first = list.range.start + 1;
     const uint32_t end = list.range.limit - 1;
     uint32_t walk = first;
-    uint64_t i = firstAtOrAfter(cache, walk);
+    uint64_t i = FirstIndexAtOrAfter(cache, walk);
     int mismatches = 0;
     while (walk < end) {
         if (mismatches == 0 && i < cache.count() &&
@@ -113,7 +106,7 @@ void InvalListCache(const DocRange& range) {
     MKArrayCP& cache = *doc->listNumberCache;
     uint32_t handledLimit = 0;
     const uint32_t invalid = kNone;
-    for (uint64_t i = firstAtOrAfter(cache, range.start);
+    for (uint64_t i = FirstIndexAtOrAfter(cache, range.start);
          i < cache.count() && static_cast<uint32_t>(cache.cpAtIndex(i)) < range.limit; ++i) {
         const auto cp = static_cast<uint32_t>(cache.cpAtIndex(i));
         KnotRecord list;
@@ -182,12 +175,12 @@ std::optional<QString> ListEntryMarker(KorvelDoc* doc, Pane* pane, MKArrayCP* ca
             const uint32_t first = list.range.start + 1;
             const uint32_t own = std::max(cp, first);
             bool covered = false;
-            for (uint64_t i = firstAtOrAfter(*cache, listBegin + 1);
+            for (uint64_t i = FirstIndexAtOrAfter(*cache, listBegin + 1);
                  i < cache->count() && static_cast<uint32_t>(cache->cpAtIndex(i)) <= own; ++i)
                 covered = true;
             if (renumberFlag(doc, list) || !covered)
                 rebuildLevels(doc, pane, *cache, list);
-            uint64_t index = firstAtOrAfter(*cache, own + 1);
+            uint64_t index = FirstIndexAtOrAfter(*cache, own + 1);
             if (index > 0)
                 --index;
             uint32_t current = level + 1;

@@ -4,6 +4,7 @@
 #include "DocumentValidation.h"
 #include "DocumentVocabulary.h"
 #include "FontNames.h"
+#include "Knots.h"
 #include "KorvelDoc.h"
 #include "LeadingInteger.h"
 #include "MKEncryption.h"
@@ -324,21 +325,6 @@ void setKnotValue(const MKXmlDecoder& decoder, KnotEntry* entry) {
     }
 }
 
-MKArrayCP* startTable(KorvelDoc* doc, uint32_t type) {
-    switch (type) {
-    case kBookmarkKnot:
-        return doc->bookmarkStarts.get();
-    case kChapterKnot:
-        return doc->chapterStarts.get();
-    case kListKnot:
-        return doc->listStarts.get();
-    case kTableKnot:
-        return doc->tableStarts.get();
-    default:
-        return nullptr;
-    }
-}
-
 bool readKnots(ReadState& state, MKXmlDecoder& decoder) {
     KorvelDoc* doc = state.doc;
     if (!state.lengthRead)
@@ -379,7 +365,7 @@ bool readKnots(ReadState& state, MKXmlDecoder& decoder) {
         if (entry.type == kVariableKnot) {
             doc->usedVariableTypes |= 1u << (uint32_t(entry.a) & 31);
         } else if (entry.kink == kFirstKink) {
-            if (MKArrayCP* starts = startTable(doc, entry.type)) {
+            if (MKArrayCP* starts = KnotStartTable(doc, entry.type)) {
                 if (!starts->insertEntry(nullptr, starts->count(), cp))
                     return false;
             }

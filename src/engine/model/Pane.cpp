@@ -138,6 +138,19 @@ uint32_t SafeIndexOfCp(const MKArrayCP& table, uint32_t cp, bool pastEndGivesCou
     return static_cast<uint32_t>(index);
 }
 
+uint64_t FirstIndexAtOrAfter(const MKArrayCP& table, uint32_t cp) {
+    uint64_t lo = 0;
+    uint64_t hi = table.count();
+    while (lo < hi) {
+        const uint64_t mid = (lo + hi) / 2;
+        if (table.cpAtIndex(mid) < static_cast<int64_t>(cp))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 void InvalText(const DocRange& range, bool backToParagraph) {
     KorvelDoc* doc = range.doc;
     if (!doc || !doc->window)

@@ -78,5 +78,7 @@ uint32_t FirstVisibleCp(KorvelDoc* doc);
 void InvalText(const DocRange& range, bool backToParagraph);
 // The index of the last entry of a cp table starting at or before cp (see Pane.cpp).
 uint32_t SafeIndexOfCp(const MKArrayCP& table, uint32_t cp, bool pastEndGivesCount);
+// The index of the first entry of a cp table at or after cp; the count when none.
+uint64_t FirstIndexAtOrAfter(const MKArrayCP& table, uint32_t cp);
 // The shared stand-in pane, for tests.
 Pane& FailsafePane();

@@ -13,19 +13,6 @@
 
 namespace {
 
-uint64_t firstAtOrAfter(const MKArrayCP& table, uint32_t cp) {
-    uint64_t lo = 0;
-    uint64_t hi = table.count();
-    while (lo < hi) {
-        const uint64_t mid = (lo + hi) / 2;
-        if (static_cast<int64_t>(table.cpAtIndex(mid)) < static_cast<int64_t>(cp))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
 uint32_t runValueAt(const MKArrayCP& runs, uint32_t cp) {
     uint32_t value = 0;
     runs.getEntry(&value, SafeIndexOfCp(runs, cp, false));
@@ -50,14 +37,14 @@ uint32_t SplitRuns(const DocRange& range, DocRange* out, bool paragraphs, uint32
     if (out)
         *out = range;
     MKArrayCP& runs = paragraphs ? *doc->paraRuns : *doc->charRuns;
-    uint64_t atLimit = firstAtOrAfter(runs, range.limit);
+    uint64_t atLimit = FirstIndexAtOrAfter(runs, range.limit);
     if (static_cast<int64_t>(range.limit) < runs.maxCp() &&
         !startsRun(runs, atLimit, range.limit)) {
         const uint32_t value = runValueAt(runs, range.limit);
         if (!runs.insertEntry(&value, atLimit, static_cast<int32_t>(range.limit)))
             return kNone;
     }
-    const uint64_t atStart = firstAtOrAfter(runs, range.start);
+    const uint64_t atStart = FirstIndexAtOrAfter(runs, range.start);
     if (!startsRun(runs, atStart, range.start)) {
         const uint32_t value = IsNone(index) ? runValueAt(runs, range.start) : index;
         if (!runs.insertEntry(&value, atStart, static_cast<int32_t>(range.start)))

@@ -75,27 +75,10 @@ void shiftFrom(MKArrayCP& table, uint64_t index, int64_t delta) {
         table.replaceCp(static_cast<int32_t>(table.cpAtIndex(i) + delta), i);
 }
 
-// The first entry at or after cp (the terminal when none).
-uint64_t firstAtOrAfter(const MKArrayCP& table, uint32_t cp) {
-    const uint64_t count = table.count();
-    if (count == 0 || static_cast<int64_t>(table.cpAtIndex(0)) >= cp)
-        return 0;
-    uint64_t lo = 0;
-    uint64_t hi = count;
-    while (lo < hi) {
-        const uint64_t mid = (lo + hi) / 2;
-        if (static_cast<int64_t>(table.cpAtIndex(mid)) < static_cast<int64_t>(cp))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
 // Deletes the entries at [start, limit - 1]; answers their count and first index.
 uint64_t deleteWithin(MKArrayCP& table, uint32_t start, uint32_t limit, uint64_t* first,
                       bool keepFirst = false) {
-    uint64_t i = firstAtOrAfter(table, start);
+    uint64_t i = FirstIndexAtOrAfter(table, start);
     if (keepFirst && i == 0)
         i = 1;
     uint64_t j = i;
@@ -110,7 +93,7 @@ uint64_t deleteWithin(MKArrayCP& table, uint32_t start, uint32_t limit, uint64_t
 
 // Shifts the entries after start (at it too) and the terminal by delta.
 void shiftAfter(MKArrayCP& table, uint32_t start, int64_t delta) {
-    shiftFrom(table, firstAtOrAfter(table, start), delta);
+    shiftFrom(table, FirstIndexAtOrAfter(table, start), delta);
 }
 
 uint32_t renumberedGuid(uint32_t value, uint64_t first, uint64_t deleted) {
@@ -179,14 +162,14 @@ void invalidateListAt(KorvelDoc* doc, uint32_t cp, bool atLimit) {
     MKArrayCP& cache = *doc->listNumberCache;
     const uint32_t invalid = kNone;
     if (atLimit) {
-        const uint64_t i = firstAtOrAfter(cache, cp);
+        const uint64_t i = FirstIndexAtOrAfter(cache, cp);
         if (i < cache.count() && static_cast<uint32_t>(cache.cpAtIndex(i)) == cp)
             cache.replaceEntryAtIndex(i, &invalid);
         else
             cache.insertEntry(&invalid, i, static_cast<int32_t>(cp));
         return;
     }
-    const uint64_t i = firstAtOrAfter(cache, cp);
+    const uint64_t i = FirstIndexAtOrAfter(cache, cp);
     if (i > 0)
         cache.replaceEntryAtIndex(i - 1, &invalid);
 }
@@ -211,7 +194,7 @@ uint32_t runValue(const MKArrayCP& runs, uint64_t index) {
 // takes the run before it), later runs shift, the first run stays at cp 0,
 // and runs after the one holding start that carry its record merge into it.
 void adjustPropIndexes(MKArrayCP& runs, uint32_t start, uint32_t limit, int64_t delta) {
-    const uint64_t first = firstAtOrAfter(runs, start);
+    const uint64_t first = FirstIndexAtOrAfter(runs, start);
     uint64_t end = first;
     while (end < runs.count() && static_cast<int64_t>(runs.cpAtIndex(end)) <= limit)
         ++end;
@@ -224,7 +207,7 @@ void adjustPropIndexes(MKArrayCP& runs, uint32_t start, uint32_t limit, int64_t 
         if (end - 1 > first)
             runs.deleteEntries(end - 1 - first, first);
     }
-    shiftFrom(runs, firstAtOrAfter(runs, limit), delta);
+    shiftFrom(runs, FirstIndexAtOrAfter(runs, limit), delta);
     if (runs.count() > 0 && runs.cpAtIndex(0) != 0)
         runs.replaceCp(0, 0);
     const uint64_t holding = SafeIndexOfCp(runs, start, false);

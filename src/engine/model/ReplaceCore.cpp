@@ -21,19 +21,6 @@
 
 namespace {
 
-uint64_t firstAtOrAfter(const MKArrayCP& table, uint32_t cp) {
-    uint64_t lo = 0;
-    uint64_t hi = table.count();
-    while (lo < hi) {
-        const uint64_t mid = (lo + hi) / 2;
-        if (static_cast<int64_t>(table.cpAtIndex(mid)) < static_cast<int64_t>(cp))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
 uint32_t u32At(const MKArrayCP& table, uint64_t index) {
     uint32_t value = 0;
     table.getEntry(&value, index);
@@ -102,12 +89,13 @@ bool copyProperties(const DocRange& destination, const DocRange& source, bool pa
             return false;
         copied.emplace_back(from - source.start + ds, index);
     }
-    const bool splitAtEnd = static_cast<int64_t>(de) < runs.maxCp() &&
-                            (firstAtOrAfter(runs, de) >= runs.count() ||
-                             static_cast<uint32_t>(runs.cpAtIndex(firstAtOrAfter(runs, de))) != de);
+    const bool splitAtEnd =
+        static_cast<int64_t>(de) < runs.maxCp() &&
+        (FirstIndexAtOrAfter(runs, de) >= runs.count() ||
+         static_cast<uint32_t>(runs.cpAtIndex(FirstIndexAtOrAfter(runs, de))) != de);
     const uint32_t valueAtEnd = u32At(runs, SafeIndexOfCp(runs, de, false));
-    const uint64_t first = firstAtOrAfter(runs, ds);
-    const uint64_t removed = firstAtOrAfter(runs, de) - first;
+    const uint64_t first = FirstIndexAtOrAfter(runs, ds);
+    const uint64_t removed = FirstIndexAtOrAfter(runs, de) - first;
     const uint64_t wanted = copied.size() + (splitAtEnd ? 1 : 0);
     if (wanted > removed) {
         if (!runs.insertEntries(wanted - removed, first))
@@ -125,21 +113,6 @@ bool copyProperties(const DocRange& destination, const DocRange& source, bool pa
         runs.replaceEntryAtIndex(i, &valueAtEnd);
     }
     return true;
-}
-
-MKArrayCP* startTableFor(KorvelDoc* doc, uint32_t type) {
-    switch (type) {
-    case kBookmarkKnot:
-        return doc->bookmarkStarts.get();
-    case kChapterKnot:
-        return doc->chapterStarts.get();
-    case kListKnot:
-        return doc->listStarts.get();
-    case kTableKnot:
-        return doc->tableStarts.get();
-    default:
-        return nullptr;
-    }
 }
 
 // The bookmark index a GUID-table value refers to (a mark encodes one); kNone for none.
@@ -195,7 +168,7 @@ bool copyKnots(KorvelDoc* dst, uint32_t destinationCp, const DocRange& source, b
     KorvelDoc* src = source.doc;
     std::map<int32_t, uint32_t> pictureMap;
     const MKArrayCP& knots = *src->knots;
-    for (uint64_t k = firstAtOrAfter(knots, source.start);
+    for (uint64_t k = FirstIndexAtOrAfter(knots, source.start);
          k < knots.count() && static_cast<uint32_t>(knots.cpAtIndex(k)) < source.limit; ++k) {
         KnotEntry entry = KnotEntryAt(src, k);
         if (!IsNone(entry.propIndex)) {
@@ -228,18 +201,18 @@ bool copyKnots(KorvelDoc* dst, uint32_t destinationCp, const DocRange& source, b
         }
         if (entry.type == kVariableKnot && entry.a >= 0 && entry.a < 32)
             dst->usedVariableTypes |= 1u << entry.a;
-        if (!dst->knots->insertEntry(&entry, firstAtOrAfter(*dst->knots, cp),
+        if (!dst->knots->insertEntry(&entry, FirstIndexAtOrAfter(*dst->knots, cp),
                                      static_cast<int32_t>(cp)))
             return false;
-        MKArrayCP* starts = entry.kink == kFirstKink ? startTableFor(dst, entry.type) : nullptr;
+        MKArrayCP* starts = entry.kink == kFirstKink ? KnotStartTable(dst, entry.type) : nullptr;
         if (!starts)
             continue;
-        const uint64_t at = firstAtOrAfter(*starts, cp);
+        const uint64_t at = FirstIndexAtOrAfter(*starts, cp);
         if (!starts->insertEntry(nullptr, at, static_cast<int32_t>(cp)))
             return false;
         if (entry.type == kBookmarkKnot) {
-            const uint64_t sourceIndex =
-                firstAtOrAfter(*src->bookmarkStarts, static_cast<uint32_t>(knots.cpAtIndex(k)));
+            const uint64_t sourceIndex = FirstIndexAtOrAfter(
+                *src->bookmarkStarts, static_cast<uint32_t>(knots.cpAtIndex(k)));
             enterBookmarkGuid(dst, static_cast<uint32_t>(at),
                               BookmarkGuid(src, static_cast<uint32_t>(sourceIndex)));
         }
@@ -251,7 +224,7 @@ bool copyKnots(KorvelDoc* dst, uint32_t destinationCp, const DocRange& source, b
 // bookmarks' GUIDs, then gives clashing copied bookmarks new GUIDs.
 void repairBookmarks(KorvelDoc* dst, KorvelDoc* src, DocRange* work) {
     MKArrayString& guids = *dst->bookmarkGuids;
-    for (uint64_t k = firstAtOrAfter(*dst->knots, work->start);
+    for (uint64_t k = FirstIndexAtOrAfter(*dst->knots, work->start);
          k < dst->knots->count() && static_cast<uint32_t>(dst->knots->cpAtIndex(k)) < work->limit;
          ++k) {
         auto* entry = static_cast<KnotEntry*>(dst->knots->entryAtIndex(k));
