@@ -660,7 +660,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                     continue;
                 const int slot = decoder.key() - kSlotKeyBase;
                 if (slot >= 0 && slot < kJournalFieldCount) {
-                    entry->setValue(decoder.value(), slot);
+                    entry->setValue(decoder.takeValue(), slot);
                 } else if (slot == kEntryWeather) {
                     entry->setWeatherMask(uint64_t(decoder.longValue()));
                 } else if (slot == kEntryImage && pictures) {

@@ -77,16 +77,19 @@ const std::optional<QString>& PimDateEntry::storedValue(int field) const {
     return fieldValues_[size_t(field)];
 }
 
-void PimDateEntry::setValue(const QString& value, int field) {
+void PimDateEntry::setValue(QString value, int field) {
     if (field < 0 || field >= kJournalFieldCount)
         return;
-    // The value is shared straight into its slot: reading a journal sets
-    // every value, and each further copy would cost a count up and down.
     const bool stored = !value.isEmpty();
+    // Fields whose "x" becomes a check mark have no completion list.
+    if (stored)
+        addCompletion(value, field);
+    // The value moves into its slot: reading a journal sets every value, and
+    // each further copy would cost a count up and down.
     switch (field) {
     case kFieldAnniversaries:
         if (stored)
-            g_anniversaries.insert(dayIndex_ % 10000, value);
+            g_anniversaries.insert(dayIndex_ % 10000, std::move(value));
         else
             g_anniversaries.remove(dayIndex_ % 10000);
         break;
@@ -100,15 +103,12 @@ void PimDateEntry::setValue(const QString& value, int field) {
                  value.compare(QStringLiteral("x"), Qt::CaseInsensitive) == 0)
             slot = g_checkmark;
         else
-            slot = value;
+            slot = std::move(value);
         break;
     }
     }
     const uint32_t bit = 1u << field;
     fieldMask_ = stored ? fieldMask_ | bit : fieldMask_ & ~bit;
-    // Fields whose "x" becomes a check mark have no completion list.
-    if (stored)
-        addCompletion(value, field);
 }
 
 void PimDateEntry::addCompletion(const QString& value, int field) const {
