@@ -8,6 +8,7 @@
 #include "JournalState.h"
 #include "LeadingInteger.h"
 #include "MKMemory.h"
+#include "MKOrderedPieces.h"
 #include "MKUndoManager.h"
 #include "MKXmlDecoder.h"
 #include "MKXmlEncoder.h"
@@ -359,24 +360,27 @@ bool movePicture(const QString& picture, const QString& destination, QString* er
     return true;
 }
 
-// The file name the entry's "image" element holds, after moving a picture
-// from outside into the "Pictures" folder; none when the move failed.
-std::optional<QString> storedPictureName(PimDateEntry& entry) {
+// Moves an entry's picture from outside into the "Pictures" folder; a
+// picture that could not be moved stays where it is, and its entry is saved
+// without it.
+void movePictureIntoFolder(PimDateEntry& entry) {
     const QString picture = *entry.imagePath();
-    if (!isInPicturesFolder(picture)) {
-        const QString destination = pictureDestination(entry, picture);
-        QString error;
-        if (!movePicture(picture, destination, &error)) {
-            LogString(
-                QStringLiteral("Can't move image %1 to %2: %3").arg(picture, destination, error));
-            return std::nullopt;
-        }
-        entry.setImagePath(destination);
+    if (isInPicturesFolder(picture))
+        return;
+    const QString destination = pictureDestination(entry, picture);
+    QString error;
+    if (!movePicture(picture, destination, &error)) {
+        LogString(
+            QStringLiteral("Can't move image %1 to %2: %3").arg(picture, destination, error));
+        return;
     }
-    return QFileInfo(*entry.imagePath()).fileName();
+    entry.setImagePath(destination);
 }
 
-void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
+// Writes an entry from what it holds; its picture has been moved into the
+// "Pictures" folder before. Reads only, so that several entries can be
+// written at once on different threads.
+void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
     encoder.addAttribute(QStringLiteral("date"), entry.dayIndex());
     const QString entryTag = QStringLiteral("entry");
     encoder.openTag(entryTag);
@@ -400,10 +404,9 @@ void writeEntry(MKXmlEncoder& encoder, PimDateEntry& entry) {
     }
     if (entry.weatherMask() != 0)
         encoder.addTag(slotTag(kEntryWeather), int64_t(entry.weatherMask()));
-    if (entry.imagePath()) {
-        if (const std::optional<QString> name = storedPictureName(entry))
-            encoder.addTag(slotTag(kEntryImage), name);
-    }
+    if (const std::optional<QString>& picture = entry.imagePath();
+        picture && isInPicturesFolder(*picture))
+        encoder.addTag(slotTag(kEntryImage), picture->mid(g_picturesPath.size() + 1));
     encoder.closeTag(entryTag);
 }
 
@@ -468,13 +471,17 @@ void deleteUnusedPictures() {
 
 namespace {
 
-// The text handed on at a time while it is written into a file: large enough
-// for few system calls, small enough to stay in the processor's cache.
-constexpr qsizetype kPieceBytes = 256 * 1024;
+// The entries written as one piece, on one thread, and handed on at a time
+// while the text is written into a file: about 200 KB, large enough for few
+// system calls, small enough to stay in the processor's cache.
+constexpr uint64_t kEntriesPerPiece = 512;
+// The room a piece's writer starts with.
+constexpr uint64_t kPieceRoom = 320 * 1024;
 
-// Writes the journal's document. With a writer, the text is handed to it a
-// piece at a time as it is made, and the encoder keeps no more than a piece;
-// making it stops when the writer fails.
+// Writes the journal's document. The entries are written a piece at a time
+// on several threads and put in in their order; with a writer each piece is
+// handed to it as it is put in, and the encoder keeps no more than a piece.
+// Making it stops when the writer fails.
 void writeJournal(MKXmlEncoder& encoder, const PieceWriter* write) {
     const DateEntryList& entries = dateEntries();
     bool writing = true;
@@ -511,16 +518,35 @@ void writeJournal(MKXmlEncoder& encoder, const PieceWriter* write) {
     writeList(encoder, QStringLiteral("acronyms"), QStringLiteral("acronym"),
               QStringLiteral("name"), acronyms);
 
+    // Moving pictures changes entries and files, so it is done here, in the
+    // entries' order, before the entries are written on other threads.
+    for (const auto& entry : entries) {
+        if (entry->imagePath())
+            movePictureIntoFolder(*entry);
+    }
     const QString entriesTag = QStringLiteral("entries");
     encoder.openTag(entriesTag);
-    for (const auto& entry : entries) {
-        writeEntry(encoder, *entry);
-        if (write && encoder.utf8().size() >= kPieceBytes) {
-            handOn();
-            if (!writing)
-                return;
-        }
-    }
+    const uint64_t count = entries.count();
+    // The threads start their pieces from this writer, which stays as it is
+    // while the encoder goes on.
+    const MKXmlEncoder children = encoder.createForChildren();
+    const auto makePiece = [&](qsizetype piece) {
+        MKXmlEncoder part = children.createForChildren(kPieceRoom);
+        const uint64_t end = std::min(count, uint64_t(piece + 1) * kEntriesPerPiece);
+        for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index)
+            writeEntry(part, entries.at(index));
+        return part.utf8();
+    };
+    const bool complete =
+        MakePiecesInOrder(qsizetype((count + kEntriesPerPiece - 1) / kEntriesPerPiece), makePiece,
+                          [&](QByteArray&& piece) {
+                              encoder.appendChildren(std::move(piece));
+                              if (write)
+                                  handOn();
+                              return writing;
+                          });
+    if (!complete)
+        return;
     encoder.closeTag(entriesTag);
     encoder.closeTag(journalTag);
     if (write)
@@ -567,7 +593,7 @@ bool SaveJournal(QString* failure) {
             write(enciphered->constData(), size_t(enciphered->size()));
             return;
         }
-        MKXmlEncoder encoder(uint64_t(kPieceBytes) * 2);
+        MKXmlEncoder encoder(kPieceRoom);
         writeJournal(encoder, &write);
     };
     const QFileInfo current(g_databasePath);
@@ -663,7 +689,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                     continue;
                 const int slot = decoder.key() - kSlotKeyBase;
                 if (slot >= 0 && slot < kJournalFieldCount) {
-                    entry->setValue(decoder.value(), slot);
+                    entry->setValue(decoder.takeValue(), slot);
                 } else if (slot == kEntryWeather) {
                     entry->setWeatherMask(uint64_t(decoder.longValue()));
                 } else if (slot == kEntryImage && pictures) {

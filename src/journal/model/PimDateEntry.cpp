@@ -77,35 +77,38 @@ const std::optional<QString>& PimDateEntry::storedValue(int field) const {
     return fieldValues_[size_t(field)];
 }
 
-void PimDateEntry::setValue(const QString& value, int field) {
+void PimDateEntry::setValue(QString value, int field) {
     if (field < 0 || field >= kJournalFieldCount)
         return;
-    std::optional<QString> stored;
-    if (!value.isEmpty())
-        stored = value;
+    const bool stored = !value.isEmpty();
+    // Fields whose "x" becomes a check mark have no completion list.
+    if (stored)
+        addCompletion(value, field);
+    // The value moves into its slot: reading a journal sets every value, and
+    // each further copy would cost a count up and down.
     switch (field) {
     case kFieldAnniversaries:
         if (stored)
-            g_anniversaries.insert(dayIndex_ % 10000, *stored);
+            g_anniversaries.insert(dayIndex_ % 10000, std::move(value));
         else
             g_anniversaries.remove(dayIndex_ % 10000);
         break;
     case kFieldDate:
         break;
-    case kFieldExercise:
-    case kFieldFun:
-        if (stored && stored->compare(QStringLiteral("x"), Qt::CaseInsensitive) == 0)
-            stored = g_checkmark;
-        fieldValues_[size_t(field)] = stored;
+    default: {
+        std::optional<QString>& slot = fieldValues_[size_t(field)];
+        if (!stored)
+            slot.reset();
+        else if ((field == kFieldExercise || field == kFieldFun) &&
+                 value.compare(QStringLiteral("x"), Qt::CaseInsensitive) == 0)
+            slot = g_checkmark;
+        else
+            slot = std::move(value);
         break;
-    default:
-        fieldValues_[size_t(field)] = stored;
-        break;
+    }
     }
     const uint32_t bit = 1u << field;
     fieldMask_ = stored ? fieldMask_ | bit : fieldMask_ & ~bit;
-    if (stored)
-        addCompletion(*stored, field);
 }
 
 void PimDateEntry::addCompletion(const QString& value, int field) const {

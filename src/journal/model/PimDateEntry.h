@@ -35,7 +35,7 @@ public:
     const std::optional<QString>& storedValue(int field) const;
     // Stores a value (empty text clears the field) for fields 0-23; other
     // numbers are ignored. Keeps the field mask and completion lists current.
-    void setValue(const QString& value, int field);
+    void setValue(QString value, int field);
     // Fills an empty field; adds "; text" to a Books, Movies or Videos value.
     void appendValue(const QString& value, int field);
 

@@ -60,6 +60,8 @@ public:
     int64_t level() const { return m_level; }
     // The current element's text; a null string when it had none.
     const QString& value() const { return m_value; }
+    // The same, moved out to the caller; value() is null afterwards.
+    QString takeValue() { return std::move(m_value); }
     bool endTag() const { return m_endTag; }
     bool startTag() const { return m_startTag; }
     // The current tag's attributes; a name written twice keeps its last value.

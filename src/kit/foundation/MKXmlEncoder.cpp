@@ -277,6 +277,15 @@ MKXmlEncoder MKXmlEncoder::createForSvg() {
     return writer;
 }
 
+MKXmlEncoder MKXmlEncoder::createForChildren(uint64_t capacity) const {
+    MKXmlEncoder writer(capacity);
+    // Without the declaration, keeping the room reserved.
+    writer.m_xml.truncate(0);
+    writer.m_level = m_level;
+    writer.m_empty = false;
+    return writer;
+}
+
 void MKXmlEncoder::addAttribute(const QString& name, int32_t number) {
     const Digits digits(number);
     char* out = Extend(m_attributes, name.size() * kMostBytes + digits.view().size() + 4);
@@ -384,6 +393,18 @@ void MKXmlEncoder::closeTag(const QString& tag) {
     out = PutText(out, tag);
     out = Put(out, ">\n");
     Finish(m_xml, out);
+}
+
+void MKXmlEncoder::appendChildren(QByteArray&& text) {
+    if (text.isEmpty())
+        return;
+    // Taken over whole when nothing waits before it, as after drain().
+    if (m_xml.isEmpty())
+        m_xml = std::move(text);
+    else
+        m_xml += text;
+    m_pendingChild = false;
+    m_empty = false;
 }
 
 void MKXmlEncoder::drain(const std::function<void(const char* data, size_t size)>& sink) {

@@ -20,6 +20,10 @@ public:
     explicit MKXmlEncoder(uint64_t capacity = 0);
     // A writer for SVG: no declaration; the first element declares the SVG namespace.
     static MKXmlEncoder createForSvg();
+    // A writer of elements that go inside this writer's open element, made
+    // apart from it (on another thread, say) and put in with appendChildren();
+    // `capacity` as above.
+    MKXmlEncoder createForChildren(uint64_t capacity = 0) const;
 
     // Queues an attribute for the next element written.
     void addAttribute(const QString& name, int32_t number);
@@ -38,6 +42,9 @@ public:
     void addTag(const QString& tag, const std::optional<QString>& string);
     // Ends the element opened last; the caller passes its name.
     void closeTag(const QString& tag);
+    // Puts in the text of a writer made by createForChildren() as the next
+    // children of the open element.
+    void appendChildren(QByteArray&& text);
 
     // The text written so far, as the bytes of a file and as a string.
     const QByteArray& utf8() const { return m_xml; }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
@@ -252,6 +253,22 @@ TEST_F(JournalSaving, TextWrittenAsItIsMadeIsTheWholeText) {
     ASSERT_GT(whole.size(), 3 << 18) << "several pieces";
     ASSERT_TRUE(SaveJournal());
     EXPECT_EQ(ReadFileBytes(g_databasePath), whole);
+}
+
+TEST_F(JournalSaving, EntriesMadeInPiecesAreWrittenOnceEachInOrder) {
+    GenerateJournal(5, 4);
+    ASSERT_TRUE(SaveJournal());
+    const QString text = QString::fromUtf8(ReadFileBytes(g_databasePath));
+    QList<int32_t> written;
+    static const QRegularExpression entryStart(QStringLiteral("\n\t\t<entry date=\"(\\d+)\">"));
+    for (const QRegularExpressionMatch& match : entryStart.globalMatch(text))
+        written.append(match.captured(1).toInt());
+    QList<int32_t> days;
+    for (const auto& entry : dateEntries())
+        days.append(entry->dayIndex());
+    ASSERT_GT(days.size(), 1500) << "several pieces";
+    EXPECT_EQ(written, days);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\t\t</entry>\n\t</entries>\n</journal>\n")));
 }
 
 TEST_F(JournalSaving, FailedWriteStopsTheTextBeingMade) {

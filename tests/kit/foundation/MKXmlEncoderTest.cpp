@@ -69,6 +69,48 @@ TEST(XmlEncoder, TextHandedOnInPiecesIsTheWholeText) {
     EXPECT_EQ(inserting.xml(), kDeclaration + QStringLiteral("<a>\n\t<b>1</b>\n\t<c>2</c>\n"));
 }
 
+TEST(XmlEncoder, ChildrenWrittenApartAreTheTextWrittenInPlace) {
+    // The children of "entries" in parts of one to three elements, or none;
+    // each part is written by its own writer and put in, the drained writer
+    // taking over a part whole.
+    const QList<QStringList> cases = {{}, {"a"}, {"a", "b & c", "d"}, {"é", "f", "g", "h", "<i>"}};
+    for (const QStringList& children : cases) {
+        for (const bool drained : {false, true}) {
+            MKXmlEncoder inPlace;
+            MKXmlEncoder apart;
+            QByteArray handedOn;
+            const auto collect = [&](const char* data, size_t size) {
+                handedOn.append(data, qsizetype(size));
+            };
+            for (MKXmlEncoder* writer : {&inPlace, &apart}) {
+                writer->openTag(QStringLiteral("journal"));
+                writer->openTag(QStringLiteral("entries"));
+            }
+            for (const QString& child : children)
+                inPlace.addTag(QStringLiteral("entry"), child);
+            for (qsizetype first = 0; first < children.size(); first += 3) {
+                MKXmlEncoder part = apart.createForChildren(256);
+                for (const QString& child : children.mid(first, 3))
+                    part.addTag(QStringLiteral("entry"), child);
+                if (drained)
+                    apart.drain(collect);
+                apart.appendChildren(QByteArray(part.utf8()));
+            }
+            apart.appendChildren(QByteArray(apart.createForChildren().utf8()));
+            for (MKXmlEncoder* writer : {&inPlace, &apart}) {
+                writer->closeTag(QStringLiteral("entries"));
+                writer->closeTag(QStringLiteral("journal"));
+            }
+            EXPECT_EQ(handedOn + apart.utf8(), inPlace.utf8()) << children.join(u'|').toStdString();
+        }
+    }
+    MKXmlEncoder empty;
+    empty.openTag(QStringLiteral("entries"));
+    empty.appendChildren(QByteArray(empty.createForChildren().utf8()));
+    empty.closeTag(QStringLiteral("entries"));
+    EXPECT_EQ(empty.xml(), kDeclaration + QStringLiteral("<entries></entries>\n"));
+}
+
 TEST(XmlEncoder, NestedContainersAreIndentedWithTabs) {
     MKXmlEncoder writer;
     writer.openTag(QStringLiteral("journal"));

@@ -1,0 +1,132 @@
+#include "MKOrderedPieces.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// More threads than this gain little: handing on, not making, takes the
+// time then.
+constexpr unsigned kMostWorkers = 3;
+
+// The pieces the workers made ahead. The calling thread never waits for a
+// worker: a piece not made yet when its turn comes is made there and then,
+// and a worker's copy of it, should one come later, is dropped. On a busy
+// processor, where a worker may not run for a while, the making is then no
+// slower than on one thread.
+class PieceQueue {
+public:
+    PieceQueue(qsizetype count, qsizetype ahead, const std::function<QByteArray(qsizetype)>& make)
+        : m_made(size_t(count)), m_count(count), m_ahead(ahead), m_make(make) {}
+
+    // A worker's loop: makes the next piece no thread has begun while there
+    // is one within reach of the piece handed on.
+    void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stopped || m_next >= m_count || inReach(); });
+            if (m_stopped || m_next >= m_count)
+                return;
+            makeNext(lock);
+        }
+    }
+
+    // The piece `index`, from a worker when it has made it, else made here;
+    // while a worker is still at it, this thread makes another piece first
+    // when there is one to make.
+    QByteArray take(qsizetype index) {
+        std::unique_lock lock(m_mutex);
+        m_handedOn = index;
+        for (;;) {
+            if (std::optional<QByteArray>& made = m_made[size_t(index)]) {
+                QByteArray piece = std::move(*made);
+                made.reset();
+                handOver(index);
+                return piece;
+            }
+            if (m_next > index && m_next < m_count && inReach()) {
+                makeNext(lock);
+                continue;
+            }
+            handOver(index);
+            lock.unlock();
+            return m_make(index);
+        }
+    }
+
+    void stop() {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    bool inReach() const { return m_next < m_handedOn + m_ahead; }
+
+    // Makes the next piece no thread has begun and keeps it, unless that
+    // piece was handed on meanwhile.
+    void makeNext(std::unique_lock<std::mutex>& lock) {
+        const qsizetype index = m_next++;
+        lock.unlock();
+        QByteArray piece = m_make(index);
+        lock.lock();
+        if (index >= m_handedOn)
+            m_made[size_t(index)] = std::move(piece);
+    }
+
+    // The piece `index` goes on from here, and no thread begins it now.
+    void handOver(qsizetype index) {
+        m_handedOn = index + 1;
+        m_next = std::max(m_next, m_handedOn);
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::optional<QByteArray>> m_made;
+    const qsizetype m_count;
+    const qsizetype m_ahead;
+    const std::function<QByteArray(qsizetype)>& m_make;
+    qsizetype m_next = 0;
+    qsizetype m_handedOn = 0;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+bool MakePiecesInOrder(qsizetype count, const std::function<QByteArray(qsizetype piece)>& make,
+                       const std::function<bool(QByteArray&& piece)>& handOn) {
+    const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned workers =
+        count > 1 ? unsigned(std::min<qsizetype>(count - 1, std::min(processors - 1, kMostWorkers)))
+                  : 0;
+    if (workers == 0) {
+        for (qsizetype index = 0; index < count; ++index) {
+            if (!handOn(make(index)))
+                return false;
+        }
+        return true;
+    }
+    PieceQueue queue(count, 2 * qsizetype(workers), make);
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    // A thread that cannot be started leaves its share to the others and to
+    // this thread.
+    try {
+        for (unsigned i = 0; i < workers; ++i)
+            threads.emplace_back([&queue] { queue.work(); });
+    } catch (const std::system_error&) {
+    }
+    bool handedOn = true;
+    for (qsizetype index = 0; index < count && handedOn; ++index)
+        handedOn = handOn(queue.take(index));
+    queue.stop();
+    for (std::thread& thread : threads)
+        thread.join();
+    return handedOn;
+}

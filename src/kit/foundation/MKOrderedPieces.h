@@ -1,0 +1,16 @@
+// Making the pieces of a long text on several threads at once while the
+// calling thread hands them on (to a file, say) one after the other in order.
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+// Makes pieces 0 to `count` - 1 with `make` and gives each to `handOn` in
+// their order, on the calling thread. `make` runs on worker threads and on
+// the calling thread, for several pieces at the same time, so it may only
+// read what the others share. Only a few pieces are made ahead of the one
+// handed on, so the text is never held whole. Once `handOn` answers false no
+// further piece is begun; answers whether every piece was handed on.
+bool MakePiecesInOrder(qsizetype count, const std::function<QByteArray(qsizetype piece)>& make,
+                       const std::function<bool(QByteArray&& piece)>& handOn);
