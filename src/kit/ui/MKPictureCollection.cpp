@@ -86,13 +86,14 @@ QAbstractScrollArea* MKPictureCollection::enclosingScrollArea() const {
 
 void MKPictureCollection::followScrollArea() {
     QAbstractScrollArea* area = enclosingScrollArea();
-    if (area == m_followedArea)
+    QObject* viewport = area ? area->viewport() : nullptr;
+    if (viewport == m_followedViewport)
         return;
-    if (m_followedArea)
-        m_followedArea->viewport()->removeEventFilter(this);
-    m_followedArea = area;
-    if (area)
-        area->viewport()->installEventFilter(this);
+    if (m_followedViewport)
+        m_followedViewport->removeEventFilter(this);
+    m_followedViewport = viewport;
+    if (viewport)
+        viewport->installEventFilter(this);
 }
 
 double MKPictureCollection::usableWidth() const {
@@ -181,7 +182,7 @@ bool MKPictureCollection::event(QEvent* event) {
 
 bool MKPictureCollection::eventFilter(QObject* watched, QEvent* event) {
     // A resized scroll area lays the grid out again and keeps the selection.
-    if (m_followedArea && watched == m_followedArea->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_followedViewport && event->type() == QEvent::Resize)
         layoutFrame();
     return QWidget::eventFilter(watched, event);
 }

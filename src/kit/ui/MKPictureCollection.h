@@ -212,5 +212,7 @@ private:
     QTimer m_dragStartTimer;
     // The press a drag out starts from, cleared by a release or an early move.
     std::optional<QPointF> m_dragEvent;
-    QPointer<QAbstractScrollArea> m_followedArea;
+    // The viewport of the scroll area followed, kept as a plain object so
+    // that it can be compared while the scroll area is being torn down.
+    QPointer<QObject> m_followedViewport;
 };
