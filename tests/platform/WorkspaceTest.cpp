@@ -1,4 +1,5 @@
 #include "Workspace.h"
+#include "TestSupport.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -30,7 +31,7 @@ TEST(Workspace, ShowItemAsksTheFileManagerToSelectTheFile) {
     FakeFileManager manager;
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                                    QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(ClaimBusName(bus, QStringLiteral("org.freedesktop.FileManager1")));
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -3,6 +3,7 @@
 #include "Defaults.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -23,7 +24,9 @@ ScopedSettingsFolder::ScopedSettingsFolder() : m_env("XDG_CONFIG_HOME", m_dir.pa
     Defaults::resetDomains();
 }
 
-ScopedSettingsFolder::~ScopedSettingsFolder() { Defaults::resetDomains(); }
+ScopedSettingsFolder::~ScopedSettingsFolder() {
+    Defaults::resetDomains();
+}
 
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
@@ -45,4 +48,8 @@ QByteArray ReadFileBytes(const QString& path) {
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+bool ClaimBusName(QDBusConnection& bus, const QString& name, int timeoutMs) {
+    return ProcessEventsUntil([&] { return bus.registerService(name); }, timeoutMs);
 }

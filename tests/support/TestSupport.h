@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QDBusConnection;
+
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnv {
 public:
@@ -44,3 +46,8 @@ bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 2000)
 QByteArray ReadFileBytes(const QString& path);
 // Writes a whole file; false on failure.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// Takes the well-known `name` on `bus` for a fake service. Test programs run
+// side by side in one session, so another may hold the name for a moment:
+// this waits up to `timeoutMs` for it to come free.
+bool ClaimBusName(QDBusConnection& bus, const QString& name, int timeoutMs = 15000);

@@ -54,7 +54,7 @@ protected:
         m_busServed = bus.isConnected() &&
                       bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
                                          &m_fileManager, QDBusConnection::ExportAllSlots) &&
-                      bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+                      ClaimBusName(bus, QStringLiteral("org.freedesktop.FileManager1"));
     }
     void TearDown() override {
         QDBusConnection bus = QDBusConnection::sessionBus();
