@@ -1,0 +1,655 @@
+// The line is built in one pass: text is gathered into segments that are
+// typeset against the room left, tabs move the pen, and a break character,
+// a full line or the flow-position limit ends it. Knot markers other than
+// text are stepped over one position each.
+#include "FormatLine.h"
+
+#include "EditPieces.h"
+#include "FormattedLine.h"
+#include "KorvelDoc.h"
+#include "LineAlignment.h"
+#include "LineHeights.h"
+#include "MKCharacters.h"
+#include "MKMemory.h"
+#include "Pane.h"
+#include "Properties.h"
+#include "TabStops.h"
+#include "TextCase.h"
+#include "TextStore.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <span>
+
+namespace {
+
+constexpr float kEmu = float(kEmuPerPoint);
+constexpr uint32_t kMaxRunLength = 256;
+constexpr float kUnlimitedRoom = 1000000.0f;
+constexpr float kSingleCharacterRoom = 1000.0f;
+constexpr float kDefaultTabInterval = 36.0f;
+constexpr float kMarkWidth = 12.0f;
+constexpr uint32_t kUnlimitedPaneType = 1;
+constexpr int32_t kSmallCapsMinimum = 16; // quarter points
+
+bool isSeparator(char16_t c) {
+    const int type = TypeOfChar(c);
+    return type == kCharSpace || type == kCharPunctuation;
+}
+
+bool isWordCharacter(char16_t c) {
+    const int type = TypeOfChar(c);
+    return type >= kCharUpper && type <= kCharDigit;
+}
+
+struct PendingTab {
+    uint32_t sequence = 0;
+    size_t runIndex = 0;
+    uint32_t tabWord = 0;
+    float penX = 0;
+};
+
+class LineFormatter {
+public:
+    LineFormatter(FormattedLine* line, int32_t startCp, int32_t widthEMU)
+        : m_line(line), m_doc(line->document), m_pane(line->pane), m_startCp(startCp),
+          m_width(widthEMU) {}
+
+    void run() {
+        setUp();
+        while (m_sequence < kMaxLineSequence && m_line->endKind == kLineEndOpen) {
+            if (m_cp >= int32_t(m_paraRange.limit)) {
+                fetchParagraph(m_cp);
+                if (m_startCp <= m_paraFirstVisible) {
+                    m_firstLineOfPara = true;
+                }
+            }
+            if (startRun()) {
+                break;
+            }
+            if (m_runLimit <= m_runStart) {
+                m_line->endKind = kLineEndParagraphEnd;
+                break;
+            }
+            scanRun();
+        }
+        finishSegment();
+        if (m_pending) {
+            adjustTab();
+        }
+        m_line->sequenceCount = m_sequence;
+        m_line->nextCp = m_cp;
+        finishLine();
+    }
+
+private:
+    ParaBody& para() { return m_para.body.para; }
+    CharBody& chr() { return m_chr.body.chr; }
+    bool limited() const { return !m_unlimited; }
+
+    void setUp() {
+        FormattedLine& line = *m_line;
+        line.width = m_width;
+        line.firstCp = line.nextCp = m_startCp;
+        line.leftX = line.rightX = line.spaceAbove = line.spaceBelow = line.baseline = 0;
+        line.indentX = line.rightEdge = 0;
+        line.objectKind = kLineObjectNone;
+        line.hotSpotCount = 0;
+        line.endsAtKnotEnd = 0;
+        line.pageFlags = 0;
+        line.endKind = kLineEndOpen;
+        line.endMarkWidth = 0;
+        line.plainPane = m_pane->printing;
+        m_keepRuns = (line.flags & kFormatKeepRuns) != 0;
+        m_showMarks = m_keepRuns && m_pane->showMarks && !m_pane->printing &&
+                      !m_doc->hideSelectionAtBreaks && !(line.flags & kFormatPlainRuns);
+        m_unlimited = m_pane->paneType == kUnlimitedPaneType && m_doc->docProps.nowrap &&
+                      !(line.flags & kFormatTableCell);
+        m_selectionMarks = !(line.flags & kFormatNoSelection);
+        ReleaseLineRuns(m_line);
+
+        DocRange paneRange;
+        GetPaneRange(m_doc, m_pane, &paneRange);
+        line.paneStart = line.scanStart = int32_t(paneRange.start);
+        line.paneLimit = line.scanLimit = int32_t(paneRange.limit);
+
+        fetchParagraph(m_startCp);
+        m_firstLineOfPara = m_startCp <= m_paraFirstVisible;
+        const int32_t first = para().indent1;
+        const int32_t left = para().indentl;
+        const int32_t start = m_firstLineOfPara ? std::max(0, first + left) : left;
+        line.leftX = float(start) / kEmu;
+        m_rightLimit = float(m_width - para().indentr) / kEmu;
+        line.indentX = float(std::min(first, 0) + left) / kEmu;
+        line.rightEdge = std::max(m_rightLimit, std::max(line.indentX, line.leftX) + 36.0f);
+
+        m_cp = m_startCp;
+        m_penX = m_trimmedX = line.leftX;
+        m_tabInterval =
+            m_doc->docProps.deftab > 0 ? float(m_doc->docProps.deftab) / kEmu : kDefaultTabInterval;
+    }
+
+    // Takes a private copy of the paragraph holding cp and prepares its tab
+    // list once for this line.
+    void fetchParagraph(int32_t cp) {
+        FetchParaProps(m_doc, m_pane, uint32_t(cp), &m_paraRange, &m_para);
+        m_paraFirstVisible = int32_t(FirstVisibleCpInPara(m_doc, m_pane, m_paraRange.start));
+        m_lineFirstVisible =
+            int32_t(m_paraRange.start) < m_startCp
+                ? int32_t(VisibleCpCore(m_doc, m_pane, uint32_t(m_startCp), true, false))
+                : m_paraFirstVisible;
+        if (para().hdrtab) {
+            AddHeaderTabs(HeaderTabsContext{m_doc, {}}, &para());
+        }
+        skipBarTabs();
+        m_nextTab = 0;
+    }
+
+    void skipBarTabs() {
+        ParaBody& p = para();
+        uint16_t kept = 0;
+        for (uint16_t i = 0; i < p.tabCount && i < kMaxTabs; ++i) {
+            const uint32_t word = p.tabs[i];
+            if (TabTypeOf(word) != kTabBar) {
+                p.tabs[kept++] = word;
+                continue;
+            }
+            m_barPosition = TabPosition(word);
+            if (m_keepRuns) {
+                LineRun bar;
+                bar.kind = kRunBarTab;
+                bar.sequence = m_sequence;
+                bar.firstCp = -1;
+                bar.x = m_barPosition;
+                m_line->runs.push_back(bar);
+            }
+        }
+        p.tabCount = kept;
+    }
+
+    // Starts a run at cp; answers whether closing the open segment ended the line.
+    bool startRun() {
+        m_runStart = m_cp;
+        DocRange range;
+        FetchCharProps(m_doc, uint32_t(m_cp), &range, &m_chr);
+        if (chr().caps == kCaseSmallCaps) {
+            chr().size =
+                uint16_t(std::max(kSmallCapsMinimum, int32_t(std::trunc(chr().size * 0.75))));
+        }
+        if (m_showMarks && chr().nolink && !(m_line->flags & kFormatPlainRuns)) {
+            chr().underline = kUnderlineNoLink;
+        }
+        m_runLimit = std::min(
+            {int32_t(m_paraRange.limit), int32_t(range.limit), m_cp + int32_t(kMaxRunLength)});
+        const bool separate = chr().sub != 0 || chr().shadow || chr().unleaded;
+        if ((separate || m_previousUnleaded) && m_openSegment) {
+            finishSegment();
+            if (m_line->endKind != kLineEndOpen) {
+                return true;
+            }
+        }
+        m_previousUnleaded = chr().unleaded != 0;
+        if (chr().underline == kUnderlineThick || chr().underline == kUnderlineDouble) {
+            m_underlineRecord = m_chr;
+        }
+        m_textCount = uint32_t(std::max(0, m_runLimit - m_runStart));
+        FetchText(m_doc, nullptr, uint32_t(m_runStart), uint32_t(m_runLimit), m_text.data(),
+                  &m_textCount);
+        if (chr().caps != kCaseAsTyped) {
+            EnforceCase(m_text.data(), m_textCount, chr().caps, isSeparator(m_previous));
+        }
+        if (m_keepRuns) {
+            addSpanRuns();
+        }
+        return false;
+    }
+
+    void addSpanRuns() {
+        if (chr().marked || IsKolorColor(chr().back)) {
+            LineRun background;
+            background.kind = kRunBackground;
+            background.sequence = m_sequence;
+            background.firstCp = m_runStart;
+            background.limitCp = m_runLimit;
+            background.fill = chr().marked ? kMarkedFillKolor : chr().back;
+            background.frame = chr().marked ? kMarkedFrameKolor : kNoKolor;
+            m_line->runs.push_back(background);
+        }
+        if (chr().underline != kUnderlineNone || chr().strike) {
+            LineRun decoration;
+            decoration.kind = kRunDecoration;
+            decoration.sequence = m_sequence;
+            decoration.firstCp = m_runStart;
+            decoration.limitCp = m_runLimit;
+            decoration.underline = chr().underline;
+            decoration.strike = chr().strike;
+            m_line->runs.push_back(decoration);
+        }
+    }
+
+    void addMark(uint8_t markClass, uint16_t code, int32_t cp) {
+        LineRun mark;
+        mark.kind = kRunMark;
+        mark.sequence = m_sequence;
+        mark.firstCp = cp;
+        mark.limitCp = cp + 1;
+        mark.width = kMarkWidth;
+        mark.markClass = markClass;
+        mark.markCode = code;
+        m_line->runs.push_back(mark);
+    }
+
+    // The open text segment, made when none is open.
+    LineSegment* currentSegment(uint32_t sequence, int32_t cp) {
+        if (!m_openSegment) {
+            LineRun run;
+            run.kind = kRunTextSegment;
+            run.sequence = sequence;
+            run.firstCp = cp;
+            run.limitCp = cp;
+            run.segment = std::shared_ptr<LineSegment>(NewLineSegment(cp, sequence));
+            run.segment->baselineOffset = float(chr().sub) / kEmu;
+            run.segment->noLeading = chr().unleaded;
+            run.shadow = chr().shadow;
+            run.underline = chr().underline;
+            m_line->runs.push_back(std::move(run));
+            m_openSegment = m_line->runs.size() - 1;
+        }
+        return m_line->runs[*m_openSegment].segment.get();
+    }
+
+    void addStretch(uint32_t from, uint32_t to, uint32_t sequence, int32_t cp) {
+        if (to <= from) {
+            return;
+        }
+        LineSegment* segment = currentSegment(sequence, cp);
+        AddRunToLineSegment(segment, m_text.data() + from, to - from, cp, cp + int32_t(to - from),
+                            m_chr);
+    }
+
+    // Scans the run's text; stops early when the line ends or a knot marker
+    // moved cp.
+    void scanRun() {
+        uint32_t stretchStart = 0;
+        uint32_t stretchSequence = m_sequence;
+        int32_t stretchCp = m_cp;
+        const auto flush = [&](uint32_t end) {
+            addStretch(stretchStart, end, stretchSequence, stretchCp);
+        };
+        const auto restart = [&](uint32_t at) {
+            stretchStart = at;
+            stretchSequence = m_sequence;
+            stretchCp = m_cp;
+        };
+        for (uint32_t i = 0; i < m_textCount; ++i) {
+            if (m_sequence >= kMaxLineSequence) {
+                flush(i);
+                return;
+            }
+            const char16_t c = m_text[i];
+            switch (c) {
+            case 0x0000:
+            case 0x0001:
+                flush(i);
+                // A marker is stepped over; its position ends the segment so
+                // that the segment's positions stay its own.
+                finishSegment();
+                if (m_line->endKind != kLineEndOpen) {
+                    return;
+                }
+                ++m_cp;
+                ++m_sequence;
+                return;
+            case 0x0009:
+                flush(i);
+                finishSegment();
+                if (m_line->endKind != kLineEndOpen) {
+                    return;
+                }
+                moveToTabStop(true);
+                if (m_ascent == 0) {
+                    ensureLineHeightSet();
+                }
+                restart(i + 1);
+                continue;
+            case 0x000A:
+            case 0x000B:
+            case 0x000C:
+            case 0x2028: {
+                flush(i);
+                finishSegment();
+                if (m_line->endKind == kLineEndOpen) {
+                    handleLineBreak(breakKind(c), c);
+                }
+                return;
+            }
+            case u'.':
+            case u':':
+                m_decimalCp = m_cp;
+                break;
+            case 0x00A0:
+            case 0x2011:
+            case u' ':
+                if (m_showMarks) {
+                    addMark(kMarkCharacter, c, m_cp);
+                }
+                break;
+            default:
+                break;
+            }
+            ++m_cp;
+            ++m_sequence;
+            m_previous = c;
+            if (c == 0x2192) {
+                flush(i + 1);
+                finishSegment();
+                return;
+            }
+        }
+        flush(m_textCount);
+    }
+
+    static uint32_t breakKind(char16_t c) {
+        switch (c) {
+        case 0x000B:
+            return kLineEndVerticalTab;
+        case 0x000C:
+            return kLineEndFormFeed;
+        case 0x2028:
+            return kLineEndLineSeparator;
+        default:
+            return kLineEndParagraphEnd;
+        }
+    }
+
+    void account(LineRun& run) {
+        LineSegment& segment = *run.segment;
+        run.limitCp = m_cp;
+        run.width = segment.width;
+        m_penX += segment.width;
+        m_sequence = segment.sequence + segment.fittedLength;
+        m_trimmedX = m_penX - segment.trailingWhitespace;
+        m_openSegment.reset();
+        updateLineHeight(segment, run.underline);
+    }
+
+    void dropOpenSegment() {
+        LineRun& run = m_line->runs[*m_openSegment];
+        m_cp = run.firstCp;
+        m_sequence = run.sequence;
+        m_line->runs.erase(m_line->runs.begin() + std::ptrdiff_t(*m_openSegment));
+        m_openSegment.reset();
+    }
+
+    void finishSegment() {
+        if (!m_openSegment) {
+            return;
+        }
+        LineRun& run = m_line->runs[*m_openSegment];
+        LineSegment& segment = *run.segment;
+        const float room = m_unlimited ? kUnlimitedRoom : m_rightLimit - m_penX;
+        if (EndLineSegment(&segment, m_lineFirstVisible, nullptr, room)) {
+            account(run);
+            return;
+        }
+        m_line->endKind = kLineEndFull;
+        const uint32_t fitted = segment.fittedLength;
+        if (fitted == 0 && segment.sequence != 0) {
+            dropOpenSegment();
+            return;
+        }
+        if (fitted == 0 || !segment.pieces) {
+            nothingFits(segment.firstCp);
+            return;
+        }
+        std::vector<LineSegmentPiece>& pieces = *segment.pieces;
+        std::erase_if(pieces, [fitted](const LineSegmentPiece& p) { return p.index >= fitted; });
+        int32_t breakCp = -1;
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+            if (piece->firstCp >= 0) {
+                breakCp = std::min(piece->firstCp + int32_t(fitted - piece->index), piece->limitCp);
+                piece->limitCp = breakCp;
+                break;
+            }
+        }
+        if (breakCp < 0) {
+            nothingFits(segment.firstCp);
+            return;
+        }
+        if (segment.sequence != 0 && breakCp > 0 && isWordCharacter(unitAt(breakCp - 1)) &&
+            isWordCharacter(unitAt(breakCp))) {
+            dropOpenSegment();
+            return;
+        }
+        m_cp = breakCp;
+        account(run);
+    }
+
+    char16_t unitAt(int32_t cp) const { return *DocumentTextPtr(m_doc, uint32_t(cp), nullptr); }
+
+    // Shows "[error]" in place of a line whose first item cannot be typeset.
+    void nothingFits(int32_t cp) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            LogString("Nothing fit at start of line (cp=%d)", cp);
+        }
+        ReleaseLineRuns(m_line);
+        m_openSegment.reset();
+        m_pending.reset();
+        m_line->endKind = kLineEndOpen;
+        m_cp = m_lineFirstVisible;
+        m_sequence = 0;
+        m_penX = m_trimmedX = m_line->leftX;
+        FetchCharProps(m_doc, uint32_t(m_cp), nullptr, &m_chr);
+        m_unlimited = true;
+        static const char16_t kError[] = u"[error]";
+        AddRunToLineSegment(currentSegment(0, -1), kError, 7, -1, -1, m_chr);
+        finishSegment();
+        para().suffix.count = 0;
+        m_cp = int32_t(m_paraRange.limit) - 1;
+        handleLineBreak(kLineEndParagraphEnd, 0x000A);
+    }
+
+    void updateLineHeight(const LineSegment& segment, uint32_t underline) {
+        const float o = segment.baselineOffset;
+        m_ascent = std::max(m_ascent, o < 0 ? segment.ascent - o : segment.ascent);
+        m_descent = std::max(m_descent, o > 0 ? segment.descent + o : segment.descent);
+        if ((underline == kUnderlineThick || underline == kUnderlineDouble) && m_underlineRecord) {
+            float position = 0;
+            const float thickness = FontUnderlineMetrics(*m_underlineRecord, &position);
+            const auto kind =
+                underline == kUnderlineThick ? UnderlineRoomKind::Thick : UnderlineRoomKind::Double;
+            m_descent += UnderlineRoom(kind, position, thickness, segment.descent);
+        }
+    }
+
+    void ensureLineHeightSet() {
+        LineSegment scratch;
+        scratch.firstCp = m_cp;
+        scratch.string.emplace();
+        scratch.pieces.emplace();
+        const char16_t space = u' ';
+        AddRunToLineSegment(&scratch, &space, 1, m_cp, m_cp + 1, m_chr);
+        EndLineSegment(&scratch, m_lineFirstVisible, nullptr, kSingleCharacterRoom);
+        updateLineHeight(scratch, kUnderlineNone);
+        FreeLineSegment(&scratch);
+    }
+
+    void moveToTabStop(bool consume) {
+        if (m_pending) {
+            adjustTab();
+        }
+        const float hanging = float(para().indentl) / kEmu + m_leftBorder;
+        const TabChoice choice = ChooseTabStop(
+            std::span<const uint32_t>(para().tabs, std::min<uint32_t>(para().tabCount, kMaxTabs)),
+            m_nextTab, m_penX, hanging, m_barPosition, m_tabInterval);
+        m_nextTab = choice.nextIndex;
+        LineRun tab;
+        tab.kind = kRunTab;
+        tab.sequence = m_sequence;
+        tab.firstCp = consume ? m_cp : -1;
+        tab.limitCp = consume ? m_cp + 1 : -1;
+        tab.x = m_penX;
+        tab.width = choice.width;
+        tab.tabWord = choice.tabWord;
+        if (choice.pending) {
+            m_pending = PendingTab{m_sequence, m_line->runs.size(), choice.tabWord, m_penX};
+            m_decimalCp = -1;
+        }
+        m_line->runs.push_back(tab);
+        m_penX += choice.width;
+        m_trimmedX = m_penX;
+        ++m_sequence;
+        if (consume) {
+            ++m_cp;
+        }
+    }
+
+    void adjustTab() {
+        const PendingTab pending = *m_pending;
+        m_pending.reset();
+        std::optional<float> separatorX;
+        if (m_decimalCp >= 0 && m_decimalCp < m_cp) {
+            separatorX = m_line->leftX + LineXFromCpCore(m_line, m_decimalCp, nullptr);
+        }
+        m_decimalCp = -1;
+        const float shift = PendingTabShift(pending.tabWord, pending.penX, m_penX, separatorX);
+        if (shift <= 0) {
+            return;
+        }
+        m_penX += shift;
+        m_trimmedX += shift;
+        m_line->runs[pending.runIndex].width = shift;
+        if (limited() && m_penX >= m_rightLimit && !LineEndsWithMark(m_line->endKind)) {
+            m_line->endKind = kLineEndFull;
+        }
+    }
+
+    void handleLineBreak(uint32_t kind, char16_t code) {
+        if (m_cp >= int32_t(m_paraRange.limit) - 1 && para().suffix.count > 0) {
+            const uint32_t count = std::min<uint32_t>(para().suffix.count, 4);
+            std::array<char16_t, 4> units{};
+            std::copy_n(para().suffix.units, count, units.begin());
+            AddRunToLineSegment(currentSegment(m_sequence, m_cp), units.data(), count, m_cp,
+                                m_cp + 1, m_chr);
+        }
+        if (m_sequence == 0 || (m_ascent == 0 && !m_openSegment)) {
+            ensureLineHeightSet();
+        }
+        if (m_selectionMarks && !m_doc->fieldMode && m_showMarks) {
+            addMark(kMarkCharacter, code, m_cp);
+        }
+        m_line->endKind = m_cp == m_doc->userLength - 1 ? uint32_t(kLineEndDocumentEnd) : kind;
+        ++m_sequence;
+        ++m_cp;
+    }
+
+    void finishLine() {
+        FormattedLine& line = *m_line;
+        if (line.endKind == kLineEndOpen) {
+            line.endKind = kLineEndRunLimit;
+        }
+        bool mayJustify = true;
+        bool lastLine = false;
+        if (line.endKind == kLineEndLineSeparator) {
+            line.endMarkWidth = kEndMarkWidth;
+            mayJustify = false;
+        } else if (LineEndsWithMark(line.endKind)) {
+            if (line.nextCp == int32_t(m_paraRange.limit) || line.endsAtKnotEnd) {
+                line.endMarkWidth = kEndMarkWidth;
+                lastLine = true;
+            }
+            mayJustify = false;
+        }
+        uint32_t spots = 0;
+        while (spots < kMaxHotSpots && spots < line.hotSpotCount &&
+               line.hotSpots[spots].cp < line.nextCp) {
+            ++spots;
+        }
+        line.hotSpotCount = spots;
+
+        const float leftXBeforeAlignment = line.leftX;
+        LinePen pen{m_penX, m_trimmedX};
+        if (m_unlimited) {
+            line.naturalRightX = m_penX;
+        } else {
+            AlignLine(m_line, para().align, mayJustify, m_rightLimit, &pen);
+        }
+        m_penX = pen.x;
+        m_trimmedX = pen.trimmedX;
+
+        const LineExtent extent =
+            ApplyParagraphHeight(m_ascent, m_descent, para().height, para().multiple,
+                                 (line.flags & kFormatIgnoreMultiple) != 0);
+        line.spaceAbove += extent.extraAbove;
+        if (lastLine) {
+            line.spaceBelow += float(para().after) / kEmu;
+        }
+        if (m_firstLineOfPara) {
+            line.spaceAbove += float(para().before) / kEmu;
+        }
+        line.height = extent.ascent + extent.descent + line.spaceAbove + line.spaceBelow;
+        line.baseline = extent.ascent + line.spaceAbove;
+        line.rightX = m_penX;
+        line.extent = m_doc->fieldMode
+                          ? line.rightX
+                          : std::max(float(m_width) / kEmu, m_penX + line.endMarkWidth);
+        line.overflow = m_rightLimit < m_trimmedX;
+        line.height = std::ceil(line.height);
+        if (!m_keepRuns) {
+            ReleaseLineRuns(m_line);
+            return;
+        }
+        OrderLineRuns(m_line, leftXBeforeAlignment, m_penX);
+    }
+
+    FormattedLine* m_line;
+    KorvelDoc* m_doc;
+    Pane* m_pane;
+    int32_t m_startCp;
+    int32_t m_width;
+
+    int32_t m_cp = 0;
+    int32_t m_runStart = 0;
+    int32_t m_runLimit = 0;
+    uint32_t m_sequence = 0;
+    float m_penX = 0;
+    float m_trimmedX = 0;
+    float m_rightLimit = 0;
+    float m_ascent = 0;
+    float m_descent = 0;
+    bool m_keepRuns = false;
+    bool m_showMarks = false;
+    bool m_unlimited = false;
+    bool m_selectionMarks = true;
+    bool m_firstLineOfPara = false;
+    bool m_previousUnleaded = false;
+    std::optional<size_t> m_openSegment;
+    int32_t m_lineFirstVisible = 0;
+    int32_t m_paraFirstVisible = 0;
+    DocRange m_paraRange;
+    PropertyRecord m_para{};
+    PropertyRecord m_chr{};
+    std::optional<PropertyRecord> m_underlineRecord;
+    float m_leftBorder = 0;
+    std::array<char16_t, kMaxRunLength> m_text{};
+    uint32_t m_textCount = 0;
+    char16_t m_previous = u' ';
+    float m_tabInterval = kDefaultTabInterval;
+    float m_barPosition = 0;
+    uint32_t m_nextTab = 0;
+    std::optional<PendingTab> m_pending;
+    int32_t m_decimalCp = -1;
+};
+
+} // namespace
+
+void FormatLine(int32_t startCp, int32_t widthEMU, FormattedLine* line) {
+    if (!line || !line->document || !line->pane) {
+        return;
+    }
+    LineFormatter(line, startCp, widthEMU).run();
+}

@@ -1,0 +1,297 @@
+#include "FormatLine.h"
+
+#include "EngineDocs.h"
+#include "FormattedLine.h"
+#include "KnotTypes.h"
+#include "LineAlignment.h"
+#include "Pane.h"
+#include "Properties.h"
+#include "RangeOps.h"
+#include "TabStops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kStart = int32_t(kMainStart);
+
+int32_t emu(float points) {
+    return int32_t(std::lround(points * 12700));
+}
+
+uint32_t tabWord(uint32_t type, float points) {
+    return (type << 29) | uint32_t(emu(points));
+}
+
+class FormatLineTest : public ::testing::Test {
+protected:
+    void open(const QString& text, const std::vector<TestMarker>& markers = {}) {
+        m_doc = MakeDocument(text, markers);
+        ASSERT_TRUE(m_doc);
+        ASSERT_TRUE(SetupPane(m_doc.get(), nullptr, kMainPane, 0));
+        m_pane = &m_doc->panes[m_doc->paneCount - 1];
+        ASSERT_EQ(m_pane->paneType, kMainPane);
+    }
+    // Changes the paragraph at the main text's start.
+    template <typename Change> void setPara(Change change) {
+        DocRange range;
+        PropertyRecord record;
+        FetchParaProps(m_doc.get(), m_pane, kMainStart, &range, &record);
+        change(record.body.para);
+        ASSERT_TRUE(ApplyPropsToRange(range, record));
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    }
+    FormattedLine format(int32_t cp, float widthPoints, uint32_t flags = kFormatKeepRuns) {
+        FormattedLine line;
+        EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, flags));
+        FormatLine(cp, emu(widthPoints), &line);
+        return line;
+    }
+    const LineRun* tabRun(const FormattedLine& line) {
+        for (const LineRun& run : line.runs) {
+            if (run.kind == kRunTab) {
+                return &run;
+            }
+        }
+        return nullptr;
+    }
+
+    KorvelDocPtr m_doc;
+    Pane* m_pane = nullptr;
+};
+
+} // namespace
+
+TEST_F(FormatLineTest, AnUnlimitedLineStopsAtFiveHundredAndTwelvePositions) {
+    open(QString(600, QLatin1Char('x')) + QLatin1Char('\n'));
+    m_doc->docProps.nowrap = 1;
+    const FormattedLine first = format(kStart, 100);
+    EXPECT_EQ(first.sequenceCount, 512u);
+    EXPECT_EQ(first.endKind, uint32_t(kLineEndRunLimit));
+    EXPECT_EQ(first.nextCp, kStart + 512);
+    EXPECT_GT(first.rightX, 1000.0f);
+    const FormattedLine second = format(first.nextCp, 100);
+    EXPECT_EQ(second.firstCp, kStart + 512);
+    EXPECT_EQ(second.nextCp, kStart + 601);
+    EXPECT_TRUE(LineEndsWithMark(second.endKind));
+}
+
+TEST_F(FormatLineTest, WordsGoWholeToTheNextLineAndEveryCpIsLaidOutOnce) {
+    open(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta\n"));
+    int32_t cp = kStart;
+    int lines = 0;
+    const QString text = DocumentText(m_doc.get());
+    while (cp < kStart + 46 && lines < 50) {
+        const FormattedLine line = format(cp, 60);
+        ASSERT_GT(line.nextCp, cp);
+        if (line.endKind == kLineEndFull) {
+            EXPECT_EQ(text.at(line.nextCp - 1), QLatin1Char(' ')) << line.nextCp;
+        }
+        EXPECT_GT(line.height, 0.0f);
+        cp = line.nextCp;
+        ++lines;
+    }
+    EXPECT_EQ(cp, kStart + 46);
+    EXPECT_GE(lines, 3);
+}
+
+TEST_F(FormatLineTest, AWordLongerThanTheLineIsBrokenInside) {
+    open(QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghijklmnop\n"));
+    const FormattedLine line = format(kStart, 40);
+    EXPECT_EQ(line.endKind, uint32_t(kLineEndFull));
+    EXPECT_GT(line.nextCp, kStart);
+    EXPECT_LT(line.nextCp, kStart + 42);
+}
+
+TEST_F(FormatLineTest, ALineEndsAtItsBreakCharacterWithTheRightEndKind) {
+    const struct {
+        char16_t breaker;
+        uint32_t endKind;
+        float markWidth;
+    } cases[] = {{u'\n', kLineEndParagraphEnd, 12},
+                 {0x2028, kLineEndLineSeparator, 12},
+                 {0x0C, kLineEndFormFeed, 12},
+                 {0x0B, kLineEndVerticalTab, 12}};
+    for (const auto& c : cases) {
+        open(QStringLiteral("ab") + QChar(c.breaker) + QStringLiteral("cd\n"));
+        m_pane->showMarks = 1;
+        const FormattedLine line = format(kStart, 300);
+        EXPECT_EQ(line.endKind, c.endKind) << int(c.breaker);
+        EXPECT_EQ(line.nextCp, kStart + 3);
+        EXPECT_FLOAT_EQ(line.endMarkWidth, c.markWidth) << int(c.breaker);
+        int marks = 0;
+        for (const LineRun& run : line.runs) {
+            if (run.kind == kRunMark && run.markCode == c.breaker) {
+                ++marks;
+                EXPECT_FLOAT_EQ(run.width, 12);
+            }
+        }
+        EXPECT_EQ(marks, 1) << int(c.breaker);
+    }
+}
+
+TEST_F(FormatLineTest, AnEmptyParagraphHasTheHeightOfASpace) {
+    open(QStringLiteral("\nx\n"));
+    const FormattedLine empty = format(kStart, 300);
+    const FormattedLine full = format(kStart + 1, 300);
+    EXPECT_EQ(empty.nextCp, kStart + 1);
+    EXPECT_GT(empty.height, 0.0f);
+    EXPECT_FLOAT_EQ(empty.height, full.height);
+}
+
+TEST_F(FormatLineTest, TabsGoToExplicitStopsThenToTheDefaultInterval) {
+    const struct {
+        float indent;
+        std::vector<float> stops;
+        float width;
+    } cases[] = {
+        {71, {72, 144}, 73},               // 1 point before a stop: the stop after it
+        {10, {72, 144}, 62}, {35, {}, 37}, // the multiple 1 point ahead is skipped
+        {30, {}, 6},         {145, {72, 144}, 35},
+    };
+    for (const auto& c : cases) {
+        open(QStringLiteral("\tx\n"));
+        setPara([&](ParaBody& p) {
+            p.indentl = emu(c.indent);
+            p.tabCount = uint16_t(c.stops.size());
+            for (size_t i = 0; i < c.stops.size(); ++i) {
+                p.tabs[i] = tabWord(0, c.stops[i]);
+            }
+        });
+        const FormattedLine line = format(kStart, 400);
+        const LineRun* tab = tabRun(line);
+        ASSERT_TRUE(tab) << c.indent;
+        EXPECT_NEAR(tab->width, c.width, 0.01) << c.indent;
+    }
+}
+
+TEST_F(FormatLineTest, TheDefaultTabIntervalComesFromTheDocument) {
+    open(QStringLiteral("\tx\n"));
+    m_doc->docProps.deftab = emu(50);
+    const FormattedLine line = format(kStart, 400);
+    ASSERT_TRUE(tabRun(line));
+    EXPECT_NEAR(tabRun(line)->width, 50, 0.01);
+}
+
+TEST_F(FormatLineTest, RightAndDecimalTabsPlaceTheTextAfterThem) {
+    const struct {
+        uint32_t type;
+        QString text;
+        int separator; // index of the separator after the tab, or -1
+    } cases[] = {{kTabRight, QStringLiteral("\t1234\n"), -1},
+                 {kTabDecimal, QStringLiteral("\t12.5\n"), 3},
+                 {kTabDecimal, QStringLiteral("\t125\n"), -1},
+                 {kTabCentre, QStringLiteral("\t1234\n"), -1}};
+    for (const auto& c : cases) {
+        open(c.text);
+        setPara([&](ParaBody& p) {
+            p.tabCount = 1;
+            p.tabs[0] = tabWord(c.type, 144);
+        });
+        FormattedLine line = format(kStart, 400);
+        const int32_t textEnd = kStart + int32_t(c.text.size()) - 1;
+        float right = 0;
+        LineXFromCpCore(&line, textEnd - 1, &right);
+        if (c.separator >= 0) {
+            EXPECT_NEAR(line.leftX + LineXFromCpCore(&line, kStart + c.separator, nullptr), 144,
+                        0.01);
+        } else if (c.type == kTabCentre) {
+            const float left = LineXFromCpCore(&line, kStart + 1, nullptr);
+            EXPECT_NEAR((left + right) / 2, 144, 0.01);
+        } else {
+            EXPECT_NEAR(line.leftX + right, 144, 0.01) << c.text.toStdString();
+        }
+    }
+}
+
+TEST_F(FormatLineTest, ParagraphLineHeightsAndMultiples) {
+    open(QStringLiteral("Some text\n"));
+    const FormattedLine natural = format(kStart, 300);
+    const float naturalHeight = natural.height;
+    ASSERT_GT(naturalHeight, 10);
+
+    setPara([](ParaBody& p) { p.height = -127000; });
+    FormattedLine exact = format(kStart, 300);
+    EXPECT_FLOAT_EQ(exact.height, 10);
+
+    setPara([](ParaBody& p) {
+        p.height = 0;
+        p.multiple = 19050;
+    });
+    const FormattedLine wide = format(kStart, 300);
+    EXPECT_NEAR(wide.spaceAbove, (natural.baseline + (natural.height - natural.baseline)) / 2, 1);
+    EXPECT_GT(wide.height, naturalHeight);
+
+    setPara([](ParaBody& p) { p.multiple = 6350; });
+    const FormattedLine narrow = format(kStart, 300);
+    EXPECT_LE(narrow.height, std::ceil(naturalHeight / 2) + 1);
+
+    setPara([](ParaBody& p) {
+        p.multiple = 0;
+        p.before = emu(6);
+        p.after = emu(9);
+    });
+    const FormattedLine spaced = format(kStart, 300);
+    EXPECT_FLOAT_EQ(spaced.spaceAbove, 6);
+    EXPECT_FLOAT_EQ(spaced.spaceBelow, 9);
+}
+
+TEST_F(FormatLineTest, CentredAndRightAlignedLinesShareOutTheRoomWithoutTrailingSpaces) {
+    open(QStringLiteral("Some words   \n"));
+    FormattedLine left = format(kStart, 200);
+    const float textWidth = LineXFromCpCore(&left, kStart + 10, nullptr);
+    setPara([](ParaBody& p) { p.align = kAlignCentre; });
+    const FormattedLine centred = format(kStart, 200);
+    EXPECT_NEAR(centred.leftX, (200 - textWidth) / 2, 0.01);
+    setPara([](ParaBody& p) { p.align = kAlignRight; });
+    const FormattedLine right = format(kStart, 200);
+    EXPECT_NEAR(right.leftX, 200 - textWidth, 0.01);
+}
+
+TEST_F(FormatLineTest, JustifiedLinesReachTheRightLimitExceptTheLast) {
+    open(QStringLiteral("one two three four five six seven eight nine ten eleven twelve\n"));
+    setPara([](ParaBody& p) { p.align = kAlignJustify; });
+    const FormattedLine first = format(kStart, 120);
+    ASSERT_EQ(first.endKind, uint32_t(kLineEndFull));
+    EXPECT_NEAR(first.rightX, 120, 0.01);
+    int32_t cp = first.nextCp;
+    FormattedLine last;
+    for (int i = 0; i < 20; ++i) {
+        last = format(cp, 120);
+        if (last.endKind != kLineEndFull) {
+            break;
+        }
+        cp = last.nextCp;
+    }
+    EXPECT_LT(last.rightX, 120);
+}
+
+TEST_F(FormatLineTest, KnotMarkersTheLineDoesNotShowAreSteppedOver) {
+    // An automatic number's marker inside the text.
+    open(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd\n"),
+         {{kMainStart + 2, kAutonumKnot, kSingleKink}});
+    const FormattedLine line = format(kStart, 300);
+    EXPECT_EQ(line.nextCp, kStart + 6);
+    EXPECT_EQ(line.endKind, uint32_t(kLineEndDocumentEnd));
+    EXPECT_EQ(line.sequenceCount, 6u);
+}
+
+TEST_F(FormatLineTest, WithoutKeepRunsNoRunsAreLeft) {
+    open(QStringLiteral("a\tb\n"));
+    const FormattedLine line = format(kStart, 300, kFormatMeasurePass);
+    EXPECT_TRUE(line.runs.empty());
+    EXPECT_EQ(line.nextCp, kStart + 4);
+}
+
+TEST_F(FormatLineTest, ATabInAHangingIndentGoesToTheLeftIndent) {
+    open(QStringLiteral("1.\tItem\n"));
+    setPara([](ParaBody& p) {
+        p.indent1 = emu(-50);
+        p.indentl = emu(50);
+    });
+    FormattedLine line = format(kStart, 300);
+    EXPECT_FLOAT_EQ(line.leftX, 0);
+    EXPECT_NEAR(LineXFromCpCore(&line, kStart + 3, nullptr), 50, 0.01);
+}
