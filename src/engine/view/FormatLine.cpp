@@ -4,8 +4,12 @@
 // text are stepped over one position each.
 #include "FormatLine.h"
 
+#include "Bookmarks.h"
+#include "BorderGeometry.h"
 #include "EditPieces.h"
 #include "FormattedLine.h"
+#include "KnotTypes.h"
+#include "Knots.h"
 #include "KorvelDoc.h"
 #include "LineAlignment.h"
 #include "LineHeights.h"
@@ -16,6 +20,8 @@
 #include "TabStops.h"
 #include "TextCase.h"
 #include "TextStore.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +39,9 @@ constexpr float kDefaultTabInterval = 36.0f;
 constexpr float kMarkWidth = 12.0f;
 constexpr uint32_t kUnlimitedPaneType = 1;
 constexpr int32_t kSmallCapsMinimum = 16; // quarter points
+constexpr uint32_t kMaxPieceUnits = 255;
+// The hot-spot kind of knots that record none.
+constexpr uint32_t kNoHotSpot = 12;
 
 bool isSeparator(char16_t c) {
     const int type = TypeOfChar(c);
@@ -293,14 +302,7 @@ private:
             case 0x0000:
             case 0x0001:
                 flush(i);
-                // A marker is stepped over; its position ends the segment so
-                // that the segment's positions stay its own.
-                finishSegment();
-                if (m_line->endKind != kLineEndOpen) {
-                    return;
-                }
-                ++m_cp;
-                ++m_sequence;
+                knotMarker();
                 return;
             case 0x0009:
                 flush(i);
@@ -544,7 +546,281 @@ private:
         }
         m_line->endKind = m_cp == m_doc->userLength - 1 ? uint32_t(kLineEndDocumentEnd) : kind;
         ++m_sequence;
+        m_cp = m_knotEndAfterBreak == m_cp + 2 ? m_knotEndAfterBreak : m_cp + 1;
+    }
+
+    void addHotSpot(int32_t cp, uint32_t kind) {
+        if (m_line->hotSpotCount < kMaxHotSpots) {
+            m_line->hotSpots[m_line->hotSpotCount++] = HotSpot{cp, kind};
+        }
+    }
+
+    // Raised text lifts an object by its offset, lowered text drops it.
+    float raise() const {
+        return m_chr.body.chr.sub < 0 ? float(-m_chr.body.chr.sub) / kEmu : 0.0f;
+    }
+    float lower() const { return m_chr.body.chr.sub > 0 ? float(m_chr.body.chr.sub) / kEmu : 0.0f; }
+
+    // Whether an object `width` wide may go on this line after what it holds.
+    bool objectFits(float width) const {
+        return m_sequence == 0 || m_cp <= m_lineFirstVisible || m_penX + width <= m_rightLimit ||
+               m_unlimited;
+    }
+
+    void knotMarker() {
+        KnotRecord knot;
+        FetchKnot(m_doc, uint32_t(m_cp), &knot, 0);
+        if (!KnotFound(knot) || knot.part >= knot.markerCount ||
+            int32_t(knot.markers[knot.part]) != m_cp) {
+            ++m_cp;
+            return;
+        }
+        switch (knot.shape) {
+        case kSingleShape:
+            objectMarker(knot);
+            break;
+        case kRangeShape:
+            rangeMarker(knot);
+            break;
+        default:
+            stepOverShown();
+            break;
+        }
+    }
+
+    // A marker the line shows nothing for still takes one position, so that
+    // the line always moves on.
+    void stepOverShown() {
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
         ++m_cp;
+        ++m_sequence;
+    }
+
+    void rangeMarker(const KnotRecord& knot) {
+        const uint32_t type = knot.entry.type;
+        const int32_t first = int32_t(knot.range.start);
+        const int32_t limit = int32_t(knot.range.limit);
+        const uint32_t spotKind = type < kKnotTypeCount ? kKnotDescs[type].hotSpot : kNoHotSpot;
+        if (m_cp == first && !m_pane->printing && spotKind != kHotSpotListEntry &&
+            spotKind != kNoHotSpot && (m_pane->paneType < 2 || type != kNoKnot)) {
+            addHotSpot(first, spotKind);
+        }
+        if (type == kLinkKnot) {
+            linkText(knot);
+            return;
+        }
+        const bool endMarker = knot.part + 1 == knot.markerCount && knot.markerCount > 1;
+        if (endMarker) {
+            ++m_cp;
+            m_knotEndAfterBreak = -1;
+            return;
+        }
+        DocRange stretch;
+        if (ShouldShowKnot(knot, uint32_t(m_cp) + 1, *m_pane, &stretch)) {
+            ++m_cp;
+            if (type == kBookmarkKnot || type == kTagKnot) {
+                m_knotEndAfterBreak = limit;
+            }
+            return;
+        }
+        m_cp = std::max(m_cp + 1, int32_t(stretch.limit));
+        m_knotEndAfterBreak =
+            (type == kNoteKnot && knot.part == 0 && m_pane->paneType == kNotesPane) ? limit : -1;
+    }
+
+    // A link shows its display text, or its target when that is empty, as
+    // one piece that never splits.
+    void linkText(const KnotRecord& knot) {
+        const int32_t first = int32_t(knot.range.start);
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen || m_cp < first) {
+            return;
+        }
+        QString text;
+        if (knot.markerCount >= 3) {
+            text = RawTextString(m_doc, knot.markers[1] + 1, knot.markers[2]).value_or(QString());
+            if (text.isEmpty()) {
+                text =
+                    RawTextString(m_doc, knot.markers[0] + 1, knot.markers[1]).value_or(QString());
+            }
+        }
+        text.truncate(int(kMaxPieceUnits));
+        std::array<char16_t, kMaxPieceUnits> units{};
+        const auto count = uint32_t(text.size());
+        std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, units.begin());
+        if (chr().caps != kCaseAsTyped) {
+            EnforceCase(units.data(), count, chr().caps, true);
+        }
+        if (count == 0) {
+            m_cp = int32_t(knot.range.limit);
+            return;
+        }
+        AddRunToLineSegment(currentSegment(m_sequence, m_cp), units.data(), count, m_cp, m_cp + 1,
+                            m_chr);
+        m_sequence += count;
+        m_cp = int32_t(knot.range.limit);
+        finishSegment();
+    }
+
+    void objectMarker(const KnotRecord& knot) {
+        switch (knot.entry.type) {
+        case kCheckboxKnot:
+            checkbox(knot);
+            break;
+        case kDividerKnot:
+            divider(knot);
+            break;
+        case kPictureKnot:
+            picture(knot);
+            break;
+        case kVariableKnot:
+            variable(knot);
+            break;
+        default:
+            stepOverShown();
+            break;
+        }
+    }
+
+    void checkbox(const KnotRecord& knot) {
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
+        addHotSpot(int32_t(knot.range.start), kHotSpotCheckbox);
+        if (m_keepRuns) {
+            LineRun box;
+            box.kind = kRunCheckbox;
+            box.sequence = m_sequence;
+            box.firstCp = m_cp;
+            box.limitCp = m_cp + 1;
+            box.x = m_penX;
+            box.checked = uint8_t(knot.entry.a & 0xFF);
+            m_line->runs.push_back(box);
+        }
+        m_ascent = std::max(m_ascent, raise() - lower());
+        m_descent = std::max(m_descent, lower());
+        ++m_cp;
+        ++m_sequence;
+    }
+
+    void divider(const KnotRecord& knot) {
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
+        if (m_sequence != 0 && m_cp != m_lineFirstVisible) {
+            m_line->endKind = kLineEndFull;
+            return;
+        }
+        addHotSpot(int32_t(knot.range.start), kHotSpotDivider);
+        m_cp = int32_t(knot.range.start) + 1;
+        m_line->objectKind = kLineObjectDivider;
+        ensureLineHeightSet();
+        m_line->endKind = kLineEndParagraphEnd;
+    }
+
+    void picture(const KnotRecord& knot) {
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
+        const KnotEntry& entry = knot.entry;
+        QSizeF image(32, 32);
+        if (entry.a >= 0 && size_t(entry.a) < m_doc->pictures.size() &&
+            !m_doc->pictures[size_t(entry.a)].image.isNull()) {
+            const QImage& picture = m_doc->pictures[size_t(entry.a)].image;
+            image = QSizeF(picture.size()) / std::max(0.01, picture.devicePixelRatio());
+        }
+        float roomWidth = m_line->rightEdge - m_line->indentX;
+        const float firstIndent = float(para().indent1) / kEmu;
+        if (firstIndent > 0) {
+            roomWidth -= firstIndent;
+        } else if (!m_firstLineOfPara) {
+            roomWidth += firstIndent;
+        }
+        const float roomHeight =
+            float(m_doc->paperHeight) - float(m_doc->docProps.top + m_doc->docProps.bottom) / kEmu;
+        // A side without room (no paper, or indents wider than the line)
+        // does not limit the picture.
+        const QSizeF size = PictureLayoutSize(image, entry.c,
+                                              QSizeF(roomWidth > 0 ? roomWidth : kUnlimitedRoom,
+                                                     roomHeight > 0 ? roomHeight : kUnlimitedRoom));
+        BorderRoom border;
+        if (!IsNone(entry.propIndex)) {
+            if (const PropertyRecord* record = PropertiesAt(m_doc, entry.propIndex)) {
+                BorderEdges edges{};
+                SetBorderDisplay(record->body.border.btype, 0, 1, 0, 1, &edges);
+                border = BorderThickness(record->body.border, edges);
+            }
+        }
+        const float width = float(size.width()) + border.left + border.right;
+        if (m_sequence != 0 && m_cp > m_lineFirstVisible && m_penX + width > m_rightLimit &&
+            !m_unlimited) {
+            m_line->endKind = kLineEndFull;
+            return;
+        }
+        addHotSpot(int32_t(knot.range.start), kHotSpotPicture);
+        if (m_keepRuns) {
+            LineRun run;
+            run.kind = kRunPicture;
+            run.sequence = m_sequence;
+            run.firstCp = m_cp;
+            run.limitCp = m_cp + 1;
+            run.x = m_penX;
+            run.width = width;
+            run.height = float(size.height());
+            run.borderWidth = border.left + border.right;
+            run.knotIndex = knot.tableIndex;
+            run.selected = !m_pane->printing && !m_pane->flashImage &&
+                           !(m_line->flags & kFormatPlainRuns) && IsNone(m_pane->selectedObject) &&
+                           m_pane->granularity != 1 && m_cp >= m_pane->selStart &&
+                           m_cp < m_pane->selLimit;
+            m_line->runs.push_back(run);
+        }
+        m_penX += width;
+        m_trimmedX = m_penX;
+        ++m_cp;
+        ++m_sequence;
+        const float h = float(size.height()) + border.top + border.bottom;
+        switch (entry.b) {
+        case 0:
+            m_ascent = std::max(m_ascent, h);
+            break;
+        case 1:
+            m_descent = std::max(m_descent, h);
+            break;
+        case 2:
+            m_ascent = std::max(m_ascent, h / 2 + raise() - lower());
+            m_descent = std::max(m_descent, h - h / 2 - raise() + lower());
+            break;
+        default:
+            m_ascent = std::max(m_ascent, h + raise() - lower());
+            m_descent = std::max(m_descent, lower());
+            break;
+        }
+    }
+
+    void variable(const KnotRecord& knot) {
+        VariableText text{};
+        GetVariableUstring(knot, m_pane, &text);
+        const uint32_t count = std::min<uint32_t>(text[0], kMaxVariableUnits);
+        if (chr().caps != kCaseAsTyped) {
+            EnforceCase(text.data() + 1, count, chr().caps, true);
+        }
+        addHotSpot(int32_t(knot.range.start), kHotSpotVariable);
+        if (count > 0) {
+            AddRunToLineSegment(currentSegment(m_sequence, m_cp), text.data() + 1, count, m_cp,
+                                m_cp + 1, m_chr);
+        }
+        if (m_showMarks) {
+            addMark(kMarkVariableText, kVariableKnot, m_cp);
+        }
+        ++m_cp;
+        m_sequence += count;
     }
 
     void finishLine() {
@@ -643,6 +919,7 @@ private:
     uint32_t m_nextTab = 0;
     std::optional<PendingTab> m_pending;
     int32_t m_decimalCp = -1;
+    int32_t m_knotEndAfterBreak = -1;
 };
 
 } // namespace

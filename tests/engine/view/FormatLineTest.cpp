@@ -1,5 +1,8 @@
 #include "FormatLine.h"
 
+#include "Knots.h"
+#include "MKArrayCP.h"
+
 #include "EngineDocs.h"
 #include "FormattedLine.h"
 #include "KnotTypes.h"
@@ -48,6 +51,17 @@ protected:
         EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, flags));
         FormatLine(cp, emu(widthPoints), &line);
         return line;
+    }
+    KnotEntry& entryAt(uint32_t cp) {
+        return *static_cast<KnotEntry*>(m_doc->knots->entryAtIndex(KnotIndexAtCp(m_doc.get(), cp)));
+    }
+    const LineRun* runOf(const FormattedLine& line, uint32_t kind) {
+        for (const LineRun& run : line.runs) {
+            if (run.kind == kind) {
+                return &run;
+            }
+        }
+        return nullptr;
     }
     const LineRun* tabRun(const FormattedLine& line) {
         for (const LineRun& run : line.runs) {
@@ -294,4 +308,129 @@ TEST_F(FormatLineTest, ATabInAHangingIndentGoesToTheLeftIndent) {
     FormattedLine line = format(kStart, 300);
     EXPECT_FLOAT_EQ(line.leftX, 0);
     EXPECT_NEAR(LineXFromCpCore(&line, kStart + 3, nullptr), 50, 0.01);
+}
+
+namespace {
+
+QString withMarkers(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('#'), QChar(0));
+    out.replace(QLatin1Char('|'), QChar(1));
+    return out;
+}
+
+} // namespace
+
+TEST_F(FormatLineTest, ALinkShowsItsDisplayTextOrElseItsTarget) {
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {{QStringLiteral("a#tgt#Shown#b\n"), QStringLiteral("Shown")},
+                 {QStringLiteral("a#target##b\n"), QStringLiteral("target")}};
+    for (const auto& c : cases) {
+        const uint32_t middle = kMainStart + 1 + uint32_t(c.text.indexOf(QLatin1Char('#'), 2)) - 1;
+        const uint32_t end = kMainStart + uint32_t(c.text.lastIndexOf(QLatin1Char('#')));
+        open(withMarkers(c.text), {{kMainStart + 1, kLinkKnot, kFirstKink},
+                                   {middle, kLinkKnot, kMiddleKink},
+                                   {end, kLinkKnot, kLastKink}});
+        FormattedLine line = format(kStart, 300);
+        EXPECT_EQ(line.nextCp, kStart + int32_t(c.text.size()));
+        EXPECT_EQ(line.sequenceCount, uint32_t(c.shown.size()) + 3) << c.shown.toStdString();
+        ASSERT_EQ(line.hotSpotCount, 1u);
+        EXPECT_EQ(line.hotSpots[0].cp, kStart + 1);
+        EXPECT_EQ(line.hotSpots[0].kind, uint32_t(kHotSpotLink));
+        const float before = LineXFromCpCore(&line, kStart + 1, nullptr);
+        const float after = LineXFromCpCore(&line, int32_t(end) + 1, nullptr);
+        EXPECT_GT(after - before, 3.0f * float(c.shown.size()));
+    }
+}
+
+TEST_F(FormatLineTest, ALinkThatDoesNotFitMovesWholeToTheNextLine) {
+    const QString text = QStringLiteral("aa #t#A rather long shown text# b\n");
+    const uint32_t begin = kMainStart + 3;
+    open(withMarkers(text), {{begin, kLinkKnot, kFirstKink},
+                             {begin + 2, kLinkKnot, kMiddleKink},
+                             {begin + 26, kLinkKnot, kLastKink}});
+    const FormattedLine first = format(kStart, 60);
+    EXPECT_EQ(first.endKind, uint32_t(kLineEndFull));
+    EXPECT_EQ(first.nextCp, int32_t(begin));
+    const FormattedLine second = format(first.nextCp, 60);
+    EXPECT_GE(second.nextCp, int32_t(begin) + 27);
+}
+
+TEST_F(FormatLineTest, PicturesAreSizedByTheirZoomAndCapped) {
+    const struct {
+        QSize image;
+        int16_t zoom;
+        QSizeF laidOut;
+    } cases[] = {{{100, 50}, 0, {100, 50}},
+                 {{100, 50}, 500, {50, 25}},
+                 {{100, 50}, 1, {1, 1}},
+                 {{100, 50}, 32767, {800, 400}},
+                 {{4000, 10}, 32767, {16384, 40.96}},
+                 {{400, 200}, 0x3FFF, {200, 100}}};
+    for (const auto& c : cases) {
+        open(withMarkers(QStringLiteral("#\n")), {{kMainStart, kPictureKnot, kSingleKink}});
+        QImage image(c.image, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        m_doc->pictures.push_back(PictureEntry{image, {}, {}, {}, {}, 0, 0});
+        KnotEntry& entry = entryAt(kMainStart);
+        entry.a = int32_t(m_doc->pictures.size() - 1);
+        entry.b = 0;
+        entry.c = c.zoom;
+        const FormattedLine line = format(kStart, 200);
+        const LineRun* run = runOf(line, kRunPicture);
+        ASSERT_TRUE(run) << c.zoom;
+        EXPECT_NEAR(run->width, c.laidOut.width(), 0.01) << c.zoom;
+        EXPECT_NEAR(run->height, c.laidOut.height(), 0.01) << c.zoom;
+        EXPECT_GE(line.height, c.laidOut.height());
+        EXPECT_EQ(line.nextCp, kStart + 2);
+        ASSERT_EQ(line.hotSpotCount, 1u);
+        EXPECT_EQ(line.hotSpots[0].kind, uint32_t(kHotSpotPicture));
+    }
+}
+
+TEST_F(FormatLineTest, APictureWiderThanTheRestOfTheLineStartsTheNext) {
+    open(withMarkers(QStringLiteral("ab #\n")), {{kMainStart + 3, kPictureKnot, kSingleKink}});
+    m_doc->pictures.push_back(
+        PictureEntry{QImage(100, 20, QImage::Format_ARGB32), {}, {}, {}, {}, 0, 0});
+    const FormattedLine first = format(kStart, 80);
+    EXPECT_EQ(first.endKind, uint32_t(kLineEndFull));
+    EXPECT_EQ(first.nextCp, kStart + 3);
+    const FormattedLine second = format(first.nextCp, 80);
+    EXPECT_EQ(second.nextCp, kStart + 5);
+    EXPECT_TRUE(second.overflow);
+}
+
+TEST_F(FormatLineTest, ADividerStandsOnALineOfItsOwn) {
+    open(withMarkers(QStringLiteral("ab|cd\n")), {{kMainStart + 2, kDividerKnot, kSingleKink}});
+    const FormattedLine first = format(kStart, 300);
+    EXPECT_EQ(first.endKind, uint32_t(kLineEndFull));
+    EXPECT_EQ(first.nextCp, kStart + 2);
+    const FormattedLine divider = format(first.nextCp, 300);
+    EXPECT_EQ(divider.objectKind, uint32_t(kLineObjectDivider));
+    EXPECT_EQ(divider.endKind, uint32_t(kLineEndParagraphEnd));
+    EXPECT_EQ(divider.nextCp, kStart + 3);
+    EXPECT_GT(divider.height, 0.0f);
+}
+
+TEST_F(FormatLineTest, ACheckboxAndAVariableArePlacedWithTheirHotSpots) {
+    open(withMarkers(QStringLiteral("#a#\n")),
+         {{kMainStart, kCheckboxKnot, kSingleKink}, {kMainStart + 2, kVariableKnot, kSingleKink}});
+    entryAt(kMainStart).a = 1;
+    m_pane->showMarks = 1;
+    const FormattedLine line = format(kStart, 300);
+    EXPECT_EQ(line.nextCp, kStart + 4);
+    const LineRun* box = runOf(line, kRunCheckbox);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->checked, 1);
+    ASSERT_EQ(line.hotSpotCount, 2u);
+    EXPECT_EQ(line.hotSpots[0].kind, uint32_t(kHotSpotCheckbox));
+    EXPECT_EQ(line.hotSpots[1].kind, uint32_t(kHotSpotVariable));
+    bool variableMark = false;
+    for (const LineRun& run : line.runs) {
+        variableMark |= run.kind == kRunMark && run.markClass == kMarkVariableText;
+    }
+    EXPECT_TRUE(variableMark);
+    EXPECT_GE(line.sequenceCount, 4u);
 }
