@@ -13,6 +13,7 @@
 #include "KorvelDoc.h"
 #include "LineAlignment.h"
 #include "LineHeights.h"
+#include "MKArrayCP.h"
 #include "MKCharacters.h"
 #include "MKMemory.h"
 #include "Pane.h"
@@ -879,7 +880,69 @@ private:
             ReleaseLineRuns(m_line);
             return;
         }
+        addFindRuns();
+        addSelectionRun();
         OrderLineRuns(m_line, leftXBeforeAlignment, m_penX);
+    }
+
+    // A span of the line from cp to limit as a run of `kind`, widened by the
+    // paragraph mark when it reaches past the line's end.
+    LineRun spanRun(uint32_t kind, int32_t from, int32_t limit, bool overMark) {
+        LineRun run;
+        run.kind = kind;
+        run.sequence = m_line->sequenceCount;
+        run.firstCp = from;
+        run.limitCp = std::min(limit, m_line->nextCp);
+        run.x = LineXFromCpCore(m_line, from, nullptr);
+        run.width = LineXFromCpCore(m_line, limit, nullptr) - run.x;
+        if (overMark) {
+            run.width += kMarkWidth;
+        }
+        return run;
+    }
+
+    void addFindRuns() {
+        MKArrayCP* marks = m_doc->findMarks.get();
+        if (!marks || m_pane->flashImage) {
+            return;
+        }
+        const FormattedLine& line = *m_line;
+        std::vector<LineRun> found;
+        for (uint64_t i = 0; i < marks->count(); ++i) {
+            const int32_t start = marks->cpAtIndex(i);
+            if (start >= line.nextCp) {
+                break;
+            }
+            uint32_t length = 0;
+            marks->cpGetEntry(&length, i);
+            const int32_t end = start + int32_t(length);
+            if (end <= line.firstCp) {
+                continue;
+            }
+            const LineRun run = spanRun(kRunFindMark, std::max(start, line.firstCp), end,
+                                        end >= line.nextCp && LineEndsWithMark(line.endKind));
+            if (run.width > 0) {
+                found.push_back(run);
+            }
+        }
+        m_line->runs.insert(m_line->runs.end(), found.begin(), found.end());
+    }
+
+    void addSelectionRun() {
+        const FormattedLine& line = *m_line;
+        const int32_t s = m_pane->selStart;
+        const int32_t e = m_pane->selLimit;
+        if (!IsNone(m_pane->selectedObject) || s >= e || s >= line.nextCp || e <= line.firstCp ||
+            m_pane->granularity == 1 || m_pane->printing || !m_selectionMarks ||
+            line.objectKind == kLineObjectDivider || m_pane->flashImage) {
+            return;
+        }
+        const bool overMark = e >= line.nextCp && LineEndsWithMark(line.endKind);
+        LineRun run = spanRun(kRunSelection, std::max(s, line.firstCp), e, overMark);
+        if (run.width == 0) {
+            run.width = 4;
+        }
+        m_line->runs.push_back(run);
     }
 
     FormattedLine* m_line;

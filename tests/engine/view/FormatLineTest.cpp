@@ -434,3 +434,31 @@ TEST_F(FormatLineTest, ACheckboxAndAVariableArePlacedWithTheirHotSpots) {
     EXPECT_TRUE(variableMark);
     EXPECT_GE(line.sequenceCount, 4u);
 }
+
+TEST_F(FormatLineTest, SelectionAndFindRunsCoverTheirTextAndThePargraphMark) {
+    open(QStringLiteral("Some text\n"));
+    m_pane->selectedObject = kNone;
+    uint32_t length = 4;
+    ASSERT_TRUE(m_doc->findMarks->insertEntry(&length, 0, kStart + 5));
+    const struct {
+        int32_t from, to;
+        bool overMark;
+    } cases[] = {{1, 3, false}, {5, 10, true}, {0, 9, false}};
+    for (const auto& c : cases) {
+        m_pane->selStart = kStart + c.from;
+        m_pane->selLimit = kStart + c.to;
+        FormattedLine plain = format(kStart, 300);
+        const float from = LineXFromCpCore(&plain, kStart + c.from, nullptr);
+        const float to = LineXFromCpCore(&plain, kStart + std::min(c.to, 9), nullptr);
+        const LineRun* selection = runOf(plain, kRunSelection);
+        ASSERT_TRUE(selection) << c.from;
+        EXPECT_NEAR(selection->x, from, 0.01) << c.from;
+        EXPECT_NEAR(selection->width, to - from + (c.overMark ? 12 : 0), 0.01) << c.from;
+        const LineRun* find = runOf(plain, kRunFindMark);
+        ASSERT_TRUE(find);
+        EXPECT_NEAR(find->x, LineXFromCpCore(&plain, kStart + 5, nullptr), 0.01);
+        EXPECT_NEAR(find->width, LineXFromCpCore(&plain, kStart + 9, nullptr) - find->x, 0.01);
+    }
+    m_pane->selLimit = m_pane->selStart;
+    EXPECT_FALSE(runOf(format(kStart, 300), kRunSelection));
+}
