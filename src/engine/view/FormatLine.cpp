@@ -13,11 +13,13 @@
 #include "KorvelDoc.h"
 #include "LineAlignment.h"
 #include "LineHeights.h"
+#include "Lists.h"
 #include "MKArrayCP.h"
 #include "MKCharacters.h"
 #include "MKMemory.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "Styles.h"
 #include "TabStops.h"
 #include "TextCase.h"
 #include "TextStore.h"
@@ -91,6 +93,13 @@ public:
         }
         m_line->sequenceCount = m_sequence;
         m_line->nextCp = m_cp;
+        if (m_listLimit > 0 && m_line->nextCp == m_listLimit - 1) {
+            if (m_pane->showHidden && m_showMarks) {
+                addMark(kMarkKnotEnd, kListKnot, m_line->nextCp);
+            }
+            ++m_line->nextCp;
+            m_line->endsAtKnotEnd = 1;
+        }
         finishLine();
     }
 
@@ -139,6 +148,7 @@ private:
         m_penX = m_trimmedX = line.leftX;
         m_tabInterval =
             m_doc->docProps.deftab > 0 ? float(m_doc->docProps.deftab) / kEmu : kDefaultTabInterval;
+        placePrefix();
     }
 
     // Takes a private copy of the paragraph holding cp and prepares its tab
@@ -150,11 +160,118 @@ private:
             int32_t(m_paraRange.start) < m_startCp
                 ? int32_t(VisibleCpCore(m_doc, m_pane, uint32_t(m_startCp), true, false))
                 : m_paraFirstVisible;
+        m_nextTab = 0;
+        m_listMarker.reset();
+        KnotRecord list;
+        PropertyRecord listRecord;
+        if (FetchList(m_doc, uint32_t(m_lineFirstVisible), &list, &listRecord)) {
+            prepareListParagraph(list, listRecord.body.list);
+            return;
+        }
         if (para().hdrtab) {
             AddHeaderTabs(HeaderTabsContext{m_doc, {}}, &para());
         }
         skipBarTabs();
-        m_nextTab = 0;
+    }
+
+    // A paragraph of a list level takes the list's indents, and its first
+    // line the entry's marker (or a checkbox where the marker has no text).
+    void prepareListParagraph(const KnotRecord& list, const ListBody& body) {
+        const auto first = int32_t(list.range.start);
+        m_listLimit = int32_t(list.range.limit);
+        const bool tableCell = (m_line->flags & kFormatTableCell) != 0;
+        if (m_lineFirstVisible <= first + 1 && !m_pane->printing &&
+            (tableCell || !CpIsWithinKnot(m_doc, uint32_t(first), kTableKnot, nullptr))) {
+            addHotSpot(first, kHotSpotListEntry);
+        }
+        const uint32_t styleId = StyleEntryAt(m_doc, para().style).id;
+        if (styleId < kFirstListStyleId || styleId > kLastListStyleId) {
+            return;
+        }
+        const uint32_t level = styleId - kFirstListStyleId + 1;
+        if (body.indent != 0) {
+            ParaBody& p = para();
+            p.indentl = int32_t(level) * body.indent + (body.left ? 0 : body.indent);
+            p.indent1 = -body.indent;
+            const float left = float(p.indentl) / kEmu;
+            uint16_t kept = 0;
+            for (uint16_t i = 0; i < p.tabCount && i < kMaxTabs; ++i) {
+                if (TabTypeOf(p.tabs[i]) == kTabBar || TabPosition(p.tabs[i]) >= left) {
+                    p.tabs[kept++] = p.tabs[i];
+                }
+            }
+            p.tabCount = kept;
+        }
+        if (m_lineFirstVisible == m_paraFirstVisible) {
+            m_listMarker =
+                ListEntryMarker(m_doc, m_pane, m_line->listCache, uint32_t(m_paraFirstVisible),
+                                uint32_t(first), level - 1, body);
+            if (!m_listMarker) {
+                para().prefix = AffixText{2, {0x0000, 0x0009, 0, 0}};
+            }
+        }
+        skipBarTabs();
+    }
+
+    // The paragraph's prefix or list marker before its first line.
+    void placePrefix() {
+        const bool tableCell = (m_line->flags & kFormatTableCell) != 0;
+        const AffixText prefix = para().prefix;
+        if (m_lineFirstVisible != m_paraFirstVisible || (prefix.count == 0 && !m_listMarker) ||
+            (!tableCell && CpIsWithinKnot(m_doc, uint32_t(m_cp), kTableKnot, nullptr))) {
+            return;
+        }
+        FetchCharProps(m_doc, uint32_t(m_lineFirstVisible), nullptr, &m_chr);
+        chr().underline = kUnderlineNone;
+        chr().strike = 0;
+        chr().expand = 0;
+        chr().sub = 0;
+        const auto openPrefix = [this] {
+            currentSegment(m_sequence, -1);
+            m_line->runs[*m_openSegment].prefix = 1;
+            return m_line->runs[*m_openSegment].segment.get();
+        };
+        if (m_listMarker) {
+            const QString& text = *m_listMarker;
+            if (!text.isEmpty()) {
+                AddRunToLineSegment(openPrefix(), reinterpret_cast<const char16_t*>(text.utf16()),
+                                    uint32_t(text.size()), -1, -1, m_chr);
+                finishSegment();
+            }
+            moveToTabStop(false);
+            return;
+        }
+        const uint32_t count = std::min<uint32_t>(prefix.count, 4);
+        if (prefix.units[0] == 0x0000) {
+            if (m_keepRuns) {
+                LineRun box;
+                box.kind = kRunCheckbox;
+                box.sequence = m_sequence;
+                box.firstCp = -1;
+                box.limitCp = -1;
+                box.x = m_penX;
+                box.checked = para().check;
+                m_line->runs.push_back(box);
+            }
+            const float pen = m_penX;
+            const char16_t space = 0x200B;
+            AddRunToLineSegment(openPrefix(), &space, 1, -1, -1, m_chr);
+            finishSegment();
+            m_penX = m_trimmedX = pen;
+            moveToTabStop(false);
+            return;
+        }
+        const bool tab = prefix.units[count - 1] == 0x0009;
+        const uint32_t textCount = tab ? count - 1 : count;
+        if (textCount > 0) {
+            std::array<char16_t, 4> units{};
+            std::copy_n(prefix.units, textCount, units.begin());
+            AddRunToLineSegment(openPrefix(), units.data(), textCount, -1, -1, m_chr);
+            finishSegment();
+        }
+        if (tab) {
+            moveToTabStop(false);
+        }
     }
 
     void skipBarTabs() {
@@ -983,6 +1100,8 @@ private:
     std::optional<PendingTab> m_pending;
     int32_t m_decimalCp = -1;
     int32_t m_knotEndAfterBreak = -1;
+    int32_t m_listLimit = 0;
+    std::optional<QString> m_listMarker;
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "FormatLine.h"
 
 #include "Knots.h"
+#include "Lists.h"
 #include "MKArrayCP.h"
+#include "StyleText.h"
 
 #include "EngineDocs.h"
 #include "FormattedLine.h"
@@ -435,7 +437,7 @@ TEST_F(FormatLineTest, ACheckboxAndAVariableArePlacedWithTheirHotSpots) {
     EXPECT_GE(line.sequenceCount, 4u);
 }
 
-TEST_F(FormatLineTest, SelectionAndFindRunsCoverTheirTextAndThePargraphMark) {
+TEST_F(FormatLineTest, SelectionAndFindRunsCoverTheirTextAndTheParagraphMark) {
     open(QStringLiteral("Some text\n"));
     m_pane->selectedObject = kNone;
     uint32_t length = 4;
@@ -461,4 +463,69 @@ TEST_F(FormatLineTest, SelectionAndFindRunsCoverTheirTextAndThePargraphMark) {
     }
     m_pane->selLimit = m_pane->selStart;
     EXPECT_FALSE(runOf(format(kStart, 300), kRunSelection));
+}
+
+TEST_F(FormatLineTest, AListEntryShowsItsMarkerBeforeATabAndTheListEndMarkerJoinsTheLastLine) {
+    const QString text = QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
+    open(text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
+    for (const uint32_t start : {kMainStart + 1, kMainStart + 3}) {
+        ASSERT_EQ(ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
+                  1u);
+    }
+    m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    const FormattedLine first = format(kStart + 1, 300);
+    const LineRun* marker = nullptr;
+    for (const LineRun& run : first.runs) {
+        if (run.kind == kRunTextSegment && run.prefix) {
+            marker = &run;
+        }
+    }
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->firstCp, -1);
+    EXPECT_GT(marker->width, 0.0f);
+    ASSERT_TRUE(runOf(first, kRunTab));
+    EXPECT_EQ(runOf(first, kRunTab)->firstCp, -1);
+    ASSERT_GE(first.hotSpotCount, 1u);
+    EXPECT_EQ(first.hotSpots[0].kind, uint32_t(kHotSpotListEntry));
+    EXPECT_EQ(first.nextCp, kStart + 3);
+    EXPECT_FALSE(first.endsAtKnotEnd);
+    const FormattedLine last = format(kStart + 3, 300);
+    EXPECT_EQ(last.nextCp, kStart + 6);
+    EXPECT_TRUE(last.endsAtKnotEnd);
+    EXPECT_FLOAT_EQ(last.endMarkWidth, 12);
+}
+
+TEST_F(FormatLineTest, AParagraphPrefixComesBeforeItsFirstLineOnly) {
+    const struct {
+        AffixText prefix;
+        bool text;
+        bool tab;
+        bool checkbox;
+    } cases[] = {{AffixText{1, {0x0009, 0, 0, 0}}, false, true, false},
+                 {AffixText{2, {u'*', 0x0009, 0, 0}}, true, true, false},
+                 {AffixText{1, {u'*', 0, 0, 0}}, true, false, false},
+                 {AffixText{2, {0x0000, 0x0009, 0, 0}}, true, true, true}};
+    for (const auto& c : cases) {
+        open(QStringLiteral("x\n"));
+        setPara([&](ParaBody& p) {
+            p.prefix = c.prefix;
+            p.check = 1;
+        });
+        const FormattedLine line = format(kStart, 300);
+        bool prefixText = false;
+        for (const LineRun& run : line.runs) {
+            prefixText |= run.kind == kRunTextSegment && run.prefix;
+        }
+        EXPECT_EQ(prefixText, c.text) << c.prefix.count;
+        EXPECT_EQ(runOf(line, kRunTab) != nullptr, c.tab) << c.prefix.count;
+        const LineRun* box = runOf(line, kRunCheckbox);
+        EXPECT_EQ(box != nullptr, c.checkbox);
+        if (box) {
+            EXPECT_EQ(box->checked, 1);
+        }
+        if (c.tab && !c.checkbox) {
+            EXPECT_NEAR(LineXFromCpCore(const_cast<FormattedLine*>(&line), kStart, nullptr), 36,
+                        0.01);
+        }
+    }
 }
