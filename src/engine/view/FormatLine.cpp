@@ -45,6 +45,10 @@ constexpr int32_t kSmallCapsMinimum = 16; // quarter points
 constexpr uint32_t kMaxPieceUnits = 255;
 // The hot-spot kind of knots that record none.
 constexpr uint32_t kNoHotSpot = 12;
+constexpr float kShownMarkerWidth = 20.0f;
+constexpr float kTagSize = 16.0f;
+// How far past a line's end a change can still move its break.
+constexpr int32_t kLookAheadScan = 100;
 
 bool isSeparator(char16_t c) {
     const int type = TypeOfChar(c);
@@ -693,6 +697,10 @@ private:
             ++m_cp;
             return;
         }
+        if (m_pane->showHidden) {
+            showMarker(knot);
+            return;
+        }
         switch (knot.shape) {
         case kSingleShape:
             objectMarker(knot);
@@ -704,6 +712,73 @@ private:
             stepOverShown();
             break;
         }
+    }
+
+    // With hidden text shown, a marker shows as a fixed-width blank and
+    // means nothing more.
+    void showMarker(const KnotRecord& knot) {
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
+        const int32_t cp = m_cp;
+        const char16_t unit = unitAt(cp);
+        const char16_t figureSpace = 0x2007;
+        AddRunToLineSegment(currentSegment(m_sequence, cp), &figureSpace, 1, cp, cp + 1, m_chr);
+        const size_t index = *m_openSegment;
+        const float pen = m_penX;
+        ++m_cp;
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
+        m_line->runs[index].width = kShownMarkerWidth;
+        m_line->runs[index].segment->width = kShownMarkerWidth;
+        m_penX = m_trimmedX = pen + kShownMarkerWidth;
+        if (m_showMarks) {
+            uint8_t markClass = kMarkKnotMiddle;
+            if (knot.shape == kSingleShape) {
+                markClass = kMarkSingleKnot;
+            } else if (knot.part == 0) {
+                markClass = kMarkKnotBegin;
+            } else if (knot.part + 1 == knot.markerCount) {
+                markClass = kMarkKnotEnd;
+            }
+            addMark(markClass, uint16_t(knot.entry.type), cp);
+        }
+        if (unit == 0x0001) {
+            m_line->endKind = kLineEndParagraphEnd;
+        }
+    }
+
+    // A tag shows as a box in place of its content.
+    void tagBox(const KnotRecord& knot) {
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
+        if (!objectFits(kTagSize)) {
+            m_line->endKind = kLineEndFull;
+            return;
+        }
+        if (m_keepRuns) {
+            LineRun tag;
+            tag.kind = kRunTag;
+            tag.sequence = m_sequence;
+            tag.firstCp = m_cp;
+            tag.limitCp = int32_t(knot.range.limit);
+            tag.x = m_penX;
+            tag.width = kTagSize;
+            tag.height = kTagSize;
+            tag.knotIndex = knot.tableIndex;
+            m_line->runs.push_back(tag);
+        }
+        m_penX += kTagSize;
+        m_trimmedX = m_penX;
+        ++m_sequence;
+        m_cp = int32_t(knot.range.limit);
+        m_ascent = std::max(m_ascent, kTagSize + raise() - lower());
+        m_descent = std::max(m_descent, lower());
     }
 
     // A marker the line shows nothing for still takes one position, so that
@@ -728,6 +803,10 @@ private:
         }
         if (type == kLinkKnot) {
             linkText(knot);
+            return;
+        }
+        if (type == kTagKnot && m_cp == first) {
+            tagBox(knot);
             return;
         }
         const bool endMarker = knot.part + 1 == knot.markerCount && knot.markerCount > 1;
@@ -958,6 +1037,9 @@ private:
             }
             mayJustify = false;
         }
+        if (!lastLine && line.objectKind == kLineObjectNone) {
+            line.lookAhead = lookAhead();
+        }
         uint32_t spots = 0;
         while (spots < kMaxHotSpots && spots < line.hotSpotCount &&
                line.hotSpots[spots].cp < line.nextCp) {
@@ -1000,6 +1082,54 @@ private:
         addFindRuns();
         addSelectionRun();
         OrderLineRuns(m_line, leftXBeforeAlignment, m_penX);
+    }
+
+    static bool isBreakCharacter(char16_t c) {
+        return c == u'-' || c == u'/' || c == u'=' || c == 0x2013 || c == 0x2014 || c == u'|';
+    }
+
+    // How many cps from the line's end on can still change where it breaks:
+    // up to the end of the word after the next one.
+    int32_t lookAhead() {
+        const int32_t from = m_line->nextCp;
+        const int32_t limit = std::min(m_doc->userLength, from + kLookAheadScan);
+        bool separatorMet = false;
+        bool nextWord = false;
+        int32_t stop = limit;
+        for (int32_t cp = from; cp < limit; ++cp) {
+            const char16_t c = unitAt(cp);
+            if ((c >= 0x000A && c <= 0x000C) || c == 0x2028) {
+                stop = cp;
+                break;
+            }
+            if (c == 0x0000 || c == 0x0001) {
+                KnotRecord knot;
+                FetchKnot(m_doc, uint32_t(cp), &knot, 0);
+                const uint32_t type = KnotFound(knot) ? knot.entry.type : kNoKnot;
+                if (type == kBookmarkKnot || type == kLinkKnot || type == kNoteKnot ||
+                    type == kTagKnot) {
+                    cp = std::max(cp, int32_t(knot.range.limit) - 1);
+                } else if (((type == kChapterKnot || type == kTableKnot) &&
+                            KnotEntryAt(m_doc, KnotIndexAtCp(m_doc, uint32_t(cp))).kink !=
+                                kMiddleKink) ||
+                           type == kDividerKnot) {
+                    stop = cp + 1;
+                    break;
+                }
+                continue;
+            }
+            const bool breakCharacter = isBreakCharacter(c);
+            if (breakCharacter || TypeOfChar(c) == kCharSpace) {
+                if (nextWord) {
+                    stop = breakCharacter ? cp + 1 : cp;
+                    break;
+                }
+                separatorMet = true;
+            } else if (separatorMet) {
+                nextWord = true;
+            }
+        }
+        return stop - from + 1;
     }
 
     // A span of the line from cp to limit as a run of `kind`, widened by the

@@ -529,3 +529,70 @@ TEST_F(FormatLineTest, AParagraphPrefixComesBeforeItsFirstLineOnly) {
         }
     }
 }
+
+TEST_F(FormatLineTest, LookAheadReachesTheEndOfTheWordAfterTheNext) {
+    const struct {
+        QString text;
+        int32_t lookAhead;
+    } cases[] = {{QStringLiteral("aaa bbb ccc ddd eee fff\n"), 8},
+                 {QStringLiteral("aaa bbb-ccc ddd eee fff\n"), 8},
+                 {QStringLiteral("aaa bbb c-dd eee fff\n"), 7},
+                 {QStringLiteral("aaa bbb\n"), 0}};
+    for (const auto& c : cases) {
+        open(c.text);
+        // A line that holds exactly "aaa ".
+        FormattedLine probe = format(kStart, 300);
+        const float width = LineXFromCpCore(&probe, kStart + 5, nullptr) - 1;
+        const FormattedLine line = format(kStart, width);
+        if (c.lookAhead == 0) {
+            const FormattedLine last = format(kStart, 300);
+            EXPECT_EQ(last.lookAhead, 0);
+            continue;
+        }
+        ASSERT_EQ(line.nextCp, kStart + 4) << c.text.toStdString();
+        EXPECT_EQ(line.lookAhead, c.lookAhead) << c.text.toStdString();
+    }
+}
+
+TEST_F(FormatLineTest, ATagShowsAsABoxInPlaceOfItsContent) {
+    open(withMarkers(QStringLiteral("a#hidden text#b\n")),
+         {{kMainStart + 1, kTagKnot, kFirstKink}, {kMainStart + 13, kTagKnot, kLastKink}});
+    FormattedLine line = format(kStart, 300);
+    const LineRun* tag = runOf(line, kRunTag);
+    ASSERT_TRUE(tag);
+    EXPECT_FLOAT_EQ(tag->width, 16);
+    EXPECT_EQ(line.nextCp, kStart + 16);
+    EXPECT_EQ(line.sequenceCount, 4u);
+    EXPECT_NEAR(LineXFromCpCore(&line, kStart + 14, nullptr) -
+                    LineXFromCpCore(&line, kStart + 1, nullptr),
+                16, 0.01);
+}
+
+TEST_F(FormatLineTest, WithHiddenTextShownMarkersAreBlanksTwentyPointsWide) {
+    open(withMarkers(QStringLiteral("a#b#c\n")),
+         {{kMainStart + 1, kBookmarkKnot, kFirstKink}, {kMainStart + 3, kBookmarkKnot, kLastKink}});
+    m_pane->showHidden = 1;
+    m_pane->showMarks = 1;
+    FormattedLine line = format(kStart, 300);
+    EXPECT_EQ(line.nextCp, kStart + 6);
+    const LineRun* marker = nullptr;
+    const LineRun* after = nullptr;
+    for (const LineRun& run : line.runs) {
+        if (run.kind == kRunTextSegment && run.firstCp == kStart + 1) {
+            marker = &run;
+        } else if (run.kind == kRunTextSegment && run.firstCp == kStart + 2) {
+            after = &run;
+        }
+    }
+    ASSERT_TRUE(marker && after);
+    EXPECT_FLOAT_EQ(marker->width, 20);
+    EXPECT_NEAR(after->x - marker->x, 20, 0.01);
+    int begin = 0;
+    int end = 0;
+    for (const LineRun& run : line.runs) {
+        begin += run.kind == kRunMark && run.markClass == kMarkKnotBegin;
+        end += run.kind == kRunMark && run.markClass == kMarkKnotEnd;
+    }
+    EXPECT_EQ(begin, 1);
+    EXPECT_EQ(end, 1);
+}
