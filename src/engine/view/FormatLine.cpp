@@ -31,6 +31,8 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -131,6 +133,11 @@ private:
         m_unlimited = m_pane->paneType == kUnlimitedPaneType && m_doc->docProps.nowrap &&
                       !(line.flags & kFormatTableCell);
         m_selectionMarks = !(line.flags & kFormatNoSelection);
+        m_markRanges = m_doc->markRanges && !m_pane->printing && m_doc->active &&
+                       (line.flags & kFormatKeepRuns) && !(line.flags & kFormatPlainRuns);
+        if (m_markRanges) {
+            std::tie(m_markNext, m_markNextLength) = markRangeFrom(m_startCp);
+        }
         ReleaseLineRuns(m_line);
 
         DocRange paneRange;
@@ -226,6 +233,7 @@ private:
             return;
         }
         FetchCharProps(m_doc, uint32_t(m_lineFirstVisible), nullptr, &m_chr);
+        applyRunSize();
         chr().underline = kUnderlineNone;
         chr().strike = 0;
         chr().expand = 0;
@@ -305,15 +313,15 @@ private:
         m_runStart = m_cp;
         DocRange range;
         FetchCharProps(m_doc, uint32_t(m_cp), &range, &m_chr);
-        if (chr().caps == kCaseSmallCaps) {
-            chr().size =
-                uint16_t(std::max(kSmallCapsMinimum, int32_t(std::trunc(chr().size * 0.75))));
-        }
+        applyRunSize();
         if (m_showMarks && chr().nolink && !(m_line->flags & kFormatPlainRuns)) {
             chr().underline = kUnderlineNoLink;
         }
         m_runLimit = std::min(
             {int32_t(m_paraRange.limit), int32_t(range.limit), m_cp + int32_t(kMaxRunLength)});
+        if (m_markRanges) {
+            cutAtMarkRanges();
+        }
         const bool separate = chr().sub != 0 || chr().shadow || chr().unleaded;
         if ((separate || m_previousUnleaded) && m_openSegment) {
             finishSegment();
@@ -335,6 +343,59 @@ private:
             addSpanRuns();
         }
         return false;
+    }
+
+    // A size relative to the paragraph style's, and small capitals.
+    void applyRunSize() {
+        if (chr().relsize != 0) {
+            const PropertyRecord* base =
+                PropertiesAt(m_doc, StyleEntryAt(m_doc, para().style).charProps);
+            if (base && base->group == kCharGroup) {
+                chr().size = uint16_t(
+                    StepOffsetFontSize(int32_t(base->body.chr.size) / 4, chr().relsize) * 4);
+            }
+        }
+        if (chr().caps == kCaseSmallCaps) {
+            chr().size =
+                uint16_t(std::max(kSmallCapsMinimum, int32_t(std::trunc(chr().size * 0.75))));
+        }
+    }
+
+    // The start of the first mark range at or after cp, and its length.
+    std::pair<int32_t, int32_t> markRangeFrom(int32_t cp) const {
+        MKArrayCP& table = *m_doc->markRanges;
+        for (uint64_t i = 0; i < table.count(); ++i) {
+            const int32_t start = table.cpAtIndex(i);
+            if (start >= cp) {
+                uint32_t length = 0;
+                table.cpGetEntry(&length, i);
+                return {start, int32_t(length)};
+            }
+        }
+        return {m_doc->totalLength, 0};
+    }
+
+    // Runs stop where a mark range starts or ends, and text inside one gets
+    // the mark underline.
+    void cutAtMarkRanges() {
+        if (m_cp > m_markNext) {
+            std::tie(m_markNext, m_markNextLength) = markRangeFrom(m_cp);
+        }
+        bool inside = false;
+        if (m_cp == m_markNext) {
+            m_markLimit = m_markNext + m_markNextLength;
+            std::tie(m_markNext, m_markNextLength) = markRangeFrom(m_cp + 1);
+            inside = true;
+        } else if (m_cp < m_markLimit) {
+            inside = true;
+        }
+        if (inside) {
+            m_runLimit = std::min(m_runLimit, m_markLimit);
+            if (chr().underline != kUnderlineNoLink) {
+                chr().underline = kUnderlineMarkRange;
+            }
+        }
+        m_runLimit = std::min(m_runLimit, m_markNext);
     }
 
     void addSpanRuns() {
@@ -1231,6 +1292,10 @@ private:
     int32_t m_decimalCp = -1;
     int32_t m_knotEndAfterBreak = -1;
     int32_t m_listLimit = 0;
+    bool m_markRanges = false;
+    int32_t m_markNext = 0;
+    int32_t m_markNextLength = 0;
+    int32_t m_markLimit = -1;
     std::optional<QString> m_listMarker;
 };
 

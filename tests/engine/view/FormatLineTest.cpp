@@ -1,5 +1,8 @@
 #include "FormatLine.h"
 
+#include "Canvas.h"
+#include "LineDrawing.h"
+
 #include "Knots.h"
 #include "Lists.h"
 #include "MKArrayCP.h"
@@ -595,4 +598,51 @@ TEST_F(FormatLineTest, WithHiddenTextShownMarkersAreBlanksTwentyPointsWide) {
     }
     EXPECT_EQ(begin, 1);
     EXPECT_EQ(end, 1);
+}
+
+TEST_F(FormatLineTest, MarkRangesCutRunsAndGetTheMarkUnderline) {
+    open(QStringLiteral("abcdefgh\n"));
+    m_doc->active = 1;
+    uint32_t length = 3;
+    ASSERT_TRUE(m_doc->markRanges->insertEntry(&length, 0, kStart + 2));
+    const FormattedLine line = format(kStart, 300);
+    const LineRun* mark = runOf(line, kRunDecoration);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->underline, uint32_t(kUnderlineMarkRange));
+    EXPECT_EQ(mark->firstCp, kStart + 2);
+    EXPECT_EQ(mark->limitCp, kStart + 5);
+    EXPECT_EQ(line.nextCp, kStart + 9);
+}
+
+TEST_F(FormatLineTest, ARelativeSizeStepsFromTheParagraphStyleSize) {
+    open(QStringLiteral("Some text\n"));
+    const float natural = format(kStart, 300).height;
+    PropertyRecord chr;
+    FetchCharProps(m_doc.get(), kMainStart, nullptr, &chr);
+    chr.body.chr.relsize = 3;
+    ASSERT_TRUE(ApplyPropsToRange(DocRange{m_doc.get(), kMainStart, kMainStart + 9}, chr));
+    EXPECT_GT(format(kStart, 300).height, natural);
+}
+
+TEST_F(FormatLineTest, AFormattedLineDrawsItsTextWithinItsWidth) {
+    open(QStringLiteral("Some text\n"));
+    for (const double zoom : {1.0, 1.5}) {
+        m_pane->scale = float(zoom);
+        FormattedLine line = format(kStart, 200);
+        Canvas canvas(int(220 * zoom), int(30 * zoom), zoom);
+        DrawFormattedLine(*canvas.painter, line, kNoKolor, 0,
+                          QRectF(0, 0, 200, double(line.height)), QRectF());
+        const QImage image = canvas.done();
+        int inked = 0;
+        int beyond = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (!IsWhite(image, x, y)) {
+                    (x < int(std::ceil(line.rightX * zoom)) + 1 ? inked : beyond) += 1;
+                }
+            }
+        }
+        EXPECT_GT(inked, 20) << zoom;
+        EXPECT_EQ(beyond, 0) << zoom;
+    }
 }
