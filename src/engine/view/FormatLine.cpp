@@ -16,9 +16,11 @@
 #include "Lists.h"
 #include "MKArrayCP.h"
 #include "MKCharacters.h"
+#include "MKKernel.h"
 #include "MKMemory.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "SelectionHighlight.h"
 #include "Styles.h"
 #include "TabStops.h"
 #include "TextCase.h"
@@ -49,6 +51,7 @@ constexpr uint32_t kMaxPieceUnits = 255;
 constexpr uint32_t kNoHotSpot = 12;
 constexpr float kShownMarkerWidth = 20.0f;
 constexpr float kTagSize = 16.0f;
+constexpr Kolor kOpaqueWhiteKolor = 0x64FFFFFF;
 // How far past a line's end a change can still move its break.
 constexpr int32_t kLookAheadScan = 100;
 
@@ -82,6 +85,7 @@ public:
                 fetchParagraph(m_cp);
                 if (m_startCp <= m_paraFirstVisible) {
                     m_firstLineOfPara = true;
+                    setPageFlags();
                 }
             }
             if (startRun()) {
@@ -127,12 +131,17 @@ private:
         line.endKind = kLineEndOpen;
         line.endMarkWidth = 0;
         line.plainPane = m_pane->printing;
+        // The engine always adjusts text and table colours in dark mode.
+        line.darkAdjust = g_darkMode && !line.plainPane;
+        line.darkInvert = line.darkAdjust && (!IsKolorColor(line.groundColor) ||
+                                              line.groundColor == kOpaqueWhiteKolor);
         m_keepRuns = (line.flags & kFormatKeepRuns) != 0;
         m_showMarks = m_keepRuns && m_pane->showMarks && !m_pane->printing &&
                       !m_doc->hideSelectionAtBreaks && !(line.flags & kFormatPlainRuns);
         m_unlimited = m_pane->paneType == kUnlimitedPaneType && m_doc->docProps.nowrap &&
                       !(line.flags & kFormatTableCell);
         m_selectionMarks = !(line.flags & kFormatNoSelection);
+        m_highlightSelection = ShouldHighlightSelection(m_doc, m_pane) != kHighlightNone;
         m_markRanges = m_doc->markRanges && !m_pane->printing && m_doc->active &&
                        (line.flags & kFormatKeepRuns) && !(line.flags & kFormatPlainRuns);
         if (m_markRanges) {
@@ -150,6 +159,9 @@ private:
         const int32_t first = para().indent1;
         const int32_t left = para().indentl;
         const int32_t start = m_firstLineOfPara ? std::max(0, first + left) : left;
+        if (m_firstLineOfPara) {
+            setPageFlags();
+        }
         line.leftX = float(start) / kEmu;
         m_rightLimit = float(m_width - para().indentr) / kEmu;
         line.indentX = float(std::min(first, 0) + left) / kEmu;
@@ -317,8 +329,20 @@ private:
         if (m_showMarks && chr().nolink && !(m_line->flags & kFormatPlainRuns)) {
             chr().underline = kUnderlineNoLink;
         }
+        setDarkInversion();
         m_runLimit = std::min(
             {int32_t(m_paraRange.limit), int32_t(range.limit), m_cp + int32_t(kMaxRunLength)});
+        const int32_t s = m_pane->selStart;
+        const int32_t e = m_pane->selLimit;
+        if (m_line->darkAdjust && m_highlightSelection && s < e && m_cp < e &&
+            s <= int32_t(range.limit)) {
+            if (m_cp >= s) {
+                chr().formatScratch = 0;
+                m_runLimit = std::min(m_runLimit, e);
+            } else {
+                m_runLimit = std::min(m_runLimit, s);
+            }
+        }
         if (m_markRanges) {
             cutAtMarkRanges();
         }
@@ -343,6 +367,22 @@ private:
             addSpanRuns();
         }
         return false;
+    }
+
+    void setPageFlags() {
+        const ParaBody& p = para();
+        m_line->pageFlags = (p.pagetop || p.pagebot || p.keep || p.keepnext) ? 1 : 0;
+    }
+
+    // Dark text on a light ground is drawn in the system text colour in
+    // dark mode.
+    void setDarkInversion() {
+        const Kolor back = chr().back;
+        const BorderProps& border = para().border;
+        const bool lightText = !IsKolorColor(back) || back == kOpaqueWhiteKolor;
+        const bool lightGround =
+            !IsKolorColor(border.back) || (border.back == kOpaqueWhiteKolor && border.btype == 0);
+        chr().formatScratch = m_line->darkInvert && lightText && lightGround;
     }
 
     // A size relative to the paragraph style's, and small capitals.
@@ -1293,6 +1333,7 @@ private:
     int32_t m_knotEndAfterBreak = -1;
     int32_t m_listLimit = 0;
     bool m_markRanges = false;
+    bool m_highlightSelection = false;
     int32_t m_markNext = 0;
     int32_t m_markNextLength = 0;
     int32_t m_markLimit = -1;

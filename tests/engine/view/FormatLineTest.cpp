@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "LineDrawing.h"
+#include "MKKernel.h"
 
 #include "Knots.h"
 #include "Lists.h"
@@ -645,4 +646,21 @@ TEST_F(FormatLineTest, AFormattedLineDrawsItsTextWithinItsWidth) {
         EXPECT_GT(inked, 20) << zoom;
         EXPECT_EQ(beyond, 0) << zoom;
     }
+}
+
+TEST_F(FormatLineTest, DarkModeAndPageFlagsAreFixedForTheLine) {
+    open(QStringLiteral("Some text\n"));
+    setPara([](ParaBody& p) { p.keepnext = 1; });
+    const bool wasDark = g_darkMode;
+    g_darkMode = true;
+    const FormattedLine dark = format(kStart, 300);
+    m_pane->printing = 1;
+    const FormattedLine printed = format(kStart, 300);
+    g_darkMode = wasDark;
+    EXPECT_EQ(dark.darkAdjust, 1);
+    EXPECT_EQ(dark.darkInvert, 1);
+    EXPECT_EQ(dark.pageFlags, 1);
+    EXPECT_EQ(printed.darkAdjust, 0);
+    EXPECT_EQ(printed.darkInvert, 0);
+    EXPECT_EQ(format(kStart + 5, 300).pageFlags, 0);
 }
