@@ -258,6 +258,11 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
         }
     }
     n = std::min(n, int(length));
+    // A one-cp piece that cannot split leaves nothing on this line.
+    if (n == 0) {
+        segment->fittedLength = 0;
+        return false;
+    }
 
     QString& text = string.text;
     for (int i = 0; i < n; ++i)
