@@ -98,20 +98,20 @@ bool play(pa_simple* stream, const cst_wave* wave, const Job& job, bool* failed)
 }
 
 pa_simple* openStream(const Job& job, const cst_wave* wave) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = uint32_t(wave->sample_rate);
-    spec.channels = uint8_t(wave->num_channels);
+    pa_sample_spec sound{};
+    sound.format = PA_SAMPLE_S16NE;
+    sound.rate = uint32_t(wave->sample_rate);
+    sound.channels = uint8_t(wave->num_channels);
     // A short buffer: what is already handed over still plays after a stop.
     pa_buffer_attr buffer{};
     buffer.maxlength = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(150000, &spec));
+    buffer.tlength = uint32_t(pa_usec_to_bytes(150000, &sound));
     buffer.prebuf = uint32_t(-1);
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
     int error = 0;
-    return pa_simple_new(nullptr, job.appName.c_str(), PA_STREAM_PLAYBACK, nullptr, "Speech", &spec,
-                         nullptr, &buffer, &error);
+    return pa_simple_new(nullptr, job.appName.c_str(), PA_STREAM_PLAYBACK, nullptr, "Speech",
+                         &sound, nullptr, &buffer, &error);
 }
 
 void speak(const std::shared_ptr<Job>& job) {
