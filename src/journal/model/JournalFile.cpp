@@ -370,8 +370,7 @@ void movePictureIntoFolder(PimDateEntry& entry) {
     const QString destination = pictureDestination(entry, picture);
     QString error;
     if (!movePicture(picture, destination, &error)) {
-        LogString(
-            QStringLiteral("Can't move image %1 to %2: %3").arg(picture, destination, error));
+        LogString(QStringLiteral("Can't move image %1 to %2: %3").arg(picture, destination, error));
         return;
     }
     entry.setImagePath(destination);
@@ -477,6 +476,8 @@ namespace {
 constexpr uint64_t kEntriesPerPiece = 512;
 // The room a piece's writer starts with.
 constexpr uint64_t kPieceRoom = 320 * 1024;
+// How often a piece being made asks whether it is still wanted.
+constexpr uint64_t kEntriesBetweenChecks = 32;
 
 // Writes the journal's document. The entries are written a piece at a time
 // on several threads and put in in their order; with a writer each piece is
@@ -530,11 +531,14 @@ void writeJournal(MKXmlEncoder& encoder, const PieceWriter* write) {
     // The threads start their pieces from this writer, which stays as it is
     // while the encoder goes on.
     const MKXmlEncoder children = encoder.createForChildren();
-    const auto makePiece = [&](qsizetype piece) {
+    const auto makePiece = [&](qsizetype piece, const PieceAbandoned& abandoned) {
         MKXmlEncoder part = children.createForChildren(kPieceRoom);
         const uint64_t end = std::min(count, uint64_t(piece + 1) * kEntriesPerPiece);
-        for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index)
+        for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index) {
+            if (index % kEntriesBetweenChecks == 0 && abandoned())
+                return QByteArray();
             writeEntry(part, entries.at(index));
+        }
         return part.utf8();
     };
     const bool complete =

@@ -1,6 +1,7 @@
 #include "MKOrderedPieces.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -16,12 +17,14 @@ constexpr unsigned kMostWorkers = 3;
 
 // The pieces the workers made ahead. The calling thread never waits for a
 // worker: a piece not made yet when its turn comes is made there and then,
-// and a worker's copy of it, should one come later, is dropped. On a busy
+// and the worker still at it is told its piece is abandoned. On a busy
 // processor, where a worker may not run for a while, the making is then no
 // slower than on one thread.
 class PieceQueue {
 public:
-    PieceQueue(qsizetype count, qsizetype ahead, const std::function<QByteArray(qsizetype)>& make)
+    using Make = std::function<QByteArray(qsizetype, const PieceAbandoned&)>;
+
+    PieceQueue(qsizetype count, qsizetype ahead, const Make& make)
         : m_made(size_t(count)), m_count(count), m_ahead(ahead), m_make(make) {}
 
     // A worker's loop: makes the next piece no thread has begun while there
@@ -55,13 +58,14 @@ public:
             }
             handOver(index);
             lock.unlock();
-            return m_make(index);
+            return m_make(index, kWanted);
         }
     }
 
     void stop() {
         const std::lock_guard lock(m_mutex);
         m_stopped = true;
+        m_stoppedFlag.store(true, std::memory_order_relaxed);
         m_changed.notify_all();
     }
 
@@ -73,7 +77,10 @@ private:
     void makeNext(std::unique_lock<std::mutex>& lock) {
         const qsizetype index = m_next++;
         lock.unlock();
-        QByteArray piece = m_make(index);
+        QByteArray piece = m_make(index, [this, index] {
+            return m_stoppedFlag.load(std::memory_order_relaxed) ||
+                   index < m_handedOnFlag.load(std::memory_order_relaxed);
+        });
         lock.lock();
         if (index >= m_handedOn)
             m_made[size_t(index)] = std::move(piece);
@@ -82,6 +89,7 @@ private:
     // The piece `index` goes on from here, and no thread begins it now.
     void handOver(qsizetype index) {
         m_handedOn = index + 1;
+        m_handedOnFlag.store(m_handedOn, std::memory_order_relaxed);
         m_next = std::max(m_next, m_handedOn);
         m_changed.notify_all();
     }
@@ -91,23 +99,31 @@ private:
     std::vector<std::optional<QByteArray>> m_made;
     const qsizetype m_count;
     const qsizetype m_ahead;
-    const std::function<QByteArray(qsizetype)>& m_make;
+    const Make& m_make;
     qsizetype m_next = 0;
     qsizetype m_handedOn = 0;
     bool m_stopped = false;
+    // Copies of the two above that a making piece reads without the lock.
+    std::atomic<qsizetype> m_handedOnFlag{0};
+    std::atomic<bool> m_stoppedFlag{false};
+    // The piece made on the calling thread is always wanted.
+    const PieceAbandoned kWanted = [] { return false; };
 };
 
 } // namespace
 
-bool MakePiecesInOrder(qsizetype count, const std::function<QByteArray(qsizetype piece)>& make,
-                       const std::function<bool(QByteArray&& piece)>& handOn) {
+bool MakePiecesInOrder(
+    qsizetype count,
+    const std::function<QByteArray(qsizetype piece, const PieceAbandoned& abandoned)>& make,
+    const std::function<bool(QByteArray&& piece)>& handOn) {
     const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
     const unsigned workers =
         count > 1 ? unsigned(std::min<qsizetype>(count - 1, std::min(processors - 1, kMostWorkers)))
                   : 0;
     if (workers == 0) {
+        const PieceAbandoned wanted = [] { return false; };
         for (qsizetype index = 0; index < count; ++index) {
-            if (!handOn(make(index)))
+            if (!handOn(make(index, wanted)))
                 return false;
         }
         return true;

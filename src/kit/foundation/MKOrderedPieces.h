@@ -12,5 +12,13 @@
 // read what the others share. Only a few pieces are made ahead of the one
 // handed on, so the text is never held whole. Once `handOn` answers false no
 // further piece is begun; answers whether every piece was handed on.
-bool MakePiecesInOrder(qsizetype count, const std::function<QByteArray(qsizetype piece)>& make,
-                       const std::function<bool(QByteArray&& piece)>& handOn);
+//
+// `abandoned` tells `make` that its piece is no longer wanted (another
+// thread made it first, or the making stopped): `make` may then return
+// early with anything, which is dropped. Asking it now and then spares the
+// end of the making from waiting on a piece nobody needs.
+using PieceAbandoned = std::function<bool()>;
+bool MakePiecesInOrder(
+    qsizetype count,
+    const std::function<QByteArray(qsizetype piece, const PieceAbandoned& abandoned)>& make,
+    const std::function<bool(QByteArray&& piece)>& handOn);

@@ -17,7 +17,7 @@ QByteArray pieceText(qsizetype piece) {
 TEST(OrderedPieces, EveryPieceIsHandedOnOnceInOrder) {
     for (const qsizetype count : {0, 1, 2, 7, 200}) {
         std::atomic<int> made{0};
-        const auto make = [&](qsizetype piece) {
+        const auto make = [&](qsizetype piece, const PieceAbandoned&) {
             ++made;
             // Some pieces take a while, so that later ones are ready first.
             if (piece % 5 == 1)
@@ -39,7 +39,7 @@ TEST(OrderedPieces, EveryPieceIsHandedOnOnceInOrder) {
 
 TEST(OrderedPieces, RefusedPieceStopsTheMaking) {
     std::atomic<qsizetype> furthest{-1};
-    const auto make = [&](qsizetype piece) {
+    const auto make = [&](qsizetype piece, const PieceAbandoned&) {
         qsizetype seen = furthest;
         while (piece > seen && !furthest.compare_exchange_weak(seen, piece))
             continue;
@@ -55,6 +55,43 @@ TEST(OrderedPieces, RefusedPieceStopsTheMaking) {
               (QList<QByteArray>{pieceText(0), pieceText(1), pieceText(2), pieceText(3)}));
     // Only a few pieces are made ahead of the one handed on.
     EXPECT_LT(furthest, 20);
+}
+
+TEST(OrderedPieces, PieceMadeElsewhereIsAbandonedSoTheEndNeverWaitsForIt) {
+    // Every worker holds on to its piece until told it is abandoned, so the
+    // calling thread has to make every piece itself; a worker never told
+    // would hold the making up until its deadline.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> workerPieces{0};
+    std::atomic<int> toldAbandoned{0};
+    const auto make = [&](qsizetype piece, const PieceAbandoned& abandoned) {
+        if (std::this_thread::get_id() != caller) {
+            ++workerPieces;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!abandoned() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (abandoned())
+                ++toldAbandoned;
+            return QByteArray("abandoned;");
+        }
+        EXPECT_FALSE(abandoned());
+        // The first piece waits until a worker holds one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (piece == 0 && workerPieces == 0 && std::thread::hardware_concurrency() > 1 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return pieceText(piece);
+    };
+    QByteArray handedOn;
+    QByteArray expected;
+    for (qsizetype piece = 0; piece < 12; ++piece)
+        expected += pieceText(piece);
+    EXPECT_TRUE(MakePiecesInOrder(12, make, [&](QByteArray&& piece) {
+        handedOn += piece;
+        return true;
+    }));
+    EXPECT_EQ(handedOn, expected);
+    EXPECT_EQ(toldAbandoned, workerPieces);
 }
 
 } // namespace
