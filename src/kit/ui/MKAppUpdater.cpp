@@ -162,23 +162,16 @@ void MKAppUpdater::startCheck(bool reportFailure) {
         return;
     m_updatePath.clear();
     m_updateFileName.clear();
-    auto* thread = new MKAppUpdaterThread(MKUpdateSettings::updatePageUrl(), m_pageTimeoutMs);
-    connect(thread, &MKAppUpdaterThread::fetched, this,
-            [this, reportFailure](const MKFetchResult& result) {
-                m_currentDownload = nullptr;
-                reportCheckResults(result, reportFailure);
-            });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_currentDownload = thread;
-    thread->start();
+    MKAppUpdaterThread::startFor(
+        m_currentDownload,
+        new MKAppUpdaterThread(MKUpdateSettings::updatePageUrl(), m_pageTimeoutMs), this,
+        [this, reportFailure](const MKFetchResult& result) {
+            reportCheckResults(result, reportFailure);
+        });
 }
 
 void MKAppUpdater::dropThread() {
-    if (MKAppUpdaterThread* thread = m_currentDownload) {
-        m_currentDownload = nullptr;
-        disconnect(thread, nullptr, this, nullptr);
-        thread->cancel();
-    }
+    MKAppUpdaterThread::dropFor(m_currentDownload, this);
 }
 
 void MKAppUpdater::displayUpdateDialog() {
@@ -228,13 +221,9 @@ void MKAppUpdater::startDownload() {
         new MKAppUpdaterThread(QUrl(m_updatePath), m_fileTimeoutMs, *folder, m_updateFileName);
     connect(thread, &MKAppUpdaterThread::doneLengthChanged, this,
             [this](qint64 done, qint64 total) { reportDownloadProgress(done, total); });
-    connect(thread, &MKAppUpdaterThread::fetched, this, [this](const MKFetchResult& result) {
-        m_currentDownload = nullptr;
-        reportDownloadResults(result);
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_currentDownload = thread;
-    thread->start();
+    MKAppUpdaterThread::startFor(
+        m_currentDownload, thread, this,
+        [this](const MKFetchResult& result) { reportDownloadResults(result); });
 }
 
 void MKAppUpdater::reportCheckResults(const MKFetchResult& result, bool reportFailure) {

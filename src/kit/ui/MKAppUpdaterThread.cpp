@@ -196,3 +196,24 @@ void MKAppUpdaterThread::run() {
     if (!isCancelled())
         Q_EMIT fetched(result);
 }
+
+void MKAppUpdaterThread::startFor(QPointer<MKAppUpdaterThread>& current, MKAppUpdaterThread* thread,
+                                  QObject* receiver,
+                                  std::function<void(const MKFetchResult&)> done) {
+    connect(thread, &MKAppUpdaterThread::fetched, receiver,
+            [&current, done = std::move(done)](const MKFetchResult& result) {
+                current = nullptr;
+                done(result);
+            });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    current = thread;
+    thread->start();
+}
+
+void MKAppUpdaterThread::dropFor(QPointer<MKAppUpdaterThread>& current, QObject* receiver) {
+    if (MKAppUpdaterThread* thread = current) {
+        current = nullptr;
+        disconnect(thread, nullptr, receiver, nullptr);
+        thread->cancel();
+    }
+}

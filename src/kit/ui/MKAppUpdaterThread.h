@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QUrl>
@@ -42,6 +43,15 @@ public:
     // Stops the fetch; no `fetched` signal follows. Safe from any thread.
     void cancel();
     bool isCancelled() const { return m_cancelled.load(); }
+
+    // Starts `thread` as the fetch `current` of `receiver`: its result goes
+    // to `done` on the receiver's thread once `current` is cleared, and the
+    // thread deletes itself when it ends.
+    static void startFor(QPointer<MKAppUpdaterThread>& current, MKAppUpdaterThread* thread,
+                         QObject* receiver, std::function<void(const MKFetchResult&)> done);
+    // Cancels the fetch `current` of `receiver`, if any, without a word to
+    // the receiver, and clears `current`.
+    static void dropFor(QPointer<MKAppUpdaterThread>& current, QObject* receiver);
 
 Q_SIGNALS:
     void fetched(const MKFetchResult& result);

@@ -148,23 +148,15 @@ void MKNewsUpdater::autoCheckTimerFired() {
 void MKNewsUpdater::startCheck(bool reportFailure) {
     if (isWorking())
         return;
-    auto* thread = new MKAppUpdaterThread(MKUpdateSettings::newsPageUrl(), m_pageTimeoutMs);
-    connect(thread, &MKAppUpdaterThread::fetched, this,
-            [this, reportFailure](const MKFetchResult& result) {
-                m_currentDownload = nullptr;
-                reportCheckResults(result, reportFailure);
-            });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_currentDownload = thread;
-    thread->start();
+    MKAppUpdaterThread::startFor(
+        m_currentDownload, new MKAppUpdaterThread(MKUpdateSettings::newsPageUrl(), m_pageTimeoutMs),
+        this, [this, reportFailure](const MKFetchResult& result) {
+            reportCheckResults(result, reportFailure);
+        });
 }
 
 void MKNewsUpdater::dropThread() {
-    if (MKAppUpdaterThread* thread = m_currentDownload) {
-        m_currentDownload = nullptr;
-        disconnect(thread, nullptr, this, nullptr);
-        thread->cancel();
-    }
+    MKAppUpdaterThread::dropFor(m_currentDownload, this);
     m_checkNowRequest = false;
 }
 
