@@ -132,10 +132,18 @@ uint32_t SafeIndexOfCp(const MKArrayCP& table, uint32_t cp, bool pastEndGivesCou
         return 0;
     if (static_cast<int64_t>(cp) >= table.maxCp())
         return pastEndGivesCount ? static_cast<uint32_t>(count) : 0;
-    uint64_t index = 0;
-    while (index + 1 < count && table.cpAtIndex(index + 1) <= static_cast<int64_t>(cp))
-        ++index;
-    return static_cast<uint32_t>(index);
+    // The last entry starting at or before cp: one before the first later
+    // entry that starts past it (entries are in order of their starts).
+    uint64_t lo = 1;
+    uint64_t hi = count;
+    while (lo < hi) {
+        const uint64_t mid = (lo + hi) / 2;
+        if (table.cpAtIndex(mid) <= static_cast<int64_t>(cp))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return static_cast<uint32_t>(lo - 1);
 }
 
 uint64_t FirstIndexAtOrAfter(const MKArrayCP& table, uint32_t cp) {

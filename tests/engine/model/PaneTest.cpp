@@ -128,4 +128,15 @@ TEST(PaneTest, SafeIndexOfCpScansTheTable) {
                  {40, true, 3}, {40, false, 0}, {kNone, true, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(SafeIndexOfCp(*table, c.cp, c.pastEnd), c.index) << c.cp;
+
+    // Entries sharing a start: the last of them holds the cp.
+    auto shared = MKArrayCP::create(0, 4, 100, 0);
+    for (const int32_t cp : {10, 20, 20, 20, 30, 50, 60, 70})
+        shared->insertEntry(nullptr, shared->count(), cp);
+    const struct {
+        uint32_t cp;
+        uint32_t index;
+    } sharedCases[] = {{19, 0}, {20, 3}, {29, 3}, {30, 4}, {49, 4}, {50, 5}, {70, 7}, {99, 7}};
+    for (const auto& c : sharedCases)
+        EXPECT_EQ(SafeIndexOfCp(*shared, c.cp, false), c.index) << c.cp;
 }
