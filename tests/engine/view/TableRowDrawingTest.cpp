@@ -56,12 +56,12 @@ protected:
     }
     // Draws every row of the table one under the other from y 0 and
     // answers the image; row r spans y [30 r, 30 r + 30).
-    QImage drawRows(double zoom = 1) {
+    QImage drawRows(double zoom = 1, uint32_t flags = 0) {
         Canvas canvas(int(400 * zoom), int(120 * zoom), zoom);
         m_pane->scale = float(zoom);
         FormattedLine line;
-        EXPECT_TRUE(
-            InitFormatLine(m_t.doc.get(), m_pane, &line, kFormatMeasurePass | kFormatKeepRuns));
+        EXPECT_TRUE(InitFormatLine(m_t.doc.get(), m_pane, &line,
+                                   kFormatMeasurePass | kFormatKeepRuns | flags));
         int32_t cp = m_t.tableStart;
         float y = 0;
         for (size_t r = 0; r < m_t.rowStarts.size(); ++r) {
@@ -251,6 +251,51 @@ TEST_F(TableRowDrawingTest, AColumnCountBeyondTheStoredWidthsDrawsOnlyTheRowsCel
     EXPECT_EQ(at(image, QPoint(int(kRowX) + 305, 15)), qRgb(255, 255, 255) & 0xFFFFFF);
     EXPECT_EQ(at(image, QPoint(int(kRowX) + 5, 45)), grid);
     EXPECT_EQ(at(image, QPoint(int(kRowX) + 12, 45)), qRgb(255, 255, 255) & 0xFFFFFF);
+}
+
+// Whether row r, column c holds dark ink.
+bool hasInk(const QImage& image, int row, int column) {
+    for (int y = 30 * row; y < 30 * row + 30; ++y) {
+        for (int x = int(kRowX) + 100 * column; x < int(kRowX) + 100 * column + 100; ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(TableRowDrawingTest, SelectedCellsAreHighlightedAndADragImageDrawsOnlyThem) {
+    open({{"a", "b", "c"}, {"d", "e", "f"}});
+    props([](TableBody&) {});
+    m_pane->granularity = 1;
+    m_pane->selStart = m_t.rowStarts[1];
+    m_pane->selLimit = m_t.tableLimit;
+    m_pane->cellSelStart = 1;
+    m_pane->cellSelLimit = 2;
+    const QRgb highlight = qRgb(192, 192, 192) & 0xFFFFFF;
+    const QRgb white = qRgb(255, 255, 255) & 0xFFFFFF;
+    QImage image = drawRows();
+    EXPECT_EQ(at(image, spot(1, 1)), highlight);
+    EXPECT_EQ(at(image, spot(1, 0)), white);
+    EXPECT_EQ(at(image, spot(0, 1)), white);
+    EXPECT_TRUE(hasInk(image, 1, 0));
+
+    image = drawRows(1, kFormatPlainRuns);
+    EXPECT_EQ(at(image, spot(1, 1)), white);
+    EXPECT_FALSE(hasInk(image, 1, 0));
+    EXPECT_TRUE(hasInk(image, 1, 1));
+    EXPECT_FALSE(hasInk(image, 1, 2));
+}
+
+TEST_F(TableRowDrawingTest, PrintingLeavesOutACellLineThatWouldEndBelowTheCell) {
+    open({{"W", "W", "W"}});
+    props([](TableBody& b) { b.height = -emu(8); });
+    EXPECT_TRUE(hasInk(drawRows(), 0, 0));
+    m_pane->printing = 1;
+    EXPECT_FALSE(hasInk(drawRows(), 0, 0));
+    props([](TableBody&) {});
+    EXPECT_TRUE(hasInk(drawRows(), 0, 0));
 }
 
 } // namespace
