@@ -4,10 +4,12 @@
 #include "DrawingPrimitives.h"
 #include "FormatLine.h"
 #include "FormattedLine.h"
+#include "KorvelConfig.h"
 #include "KorvelDoc.h"
 #include "LineDrawing.h"
 #include "MKKernel.h"
 #include "Pane.h"
+#include "PaneView.h"
 #include "SelectionHighlight.h"
 #include "Tables.h"
 
@@ -29,8 +31,12 @@ constexpr Kolor kLightStripeKolor = MakeKolor(243, 246, 250);
 constexpr Kolor kDarkStripeKolor = MakeKolor(4, 20, 120);
 const QColor kTitleGridColor(192, 192, 192);
 const QColor kGridColor(224, 224, 224);
-// How far the grid may reach past the visible area.
+// How far the grid may reach past the visible area, normally and with
+// wide drawing aids.
 constexpr float kGridOverhang = 2.0f;
+constexpr float kWideGridOverhang = 6.0f;
+constexpr Kolor kDefaultTitleRowFill = MakeKolor(230, 230, 230);
+constexpr Kolor kDarkTitleRowFill = MakeKolor(65, 65, 77);
 
 // The title-row gradients run from the edges to a middle band and back;
 // each is made once. Its end points are set for each cell.
@@ -51,10 +57,13 @@ Kolor textBackgroundKolor() {
     return KolorFromColorCore(QApplication::palette().color(QPalette::Base));
 }
 
-// The area the view shows, in view points: the painter's device mapped
-// back through its transform, right of the pane's side margin.
+// The view's bounds right of the pane's side margin, in view points. A
+// pane without a view (an image being drawn) has the painter's device
+// mapped back through its transform.
 QRectF visibleArea(QPainter& painter, const Pane* pane) {
-    QRectF area = painter.worldTransform().inverted().mapRect(QRectF(painter.viewport()));
+    const PaneView* view = PaneViewOf(pane);
+    QRectF area = view ? view->bounds()
+                       : painter.worldTransform().inverted().mapRect(QRectF(painter.viewport()));
     if (pane && pane->scale > 0) {
         area.setLeft(std::max(area.left(), qreal(pane->sideMargin / pane->scale)));
     }
@@ -180,6 +189,17 @@ public:
                     ground = kBlackKolor;
                 }
                 fillCell(cell, fill);
+            } else if (m_titleRow && g_korvelConfig.plainTitleRowFill) {
+                fill = g_korvelConfig.titleRowFill;
+                if (fill == kDefaultTitleRowFill && m_line.darkAdjust && m_replaced) {
+                    fill = kDarkTitleRowFill;
+                }
+                if (IsKolorColor(fill)) {
+                    fillCell(cell, fill);
+                    titleFilled = true;
+                } else {
+                    fill = kNoKolor;
+                }
             } else if (m_titleRow) {
                 const bool dark = m_line.darkAdjust && m_replaced;
                 QLinearGradient& gradient = titleGradient(dark);
@@ -269,9 +289,9 @@ private:
     // One-device-pixel lines round the row and between its cells.
     void drawGrid(std::span<const CellEdges> edges, const QRectF& rowRect, bool closeBottom) {
         const SaveGuard guard(m_painter);
-        m_painter.setClipRect(
-            m_visible.adjusted(-kGridOverhang, -kGridOverhang, kGridOverhang, kGridOverhang),
-            Qt::IntersectClip);
+        const float overhang = g_korvelConfig.wideDrawingAids ? kWideGridOverhang : kGridOverhang;
+        m_painter.setClipRect(m_visible.adjusted(-overhang, -overhang, overhang, overhang),
+                              Qt::IntersectClip);
         const Kolor color = KolorFromColorCore(m_titleRow ? kTitleGridColor : kGridColor);
         const float pixel = 1.0f / m_scale;
         const float top = snap(float(rowRect.y()), m_scale);

@@ -5,6 +5,7 @@
 
 #include "FormatLine.h"
 #include "FormattedLine.h"
+#include "KorvelConfig.h"
 #include "KorvelDoc.h"
 #include "LineDrawing.h"
 #include "MKKernel.h"
@@ -200,6 +201,26 @@ TEST_F(TableRowDrawingTest, TheTitleRowOfATableWithoutBorderHasADarkerGrid) {
     EXPECT_EQ(at(image, QPoint(int(kRowX) + 99, 15)), qRgb(192, 192, 192) & 0xFFFFFF);
     EXPECT_EQ(at(image, QPoint(150, 29)), qRgb(192, 192, 192) & 0xFFFFFF);
     EXPECT_EQ(at(image, QPoint(int(kRowX) + 99, 45)), qRgb(255, 255, 255) & 0xFFFFFF);
+}
+
+TEST_F(TableRowDrawingTest, APlainTitleRowFillReplacesTheGradient) {
+    open({{"a", "b", "c"}, {"d", "e", "f"}});
+    props([](TableBody& b) { b.titlerow = 1; });
+    g_korvelConfig.plainTitleRowFill = 1;
+    g_korvelConfig.titleRowFill = MakeKolor(230, 230, 230);
+    QImage light = drawRows();
+    QImage dark;
+    {
+        const DarkMode mode{QColor(20, 30, 40)};
+        dark = drawRows();
+    }
+    g_korvelConfig.titleRowFill = kNoKolor;
+    const QImage none = drawRows();
+    ResetKorvelConfig();
+    EXPECT_EQ(at(light, QPoint(spot(0, 1).x(), 2)), qRgb(230, 230, 230) & 0xFFFFFF);
+    EXPECT_EQ(at(light, spot(0, 1)), qRgb(230, 230, 230) & 0xFFFFFF);
+    EXPECT_EQ(at(dark, spot(0, 1)), qRgb(65, 65, 77) & 0xFFFFFF);
+    EXPECT_EQ(at(none, spot(0, 1)), qRgb(255, 255, 255) & 0xFFFFFF);
 }
 
 // The left edge of the dark ink in [x0, x1) of row 0.
