@@ -1,7 +1,8 @@
 // The line is built in one pass: text is gathered into segments that are
 // typeset against the room left, tabs move the pen, and a break character,
-// a full line or the flow-position limit ends it. Knot markers other than
-// text are stepped over one position each.
+// a full line or the flow-position limit ends it. A table row is one line
+// of its own; inside a cell the cell's closing marker ends the line. Other
+// knot markers that show nothing are stepped over one position each.
 #include "FormatLine.h"
 
 #include "Bookmarks.h"
@@ -23,6 +24,7 @@
 #include "SelectionHighlight.h"
 #include "Styles.h"
 #include "TabStops.h"
+#include "TableRowLayout.h"
 #include "TextCase.h"
 #include "TextStore.h"
 
@@ -153,6 +155,12 @@ private:
         GetPaneRange(m_doc, m_pane, &paneRange);
         line.paneStart = line.scanStart = int32_t(paneRange.start);
         line.paneLimit = line.scanLimit = int32_t(paneRange.limit);
+        DocRange table;
+        if (!(line.flags & kFormatTableCell) &&
+            CpIsWithinKnot(m_doc, uint32_t(m_startCp), kTableKnot, &table) &&
+            m_startCp <= int32_t(table.start) + 1) {
+            line.scanLimit = int32_t(table.limit);
+        }
 
         fetchParagraph(m_startCp);
         m_firstLineOfPara = m_startCp <= m_paraFirstVisible;
@@ -809,10 +817,65 @@ private:
         case kRangeShape:
             rangeMarker(knot);
             break;
+        case kCellShape:
+            tableMarker(knot);
+            break;
         default:
             stepOverShown();
             break;
         }
+    }
+
+    // Inside a cell a table's markers only open or close the cell's text;
+    // elsewhere the line becomes the whole row.
+    void tableMarker(const KnotRecord& knot) {
+        if (m_line->flags & kFormatTableCell) {
+            if (knot.part == 0) {
+                m_cp += knot.entry.type == kTableKnot ? 2 : 1;
+                return;
+            }
+            // A cell's closing marker ends its last line, as a paragraph
+            // mark would.
+            finishSegment();
+            if (m_line->endKind != kLineEndOpen) {
+                return;
+            }
+            if (m_sequence == 0 || m_ascent == 0) {
+                ensureLineHeightSet();
+            }
+            ++m_cp;
+            ++m_sequence;
+            m_line->endKind = kLineEndParagraphEnd;
+            return;
+        }
+        finishSegment();
+        if (m_line->endKind != kLineEndOpen) {
+            return;
+        }
+        // A row starts a line of its own, as a divider does.
+        if (m_sequence != 0) {
+            m_line->endKind = kLineEndFull;
+            return;
+        }
+        const TableRowLayout row =
+            LayOutTableRow(m_doc, m_pane, knot, m_width, m_line->paneStart, m_line->paneLimit);
+        if (!row.found) {
+            stepOverShown();
+            return;
+        }
+        FormattedLine& line = *m_line;
+        line.rowCp = row.rowCp;
+        line.objectKind = kLineObjectTableRow;
+        line.spaceAbove = line.spaceBelow = line.baseline = 0;
+        line.leftX = row.leftX;
+        line.indentX = row.indentX;
+        line.rightX = row.leftX + row.width;
+        line.rightEdge = row.rightEdge;
+        m_rowHeight = row.height;
+        m_penX = m_trimmedX = row.rightEdge;
+        m_cp = row.resumeCp;
+        ++m_sequence;
+        line.endKind = kLineEndTableRow;
     }
 
     // With hidden text shown, a marker shows as a fixed-width blank and
@@ -1149,6 +1212,10 @@ private:
         line.hotSpotCount = spots;
 
         const float leftXBeforeAlignment = line.leftX;
+        if (line.objectKind == kLineObjectTableRow) {
+            finishTableRow();
+            return;
+        }
         LinePen pen{m_penX, m_trimmedX};
         if (m_unlimited) {
             line.naturalRightX = m_penX;
@@ -1183,6 +1250,23 @@ private:
         addFindRuns();
         addSelectionRun();
         OrderLineRuns(m_line, leftXBeforeAlignment, m_penX);
+    }
+
+    // A row keeps the height and place its layout gave it.
+    void finishTableRow() {
+        FormattedLine& line = *m_line;
+        line.pageFlags = 0;
+        line.lookAhead = 0;
+        line.height = std::ceil(m_rowHeight);
+        line.extent = line.rightEdge;
+        line.overflow = 0;
+        if (!m_keepRuns) {
+            ReleaseLineRuns(m_line);
+            return;
+        }
+        addFindRuns();
+        addSelectionRun();
+        OrderLineRuns(m_line, line.leftX, m_penX);
     }
 
     static bool isBreakCharacter(char16_t c) {
@@ -1290,6 +1374,14 @@ private:
         if (run.width == 0) {
             run.width = 4;
         }
+        // A cell's last line in the table's last cell selects up to the
+        // table's end, so that the selection takes in the closing markers.
+        DocRange table;
+        if ((line.flags & kFormatTableCell) &&
+            CpIsWithinKnot(m_doc, uint32_t(line.firstCp), kTableKnot, &table) &&
+            line.nextCp + 2 >= int32_t(table.limit)) {
+            run.limitCp = int32_t(table.limit);
+        }
         m_line->runs.push_back(run);
     }
 
@@ -1308,6 +1400,7 @@ private:
     float m_rightLimit = 0;
     float m_ascent = 0;
     float m_descent = 0;
+    float m_rowHeight = 0;
     bool m_keepRuns = false;
     bool m_showMarks = false;
     bool m_unlimited = false;

@@ -14,6 +14,7 @@
 #include "Properties.h"
 #include "SelectionHighlight.h"
 #include "TabLeaders.h"
+#include "TableRowDrawing.h"
 #include "TextSegmentDrawing.h"
 
 #include <QApplication>
@@ -147,6 +148,7 @@ void DrawFormattedLine(QPainter& painter, FormattedLine& line, Kolor backColor, 
         }
     }
     if (line.objectKind == kLineObjectTableRow) {
+        DrawTableRow(painter, line, lineRect);
         return;
     }
     if (line.plainPane) {

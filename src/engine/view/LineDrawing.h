@@ -15,7 +15,7 @@ struct FormattedLine;
 // none); clipRight ends the clip of a line that is not ordinary (0: the
 // box's width); clipRect limits the drawing (no limit without a positive
 // width and height). At a zoom that is not whole the box's top and height
-// are snapped to device pixels. Borders, table rows and dividers are drawn
-// by their own drawing.
+// are snapped to device pixels. A table row is handed to DrawTableRow;
+// borders and dividers are drawn by their own drawing.
 void DrawFormattedLine(QPainter& painter, FormattedLine& line, Kolor backColor, float clipRight,
                        QRectF lineRect, QRectF clipRect);
