@@ -20,6 +20,7 @@
 #include "MKKernel.h"
 #include "MKMemory.h"
 #include "Pane.h"
+#include "ParagraphBorderEdges.h"
 #include "Properties.h"
 #include "SelectionHighlight.h"
 #include "Styles.h"
@@ -174,12 +175,79 @@ private:
         m_rightLimit = float(m_width - para().indentr) / kEmu;
         line.indentX = float(std::min(first, 0) + left) / kEmu;
         line.rightEdge = std::max(m_rightLimit, std::max(line.indentX, line.leftX) + 36.0f);
+        setUpBorder();
 
         m_cp = m_startCp;
         m_penX = m_trimmedX = line.leftX;
         m_tabInterval =
             m_doc->docProps.deftab > 0 ? float(m_doc->docProps.deftab) / kEmu : kDefaultTabInterval;
         placePrefix();
+    }
+
+    // A document that hides the chapter heading's rule in print counts a
+    // Top border only below the chapter knot.
+    bool borderCounts() {
+        if (para().border.btype != kBorderTop || !m_doc->docProps.nixprint) {
+            return true;
+        }
+        DocRange chapter;
+        PropertyRecord record;
+        FetchChapterProps(m_doc, uint32_t(m_startCp), &chapter, &record);
+        KnotRecord knot;
+        FetchKnot(m_doc, chapter.start, &knot, kChapterKnot);
+        return !KnotFound(knot) || m_startCp >= int32_t(knot.range.limit);
+    }
+
+    // The border takes its room on the left and right of every line of
+    // the paragraph; its top and bottom room are added once the line's end
+    // is known.
+    void setUpBorder() {
+        FormattedLine& line = *m_line;
+        line.hasBorder = 0;
+        line.borderEdges = {};
+        m_borderCounted = false;
+        const BorderProps& border = para().border;
+        if (border.btype != kBorderNone && borderCounts()) {
+            m_borderCounted = true;
+            m_firstLineOfBorder = m_firstLineOfPara;
+            m_borderRange = m_paraRange;
+            m_borderPara = para();
+            line.hasBorder = 1;
+            GetParagraphBorderEdges(m_doc, m_pane, m_paraRange, para(), m_startCp, line.scanLimit,
+                                    line.scanStart, line.scanLimit, &line.borderEdges);
+            const BorderRoom room = BorderThickness(border, line.borderEdges);
+            line.leftX += room.left;
+            line.indentX += room.left;
+            m_rightLimit -= room.right;
+            line.rightEdge -= room.right;
+            m_leftBorder = room.left;
+        }
+        if (IsKolorColor(border.back)) {
+            line.hasBorder = 1;
+        }
+    }
+
+    // The final edges of an ordinary bordered line: the top only on the
+    // paragraph's first line (or at the scan start), the bottom only where
+    // the paragraph ends; their room goes above and below the line.
+    void finishBorder() {
+        FormattedLine& line = *m_line;
+        if (!m_borderCounted || line.objectKind != kLineObjectNone) {
+            return;
+        }
+        BorderEdges& edges = line.borderEdges;
+        GetParagraphBorderEdges(m_doc, m_pane, m_borderRange, m_borderPara, m_startCp, line.nextCp,
+                                line.scanStart, line.scanLimit, &edges);
+        if (!m_firstLineOfBorder && m_startCp != line.scanStart) {
+            edges.top = kEdgeNone;
+        }
+        if (line.nextCp < int32_t(m_borderRange.limit)) {
+            edges.bottom = kEdgeNone;
+        }
+        const BorderRoom room = BorderThickness(m_borderPara.border, edges);
+        line.spaceAbove += room.top;
+        line.spaceBelow += room.bottom;
+        m_penX = std::max(m_penX, line.rightEdge + room.right);
     }
 
     // Takes a private copy of the paragraph holding cp and prepares its tab
@@ -1235,12 +1303,14 @@ private:
         if (m_firstLineOfPara) {
             line.spaceAbove += float(para().before) / kEmu;
         }
+        const float penBeforeBorder = m_penX;
+        finishBorder();
         line.height = extent.ascent + extent.descent + line.spaceAbove + line.spaceBelow;
         line.baseline = extent.ascent + line.spaceAbove;
         line.rightX = m_penX;
         line.extent = m_doc->fieldMode
                           ? line.rightX
-                          : std::max(float(m_width) / kEmu, m_penX + line.endMarkWidth);
+                          : std::max(float(m_width) / kEmu, penBeforeBorder + line.endMarkWidth);
         line.overflow = m_rightLimit < m_trimmedX;
         line.height = std::ceil(line.height);
         if (!m_keepRuns) {
@@ -1415,6 +1485,10 @@ private:
     PropertyRecord m_chr{};
     std::optional<PropertyRecord> m_underlineRecord;
     float m_leftBorder = 0;
+    bool m_borderCounted = false;
+    bool m_firstLineOfBorder = false;
+    DocRange m_borderRange;
+    ParaBody m_borderPara{};
     std::array<char16_t, kMaxRunLength> m_text{};
     uint32_t m_textCount = 0;
     char16_t m_previous = u' ';

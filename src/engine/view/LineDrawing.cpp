@@ -2,8 +2,10 @@
 // the whole of the run drawing.
 #include "LineDrawing.h"
 
+#include "BorderDrawing.h"
 #include "BorderGeometry.h"
 #include "DecorationDrawing.h"
+#include "Dividers.h"
 #include "DrawingPrimitives.h"
 #include "FormattedLine.h"
 #include "InvisibleChars.h"
@@ -145,6 +147,7 @@ void DrawFormattedLine(QPainter& painter, FormattedLine& line, Kolor backColor, 
             contentBox =
                 QRectF(lineRect.x() + line.indentX, lineRect.y() + room.top,
                        line.rightEdge - line.indentX, lineRect.height() - (room.top + room.bottom));
+            DrawBorder(painter, border, true, line.borderEdges, contentBox);
         }
     }
     if (line.objectKind == kLineObjectTableRow) {
@@ -154,6 +157,8 @@ void DrawFormattedLine(QPainter& painter, FormattedLine& line, Kolor backColor, 
     if (line.plainPane) {
         if (line.objectKind == kLineObjectNone) {
             drawRuns(painter, line, plainBox, contentBox);
+        } else if (line.objectKind == kLineObjectDivider) {
+            DrawDivider(painter, line, plainBox);
         }
         return;
     }
@@ -171,5 +176,7 @@ void DrawFormattedLine(QPainter& painter, FormattedLine& line, Kolor backColor, 
     const ClipGuard guard(painter, clip);
     if (line.objectKind == kLineObjectNone) {
         drawRuns(painter, line, plainBox, contentBox);
+    } else if (line.objectKind == kLineObjectDivider) {
+        DrawDivider(painter, line, plainBox);
     }
 }

@@ -1,0 +1,150 @@
+#include "BorderGeometry.h"
+#include "FormatLine.h"
+#include "ParagraphBorderEdges.h"
+
+#include "Canvas.h"
+#include "EngineDocs.h"
+#include "FormattedLine.h"
+#include "LineDrawing.h"
+#include "Pane.h"
+#include "Properties.h"
+#include "RangeOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kPoint = 12700;
+// "one\n" then "two\n".
+constexpr int32_t kFirst = int32_t(kMainStart);
+constexpr int32_t kSecond = int32_t(kMainStart) + 4;
+
+class ParagraphBordersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_doc = MakeDocument(QStringLiteral("one\ntwo\n"));
+        ASSERT_TRUE(m_doc);
+        ASSERT_TRUE(SetupPane(m_doc.get(), nullptr, kMainPane, 0));
+        m_pane = &m_doc->panes[m_doc->paneCount - 1];
+        m_pane->scale = 1;
+    }
+    // Gives the paragraph at cp a border and a right indent.
+    void setBorder(int32_t cp, uint32_t kind, float rightIndent) {
+        DocRange range;
+        PropertyRecord record;
+        FetchParaProps(m_doc.get(), m_pane, uint32_t(cp), &range, &record);
+        BorderProps& border = record.body.para.border;
+        border.btype = kind;
+        border.bline = kBorderLineSingle;
+        border.bwidth = kPoint;
+        border.boff = 2 * kPoint;
+        border.color = kBlackKolor;
+        border.incolor = kNoKolor;
+        border.back = kNoKolor;
+        record.body.para.indentr = int32_t(rightIndent * kPoint);
+        ASSERT_TRUE(ApplyPropsToRange(range, record));
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    }
+    FormattedLine format(int32_t cp) {
+        FormattedLine line;
+        EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
+        FormatLine(cp, 200 * kPoint, &line);
+        return line;
+    }
+    BorderEdges displayOf(const FormattedLine& line) {
+        BorderEdges display = line.borderEdges;
+        ModifyBorderDisplayForKind(kBorderBox, &display);
+        return display;
+    }
+
+    KorvelDocPtr m_doc;
+    Pane* m_pane = nullptr;
+};
+
+// The dark stretches down column x of an image.
+int darkStretches(const QImage& image, int x) {
+    int stretches = 0;
+    bool inDark = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const bool dark = qRed(image.pixel(x, y)) < 128;
+        stretches += dark && !inDark;
+        inDark = dark;
+    }
+    return stretches;
+}
+
+} // namespace
+
+TEST_F(ParagraphBordersTest, ConsecutiveBoxedParagraphsJoinWhenTheyShareIndents) {
+    // Single 1 pt, offset 2 pt: 3 points on each drawn side.
+    const struct {
+        float secondRightIndent;
+        bool joined;
+    } cases[] = {{10, true}, {20, false}};
+    for (const auto& c : cases) {
+        setBorder(kFirst, kBorderBox, 10);
+        setBorder(kSecond, kBorderBox, c.secondRightIndent);
+        const FormattedLine first = format(kFirst);
+        const FormattedLine second = format(kSecond);
+        ASSERT_TRUE(first.hasBorder);
+        ASSERT_TRUE(second.hasBorder);
+        EXPECT_EQ(first.spaceAbove, 3.0f) << c.joined;
+        EXPECT_EQ(first.spaceBelow, c.joined ? 0.0f : 3.0f) << c.joined;
+        EXPECT_EQ(second.spaceAbove, c.joined ? 0.0f : 3.0f) << c.joined;
+        EXPECT_EQ(second.spaceBelow, 3.0f) << c.joined;
+        EXPECT_EQ(displayOf(first).bottom, c.joined ? kEdgeNone : kEdgeOuter) << c.joined;
+        EXPECT_EQ(displayOf(second).top, c.joined ? kEdgeNone : kEdgeOuter) << c.joined;
+        // The sides take their room from the text on every line.
+        EXPECT_EQ(first.leftX, 3.0f);
+        EXPECT_EQ(first.indentX, 3.0f);
+        EXPECT_EQ(first.rightEdge, 200.0f - 10 - 3);
+
+        for (const double zoom : {1.0, 1.5}) {
+            m_pane->scale = float(zoom);
+            Canvas canvas(int(220 * zoom), int(80 * zoom), zoom);
+            FormattedLine upper = first;
+            FormattedLine lower = second;
+            DrawFormattedLine(*canvas.painter, upper, kNoKolor, 0, QRectF(0, 10, 220, upper.height),
+                              {});
+            DrawFormattedLine(*canvas.painter, lower, kNoKolor, 0,
+                              QRectF(0, 10 + upper.height, 220, lower.height), {});
+            const QImage& image = canvas.done();
+            // Down the middle: the group's top and bottom, or two boxes.
+            EXPECT_EQ(darkStretches(image, int(120 * zoom)), c.joined ? 2 : 3)
+                << c.joined << " at " << zoom;
+        }
+        m_pane->scale = 1;
+    }
+}
+
+TEST_F(ParagraphBordersTest, NeighboursShareABorderWhateverItsBackground) {
+    ParaBody a{};
+    a.border.btype = kBorderBox;
+    a.border.color = kBlackKolor;
+    a.border.back = MakeKolor(255, 0, 0);
+    ParaBody b = a;
+    b.border.back = MakeKolor(0, 0, 255);
+    EXPECT_TRUE(ShareParagraphBorder(a, b));
+    b.border.boff = 1;
+    EXPECT_FALSE(ShareParagraphBorder(a, b));
+    b = a;
+    b.indentl = 1;
+    EXPECT_FALSE(ShareParagraphBorder(a, b));
+}
+
+TEST_F(ParagraphBordersTest, BetweenDrawsOnlyOnTheTopOfFollowingParagraphs) {
+    setBorder(kFirst, kBorderBetween, 10);
+    setBorder(kSecond, kBorderBetween, 10);
+    const FormattedLine first = format(kFirst);
+    const FormattedLine second = format(kSecond);
+    BorderEdges firstDisplay = first.borderEdges;
+    ModifyBorderDisplayForKind(kBorderBetween, &firstDisplay);
+    BorderEdges secondDisplay = second.borderEdges;
+    ModifyBorderDisplayForKind(kBorderBetween, &secondDisplay);
+    EXPECT_EQ(firstDisplay.top, kEdgeNone);
+    EXPECT_EQ(secondDisplay.top, kEdgeInner);
+    EXPECT_EQ(first.leftX, 0.0f);
+    EXPECT_EQ(second.rightEdge, 190.0f);
+}
