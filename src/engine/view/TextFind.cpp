@@ -21,14 +21,12 @@ namespace {
 
 using Hit = std::pair<uint32_t, uint32_t>;
 
-char16_t documentUnit(TextScan* scan, uint32_t cp) {
-    if (cp == scan->cachedCp) {
-        return scan->cachedUnit;
-    }
-    if (cp >= uint32_t(scan->doc->totalLength)) {
-        return 0;
-    }
-    if (!scan->textPtr || cp < scan->pieceStart || cp >= scan->pieceLimit) {
+// Reads the unit at cp, from the current text piece when it holds cp.
+inline char16_t documentUnit(TextScan* scan, uint32_t cp) {
+    if (!scan->textPtr || cp - scan->pieceStart >= scan->pieceLimit - scan->pieceStart) {
+        if (cp >= uint32_t(scan->doc->totalLength)) {
+            return 0;
+        }
         uint32_t start = cp;
         uint32_t limit = cp + 1;
         const char16_t* at = DocumentTextPtrBackward(scan->doc, cp, &start);
@@ -166,8 +164,17 @@ void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextSc
 }
 
 bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t options) {
-    return patternUnit == textUnit ||
-           ((options & kFindIgnoreCase) && LowerCaseChar(textUnit) == patternUnit);
+    if (patternUnit == textUnit) {
+        return true;
+    }
+    if (!(options & kFindIgnoreCase)) {
+        return false;
+    }
+    // Most text is ASCII, whose lower case needs no table.
+    if (textUnit < 0x80) {
+        return textUnit >= u'A' && textUnit <= u'Z' && char16_t(textUnit + 0x20) == patternUnit;
+    }
+    return LowerCaseChar(textUnit) == patternUnit;
 }
 
 std::optional<DocRange> FindTextInRange(TextScan* scan, DocRange range, Pane* pane, bool forward) {

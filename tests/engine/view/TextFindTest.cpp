@@ -126,6 +126,11 @@ TEST_F(TextFindTest, IgnoringCaseAMixedCasePatternMatchesCapitalsAndLowerCase) {
         search(c.pattern, c.options, c.caret);
         EXPECT_EQ(find(true), c.hit) << c.pattern.toStdString() << " " << c.caret;
     }
+    open(QStringLiteral("x \u00C9LAN \u00E9lan\n"));
+    search(QStringLiteral("\u00E9Lan"), kFindIgnoreCase, 0);
+    EXPECT_EQ(find(true), 2);
+    search(QStringLiteral("\u00E9Lan"), kFindIgnoreCase, 3);
+    EXPECT_EQ(find(true), 7);
 }
 
 TEST_F(TextFindTest, AHitInAVariablesShownTextIsTheWholeVariable) {
