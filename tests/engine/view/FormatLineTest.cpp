@@ -59,6 +59,19 @@ protected:
         FormatLine(cp, emu(widthPoints), &line);
         return line;
     }
+    // A list of the entries "a" and "b" at the first list level, then a
+    // paragraph after the list.
+    void openTwoEntryList() {
+        const QString text =
+            QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
+        open(text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
+        for (const uint32_t start : {kMainStart + 1, kMainStart + 3}) {
+            ASSERT_EQ(
+                ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
+                1u);
+        }
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    }
     KnotEntry& entryAt(uint32_t cp) {
         return *static_cast<KnotEntry*>(m_doc->knots->entryAtIndex(KnotIndexAtCp(m_doc.get(), cp)));
     }
@@ -471,13 +484,7 @@ TEST_F(FormatLineTest, SelectionAndFindRunsCoverTheirTextAndTheParagraphMark) {
 }
 
 TEST_F(FormatLineTest, AListEntryShowsItsMarkerBeforeATabAndTheListEndMarkerJoinsTheLastLine) {
-    const QString text = QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
-    open(text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
-    for (const uint32_t start : {kMainStart + 1, kMainStart + 3}) {
-        ASSERT_EQ(ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
-                  1u);
-    }
-    m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    openTwoEntryList();
     const FormattedLine first = format(kStart + 1, 300);
     const LineRun* marker = nullptr;
     for (const LineRun& run : first.runs) {
@@ -687,13 +694,7 @@ TEST_F(FormatLineTest, CpsInsideAShownMarkerMapOntoItsTwentyPointBlank) {
 }
 
 TEST_F(FormatLineTest, ASelectionStoppingBeforeAListsEndMarkerTakesInTheMarker) {
-    const QString text = QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
-    open(text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
-    for (const uint32_t start : {kMainStart + 1, kMainStart + 3}) {
-        ASSERT_EQ(ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
-                  1u);
-    }
-    m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    openTwoEntryList();
     m_pane->selectedObject = kNone;
     m_pane->selStart = kStart + 3;
     // Ending on the paragraph mark leaves the end marker out; ending on
