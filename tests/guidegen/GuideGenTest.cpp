@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -405,6 +406,39 @@ TEST(GuideProgram, StopsTheBuildOnAFaultAndLeavesNoGuide) {
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(program.readAllStandardError().contains("unresolved cross-reference #gone"));
     EXPECT_FALSE(QFile::exists(package));
+}
+
+// A long guide for benchmarks: every chapter's blocks repeated, the copies
+// without anchors, so the guide still reads cleanly and grows with the count.
+TEST(GuideProgram, RepeatsEveryChapterAndStaysSound) {
+    GuideFolder folder;
+    QTemporaryDir out;
+    qint64 previous = 0;
+    for (const int times : {1, 3}) {
+        const QString package = out.filePath(QStringLiteral("Help%1.TWwrite").arg(times));
+        QProcess program;
+        program.start(
+            QStringLiteral(GUIDEGEN_PROGRAM),
+            {QStringLiteral("--repeat"), QString::number(times), folder.folder(), package});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        const qint64 size = QFileInfo(package + QStringLiteral("/document.txt")).size();
+        EXPECT_GT(size, previous * 2) << times;
+        previous = size;
+    }
+    guide::Guide source = guide::ReadGuide(folder.folder());
+    const size_t blocks = source.chapters.front().blocks.size();
+    guide::RepeatChapters(&source, 3);
+    ASSERT_EQ(source.chapters.front().blocks.size(), blocks * 3);
+    for (size_t i = blocks; i < blocks * 3; ++i) {
+        EXPECT_TRUE(source.chapters.front().blocks[i].anchor.isEmpty()) << i;
+    }
+    QProcess program;
+    program.start(QStringLiteral(GUIDEGEN_PROGRAM),
+                  {QStringLiteral("--repeat"), QStringLiteral("0"), folder.folder(),
+                   out.filePath(QStringLiteral("None.TWwrite"))});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 2);
 }
 
 TEST(Guide, TheShippedGuideIsSound) {

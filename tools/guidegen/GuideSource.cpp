@@ -346,4 +346,16 @@ Guide ReadGuide(const QString& folder) {
     return guide;
 }
 
+void RepeatChapters(Guide* guide, int times) {
+    for (Chapter& chapter : guide->chapters) {
+        const std::vector<Block> original = chapter.blocks;
+        for (int copy = 1; copy < times; ++copy) {
+            for (Block block : original) {
+                block.anchor.clear();
+                chapter.blocks.push_back(std::move(block));
+            }
+        }
+    }
+}
+
 } // namespace guide

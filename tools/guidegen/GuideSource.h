@@ -58,4 +58,9 @@ QString PlainText(const Spans& spans);
 // them against each other and against the journal's required topics.
 Guide ReadGuide(const QString& folder);
 
+// Makes every chapter `times` as long by repeating its blocks, for a long
+// guide to measure with. The copies carry no anchors, so every
+// cross-reference still lands on the original heading.
+void RepeatChapters(Guide* guide, int times);
+
 } // namespace guide

@@ -1439,7 +1439,11 @@ private:
             line.objectKind == kLineObjectDivider || m_pane->flashImage) {
             return;
         }
-        const bool overMark = e >= line.nextCp && LineEndsWithMark(line.endKind);
+        // A selection that stops right before a list's end marker takes in
+        // the marker that ends the list's last line.
+        const bool overMark =
+            (e >= line.nextCp && LineEndsWithMark(line.endKind)) ||
+            (m_listLimit > 0 && line.nextCp == m_listLimit && e == line.nextCp - 1);
         LineRun run = spanRun(kRunSelection, std::max(s, line.firstCp), e, overMark);
         if (run.width == 0) {
             run.width = 4;
@@ -1507,11 +1511,39 @@ private:
     std::optional<QString> m_listMarker;
 };
 
+// A pane of type 3 has no story of its own: each line is laid out in the
+// chapter it starts in, and the pane's story is given back afterwards.
+class ChapterStoryForLine {
+public:
+    ChapterStoryForLine(KorvelDoc* doc, Pane* pane, int32_t startCp) {
+        const MKArrayCP* chapters = doc->chapterStarts.get();
+        if (pane->paneType != kPaneType3 || !chapters || chapters->count() == 0) {
+            return;
+        }
+        m_pane = pane;
+        m_saved = pane->storyIndex;
+        const uint64_t index = chapters->indexOfCp(std::max(startCp, chapters->cpAtIndex(0)));
+        pane->storyIndex = uint32_t(IsNone(index) ? 0 : std::min(index, chapters->count() - 1));
+    }
+    ~ChapterStoryForLine() {
+        if (m_pane) {
+            m_pane->storyIndex = m_saved;
+        }
+    }
+    ChapterStoryForLine(const ChapterStoryForLine&) = delete;
+    ChapterStoryForLine& operator=(const ChapterStoryForLine&) = delete;
+
+private:
+    Pane* m_pane = nullptr;
+    uint32_t m_saved = 0;
+};
+
 } // namespace
 
 void FormatLine(int32_t startCp, int32_t widthEMU, FormattedLine* line) {
     if (!line || !line->document || !line->pane) {
         return;
     }
+    const ChapterStoryForLine story(line->document, line->pane, startCp);
     LineFormatter(line, startCp, widthEMU).run();
 }

@@ -76,15 +76,18 @@ std::optional<std::pair<float, float>> xInSegment(const LineRun& run, int32_t cp
         const uint32_t pieceEnd = i + 1 < pieces.size() ? pieces[i + 1].index : fitted;
         const uint32_t index =
             cp < piece.limitCp ? piece.index + static_cast<uint32_t>(cp - piece.firstCp) : pieceEnd;
+        // The end of the fitted text is the run's own width: a shown marker's
+        // blank is wider than the glyph typeset for it.
         const TypesetLine* typeset = segment->line.get();
-        const float x = PositionOfLineSegmentIndex(typeset, index);
+        const auto position = [&](uint32_t at) {
+            return at >= fitted ? run.width : PositionOfLineSegmentIndex(typeset, at);
+        };
+        const float x = index == 0 ? 0.0f : position(index);
         float right = 0;
         if (piece.limitCp - piece.firstCp == 1) {
-            right = PositionOfLineSegmentIndex(typeset, pieceEnd);
-        } else if (index + 1 >= fitted) {
-            right = run.width;
+            right = position(pieceEnd);
         } else {
-            right = PositionOfLineSegmentIndex(typeset, index + 1);
+            right = position(index + 1);
         }
         return std::pair{x, right};
     }

@@ -16,6 +16,7 @@
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
+#include "SelectionHighlight.h"
 #include "TabStops.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,19 @@ protected:
         EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, flags));
         FormatLine(cp, emu(widthPoints), &line);
         return line;
+    }
+    // A list of the entries "a" and "b" at the first list level, then a
+    // paragraph after the list.
+    void openTwoEntryList() {
+        const QString text =
+            QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
+        open(text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
+        for (const uint32_t start : {kMainStart + 1, kMainStart + 3}) {
+            ASSERT_EQ(
+                ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
+                1u);
+        }
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
     }
     KnotEntry& entryAt(uint32_t cp) {
         return *static_cast<KnotEntry*>(m_doc->knots->entryAtIndex(KnotIndexAtCp(m_doc.get(), cp)));
@@ -470,13 +484,7 @@ TEST_F(FormatLineTest, SelectionAndFindRunsCoverTheirTextAndTheParagraphMark) {
 }
 
 TEST_F(FormatLineTest, AListEntryShowsItsMarkerBeforeATabAndTheListEndMarkerJoinsTheLastLine) {
-    const QString text = QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
-    open(text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
-    for (const uint32_t start : {kMainStart + 1, kMainStart + 3}) {
-        ASSERT_EQ(ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
-                  1u);
-    }
-    m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    openTwoEntryList();
     const FormattedLine first = format(kStart + 1, 300);
     const LineRun* marker = nullptr;
     for (const LineRun& run : first.runs) {
@@ -663,4 +671,133 @@ TEST_F(FormatLineTest, DarkModeAndPageFlagsAreFixedForTheLine) {
     EXPECT_EQ(printed.darkAdjust, 0);
     EXPECT_EQ(printed.darkInvert, 0);
     EXPECT_EQ(format(kStart + 5, 300).pageFlags, 0);
+}
+
+TEST_F(FormatLineTest, CpsInsideAShownMarkerMapOntoItsTwentyPointBlank) {
+    const struct {
+        QString text;
+        uint32_t marker;
+    } cases[] = {{QStringLiteral("#b|c\n"), 0}, {QStringLiteral("a#b|c\n"), 1}};
+    for (const auto& c : cases) {
+        open(withMarkers(c.text), {{kMainStart + c.marker, kBookmarkKnot, kFirstKink},
+                                   {kMainStart + c.marker + 2, kBookmarkKnot, kLastKink}});
+        m_pane->showHidden = 1;
+        FormattedLine line = format(kStart, 300);
+        const int32_t marker = kStart + int32_t(c.marker);
+        float right = 0;
+        const float x = LineXFromCpCore(&line, marker, &right);
+        if (c.marker == 0) {
+            EXPECT_NEAR(right - x, 20, 0.01);
+        }
+        EXPECT_NEAR(LineXFromCpCore(&line, marker + 1, nullptr) - x, 20, 0.01) << c.marker;
+    }
+}
+
+TEST_F(FormatLineTest, ASelectionStoppingBeforeAListsEndMarkerTakesInTheMarker) {
+    openTwoEntryList();
+    m_pane->selectedObject = kNone;
+    m_pane->selStart = kStart + 3;
+    // Ending on the paragraph mark leaves the end marker out; ending on
+    // the end marker itself takes it in.
+    const struct {
+        int32_t limit;
+        float extra;
+    } cases[] = {{4, 0}, {5, 12}};
+    for (const auto& c : cases) {
+        m_pane->selLimit = kStart + c.limit;
+        FormattedLine line = format(kStart + 3, 300);
+        ASSERT_EQ(line.nextCp, kStart + 6);
+        const LineRun* selection = runOf(line, kRunSelection);
+        ASSERT_TRUE(selection) << c.limit;
+        const float from = LineXFromCpCore(&line, kStart + 3, nullptr);
+        const float textEnd = LineXFromCpCore(&line, kStart + 4, nullptr);
+        EXPECT_NEAR(selection->width,
+                    LineXFromCpCore(&line, kStart + c.limit, nullptr) - from + c.extra, 0.01)
+            << c.limit;
+
+        Canvas canvas(300, int(line.height), 1);
+        DrawFormattedLine(*canvas.painter, line, kNoKolor, 0,
+                          QRectF(0, 0, 300, double(line.height)), QRectF());
+        const QImage image = canvas.done();
+        const int past = int(line.leftX + textEnd + 6);
+        const int y = int(line.height / 2);
+        EXPECT_EQ(IsColor(image, past, y, ColorFromKolor(kInactiveSelectionKolor).rgb()),
+                  c.extra > 0)
+            << c.limit;
+        EXPECT_TRUE(IsWhite(image, int(line.leftX + textEnd + 14), y)) << c.limit;
+    }
+}
+
+TEST_F(FormatLineTest, APaneOfTypeThreeLaysOutEachLineInTheChapterItStartsIn) {
+    open(QStringLiteral("first\nsecond\n"));
+    ASSERT_TRUE(m_doc->chapterStarts->insertEntry(nullptr, 1, kStart + 6));
+    m_pane->paneType = kPaneType3;
+    m_pane->storyIndex = 0;
+    const struct {
+        int32_t start;
+        int32_t paneStart;
+        int32_t paneLimit;
+    } cases[] = {{kStart, 0, kStart + 6}, {kStart + 6, kStart + 6, m_doc->chapterStarts->maxCp()}};
+    for (const auto& c : cases) {
+        const FormattedLine line = format(c.start, 300);
+        EXPECT_EQ(line.paneStart, c.paneStart) << c.start;
+        EXPECT_EQ(line.paneLimit, c.paneLimit) << c.start;
+        EXPECT_EQ(line.nextCp, c.start + (c.start == kStart ? 6 : 7)) << c.start;
+        EXPECT_EQ(m_pane->storyIndex, 0u) << c.start;
+    }
+}
+
+TEST_F(FormatLineTest, HeaderStopsAreTheParagraphsOwnOnALineThatCrossesAParagraphEnd) {
+    // The note's end marker ends a paragraph inside the line; both
+    // paragraphs ask for header stops, which a list level does not take.
+    const QString line = withMarkers(QStringLiteral("a#b|\tc\td\n"));
+    const struct {
+        bool list;
+        int headerTabs;
+    } cases[] = {{false, 2}, {true, 0}};
+    for (const auto& c : cases) {
+        const uint32_t first = kMainStart + (c.list ? 1 : 0);
+        std::vector<TestMarker> markers = {{first + 1, kNoteKnot, kFirstKink},
+                                           {first + 3, kNoteKnot, kLastKink}};
+        if (c.list) {
+            markers.push_back({kMainStart, kListKnot, kFirstKink});
+            markers.push_back({first + 9, kListKnot, kLastKink});
+            open(QChar(0) + line + QChar(1) + QStringLiteral("after\n"), markers);
+            ASSERT_GE(
+                ForceRangeToStyleId(DocRange{m_doc.get(), first, first + 9}, kFirstListStyleId),
+                1u);
+        } else {
+            open(line, markers);
+        }
+        // Header stops at 300 and 600 points.
+        m_doc->paperWidth = 600;
+        m_doc->docProps.left = m_doc->docProps.right = 0;
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+        for (const uint32_t at : {first, first + 4}) {
+            DocRange range;
+            PropertyRecord record;
+            FetchParaProps(m_doc.get(), m_pane, at, &range, &record);
+            ASSERT_EQ(range.limit, at == first ? first + 4 : first + 9);
+            record.body.para.hdrtab = 1;
+            ASSERT_TRUE(ApplyPropsToRange(range, record));
+            m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+        }
+        const FormattedLine formatted = format(int32_t(first), 700);
+        ASSERT_EQ(formatted.nextCp, int32_t(first) + 9 + (c.list ? 1 : 0)) << c.list;
+        int headerTabs = 0;
+        int tabs = 0;
+        float lastTabX = -1;
+        for (const LineRun& run : formatted.runs) {
+            if (run.kind != kRunTab || run.firstCp < 0) {
+                continue;
+            }
+            ++tabs;
+            const uint32_t type = TabTypeOf(run.tabWord);
+            headerTabs += run.tabWord != 0 && (type == kTabCentre || type == kTabRight);
+            EXPECT_GT(run.x, lastTabX) << c.list;
+            lastTabX = run.x;
+        }
+        EXPECT_EQ(tabs, 2) << c.list;
+        EXPECT_EQ(headerTabs, c.headerTabs) << c.list;
+    }
 }

@@ -1,0 +1,200 @@
+#include "TextFind.h"
+
+#include "Bookmarks.h"
+#include "EngineDocs.h"
+#include "FindState.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "MKArrayCP.h"
+#include "Pane.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kStart = int32_t(kMainStart);
+
+class TextFindTest : public ::testing::Test {
+protected:
+    void TearDown() override { ResetFindState(); }
+    void open(const QString& text, const std::vector<TestMarker>& markers = {},
+              int32_t kind = kPrefDoc) {
+        m_doc = MakeDocument(text, markers, kind);
+        ASSERT_TRUE(m_doc);
+        ASSERT_TRUE(SetupPane(m_doc.get(), nullptr, kMainPane, 0));
+        m_pane = CurrentPane(m_doc.get());
+        m_pane->selectedObject = kNone;
+    }
+    // The current search looks for `text`; the selection is the caret at
+    // `caret` (main-text offset).
+    void search(const QString& text, uint32_t options, int32_t caret = 0) {
+        FindState& state = CurrentFindState();
+        state.findType = kFindText;
+        state.findString = text;
+        state.findOptions = options;
+        m_pane->selStart = m_pane->selLimit = kStart + caret;
+    }
+    // The main-text offset of the hit, or -1.
+    int32_t find(bool forward, bool fromStart = false) {
+        const std::optional<DocRange> hit = FindText(m_doc.get(), fromStart, forward);
+        return hit ? int32_t(hit->start) - kStart : -1;
+    }
+
+    KorvelDocPtr m_doc;
+    Pane* m_pane = nullptr;
+};
+
+} // namespace
+
+TEST(TextScanSetUp, AFindTextIsCutTo255UnitsAndNeverInsideAPair) {
+    QString text;
+    for (int i = 0; i < 300; ++i) {
+        text += QChar(u'a' + i % 26);
+    }
+    QString paired = text.left(254) + QString::fromUtf16(u"\U0001F600") + QStringLiteral("tail");
+    const struct {
+        QString text;
+        uint32_t options;
+        uint32_t length;
+    } cases[] = {{text, 0, 255},
+                 {text.toUpper(), kFindIgnoreCase, 255},
+                 {text.left(255), 0, 255},
+                 {text.left(12), 0, 12},
+                 {paired, 0, 254}};
+    for (const auto& c : cases) {
+        TextScan scan;
+        scan.foundStart = 3;
+        SetupTextScan(nullptr, c.text, c.options, &scan);
+        ASSERT_EQ(scan.patternLength, c.length) << c.text.size();
+        EXPECT_EQ(QString::fromUtf16(scan.pattern.data(), c.length), text.left(c.length));
+        EXPECT_EQ(scan.foundStart, scan.foundLimit);
+        EXPECT_EQ(scan.options, c.options);
+    }
+}
+
+TEST_F(TextFindTest, ALongFindTextSearchesForItsFirst255Units) {
+    QString wanted;
+    for (int i = 0; i < 300; ++i) {
+        wanted += QChar(u'a' + i % 23);
+    }
+    open(QStringLiteral("x ") + wanted.left(255) + QStringLiteral("!\n"));
+    for (const bool forward : {true, false}) {
+        search(wanted, 0, forward ? 0 : 259);
+        EXPECT_EQ(find(forward), 2) << forward;
+    }
+    const std::optional<DocRange> hit = FindText(m_doc.get(), true, true);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->limit - hit->start, 255u);
+}
+
+TEST_F(TextFindTest, WholeWordsAreNotFoundInsideLongerWordsNorBeforeAnApostrophe) {
+    //                     0         1         2
+    //                     0123456789012345678901234
+    open(QStringLiteral("concat cat's cats cat end\n"));
+    const struct {
+        uint32_t options;
+        bool forward;
+        int32_t caret;
+        int32_t hit;
+    } cases[] = {{0, true, 0, 3},
+                 {kFindWholeWord, true, 0, 18},
+                 {kFindWholeWord, false, 25, 18},
+                 {kFindWholeWord, false, 18, -1},
+                 {0, false, 18, 13},
+                 {kFindWholeWord | kFindWrapAround, false, 18, 18},
+                 {kFindWholeWord | kFindIgnoreCase, true, 0, 18}};
+    for (const auto& c : cases) {
+        search(QStringLiteral("cat"), c.options, c.caret);
+        EXPECT_EQ(find(c.forward), c.hit) << c.options << " " << c.forward << " " << c.caret;
+    }
+}
+
+TEST_F(TextFindTest, IgnoringCaseAMixedCasePatternMatchesCapitalsAndLowerCase) {
+    open(QStringLiteral("Mixed MIXED mixed\n"));
+    const struct {
+        QString pattern;
+        uint32_t options;
+        int32_t caret;
+        int32_t hit;
+    } cases[] = {{QStringLiteral("mIxEd"), kFindIgnoreCase, 0, 0},
+                 {QStringLiteral("mIxEd"), kFindIgnoreCase, 1, 6},
+                 {QStringLiteral("mIxEd"), kFindIgnoreCase, 7, 12},
+                 {QStringLiteral("mIxEd"), 0, 0, -1},
+                 {QStringLiteral("mixed"), 0, 0, 12},
+                 {QStringLiteral("MIXED"), 0, 0, 6}};
+    for (const auto& c : cases) {
+        search(c.pattern, c.options, c.caret);
+        EXPECT_EQ(find(true), c.hit) << c.pattern.toStdString() << " " << c.caret;
+    }
+    open(QStringLiteral("x \u00C9LAN \u00E9lan\n"));
+    search(QStringLiteral("\u00E9Lan"), kFindIgnoreCase, 0);
+    EXPECT_EQ(find(true), 2);
+    search(QStringLiteral("\u00E9Lan"), kFindIgnoreCase, 3);
+    EXPECT_EQ(find(true), 7);
+}
+
+TEST_F(TextFindTest, AHitInAVariablesShownTextIsTheWholeVariable) {
+    open(QStringLiteral("Due ") + QChar(0) + QStringLiteral(" now\n"),
+         {{kMainStart + 4, kVariableKnot, kSingleKink}});
+    m_doc->docDate = 20240105;
+    auto* variable = static_cast<KnotEntry*>(
+        m_doc->knots->entryAtIndex(KnotIndexAtCp(m_doc.get(), kMainStart + 4)));
+    variable->a = kDateVariable;
+    variable->c = 0; // "January 5, 2024"
+    const struct {
+        QString pattern;
+        uint32_t options;
+        bool forward;
+    } cases[] = {{QStringLiteral("uary 5"), 0, true},
+                 {QStringLiteral("uary 5"), 0, false},
+                 {QStringLiteral("JANUARY"), kFindIgnoreCase | kFindWholeWord, true},
+                 {QStringLiteral("2024"), kFindWholeWord, false}};
+    for (const auto& c : cases) {
+        search(c.pattern, c.options, c.forward ? 0 : 9);
+        const std::optional<DocRange> hit = FindText(m_doc.get(), false, c.forward);
+        ASSERT_TRUE(hit) << c.pattern.toStdString();
+        EXPECT_EQ(hit->start, kMainStart + 4);
+        EXPECT_EQ(hit->limit, kMainStart + 5);
+    }
+    search(QStringLiteral("Jan"), kFindWholeWord, 0);
+    EXPECT_EQ(find(true), -1);
+}
+
+TEST_F(TextFindTest, ForwardSearchesWrapAroundOnlyWhenAsked) {
+    open(QStringLiteral("one two one\n"));
+    const struct {
+        uint32_t options;
+        bool forward;
+        bool fromStart;
+        int32_t caret;
+        int32_t hit;
+    } cases[] = {{0, true, false, 9, -1},
+                 {kFindWrapAround, true, false, 9, 0},
+                 {0, true, true, 9, 0},
+                 {0, false, false, 3, 0},
+                 {0, false, false, 0, -1},
+                 {kFindWrapAround, false, false, 0, 8},
+                 {kFindWrapAround, true, false, 1, 8}};
+    for (const auto& c : cases) {
+        search(QStringLiteral("one"), c.options, c.caret);
+        EXPECT_EQ(find(c.forward, c.fromStart), c.hit)
+            << c.options << " " << c.forward << " " << c.caret;
+    }
+}
+
+TEST_F(TextFindTest, NothingIsFoundForAnEmptyTextOrALoneObjectCode) {
+    open(QStringLiteral("a") + QChar(2) + QStringLiteral("b\n"));
+    for (const QString& text : {QString(), QString(QChar(2))}) {
+        search(text, 0, 0);
+        EXPECT_EQ(find(true), -1);
+    }
+}
+
+TEST_F(TextFindTest, AHelpDocumentIsSearchedWholeWhateverTopicItShows) {
+    open(QStringLiteral("first topic\nsecond topic\n"), {}, kHelpDoc);
+    ASSERT_TRUE(m_doc->chapterStarts->insertEntry(nullptr, 1, kStart + 12));
+    m_pane->storyIndex = 0;
+    search(QStringLiteral("second"), 0, 0);
+    EXPECT_EQ(find(true), 12);
+    EXPECT_EQ(m_doc->wholeTextPanes, 0);
+}
