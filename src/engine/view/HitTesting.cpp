@@ -12,6 +12,7 @@
 #include "Pane.h"
 #include "PaneView.h"
 #include "Properties.h"
+#include "TableHitTesting.h"
 #include "VerticalScroll.h"
 
 #include <algorithm>
@@ -166,7 +167,6 @@ void LocateCpInLine(Locator* locator, FormattedLine* line, double x) {
 }
 
 int32_t CpFromLineX(Locator* locator, MKArrayCP& cache, bool strict, double x, double y) {
-    Q_UNUSED(y);
     locator->atLineEnd = 0;
     const int32_t first = cache.cpAtIndex(locator->line);
     const DocRange range = paneRange(locator->doc, locator->pane);
@@ -182,6 +182,8 @@ int32_t CpFromLineX(Locator* locator, MKArrayCP& cache, bool strict, double x, d
     FormatLine(first, DraftWidth(locator->doc, locator->pane), &line);
     if (strict && (x <= 0 || x >= line.rightX))
         locator->cp = -1;
+    else if (line.objectKind == kLineObjectTableRow)
+        LocateCpInTableRow(locator, line, x, y);
     else
         LocateCpInLine(locator, &line, x);
     ReleaseLineRuns(&line);
@@ -310,6 +312,16 @@ double XAndWidthForCp(Locator* locator, int32_t limit, QRectF* rect) {
     }
     FormatLine(cache.cpAtIndex(locator->line), DraftWidth(locator->doc, pane), &line);
     locator->baseline = line.baseline;
+    if (line.objectKind == kLineObjectTableRow) {
+        ReleaseLineRuns(&line);
+        QRectF caret;
+        if (!TableCaretRect(locator, limit, &caret)) {
+            rect->setWidth(0);
+            return rect->x();
+        }
+        *rect = caret;
+        return rect->x();
+    }
     double width = 0;
     const double x = XAndWidthForCpOnLine(&line, locator->cp, limit, &width, double(line.leftX));
     ReleaseLineRuns(&line);
