@@ -30,18 +30,15 @@ DocRange paneRange(KorvelDoc* doc, const Pane* pane) {
 // its paragraph, or inside a table its row (with the table's first cp for
 // the first row and its last for the last row).
 DocRange measureUnitAt(KorvelDoc* doc, Pane* pane, uint32_t cp) {
-    KnotRecord table;
-    FetchKnot(doc, cp, &table, kTableKnot);
-    if (KnotFound(table) && table.range.limit >= table.range.start + 3) {
-        const uint32_t inside = std::clamp(cp, table.range.start + 1, table.range.limit - 2);
-        KnotRecord row;
-        FetchKnot(doc, inside, &row, kRowKnot);
-        if (KnotFound(row)) {
-            DocRange unit = row.range;
-            if (unit.start <= table.range.start + 1)
-                unit.start = table.range.start;
-            if (unit.limit >= table.range.limit - 1)
-                unit.limit = table.range.limit;
+    DocRange table;
+    if (CpIsWithinKnot(doc, cp, kTableKnot, &table) && table.limit >= table.start + 3) {
+        const uint32_t inside = std::clamp(cp, table.start + 1, table.limit - 2);
+        DocRange unit;
+        if (CpIsWithinKnot(doc, inside, kRowKnot, &unit)) {
+            if (unit.start <= table.start + 1)
+                unit.start = table.start;
+            if (unit.limit >= table.limit - 1)
+                unit.limit = table.limit;
             return unit;
         }
     }
@@ -225,20 +222,20 @@ int32_t DraftLineStart(KorvelDoc* doc, Pane* pane, int32_t cp, int mode) {
     if (cp < 0)
         return -1;
     cp = int32_t(VisibleCpCore(doc, pane, uint32_t(cp), true, false));
-    KnotRecord table;
-    FetchKnot(doc, uint32_t(cp), &table, kTableKnot);
-    if (KnotFound(table) && table.range.limit >= table.range.start + 3) {
-        const uint32_t tableStart = table.range.start;
-        const uint32_t tableLimit = table.range.limit;
+    DocRange table;
+    if (CpIsWithinKnot(doc, uint32_t(cp), kTableKnot, &table) && table.limit >= table.start + 3) {
+        const uint32_t tableStart = table.start;
+        const uint32_t tableLimit = table.limit;
         if (mode == kNextLineCp)
             return int32_t(tableLimit - 1);
         if (mode == kLineEndCp)
             return int32_t(tableLimit - 2);
-        KnotRecord row;
-        FetchKnot(doc, std::clamp(uint32_t(cp), tableStart + 1, tableLimit - 2), &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start == tableStart + 1)
+        DocRange row;
+        if (!CpIsWithinKnot(doc, std::clamp(uint32_t(cp), tableStart + 1, tableLimit - 2), kRowKnot,
+                            &row) ||
+            row.start == tableStart + 1)
             return int32_t(tableStart);
-        return int32_t(row.range.start);
+        return int32_t(row.start);
     }
     FormattedLine line;
     if (!InitFormatLine(doc, pane, &line, kFormatKeepRuns))

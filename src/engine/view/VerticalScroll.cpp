@@ -49,16 +49,14 @@ bool fillCache(KorvelDoc* doc, Pane* pane) {
 // Whether the top line opens a paragraph, a table row or the table itself
 // other than the pane's first, so that the lines above lie in another unit.
 bool opensUnitAfterPaneStart(KorvelDoc* doc, Pane* pane, int32_t top, int32_t paneStart) {
-    KnotRecord table;
-    FetchKnot(doc, uint32_t(top), &table, kTableKnot);
-    if (KnotFound(table) && table.range.limit >= table.range.start + 3) {
-        KnotRecord row;
-        FetchKnot(doc, std::clamp(uint32_t(top), table.range.start + 1, table.range.limit - 2),
-                  &row, kRowKnot);
-        if (!KnotFound(row))
+    DocRange table;
+    if (CpIsWithinKnot(doc, uint32_t(top), kTableKnot, &table) && table.limit >= table.start + 3) {
+        DocRange row;
+        if (!CpIsWithinKnot(doc, std::clamp(uint32_t(top), table.start + 1, table.limit - 2),
+                            kRowKnot, &row))
             return false;
-        const bool opens = uint32_t(top) == row.range.start || uint32_t(top) == table.range.start;
-        return opens && int64_t(row.range.start) > int64_t(paneStart) + 1;
+        const bool opens = uint32_t(top) == row.start || uint32_t(top) == table.start;
+        return opens && int64_t(row.start) > int64_t(paneStart) + 1;
     }
     DocRange para;
     FetchParaProps(doc, pane, uint32_t(top), &para, nullptr);

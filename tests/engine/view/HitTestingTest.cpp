@@ -1,0 +1,196 @@
+#include "HitTesting.h"
+
+#include "EngineDocs.h"
+#include "KorvelConfig.h"
+#include "KorvelDoc.h"
+#include "LineCache.h"
+#include "MKArrayCP.h"
+#include "Pane.h"
+#include "TestPaneView.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kStart = int32_t(kMainStart);
+
+class HitTestingTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_korvelConfig.helpTopInset = 6.0f; }
+    void TearDown() override { ResetKorvelConfig(); }
+
+    void open(const QString& text, double width = 200, double height = 200) {
+        m_view = std::make_unique<TestPaneView>(width, height);
+        m_doc = MakeDocument(text);
+        ASSERT_TRUE(m_doc);
+        m_doc->window = m_view.get();
+        m_doc->docProps.ignorem = 1;
+        ASSERT_TRUE(SetupPane(m_doc.get(), m_view.get(), kMainPane, 0));
+        m_pane = &m_doc->panes[m_doc->paneCount - 1];
+        m_pane->topCp = kStart;
+        uint32_t count = 0;
+        ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, &count));
+        ASSERT_GT(count, 0u);
+    }
+    Locator locator(bool characterHit = false) {
+        Locator l;
+        l.doc = m_doc.get();
+        l.pane = m_pane;
+        l.characterHit = characterHit;
+        return l;
+    }
+    MKArrayCP& cache() { return *m_pane->lineCache; }
+    // The view rectangle of the character at cp.
+    QRectF charRect(int32_t cp) {
+        Locator l = locator();
+        l.cp = cp;
+        QRectF rect;
+        EXPECT_TRUE(GetRectContainingCp(&l, &rect, false)) << cp;
+        return rect;
+    }
+
+    std::unique_ptr<TestPaneView> m_view;
+    KorvelDocPtr m_doc;
+    Pane* m_pane = nullptr;
+};
+
+TEST_F(HitTestingTest, APointOnACharacterLocatesItOrTheNearestCaretPosition) {
+    open(QStringLiteral("Hello world\n"));
+    for (int32_t cp = kStart; cp < kStart + 11; ++cp) {
+        const QRectF rect = charRect(cp);
+        ASSERT_GT(rect.width(), 0.0) << cp;
+        const double y = rect.center().y();
+        struct Case {
+            double x;
+            bool characterHit;
+            int32_t expected;
+        };
+        const Case cases[] = {
+            {rect.left() + rect.width() * 0.25, false, cp},
+            {rect.left() + rect.width() * 0.75, false, cp + 1},
+            {rect.left() + rect.width() * 0.25, true, cp},
+            {rect.left() + rect.width() * 0.75, true, cp},
+        };
+        for (const Case& c : cases) {
+            Locator l = locator(c.characterHit);
+            EXPECT_TRUE(LocatePointInDoc(&l, kLocateAnyway | 2 | kLocateCp, c.x, y));
+            EXPECT_EQ(l.kind, uint32_t(kLocatedOnLine));
+            EXPECT_EQ(l.cp, c.expected) << "cp " << cp << " x " << c.x << " hit " << c.characterHit;
+            EXPECT_EQ(l.line, 0u);
+        }
+    }
+}
+
+TEST_F(HitTestingTest, RightOfALineLocatesItsEnd) {
+    const QString words = QStringLiteral("word ").repeated(20).trimmed();
+    open(words + QStringLiteral("\nShort\n"));
+    ASSERT_GE(cache().count(), 3u);
+    const int32_t second = cache().cpAtIndex(1);
+    const auto& first = *CacheEntryAt(m_pane, 0);
+    // Past the text of a wrapped line, still inside its box: the caret
+    // stays at the end of this line.
+    Locator l = locator();
+    LocatePointInDoc(&l, 7, first.x + first.width - 0.5, first.top + 2);
+    EXPECT_EQ(l.cp, second);
+    EXPECT_TRUE(l.atLineEnd);
+    EXPECT_EQ(l.line, 0u);
+
+    // A line ended by its paragraph mark locates the cp before the mark.
+    const int32_t shortStart = kStart + int32_t(words.size()) + 1;
+    const uint64_t shortLine = cache().indexOfCp(shortStart);
+    ASSERT_EQ(cache().cpAtIndex(shortLine), shortStart);
+    const auto& entry = *CacheEntryAt(m_pane, shortLine);
+    l = locator();
+    LocatePointInDoc(&l, 7, entry.x + entry.width - 0.5, entry.top + 2);
+    EXPECT_EQ(l.cp, shortStart + 5);
+    EXPECT_FALSE(l.atLineEnd);
+}
+
+TEST_F(HitTestingTest, WhereAPointLiesOutsideTheLines) {
+    open(QStringLiteral("One\nTwo\n"), 200, 200);
+    const auto& first = *CacheEntryAt(m_pane, 0);
+    struct Case {
+        const char* what;
+        uint32_t options;
+        double x;
+        double y;
+        uint32_t kind;
+        bool answer;
+    };
+    const double bottom = CacheEntryAt(m_pane, cache().count() - 1)->top +
+                          CacheEntryAt(m_pane, cache().count() - 1)->height;
+    const Case cases[] = {
+        {"3 points below the top", 7, 50, 3, kLocatedAboveFirstLine, false},
+        {"3 points below the top, strict", 4, 50, 3, kLocatedAboveFirstLine, false},
+        {"below the text", 7, 50, bottom + 20, kLocatedBelowText, false},
+        {"outside the view", 4, 50, 500, kLocatedOutside, false},
+        {"left of a line", 4, first.x - 5, first.top + 8, kLocatedLeftOfLine, false},
+        {"on the first line", 4, first.x + 2, first.top + 8, kLocatedOnLine, true},
+    };
+    for (const Case& c : cases) {
+        Locator l = locator();
+        EXPECT_EQ(LocatePointInDoc(&l, c.options, c.x, c.y), c.answer) << c.what;
+        EXPECT_EQ(l.kind, c.kind) << c.what;
+    }
+    // Below the text, the pane's last position (before the final mark).
+    Locator l = locator();
+    LocatePointInDoc(&l, 7, 50, bottom + 20);
+    DocRange range;
+    GetPaneRange(m_doc.get(), m_pane, &range);
+    EXPECT_EQ(l.cp, int32_t(range.limit) - 1);
+    EXPECT_EQ(l.line, uint32_t(cache().count() - 1));
+}
+
+TEST_F(HitTestingTest, SpansMeasureBetweenTheirCarets) {
+    open(QStringLiteral("Hello world\n"));
+    Locator l = locator();
+    l.cp = kStart;
+    QRectF whole(0, 0, 0, 10);
+    XAndWidthForCp(&l, kStart + 11, &whole);
+    EXPECT_GT(l.baseline, 0.0f);
+    double sum = 0;
+    for (int32_t cp = kStart; cp < kStart + 11; ++cp)
+        sum += charRect(cp).width();
+    EXPECT_NEAR(whole.width(), sum, 0.01);
+    EXPECT_NEAR(charRect(kStart + 1).left(), charRect(kStart).right(), 0.01);
+    // A caret (empty span) has no width.
+    l.cp = kStart + 3;
+    QRectF caret(0, 0, 0, 10);
+    XAndWidthForCp(&l, kStart + 3, &caret);
+    EXPECT_EQ(caret.width(), 0.0);
+    EXPECT_NEAR(caret.left() + CacheEntryAt(m_pane, 0)->x, charRect(kStart + 3).left(), 0.01);
+}
+
+TEST_F(HitTestingTest, AVisibleLineAnswersWithoutScrollingAndAHiddenOneScrollsIntoView) {
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
+    open(text, 200, 100);
+    Locator l = locator();
+    l.cp = kStart + 8 + 2;
+    QRectF rect;
+    EXPECT_TRUE(IsLocationVisible(&l, &rect, false));
+    EXPECT_EQ(l.line, 1u);
+    EXPECT_EQ(rect, CacheEntryRect(*CacheEntryAt(m_pane, 1)));
+
+    const int32_t far = kStart + 8 * 40 + 2;
+    l = locator();
+    l.cp = far;
+    EXPECT_FALSE(IsLocationVisible(&l, nullptr, false));
+    EXPECT_TRUE(IsLocationVisible(&l, nullptr, true));
+    // Short paragraphs: the new top is a paragraph start; the paragraphs
+    // from there to the cp's line stay below half the view, one more would not.
+    ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+    const int32_t top = m_pane->topCp;
+    EXPECT_EQ((top - kStart) % 8, 0);
+    const double lineHeight = CacheEntryAt(m_pane, 0)->height;
+    const int linesToCp = (far - 2 - top) / 8 + 1;
+    EXPECT_GT(linesToCp, 1);
+    EXPECT_LT(linesToCp * lineHeight, 50.0);
+    EXPECT_GE((linesToCp + 1) * lineHeight, 50.0);
+    l = locator();
+    l.cp = far;
+    EXPECT_TRUE(IsLocationVisible(&l, nullptr, false));
+}
+
+} // namespace
