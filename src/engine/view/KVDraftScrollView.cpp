@@ -227,8 +227,7 @@ void KVDraftScrollView::setScrollPosition(double position, double max, double vi
     if (!moved && !endMoved)
         return;
     redisplayDocument(vertical);
-    m_document->scrollDraft(m_documentView, int32_t(record.currentPosition), ScrollUnit::Cps,
-                            vertical);
+    m_document->scrollDraft(m_documentView, int32_t(record.currentPosition), kScrollToCp, vertical);
     QTimer::singleShot(0, this, [this] { redrawCornerRect(); });
 }
 
@@ -282,15 +281,15 @@ void KVDraftScrollView::handleVerticalScroll(MKScroller* scroller, int part) {
     if (!m_document || !scroller || !scroller->isEnabled() || part < 1 || part > 6)
         return;
     int32_t position = 0;
-    ScrollUnit unit = ScrollUnit::Lines;
+    int unit = kScrollByLine;
     switch (part) {
     case kScrollerDecrementPage:
         position = -1;
-        unit = ScrollUnit::Pages;
+        unit = kScrollByPage;
         break;
     case kScrollerIncrementPage:
         position = 1;
-        unit = ScrollUnit::Pages;
+        unit = kScrollByPage;
         break;
     case kScrollerDecrementLine:
         position = -1;
@@ -300,7 +299,7 @@ void KVDraftScrollView::handleVerticalScroll(MKScroller* scroller, int part) {
         break;
     default:
         position = int32_t(scroller->doubleValue() * m_vertical.maxPosition);
-        unit = ScrollUnit::Cps;
+        unit = kScrollToCp;
         break;
     }
     m_document->scrollDraft(m_documentView, position, unit, true);
@@ -338,7 +337,7 @@ void KVDraftScrollView::handleHorizontalScroll(MKScroller* scroller, int part) {
     }
     if (!scroll(m_horizontal, std::rint(x)))
         return;
-    m_document->scrollDraft(m_documentView, int32_t(m_horizontal.currentPosition), ScrollUnit::Cps,
+    m_document->scrollDraft(m_documentView, int32_t(m_horizontal.currentPosition), kScrollToCp,
                             false);
     redisplayDocument(false);
 }

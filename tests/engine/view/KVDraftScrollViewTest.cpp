@@ -22,7 +22,7 @@ namespace {
 struct ScrollCall {
     QWidget* view;
     int32_t position;
-    ScrollUnit unit;
+    int unit;
     bool vertical;
     bool operator==(const ScrollCall&) const = default;
 };
@@ -31,7 +31,7 @@ struct ScrollCall {
 // is what these tests look at.
 class RecordingDocument : public KVScrollTarget {
 public:
-    void scrollDraft(QWidget* view, int32_t position, ScrollUnit unit, bool vertical) override {
+    void scrollDraft(QWidget* view, int32_t position, int unit, bool vertical) override {
         calls.push_back({view, position, unit, vertical});
     }
     int64_t lineCountForDelta(double delta, QWidget*) override {
@@ -101,7 +101,7 @@ TEST_F(DraftScrollViewTest, AFullyVisiblePaneDisablesTheScrollerWithItsKnobZeroe
     EXPECT_EQ(vertical()->knobProportion(), 0);
     // The position went back to the start, so the document was asked to follow.
     ASSERT_FALSE(m_document.calls.empty());
-    EXPECT_EQ(m_document.calls.back(), (ScrollCall{m_view, 0, ScrollUnit::Cps, true}));
+    EXPECT_EQ(m_document.calls.back(), (ScrollCall{m_view, 0, kScrollToCp, true}));
     // A disabled scroller ignores what is done to it.
     m_document.calls.clear();
     vertical()->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -123,7 +123,7 @@ TEST_F(DraftScrollViewTest, TenWheelNotchesInOneLoopTurnPostOneScrollDone) {
     EXPECT_EQ(m_document.deltas, std::vector<double>(10, 3.0));
     ASSERT_EQ(m_document.calls.size(), 20u);
     for (const ScrollCall& call : m_document.calls)
-        EXPECT_EQ(call, (ScrollCall{m_view, -1, ScrollUnit::Lines, true}));
+        EXPECT_EQ(call, (ScrollCall{m_view, -1, kScrollByLine, true}));
     EXPECT_EQ(m_scrollDone, 0);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -151,10 +151,10 @@ TEST_F(DraftScrollViewTest, ScrollerPartsAskTheDocumentToScroll) {
     vertical()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     // The knob dragged to the end makes the cp maxPosition from the pane's start the top.
     vertical()->triggerAction(QAbstractSlider::SliderToMaximum);
-    const std::vector<ScrollCall> expected = {{m_view, 1, ScrollUnit::Pages, true},
-                                              {m_view, -1, ScrollUnit::Pages, true},
-                                              {m_view, 1, ScrollUnit::Lines, true},
-                                              {m_view, 1000, ScrollUnit::Cps, true}};
+    const std::vector<ScrollCall> expected = {{m_view, 1, kScrollByPage, true},
+                                              {m_view, -1, kScrollByPage, true},
+                                              {m_view, 1, kScrollByLine, true},
+                                              {m_view, 1000, kScrollToCp, true}};
     EXPECT_EQ(m_document.calls, expected);
     // The knob stays where the document last put it until the document answers.
     EXPECT_DOUBLE_EQ(vertical()->doubleValue(), 0.25);
@@ -190,8 +190,8 @@ TEST_F(DraftScrollViewTest, HorizontalPageInAHundredPointViewMovesNinetySix) {
     }
     // The last step was clamped and changed nothing, so the document heard five.
     ASSERT_EQ(document.calls.size(), 5u);
-    EXPECT_EQ(document.calls[0], (ScrollCall{view, 96, ScrollUnit::Cps, false}));
-    EXPECT_EQ(document.calls[4], (ScrollCall{view, 900, ScrollUnit::Cps, false}));
+    EXPECT_EQ(document.calls[0], (ScrollCall{view, 96, kScrollToCp, false}));
+    EXPECT_EQ(document.calls[4], (ScrollCall{view, 900, kScrollToCp, false}));
     EXPECT_NEAR(horizontal->doubleValue(), 1.0, 1e-9);
 
     // A page by mouse in the groove.
