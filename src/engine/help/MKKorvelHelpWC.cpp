@@ -14,6 +14,7 @@
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "StyleText.h"
 #include "Styles.h"
 #include "SystemBeep.h"
 #include "WordBoundaries.h"
@@ -45,6 +46,41 @@ public:
 private:
     int& m_depth;
 };
+
+// Gives the document the preference document's normal record of one kind;
+// false when there is none or it cannot be interned.
+bool takeNormalRecord(KorvelDoc* doc, KorvelDoc* pref, uint32_t KorvelDoc::*normal) {
+    const PropertyRecord* record = PropertiesAt(pref, pref->*normal);
+    if (!record)
+        return false;
+    const uint32_t index = IndexForProperties(doc, *record);
+    if (IsNone(index))
+        return false;
+    doc->*normal = index;
+    return true;
+}
+
+// A document shown as help looks like the program's own documents: the
+// preference document's normal chapter and table records and its styles.
+void takePreferenceLooks(KorvelDoc* doc, KorvelDoc* pref) {
+    if (!takeNormalRecord(doc, pref, &KorvelDoc::normalChapterProps) ||
+        !takeNormalRecord(doc, pref, &KorvelDoc::normalTableProps))
+        return;
+    const uint64_t count = pref->styles->count();
+    if (count == 0)
+        return;
+    const std::unique_ptr<MKArray> map = MKArray::create(sizeof(uint32_t), count, true);
+    if (!map)
+        return;
+    for (uint64_t i = 0; i < count; ++i)
+        *static_cast<uint32_t*>(map->entryAtIndex(i)) = kNone;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (StyleEntryAt(pref, i).kind == kDeletedStyle)
+            continue;
+        if (IsNone(ImportStyle(doc, pref, i, map.get())))
+            return;
+    }
+}
 
 } // namespace
 
@@ -227,6 +263,9 @@ void MKKorvelHelpWC::prepareToShow() {
         expandTopic(entry, openStatusKnown);
     ensureCurrentTopic();
 
+    if (!m_filePath.isEmpty() && g_prefDoc)
+        takePreferenceLooks(doc, g_prefDoc);
+    RebuildStyleList(doc);
     if (doc->paneCount > 0)
         doc->panes[0].drawable = 1;
 }

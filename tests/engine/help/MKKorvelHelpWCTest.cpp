@@ -5,6 +5,7 @@
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "Properties.h"
 #include "ScopedLog.h"
 #include "SystemBeep.h"
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -261,6 +263,34 @@ TEST_F(HelpWindowTest, HistoryBackForwardAndOutlineClicks) {
     help->navigate(true);
     help->navigate(true);
     EXPECT_EQ(help->currentTopic(), 5);
+}
+
+TEST_F(HelpWindowTest, AFileShownAsHelpTakesThePreferenceDocumentsNormalRecords) {
+    KorvelDocPtr pref = NewKorvelDoc(kPrefDoc);
+    ASSERT_TRUE(pref);
+    const PropertyRecord* normal = PropertiesAt(pref.get(), pref->normalChapterProps);
+    ASSERT_NE(normal, nullptr);
+    PropertyRecord chapter = *normal;
+    chapter.body.chapter.cols = 3;
+    pref->normalChapterProps = IndexForProperties(pref.get(), chapter);
+    ASSERT_FALSE(IsNone(pref->normalChapterProps));
+    KorvelDoc* const previous = g_prefDoc;
+    g_prefDoc = pref.get();
+    MKKorvelHelpWC* file = MKKorvelHelpWC::displayFileAsHelp(s_guide);
+    MKKorvelHelpWC* builtIn = open(0);
+    g_prefDoc = previous;
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(builtIn, nullptr);
+    const auto cols = [](MKKorvelHelpWC* help) {
+        const PropertyRecord* record = PropertiesAt(help->doc(), help->doc()->normalChapterProps);
+        return record ? int(record->body.chapter.cols) : -1;
+    };
+    EXPECT_EQ(cols(file), 3);
+    EXPECT_NE(cols(builtIn), 3);
+    EXPECT_EQ(std::memcmp(&PropertiesAt(file->doc(), file->doc()->normalTableProps)->body,
+                          &PropertiesAt(pref.get(), pref->normalTableProps)->body,
+                          sizeof(TableBody)),
+              0);
 }
 
 TEST_F(HelpWindowTest, AGuideThatCannotBeReadOrFoundShowsNothing) {
