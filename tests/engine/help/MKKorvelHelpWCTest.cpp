@@ -5,6 +5,8 @@
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "MKKernel.h"
+#include "NotificationCenter.h"
 #include "Properties.h"
 #include "ScopedLog.h"
 #include "SystemBeep.h"
@@ -291,6 +293,18 @@ TEST_F(HelpWindowTest, AFileShownAsHelpTakesThePreferenceDocumentsNormalRecords)
                           &PropertiesAt(pref.get(), pref->normalTableProps)->body,
                           sizeof(TableBody)),
               0);
+}
+
+TEST_F(HelpWindowTest, TheOutlineTakesTheAppearancesOutlineBackground) {
+    const QColor saved = g_outlineViewBackground;
+    g_outlineViewBackground = QColor(30, 30, 30);
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->topicList()->palette().color(QPalette::Base), QColor(30, 30, 30));
+    g_outlineViewBackground = QColor(230, 236, 245);
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kDarkModeNotification));
+    EXPECT_EQ(help->topicList()->palette().color(QPalette::Base), QColor(230, 236, 245));
+    g_outlineViewBackground = saved;
 }
 
 TEST_F(HelpWindowTest, AGuideThatCannotBeReadOrFoundShowsNothing) {
