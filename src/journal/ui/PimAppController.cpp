@@ -22,6 +22,7 @@
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
+#include "PimHelp.h"
 #include "PimJournalPassword.h"
 #include "PimJournalWindow.h"
 #include "PimMainMenu.h"
@@ -95,6 +96,9 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
+    setActionHandler(QStringLiteral("showHelp:"), [](QObject*) { showHelp(); });
+    setActionHandler(QString::fromLatin1(kShowNonContextualHelpAction),
+                     [](QObject*) { showHelp(); });
     setActionHandler(QStringLiteral("changePassword:"),
                      [this](QObject*) { m_journalPassword->changePassword(); });
     MKActionHandler::sharedInstance().setAboutString(tr("Multi-year personal journal."));

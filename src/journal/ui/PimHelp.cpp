@@ -1,28 +1,26 @@
 #include "PimHelp.h"
 
-#include "MKMemory.h"
+#include "HelpTopics.h"
+#include "JournalState.h"
+#include "MKKorvelHelpWC.h"
 #include "PimPrefController.h"
-
-#include <utility>
-
-namespace {
-std::function<bool(int)>& helpDisplayer() {
-    static std::function<bool(int)> displayer;
-    return displayer;
-}
-} // namespace
-
-void SetHelpDisplayer(std::function<bool(int topic)> displayer) {
-    helpDisplayer() = std::move(displayer);
-}
+#include "PimViewModes.h"
 
 void displayHelp(int topic) {
-    const auto& displayer = helpDisplayer();
-    if (!displayer || !displayer(topic))
-        LogString(QStringLiteral("Can't load help file"));
+    MKKorvelHelpWC::displayHelp(topic);
 }
 
 void showHelpTopic(int topic) {
     displayHelp(topic);
     PimPrefController::sharedInstance().setDidShowHelp(true);
+}
+
+void showHelp() {
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    int topic = HelpTopic::Days;
+    if (!prefs.didShowHelp())
+        topic = HelpTopic::Welcome;
+    else if (g_viewMode == kViewAllMonths || g_viewMode == kViewMonthEveryYear)
+        topic = HelpTopic::Months;
+    showHelpTopic(topic);
 }

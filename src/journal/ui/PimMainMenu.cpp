@@ -169,6 +169,8 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
 
     QMenu* help = bar->addMenu(QObject::tr("&Help"));
+    ActionRouter::addMenuAction(help, QObject::tr("%1 Help").arg(AppInfo::displayName()),
+                                QStringLiteral("showHelp:"), QKeySequence::HelpContents);
     ActionRouter::addMenuAction(help, QObject::tr("About %1").arg(AppInfo::displayName()),
                                 QStringLiteral("showAbout:"));
     help->addSeparator();

@@ -93,6 +93,19 @@ void selectAndCenter(QAbstractItemView& view, int64_t row) {
     centerSelection(view);
 }
 
+int64_t rowOfIndex(const QAbstractItemView& view, const QModelIndex& index) {
+    if (!index.isValid())
+        return -1;
+    if (!qobject_cast<const QTreeView*>(&view))
+        return index.parent() == view.rootIndex() ? index.row() : -1;
+    int64_t row = 0;
+    for (QModelIndex at = firstRow(view); at.isValid(); at = neighbour(view, at, true), ++row) {
+        if (at == index)
+            return row;
+    }
+    return -1;
+}
+
 void centerSelection(QAbstractItemView& view) {
     QItemSelectionModel* const selection = view.selectionModel();
     if (!selection)

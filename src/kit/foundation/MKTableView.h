@@ -12,6 +12,9 @@
 // Selects only `row` and centres the selection; a negative row clears the
 // selection; a row past the last (INT64_MAX stands for "none") does nothing.
 void selectAndCenter(QAbstractItemView& view, int64_t row);
+// The shown row of `index` as selectAndCenter counts rows; -1 when the index
+// is not shown (invalid, or inside a closed item of a tree).
+int64_t rowOfIndex(const QAbstractItemView& view, const QModelIndex& index);
 // Scrolls the selected row into view and then centres it, unless the view
 // has the dynamic property "shouldNotCenterTwice" set to true.
 void centerSelection(QAbstractItemView& view);

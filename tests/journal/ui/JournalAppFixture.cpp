@@ -3,10 +3,12 @@
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
+#include "HelpState.h"
 #include "JournalState.h"
 #include "MKAlert.h"
 #include "MKCompletionFieldEditor.h"
 #include "MKKernel.h"
+#include "MKKorvelHelpWC.h"
 #include "MKPasswordManager.h"
 #include "MKUndoManager.h"
 #include "NotificationQueue.h"
@@ -55,6 +57,12 @@ void JournalApp::TearDown() {
 }
 
 void JournalApp::resetModules() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* help = qobject_cast<MKKorvelHelpWC*>(widget))
+            help->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetHelpState();
     ResetAppController();
     ResetPrefWindow();
     ResetPrefController();

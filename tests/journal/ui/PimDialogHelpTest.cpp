@@ -5,6 +5,8 @@
 #include "PimFindReplaceDialog.h"
 
 #include "DialogFixture.h"
+#include "HelpState.h"
+#include "MKKorvelHelpWC.h"
 #include "PimHelp.h"
 #include "PimPrefController.h"
 #include "ScopedLog.h"
@@ -43,14 +45,14 @@ TEST_F(DialogHelp, EveryHelpButtonOpensItsTopicOrLogsWhyNot) {
             EXPECT_TRUE(log.text().contains("Can't load help file")) << log.text().toStdString();
             EXPECT_TRUE(PimPrefController::sharedInstance().didShowHelp());
         }
-        std::vector<int> opened;
-        SetHelpDisplayer([&opened](int topic) {
-            opened.push_back(topic);
-            return true;
-        });
+        SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
         help->click();
-        SetHelpDisplayer({});
-        EXPECT_EQ(opened, std::vector<int>{c.topic});
+        SetBuiltInGuidePath(QString());
+        MKKorvelHelpWC* window = MKKorvelHelpWC::builtInHelpWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->currentTopic(), c.topic);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

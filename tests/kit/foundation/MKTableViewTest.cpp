@@ -100,6 +100,22 @@ TEST(TableView, TreesCountShownRowsAndCentreThem) {
     }
 }
 
+TEST(TableView, RowOfIndexCountsShownRowsAsSelectAndCenterDoes) {
+    Outline outline(QAbstractItemView::ScrollPerItem);
+    const QModelIndex topic1 = outline.model.index(1, 0);
+    const QModelIndex sub12 = outline.model.index(2, 0, topic1);
+    EXPECT_EQ(rowOfIndex(outline.view, outline.model.index(0, 0)), 0);
+    EXPECT_EQ(rowOfIndex(outline.view, sub12), 7);
+    selectAndCenter(outline.view, rowOfIndex(outline.view, sub12));
+    EXPECT_EQ(outline.selected(), QStringLiteral("1.2"));
+    outline.view.collapse(outline.model.index(0, 0));
+    EXPECT_EQ(rowOfIndex(outline.view, sub12), 4);
+    EXPECT_EQ(rowOfIndex(outline.view, outline.model.index(1, 0, outline.model.index(0, 0))), -1);
+    EXPECT_EQ(rowOfIndex(outline.view, QModelIndex()), -1);
+    Table table;
+    EXPECT_EQ(rowOfIndex(table.view, table.model.index(42, 1)), 42);
+}
+
 TEST(TableView, SelectingARowBelowTheViewBringsItAThirdOfTheWayIn) {
     Table table;
     ASSERT_EQ(table.view.viewport()->height(), 200);

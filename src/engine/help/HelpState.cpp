@@ -1,0 +1,41 @@
+#include "HelpState.h"
+
+#include "AppInfo.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cassert>
+
+namespace {
+
+struct HelpState {
+    std::optional<QVariantMap> openStatus;
+    QString guidePath;
+};
+
+HelpState& state() {
+    assert(QThread::currentThread() == qApp->thread());
+    static HelpState shared;
+    return shared;
+}
+
+} // namespace
+
+std::optional<QVariantMap>& HelpOpenStatus() {
+    return state().openStatus;
+}
+
+void SetBuiltInGuidePath(const QString& path) {
+    state().guidePath = path;
+}
+
+QString BuiltInGuidePath() {
+    if (!state().guidePath.isEmpty())
+        return state().guidePath;
+    return AppInfo::resourcePath(QStringLiteral("Help"), QStringLiteral("TWwrite"));
+}
+
+void ResetHelpState() {
+    state() = HelpState{};
+}

@@ -1,0 +1,520 @@
+#include "MKKorvelHelpWC.h"
+
+#include "AppInfo.h"
+#include "Bookmarks.h"
+#include "HelpSettings.h"
+#include "HelpState.h"
+#include "MKContainerView.h"
+#include "MKKernel.h"
+#include "MKMemory.h"
+#include "MKNotFound.h"
+#include "MKTableView.h"
+#include "MKTextHelpers.h"
+#include "NativeReader.h"
+#include "NotificationCenter.h"
+#include "Pane.h"
+#include "Properties.h"
+#include "StyleText.h"
+#include "Styles.h"
+#include "SystemBeep.h"
+#include "WordBoundaries.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kHelpSideMargin = 8.0f;
+constexpr uint32_t kHelpPaperPoints = 864;
+
+// Marks the window as changing topic or selection on its own for a scope:
+// no history entries, no jumps from the outline.
+class NavigationScope {
+public:
+    explicit NavigationScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~NavigationScope() { --m_depth; }
+    NavigationScope(const NavigationScope&) = delete;
+    NavigationScope& operator=(const NavigationScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+// Gives the document the preference document's normal record of one kind;
+// false when there is none or it cannot be interned.
+bool takeNormalRecord(KorvelDoc* doc, KorvelDoc* pref, uint32_t KorvelDoc::*normal) {
+    const PropertyRecord* record = PropertiesAt(pref, pref->*normal);
+    if (!record)
+        return false;
+    const uint32_t index = IndexForProperties(doc, *record);
+    if (IsNone(index))
+        return false;
+    doc->*normal = index;
+    return true;
+}
+
+// A document shown as help looks like the program's own documents: the
+// preference document's normal chapter and table records and its styles.
+void takePreferenceLooks(KorvelDoc* doc, KorvelDoc* pref) {
+    if (!takeNormalRecord(doc, pref, &KorvelDoc::normalChapterProps) ||
+        !takeNormalRecord(doc, pref, &KorvelDoc::normalTableProps))
+        return;
+    const uint64_t count = pref->styles->count();
+    if (count == 0)
+        return;
+    const std::unique_ptr<MKArray> map = MKArray::create(sizeof(uint32_t), count, true);
+    if (!map)
+        return;
+    for (uint64_t i = 0; i < count; ++i)
+        *static_cast<uint32_t*>(map->entryAtIndex(i)) = kNone;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (StyleEntryAt(pref, i).kind == kDeletedStyle)
+            continue;
+        if (IsNone(ImportStyle(doc, pref, i, map.get())))
+            return;
+    }
+}
+
+} // namespace
+
+MKKorvelHelpWC::MKKorvelHelpWC() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("MKKorvelHelp"));
+    setWindowTitle(QStringLiteral("%1 Help").arg(AppInfo::displayName()));
+
+    m_containerView = new MKContainerView(this);
+    m_containerView->setBackgroundColor(QColor(Qt::white));
+    auto* splitter = new QSplitter(Qt::Horizontal, m_containerView);
+    m_topicList = new QTreeView(splitter);
+    m_topicList->setObjectName(QStringLiteral("topicList"));
+    m_topicList->setHeaderHidden(true);
+    m_topicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_topicList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_topicList->setUniformRowHeights(true);
+    m_contentArea = new QWidget(splitter);
+    m_contentArea->setObjectName(QStringLiteral("contentArea"));
+    m_contentArea->setFocusPolicy(Qt::StrongFocus);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({230, 650});
+    auto* layout = new QVBoxLayout(m_containerView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    setCentralWidget(m_containerView);
+    resize(880, 640);
+
+    connect(m_topicList, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { outlineExpansionChanged(index, true); });
+    connect(m_topicList, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { outlineExpansionChanged(index, false); });
+    NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(kDarkModeNotification),
+        [this](const Notification&) { changeDarkMode(); });
+    changeDarkMode();
+}
+
+MKKorvelHelpWC::~MKKorvelHelpWC() {
+    if (m_modalLoop)
+        m_modalLoop->quit();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    m_topicList->setModel(nullptr);
+}
+
+MKKorvelHelpWC* MKKorvelHelpWC::builtInHelpWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* help = qobject_cast<MKKorvelHelpWC*>(widget);
+        if (help && !help->m_closed && help->m_filePath.isEmpty())
+            return help;
+    }
+    return nullptr;
+}
+
+bool MKKorvelHelpWC::displayHelp(int topic, int bookmark) {
+    MKKorvelHelpWC* window = builtInHelpWindow();
+    if (window) {
+        if (topic != kNoTopic)
+            window->jumpToTopic(topic, bookmark, true);
+    } else {
+        const QString path = BuiltInGuidePath();
+        if (path.isEmpty()) {
+            LogString(QStringLiteral("Can't load help file"));
+            return false;
+        }
+        window = helpWindowController(path, false);
+        if (!window)
+            return false;
+        window->jumpToTopic(topic, topic == kNoTopic ? kNoTopic : bookmark, true);
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window && !window->m_modalLoop)
+        window->runModal();
+    else
+        window->bringForward();
+    return true;
+}
+
+MKKorvelHelpWC* MKKorvelHelpWC::displayFileAsHelp(const QString& path) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* help = qobject_cast<MKKorvelHelpWC*>(widget);
+        if (help && !help->m_closed && help->m_filePath == path) {
+            help->bringForward();
+            return help;
+        }
+    }
+    MKKorvelHelpWC* window = helpWindowController(path, true);
+    if (!window)
+        return nullptr;
+    window->jumpToTopic(0, kNoTopic, true);
+    window->bringForward();
+    return window;
+}
+
+MKKorvelHelpWC* MKKorvelHelpWC::helpWindowController(const QString& path, bool keepPath) {
+    std::unique_ptr<MKKorvelHelpWC> window(new MKKorvelHelpWC());
+    if (!window->readDocument(path))
+        return nullptr;
+    if (keepPath)
+        window->m_filePath = path;
+    window->prepareToShow();
+    return window.release();
+}
+
+bool MKKorvelHelpWC::readDocument(const QString& path) {
+    m_doc = NewKorvelDoc(kViewDoc);
+    if (!m_doc) {
+        LogString(QStringLiteral("Can't read help file: %1")
+                      .arg(QString::fromUtf16(kNoTextMemoryReason)));
+        return false;
+    }
+    const NativeReadResult read = ReadNativeDocument(path, m_doc.get());
+    if (!read.ok) {
+        LogString(QStringLiteral("Can't read help file: %1").arg(read.reason.value_or(path)));
+        m_doc.reset();
+        return false;
+    }
+    KorvelDoc* doc = m_doc.get();
+    doc->locked = 1;
+    doc->kind = kHelpDoc;
+    doc->docProps.ignorem = 1;
+    doc->paperWidth = kHelpPaperPoints;
+    doc->paperHeight = kHelpPaperPoints;
+    doc->docProps.left = 0;
+    doc->docProps.top = 0;
+    doc->docProps.right = 0;
+    doc->docProps.bottom = 0;
+    doc->window = this;
+    IdentifyBookmarks(doc);
+    RebuildStyleList(doc);
+    return true;
+}
+
+int MKKorvelHelpWC::chapterCount() const {
+    return m_doc ? static_cast<int>(m_doc->chapterStarts->count()) : 0;
+}
+
+uint32_t MKKorvelHelpWC::topicStart(int topic) const {
+    if (topic < 0 || topic >= chapterCount())
+        return 0;
+    return static_cast<uint32_t>(m_doc->chapterStarts->cpAtIndex(static_cast<uint64_t>(topic)));
+}
+
+uint32_t MKKorvelHelpWC::topicLimit(int topic) const {
+    if (topic < 0 || topic >= chapterCount())
+        return 0;
+    return static_cast<uint32_t>(m_doc->chapterStarts->cpAtIndex(static_cast<uint64_t>(topic) + 1));
+}
+
+void MKKorvelHelpWC::prepareToShow() {
+    KorvelDoc* doc = m_doc.get();
+    QStringList titles;
+    for (int topic = 0; topic < chapterCount(); ++topic)
+        titles << ChapterName(doc, static_cast<uint32_t>(topic));
+    m_outline = std::make_unique<HelpTopicOutline>(titles);
+
+    std::optional<QVariantMap>& openStatus = HelpOpenStatus();
+    bool openStatusKnown = true;
+    if (!openStatus) {
+        openStatus = HelpSettings::restoredOpenTopics();
+        if (!openStatus) {
+            openStatus = QVariantMap();
+            openStatusKnown = false;
+        }
+    }
+
+    FreeAllPanes(doc);
+    if (SetupPane(doc, m_contentArea, kMainPane, static_cast<uint32_t>(m_currentTopic))) {
+        Pane* pane = CurrentPane(doc);
+        pane->sideMargin = kHelpSideMargin;
+        m_zoomValue = HelpSettings::restoredZoom();
+        pane->scale = static_cast<float>(m_zoomValue);
+    }
+
+    m_topicList->setModel(&m_outline->model());
+    connect(m_topicList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MKKorvelHelpWC::outlineSelectionChanged);
+    for (QStandardItem* entry : m_outline->topLevelEntries())
+        expandTopic(entry, openStatusKnown);
+    ensureCurrentTopic();
+
+    if (!m_filePath.isEmpty() && g_prefDoc)
+        takePreferenceLooks(doc, g_prefDoc);
+    RebuildStyleList(doc);
+    if (doc->paneCount > 0)
+        doc->panes[0].drawable = 1;
+}
+
+void MKKorvelHelpWC::expandTopic(QStandardItem* item, bool haveOpenStatus) {
+    if (!HelpTopicOutline::isExpandable(item))
+        return;
+    if (m_filePath.isEmpty()) {
+        QVariantMap& openStatus = *HelpOpenStatus();
+        if (haveOpenStatus && !openStatus.value(item->text()).toBool())
+            return;
+        if (!haveOpenStatus)
+            openStatus.insert(item->text(), true);
+    }
+    m_topicList->expand(item->index());
+    for (int row = 0; row < item->rowCount(); ++row)
+        expandTopic(item->child(row), haveOpenStatus);
+}
+
+void MKKorvelHelpWC::outlineExpansionChanged(const QModelIndex& index, bool open) {
+    std::optional<QVariantMap>& openStatus = HelpOpenStatus();
+    if (!m_filePath.isEmpty() || !openStatus || !m_outline)
+        return;
+    if (const QStandardItem* item = m_outline->model().itemFromIndex(index))
+        openStatus->insert(item->text(), open);
+}
+
+void MKKorvelHelpWC::ensureCurrentTopic() {
+    if (!m_outline)
+        return;
+    const NavigationScope scope(m_navigationDepth);
+    QStandardItem* levelZero = nullptr;
+    for (int topic = m_currentTopic; topic >= 0 && !levelZero; --topic) {
+        QStandardItem* item = m_outline->item(topic);
+        if (item && HelpTopicOutline::levelOfItem(item) == 0)
+            levelZero = item;
+    }
+    if (HelpTopicOutline::isExpandable(levelZero))
+        m_topicList->expand(levelZero->index());
+
+    QStandardItem* current = m_outline->item(m_currentTopic);
+    QStandardItem* entry = current;
+    if (current && HelpTopicOutline::levelOfItem(current) == 2) {
+        entry = nullptr;
+        for (int topic = m_currentTopic - 1; topic >= 0 && !entry; --topic) {
+            QStandardItem* item = m_outline->item(topic);
+            if (item && HelpTopicOutline::levelOfItem(item) < 2)
+                entry = item;
+        }
+    }
+    if (entry && entry != levelZero && HelpTopicOutline::isExpandable(entry))
+        m_topicList->expand(entry->index());
+    selectAndCenter(*m_topicList, current ? rowOfIndex(*m_topicList, current->index()) : -1);
+}
+
+void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
+    KorvelDoc* doc = m_doc.get();
+    if (!doc || doc->paneCount == 0 || !m_outline) {
+        SystemBeep();
+        return;
+    }
+    std::optional<uint32_t> restore;
+    if (topic != kNoTopic) {
+        if (topic < 0 || topic >= chapterCount()) {
+            SystemBeep();
+            return;
+        }
+    } else {
+        const HelpSettings::Place place =
+            HelpSettings::restoredPlace(chapterCount(), [this](int t) {
+                return static_cast<int64_t>(topicLimit(t)) - topicStart(t);
+            });
+        topic = place.topic;
+        if (place.offset)
+            restore = topicStart(topic) + static_cast<uint32_t>(*place.offset);
+    }
+
+    Pane* pane = CurrentPane(doc);
+    m_currentTopic = topic;
+    pane->storyIndex = static_cast<uint32_t>(topic);
+    ensureCurrentTopic();
+
+    const QString name = m_outline->name(topic);
+    if (m_filePath.isEmpty()) {
+        setWindowTitle(QStringLiteral("%1 Help — %2").arg(AppInfo::displayName(), name));
+    } else {
+        const QString file = QFileInfo(m_filePath).completeBaseName();
+        setWindowTitle(name.isEmpty() ? file : QStringLiteral("%1 — %2").arg(file, name));
+    }
+
+    const uint32_t start = topicStart(topic);
+    const uint32_t limit = topicLimit(topic);
+    uint32_t selStart = restore.value_or(start);
+    uint32_t selEnd = selStart;
+    // A bookmark number counts from the topic's first bookmark; one below 0
+    // would reach into an earlier topic, so it counts as none.
+    if (bookmark != kNoTopic && bookmark >= 0) {
+        const MKArrayCP& marks = *doc->bookmarkStarts;
+        const uint64_t first = marks.indexOfCpAfter(static_cast<int32_t>(start));
+        if (first != kNotFound && first + static_cast<uint64_t>(bookmark) < marks.count()) {
+            const int32_t cp = marks.cpAtIndex(first + static_cast<uint64_t>(bookmark));
+            if (cp >= 0 && static_cast<uint32_t>(cp) < limit) {
+                selStart = static_cast<uint32_t>(cp);
+                selEnd = SentenceLimit(doc, selStart);
+            }
+        }
+    }
+    selectTopicRange(selStart, selEnd);
+
+    // A pane never keeps a top line outside the story it shows.
+    if (restore)
+        pane->topCp = static_cast<int32_t>(*restore);
+    else if (pane->topCp < static_cast<int32_t>(start) ||
+             pane->topCp >= static_cast<int32_t>(limit))
+        pane->topCp = static_cast<int32_t>(start);
+
+    if (record)
+        saveSelection();
+    if (const QStandardItem* item = m_outline->item(topic))
+        m_topicList->scrollTo(item->index());
+}
+
+void MKKorvelHelpWC::selectTopicRange(uint32_t start, uint32_t end) {
+    Pane* pane = CurrentPane(m_doc.get());
+    pane->selStart = static_cast<int32_t>(start);
+    pane->selLimit = static_cast<int32_t>(end);
+}
+
+void MKKorvelHelpWC::saveSelection() {
+    if (m_navigationDepth > 0 || !m_doc || m_doc->paneCount == 0)
+        return;
+    const Pane* pane = CurrentPane(m_doc.get());
+    m_history.record({m_doc.get(), static_cast<uint32_t>(pane->selStart),
+                      static_cast<uint32_t>(pane->selLimit)});
+}
+
+void MKKorvelHelpWC::navigate(bool back) {
+    if (!m_doc || m_doc->paneCount == 0)
+        return;
+    const std::optional<HelpNavigationEntry> entry = m_history.step(back);
+    if (!entry)
+        return;
+    const NavigationScope scope(m_navigationDepth);
+    m_contentArea->setFocus();
+    const MKArrayCP& chapters = *m_doc->chapterStarts;
+    const uint64_t holding = chapters.indexOfCp(static_cast<int32_t>(entry->selStart));
+    const int topic = static_cast<int>(std::min<uint64_t>(holding, chapters.count() - 1));
+    jumpToTopic(topic, kNoTopic, false);
+    selectTopicRange(entry->selStart, entry->selEnd);
+}
+
+void MKKorvelHelpWC::jumpNextChapter() {
+    jumpToTopic(m_currentTopic + 1, kNoTopic, true);
+}
+
+void MKKorvelHelpWC::jumpPreviousChapter() {
+    jumpToTopic(m_currentTopic - 1, kNoTopic, true);
+}
+
+void MKKorvelHelpWC::followLink(uint32_t cp) {
+    if (!m_doc || chapterCount() == 0)
+        return;
+    const MKArrayCP& chapters = *m_doc->chapterStarts;
+    const int topic = static_cast<int>(
+        std::min<uint64_t>(chapters.indexOfCp(static_cast<int32_t>(cp)), chapters.count() - 1));
+    const MKArrayCP& marks = *m_doc->bookmarkStarts;
+    const uint64_t first = marks.indexOfCpAfter(static_cast<int32_t>(topicStart(topic)));
+    if (first == kNotFound || first >= marks.count())
+        return;
+    const uint64_t holding = marks.indexOfCp(static_cast<int32_t>(cp));
+    const int64_t number =
+        holding == kNotFound ? -1 : static_cast<int64_t>(holding) - static_cast<int64_t>(first);
+    jumpToTopic(topic, number < 0 || number >= kNoTopic ? kNoTopic : static_cast<int>(number),
+                true);
+}
+
+void MKKorvelHelpWC::outlineSelectionChanged() {
+    if (m_navigationDepth > 0 || !m_outline)
+        return;
+    const QModelIndexList rows = m_topicList->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const int topic = HelpTopicOutline::topicOfItem(m_outline->model().itemFromIndex(rows.front()));
+    if (topic >= 0 && m_outline->item(topic) == m_outline->model().itemFromIndex(rows.front()))
+        jumpToTopic(topic, kNoTopic, true);
+}
+
+void MKKorvelHelpWC::bringForward() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void MKKorvelHelpWC::runModal() {
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+    bringForward();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    const QPointer<MKKorvelHelpWC> self(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return;
+    m_modalLoop = nullptr;
+    if (!m_closed) {
+        hide();
+        setWindowModality(Qt::NonModal);
+        show();
+    }
+}
+
+void MKKorvelHelpWC::closeEvent(QCloseEvent* event) {
+    if (!m_closed)
+        windowWillClose();
+    event->accept();
+}
+
+void MKKorvelHelpWC::windowWillClose() {
+    m_closed = true;
+    if (m_modalLoop) {
+        m_modalLoop->quit();
+        m_modalLoop = nullptr;
+    }
+    if (m_filePath.isEmpty() && m_doc && m_doc->paneCount > 0) {
+        HelpSettings::storePlace(m_currentTopic, static_cast<int64_t>(m_doc->panes[0].topCp) -
+                                                     topicStart(m_currentTopic));
+        if (const std::optional<QVariantMap>& openStatus = HelpOpenStatus())
+            HelpSettings::storeOpenTopics(*openStatus);
+    }
+    shutDown();
+    ClosePanels();
+}
+
+void MKKorvelHelpWC::shutDown() {
+    m_topicList->setModel(nullptr);
+    m_outline.reset();
+    m_doc.reset();
+}
+
+void MKKorvelHelpWC::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_doc)
+        m_doc->active = isActiveWindow() ? 1 : 0;
+}
+
+void MKKorvelHelpWC::changeDarkMode() {
+    if (!g_outlineViewBackground.isValid())
+        return;
+    QPalette palette = m_topicList->palette();
+    palette.setColor(QPalette::Base, g_outlineViewBackground);
+    m_topicList->setPalette(palette);
+}

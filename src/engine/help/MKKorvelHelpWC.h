@@ -1,0 +1,109 @@
+// The help window: the user guide (an engine document) shown one topic at a
+// time beside an outline of all topics, with a history of where the reader
+// has been. The built-in help window (no file path) shows the program's
+// guide, at most one at a time, and remembers the reader's place between
+// runs; a window showing a file as help is never reused for it. Asked for
+// while a modal dialog is up, the help window runs modally itself until it
+// closes. A window owns itself and goes away when it closes.
+#pragma once
+
+#include "HelpHistory.h"
+#include "HelpTopicOutline.h"
+#include "KorvelDoc.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+
+class MKContainerView;
+class QEventLoop;
+class QTreeView;
+
+// "No topic" (the place where the reader last was) and "no bookmark".
+inline constexpr int kNoTopic = INT_MAX;
+
+class MKKorvelHelpWC : public QMainWindow {
+    Q_OBJECT
+public:
+    // Shows the built-in help at `topic` and, within it, at bookmark number
+    // `bookmark` counted from the topic's first bookmark. An open built-in
+    // help window is reused (kNoTopic leaves it as it is). Without a guide,
+    // or with one that cannot be read, the failure is logged and nothing is
+    // shown; answers whether the guide is shown.
+    static bool displayHelp(int topic, int bookmark = kNoTopic);
+    // The window showing the engine document at `path` as help (made and
+    // shown at topic 0 unless one shows it already); null when it cannot be read.
+    static MKKorvelHelpWC* displayFileAsHelp(const QString& path);
+    // The open built-in help window, or null.
+    static MKKorvelHelpWC* builtInHelpWindow();
+
+    ~MKKorvelHelpWC() override;
+
+    // Shows `topic` (kNoTopic: the place remembered from the last close)
+    // with the bookmark number's sentence selected; a topic the guide lacks
+    // beeps and changes nothing. `record` adds the place to the history.
+    void jumpToTopic(int topic, int bookmark, bool record);
+    // The reader clicked a reference to the bookmark whose first cp is `cp`.
+    void followLink(uint32_t cp);
+    // One step back or forward in the history.
+    void navigate(bool back);
+    void saveSelection();
+    void jumpNextChapter();
+    void jumpPreviousChapter();
+    // Opens the outline down to the current topic and selects its row.
+    void ensureCurrentTopic();
+
+    KorvelDoc* doc() const { return m_doc.get(); }
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+    int currentTopic() const { return m_currentTopic; }
+    int chapterCount() const;
+    // The first cp of a topic and the cp after it.
+    uint32_t topicStart(int topic) const;
+    uint32_t topicLimit(int topic) const;
+    const HelpHistory& history() const { return m_history; }
+    QTreeView* topicList() const { return m_topicList; }
+    HelpTopicOutline* outline() const { return m_outline.get(); }
+    // Where the document view goes, beside the outline.
+    QWidget* contentArea() const { return m_contentArea; }
+    double zoomValue() const { return m_zoomValue; }
+    bool isRunningModal() const { return m_modalLoop != nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    MKKorvelHelpWC();
+    // A prepared, not yet shown window for the document at `path`; null
+    // when it cannot be read (logged). With `keepPath` it shows a file.
+    static MKKorvelHelpWC* helpWindowController(const QString& path, bool keepPath);
+    bool readDocument(const QString& path);
+    void prepareToShow();
+    void expandTopic(QStandardItem* item, bool haveOpenStatus);
+    void selectTopicRange(uint32_t start, uint32_t end);
+    void outlineSelectionChanged();
+    void outlineExpansionChanged(const QModelIndex& index, bool open);
+    void windowWillClose();
+    void shutDown();
+    void changeDarkMode();
+    void bringForward();
+    void runModal();
+
+    KorvelDocPtr m_doc;
+    std::unique_ptr<HelpTopicOutline> m_outline;
+    MKContainerView* m_containerView = nullptr;
+    QTreeView* m_topicList = nullptr;
+    QWidget* m_contentArea = nullptr;
+    QString m_filePath;
+    int m_currentTopic = 0;
+    HelpHistory m_history;
+    int m_navigationDepth = 0;
+    double m_zoomValue = 1.0;
+    bool m_closed = false;
+    QEventLoop* m_modalLoop = nullptr;
+};

@@ -1,0 +1,72 @@
+#include "HelpGuides.h"
+
+#include "GuideWriter.h"
+
+#include <QDir>
+
+namespace {
+
+guide::Spans text(const QString& words) {
+    guide::Span span;
+    span.text = words;
+    return {span};
+}
+
+guide::Block paragraph(const QString& words) {
+    guide::Block block;
+    block.kind = guide::Block::Paragraph;
+    block.spans = text(words);
+    return block;
+}
+
+} // namespace
+
+QString WriteTestGuide(const QString& folder, const std::vector<GuideChapter>& chapters) {
+    guide::Guide book;
+    int number = 0;
+    for (const GuideChapter& source : chapters) {
+        guide::Chapter chapter;
+        chapter.number = number;
+        chapter.level = source.level;
+        chapter.title = source.title;
+        chapter.file = QStringLiteral("c%1.md").arg(number);
+        for (int p = 0; p < source.paragraphs; ++p)
+            chapter.blocks.push_back(
+                paragraph(QStringLiteral(
+                              "Paragraph %1 of topic %2 tells the reader something useful. It goes "
+                              "on for a while, so that the topic is long enough to scroll.")
+                              .arg(p)
+                              .arg(number)));
+        for (int b = 0; b < source.bookmarks; ++b) {
+            guide::Block heading;
+            heading.kind = guide::Block::Heading;
+            heading.level = 2;
+            heading.anchor = QStringLiteral("t%1b%2").arg(number).arg(b);
+            heading.spans = text(QStringLiteral("Heading %1 of topic %2").arg(b).arg(number));
+            chapter.blocks.push_back(heading);
+            chapter.blocks.push_back(
+                paragraph(QStringLiteral("First sentence after mark %1. Second sentence.").arg(b)));
+        }
+        book.chapters.push_back(chapter);
+        ++number;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+}
+
+std::vector<GuideChapter> StandardChapters() {
+    std::vector<GuideChapter> chapters;
+    for (int n = 0; n < 40; ++n) {
+        GuideChapter chapter;
+        chapter.title = QStringLiteral("Topic %1").arg(n);
+        chapter.level = n % 4 == 0 ? 0 : (n % 4 == 3 ? 2 : 1);
+        if (n == 5 || n == 21)
+            chapter.paragraphs = 8;
+        if (n == 6)
+            chapter.bookmarks = 2;
+        if (n == 7)
+            chapter.bookmarks = 3;
+        chapters.push_back(chapter);
+    }
+    return chapters;
+}
