@@ -1,5 +1,6 @@
 #include "RtfExport.h"
 
+#include "Bookmarks.h"
 #include "FontFamilyClass.h"
 #include "FontNames.h"
 #include "KorvelDoc.h"
@@ -125,10 +126,22 @@ QString textBetween(ExportState& s, uint32_t start, uint32_t limit) {
     return limit > start ? RawTextString(s.doc, start, limit).value_or(QString()) : QString();
 }
 
-// Marks of knots whose contents are ordinary text: only their markers are
-// stepped over, so what they hold is written as the rest of the text is.
+// Knots whose contents are ordinary text: only their markers (and a
+// bookmark's name) are stepped over, so what they hold is written as the
+// rest of the text is.
 bool holdsOrdinaryText(uint32_t type) {
     return type == kBookmarkKnot || type == kListKnot || type == kTocKnot;
+}
+
+// Where the contents of such a knot starting at cp begin.
+uint32_t contentStart(ExportState& s, uint32_t cp, const KnotEntry& entry) {
+    if (entry.type != kBookmarkKnot || entry.kink != kFirstKink)
+        return cp + 1;
+    KnotRecord bookmark;
+    FetchKnot(s.doc, cp, &bookmark, kBookmarkKnot);
+    if (!KnotFound(bookmark) || bookmark.range.start != cp || bookmark.markerCount < 3)
+        return cp + 1;
+    return bookmark.markers[1] + 1;
 }
 
 QByteArray pictureData(const PictureEntry& picture, const char** kindWord) {
@@ -338,6 +351,15 @@ uint32_t emitKnot(ExportState& s, uint32_t cp, const KnotEntry& entry) {
             EmitEscapedText(s.writer, textBetween(s, knot.markers[0] + 1, knot.markers[1]));
         EmitRaw(s.writer, u"}");
         break;
+    case kVariableKnot: {
+        // What the variable shows on screen (a cross-reference's title,
+        // "?" for what the engine does not compute) stands in its place.
+        VariableText text{};
+        GetVariableUstring(knot, &s.pane, &text);
+        const char16_t count = std::min<char16_t>(text[0], kMaxVariableUnits);
+        EmitEscapedText(s.writer, QStringView(text.data() + 1, count));
+        break;
+    }
     case kTocEntryKnot:
         if (knot.markerCount > 1)
             emitDocText(s, knot.markers[0] + 1, knot.markers[knot.markerCount - 1]);
@@ -444,15 +466,15 @@ uint32_t emitParagraph(ExportState& s, uint32_t cp, uint32_t limit) {
         const uint32_t knotIndex = UnitAt(s.doc, at) < 0x0002 ? KnotIndexAtCp(s.doc, at) : kNone;
         if (!IsNone(knotIndex)) {
             const KnotEntry entry = KnotEntryAt(s.doc, knotIndex);
-            if ((entry.kink == kFirstKink || entry.kink == kSingleKink) &&
-                !holdsOrdinaryText(entry.type)) {
+            const bool starts = entry.kink == kFirstKink || entry.kink == kSingleKink;
+            if (starts && !holdsOrdinaryText(entry.type)) {
                 PropertyRecord chr;
                 FetchCharProps(s.doc, at, nullptr, &chr);
                 emitCharFormatting(s, chr);
                 at = emitKnot(s, at, entry);
                 continue;
             }
-            ++at;
+            at = starts ? contentStart(s, at, entry) : at + 1;
             continue;
         }
         DocRange run;
@@ -490,9 +512,12 @@ void emitRange(ExportState& s, uint32_t start, uint32_t limit) {
         const uint32_t knotIndex = UnitAt(s.doc, cp) < 0x0002 ? KnotIndexAtCp(s.doc, cp) : kNone;
         if (!IsNone(knotIndex)) {
             const KnotEntry entry = KnotEntryAt(s.doc, knotIndex);
-            if (entry.kink == kMiddleKink || entry.kink == kLastKink ||
-                holdsOrdinaryText(entry.type) || entry.type == kRowKnot) {
+            if (entry.kink == kMiddleKink || entry.kink == kLastKink || entry.type == kRowKnot) {
                 ++cp;
+                continue;
+            }
+            if (holdsOrdinaryText(entry.type)) {
+                cp = contentStart(s, cp, entry);
                 continue;
             }
             if (entry.type == kChapterKnot) {

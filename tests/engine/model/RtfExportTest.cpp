@@ -1,11 +1,16 @@
 #include "RtfExport.h"
 #include "EngineDocs.h"
+#include "EngineSetUp.h"
 #include "FontNames.h"
 #include "KorvelDoc.h"
+#include "NativeReader.h"
 #include "Properties.h"
+#include "RtfControlWords.h"
 #include "Styles.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -217,6 +222,18 @@ TEST_F(RtfExport, APngPictureIsWrittenAsItsFileBytesInHex) {
     EXPECT_EQ(hex, QString::fromLatin1(bytes.toHex()));
 }
 
+TEST_F(RtfExport, ABookmarkWritesItsTextWithoutItsName) {
+    const QString text = QChar(0x0000) + QStringLiteral("anchor") + QChar(0x0000) +
+                         QStringLiteral("Shown") + QChar(0x0000) + QStringLiteral(" text\n");
+    KorvelDocPtr doc = MakeDocument(text, {{kMainStart, kBookmarkKnot, kFirstKink},
+                                           {kMainStart + 7, kBookmarkKnot, kMiddleKink},
+                                           {kMainStart + 13, kBookmarkKnot, kLastKink}});
+    ASSERT_TRUE(doc);
+    const QString body = bodyOf(exportMain(doc.get()));
+    EXPECT_TRUE(body.contains(QStringLiteral("Shown text\\\n"))) << qPrintable(body);
+    EXPECT_FALSE(body.contains(QStringLiteral("anchor"))) << qPrintable(body);
+}
+
 TEST_F(RtfExport, TranslucentColoursGetTheirOpacityGroup) {
     KorvelDocPtr doc = MakeDocument(QStringLiteral("Tinted\n"));
     ASSERT_TRUE(doc);
@@ -233,4 +250,67 @@ TEST_F(RtfExport, TranslucentColoursGetTheirOpacityGroup) {
         << qPrintable(rtf);
     EXPECT_TRUE(bodyOf(rtf).contains(QStringLiteral("{\\cf2 Tinted\\\n}"))) << qPrintable(rtf);
     EXPECT_TRUE(groupsBalance(rtf));
+}
+
+namespace {
+
+// The guide the build makes, beside the test programs' build folder.
+QString builtGuide() {
+    return QCoreApplication::applicationDirPath() +
+           QStringLiteral("/../../../share/duderud/Help.TWwrite");
+}
+
+} // namespace
+
+TEST(RtfExportOfTheGuide, EveryChapterExportsBalancedAsciiWithItsTablesAndName) {
+    ASSERT_TRUE(SetUpEngine());
+    const QString path = builtGuide();
+    ASSERT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+    KorvelDocPtr doc = NewKorvelDoc(kViewDoc);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(ReadNativeDocument(path, doc.get()).ok);
+    const uint64_t chapters = doc->chapterStarts->count();
+    ASSERT_GE(chapters, 34u);
+    uint64_t rowsWritten = 0;
+    const QRegularExpression emptyGroup(QStringLiteral("\\{(\\\\[a-z]+-?[0-9]*)+\\}"));
+    for (uint64_t c = 0; c < chapters; ++c) {
+        const auto start = static_cast<uint32_t>(doc->chapterStarts->cpAtIndex(c));
+        const auto limit = std::min(static_cast<uint32_t>(doc->chapterStarts->cpAtIndex(c + 1)),
+                                    static_cast<uint32_t>(doc->userLength));
+        const QString rtf = ExportRtf({doc.get(), start, limit}, 0);
+        EXPECT_TRUE(groupsBalance(rtf)) << c;
+        EXPECT_TRUE(isAscii(rtf)) << c;
+        // A formatting group with nothing in it is text that went missing
+        // (a cross-reference that wrote nothing, say).
+        EXPECT_FALSE(emptyGroup.match(rtf).hasMatch())
+            << c << qPrintable(emptyGroup.match(rtf).captured());
+        const QString name = ChapterName(doc.get(), static_cast<uint32_t>(c));
+        if (!name.isEmpty()) {
+            RtfWriter escaped;
+            escaped.delimiter = true;
+            EmitEscapedText(escaped, name);
+            EXPECT_TRUE(
+                rtf.contains(QStringLiteral("{\\*\\krvlchap") + escaped.output + QLatin1Char('}')))
+                << c << qPrintable(name);
+        }
+        // Every row of the chapter's tables is written once.
+        uint64_t rows = 0;
+        for (uint64_t k = 0; k < doc->knots->count(); ++k) {
+            const KnotEntry& entry = KnotEntryAt(doc.get(), k);
+            const uint32_t cp = KnotCpAt(doc.get(), k);
+            if (entry.type == kRowKnot && entry.kink == kFirstKink && cp >= start && cp < limit)
+                ++rows;
+        }
+        EXPECT_EQ(static_cast<uint64_t>(rtf.count(QStringLiteral("\\row\n"))), rows) << c;
+        rowsWritten += rows;
+        const QString flavour = QString::fromLatin1(ExportRtfFlavour({doc.get(), start, limit}));
+        EXPECT_TRUE(groupsBalance(flavour)) << c;
+        EXPECT_FALSE(flavour.contains(QStringLiteral("\\krvlchap"))) << c;
+    }
+    EXPECT_GT(rowsWritten, 0u);
+    const QString whole = ExportRtf({doc.get(), 0, static_cast<uint32_t>(doc->userLength)}, 0);
+    EXPECT_TRUE(groupsBalance(whole));
+    EXPECT_EQ(static_cast<uint64_t>(whole.count(QStringLiteral("\\sect\\sectd"))), chapters - 1);
+    doc.reset();
+    ResetEngineSetUp();
 }
