@@ -1,6 +1,7 @@
 #include "ClipboardDocument.h"
 
 #include "Knots.h"
+#include "RangeOps.h"
 
 KorvelDocPtr g_clipboardDoc;
 
@@ -10,12 +11,13 @@ bool s_failNext = false;
 
 } // namespace
 
-bool NewGlobalClipDocument(DocRange* range) {
+bool NewGlobalClipDocument(KorvelDoc* source, DocRange* range) {
     if (s_failNext) {
         s_failNext = false;
         return false;
     }
-    KorvelDocPtr doc = NewKorvelDoc(kClipboardDoc);
+    KorvelDocPtr doc =
+        source ? NewDocWithRangeCopy({source, 0, 0}, kClipboardDoc) : NewKorvelDoc(kClipboardDoc);
     if (!doc)
         return false;
     doc->clipContent = 0;

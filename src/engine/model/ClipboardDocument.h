@@ -9,10 +9,11 @@
 extern KorvelDocPtr g_clipboardDoc;
 
 // Makes a new, empty clipboard document (nothing copied into it yet) with a
-// pane and installs it. `range` (may be null) gets its insertion range,
-// from after its chapter knot to before its final paragraph mark. False
-// when it cannot be made; the old one then stays.
-bool NewGlobalClipDocument(DocRange* range);
+// pane and installs it. With a source document the new one takes the
+// source's document properties, normal records and styles. `range` (may be
+// null) gets its insertion range, from after its chapter knot to before its
+// final paragraph mark. False when it cannot be made; the old one then stays.
+bool NewGlobalClipDocument(KorvelDoc* source, DocRange* range);
 
 // Destroys the clipboard document (start-up state), for tests.
 void ResetClipboardDocument();

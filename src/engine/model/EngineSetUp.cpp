@@ -17,7 +17,7 @@ bool SetUpEngine() {
     ResetLiveRanges();
     s_prefDoc = NewKorvelDoc(kPrefDoc);
     g_prefDoc = s_prefDoc.get();
-    if (!g_prefDoc || !NewGlobalClipDocument(nullptr))
+    if (!g_prefDoc || !NewGlobalClipDocument(nullptr, nullptr))
         return false;
     if (g_prefDoc->paneCount == 0)
         SetupPane(g_prefDoc, nullptr, kMainPane, kNone);

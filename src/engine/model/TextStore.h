@@ -29,8 +29,9 @@ void FetchText(KorvelDoc* doc, Pane* pane, uint32_t cp, uint32_t limit, char16_t
 std::optional<QString> RawTextString(KorvelDoc* doc, uint32_t start, uint32_t limit);
 
 // Gets each visible piece with its knot (null for plain text); answers
-// false to stop the walk.
+// false to stop the walk. The forward walk goes on from the piece's limit,
+// which the callback may move on to skip text.
 using VisibleTextCallback =
-    std::function<bool(const DocRange& piece, Pane* pane, const KnotRecord* knot)>;
+    std::function<bool(DocRange& piece, Pane* pane, const KnotRecord* knot)>;
 void FetchVisibleText(DocRange range, Pane* pane, const VisibleTextCallback& callback);
 void FetchVisibleTextBackward(DocRange range, const VisibleTextCallback& callback);

@@ -1,0 +1,281 @@
+#include "PasteboardWriter.h"
+
+#include "ClipboardDocument.h"
+#include "EditPieces.h"
+#include "ImageCodec.h"
+#include "Knots.h"
+#include "LiveRanges.h"
+#include "Pane.h"
+#include "Pictures.h"
+#include "PlainTextExtraction.h"
+#include "Properties.h"
+#include "Replace.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The clipboard a copy writes to instead of the general one, set only
+// while CopySelectionToPasteboard runs.
+std::optional<QClipboard::Mode> s_copyPasteboard;
+
+// The line formatter draws a picture at most 8 times its natural size.
+constexpr int32_t kMaxPictureScale = 8000;
+constexpr int32_t kNaturalScale = 1000;
+
+// What a copy put into the clipboard document.
+enum ClipContent : int32_t { kClipNothing = 0, kClipPicture = 2, kClipText = 3 };
+
+// Appends the source text to the destination and moves the destination's
+// start to the end of what was copied.
+bool appendCopy(DocRange* dest, KorvelDoc* doc, uint32_t start, uint32_t limit) {
+    if (limit <= start)
+        return true;
+    const DocRange source{doc, start, limit};
+    if (!ReplaceRangeCore(dest, &source, false))
+        return false;
+    dest->start = dest->limit;
+    return true;
+}
+
+bool appendParagraphEnd(DocRange* dest) {
+    DocRange out;
+    if (!ReplaceRangeSimpleWithString(*dest, &out, QStringLiteral("\n")))
+        return false;
+    *dest = {dest->doc, out.limit, out.limit};
+    return true;
+}
+
+// A source that begins or ends inside one table: the whole table when it
+// covers it, else the touched part of each cell, one paragraph each,
+// without the table's structure.
+bool copyTablePiece(DocRange* dest, const DocRange& source) {
+    KorvelDoc* doc = source.doc;
+    DocRange table;
+    if (!CpIsWithinKnot(doc, source.start, kTableKnot, &table))
+        return appendCopy(dest, doc, source.start, source.limit);
+    if (source.start <= table.start + 2 && source.limit + 2 >= table.limit)
+        return appendCopy(dest, doc, table.start, table.limit);
+    const uint32_t end = std::min(source.limit, table.limit - 1);
+    KnotRecord row;
+    FetchKnot(doc, source.start, &row, kRowKnot);
+    bool first = true;
+    while (KnotFound(row) && row.range.start < end) {
+        for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
+            const uint32_t from = std::max(row.markers[i] + 1, source.start);
+            const uint32_t to = std::min(row.markers[i + 1], end);
+            if (row.markers[i + 1] < source.start)
+                continue;
+            if (from >= end)
+                return true;
+            if (!first && !appendParagraphEnd(dest))
+                return false;
+            if (!appendCopy(dest, doc, from, to))
+                return false;
+            first = false;
+        }
+        const uint32_t next = row.range.limit;
+        if (next >= table.limit - 1 || next <= row.range.start)
+            break;
+        FetchKnot(doc, next, &row, kRowKnot);
+    }
+    return true;
+}
+
+bool copyRange(DocRange* dest, const DocRange& source) {
+    KorvelDoc* doc = source.doc;
+    DocRange startTable;
+    DocRange endTable;
+    const bool startIn = CpIsWithinKnot(doc, source.start, kTableKnot, &startTable);
+    const bool endIn = CpIsWithinKnot(doc, source.limit - 1, kTableKnot, &endTable);
+    if (!startIn && !endIn)
+        return appendCopy(dest, doc, source.start, source.limit);
+    if (startIn && endIn && startTable.start == endTable.start)
+        return copyTablePiece(dest, source);
+    if (startIn && !copyTablePiece(dest, {doc, source.start, startTable.limit}))
+        return false;
+    const uint32_t between = startIn ? startTable.limit : source.start;
+    if (!endIn)
+        return appendCopy(dest, doc, between, source.limit);
+    return appendCopy(dest, doc, between, endTable.start) &&
+           copyTablePiece(dest, {doc, endTable.start, source.limit});
+}
+
+// The selection's start, moved to the first visible cp at or after it when
+// a knot ends inside the selection that began before it.
+uint32_t sourceStart(KorvelDoc* doc, Pane* pane, uint32_t start, uint32_t limit) {
+    const MKArrayCP& knots = *doc->knots;
+    int32_t open = 0;
+    for (uint64_t i = FirstIndexAtOrAfter(knots, start); i < knots.count(); ++i) {
+        if (KnotCpAt(doc, i) >= limit)
+            break;
+        const uint32_t kink = KnotEntryAt(doc, i).kink;
+        if (kink == kFirstKink) {
+            ++open;
+        } else if (kink == kLastKink && --open < 0) {
+            return VisibleCpCore(doc, pane, start, true, false);
+        }
+    }
+    return start;
+}
+
+// The source chapter's name goes into the clipboard document's chapter
+// name, where ChapterName reads it.
+bool copyChapterName(KorvelDoc* doc, uint32_t cp, DocRange* dest) {
+    const uint32_t chapter = SafeIndexOfCp(*doc->chapterStarts, cp, false);
+    if (IsNone(chapter))
+        return true;
+    const QString name = ChapterName(doc, chapter);
+    if (name.isEmpty())
+        return true;
+    ScopedLiveRange live(dest, 0);
+    return ReplaceRangeSimpleWithString({dest->doc, 1, 1}, nullptr, name);
+}
+
+QByteArray tiffOf(const PictureEntry& picture, int16_t scale) {
+    QImage image = picture.image;
+    if (image.isNull())
+        return {};
+    const QSize size = PictureCopySize(image.size(), scale);
+    const bool pdf = QFileInfo(picture.path).suffix().compare(u"pdf", Qt::CaseInsensitive) == 0;
+    if (size != image.size() || pdf) {
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        if (drawn.isNull())
+            return {};
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), image);
+        painter.end();
+        image = drawn;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ImageCodec::WriteOptions options;
+    options.format = ImageCodec::Format::Tiff;
+    if (!ImageCodec::writeImage(image, options, buffer))
+        return {};
+    return bytes;
+}
+
+// Every flavour the clipboard document gives, in one set; empty when none
+// has data.
+std::unique_ptr<QMimeData> flavoursOf(KorvelDoc* clip, int16_t scale, const CopyFlavours&) {
+    auto mime = std::make_unique<QMimeData>();
+    if (clip->clipContent == kClipText) {
+        const DocRange main{clip, KnotLimitCp(clip, 0), uint32_t(clip->userLength - 1)};
+        if (const std::optional<QString> text = ExtractPlainText(main, true))
+            mime->setText(*text);
+    } else if (!clip->pictures.empty()) {
+        const PictureEntry& picture = clip->pictures.front();
+        const QByteArray tiff = tiffOf(picture, scale);
+        if (!tiff.isEmpty()) {
+            mime->setData(QString::fromLatin1(kTiffMimeType), tiff);
+            mime->setData(QString::fromLatin1(kPictureGuidMimeType), picture.guid.toUtf8());
+        }
+    }
+    return mime;
+}
+
+bool fillClipboard(KorvelDoc* clip, int16_t scale, const CopyFlavours& flavours) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    std::unique_ptr<QMimeData> mime = flavoursOf(clip, scale, flavours);
+    if (mime->formats().isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setMimeData(mime.release(),
+                                              s_copyPasteboard.value_or(QClipboard::Clipboard));
+    return true;
+}
+
+// Copies the selection into a new clipboard document; the picture's zoom
+// when a lone picture was copied.
+bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
+    Pane* pane = CurrentPane(doc);
+    DocRange dest;
+    if (!pane || !NewGlobalClipDocument(doc, &dest))
+        return false;
+    KorvelDoc* clip = g_clipboardDoc.get();
+    CurrentPane(clip)->granularity = pane->granularity;
+    const uint32_t selStart = uint32_t(std::max(pane->selStart, 0));
+    const uint32_t selLimit = uint32_t(std::max(pane->selLimit, pane->selStart));
+    KnotRecord picture;
+    FetchKnot(doc, selStart, &picture, kPictureKnot);
+    if (selLimit == selStart + 1 && KnotFound(picture) && picture.range.start == selStart) {
+        const DocRange source{doc, selStart, selLimit};
+        if (!ReplaceRangeCore(&dest, &source, false) || clip->pictures.empty())
+            return false;
+        clip->clipContent = kClipPicture;
+        *scale = picture.entry.c;
+        return true;
+    }
+    if (selLimit <= selStart)
+        return false;
+    const DocRange source{doc, sourceStart(doc, pane, selStart, selLimit), selLimit};
+    if (source.limit <= source.start)
+        return false;
+    if (!copyChapterName(doc, source.start, &dest) || !copyRange(&dest, source))
+        return false;
+    clip->clipContent = kClipText;
+    return true;
+}
+
+} // namespace
+
+QSize PictureCopySize(QSize natural, int16_t scale) {
+    if (natural.isEmpty())
+        return natural;
+    int64_t width = natural.width();
+    int64_t height = natural.height();
+    if (scale > 0 && scale != kNaturalScale && scale != kFittedPictureZoom) {
+        const int64_t factor = std::min<int64_t>(scale, kMaxPictureScale);
+        width = (width * factor + kNaturalScale - 1) / kNaturalScale;
+        height = (height * factor + kNaturalScale - 1) / kNaturalScale;
+    }
+    double shrink = 1.0;
+    const int64_t largest = std::max(width, height);
+    if (largest > kMaxCopiedPictureSide)
+        shrink = double(kMaxCopiedPictureSide) / double(largest);
+    const double pixels = double(width) * double(height) * shrink * shrink;
+    if (pixels > double(kMaxCopiedPicturePixels))
+        shrink *= std::sqrt(double(kMaxCopiedPicturePixels) / pixels);
+    if (shrink < 1.0) {
+        // A hair under the exact product keeps a side that lands on the cap.
+        width = std::max<int64_t>(1, int64_t(std::floor(double(width) * shrink + 1e-6)));
+        height = std::max<int64_t>(1, int64_t(std::floor(double(height) * shrink + 1e-6)));
+    }
+    return {int(width), int(height)};
+}
+
+bool CopySelectionToClipboard(KorvelDoc* doc, const CopyFlavours& flavours) {
+    if (!doc || !OnEngineThread())
+        return false;
+    int16_t scale = 0;
+    if (!copyIntoClipDocument(doc, &scale))
+        return false;
+    return fillClipboard(g_clipboardDoc.get(), scale, flavours);
+}
+
+KorvelDocPtr CopySelectionToPasteboard(KorvelDoc* doc, QClipboard::Mode mode,
+                                       const CopyFlavours& flavours) {
+    KorvelDocPtr kept = std::move(g_clipboardDoc);
+    s_copyPasteboard = mode;
+    const bool copied = CopySelectionToClipboard(doc, flavours);
+    s_copyPasteboard.reset();
+    KorvelDocPtr made = std::move(g_clipboardDoc);
+    g_clipboardDoc = std::move(kept);
+    if (!copied)
+        made.reset();
+    return made;
+}

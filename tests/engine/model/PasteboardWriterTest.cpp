@@ -1,0 +1,207 @@
+#include "ComposedDocs.h"
+
+#include "ClipboardDocument.h"
+#include "EngineSetUp.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "Pane.h"
+#include "PasteboardWriter.h"
+#include "Properties.h"
+#include "Replace.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTiff = QString::fromLatin1(kTiffMimeType);
+const QString kGuid = QString::fromLatin1(kPictureGuidMimeType);
+const QString kKept = QStringLiteral("what the user had");
+
+class Pasteboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SetUpEngine());
+        QGuiApplication::clipboard()->setText(kKept);
+    }
+    void TearDown() override { ResetEngineSetUp(); }
+
+    KorvelDocPtr read(const DocComposer& composer) { return ReadComposed(composer, m_dir.path()); }
+    static void select(KorvelDoc* doc, uint32_t start, uint32_t limit) {
+        Pane* pane = CurrentPane(doc);
+        pane->selStart = int32_t(start);
+        pane->selLimit = int32_t(limit);
+    }
+    static const QMimeData* clipboard() { return QGuiApplication::clipboard()->mimeData(); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST(PictureCopySize, ScaledUpRoundedAndCapped) {
+    const struct {
+        QSize natural;
+        int16_t scale;
+        QSize copied;
+    } cases[] = {
+        {{4, 4}, 0, {4, 4}},
+        {{4, 4}, 1000, {4, 4}},
+        {{4, 4}, 16383, {4, 4}},
+        {{4, 4}, -20, {4, 4}},
+        {{5, 3}, 500, {3, 2}},
+        {{5, 3}, 2000, {10, 6}},
+        // The zoom factor stops at 8, as the line formatter draws it.
+        {{5, 3}, 32767, {40, 24}},
+        {{2100, 3}, 32767, {16384, 23}},
+        {{3, 2100}, 8000, {23, 16384}},
+        {{4000, 4000}, 32767, {8192, 8192}},
+        {{9000, 9000}, 1000, {8192, 8192}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureCopySize(c.natural, c.scale), c.copied)
+            << c.natural.width() << "x" << c.natural.height() << " at " << c.scale;
+}
+
+TEST_F(Pasteboard, ALonePictureGoesAsTiffAndItsGuidOnly) {
+    const struct {
+        int16_t scale;
+        QSize copied;
+    } cases[] = {
+        {0, {5, 3}},
+        {500, {3, 2}},
+        {16383, {5, 3}},
+        {32767, {40, 24}},
+    };
+    for (const auto& c : cases) {
+        DocComposer composer;
+        QImage image(5, 3, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        composer.text(QStringLiteral("a"));
+        const uint32_t at = composer.cp();
+        composer
+            .marker(kPictureKnot, kSingleKink, kMarker0,
+                    QStringLiteral("<image>%1</image><zoom>%2</zoom>")
+                        .arg(composer.picture(image))
+                        .arg(c.scale))
+            .text(QStringLiteral("b\n"));
+        KorvelDocPtr doc = read(composer);
+        ASSERT_TRUE(doc);
+        select(doc.get(), at, at + 1);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {})) << c.scale;
+        EXPECT_EQ(g_clipboardDoc->clipContent, 2);
+        const QMimeData* mime = clipboard();
+        ASSERT_TRUE(mime);
+        EXPECT_EQ(mime->formats(), (QStringList{kTiff, kGuid})) << c.scale;
+        EXPECT_EQ(QString::fromUtf8(mime->data(kGuid)), doc->pictures[0].guid);
+        const QImage copied = QImage::fromData(mime->data(kTiff), "TIFF");
+        EXPECT_EQ(copied.size(), c.copied) << c.scale;
+        EXPECT_EQ(copied.pixelColor(0, 0), QColor(Qt::blue)) << c.scale;
+    }
+}
+
+TEST_F(Pasteboard, NothingVisibleLeavesTheClipboardAsItWas) {
+    DocComposer composer;
+    composer.text(QStringLiteral("one "))
+        .marker(kShortKnot, kFirstKink, kMarker0)
+        .text(QStringLiteral("secret"))
+        .marker(kShortKnot, kLastKink, kMarker1)
+        .text(QStringLiteral("two\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    const struct {
+        const char* name;
+        uint32_t start;
+        uint32_t limit;
+    } cases[] = {
+        {"empty", kMainStart + 2, kMainStart + 2},
+        {"hidden text only", kMainStart + 4, kMainStart + 12},
+    };
+    for (const auto& c : cases) {
+        select(doc.get(), c.start, c.limit);
+        EXPECT_FALSE(CopySelectionToClipboard(doc.get(), {})) << c.name;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), kKept) << c.name;
+    }
+}
+
+TEST_F(Pasteboard, TextGoesAsPlainTextOnly) {
+    DocComposer composer;
+    composer.text(QStringLiteral("one\n"))
+        .link(QStringLiteral("https://example.org/"), QStringLiteral("two"))
+        .text(QStringLiteral("\n"))
+        .table({{QStringLiteral("a"), QStringLiteral("b")}})
+        .text(QStringLiteral("three\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    select(doc.get(), kMainStart, uint32_t(doc->userLength));
+    ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {}));
+    EXPECT_EQ(g_clipboardDoc->clipContent, 3);
+    const QMimeData* mime = clipboard();
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->formats(), QStringList{QString::fromLatin1(kPlainTextMimeType)});
+    EXPECT_EQ(mime->text(), QStringLiteral("one\ntwo\na\tb\nthree\n"));
+}
+
+TEST_F(Pasteboard, APartOfATableGoesCellByCell) {
+    DocComposer composer;
+    composer.text(QStringLiteral("x\n"));
+    const uint32_t table = composer.cp();
+    composer
+        .table({{QStringLiteral("ab"), QStringLiteral("cd")},
+                {QStringLiteral("ef"), QStringLiteral("gh")}})
+        .text(QStringLiteral("y\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    // From the middle of "cd" to the middle of "ef".
+    select(doc.get(), table + 6, table + 10);
+    ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {}));
+    EXPECT_EQ(g_clipboardDoc->tableStarts->count(), 0u);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("d\ne"));
+}
+
+TEST_F(Pasteboard, TheChapterNameGoesIntoTheClipboardDocument) {
+    for (const QString& name : {QStringLiteral("Getting started"), QString()}) {
+        DocComposer composer;
+        composer.text(QStringLiteral("body\n"));
+        KorvelDocPtr doc = read(composer);
+        ASSERT_TRUE(doc);
+        uint32_t shift = 0;
+        if (!name.isEmpty()) {
+            ASSERT_TRUE(ReplaceRangeSimpleWithString({doc.get(), 1, 1}, nullptr, name));
+            shift = uint32_t(name.size());
+        }
+        ASSERT_EQ(ChapterName(doc.get(), 0), name);
+        select(doc.get(), kMainStart + shift, kMainStart + shift + 4);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {}));
+        KorvelDoc* clip = g_clipboardDoc.get();
+        EXPECT_EQ(ChapterName(clip, 0), name);
+        KnotRecord chapter;
+        FetchKnot(clip, 0, &chapter, kChapterKnot);
+        ASSERT_TRUE(KnotFound(chapter));
+        EXPECT_EQ(chapter.markerCount, 8u);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("body"));
+    }
+}
+
+TEST_F(Pasteboard, CopyingToAnotherPasteboardKeepsTheClipboardDocument) {
+    DocComposer composer;
+    composer.text(QStringLiteral("text\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    KorvelDoc* before = g_clipboardDoc.get();
+    ASSERT_TRUE(before);
+    select(doc.get(), kMainStart, kMainStart + 5);
+    KorvelDocPtr made = CopySelectionToPasteboard(doc.get(), QClipboard::Clipboard, {});
+    ASSERT_TRUE(made);
+    EXPECT_NE(made.get(), before);
+    EXPECT_EQ(g_clipboardDoc.get(), before);
+    EXPECT_EQ(made->clipContent, 3);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("text\n"));
+
+    select(doc.get(), kMainStart, kMainStart);
+    EXPECT_FALSE(CopySelectionToPasteboard(doc.get(), QClipboard::Clipboard, {}));
+    EXPECT_EQ(g_clipboardDoc.get(), before);
+}
+
+} // namespace
