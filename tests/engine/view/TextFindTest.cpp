@@ -160,6 +160,28 @@ TEST_F(TextFindTest, AHitInAVariablesShownTextIsTheWholeVariable) {
     EXPECT_EQ(find(true), -1);
 }
 
+TEST_F(TextFindTest, ALinkIsSearchedInTheTextItShowsOnly) {
+    // "a", a link to "target" showing "shown", then "b".
+    QString text = QStringLiteral("a#target#shown|b\n");
+    text.replace(u'#', QChar(0)).replace(u'|', QChar(1));
+    open(text, {{kMainStart + 1, kLinkKnot, kFirstKink},
+                {kMainStart + 8, kLinkKnot, kMiddleKink},
+                {kMainStart + 14, kLinkKnot, kLastKink}});
+    const struct {
+        QString pattern;
+        bool forward;
+        int32_t hit;
+    } cases[] = {{QStringLiteral("shown"), true, 9},
+                 {QStringLiteral("shown"), false, 9},
+                 {QStringLiteral("target"), true, -1},
+                 {QStringLiteral("target"), false, -1},
+                 {QStringLiteral("b"), true, 15}};
+    for (const auto& c : cases) {
+        search(c.pattern, 0, c.forward ? 0 : 16);
+        EXPECT_EQ(find(c.forward), c.hit) << c.pattern.toStdString() << " " << c.forward;
+    }
+}
+
 TEST_F(TextFindTest, ForwardSearchesWrapAroundOnlyWhenAsked) {
     open(QStringLiteral("one two one\n"));
     const struct {
