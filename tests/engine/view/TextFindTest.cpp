@@ -3,12 +3,16 @@
 #include "Bookmarks.h"
 #include "EngineDocs.h"
 #include "FindState.h"
+#include "FormatLine.h"
+#include "FormattedLine.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -219,4 +223,25 @@ TEST_F(TextFindTest, AHelpDocumentIsSearchedWholeWhateverTopicItShows) {
     search(QStringLiteral("second"), 0, 0);
     EXPECT_EQ(find(true), 12);
     EXPECT_EQ(m_doc->wholeTextPanes, 0);
+}
+
+TEST_F(TextFindTest, InvalidatedFindResultsLeaveNoBandsBehind) {
+    open(QStringLiteral("one two one\n"));
+    for (const uint32_t start : {kMainStart, kMainStart + 8}) {
+        uint32_t length = 3;
+        ASSERT_TRUE(
+            m_doc->findMarks->insertEntry(&length, m_doc->findMarks->count(), int32_t(start)));
+    }
+    const auto bands = [this] {
+        FormattedLine line;
+        EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
+        FormatLine(kStart, 300 * 12700, &line);
+        return std::count_if(line.runs.begin(), line.runs.end(),
+                             [](const LineRun& run) { return run.kind == kRunFindMark; });
+    };
+    EXPECT_EQ(bands(), 2);
+    InvalidateFindResults(m_doc.get());
+    EXPECT_EQ(bands(), 0);
+    EXPECT_EQ(m_doc->findMarks->count(), 0u);
+    EXPECT_EQ(m_doc->findMarks->maxCp(), m_doc->totalLength);
 }
