@@ -192,7 +192,10 @@ void FetchVisibleTextBackward(DocRange range, const VisibleTextCallback& callbac
         FetchKnot(doc, piece.limit - 1, &knot, 0);
         const KnotRecord* delivered = nullptr;
         if (!KnotFound(knot)) {
+            // A shown knot before the text in the same visible piece is
+            // delivered on its own, by the next step.
             piece.start = std::max(piece.start, afterLastMarker(doc, piece.start, piece.limit - 1));
+            pos = std::min(int64_t(p), int64_t(piece.start)) - 1;
         } else if (knot.entry.type == kChapterKnot && knot.part == 0) {
             continue;
         } else if (knot.entry.type == kTableKnot) {

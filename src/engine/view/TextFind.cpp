@@ -9,6 +9,7 @@
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelDoc.h"
+#include "MKArrayCP.h"
 #include "MKCharacters.h"
 #include "Pane.h"
 #include "TextStore.h"
@@ -296,4 +297,18 @@ std::optional<DocRange> FindText(KorvelDoc* doc, bool fromStart, bool forward) {
         return FindTextInRange(&scan, DocRange{doc, range.limit, paneRange.limit}, pane, false);
     }
     return std::nullopt;
+}
+
+void InvalidateFindResults(KorvelDoc* doc) {
+    MKArrayCP* marks = doc ? doc->findMarks.get() : nullptr;
+    if (!marks) {
+        return;
+    }
+    for (uint64_t i = marks->count(); i-- > 0;) {
+        uint32_t length = 0;
+        const int32_t start = marks->cpGetEntry(&length, i);
+        InvalText(DocRange{doc, uint32_t(start), uint32_t(start) + length}, false);
+    }
+    marks->deleteAllEntries();
+    marks->setMaxCp(doc->totalLength);
 }

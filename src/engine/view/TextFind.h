@@ -1,7 +1,7 @@
 // Finding text in a document: the working record of one text search, its
 // set-up from a find text and options, the match over a range of visible
-// text forward or backward, and the current search's text find over the
-// current pane's range.
+// text forward or backward, the current search's text find over the
+// current pane's range, and the document's list of find results.
 #pragma once
 
 #include "EngineTypes.h"
@@ -59,3 +59,7 @@ std::optional<DocRange> FindTextInRange(TextScan* scan, DocRange range, Pane* pa
 // start, wrapping around when the options ask. A help document is searched
 // whole, not only its shown topic. Answers the hit; selects nothing.
 std::optional<DocRange> FindText(KorvelDoc* doc, bool fromStart, bool forward);
+
+// Redisplays every range of the document's find results (the bands drawn
+// behind found text) and empties the list.
+void InvalidateFindResults(KorvelDoc* doc);

@@ -117,16 +117,30 @@ TEST(TextStoreTest, VisibleWalksRegisterTheirRangeWhileTheyRun) {
 }
 
 TEST(TextStoreTest, BackwardWalkDeliversPiecesFromTheEnd) {
-    const QString text = QStringLiteral("ab") + QChar(0) + "cd\nef\n";
-    KorvelDocPtr doc = MakeDocument(text, {{16, kPictureKnot, kSingleKink}});
-    ASSERT_TRUE(doc);
-    std::vector<QString> pieces;
-    FetchVisibleTextBackward({doc.get(), kMainStart, static_cast<uint32_t>(doc->userLength)},
-                             [&](const DocRange& piece, Pane*, const KnotRecord*) {
-                                 pieces.push_back(
-                                     RawTextString(doc.get(), piece.start, piece.limit).value());
-                                 return true;
-                             });
-    EXPECT_EQ(pieces, (std::vector<QString>{QStringLiteral("ef\n"), QStringLiteral("cd\n"),
-                                            QString(QChar(0)), QStringLiteral("ab")}));
+    const QString link =
+        QChar(0) + QStringLiteral("target") + QChar(0) + QStringLiteral("shown") + QChar(1);
+    const struct {
+        QString text;
+        std::vector<TestMarker> markers;
+        std::vector<QString> pieces;
+    } cases[] = {
+        {QStringLiteral("ab") + QChar(0) + "cd\nef\n",
+         {{16, kPictureKnot, kSingleKink}},
+         {QStringLiteral("ef\n"), QStringLiteral("cd\n"), QString(QChar(0)), QStringLiteral("ab")}},
+        {QStringLiteral("a") + link + "b\n",
+         {{15, kLinkKnot, kFirstKink}, {22, kLinkKnot, kMiddleKink}, {28, kLinkKnot, kLastKink}},
+         {QStringLiteral("b\n"), link, QStringLiteral("a")}},
+    };
+    for (const auto& c : cases) {
+        KorvelDocPtr doc = MakeDocument(c.text, c.markers);
+        ASSERT_TRUE(doc);
+        std::vector<QString> pieces;
+        FetchVisibleTextBackward(
+            {doc.get(), kMainStart, static_cast<uint32_t>(doc->userLength)},
+            [&](const DocRange& piece, Pane*, const KnotRecord*) {
+                pieces.push_back(RawTextString(doc.get(), piece.start, piece.limit).value());
+                return true;
+            });
+        EXPECT_EQ(pieces, c.pieces) << c.text.size();
+    }
 }

@@ -3,12 +3,16 @@
 #include "Bookmarks.h"
 #include "EngineDocs.h"
 #include "FindState.h"
+#include "FormatLine.h"
+#include "FormattedLine.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +164,28 @@ TEST_F(TextFindTest, AHitInAVariablesShownTextIsTheWholeVariable) {
     EXPECT_EQ(find(true), -1);
 }
 
+TEST_F(TextFindTest, ALinkIsSearchedInTheTextItShowsOnly) {
+    // "a", a link to "target" showing "shown", then "b".
+    QString text = QStringLiteral("a#target#shown|b\n");
+    text.replace(u'#', QChar(0)).replace(u'|', QChar(1));
+    open(text, {{kMainStart + 1, kLinkKnot, kFirstKink},
+                {kMainStart + 8, kLinkKnot, kMiddleKink},
+                {kMainStart + 14, kLinkKnot, kLastKink}});
+    const struct {
+        QString pattern;
+        bool forward;
+        int32_t hit;
+    } cases[] = {{QStringLiteral("shown"), true, 9},
+                 {QStringLiteral("shown"), false, 9},
+                 {QStringLiteral("target"), true, -1},
+                 {QStringLiteral("target"), false, -1},
+                 {QStringLiteral("b"), true, 15}};
+    for (const auto& c : cases) {
+        search(c.pattern, 0, c.forward ? 0 : 16);
+        EXPECT_EQ(find(c.forward), c.hit) << c.pattern.toStdString() << " " << c.forward;
+    }
+}
+
 TEST_F(TextFindTest, ForwardSearchesWrapAroundOnlyWhenAsked) {
     open(QStringLiteral("one two one\n"));
     const struct {
@@ -197,4 +223,25 @@ TEST_F(TextFindTest, AHelpDocumentIsSearchedWholeWhateverTopicItShows) {
     search(QStringLiteral("second"), 0, 0);
     EXPECT_EQ(find(true), 12);
     EXPECT_EQ(m_doc->wholeTextPanes, 0);
+}
+
+TEST_F(TextFindTest, InvalidatedFindResultsLeaveNoBandsBehind) {
+    open(QStringLiteral("one two one\n"));
+    for (const uint32_t start : {kMainStart, kMainStart + 8}) {
+        uint32_t length = 3;
+        ASSERT_TRUE(
+            m_doc->findMarks->insertEntry(&length, m_doc->findMarks->count(), int32_t(start)));
+    }
+    const auto bands = [this] {
+        FormattedLine line;
+        EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
+        FormatLine(kStart, 300 * 12700, &line);
+        return std::count_if(line.runs.begin(), line.runs.end(),
+                             [](const LineRun& run) { return run.kind == kRunFindMark; });
+    };
+    EXPECT_EQ(bands(), 2);
+    InvalidateFindResults(m_doc.get());
+    EXPECT_EQ(bands(), 0);
+    EXPECT_EQ(m_doc->findMarks->count(), 0u);
+    EXPECT_EQ(m_doc->findMarks->maxCp(), m_doc->totalLength);
 }
