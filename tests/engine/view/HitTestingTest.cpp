@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr int32_t kStart = int32_t(kMainStart);
@@ -132,6 +134,12 @@ TEST_F(HitTestingTest, WhereAPointLiesOutsideTheLines) {
         EXPECT_EQ(LocatePointInDoc(&l, c.options, c.x, c.y), c.answer) << c.what;
         EXPECT_EQ(l.kind, c.kind) << c.what;
     }
+    // The zone above the first line is 6 points at every scale.
+    m_pane->scale = 2;
+    Locator above = locator();
+    EXPECT_FALSE(LocatePointInDoc(&above, 7, 50, 5));
+    EXPECT_EQ(above.kind, uint32_t(kLocatedAboveFirstLine));
+    m_pane->scale = 1;
     // Below the text, the pane's last position (before the final mark).
     Locator l = locator();
     LocatePointInDoc(&l, 7, 50, bottom + 20);
@@ -191,6 +199,41 @@ TEST_F(HitTestingTest, AVisibleLineAnswersWithoutScrollingAndAHiddenOneScrollsIn
     l = locator();
     l.cp = far;
     EXPECT_TRUE(IsLocationVisible(&l, nullptr, false));
+}
+
+TEST_F(HitTestingTest, ACpDeepInALongParagraphScrollsItsOwnLineToTheTop) {
+    const QString words = QStringLiteral("word ").repeated(400).trimmed();
+    open(words + QStringLiteral("\n"), 200, 100);
+    const int32_t deep = kStart + 1500;
+    Locator l = locator();
+    l.cp = deep;
+    EXPECT_TRUE(IsLocationVisible(&l, nullptr, true));
+    ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+    EXPECT_LE(m_pane->topCp, deep);
+    EXPECT_GT(cache().cpAtIndex(1), deep);
+}
+
+TEST_F(HitTestingTest, TheRectangleOfACaretAtTheViewsRightEdgeMovesInside) {
+    open(QStringLiteral("Hello\n"));
+    // Lines as wide as the paper, whatever the view's width.
+    m_doc->docProps.ignorem = 0;
+    m_doc->paperWidth = 300;
+    m_doc->docProps.left = m_doc->docProps.right = 0;
+    ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+    Locator l = locator();
+    l.cp = kStart + 2;
+    QRectF rect;
+    ASSERT_TRUE(GetRectContainingCp(&l, &rect, true));
+    // Scrolled so that the character starts on a whole point, in a view
+    // that ends exactly there.
+    const double x = std::floor(rect.x());
+    m_view->horizontal = rect.x() - x;
+    m_view->setViewSize(x, 200);
+    ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+    l = locator();
+    l.cp = kStart + 2;
+    EXPECT_TRUE(GetRectContainingCp(&l, &rect, true));
+    EXPECT_DOUBLE_EQ(rect.x(), x - 1);
 }
 
 } // namespace
