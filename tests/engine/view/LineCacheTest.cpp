@@ -355,7 +355,7 @@ TEST_F(LineCacheTest, ScrollingToACpMakesItsLineTheTop) {
     EXPECT_EQ(m_pane->topCp, kStart + 8 * 20);
 }
 
-TEST_F(LineCacheTest, NewLinesAboveTheClipsBottomAreDrawnAsTheyAreCached) {
+TEST_F(LineCacheTest, NewLinesAreDrawnWithinTheClipWhileTheCacheFillsToTheBottom) {
     open(shortLines(20), 200, 100);
     FormattedLine line;
     ASSERT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatMeasurePass | kFormatKeepRuns));
