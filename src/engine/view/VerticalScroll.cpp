@@ -200,7 +200,7 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
         const double bottom = bounds.y() + bounds.height();
         const double left = LineLeftEdge(pane);
         const int32_t width = DraftWidth(doc, pane);
-        double y = bounds.y() - pane->partialOffset + TopInset(doc, pane);
+        double y = double(float(bounds.y() - pane->partialOffset + TopInset(doc, pane)));
         int32_t cp = pane->topCp;
         uint64_t i = 0;
         while (y < bottom && cp < int32_t(range.limit)) {
@@ -209,7 +209,7 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
                 const LineCacheEntry& entry = *CacheEntryAt(pane, i);
                 const int32_t entryCp = cache.cpAtIndex(i);
                 if (!entry.dirty && entryCp == cp && entry.top == y) {
-                    y += entry.height;
+                    y = double(float(y + entry.height));
                     cp = cache.cpAtIndex(i + 1);
                     ++i;
                     continue;
@@ -251,7 +251,8 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
             if (!cache.insertEntry(&fresh, i, cp))
                 break;
             ++i;
-            y += fresh.height;
+            // Tops advance in single precision, as filling the cache does.
+            y = double(float(y + fresh.height));
             if (line.nextCp <= cp)
                 break;
             cp = line.nextCp;

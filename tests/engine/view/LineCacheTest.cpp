@@ -325,8 +325,9 @@ TEST_F(LineCacheTest, RepairAfterATextChangeRedrawsOnlyTheChangedLines) {
     bool changedRedrawn = false;
     for (const QRectF& rect : m_view->redrawn) {
         EXPECT_DOUBLE_EQ(rect.width(), 300.0);
-        EXPECT_LT(rect.height(), 50.0);
         changedRedrawn = changedRedrawn || rect.contains(changed.center());
+        for (const uint32_t kept : {1u, 3u, 4u})
+            EXPECT_FALSE(rect.contains(CacheEntryRect(entry(kept)).center())) << kept;
     }
     EXPECT_TRUE(changedRedrawn);
 }
