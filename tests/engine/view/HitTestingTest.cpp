@@ -1,15 +1,21 @@
 #include "HitTesting.h"
 
 #include "EngineDocs.h"
+#include "FormatLine.h"
+#include "FormattedLine.h"
+#include "KnotTypes.h"
 #include "KorvelConfig.h"
 #include "KorvelDoc.h"
 #include "LineCache.h"
+#include "Lists.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "StyleText.h"
 #include "TestPaneView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -234,6 +240,39 @@ TEST_F(HitTestingTest, TheRectangleOfACaretAtTheViewsRightEdgeMovesInside) {
     l.cp = kStart + 2;
     EXPECT_TRUE(GetRectContainingCp(&l, &rect, true));
     EXPECT_DOUBLE_EQ(rect.x(), x - 1);
+}
+
+TEST_F(HitTestingTest, AClickOnAListItemsBulletLocatesTheEndOfTheBullet) {
+    const QString text = QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
+    m_view = std::make_unique<TestPaneView>(300, 200);
+    m_doc = MakeDocument(
+        text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
+    ASSERT_TRUE(m_doc);
+    ASSERT_TRUE(SetupPane(m_doc.get(), m_view.get(), kMainPane, 0));
+    m_pane = &m_doc->panes[m_doc->paneCount - 1];
+    for (const uint32_t start : {kMainStart + 1, kMainStart + 3})
+        ASSERT_EQ(ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
+                  1u);
+    m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    FormattedLine line;
+    ASSERT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
+    FormatLine(kStart + 1, 300 * 12700, &line);
+    const LineRun* bullet = nullptr;
+    for (const LineRun& run : line.runs) {
+        if (run.kind == kRunTextSegment && run.prefix)
+            bullet = &run;
+    }
+    ASSERT_TRUE(bullet);
+    Locator l = locator();
+    LocateCpInLine(&l, &line, line.leftX + bullet->x + bullet->width / 2);
+    EXPECT_TRUE(l.onListMark);
+    EXPECT_FALSE(l.onListCheckbox);
+    EXPECT_EQ(l.cp, std::min(bullet->limitCp, line.nextCp - 1));
+    // On the item's text, no mark.
+    l = locator();
+    LocateCpInLine(&l, &line, line.rightX - 0.5);
+    EXPECT_FALSE(l.onListMark);
+    ReleaseLineRuns(&line);
 }
 
 } // namespace
