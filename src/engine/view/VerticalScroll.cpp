@@ -200,7 +200,7 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
         const double bottom = bounds.y() + bounds.height();
         const double left = LineLeftEdge(pane);
         const int32_t width = DraftWidth(doc, pane);
-        double y = bounds.y() - pane->partialOffset + TopInset(doc, pane);
+        double y = double(float(bounds.y() - pane->partialOffset + TopInset(doc, pane)));
         int32_t cp = pane->topCp;
         uint64_t i = 0;
         while (y < bottom && cp < int32_t(range.limit)) {
@@ -209,7 +209,7 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
                 const LineCacheEntry& entry = *CacheEntryAt(pane, i);
                 const int32_t entryCp = cache.cpAtIndex(i);
                 if (!entry.dirty && entryCp == cp && entry.top == y) {
-                    y += entry.height;
+                    y = double(float(y + entry.height));
                     cp = cache.cpAtIndex(i + 1);
                     ++i;
                     continue;
@@ -251,7 +251,8 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
             if (!cache.insertEntry(&fresh, i, cp))
                 break;
             ++i;
-            y += fresh.height;
+            // Tops advance in single precision, as filling the cache does.
+            y = double(float(y + fresh.height));
             if (line.nextCp <= cp)
                 break;
             cp = line.nextCp;
@@ -268,110 +269,124 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
         NoteNewScrollPosition(doc, pane);
 }
 
+namespace {
+
+// The steps below answer the new top line, or -1 when there is nothing more
+// to do: nowhere to go, or only the partial offset changed (the cache is
+// then already repaired).
+constexpr int32_t kScrollDone = -1;
+
+int32_t shiftTopLine(KorvelDoc* doc, Pane* pane, float partialOffset) {
+    pane->partialOffset = partialOffset;
+    PostScrollCheck(doc, pane);
+    return kScrollDone;
+}
+
+// Sets up a backward scroll; false when the top is already the pane's start.
+bool startBackward(KorvelDoc* doc, Pane* pane, const DocRange& range, FormattedLine* line,
+                   int32_t* lookBack, int32_t* top) {
+    return SetupBackwardScroll(doc, pane, line, lookBack, top) && *top > int32_t(range.start);
+}
+
+int32_t lineForward(KorvelDoc* doc, Pane* pane, double viewHeight) {
+    if (!fillCache(doc, pane))
+        return kScrollDone;
+    if (IsTallFirstLine(doc, pane))
+        return shiftTopLine(doc, pane, pane->partialOffset);
+    const LineCacheEntry& first = *CacheEntryAt(pane, 0);
+    if (pane->lineCache->count() == 1 && first.height - pane->partialOffset > viewHeight)
+        return shiftTopLine(doc, pane, pane->partialOffset + float(viewHeight));
+    return pane->lineCache->cpAtIndex(1);
+}
+
+int32_t lineBackward(KorvelDoc* doc, Pane* pane, const DocRange& range, double viewHeight) {
+    if (pane->partialOffset != 0) {
+        fillCache(doc, pane);
+        const float step = pane->lineCache->count() > 0
+                               ? TallLinePartialScroll(doc, pane, pane->topCp,
+                                                       float(CacheEntryAt(pane, 0)->height))
+                               : 0;
+        if (step > 0 && pane->partialOffset > step)
+            return shiftTopLine(doc, pane, pane->partialOffset - step);
+        return shiftTopLine(doc, pane, std::max(0.0f, float(pane->partialOffset - viewHeight)));
+    }
+    FormattedLine line;
+    int32_t lookBack = 0;
+    int32_t top = 0;
+    if (!startBackward(doc, pane, range, &line, &lookBack, &top))
+        return kScrollDone;
+    std::unique_ptr<MKArrayCP> heights;
+    if (GetParaLineHeights(doc, pane, lookBack, top, &line, nullptr, heights) < 0 ||
+        heights->count() == 0)
+        return kScrollDone;
+    const uint64_t lastIndex = heights->count() - 1;
+    const int32_t lineCp = heights->cpAtIndex(lastIndex);
+    const float lineHeight = heightAt(*heights, lastIndex);
+    const float step = TallLinePartialScroll(doc, pane, lineCp, lineHeight);
+    if (step <= 0)
+        return lineCp;
+    // A tall line above comes in with only its last step showing.
+    const bool atStart = VisibleCpCore(doc, pane, uint32_t(lineCp), true, false) ==
+                         FirstVisibleCpInPara(doc, pane, range.start);
+    pane->topCp = atStart ? int32_t(range.start) : lineCp;
+    return shiftTopLine(doc, pane, lineHeight - step);
+}
+
+int32_t pageForward(KorvelDoc* doc, Pane* pane, double viewHeight) {
+    if (!fillCache(doc, pane))
+        return kScrollDone;
+    const MKArrayCP& cache = *pane->lineCache;
+    if (cache.count() == 1) {
+        if (CacheEntryAt(pane, 0)->height - pane->partialOffset > viewHeight)
+            return shiftTopLine(doc, pane, pane->partialOffset + float(viewHeight));
+        return cache.cpAtIndex(1);
+    }
+    // The last whole line becomes the first, so one line stays in view.
+    uint64_t n = cache.count();
+    const LineCacheEntry& last = *CacheEntryAt(pane, n - 1);
+    const QRectF bounds = PaneBounds(pane);
+    if (n >= 3 && last.top + last.height > bounds.y() + bounds.height())
+        n -= 1;
+    return cache.cpAtIndex(n - 1);
+}
+
+int32_t pageBackward(KorvelDoc* doc, Pane* pane, const DocRange& range, double viewHeight) {
+    if (pane->partialOffset != 0)
+        return shiftTopLine(doc, pane, std::max(0.0f, float(pane->partialOffset - viewHeight)));
+    FormattedLine line;
+    int32_t lookBack = 0;
+    int32_t top = 0;
+    if (!startBackward(doc, pane, range, &line, &lookBack, &top))
+        return kScrollDone;
+    // The old first line stays in view at the bottom when the view can hold it.
+    float target = float(viewHeight);
+    if (pane->lineCache->count() > 0 && viewHeight > CacheEntryAt(pane, 0)->height)
+        target -= float(CacheEntryAt(pane, 0)->height);
+    float used = 0;
+    return PrecedingPageCpCore(doc, pane, lookBack, top, &line, &used, target);
+}
+
+} // namespace
+
 void ScrollVertDraft(KorvelDoc* doc, Pane* pane, int32_t amount, int unit) {
     if (!doc || !pane || !pane->lineCache)
         return;
     const DocRange range = paneRange(doc, pane);
+    // The page key's direction counts for this call only.
     const int32_t keyDirection = doc->keyScrollDirection;
     doc->keyScrollDirection = 0;
-    MKArrayCP& cache = *pane->lineCache;
     const double height = viewHeight(pane);
-    int32_t newTop = -1;
-    if (unit == kScrollToCp) {
+    int32_t newTop = kScrollDone;
+    if (unit == kScrollToCp)
         newTop = DraftLineStart(doc, pane, amount, kLineFirstCp);
-    } else if (unit == kScrollByLine && keyDirection == 0 && amount >= 1) {
-        if (!fillCache(doc, pane))
-            return;
-        if (IsTallFirstLine(doc, pane)) {
-            PostScrollCheck(doc, pane);
-            return;
-        }
-        const LineCacheEntry& first = *CacheEntryAt(pane, 0);
-        if (cache.count() == 1 && first.height - pane->partialOffset > height) {
-            pane->partialOffset += float(height);
-            PostScrollCheck(doc, pane);
-            return;
-        }
-        newTop = cache.cpAtIndex(1);
-    } else if (unit == kScrollByLine && keyDirection == 0) {
-        if (pane->partialOffset == 0) {
-            FormattedLine line;
-            int32_t lookBack = 0;
-            int32_t top = 0;
-            if (!SetupBackwardScroll(doc, pane, &line, &lookBack, &top) ||
-                top <= int32_t(range.start))
-                return;
-            std::unique_ptr<MKArrayCP> heights;
-            if (GetParaLineHeights(doc, pane, lookBack, top, &line, nullptr, heights) < 0 ||
-                heights->count() == 0)
-                return;
-            const uint64_t lastIndex = heights->count() - 1;
-            const int32_t lineCp = heights->cpAtIndex(lastIndex);
-            const float lineHeight = heightAt(*heights, lastIndex);
-            const float step = TallLinePartialScroll(doc, pane, lineCp, lineHeight);
-            if (step > 0) {
-                const uint32_t firstVisible = FirstVisibleCpInPara(doc, pane, range.start);
-                const bool atStart =
-                    VisibleCpCore(doc, pane, uint32_t(lineCp), true, false) == firstVisible;
-                pane->topCp = atStart ? int32_t(range.start) : lineCp;
-                pane->partialOffset = lineHeight - step;
-                PostScrollCheck(doc, pane);
-                return;
-            }
-            newTop = lineCp;
-        } else {
-            fillCache(doc, pane);
-            const float step = cache.count() > 0
-                                   ? TallLinePartialScroll(doc, pane, pane->topCp,
-                                                           float(CacheEntryAt(pane, 0)->height))
-                                   : 0;
-            if (step > 0 && pane->partialOffset > step)
-                pane->partialOffset -= step;
-            else
-                pane->partialOffset = std::max(0.0f, float(pane->partialOffset - height));
-            PostScrollCheck(doc, pane);
-            return;
-        }
-    } else {
-        const bool backward = amount < 0 || keyDirection == 1;
-        if (!backward) {
-            if (!fillCache(doc, pane))
-                return;
-            const LineCacheEntry& first = *CacheEntryAt(pane, 0);
-            if (cache.count() == 1) {
-                if (first.height - pane->partialOffset > height) {
-                    pane->partialOffset += float(height);
-                    PostScrollCheck(doc, pane);
-                    return;
-                }
-                newTop = cache.cpAtIndex(1);
-            } else {
-                uint64_t n = cache.count();
-                const LineCacheEntry& last = *CacheEntryAt(pane, n - 1);
-                const QRectF bounds = PaneBounds(pane);
-                if (n >= 3 && last.top + last.height > bounds.y() + bounds.height())
-                    n -= 1;
-                newTop = cache.cpAtIndex(n - 1);
-            }
-        } else if (pane->partialOffset == 0) {
-            FormattedLine line;
-            int32_t lookBack = 0;
-            int32_t top = 0;
-            if (!SetupBackwardScroll(doc, pane, &line, &lookBack, &top) ||
-                top <= int32_t(range.start))
-                return;
-            float target = float(height);
-            if (cache.count() > 0 && height > CacheEntryAt(pane, 0)->height)
-                target -= float(CacheEntryAt(pane, 0)->height);
-            float used = 0;
-            newTop = PrecedingPageCpCore(doc, pane, lookBack, top, &line, &used, target);
-        } else {
-            pane->partialOffset = std::max(0.0f, float(pane->partialOffset - height));
-            PostScrollCheck(doc, pane);
-            return;
-        }
-    }
-    // Set the top.
+    else if (unit == kScrollByLine && keyDirection == 0)
+        newTop =
+            amount >= 1 ? lineForward(doc, pane, height) : lineBackward(doc, pane, range, height);
+    else if (amount < 0 || keyDirection == 1)
+        newTop = pageBackward(doc, pane, range, height);
+    else
+        newTop = pageForward(doc, pane, height);
+
     if (newTop >= int32_t(range.limit) - 1)
         newTop = DraftLineStart(doc, pane, int32_t(range.limit) - 1, kLineFirstCp);
     if (newTop < 0 || newTop == pane->topCp)

@@ -1,14 +1,22 @@
 #include "HitTesting.h"
 
 #include "EngineDocs.h"
+#include "FormatLine.h"
+#include "FormattedLine.h"
+#include "KnotTypes.h"
 #include "KorvelConfig.h"
 #include "KorvelDoc.h"
 #include "LineCache.h"
+#include "Lists.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "StyleText.h"
 #include "TestPaneView.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -132,6 +140,12 @@ TEST_F(HitTestingTest, WhereAPointLiesOutsideTheLines) {
         EXPECT_EQ(LocatePointInDoc(&l, c.options, c.x, c.y), c.answer) << c.what;
         EXPECT_EQ(l.kind, c.kind) << c.what;
     }
+    // The zone above the first line is 6 points at every scale.
+    m_pane->scale = 2;
+    Locator above = locator();
+    EXPECT_FALSE(LocatePointInDoc(&above, 7, 50, 5));
+    EXPECT_EQ(above.kind, uint32_t(kLocatedAboveFirstLine));
+    m_pane->scale = 1;
     // Below the text, the pane's last position (before the final mark).
     Locator l = locator();
     LocatePointInDoc(&l, 7, 50, bottom + 20);
@@ -191,6 +205,74 @@ TEST_F(HitTestingTest, AVisibleLineAnswersWithoutScrollingAndAHiddenOneScrollsIn
     l = locator();
     l.cp = far;
     EXPECT_TRUE(IsLocationVisible(&l, nullptr, false));
+}
+
+TEST_F(HitTestingTest, ACpDeepInALongParagraphScrollsItsOwnLineToTheTop) {
+    const QString words = QStringLiteral("word ").repeated(400).trimmed();
+    open(words + QStringLiteral("\n"), 200, 100);
+    const int32_t deep = kStart + 1500;
+    Locator l = locator();
+    l.cp = deep;
+    EXPECT_TRUE(IsLocationVisible(&l, nullptr, true));
+    ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+    EXPECT_LE(m_pane->topCp, deep);
+    EXPECT_GT(cache().cpAtIndex(1), deep);
+}
+
+TEST_F(HitTestingTest, TheRectangleOfACaretAtTheViewsRightEdgeMovesInside) {
+    open(QStringLiteral("Hello\n"));
+    // Lines as wide as the paper, whatever the view's width.
+    m_doc->docProps.ignorem = 0;
+    m_doc->paperWidth = 300;
+    m_doc->docProps.left = m_doc->docProps.right = 0;
+    ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+    Locator l = locator();
+    l.cp = kStart + 2;
+    QRectF rect;
+    ASSERT_TRUE(GetRectContainingCp(&l, &rect, true));
+    // Scrolled so that the character starts on a whole point, in a view
+    // that ends exactly there.
+    const double x = std::floor(rect.x());
+    m_view->horizontal = rect.x() - x;
+    m_view->setViewSize(x, 200);
+    ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+    l = locator();
+    l.cp = kStart + 2;
+    EXPECT_TRUE(GetRectContainingCp(&l, &rect, true));
+    EXPECT_DOUBLE_EQ(rect.x(), x - 1);
+}
+
+TEST_F(HitTestingTest, AClickOnAListItemsBulletLocatesTheEndOfTheBullet) {
+    const QString text = QChar(0) + QStringLiteral("a\nb\n") + QChar(1) + QStringLiteral("after\n");
+    m_view = std::make_unique<TestPaneView>(300, 200);
+    m_doc = MakeDocument(
+        text, {{kMainStart, kListKnot, kFirstKink}, {kMainStart + 5, kListKnot, kLastKink}});
+    ASSERT_TRUE(m_doc);
+    ASSERT_TRUE(SetupPane(m_doc.get(), m_view.get(), kMainPane, 0));
+    m_pane = &m_doc->panes[m_doc->paneCount - 1];
+    for (const uint32_t start : {kMainStart + 1, kMainStart + 3})
+        ASSERT_EQ(ForceRangeToStyleId(DocRange{m_doc.get(), start, start + 1}, kFirstListStyleId),
+                  1u);
+    m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+    FormattedLine line;
+    ASSERT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
+    FormatLine(kStart + 1, 300 * 12700, &line);
+    const LineRun* bullet = nullptr;
+    for (const LineRun& run : line.runs) {
+        if (run.kind == kRunTextSegment && run.prefix)
+            bullet = &run;
+    }
+    ASSERT_TRUE(bullet);
+    Locator l = locator();
+    LocateCpInLine(&l, &line, line.leftX + bullet->x + bullet->width / 2);
+    EXPECT_TRUE(l.onListMark);
+    EXPECT_FALSE(l.onListCheckbox);
+    EXPECT_EQ(l.cp, std::min(bullet->limitCp, line.nextCp - 1));
+    // On the item's text, no mark.
+    l = locator();
+    LocateCpInLine(&l, &line, line.rightX - 0.5);
+    EXPECT_FALSE(l.onListMark);
+    ReleaseLineRuns(&line);
 }
 
 } // namespace

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -321,8 +325,9 @@ TEST_F(LineCacheTest, RepairAfterATextChangeRedrawsOnlyTheChangedLines) {
     bool changedRedrawn = false;
     for (const QRectF& rect : m_view->redrawn) {
         EXPECT_DOUBLE_EQ(rect.width(), 300.0);
-        EXPECT_LT(rect.height(), 50.0);
         changedRedrawn = changedRedrawn || rect.contains(changed.center());
+        for (const uint32_t kept : {1u, 3u, 4u})
+            EXPECT_FALSE(rect.contains(CacheEntryRect(entry(kept)).center())) << kept;
     }
     EXPECT_TRUE(changedRedrawn);
 }
@@ -349,6 +354,37 @@ TEST_F(LineCacheTest, ScrollingToACpMakesItsLineTheTop) {
     const int32_t target = kStart + 8 * 20 + 3;
     ScrollVertDraft(m_doc.get(), m_pane, target, kScrollToCp);
     EXPECT_EQ(m_pane->topCp, kStart + 8 * 20);
+}
+
+TEST_F(LineCacheTest, NewLinesAreDrawnWithinTheClipWhileTheCacheFillsToTheBottom) {
+    open(shortLines(20), 200, 100);
+    FormattedLine line;
+    ASSERT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatMeasurePass | kFormatKeepRuns));
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    int32_t cp = m_pane->topCp;
+    const LineCacheEntry start{0, 0, 0, 0, 0, 0, 200, 0};
+    // Only the top 40 points need drawing; the cache still goes to the bottom.
+    const uint64_t count = DrawNewLines(m_doc.get(), m_pane, &line, &cp, start, false,
+                                        QRectF(0, 0, 200, 40), 100, &painter);
+    painter.end();
+    ASSERT_EQ(count, cache().count());
+    EXPECT_GE(entry(count - 1).top + entry(count - 1).height, 100.0);
+    EXPECT_EQ(cp, cache().cpAtIndex(count));
+    const auto inked = [&](double top, double bottom) {
+        for (int y = int(top); y < std::min(int(bottom), image.height()); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (uint64_t i = 0; i < count; ++i) {
+        const LineCacheEntry& e = entry(i);
+        EXPECT_EQ(inked(e.top, e.top + e.height), e.top < 40) << i;
+    }
 }
 
 } // namespace
