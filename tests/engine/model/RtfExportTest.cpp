@@ -263,6 +263,27 @@ TEST_F(RtfExport, ABookmarkWritesItsTextWithoutItsName) {
     EXPECT_FALSE(body.contains(QStringLiteral("anchor"))) << qPrintable(body);
 }
 
+TEST_F(RtfExport, APictureReferenceEscapesItsPath) {
+    KorvelDocPtr doc = MakeDocument(QChar(0x0000) + QStringLiteral("\n"),
+                                    {{kMainStart, kPictureKnot, kSingleKink}});
+    ASSERT_TRUE(doc);
+    PictureEntry entry;
+    entry.path = QStringLiteral("/pics/a}{\\b\u00f8.png");
+    entry.guid = QStringLiteral("G1");
+    entry.source = 2;
+    doc->pictures.push_back(entry);
+
+    const QString rtf = exportMain(doc.get(), kRtfLeaveOutDocument | kRtfPictureReferences);
+    EXPECT_TRUE(groupsBalance(rtf)) << qPrintable(rtf);
+    EXPECT_TRUE(isAscii(rtf));
+    EXPECT_TRUE(rtf.contains(
+        QStringLiteral("{\\pict\\krvlrefpic\\picw32\\pich32\\krvlpict\\picscalex100\\picscaley100"
+                       "{\\*\\krvlref G1//pics/a\\}\\{\\\\b\\u248 .png}}")))
+        << qPrintable(rtf);
+    // Without the option a picture that has no image is left out.
+    EXPECT_FALSE(exportMain(doc.get()).contains(QStringLiteral("\\pict")));
+}
+
 TEST_F(RtfExport, TranslucentColoursGetTheirOpacityGroup) {
     KorvelDocPtr doc = MakeDocument(QStringLiteral("Tinted\n"));
     ASSERT_TRUE(doc);
