@@ -220,10 +220,27 @@ void emitAtom(RtfWriter& writer, const AtomDescriptor& row, uint32_t group, int6
     }
 }
 
-void appendHex2(QString& out, uint32_t unit) {
+// A control character as "\'" and two lowercase hexadecimal digits.
+void emitHexEscape(RtfWriter& writer, char16_t unit) {
     constexpr char digits[] = "0123456789abcdef";
-    out += QLatin1Char(digits[(unit >> 4) & 0xF]);
-    out += QLatin1Char(digits[unit & 0xF]);
+    writer.output += QStringLiteral("\\'");
+    writer.output += QLatin1Char(digits[(unit >> 4) & 0xF]);
+    writer.output += QLatin1Char(digits[unit & 0xF]);
+    writer.delimiter = false;
+}
+
+// The control word that stands for a typographic character; null for others.
+const char* typographicWord(char16_t unit) {
+    constexpr struct {
+        char16_t unit;
+        const char* word;
+    } words[] = {{0x2013, "endash"}, {0x2014, "emdash"},    {0x2018, "lquote"},
+                 {0x2019, "rquote"}, {0x201C, "ldblquote"}, {0x201D, "rdblquote"},
+                 {0x2022, "bullet"}, {0x2028, "line"}};
+    for (const auto& w : words)
+        if (w.unit == unit)
+            return w.word;
+    return nullptr;
 }
 
 // Plain ASCII text, with the space a preceding control word asks for.
@@ -335,38 +352,13 @@ void EmitEscapedText(RtfWriter& writer, QStringView text) {
         case 0x2011:
             EmitRaw(writer, u"\\_");
             break;
-        case 0x2013:
-            EmitWord(writer, "endash");
-            break;
-        case 0x2014:
-            EmitWord(writer, "emdash");
-            break;
-        case 0x2018:
-            EmitWord(writer, "lquote");
-            break;
-        case 0x2019:
-            EmitWord(writer, "rquote");
-            break;
-        case 0x201C:
-            EmitWord(writer, "ldblquote");
-            break;
-        case 0x201D:
-            EmitWord(writer, "rdblquote");
-            break;
-        case 0x2022:
-            EmitWord(writer, "bullet");
-            break;
-        case 0x2028:
-            EmitWord(writer, "line");
-            break;
         default:
-            if (unit < 0x20) {
-                writer.output += QStringLiteral("\\'");
-                appendHex2(writer.output, unit);
-                writer.delimiter = false;
-            } else {
+            if (const char* word = typographicWord(unit))
+                EmitWord(writer, word);
+            else if (unit < 0x20)
+                emitHexEscape(writer, unit);
+            else
                 emitUnicode(writer, unit);
-            }
             break;
         }
     }
@@ -392,9 +384,7 @@ void EmitFieldArgument(RtfWriter& writer, QStringView text) {
             break;
         default:
             if (unit < 0x20) {
-                writer.output += QStringLiteral("\\'");
-                appendHex2(writer.output, unit);
-                writer.delimiter = false;
+                emitHexEscape(writer, unit);
             } else if (unit > 0x7E) {
                 emitUnicode(writer, unit);
             } else {

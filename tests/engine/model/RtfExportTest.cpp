@@ -5,6 +5,7 @@
 #include "KorvelDoc.h"
 #include "NativeReader.h"
 #include "Properties.h"
+#include "Replace.h"
 #include "RtfControlWords.h"
 #include "Styles.h"
 
@@ -222,6 +223,34 @@ TEST_F(RtfExport, APngPictureIsWrittenAsItsFileBytesInHex) {
     EXPECT_EQ(hex, QString::fromLatin1(bytes.toHex()));
 }
 
+TEST_F(RtfExport, AChapterWritesItsNameAndItsHeaderOnlyOutsideTheClipboardFlavour) {
+    KorvelDocPtr doc = MakeDocument(QStringLiteral("Body\n"));
+    ASSERT_TRUE(doc);
+    // Part 1 of the chapter knot (after its second marker) is the header;
+    // the segment before its first middle marker is the chapter's name.
+    DocRange out;
+    ASSERT_TRUE(ReplaceRangeSimpleWithString({doc.get(), 2, 2}, &out, QStringLiteral("Head {1}")));
+    ASSERT_TRUE(ReplaceRangeSimpleWithString({doc.get(), 1, 1}, &out, QStringLiteral("Intro")));
+    ASSERT_EQ(ChapterName(doc.get(), 0), QStringLiteral("Intro"));
+    const DocRange whole{doc.get(), 0, static_cast<uint32_t>(doc->userLength)};
+
+    const QString rtf = ExportRtf(whole, 0);
+    EXPECT_TRUE(groupsBalance(rtf)) << qPrintable(rtf);
+    const qsizetype name = rtf.indexOf(QStringLiteral("\\sectd\n{\\*\\krvlchap Intro}"));
+    const qsizetype header = rtf.indexOf(QStringLiteral("{\\header\n\\pard"));
+    const qsizetype headerText = rtf.indexOf(QStringLiteral("Head \\{1\\}\\\n}\n"));
+    const qsizetype body = rtf.indexOf(QStringLiteral("Body\\\n"));
+    EXPECT_GT(name, 0) << qPrintable(rtf);
+    EXPECT_GT(header, name) << qPrintable(rtf);
+    EXPECT_GT(headerText, header) << qPrintable(rtf);
+    EXPECT_GT(body, headerText) << qPrintable(rtf);
+    EXPECT_FALSE(rtf.contains(QStringLiteral("\\sect\\")));
+
+    const QString flavour = QString::fromLatin1(ExportRtfFlavour(whole));
+    EXPECT_FALSE(flavour.contains(QStringLiteral("Intro"))) << qPrintable(flavour);
+    EXPECT_TRUE(flavour.contains(QStringLiteral("{\\header"))) << qPrintable(flavour);
+}
+
 TEST_F(RtfExport, ABookmarkWritesItsTextWithoutItsName) {
     const QString text = QChar(0x0000) + QStringLiteral("anchor") + QChar(0x0000) +
                          QStringLiteral("Shown") + QChar(0x0000) + QStringLiteral(" text\n");
@@ -232,6 +261,27 @@ TEST_F(RtfExport, ABookmarkWritesItsTextWithoutItsName) {
     const QString body = bodyOf(exportMain(doc.get()));
     EXPECT_TRUE(body.contains(QStringLiteral("Shown text\\\n"))) << qPrintable(body);
     EXPECT_FALSE(body.contains(QStringLiteral("anchor"))) << qPrintable(body);
+}
+
+TEST_F(RtfExport, APictureReferenceEscapesItsPath) {
+    KorvelDocPtr doc = MakeDocument(QChar(0x0000) + QStringLiteral("\n"),
+                                    {{kMainStart, kPictureKnot, kSingleKink}});
+    ASSERT_TRUE(doc);
+    PictureEntry entry;
+    entry.path = QStringLiteral("/pics/a}{\\b\u00f8.png");
+    entry.guid = QStringLiteral("G1");
+    entry.source = 2;
+    doc->pictures.push_back(entry);
+
+    const QString rtf = exportMain(doc.get(), kRtfLeaveOutDocument | kRtfPictureReferences);
+    EXPECT_TRUE(groupsBalance(rtf)) << qPrintable(rtf);
+    EXPECT_TRUE(isAscii(rtf));
+    EXPECT_TRUE(rtf.contains(
+        QStringLiteral("{\\pict\\krvlrefpic\\picw32\\pich32\\krvlpict\\picscalex100\\picscaley100"
+                       "{\\*\\krvlref G1//pics/a\\}\\{\\\\b\\u248 .png}}")))
+        << qPrintable(rtf);
+    // Without the option a picture that has no image is left out.
+    EXPECT_FALSE(exportMain(doc.get()).contains(QStringLiteral("\\pict")));
 }
 
 TEST_F(RtfExport, TranslucentColoursGetTheirOpacityGroup) {
