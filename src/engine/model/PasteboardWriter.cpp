@@ -1,5 +1,6 @@
 #include "PasteboardWriter.h"
 
+#include "AttributedExport.h"
 #include "ClipboardDocument.h"
 #include "EditPieces.h"
 #include "ImageCodec.h"
@@ -10,6 +11,7 @@
 #include "PlainTextExtraction.h"
 #include "Properties.h"
 #include "Replace.h"
+#include "RtfExport.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -171,10 +173,22 @@ QByteArray tiffOf(const PictureEntry& picture, int16_t scale) {
 
 // Every flavour the clipboard document gives, in one set; empty when none
 // has data.
-std::unique_ptr<QMimeData> flavoursOf(KorvelDoc* clip, int16_t scale, const CopyFlavours&) {
+std::unique_ptr<QMimeData> flavoursOf(KorvelDoc* clip, int16_t scale,
+                                      const CopyFlavours& flavours) {
     auto mime = std::make_unique<QMimeData>();
     if (clip->clipContent == kClipText) {
-        const DocRange main{clip, KnotLimitCp(clip, 0), uint32_t(clip->userLength - 1)};
+        const auto last = uint32_t(clip->userLength - 1);
+        const DocRange main{clip, KnotLimitCp(clip, 0), last};
+        if (flavours.offerRtf) {
+            const QByteArray rtf = ExportRtfFlavour(main);
+            if (!rtf.isEmpty())
+                mime->setData(QString::fromLatin1(kRtfMimeType), rtf);
+        }
+        if (flavours.offerRtf && flavours.offerHtml) {
+            const auto rich = ExportAttributedText({clip, 0, last}, false, nullptr, 1.0);
+            if (!rich->isEmpty())
+                mime->setHtml(rich->toHtml());
+        }
         if (const std::optional<QString> text = ExtractPlainText(main, true))
             mime->setText(*text);
     } else if (!clip->pictures.empty()) {

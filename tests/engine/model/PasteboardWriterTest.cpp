@@ -204,4 +204,38 @@ TEST_F(Pasteboard, CopyingToAnotherPasteboardKeepsTheClipboardDocument) {
     EXPECT_EQ(g_clipboardDoc.get(), before);
 }
 
+TEST_F(Pasteboard, RichFlavoursOnlyWhenSwitchedOn) {
+    DocComposer composer;
+    composer.text(QStringLiteral("one {two}\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    const QString plain = QString::fromLatin1(kPlainTextMimeType);
+    const QString rtf = QString::fromLatin1(kRtfMimeType);
+    const QString html = QString::fromLatin1(kHtmlMimeType);
+    const struct {
+        CopyFlavours flavours;
+        QStringList formats;
+    } cases[] = {
+        {{false, false}, {plain}},
+        {{false, true}, {plain}},
+        {{true, false}, {rtf, plain}},
+        {{true, true}, {rtf, html, plain}},
+    };
+    for (const auto& c : cases) {
+        select(doc.get(), kMainStart, kMainStart + 10);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), c.flavours));
+        const QMimeData* mime = clipboard();
+        ASSERT_TRUE(mime);
+        EXPECT_EQ(mime->formats(), c.formats) << c.flavours.offerRtf << c.flavours.offerHtml;
+        EXPECT_EQ(mime->text(), QStringLiteral("one {two}\n"));
+        if (c.flavours.offerRtf) {
+            EXPECT_TRUE(mime->data(rtf).startsWith("{\\rtf1"));
+            EXPECT_TRUE(mime->data(rtf).contains("one \\{two\\}"));
+        }
+        if (c.formats.contains(html)) {
+            EXPECT_TRUE(mime->html().contains(QStringLiteral("one {two}")));
+        }
+    }
+}
+
 } // namespace
