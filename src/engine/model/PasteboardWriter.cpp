@@ -4,6 +4,7 @@
 #include "ClipboardDocument.h"
 #include "EditPieces.h"
 #include "ImageCodec.h"
+#include "KnotEditing.h"
 #include "Knots.h"
 #include "LiveRanges.h"
 #include "Pane.h"
@@ -12,6 +13,7 @@
 #include "Properties.h"
 #include "Replace.h"
 #include "RtfExport.h"
+#include "StyleText.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -57,9 +60,99 @@ bool appendParagraphEnd(DocRange* dest) {
     return true;
 }
 
+// The table knot's record of the source table, or the defaults.
+PropertyRecord tableRecord(KorvelDoc* doc, const DocRange& table) {
+    PropertyRecord record{};
+    const uint32_t index = KnotIndexAtCp(doc, table.start);
+    const PropertyRecord* stored =
+        IsNone(index) ? nullptr : PropertiesAt(doc, KnotEntryAt(doc, index).propIndex);
+    if (stored && stored->group == kTableGroup)
+        record = *stored;
+    else
+        SetDefaultProperties(doc, kTableGroup, &record);
+    return record;
+}
+
+// Inserts an empty table knot with the record (its style brought across) at
+// the destination; `inserted` gets the knot's range.
+bool insertTableKnot(const DocRange& dest, KorvelDoc* source, PropertyRecord record,
+                     DocRange* inserted) {
+    bool added = false;
+    if (!CopyStyle(dest.doc, source, &record, &added))
+        return false;
+    return InsertKnotCore({dest.doc, dest.start, dest.start}, kTableKnot, 0, 1, &record, 0, nullptr,
+                          kInsertAtPoint, inserted);
+}
+
+// Whole rows [first row's begin, last row's limit) as a table of their own.
+bool copyWholeRows(DocRange* dest, KorvelDoc* doc, const DocRange& table, uint32_t rowsStart,
+                   uint32_t rowsLimit) {
+    DocRange knot;
+    if (!insertTableKnot(*dest, doc, tableRecord(doc, table), &knot))
+        return false;
+    DocRange inside{dest->doc, knot.start + 1, knot.start + 1};
+    const DocRange rows{doc, rowsStart, rowsLimit};
+    if (!ReplaceRangeCore(&inside, &rows, false))
+        return false;
+    *dest = {dest->doc, inside.limit + 1, inside.limit + 1};
+    return true;
+}
+
+// Cells [firstCell, lastCell] of one row as a one-row table of their own.
+bool copyRowCells(DocRange* dest, KorvelDoc* doc, const DocRange& table, const KnotRecord& row,
+                  uint32_t firstCell, uint32_t lastCell) {
+    const uint32_t count = lastCell - firstCell + 1;
+    PropertyRecord record = tableRecord(doc, table);
+    TableBody& body = record.body.table;
+    std::rotate(body.widths, body.widths + std::min(firstCell, kMaxTableColumns),
+                body.widths + kMaxTableColumns);
+    std::fill(body.widths + std::min(count, kMaxTableColumns), body.widths + kMaxTableColumns, 0);
+    body.cols = uint16_t(count);
+    std::vector<KnotValues> values(count + 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t index = KnotIndexAtCp(doc, row.markers[firstCell + i + 1]);
+        if (IsNone(index))
+            continue;
+        const KnotEntry& entry = KnotEntryAt(doc, index);
+        values[i + 1] = {entry.a, entry.b, entry.c, entry.d};
+    }
+    // The row first, then the table's markers around it.
+    DocRange newRow;
+    if (!InsertKnotCore({dest->doc, dest->start, dest->start}, kRowKnot, count + 1, 0, nullptr,
+                        uint32_t(values.size()), values.data(), kInsertAtPoint, &newRow))
+        return false;
+    bool added = false;
+    DocRange knot;
+    if (!CopyStyle(dest->doc, doc, &record, &added) ||
+        !InsertKnotCore(newRow, kTableKnot, 0, 1, &record, 0, nullptr, kWrapRange, &knot))
+        return false;
+    const uint32_t rowCp = knot.start + 1;
+    DocRange after{dest->doc, knot.limit, knot.limit};
+    ScopedLiveRange live(&after, 0);
+    for (uint32_t i = count; i-- > 0;) {
+        const uint32_t cell = firstCell + i;
+        const DocRange content{doc, row.markers[cell] + 1, row.markers[cell + 1]};
+        DocRange into{dest->doc, rowCp + 1 + i, rowCp + 1 + i};
+        if (content.limit > content.start && !ReplaceRangeCore(&into, &content, false))
+            return false;
+    }
+    *dest = {dest->doc, after.start, after.start};
+    return true;
+}
+
+// The index of the cell of the row that holds cp (a cell runs from one past
+// a row marker to the next marker, which closes it).
+uint32_t cellHolding(const KnotRecord& row, uint32_t cp) {
+    for (uint32_t i = 0; i + 1 < row.markerCount; ++i)
+        if (cp <= row.markers[i + 1])
+            return i;
+    return row.markerCount >= 2 ? row.markerCount - 2 : 0;
+}
+
 // A source that begins or ends inside one table: the whole table when it
-// covers it, else the touched part of each cell, one paragraph each,
-// without the table's structure.
+// covers it; whole rows as a table of those rows; several cells of one row
+// as a one-row table; anything else as the touched part of each cell, one
+// paragraph each, without the table's structure.
 bool copyTablePiece(DocRange* dest, const DocRange& source) {
     KorvelDoc* doc = source.doc;
     DocRange table;
@@ -68,8 +161,21 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
     if (source.start <= table.start + 2 && source.limit + 2 >= table.limit)
         return appendCopy(dest, doc, table.start, table.limit);
     const uint32_t end = std::min(source.limit, table.limit - 1);
-    KnotRecord row;
-    FetchKnot(doc, source.start, &row, kRowKnot);
+    KnotRecord firstRow;
+    FetchKnot(doc, std::max(source.start, table.start + 1), &firstRow, kRowKnot);
+    KnotRecord lastRow;
+    FetchKnot(doc, end > 0 ? end - 1 : end, &lastRow, kRowKnot);
+    if (!KnotFound(firstRow) || !KnotFound(lastRow))
+        return appendCopy(dest, doc, source.start, end);
+    if (source.start <= firstRow.range.start + 1 && end + 1 >= lastRow.range.limit)
+        return copyWholeRows(dest, doc, table, firstRow.range.start, lastRow.range.limit);
+    if (firstRow.range.start == lastRow.range.start) {
+        const uint32_t firstCell = cellHolding(firstRow, source.start);
+        const uint32_t lastCell = cellHolding(firstRow, end > 0 ? end - 1 : end);
+        if (lastCell > firstCell)
+            return copyRowCells(dest, doc, table, firstRow, firstCell, lastCell);
+    }
+    KnotRecord row = firstRow;
     bool first = true;
     while (KnotFound(row) && row.range.start < end) {
         for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {

@@ -1,6 +1,7 @@
 #include "ComposedDocs.h"
 
 #include "ClipboardDocument.h"
+#include "DocInvariants.h"
 #include "EngineSetUp.h"
 #include "KnotTypes.h"
 #include "Knots.h"
@@ -156,6 +157,7 @@ TEST_F(Pasteboard, APartOfATableGoesCellByCell) {
     // From the middle of "cd" to the middle of "ef".
     select(doc.get(), table + 6, table + 10);
     ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {}));
+    EXPECT_EQ(DocumentFault(g_clipboardDoc.get()), "");
     EXPECT_EQ(g_clipboardDoc->tableStarts->count(), 0u);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("d\ne"));
 }
@@ -235,6 +237,75 @@ TEST_F(Pasteboard, RichFlavoursOnlyWhenSwitchedOn) {
         if (c.formats.contains(html)) {
             EXPECT_TRUE(mime->html().contains(QStringLiteral("one {two}")));
         }
+    }
+}
+
+// Where a selection inside a table starts and ends, and the table the
+// clipboard document gets.
+TEST_F(Pasteboard, PartsOfATableKeepTheStructureTheyCover) {
+    const struct {
+        const char* name;
+        std::vector<QStringList> rows;
+        uint32_t start; // from the table's begin marker
+        uint32_t limit;
+        uint32_t rows_;
+        uint32_t cells; // in the first row
+        std::vector<int32_t> widths;
+        const char* text;
+    } cases[] = {
+        {"three cells of one row",
+         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+         4,
+         9,
+         1,
+         3,
+         {2, 3, 4, 0},
+         "b\tc\td\n"},
+        {"the last two rows",
+         {{QStringLiteral("a"), QStringLiteral("b")},
+          {QStringLiteral("c"), QStringLiteral("d")},
+          {QStringLiteral("e"), QStringLiteral("f")}},
+         6,
+         15,
+         2,
+         2,
+         {1, 2, 3, 4},
+         "c\td\ne\tf\n"},
+    };
+    for (const auto& c : cases) {
+        DocComposer composer;
+        const int record = composer.record(QStringLiteral(
+            "<prop type=\"table\"><cols>4</cols><c1>12700</c1><c2>25400</c2><c3>38100</c3>"
+            "<c4>50800</c4></prop>"));
+        composer.text(QStringLiteral("x\n"));
+        const uint32_t table = composer.cp();
+        composer.table(c.rows, record).text(QStringLiteral("y\n"));
+        KorvelDocPtr doc = read(composer);
+        ASSERT_TRUE(doc) << c.name;
+        select(doc.get(), table + c.start, table + c.limit);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {})) << c.name;
+        KorvelDoc* clip = g_clipboardDoc.get();
+        EXPECT_EQ(DocumentFault(clip), "") << c.name;
+        ASSERT_EQ(clip->tableStarts->count(), 1u) << c.name;
+        const auto copied = uint32_t(clip->tableStarts->cpAtIndex(0));
+        KnotRecord knot;
+        FetchKnot(clip, copied, &knot, kTableKnot);
+        ASSERT_TRUE(KnotFound(knot)) << c.name;
+        const PropertyRecord* stored = PropertiesAt(clip, knot.entry.propIndex);
+        ASSERT_TRUE(stored) << c.name;
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_EQ(stored->body.table.widths[i], c.widths[i] * 12700) << c.name << " " << i;
+        uint32_t rows = 0;
+        KnotRecord row;
+        for (uint32_t at = copied + 1; at + 1 < knot.range.limit; at = row.range.limit) {
+            FetchKnot(clip, at, &row, kRowKnot);
+            ASSERT_TRUE(KnotFound(row)) << c.name;
+            if (rows++ == 0) {
+                EXPECT_EQ(row.markerCount, c.cells + 1) << c.name;
+            }
+        }
+        EXPECT_EQ(rows, c.rows_) << c.name;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.text)) << c.name;
     }
 }
 
