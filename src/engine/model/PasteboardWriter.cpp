@@ -37,6 +37,9 @@ std::optional<QClipboard::Mode> s_copyPasteboard;
 constexpr int32_t kMaxPictureScale = 8000;
 constexpr int32_t kNaturalScale = 1000;
 
+// A pane whose selection is a block of table cells.
+constexpr int32_t kCellGranularity = 1;
+
 // What a copy put into the clipboard document.
 enum ClipContent : int32_t { kClipNothing = 0, kClipPicture = 2, kClipText = 3 };
 
@@ -98,46 +101,75 @@ bool copyWholeRows(DocRange* dest, KorvelDoc* doc, const DocRange& table, uint32
     return true;
 }
 
-// Cells [firstCell, lastCell] of one row as a one-row table of their own.
-bool copyRowCells(DocRange* dest, KorvelDoc* doc, const DocRange& table, const KnotRecord& row,
-                  uint32_t firstCell, uint32_t lastCell) {
-    const uint32_t count = lastCell - firstCell + 1;
+// Columns [firstCell, firstCell + count) of the rows as a table of their
+// own: the table record keeps those columns' widths, each new cell the
+// values of its source cell's closing marker. A row short of cells gets
+// empty ones.
+bool copyCellBlock(DocRange* dest, KorvelDoc* doc, const DocRange& table,
+                   const std::vector<KnotRecord>& rows, uint32_t firstCell, uint32_t count) {
+    if (count == 0 || count > kMaxTableColumns || firstCell >= kMaxTableColumns || rows.empty())
+        return false;
     PropertyRecord record = tableRecord(doc, table);
     TableBody& body = record.body.table;
-    std::rotate(body.widths, body.widths + std::min(firstCell, kMaxTableColumns),
-                body.widths + kMaxTableColumns);
-    std::fill(body.widths + std::min(count, kMaxTableColumns), body.widths + kMaxTableColumns, 0);
+    std::rotate(body.widths, body.widths + firstCell, body.widths + kMaxTableColumns);
+    std::fill(body.widths + count, body.widths + kMaxTableColumns, 0);
     body.cols = uint16_t(count);
-    std::vector<KnotValues> values(count + 1);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t index = KnotIndexAtCp(doc, row.markers[firstCell + i + 1]);
-        if (IsNone(index))
-            continue;
-        const KnotEntry& entry = KnotEntryAt(doc, index);
-        values[i + 1] = {entry.a, entry.b, entry.c, entry.d};
-    }
-    // The row first, then the table's markers around it.
-    DocRange newRow;
-    if (!InsertKnotCore({dest->doc, dest->start, dest->start}, kRowKnot, count + 1, 0, nullptr,
-                        uint32_t(values.size()), values.data(), kInsertAtPoint, &newRow))
-        return false;
     bool added = false;
-    DocRange knot;
-    if (!CopyStyle(dest->doc, doc, &record, &added) ||
-        !InsertKnotCore(newRow, kTableKnot, 0, 1, &record, 0, nullptr, kWrapRange, &knot))
+    if (!CopyStyle(dest->doc, doc, &record, &added))
         return false;
-    const uint32_t rowCp = knot.start + 1;
-    DocRange after{dest->doc, knot.limit, knot.limit};
-    ScopedLiveRange live(&after, 0);
-    for (uint32_t i = count; i-- > 0;) {
-        const uint32_t cell = firstCell + i;
-        const DocRange content{doc, row.markers[cell] + 1, row.markers[cell + 1]};
-        DocRange into{dest->doc, rowCp + 1 + i, rowCp + 1 + i};
-        if (content.limit > content.start && !ReplaceRangeCore(&into, &content, false))
+    KorvelDoc* clip = dest->doc;
+    const uint32_t tableStart = dest->start;
+    uint32_t at = tableStart;
+    for (const KnotRecord& row : rows) {
+        const auto cells = row.markerCount >= 2 ? row.markerCount - 1 : 0;
+        std::vector<KnotValues> values(count + 1);
+        for (uint32_t i = 0; i < count && firstCell + i < cells; ++i) {
+            const uint32_t index = KnotIndexAtCp(doc, row.markers[firstCell + i + 1]);
+            if (IsNone(index))
+                continue;
+            const KnotEntry& entry = KnotEntryAt(doc, index);
+            values[i + 1] = {entry.a, entry.b, entry.c, entry.d};
+        }
+        DocRange newRow;
+        if (!InsertKnotCore({clip, at, at}, kRowKnot, count + 1, 0, nullptr,
+                            uint32_t(values.size()), values.data(), kInsertAtPoint, &newRow))
             return false;
+        // Last cell first, so the cps of the cells before stay put.
+        for (uint32_t i = count; i-- > 0;) {
+            if (firstCell + i >= cells)
+                continue;
+            const DocRange content{doc, row.markers[firstCell + i] + 1,
+                                   row.markers[firstCell + i + 1]};
+            DocRange into{clip, newRow.start + 1 + i, newRow.start + 1 + i};
+            if (content.limit > content.start && !ReplaceRangeCore(&into, &content, false))
+                return false;
+        }
+        KnotRecord filled;
+        FetchKnot(clip, newRow.start, &filled, kRowKnot);
+        if (!KnotFound(filled))
+            return false;
+        at = filled.range.limit;
     }
-    *dest = {dest->doc, after.start, after.start};
+    DocRange knot;
+    if (!InsertKnotCore({clip, tableStart, at}, kTableKnot, 0, 1, &record, 0, nullptr, kWrapRange,
+                        &knot))
+        return false;
+    *dest = {clip, knot.limit, knot.limit};
     return true;
+}
+
+// Every row of a table, first to last.
+std::vector<KnotRecord> rowsOf(KorvelDoc* doc, const DocRange& table) {
+    std::vector<KnotRecord> rows;
+    for (uint32_t at = table.start + 1; at + 1 < table.limit;) {
+        KnotRecord row;
+        FetchKnot(doc, at, &row, kRowKnot);
+        if (!KnotFound(row) || row.range.start != at || row.range.limit <= at)
+            break;
+        rows.push_back(row);
+        at = row.range.limit;
+    }
+    return rows;
 }
 
 // The index of the cell of the row that holds cp (a cell runs from one past
@@ -173,7 +205,7 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
         const uint32_t firstCell = cellHolding(firstRow, source.start);
         const uint32_t lastCell = cellHolding(firstRow, end > 0 ? end - 1 : end);
         if (lastCell > firstCell)
-            return copyRowCells(dest, doc, table, firstRow, firstCell, lastCell);
+            return copyCellBlock(dest, doc, table, {firstRow}, firstCell, lastCell - firstCell + 1);
     }
     KnotRecord row = firstRow;
     bool first = true;
@@ -343,9 +375,15 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
     if (selLimit <= selStart)
         return false;
     const DocRange source{doc, sourceStart(doc, pane, selStart, selLimit), selLimit};
-    if (source.limit <= source.start)
+    if (source.limit <= source.start || !copyChapterName(doc, source.start, &dest))
         return false;
-    if (!copyChapterName(doc, source.start, &dest) || !copyRange(&dest, source))
+    DocRange table;
+    const bool cells = pane->granularity == kCellGranularity &&
+                       pane->cellSelStart < pane->cellSelLimit && !IsNone(pane->cellSelLimit) &&
+                       CpIsWithinKnot(doc, source.start, kTableKnot, &table);
+    if (cells ? !copyCellBlock(&dest, doc, table, rowsOf(doc, table), pane->cellSelStart,
+                               pane->cellSelLimit - pane->cellSelStart)
+              : !copyRange(&dest, source))
         return false;
     clip->clipContent = kClipText;
     return true;

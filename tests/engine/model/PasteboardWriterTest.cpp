@@ -252,6 +252,8 @@ TEST_F(Pasteboard, PartsOfATableKeepTheStructureTheyCover) {
         uint32_t cells; // in the first row
         std::vector<int32_t> widths;
         const char* text;
+        // A block of cells selected by columns, [first, limit); none for text.
+        std::pair<uint32_t, uint32_t> columns{kNone, kNone};
     } cases[] = {
         {"three cells of one row",
          {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
@@ -271,6 +273,16 @@ TEST_F(Pasteboard, PartsOfATableKeepTheStructureTheyCover) {
          2,
          {1, 2, 3, 4},
          "c\td\ne\tf\n"},
+        {"columns two and three of every row",
+         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+          {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}},
+         4,
+         5,
+         2,
+         2,
+         {2, 3, 0, 0},
+         "b\tc\ne\tf\n",
+         {1, 3}},
     };
     for (const auto& c : cases) {
         DocComposer composer;
@@ -283,6 +295,12 @@ TEST_F(Pasteboard, PartsOfATableKeepTheStructureTheyCover) {
         KorvelDocPtr doc = read(composer);
         ASSERT_TRUE(doc) << c.name;
         select(doc.get(), table + c.start, table + c.limit);
+        Pane* pane = CurrentPane(doc.get());
+        if (!IsNone(c.columns.first)) {
+            pane->granularity = 1;
+            pane->cellSelStart = c.columns.first;
+            pane->cellSelLimit = c.columns.second;
+        }
         ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {})) << c.name;
         KorvelDoc* clip = g_clipboardDoc.get();
         EXPECT_EQ(DocumentFault(clip), "") << c.name;
