@@ -231,12 +231,50 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
     return true;
 }
 
+// A source inside one list: whole paragraphs stay a list with the source
+// list's record; anything else goes as plain paragraphs.
+bool copyListPart(DocRange* dest, DocRange source, const DocRange& list) {
+    KorvelDoc* doc = source.doc;
+    if (source.limit == list.limit)
+        --source.limit;
+    DocRange copied{dest->doc, dest->start, dest->start};
+    if (!ReplaceRangeCore(&copied, &source, false))
+        return false;
+    *dest = {dest->doc, copied.limit, copied.limit};
+    DocRange first;
+    DocRange last;
+    FetchParaProps(doc, nullptr, source.start, &first, nullptr);
+    FetchParaProps(doc, nullptr, source.limit - 1, &last, nullptr);
+    // A paragraph's range may begin with hidden markers (the list's own).
+    const bool wholeFirst = first.start == source.start ||
+                            FirstVisibleCpInPara(doc, nullptr, first.start) == source.start;
+    if (!wholeFirst || last.limit != source.limit)
+        return true;
+    const uint32_t index = KnotIndexAtCp(doc, list.start);
+    const PropertyRecord* stored =
+        IsNone(index) ? nullptr : PropertiesAt(doc, KnotEntryAt(doc, index).propIndex);
+    PropertyRecord record{};
+    if (stored && stored->group == kListGroup)
+        record = *stored;
+    else
+        SetDefaultProperties(doc, kListGroup, &record);
+    // The copy counts as done whether or not the list could be made.
+    DocRange knot;
+    if (InsertKnotCore(copied, kListKnot, 0, 1, &record, 0, nullptr, kWrapRange, &knot))
+        *dest = {dest->doc, knot.limit, knot.limit};
+    return true;
+}
+
 bool copyRange(DocRange* dest, const DocRange& source) {
     KorvelDoc* doc = source.doc;
     DocRange startTable;
     DocRange endTable;
     const bool startIn = CpIsWithinKnot(doc, source.start, kTableKnot, &startTable);
     const bool endIn = CpIsWithinKnot(doc, source.limit - 1, kTableKnot, &endTable);
+    DocRange list;
+    if (!startIn && !endIn && CpIsWithinKnot(doc, source.start, kListKnot, &list) &&
+        source.start > list.start && source.limit <= list.limit)
+        return copyListPart(dest, source, list);
     if (!startIn && !endIn)
         return appendCopy(dest, doc, source.start, source.limit);
     if (startIn && endIn && startTable.start == endTable.start)

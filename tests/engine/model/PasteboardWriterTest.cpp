@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 const QString kTiff = QString::fromLatin1(kTiffMimeType);
@@ -323,6 +325,50 @@ TEST_F(Pasteboard, PartsOfATableKeepTheStructureTheyCover) {
             }
         }
         EXPECT_EQ(rows, c.rows_) << c.name;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.text)) << c.name;
+    }
+}
+
+TEST_F(Pasteboard, WholeParagraphsOfAListStayAList) {
+    DocComposer composer;
+    const int list = composer.record(
+        QStringLiteral("<prop type=\"list\"><levels>1</levels><mark type=\"bullet\"/></prop>"));
+    composer.marker(kListKnot, kFirstKink, kMarker0, QStringLiteral("<prop>%1</prop>").arg(list));
+    const uint32_t first = composer.cp();
+    composer.text(QStringLiteral("one\ntwo\n"));
+    const uint32_t end = composer.cp();
+    composer.marker(kListKnot, kLastKink, kMarker1).text(QStringLiteral("after\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    const PropertyRecord* source = PropertiesAt(doc.get(), uint32_t(list));
+    ASSERT_TRUE(source);
+    const struct {
+        const char* name;
+        uint32_t start;
+        uint32_t limit;
+        bool list;
+        const char* text;
+    } cases[] = {
+        {"both paragraphs", first, end, true, "one\ntwo\n"},
+        {"through the list's end", first, end + 1, true, "one\ntwo\n"},
+        {"the second paragraph", first + 4, end, true, "two\n"},
+        {"from the middle of a paragraph", first + 1, end, false, "ne\ntwo\n"},
+    };
+    for (const auto& c : cases) {
+        select(doc.get(), c.start, c.limit);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {})) << c.name;
+        KorvelDoc* clip = g_clipboardDoc.get();
+        EXPECT_EQ(DocumentFault(clip), "") << c.name;
+        ASSERT_EQ(clip->listStarts->count(), c.list ? 1u : 0u) << c.name;
+        if (c.list) {
+            KnotRecord knot;
+            FetchKnot(clip, uint32_t(clip->listStarts->cpAtIndex(0)), &knot, kListKnot);
+            ASSERT_TRUE(KnotFound(knot)) << c.name;
+            const PropertyRecord* copied = PropertiesAt(clip, knot.entry.propIndex);
+            ASSERT_TRUE(copied) << c.name;
+            EXPECT_EQ(std::memcmp(&copied->body.list, &source->body.list, sizeof(ListBody)), 0)
+                << c.name;
+        }
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.text)) << c.name;
     }
 }
