@@ -399,7 +399,8 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
     KorvelDoc* clip = g_clipboardDoc.get();
     CurrentPane(clip)->granularity = pane->granularity;
     const uint32_t selStart = uint32_t(std::max(pane->selStart, 0));
-    const uint32_t selLimit = uint32_t(std::max(pane->selLimit, pane->selStart));
+    const uint32_t selLimit = std::min(uint32_t(std::max({pane->selLimit, pane->selStart, 0})),
+                                       uint32_t(doc->userLength));
     KnotRecord picture;
     FetchKnot(doc, selStart, &picture, kPictureKnot);
     if (selLimit == selStart + 1 && KnotFound(picture) && picture.range.start == selStart) {
