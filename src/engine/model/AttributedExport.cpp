@@ -54,12 +54,6 @@ double points(int32_t emu) {
     return emu / kEmu;
 }
 
-uint32_t tableCpAtOrAfter(KorvelDoc* doc, uint32_t cp) {
-    const MKArrayCP& starts = *doc->tableStarts;
-    const uint64_t index = FirstIndexAtOrAfter(starts, cp);
-    return index < starts.count() ? uint32_t(starts.cpAtIndex(index)) : uint32_t(doc->totalLength);
-}
-
 void setNextListRange(ExportContext* ctx, uint32_t cp) {
     const MKArrayCP& starts = *ctx->doc->listStarts;
     const uint64_t index = FirstIndexAtOrAfter(starts, cp);
@@ -398,12 +392,12 @@ void exportTable(ExportContext* ctx, uint32_t tableCp) {
 }
 
 void exportRange(ExportContext* ctx) {
-    uint32_t nextTable = tableCpAtOrAfter(ctx->doc, ctx->cp);
+    uint32_t nextTable = NextTableCp(ctx->doc, ctx->cp);
     setNextListRange(ctx, ctx->cp);
     while (ctx->cp < ctx->limit) {
         if (ctx->cp == nextTable) {
             exportTable(ctx, nextTable);
-            nextTable = tableCpAtOrAfter(ctx->doc, ctx->cp);
+            nextTable = NextTableCp(ctx->doc, ctx->cp);
             continue;
         }
         ctx->segmentLimit = std::min(nextTable, ctx->limit);

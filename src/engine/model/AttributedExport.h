@@ -5,7 +5,10 @@
 // paragraph its alignment, indents, spacing, line height and tab stops; list
 // paragraphs join QTextLists (style, prefix and suffix from the list's
 // markers) and tables become QTextTables with their column widths, cell
-// colours and padding.
+// colours and padding. Qt's rich text has no double or thick underline, no
+// text shadow, no row heights and no list markers that repeat the enclosing
+// levels': double and thick underlines become single ones, the rest is left
+// out. A link keeps the text the reader sees, with its target as the anchor.
 //
 // The engine's baseline shift is kept as the number the engine computes
 // (max(1, |sub| / 3) of its EMU value, positive for a raise): its sign picks

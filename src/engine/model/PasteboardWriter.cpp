@@ -1,8 +1,10 @@
 #include "PasteboardWriter.h"
 
+#include "AttributedExport.h"
 #include "ClipboardDocument.h"
 #include "EditPieces.h"
 #include "ImageCodec.h"
+#include "KnotEditing.h"
 #include "Knots.h"
 #include "LiveRanges.h"
 #include "Pane.h"
@@ -10,6 +12,8 @@
 #include "PlainTextExtraction.h"
 #include "Properties.h"
 #include "Replace.h"
+#include "RtfExport.h"
+#include "StyleText.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -21,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,6 +36,9 @@ std::optional<QClipboard::Mode> s_copyPasteboard;
 // The line formatter draws a picture at most 8 times its natural size.
 constexpr int32_t kMaxPictureScale = 8000;
 constexpr int32_t kNaturalScale = 1000;
+
+// A pane whose selection is a block of table cells.
+constexpr int32_t kCellGranularity = 1;
 
 // What a copy put into the clipboard document.
 enum ClipContent : int32_t { kClipNothing = 0, kClipPicture = 2, kClipText = 3 };
@@ -55,9 +63,128 @@ bool appendParagraphEnd(DocRange* dest) {
     return true;
 }
 
+// The table knot's record of the source table, or the defaults.
+PropertyRecord tableRecord(KorvelDoc* doc, const DocRange& table) {
+    PropertyRecord record{};
+    const uint32_t index = KnotIndexAtCp(doc, table.start);
+    const PropertyRecord* stored =
+        IsNone(index) ? nullptr : PropertiesAt(doc, KnotEntryAt(doc, index).propIndex);
+    if (stored && stored->group == kTableGroup)
+        record = *stored;
+    else
+        SetDefaultProperties(doc, kTableGroup, &record);
+    return record;
+}
+
+// Inserts an empty table knot with the record (its style brought across) at
+// the destination; `inserted` gets the knot's range.
+bool insertTableKnot(const DocRange& dest, KorvelDoc* source, PropertyRecord record,
+                     DocRange* inserted) {
+    bool added = false;
+    if (!CopyStyle(dest.doc, source, &record, &added))
+        return false;
+    return InsertKnotCore({dest.doc, dest.start, dest.start}, kTableKnot, 0, 1, &record, 0, nullptr,
+                          kInsertAtPoint, inserted);
+}
+
+// Whole rows [first row's begin, last row's limit) as a table of their own.
+bool copyWholeRows(DocRange* dest, KorvelDoc* doc, const DocRange& table, uint32_t rowsStart,
+                   uint32_t rowsLimit) {
+    DocRange knot;
+    if (!insertTableKnot(*dest, doc, tableRecord(doc, table), &knot))
+        return false;
+    DocRange inside{dest->doc, knot.start + 1, knot.start + 1};
+    const DocRange rows{doc, rowsStart, rowsLimit};
+    if (!ReplaceRangeCore(&inside, &rows, false))
+        return false;
+    *dest = {dest->doc, inside.limit + 1, inside.limit + 1};
+    return true;
+}
+
+// Columns [firstCell, firstCell + count) of the rows as a table of their
+// own: the table record keeps those columns' widths, each new cell the
+// values of its source cell's closing marker. A row short of cells gets
+// empty ones.
+bool copyCellBlock(DocRange* dest, KorvelDoc* doc, const DocRange& table,
+                   const std::vector<KnotRecord>& rows, uint32_t firstCell, uint32_t count) {
+    if (count == 0 || count > kMaxTableColumns || firstCell >= kMaxTableColumns || rows.empty())
+        return false;
+    PropertyRecord record = tableRecord(doc, table);
+    TableBody& body = record.body.table;
+    std::rotate(body.widths, body.widths + firstCell, body.widths + kMaxTableColumns);
+    std::fill(body.widths + count, body.widths + kMaxTableColumns, 0);
+    body.cols = uint16_t(count);
+    bool added = false;
+    if (!CopyStyle(dest->doc, doc, &record, &added))
+        return false;
+    KorvelDoc* clip = dest->doc;
+    const uint32_t tableStart = dest->start;
+    uint32_t at = tableStart;
+    for (const KnotRecord& row : rows) {
+        const auto cells = row.markerCount >= 2 ? row.markerCount - 1 : 0;
+        std::vector<KnotValues> values(count + 1);
+        for (uint32_t i = 0; i < count && firstCell + i < cells; ++i) {
+            const uint32_t index = KnotIndexAtCp(doc, row.markers[firstCell + i + 1]);
+            if (IsNone(index))
+                continue;
+            const KnotEntry& entry = KnotEntryAt(doc, index);
+            values[i + 1] = {entry.a, entry.b, entry.c, entry.d};
+        }
+        DocRange newRow;
+        if (!InsertKnotCore({clip, at, at}, kRowKnot, count + 1, 0, nullptr,
+                            uint32_t(values.size()), values.data(), kInsertAtPoint, &newRow))
+            return false;
+        // Last cell first, so the cps of the cells before stay put.
+        for (uint32_t i = count; i-- > 0;) {
+            if (firstCell + i >= cells)
+                continue;
+            const DocRange content{doc, row.markers[firstCell + i] + 1,
+                                   row.markers[firstCell + i + 1]};
+            DocRange into{clip, newRow.start + 1 + i, newRow.start + 1 + i};
+            if (content.limit > content.start && !ReplaceRangeCore(&into, &content, false))
+                return false;
+        }
+        KnotRecord filled;
+        FetchKnot(clip, newRow.start, &filled, kRowKnot);
+        if (!KnotFound(filled))
+            return false;
+        at = filled.range.limit;
+    }
+    DocRange knot;
+    if (!InsertKnotCore({clip, tableStart, at}, kTableKnot, 0, 1, &record, 0, nullptr, kWrapRange,
+                        &knot))
+        return false;
+    *dest = {clip, knot.limit, knot.limit};
+    return true;
+}
+
+// Every row of a table, first to last.
+std::vector<KnotRecord> rowsOf(KorvelDoc* doc, const DocRange& table) {
+    std::vector<KnotRecord> rows;
+    for (uint32_t at = table.start + 1; at + 1 < table.limit;) {
+        KnotRecord row;
+        FetchKnot(doc, at, &row, kRowKnot);
+        if (!KnotFound(row) || row.range.start != at || row.range.limit <= at)
+            break;
+        rows.push_back(row);
+        at = row.range.limit;
+    }
+    return rows;
+}
+
+// The index of the cell of the row that holds cp (a cell runs from one past
+// a row marker to the next marker, which closes it).
+uint32_t cellHolding(const KnotRecord& row, uint32_t cp) {
+    for (uint32_t i = 0; i + 1 < row.markerCount; ++i)
+        if (cp <= row.markers[i + 1])
+            return i;
+    return row.markerCount >= 2 ? row.markerCount - 2 : 0;
+}
+
 // A source that begins or ends inside one table: the whole table when it
-// covers it, else the touched part of each cell, one paragraph each,
-// without the table's structure.
+// covers it; whole rows as a table of those rows; several cells of one row
+// as a one-row table; anything else as the touched part of each cell, one
+// paragraph each, without the table's structure.
 bool copyTablePiece(DocRange* dest, const DocRange& source) {
     KorvelDoc* doc = source.doc;
     DocRange table;
@@ -66,8 +193,21 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
     if (source.start <= table.start + 2 && source.limit + 2 >= table.limit)
         return appendCopy(dest, doc, table.start, table.limit);
     const uint32_t end = std::min(source.limit, table.limit - 1);
-    KnotRecord row;
-    FetchKnot(doc, source.start, &row, kRowKnot);
+    KnotRecord firstRow;
+    FetchKnot(doc, std::max(source.start, table.start + 1), &firstRow, kRowKnot);
+    KnotRecord lastRow;
+    FetchKnot(doc, end > 0 ? end - 1 : end, &lastRow, kRowKnot);
+    if (!KnotFound(firstRow) || !KnotFound(lastRow))
+        return appendCopy(dest, doc, source.start, end);
+    if (source.start <= firstRow.range.start + 1 && end + 1 >= lastRow.range.limit)
+        return copyWholeRows(dest, doc, table, firstRow.range.start, lastRow.range.limit);
+    if (firstRow.range.start == lastRow.range.start) {
+        const uint32_t firstCell = cellHolding(firstRow, source.start);
+        const uint32_t lastCell = cellHolding(firstRow, end > 0 ? end - 1 : end);
+        if (lastCell > firstCell)
+            return copyCellBlock(dest, doc, table, {firstRow}, firstCell, lastCell - firstCell + 1);
+    }
+    KnotRecord row = firstRow;
     bool first = true;
     while (KnotFound(row) && row.range.start < end) {
         for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
@@ -91,12 +231,50 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
     return true;
 }
 
+// A source inside one list: whole paragraphs stay a list with the source
+// list's record; anything else goes as plain paragraphs.
+bool copyListPart(DocRange* dest, DocRange source, const DocRange& list) {
+    KorvelDoc* doc = source.doc;
+    if (source.limit == list.limit)
+        --source.limit;
+    DocRange copied{dest->doc, dest->start, dest->start};
+    if (!ReplaceRangeCore(&copied, &source, false))
+        return false;
+    *dest = {dest->doc, copied.limit, copied.limit};
+    DocRange first;
+    DocRange last;
+    FetchParaProps(doc, nullptr, source.start, &first, nullptr);
+    FetchParaProps(doc, nullptr, source.limit - 1, &last, nullptr);
+    // A paragraph's range may begin with hidden markers (the list's own).
+    const bool wholeFirst = first.start == source.start ||
+                            FirstVisibleCpInPara(doc, nullptr, first.start) == source.start;
+    if (!wholeFirst || last.limit != source.limit)
+        return true;
+    const uint32_t index = KnotIndexAtCp(doc, list.start);
+    const PropertyRecord* stored =
+        IsNone(index) ? nullptr : PropertiesAt(doc, KnotEntryAt(doc, index).propIndex);
+    PropertyRecord record{};
+    if (stored && stored->group == kListGroup)
+        record = *stored;
+    else
+        SetDefaultProperties(doc, kListGroup, &record);
+    // The copy counts as done whether or not the list could be made.
+    DocRange knot;
+    if (InsertKnotCore(copied, kListKnot, 0, 1, &record, 0, nullptr, kWrapRange, &knot))
+        *dest = {dest->doc, knot.limit, knot.limit};
+    return true;
+}
+
 bool copyRange(DocRange* dest, const DocRange& source) {
     KorvelDoc* doc = source.doc;
     DocRange startTable;
     DocRange endTable;
     const bool startIn = CpIsWithinKnot(doc, source.start, kTableKnot, &startTable);
     const bool endIn = CpIsWithinKnot(doc, source.limit - 1, kTableKnot, &endTable);
+    DocRange list;
+    if (!startIn && !endIn && CpIsWithinKnot(doc, source.start, kListKnot, &list) &&
+        source.start > list.start && source.limit <= list.limit)
+        return copyListPart(dest, source, list);
     if (!startIn && !endIn)
         return appendCopy(dest, doc, source.start, source.limit);
     if (startIn && endIn && startTable.start == endTable.start)
@@ -171,10 +349,22 @@ QByteArray tiffOf(const PictureEntry& picture, int16_t scale) {
 
 // Every flavour the clipboard document gives, in one set; empty when none
 // has data.
-std::unique_ptr<QMimeData> flavoursOf(KorvelDoc* clip, int16_t scale, const CopyFlavours&) {
+std::unique_ptr<QMimeData> flavoursOf(KorvelDoc* clip, int16_t scale,
+                                      const CopyFlavours& flavours) {
     auto mime = std::make_unique<QMimeData>();
     if (clip->clipContent == kClipText) {
-        const DocRange main{clip, KnotLimitCp(clip, 0), uint32_t(clip->userLength - 1)};
+        const auto last = uint32_t(clip->userLength - 1);
+        const DocRange main{clip, KnotLimitCp(clip, 0), last};
+        if (flavours.offerRtf) {
+            const QByteArray rtf = ExportRtfFlavour(main);
+            if (!rtf.isEmpty())
+                mime->setData(QString::fromLatin1(kRtfMimeType), rtf);
+        }
+        if (flavours.offerRtf && flavours.offerHtml) {
+            const auto rich = ExportAttributedText({clip, 0, last}, false, nullptr, 1.0);
+            if (!rich->isEmpty())
+                mime->setHtml(rich->toHtml());
+        }
         if (const std::optional<QString> text = ExtractPlainText(main, true))
             mime->setText(*text);
     } else if (!clip->pictures.empty()) {
@@ -209,7 +399,8 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
     KorvelDoc* clip = g_clipboardDoc.get();
     CurrentPane(clip)->granularity = pane->granularity;
     const uint32_t selStart = uint32_t(std::max(pane->selStart, 0));
-    const uint32_t selLimit = uint32_t(std::max(pane->selLimit, pane->selStart));
+    const uint32_t selLimit = std::min(uint32_t(std::max({pane->selLimit, pane->selStart, 0})),
+                                       uint32_t(doc->userLength));
     KnotRecord picture;
     FetchKnot(doc, selStart, &picture, kPictureKnot);
     if (selLimit == selStart + 1 && KnotFound(picture) && picture.range.start == selStart) {
@@ -223,9 +414,15 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
     if (selLimit <= selStart)
         return false;
     const DocRange source{doc, sourceStart(doc, pane, selStart, selLimit), selLimit};
-    if (source.limit <= source.start)
+    if (source.limit <= source.start || !copyChapterName(doc, source.start, &dest))
         return false;
-    if (!copyChapterName(doc, source.start, &dest) || !copyRange(&dest, source))
+    DocRange table;
+    const bool cells = pane->granularity == kCellGranularity &&
+                       pane->cellSelStart < pane->cellSelLimit && !IsNone(pane->cellSelLimit) &&
+                       CpIsWithinKnot(doc, source.start, kTableKnot, &table);
+    if (cells ? !copyCellBlock(&dest, doc, table, rowsOf(doc, table), pane->cellSelStart,
+                               pane->cellSelLimit - pane->cellSelStart)
+              : !copyRange(&dest, source))
         return false;
     clip->clipContent = kClipText;
     return true;

@@ -20,13 +20,6 @@ struct ExtractContext {
     bool withAffixes = false;
 };
 
-uint32_t tableCpAtOrAfter(KorvelDoc* doc, uint32_t cp) {
-    const MKArrayCP& starts = *doc->tableStarts;
-    const uint64_t index = FirstIndexAtOrAfter(starts, cp);
-    return index < starts.count() ? static_cast<uint32_t>(starts.cpAtIndex(index))
-                                  : static_cast<uint32_t>(doc->totalLength);
-}
-
 void appendAffix(QString* out, const AffixText& affix) {
     const uint16_t count = std::min<uint16_t>(affix.count, 4);
     out->append(QStringView(affix.units, count));
@@ -77,7 +70,7 @@ bool takeTable(DocRange& piece, Pane* pane, ExtractContext* state) {
     KorvelDoc* doc = piece.doc;
     DocRange table;
     const bool inTable = CpIsWithinKnot(doc, piece.start, kTableKnot, &table);
-    const uint32_t following = tableCpAtOrAfter(doc, inTable ? table.limit : piece.start);
+    const uint32_t following = NextTableCp(doc, inTable ? table.limit : piece.start);
     if (inTable && IsTabbedTable(table)) {
         state->nextTableCp = kNone;
         appendTabbedTable(table, pane, state);
@@ -156,7 +149,7 @@ std::optional<QString> ExtractPlainText(const DocRange& range, bool withAffixes)
     if (!doc || range.limit <= range.start)
         return std::nullopt;
     ExtractContext state;
-    state.nextTableCp = tableCpAtOrAfter(doc, range.start);
+    state.nextTableCp = NextTableCp(doc, range.start);
     state.withAffixes = withAffixes;
     walk(range, CurrentPane(doc), &state);
     if (state.result.isEmpty())
@@ -186,4 +179,11 @@ bool IsTabbedTable(const DocRange& table) {
             return false;
         rowStart = row.range.limit;
     }
+}
+
+uint32_t NextTableCp(KorvelDoc* doc, uint32_t cp) {
+    const MKArrayCP& starts = *doc->tableStarts;
+    const uint64_t index = FirstIndexAtOrAfter(starts, cp);
+    return index < starts.count() ? static_cast<uint32_t>(starts.cpAtIndex(index))
+                                  : static_cast<uint32_t>(doc->totalLength);
 }

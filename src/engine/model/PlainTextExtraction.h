@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 // The visible text of the range; with `withAffixes`, each paragraph's
@@ -20,3 +21,6 @@ std::optional<QString> ExtractPlainText(const DocRange& range, bool withAffixes)
 
 // Whether every cell of the table knot at `table` holds a single paragraph.
 bool IsTabbedTable(const DocRange& table);
+
+// The begin cp of the first table at or after cp; totalLength when none.
+uint32_t NextTableCp(KorvelDoc* doc, uint32_t cp);

@@ -76,8 +76,8 @@ DocComposer& DocComposer::link(const QString& target, const QString& shown) {
     return marker(kLinkKnot, kLastKink, kMarker0);
 }
 
-DocComposer& DocComposer::table(const std::vector<QStringList>& rows) {
-    marker(kTableKnot, kFirstKink, kMarker0, QStringLiteral("<prop>3</prop>"));
+DocComposer& DocComposer::table(const std::vector<QStringList>& rows, int record) {
+    marker(kTableKnot, kFirstKink, kMarker0, QStringLiteral("<prop>%1</prop>").arg(record));
     for (const QStringList& row : rows) {
         marker(kRowKnot, kFirstKink, kMarker0);
         for (qsizetype c = 0; c < row.size(); ++c)

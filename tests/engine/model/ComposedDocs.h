@@ -36,8 +36,9 @@ public:
 
     // Common pieces.
     DocComposer& link(const QString& target, const QString& shown);
-    // A table of one-paragraph-or-more cells ("\n" inside a cell splits it).
-    DocComposer& table(const std::vector<QStringList>& rows);
+    // A table of one-paragraph-or-more cells ("\n" inside a cell splits it)
+    // with the table record at `record` (the sound document's by default).
+    DocComposer& table(const std::vector<QStringList>& rows, int record = 3);
 
     NativeDocParts parts() const;
 

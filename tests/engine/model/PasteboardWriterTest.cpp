@@ -1,6 +1,7 @@
 #include "ComposedDocs.h"
 
 #include "ClipboardDocument.h"
+#include "DocInvariants.h"
 #include "EngineSetUp.h"
 #include "KnotTypes.h"
 #include "Knots.h"
@@ -14,6 +15,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -156,6 +159,7 @@ TEST_F(Pasteboard, APartOfATableGoesCellByCell) {
     // From the middle of "cd" to the middle of "ef".
     select(doc.get(), table + 6, table + 10);
     ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {}));
+    EXPECT_EQ(DocumentFault(g_clipboardDoc.get()), "");
     EXPECT_EQ(g_clipboardDoc->tableStarts->count(), 0u);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("d\ne"));
 }
@@ -202,6 +206,171 @@ TEST_F(Pasteboard, CopyingToAnotherPasteboardKeepsTheClipboardDocument) {
     select(doc.get(), kMainStart, kMainStart);
     EXPECT_FALSE(CopySelectionToPasteboard(doc.get(), QClipboard::Clipboard, {}));
     EXPECT_EQ(g_clipboardDoc.get(), before);
+}
+
+TEST_F(Pasteboard, RichFlavoursOnlyWhenSwitchedOn) {
+    DocComposer composer;
+    composer.text(QStringLiteral("one {two}\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    const QString plain = QString::fromLatin1(kPlainTextMimeType);
+    const QString rtf = QString::fromLatin1(kRtfMimeType);
+    const QString html = QString::fromLatin1(kHtmlMimeType);
+    const struct {
+        CopyFlavours flavours;
+        QStringList formats;
+    } cases[] = {
+        {{false, false}, {plain}},
+        {{false, true}, {plain}},
+        {{true, false}, {rtf, plain}},
+        {{true, true}, {rtf, html, plain}},
+    };
+    for (const auto& c : cases) {
+        select(doc.get(), kMainStart, kMainStart + 10);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), c.flavours));
+        const QMimeData* mime = clipboard();
+        ASSERT_TRUE(mime);
+        EXPECT_EQ(mime->formats(), c.formats) << c.flavours.offerRtf << c.flavours.offerHtml;
+        EXPECT_EQ(mime->text(), QStringLiteral("one {two}\n"));
+        if (c.flavours.offerRtf) {
+            EXPECT_TRUE(mime->data(rtf).startsWith("{\\rtf1"));
+            EXPECT_TRUE(mime->data(rtf).contains("one \\{two\\}"));
+        }
+        if (c.formats.contains(html)) {
+            EXPECT_TRUE(mime->html().contains(QStringLiteral("one {two}")));
+        }
+    }
+}
+
+// Where a selection inside a table starts and ends, and the table the
+// clipboard document gets.
+TEST_F(Pasteboard, PartsOfATableKeepTheStructureTheyCover) {
+    const struct {
+        const char* name;
+        std::vector<QStringList> rows;
+        uint32_t start; // from the table's begin marker
+        uint32_t limit;
+        uint32_t rows_;
+        uint32_t cells; // in the first row
+        std::vector<int32_t> widths;
+        const char* text;
+        // A block of cells selected by columns, [first, limit); none for text.
+        std::pair<uint32_t, uint32_t> columns{kNone, kNone};
+    } cases[] = {
+        {"three cells of one row",
+         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+         4,
+         9,
+         1,
+         3,
+         {2, 3, 4, 0},
+         "b\tc\td\n"},
+        {"the last two rows",
+         {{QStringLiteral("a"), QStringLiteral("b")},
+          {QStringLiteral("c"), QStringLiteral("d")},
+          {QStringLiteral("e"), QStringLiteral("f")}},
+         6,
+         15,
+         2,
+         2,
+         {1, 2, 3, 4},
+         "c\td\ne\tf\n"},
+        {"columns two and three of every row",
+         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+          {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}},
+         4,
+         5,
+         2,
+         2,
+         {2, 3, 0, 0},
+         "b\tc\ne\tf\n",
+         {1, 3}},
+    };
+    for (const auto& c : cases) {
+        DocComposer composer;
+        const int record = composer.record(QStringLiteral(
+            "<prop type=\"table\"><cols>4</cols><c1>12700</c1><c2>25400</c2><c3>38100</c3>"
+            "<c4>50800</c4></prop>"));
+        composer.text(QStringLiteral("x\n"));
+        const uint32_t table = composer.cp();
+        composer.table(c.rows, record).text(QStringLiteral("y\n"));
+        KorvelDocPtr doc = read(composer);
+        ASSERT_TRUE(doc) << c.name;
+        select(doc.get(), table + c.start, table + c.limit);
+        Pane* pane = CurrentPane(doc.get());
+        if (!IsNone(c.columns.first)) {
+            pane->granularity = 1;
+            pane->cellSelStart = c.columns.first;
+            pane->cellSelLimit = c.columns.second;
+        }
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {})) << c.name;
+        KorvelDoc* clip = g_clipboardDoc.get();
+        EXPECT_EQ(DocumentFault(clip), "") << c.name;
+        ASSERT_EQ(clip->tableStarts->count(), 1u) << c.name;
+        const auto copied = uint32_t(clip->tableStarts->cpAtIndex(0));
+        KnotRecord knot;
+        FetchKnot(clip, copied, &knot, kTableKnot);
+        ASSERT_TRUE(KnotFound(knot)) << c.name;
+        const PropertyRecord* stored = PropertiesAt(clip, knot.entry.propIndex);
+        ASSERT_TRUE(stored) << c.name;
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_EQ(stored->body.table.widths[i], c.widths[i] * 12700) << c.name << " " << i;
+        uint32_t rows = 0;
+        KnotRecord row;
+        for (uint32_t at = copied + 1; at + 1 < knot.range.limit; at = row.range.limit) {
+            FetchKnot(clip, at, &row, kRowKnot);
+            ASSERT_TRUE(KnotFound(row)) << c.name;
+            if (rows++ == 0) {
+                EXPECT_EQ(row.markerCount, c.cells + 1) << c.name;
+            }
+        }
+        EXPECT_EQ(rows, c.rows_) << c.name;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.text)) << c.name;
+    }
+}
+
+TEST_F(Pasteboard, WholeParagraphsOfAListStayAList) {
+    DocComposer composer;
+    const int list = composer.record(
+        QStringLiteral("<prop type=\"list\"><levels>1</levels><mark type=\"bullet\"/></prop>"));
+    composer.marker(kListKnot, kFirstKink, kMarker0, QStringLiteral("<prop>%1</prop>").arg(list));
+    const uint32_t first = composer.cp();
+    composer.text(QStringLiteral("one\ntwo\n"));
+    const uint32_t end = composer.cp();
+    composer.marker(kListKnot, kLastKink, kMarker1).text(QStringLiteral("after\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    const PropertyRecord* source = PropertiesAt(doc.get(), uint32_t(list));
+    ASSERT_TRUE(source);
+    const struct {
+        const char* name;
+        uint32_t start;
+        uint32_t limit;
+        bool list;
+        const char* text;
+    } cases[] = {
+        {"both paragraphs", first, end, true, "one\ntwo\n"},
+        {"through the list's end", first, end + 1, true, "one\ntwo\n"},
+        {"the second paragraph", first + 4, end, true, "two\n"},
+        {"from the middle of a paragraph", first + 1, end, false, "ne\ntwo\n"},
+    };
+    for (const auto& c : cases) {
+        select(doc.get(), c.start, c.limit);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {})) << c.name;
+        KorvelDoc* clip = g_clipboardDoc.get();
+        EXPECT_EQ(DocumentFault(clip), "") << c.name;
+        ASSERT_EQ(clip->listStarts->count(), c.list ? 1u : 0u) << c.name;
+        if (c.list) {
+            KnotRecord knot;
+            FetchKnot(clip, uint32_t(clip->listStarts->cpAtIndex(0)), &knot, kListKnot);
+            ASSERT_TRUE(KnotFound(knot)) << c.name;
+            const PropertyRecord* copied = PropertiesAt(clip, knot.entry.propIndex);
+            ASSERT_TRUE(copied) << c.name;
+            EXPECT_EQ(std::memcmp(&copied->body.list, &source->body.list, sizeof(ListBody)), 0)
+                << c.name;
+        }
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.text)) << c.name;
+    }
 }
 
 } // namespace
