@@ -9,6 +9,7 @@
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
+#include "TableDocs.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,69 @@ TEST_F(ParagraphBordersTest, BetweenDrawsOnlyOnTheTopOfFollowingParagraphs) {
     EXPECT_EQ(secondDisplay.top, kEdgeInner);
     EXPECT_EQ(first.leftX, 0.0f);
     EXPECT_EQ(second.rightEdge, 190.0f);
+}
+
+namespace {
+
+// Paragraphs with the same Box border inside table cells: "one" and "two"
+// share the first cell, "x" fills the second.
+class CellBordersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_table = MakeTableDoc({{QStringLiteral("one\ntwo"), QStringLiteral("x")},
+                                {QStringLiteral("y"), QStringLiteral("z")}});
+        ASSERT_TRUE(m_table.doc);
+        ASSERT_TRUE(SetupPane(m_table.doc.get(), nullptr, kMainPane, 0));
+        m_pane = &m_table.doc->panes[m_table.doc->paneCount - 1];
+        m_one = m_table.rowStarts[0] + 1;
+        m_two = m_one + 4;
+        m_x = m_table.cellEnds[0][0] + 1;
+        for (const int32_t cp : {m_one, m_two, m_x}) {
+            boxParagraphAt(cp);
+        }
+    }
+    // A paragraph takes its record from the run at its last unit, which for
+    // the last paragraph of a cell is the cell's closing marker.
+    void boxParagraphAt(int32_t cp) {
+        KorvelDoc* doc = m_table.doc.get();
+        DocRange range;
+        PropertyRecord record;
+        FetchParaProps(doc, m_pane, uint32_t(cp), &range, &record);
+        record.body.para.border.btype = kBorderBox;
+        record.body.para.border.bwidth = kPoint;
+        record.body.para.border.color = kBlackKolor;
+        const uint32_t index = IndexForProperties(doc, record);
+        ASSERT_FALSE(IsNone(index));
+        ASSERT_FALSE(IsNone(
+            SplitRuns(DocRange{doc, range.limit - 1, range.limit}, nullptr, true, nullptr, index)));
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+        doc->paraPropsCache = {};
+    }
+    // The rows (index, count) of the line that holds the whole paragraph at cp.
+    std::pair<uint32_t, uint32_t> rowsAt(int32_t cp) {
+        DocRange paragraph;
+        PropertyRecord record;
+        FetchParaProps(m_table.doc.get(), m_pane, uint32_t(cp), &paragraph, &record);
+        BorderEdges edges{};
+        GetParagraphBorderEdges(m_table.doc.get(), m_pane, paragraph, record.body.para, cp,
+                                int32_t(paragraph.limit), 0, m_table.tableLimit + 10, &edges);
+        return {edges.rowIndex, edges.rowCount};
+    }
+
+    TableDoc m_table;
+    Pane* m_pane = nullptr;
+    int32_t m_one = 0;
+    int32_t m_two = 0;
+    int32_t m_x = 0;
+};
+
+} // namespace
+
+TEST_F(CellBordersTest, ACellBoundsTheGroupOfItsParagraphs) {
+    const std::pair<uint32_t, uint32_t> opens{0, 2};
+    const std::pair<uint32_t, uint32_t> closes{1, 2};
+    const std::pair<uint32_t, uint32_t> alone{0, 1};
+    EXPECT_EQ(rowsAt(m_one), opens);
+    EXPECT_EQ(rowsAt(m_two), closes);
+    EXPECT_EQ(rowsAt(m_x), alone);
 }
