@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPalette>
+
 #include <cmath>
 
 namespace {
@@ -214,4 +217,21 @@ TEST_F(DividerLineTest, ASelectedDividerIsDrawnOverTheHighlight) {
     const QImage image = draw(1.0);
     EXPECT_LT(qRed(image.pixel(100, 20)), 150);
     EXPECT_TRUE(IsColor(image, 100, 15, qRgb(192, 192, 192)));
+}
+
+TEST_F(DividerLineTest, ABlackDividerTakesTheSystemTextColourInDarkMode) {
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Text, QColor(200, 30, 30));
+    QApplication::setPalette(dark);
+    const struct {
+        uint8_t darkAdjust;
+        QRgb color;
+    } cases[] = {{0, qRgb(0, 0, 0)}, {1, qRgb(200, 30, 30)}};
+    for (const auto& c : cases) {
+        m_line.darkAdjust = c.darkAdjust;
+        // The pyramid's 4-point rule covers y 18.25 to 22.25.
+        EXPECT_TRUE(IsColor(draw(1.0), 160, 20, c.color)) << int(c.darkAdjust);
+    }
+    QApplication::setPalette(saved);
 }

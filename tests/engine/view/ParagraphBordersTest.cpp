@@ -6,12 +6,16 @@
 #include "EngineDocs.h"
 #include "FormattedLine.h"
 #include "LineDrawing.h"
+#include "MKKernel.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
 #include "TableDocs.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPalette>
 
 #include <cmath>
 
@@ -213,4 +217,40 @@ TEST_F(CellBordersTest, ACellBoundsTheGroupOfItsParagraphs) {
     EXPECT_EQ(rowsAt(m_one), opens);
     EXPECT_EQ(rowsAt(m_two), closes);
     EXPECT_EQ(rowsAt(m_x), alone);
+}
+
+TEST_F(ParagraphBordersTest, ABackgroundWithoutABorderFillsTheParagraph) {
+    const QPalette saved = QApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::Base, QColor(0, 0, 128));
+    QApplication::setPalette(palette);
+    const struct {
+        bool dark;
+        Kolor back;
+        QRgb drawn;
+    } cases[] = {
+        {false, MakeKolor(255, 0, 0), qRgb(255, 0, 0)},
+        {false, MakeKolor(255, 255, 255), qRgb(255, 255, 255)},
+        {true, MakeKolor(255, 255, 255), qRgb(0, 0, 128)}, // the system text background
+        {true, MakeKolor(255, 0, 0), qRgb(255, 0, 0)},
+    };
+    const bool wasDark = g_darkMode;
+    for (const auto& c : cases) {
+        DocRange range;
+        PropertyRecord record;
+        FetchParaProps(m_doc.get(), m_pane, uint32_t(kFirst), &range, &record);
+        record.body.para.border.btype = kBorderNone;
+        record.body.para.border.back = c.back;
+        ASSERT_TRUE(ApplyPropsToRange(range, record));
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+        g_darkMode = c.dark;
+        FormattedLine line = format(kFirst);
+        g_darkMode = wasDark;
+        EXPECT_TRUE(line.hasBorder);
+        Canvas canvas(220, 40, 1.0);
+        canvas.painter->fillRect(QRectF(0, 0, 220, 40), Qt::green);
+        DrawFormattedLine(*canvas.painter, line, kNoKolor, 0, QRectF(0, 10, 220, line.height), {});
+        EXPECT_TRUE(IsColor(canvas.done(), 150, 12, c.drawn)) << c.dark << " " << c.back;
+    }
+    QApplication::setPalette(saved);
 }
