@@ -84,7 +84,9 @@ void drawBandStyle(QPainter& painter, const BorderDrawParams& params, uint32_t l
 // edge to the inner colour where it meets the rectangle.
 void drawGradient(QPainter& painter, const BorderDrawParams& params, uint32_t lineSides,
                   const QRectF& r) {
-    fillBackground(painter, params.backColor, r);
+    if (IsKolorColor(params.backColor)) {
+        painter.fillRect(r, ColorFromKolor(params.backColor));
+    }
     const float t = params.thickness > 0 ? params.thickness : 1.0f;
     const qreal left = r.left();
     const qreal top = r.top();
