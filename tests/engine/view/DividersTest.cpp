@@ -8,11 +8,9 @@
 #include "LineDrawing.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "ScopedPalette.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QPalette>
 
 #include <cmath>
 
@@ -220,10 +218,7 @@ TEST_F(DividerLineTest, ASelectedDividerIsDrawnOverTheHighlight) {
 }
 
 TEST_F(DividerLineTest, ABlackDividerTakesTheSystemTextColourInDarkMode) {
-    const QPalette saved = QApplication::palette();
-    QPalette dark = saved;
-    dark.setColor(QPalette::Text, QColor(200, 30, 30));
-    QApplication::setPalette(dark);
+    const ScopedPaletteColor text(QPalette::Text, QColor(200, 30, 30));
     const struct {
         uint8_t darkAdjust;
         QRgb color;
@@ -233,5 +228,4 @@ TEST_F(DividerLineTest, ABlackDividerTakesTheSystemTextColourInDarkMode) {
         // The pyramid's 4-point rule covers y 18.25 to 22.25.
         EXPECT_TRUE(IsColor(draw(1.0), 160, 20, c.color)) << int(c.darkAdjust);
     }
-    QApplication::setPalette(saved);
 }

@@ -10,12 +10,10 @@
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
+#include "ScopedPalette.h"
 #include "TableDocs.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QPalette>
 
 #include <cmath>
 
@@ -220,10 +218,7 @@ TEST_F(CellBordersTest, ACellBoundsTheGroupOfItsParagraphs) {
 }
 
 TEST_F(ParagraphBordersTest, ABackgroundWithoutABorderFillsTheParagraph) {
-    const QPalette saved = QApplication::palette();
-    QPalette palette = saved;
-    palette.setColor(QPalette::Base, QColor(0, 0, 128));
-    QApplication::setPalette(palette);
+    const ScopedPaletteColor base(QPalette::Base, QColor(0, 0, 128));
     const struct {
         bool dark;
         Kolor back;
@@ -252,5 +247,4 @@ TEST_F(ParagraphBordersTest, ABackgroundWithoutABorderFillsTheParagraph) {
         DrawFormattedLine(*canvas.painter, line, kNoKolor, 0, QRectF(0, 10, 220, line.height), {});
         EXPECT_TRUE(IsColor(canvas.done(), 150, 12, c.drawn)) << c.dark << " " << c.back;
     }
-    QApplication::setPalette(saved);
 }
