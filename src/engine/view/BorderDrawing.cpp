@@ -15,6 +15,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -25,6 +26,20 @@ constexpr float kLeastLineWidth = 0.5f;
 int32_t roundUpToWholePoints(int32_t emu) {
     const int32_t points = emu / kEmuPerWholePoint + (emu % kEmuPerWholePoint > 0 ? 1 : 0);
     return points * kEmuPerWholePoint;
+}
+
+// The rectangle's four edges, and which of the four sides a mask holds.
+std::array<qreal, 4> edgesOf(const QRectF& r) {
+    return {r.left(), r.top(), r.right(), r.bottom()};
+}
+std::array<bool, 4> sidesIn(uint32_t sides) {
+    return {(sides & kSideLeft) != 0, (sides & kSideRight) != 0, (sides & kSideTop) != 0,
+            (sides & kSideBottom) != 0};
+}
+
+// A band of no thickness is drawn one point thick.
+float bandThickness(const BorderDrawParams& params) {
+    return params.thickness > 0 ? params.thickness : 1.0f;
 }
 
 void fillBackground(QPainter& painter, Kolor color, const QRectF& rect) {
@@ -59,7 +74,7 @@ void drawSimpleLine(QPainter& painter, const BorderDrawParams& params, const QPa
 // only the drawn sides.
 void drawBandStyle(QPainter& painter, const BorderDrawParams& params, uint32_t lineSides,
                    const QRectF& r) {
-    const float t = params.thickness > 0 ? params.thickness : 1.0f;
+    const float t = bandThickness(params);
     const auto path = [&](bool closed) {
         return params.style == kBorderDrawSerrated ? SerrationsPath(t, lineSides, closed, r)
                                                    : ScallopsPath(t, lineSides, closed, r);
@@ -84,16 +99,12 @@ void drawBandStyle(QPainter& painter, const BorderDrawParams& params, uint32_t l
 // edge to the inner colour where it meets the rectangle.
 void drawGradient(QPainter& painter, const BorderDrawParams& params, uint32_t lineSides,
                   const QRectF& r) {
-    fillBackground(painter, params.backColor, r);
-    const float t = params.thickness > 0 ? params.thickness : 1.0f;
-    const qreal left = r.left();
-    const qreal top = r.top();
-    const qreal right = r.right();
-    const qreal bottom = r.bottom();
-    const bool hasLeft = lineSides & kSideLeft;
-    const bool hasRight = lineSides & kSideRight;
-    const bool hasTop = lineSides & kSideTop;
-    const bool hasBottom = lineSides & kSideBottom;
+    if (IsKolorColor(params.backColor)) {
+        painter.fillRect(r, ColorFromKolor(params.backColor));
+    }
+    const float t = bandThickness(params);
+    const auto [left, top, right, bottom] = edgesOf(r);
+    const auto [hasLeft, hasRight, hasTop, hasBottom] = sidesIn(lineSides);
     const QColor outer = ColorFromKolor(params.lineColor);
     const QColor inner = ColorFromKolor(params.innerColor);
     painter.setPen(Qt::NoPen);
@@ -244,14 +255,8 @@ QPainterPath SimpleBorderPath(const BorderDrawParams& params, uint32_t lineSides
         path.addRect(r.adjusted(-w / 2, -w / 2, w / 2, w / 2));
         return path;
     }
-    const qreal left = r.left();
-    const qreal top = r.top();
-    const qreal right = r.right();
-    const qreal bottom = r.bottom();
-    const bool hasLeft = lineSides & kSideLeft;
-    const bool hasRight = lineSides & kSideRight;
-    const bool hasTop = lineSides & kSideTop;
-    const bool hasBottom = lineSides & kSideBottom;
+    const auto [left, top, right, bottom] = edgesOf(r);
+    const auto [hasLeft, hasRight, hasTop, hasBottom] = sidesIn(lineSides);
     const bool rightOuter = lineSides & kSideRightOuter;
     const bool bottomOuter = lineSides & kSideBottomOuter;
     const bool noLeft = params.noLeftLine && params.kind14;

@@ -11,6 +11,7 @@
 #include "InvisibleChars.h"
 #include "KorvelDoc.h"
 #include "LineMarks.h"
+#include "PainterStateGuard.h"
 #include "Pane.h"
 #include "PictureDrawing.h"
 #include "Properties.h"
@@ -27,20 +28,6 @@ namespace {
 
 const QColor kFindBandColor(192, 192, 192);
 constexpr Kolor kOpaqueWhite = 0x64FFFFFF;
-
-class ClipGuard {
-public:
-    ClipGuard(QPainter& painter, const QRectF& clip) : m_painter(painter) {
-        m_painter.save();
-        m_painter.setClipRect(clip, Qt::IntersectClip);
-    }
-    ~ClipGuard() { m_painter.restore(); }
-    ClipGuard(const ClipGuard&) = delete;
-    ClipGuard& operator=(const ClipGuard&) = delete;
-
-private:
-    QPainter& m_painter;
-};
 
 void drawRuns(QPainter& painter, FormattedLine& line, const QRectF& plainBox,
               const QRectF& contentBox) {
@@ -173,7 +160,8 @@ void DrawFormattedLine(QPainter& painter, FormattedLine& line, Kolor backColor, 
             return;
         }
     }
-    const ClipGuard guard(painter, clip);
+    const PainterStateGuard guard(painter);
+    painter.setClipRect(clip, Qt::IntersectClip);
     if (line.objectKind == kLineObjectNone) {
         drawRuns(painter, line, plainBox, contentBox);
     } else if (line.objectKind == kLineObjectDivider) {

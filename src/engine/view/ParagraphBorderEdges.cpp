@@ -10,6 +10,7 @@
 #include "Knots.h"
 #include "KorvelDoc.h"
 #include "Properties.h"
+#include "Tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,13 +26,11 @@ struct CellBounds {
 };
 
 std::optional<CellBounds> cellAt(KorvelDoc* doc, uint32_t cp) {
+    KnotRecord table;
     KnotRecord row;
-    FetchKnot(doc, cp, &row, kRowKnot);
-    if (!KnotFound(row) || row.markerCount < 2) {
+    if (!FetchTable(doc, static_cast<int32_t>(cp), &table, &row, nullptr) || row.markerCount < 2) {
         return std::nullopt;
     }
-    KnotRecord table;
-    FetchKnot(doc, cp, &table, kTableKnot);
     const uint32_t count = std::min(row.markerCount, kMaxKnotMarkers);
     for (uint32_t k = 1; k < count; ++k) {
         if (row.markers[k] < cp) {

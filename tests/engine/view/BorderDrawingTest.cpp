@@ -352,3 +352,35 @@ TEST(BorderDrawingTest, Row1BoxBetweenRowsCarryTheBandOnPastTheirSides) {
     EXPECT_EQ(lines, QList<QLineF>{QLineF(9, 9.5, 51, 9.5)});
     EXPECT_EQ(back, QRectF(9, 10, 42, 20));
 }
+
+TEST(BorderDrawingTest, Row1BoxBetweenDoubleLinesRunOnAcrossTheBand) {
+    BorderDrawParams params;
+    params.style = kBorderDrawDouble;
+    params.width = 1;
+    params.kind14 = 1;
+    const QRectF r(10, 10, 40, 20);
+    const struct {
+        uint32_t code;
+        uint8_t noLeft, noRight;
+        QList<QLineF> lines;
+        QRectF back;
+    } cases[] = {
+        {3, 1, 1, {QLineF(7, 9.5, 53, 9.5), QLineF(7, 7.5, 53, 7.5)}, QRectF(7, 7, 46, 23)},
+        {3, 0, 1, {QLineF(10, 9.5, 53, 9.5), QLineF(10, 7.5, 53, 7.5)}, QRectF(10, 7, 43, 23)},
+        // Code 9 runs on only to the right.
+        {9,
+         1,
+         1,
+         {QLineF(9.5, 30, 9.5, 9.5), QLineF(9.5, 9.5, 53, 9.5), QLineF(7, 7.5, 8, 7.5),
+          QLineF(9, 7.5, 53, 7.5), QLineF(7.5, 9, 7.5, 30)},
+         QRectF(7, 7, 46, 23)},
+    };
+    for (const auto& c : cases) {
+        params.junction = c.code;
+        params.noLeftLine = c.noLeft;
+        params.noRightLine = c.noRight;
+        QRectF back;
+        EXPECT_EQ(segmentsOf(DoubleBorderPath(params, r, &back)), c.lines) << c.code;
+        EXPECT_EQ(back, c.back) << c.code;
+    }
+}

@@ -8,6 +8,7 @@
 #include "LineDrawing.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "ScopedPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,17 @@ TEST_F(DividerLineTest, ASelectedDividerIsDrawnOverTheHighlight) {
     const QImage image = draw(1.0);
     EXPECT_LT(qRed(image.pixel(100, 20)), 150);
     EXPECT_TRUE(IsColor(image, 100, 15, qRgb(192, 192, 192)));
+}
+
+TEST_F(DividerLineTest, ABlackDividerTakesTheSystemTextColourInDarkMode) {
+    const ScopedPaletteColor text(QPalette::Text, QColor(200, 30, 30));
+    const struct {
+        uint8_t darkAdjust;
+        QRgb color;
+    } cases[] = {{0, qRgb(0, 0, 0)}, {1, qRgb(200, 30, 30)}};
+    for (const auto& c : cases) {
+        m_line.darkAdjust = c.darkAdjust;
+        // The pyramid's 4-point rule covers y 18.25 to 22.25.
+        EXPECT_TRUE(IsColor(draw(1.0), 160, 20, c.color)) << int(c.darkAdjust);
+    }
 }

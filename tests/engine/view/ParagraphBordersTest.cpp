@@ -6,9 +6,12 @@
 #include "EngineDocs.h"
 #include "FormattedLine.h"
 #include "LineDrawing.h"
+#include "MKKernel.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
+#include "ScopedPalette.h"
+#include "TableDocs.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +150,101 @@ TEST_F(ParagraphBordersTest, BetweenDrawsOnlyOnTheTopOfFollowingParagraphs) {
     EXPECT_EQ(secondDisplay.top, kEdgeInner);
     EXPECT_EQ(first.leftX, 0.0f);
     EXPECT_EQ(second.rightEdge, 190.0f);
+}
+
+namespace {
+
+// Paragraphs with the same Box border inside table cells: "one" and "two"
+// share the first cell, "x" fills the second.
+class CellBordersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_table = MakeTableDoc({{QStringLiteral("one\ntwo"), QStringLiteral("x")},
+                                {QStringLiteral("y"), QStringLiteral("z")}});
+        ASSERT_TRUE(m_table.doc);
+        ASSERT_TRUE(SetupPane(m_table.doc.get(), nullptr, kMainPane, 0));
+        m_pane = &m_table.doc->panes[m_table.doc->paneCount - 1];
+        m_one = m_table.rowStarts[0] + 1;
+        m_two = m_one + 4;
+        m_x = m_table.cellEnds[0][0] + 1;
+        for (const int32_t cp : {m_one, m_two, m_x}) {
+            boxParagraphAt(cp);
+        }
+    }
+    // A paragraph takes its record from the run at its last unit, which for
+    // the last paragraph of a cell is the cell's closing marker.
+    void boxParagraphAt(int32_t cp) {
+        KorvelDoc* doc = m_table.doc.get();
+        DocRange range;
+        PropertyRecord record;
+        FetchParaProps(doc, m_pane, uint32_t(cp), &range, &record);
+        record.body.para.border.btype = kBorderBox;
+        record.body.para.border.bwidth = kPoint;
+        record.body.para.border.color = kBlackKolor;
+        const uint32_t index = IndexForProperties(doc, record);
+        ASSERT_FALSE(IsNone(index));
+        ASSERT_FALSE(IsNone(
+            SplitRuns(DocRange{doc, range.limit - 1, range.limit}, nullptr, true, nullptr, index)));
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+        doc->paraPropsCache = {};
+    }
+    // The rows (index, count) of the line that holds the whole paragraph at cp.
+    std::pair<uint32_t, uint32_t> rowsAt(int32_t cp) {
+        DocRange paragraph;
+        PropertyRecord record;
+        FetchParaProps(m_table.doc.get(), m_pane, uint32_t(cp), &paragraph, &record);
+        BorderEdges edges{};
+        GetParagraphBorderEdges(m_table.doc.get(), m_pane, paragraph, record.body.para, cp,
+                                int32_t(paragraph.limit), 0, m_table.tableLimit + 10, &edges);
+        return {edges.rowIndex, edges.rowCount};
+    }
+
+    TableDoc m_table;
+    Pane* m_pane = nullptr;
+    int32_t m_one = 0;
+    int32_t m_two = 0;
+    int32_t m_x = 0;
+};
+
+} // namespace
+
+TEST_F(CellBordersTest, ACellBoundsTheGroupOfItsParagraphs) {
+    const std::pair<uint32_t, uint32_t> opens{0, 2};
+    const std::pair<uint32_t, uint32_t> closes{1, 2};
+    const std::pair<uint32_t, uint32_t> alone{0, 1};
+    EXPECT_EQ(rowsAt(m_one), opens);
+    EXPECT_EQ(rowsAt(m_two), closes);
+    EXPECT_EQ(rowsAt(m_x), alone);
+}
+
+TEST_F(ParagraphBordersTest, ABackgroundWithoutABorderFillsTheParagraph) {
+    const ScopedPaletteColor base(QPalette::Base, QColor(0, 0, 128));
+    const struct {
+        bool dark;
+        Kolor back;
+        QRgb drawn;
+    } cases[] = {
+        {false, MakeKolor(255, 0, 0), qRgb(255, 0, 0)},
+        {false, MakeKolor(255, 255, 255), qRgb(255, 255, 255)},
+        {true, MakeKolor(255, 255, 255), qRgb(0, 0, 128)}, // the system text background
+        {true, MakeKolor(255, 0, 0), qRgb(255, 0, 0)},
+    };
+    const bool wasDark = g_darkMode;
+    for (const auto& c : cases) {
+        DocRange range;
+        PropertyRecord record;
+        FetchParaProps(m_doc.get(), m_pane, uint32_t(kFirst), &range, &record);
+        record.body.para.border.btype = kBorderNone;
+        record.body.para.border.back = c.back;
+        ASSERT_TRUE(ApplyPropsToRange(range, record));
+        m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
+        g_darkMode = c.dark;
+        FormattedLine line = format(kFirst);
+        g_darkMode = wasDark;
+        EXPECT_TRUE(line.hasBorder);
+        Canvas canvas(220, 40, 1.0);
+        canvas.painter->fillRect(QRectF(0, 0, 220, 40), Qt::green);
+        DrawFormattedLine(*canvas.painter, line, kNoKolor, 0, QRectF(0, 10, 220, line.height), {});
+        EXPECT_TRUE(IsColor(canvas.done(), 150, 12, c.drawn)) << c.dark << " " << c.back;
+    }
 }
