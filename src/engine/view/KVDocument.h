@@ -6,7 +6,11 @@
 
 #include "KVScrollTarget.h"
 #include "KorvelDoc.h"
+#include "PropertyRecord.h"
 
+#include <QFont>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QSizeF>
@@ -83,6 +87,29 @@ public:
     float maxDraftWidth(QObject* view) const;
     void scrollDraft(QWidget* view, int32_t position, int unit, bool vertical) override;
     int64_t lineCountForDelta(double delta, QWidget* view) override;
+
+    // Edit (KVDocumentEdit.cpp). The engine is read-only here: only the
+    // commands that serve lists, pictures, tables and the help font act.
+    // Makes `font` the Normal style's font and size; with `force` every run
+    // takes them, without only the runs in the old Normal font or size.
+    void setNormalFont(const QFont& font, bool force);
+    // The list record a type character asks for: "#" checks, "*" bullets
+    // "\u2022", "-" dashes, "1" numbers with "."; anything else an empty record.
+    PropertyRecord defaultPropsForListType(char16_t type) const;
+    // Makes the selection a list with `record`, or removes the list at the
+    // selection with none.
+    void insertList(const PropertyRecord* record);
+    void convertList() { insertList(nullptr); }
+    uint32_t pictureCount() const;
+    // Every picture's image; a null image where one did not load.
+    QList<QImage> pictures() const;
+    QImage pictureForIndex(uint32_t index) const;
+    uint32_t addPicture(const QImage& image);
+    void addAndInsertPicture(const QImage& image);
+    void insertPictureWithIndex(uint32_t index);
+    // Whether the selection start of the pane (the current one when null)
+    // lies in a table, with no object selected; `range` gets the table's.
+    bool isTableSelected(Pane* pane, DocRange* range) const;
 
 private:
     KVDocument() = default;

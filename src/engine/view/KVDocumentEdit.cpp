@@ -1,0 +1,145 @@
+// The editing commands of KVDocument that act in a read-only engine: the
+// Normal style's font, list records and lists, pictures and tables.
+#include "KVDocument.h"
+
+#include "FontNames.h"
+#include "Knots.h"
+#include "ListEditing.h"
+#include "LiveRanges.h"
+#include "MKArray.h"
+#include "MKStrings.h"
+#include "Pane.h"
+#include "Pictures.h"
+#include "Properties.h"
+#include "StyleUpdate.h"
+#include "Styles.h"
+
+#include <QThread>
+
+void KVDocument::setNormalFont(const QFont& font, bool force) {
+    KorvelDoc* doc = m_doc.get();
+    const uint16_t fontIndex = uint16_t(IndexOfFont(font.family()));
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    const uint16_t size = QuarterPointsForPointSize(points);
+
+    const StyleEntry normal = StyleEntryAt(doc, 0);
+    const PropertyRecord* ownSource = PropertiesAt(doc, normal.ownProps);
+    const PropertyRecord* chrSource = PropertiesAt(doc, normal.charProps);
+    if (!ownSource || !chrSource)
+        return;
+    const PropertyRecord own = *ownSource;
+    PropertyRecord chr = *chrSource;
+    const uint16_t oldFont = chr.body.chr.font;
+    const uint16_t oldSize = chr.body.chr.size;
+    chr.body.chr.font = fontIndex;
+    chr.body.chr.size = size;
+
+    StyleEntry entry = normal;
+    entry.copyState = kNoStyle;
+    if (entry.kind == kParaGroup && entry.next >= kStyleHeaderBase)
+        entry.next = 0;
+    const bool mainThread = QThread::currentThread() == thread();
+    if (mainThread)
+        OpenDeferral();
+    UpdateStyle(doc, 0, kParaGroup, entry, normal, own, chr);
+    if (mainThread)
+        UndeferDisplay();
+    RebuildStyleList(doc);
+
+    // Text in the old Normal font and size follows the new ones; with force
+    // every run does.
+    MKArray& table = *doc->properties;
+    for (uint64_t i = 0; i < table.count(); ++i) {
+        auto* record = static_cast<PropertyRecord*>(table.entryAtIndex(i));
+        if (record->group != kCharGroup)
+            continue;
+        if (force || record->body.chr.font == oldFont)
+            record->body.chr.font = fontIndex;
+        if (force || record->body.chr.size == oldSize)
+            record->body.chr.size = size;
+    }
+    doc->charPropsCache.index = kNone;
+}
+
+PropertyRecord KVDocument::defaultPropsForListType(char16_t type) const {
+    PropertyRecord record{};
+    const PropertyRecord* normal = IsNone(m_doc->normalListProps)
+                                       ? nullptr
+                                       : PropertiesAt(m_doc.get(), m_doc->normalListProps);
+    if (!normal || (type != u'#' && type != u'*' && type != u'-' && type != u'1')) {
+        record.group = kEmptyRecordGroup;
+        return record;
+    }
+    record = *normal;
+    ListMarker& first = record.body.list.mark[0];
+    first = ListMarker{};
+    switch (type) {
+    case u'#':
+        first.type = 2;
+        break;
+    case u'*':
+        first.type = 1;
+        first.prefix = 0x2022;
+        break;
+    case u'-':
+        first.type = 1;
+        first.prefix = u'-';
+        break;
+    default:
+        first.type = 3;
+        first.nof = 0;
+        first.suffix = u'.';
+        break;
+    }
+    return record;
+}
+
+void KVDocument::insertList(const PropertyRecord* record) {
+    documentWillChange();
+    if (record)
+        InsertList(m_doc.get(), record, true, true);
+    else
+        DeleteList(m_doc.get());
+    documentDidChange();
+}
+
+uint32_t KVDocument::pictureCount() const {
+    return uint32_t(m_doc->pictures.size());
+}
+
+QList<QImage> KVDocument::pictures() const {
+    QList<QImage> images;
+    for (const PictureEntry& entry : m_doc->pictures)
+        images.append(entry.image);
+    return images;
+}
+
+QImage KVDocument::pictureForIndex(uint32_t index) const {
+    return index < m_doc->pictures.size() ? m_doc->pictures[index].image : QImage();
+}
+
+uint32_t KVDocument::addPicture(const QImage& image) {
+    return StorePicture(m_doc.get(), image, guidString());
+}
+
+void KVDocument::addAndInsertPicture(const QImage& image) {
+    documentWillChange();
+    const uint32_t index = StorePicture(m_doc.get(), image, QString());
+    if (!IsNone(index))
+        InsertPictureWithIndex(m_doc.get(), index);
+    documentDidChange();
+}
+
+void KVDocument::insertPictureWithIndex(uint32_t index) {
+    documentWillChange();
+    InsertPictureWithIndex(m_doc.get(), index);
+    documentDidChange();
+}
+
+bool KVDocument::isTableSelected(Pane* pane, DocRange* range) const {
+    if (!pane)
+        pane = currentPane();
+    if (!IsNone(pane->selectedObject))
+        return false;
+    return CpIsWithinKnot(m_doc.get(), uint32_t(pane->selStart), kTableKnot, range);
+}
