@@ -296,6 +296,9 @@ TEST_F(HelpWindowTest, AFileShownAsHelpTakesThePreferenceDocumentsNormalRecords)
 }
 
 TEST_F(HelpWindowTest, TheOutlineTakesTheAppearancesOutlineBackground) {
+    // The kernel takes the appearance when it is first used; after that the
+    // colour changes only with the appearance.
+    MKKernel::sharedInstance();
     const QColor saved = g_outlineViewBackground;
     g_outlineViewBackground = QColor(30, 30, 30);
     MKKorvelHelpWC* help = open(0);
