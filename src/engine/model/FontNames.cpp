@@ -1,5 +1,7 @@
 #include "FontNames.h"
 
+#include "KorvelDoc.h"
+#include "Pane.h"
 #include "PropertyRecord.h"
 
 #include <QFontDatabase>
@@ -119,9 +121,22 @@ uint16_t QuarterPointsForPointSize(double points) {
         std::trunc(std::clamp(points, kMinCharPoints, kMaxCharPoints) * 4));
 }
 
-void SetDefaultFont(KorvelDoc*, PropertyRecord* chr) {
-    chr->body.chr.font = 0;
-    chr->body.chr.size = 48;
+void SetDefaultFont(KorvelDoc* doc, PropertyRecord* chr) {
+    const auto* source = doc && doc->paneCount > 0
+                             ? dynamic_cast<const DefaultFontSource*>(doc->panes[0].view)
+                             : nullptr;
+    if (!source) {
+        chr->body.chr.font = 0;
+        chr->body.chr.size = 48;
+        return;
+    }
+    const QFont font = source->defaultTextFont();
+    // The program's own fonts carry their size in pixels, one pixel a point.
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    const QString style = font.styleName();
+    chr->body.chr.font = static_cast<uint16_t>(
+        IndexOfFont(style.isEmpty() ? font.family() : font.family() + QLatin1Char(' ') + style));
+    chr->body.chr.size = QuarterPointsForPointSize(points);
 }
 
 void ResetFontNames() {

@@ -4,6 +4,7 @@
 // into the quarter points that character records hold.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -49,8 +50,17 @@ uint16_t FontIndexWithoutTrait(uint16_t font, FontTrait trait);
 // 4-2000 points, so that no size wraps the record's 16-bit field.
 uint16_t QuarterPointsForPointSize(double points);
 
-// Fills the font index and size of a character record: index 0, 48
-// quarter points (12 pt).
+// A document view that shows text in a font the reader chose (the help view)
+// answers that font; the documents it shows take it as their default font.
+class DefaultFontSource {
+public:
+    virtual ~DefaultFontSource() = default;
+    virtual QFont defaultTextFont() const = 0;
+};
+
+// Fills the font index and size of a character record: the font of the
+// document's first view when that view is a DefaultFontSource, else index 0
+// and 48 quarter points (12 pt).
 void SetDefaultFont(KorvelDoc* doc, PropertyRecord* chr);
 
 // Empties g_fontNames and forgets the cache of installed names.

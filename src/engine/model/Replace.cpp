@@ -1,5 +1,7 @@
 #include "Replace.h"
 
+#include "PaneView.h"
+
 #include "FindState.h"
 #include "Knots.h"
 #include "KorvelDoc.h"
@@ -326,6 +328,9 @@ void TrashDraft(KorvelDoc* doc, Pane* pane, bool resetTop) {
         pane->topCp = static_cast<int32_t>(range.start);
     pane->partialOffset = 0;
     pane->lineCache->setCount(0, static_cast<int32_t>(range.limit));
+    if (PaneView* view = PaneViewOf(pane))
+        view->setNeedsDisplay();
+    NoteNewScrollPosition(doc, pane);
 }
 
 void DeleteEntriesInRange(const DocRange& target, MKArrayCP* table, bool keepFirst) {

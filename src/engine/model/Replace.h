@@ -64,7 +64,8 @@ bool ReplaceRangeCore(DocRange* target, const DocRange* source, bool force);
 void DeleteEntriesInRange(const DocRange& target, MKArrayCP* table, bool keepFirst);
 
 // Empties a pane's line cache and puts its top at its start when asked or
-// when the top lies past the pane's range.
+// when the top lies past the pane's range; the pane's view, when it has
+// one, redraws and learns the new position.
 void TrashDraft(KorvelDoc* doc, Pane* pane, bool resetTop);
 
 namespace detail {

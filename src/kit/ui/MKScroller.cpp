@@ -7,6 +7,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+#include <cmath>
+
 QColor g_grooveEdgeColor;
 QColor g_grooveFillColor;
 QColor g_noKnobFillColor;
@@ -20,6 +23,10 @@ const QColor kKnobOutlineColor(24, 24, 24);
 // A knob at least this thick belongs to a regular-size scroller and is
 // inset 3 points on each side; thinner, smaller scrollers are inset 2.
 constexpr double kRegularThickness = 15.0;
+
+// The steps of the whole track in the fractional form: fine enough that a
+// knob placed at any fraction lands within one pixel of it on any screen.
+constexpr int kFractionSteps = 1000000;
 
 } // namespace
 
@@ -43,6 +50,52 @@ void MKScroller::setupDarkGroove() {
 double MKScroller::knobProportion() const {
     const double whole = double(maximum()) - minimum() + pageStep();
     return whole > 0 ? pageStep() / whole : 0.0;
+}
+
+void MKScroller::setKnobProportion(double proportion) {
+    m_proportion = std::isnan(proportion) ? 0.0 : std::clamp(proportion, 0.0, 1.0);
+    applyFractions();
+}
+
+void MKScroller::setDoubleValue(double fraction) {
+    m_fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    applyFractions();
+}
+
+void MKScroller::applyFractions() {
+    const QSignalBlocker blocker(this);
+    const int page = int(std::lround(m_proportion * kFractionSteps));
+    setRange(0, kFractionSteps - page);
+    setPageStep(page);
+    setValue(int(std::lround(m_fraction * maximum())));
+}
+
+double MKScroller::doubleValue() const {
+    if (maximum() <= 0)
+        return m_fraction;
+    if (sliderPosition() == int(std::lround(m_fraction * maximum())))
+        return m_fraction;
+    return double(sliderPosition()) / maximum();
+}
+
+ScrollerPart MKScroller::partForAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderPageStepSub:
+        return kScrollerDecrementPage;
+    case QAbstractSlider::SliderMove:
+        return kScrollerKnob;
+    case QAbstractSlider::SliderPageStepAdd:
+        return kScrollerIncrementPage;
+    case QAbstractSlider::SliderSingleStepSub:
+        return kScrollerDecrementLine;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return kScrollerIncrementLine;
+    case QAbstractSlider::SliderToMinimum:
+    case QAbstractSlider::SliderToMaximum:
+        return kScrollerKnobSlot;
+    default:
+        return kScrollerNoPart;
+    }
 }
 
 void MKScroller::paintEvent(QPaintEvent* event) {

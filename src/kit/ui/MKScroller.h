@@ -14,6 +14,18 @@ extern QColor g_grooveEdgeColor;
 extern QColor g_grooveFillColor;
 extern QColor g_noKnobFillColor;
 
+// The parts of a scroller a user action can hit, numbered as the engine's
+// scroll views count them.
+enum ScrollerPart {
+    kScrollerNoPart = 0,
+    kScrollerDecrementPage = 1,
+    kScrollerKnob = 2,
+    kScrollerIncrementPage = 3,
+    kScrollerDecrementLine = 4,
+    kScrollerIncrementLine = 5,
+    kScrollerKnobSlot = 6,
+};
+
 class MKScroller : public QScrollBar {
 public:
     explicit MKScroller(Qt::Orientation orientation, QWidget* parent = nullptr);
@@ -28,6 +40,17 @@ public:
     // The visible part of the whole as a fraction, 0 when there is no page.
     double knobProportion() const;
 
+    // Fractional form for views whose positions are not whole steps: the knob
+    // sits at a fraction 0-1 of its travel and is a fraction 0-1 of the track
+    // long. Both are kept as set and mapped onto a fixed number of steps.
+    void setKnobProportion(double proportion);
+    void setDoubleValue(double fraction);
+    // Where the knob is, as a fraction of its travel; while the user moves the
+    // knob, the place it has been moved to.
+    double doubleValue() const;
+    // The part a QAbstractSlider action came from.
+    static ScrollerPart partForAction(int action);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -38,5 +61,9 @@ private:
     void drawKnob(QPainter& painter) const;
     void setHighlighted(bool highlighted);
 
+    void applyFractions();
+
     bool m_highlighted = false;
+    double m_fraction = 0.0;
+    double m_proportion = 0.0;
 };

@@ -3,8 +3,11 @@
 #include "FontNames.h"
 #include "KorvelDoc.h"
 #include "MKMemory.h"
+#include "Pane.h"
 #include "Properties.h"
 
+#include <QFont>
+#include <QObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -50,6 +53,60 @@ TEST(StylesTest, BuiltinValuesCompareByTheirGroupAndName) {
     EXPECT_TRUE(CompareStyles(4007, 1, doc.get())); // paragraph after character
     EXPECT_TRUE(CompareStyles(1, 5000, doc.get())); // the header first
     EXPECT_TRUE(CompareStyles(4021, 0, doc.get())); // Normal first in its group
+}
+
+// A view that shows its documents in a font of the reader's choosing.
+class FontChoosingView : public QObject, public DefaultFontSource {
+public:
+    explicit FontChoosingView(QFont font) : m_font(std::move(font)) {}
+    QFont defaultTextFont() const override { return m_font; }
+
+private:
+    QFont m_font;
+};
+
+TEST(StylesTest, NormalOfADocumentInAFontChoosingViewTakesTheViewsFont) {
+    QFont pixels(QStringLiteral("DejaVu Sans Mono"));
+    pixels.setPixelSize(18);
+    QFont styled(QStringLiteral("DejaVu Sans"), 11);
+    styled.setStyleName(QStringLiteral("Bold"));
+    const struct {
+        QFont font;
+        QString name;
+        uint16_t quarters;
+    } cases[] = {{QFont(QStringLiteral("DejaVu Serif"), 13), QStringLiteral("DejaVu Serif"), 52},
+                 {pixels, QStringLiteral("DejaVu Sans Mono"), 72},
+                 {styled, QStringLiteral("DejaVu Sans Bold"), 44}};
+    // Index 0 is the default font's, so a chosen font never lands there.
+    ResetFontNames();
+    ASSERT_EQ(IndexOfFont(QString()), 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        KorvelDocPtr doc = NewKorvelDoc(kHelpDoc);
+        ASSERT_TRUE(doc);
+        FontChoosingView view(c.font);
+        // The document's own pane made at its creation gives way to the view's.
+        FreeAllPanes(doc.get());
+        ASSERT_TRUE(SetupPane(doc.get(), &view, kMainPane, 0));
+        StyleEntry entry;
+        PropertyRecord own;
+        PropertyRecord chr;
+        GetBuiltinStyleDef(doc.get(), kParaGroup, 0, &entry, &own, &chr);
+        EXPECT_EQ(chr.body.chr.size, c.quarters);
+        EXPECT_EQ(chr.body.chr.font, IndexOfFont(c.name));
+        EXPECT_NE(chr.body.chr.font, 0);
+    }
+    // Any other view leaves the default font.
+    KorvelDocPtr doc = NewKorvelDoc(kHelpDoc);
+    QObject plain;
+    FreeAllPanes(doc.get());
+    ASSERT_TRUE(SetupPane(doc.get(), &plain, kMainPane, 0));
+    StyleEntry entry;
+    PropertyRecord own;
+    PropertyRecord chr;
+    GetBuiltinStyleDef(doc.get(), kParaGroup, 0, &entry, &own, &chr);
+    EXPECT_EQ(chr.body.chr.size, 48);
+    EXPECT_EQ(chr.body.chr.font, 0);
 }
 
 TEST(StylesTest, BuiltinDefinitionsWithoutAPreferenceSource) {

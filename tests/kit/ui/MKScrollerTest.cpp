@@ -10,6 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 QPalette paletteWithWindow(const QColor& window) {
@@ -193,6 +196,61 @@ TEST_F(ScrollerTest, AppearanceChangeSwitchesTheDrawing) {
     EXPECT_NE(scroller.grab().toImage().pixelColor(7, y), QColor(31, 31, 31));
     setDark(true);
     EXPECT_EQ(grey(scroller.grab().toImage(), 7, y), 31);
+}
+
+TEST_F(ScrollerTest, FractionsPlaceAndSizeTheKnob) {
+    const struct {
+        double proportion, fraction;
+    } cases[] = {{0.1, 0.0}, {0.1, 1.0}, {0.25, 0.5}, {0.0833, 0.37}, {1.0, 0.0}, {0.0, 0.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.proportion << " at " << c.fraction);
+        MKScroller scroller(Qt::Vertical);
+        scroller.setFixedSize(15, 400);
+        // Either order of setting gives the same knob.
+        scroller.setDoubleValue(c.fraction);
+        scroller.setKnobProportion(c.proportion);
+        EXPECT_NEAR(scroller.knobProportion(), c.proportion, 1e-6);
+        EXPECT_DOUBLE_EQ(scroller.doubleValue(), c.fraction);
+        if (c.proportion > 0 && c.proportion < 1) {
+            // The knob is drawn where the fraction says, within a pixel.
+            const QRect knob = knobRect(scroller);
+            const QRect groove = ScrollBarPart(scroller, QStyle::SC_ScrollBarGroove);
+            const double travel = groove.height() - knob.height();
+            EXPECT_NEAR(knob.top() - groove.top(), c.fraction * travel, 1.0);
+        }
+    }
+}
+
+TEST_F(ScrollerTest, ActionsAnswerTheirPartAndAMovedKnobItsNewFraction) {
+    MKScroller scroller(Qt::Vertical);
+    scroller.setFixedSize(15, 400);
+    scroller.setKnobProportion(0.2);
+    scroller.setDoubleValue(0.25);
+    std::vector<std::pair<int, double>> seen;
+    QObject::connect(&scroller, &QAbstractSlider::actionTriggered, [&](int action) {
+        seen.emplace_back(MKScroller::partForAction(action), scroller.doubleValue());
+    });
+    scroller.triggerAction(QAbstractSlider::SliderToMaximum);
+    scroller.triggerAction(QAbstractSlider::SliderToMinimum);
+    scroller.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    scroller.triggerAction(QAbstractSlider::SliderSingleStepSub);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], std::make_pair(int(kScrollerKnobSlot), 1.0));
+    EXPECT_EQ(seen[1], std::make_pair(int(kScrollerKnobSlot), 0.0));
+    EXPECT_EQ(seen[2].first, kScrollerIncrementPage);
+    EXPECT_EQ(seen[3].first, kScrollerDecrementLine);
+
+    const struct {
+        QAbstractSlider::SliderAction action;
+        ScrollerPart part;
+    } parts[] = {{QAbstractSlider::SliderNoAction, kScrollerNoPart},
+                 {QAbstractSlider::SliderPageStepSub, kScrollerDecrementPage},
+                 {QAbstractSlider::SliderMove, kScrollerKnob},
+                 {QAbstractSlider::SliderPageStepAdd, kScrollerIncrementPage},
+                 {QAbstractSlider::SliderSingleStepSub, kScrollerDecrementLine},
+                 {QAbstractSlider::SliderSingleStepAdd, kScrollerIncrementLine}};
+    for (const auto& c : parts)
+        EXPECT_EQ(MKScroller::partForAction(c.action), c.part) << c.action;
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "KorvelConfig.h"
+
+KorvelConfig g_korvelConfig;
+
+void ResetKorvelConfig() {
+    g_korvelConfig = KorvelConfig{};
+}

@@ -1,0 +1,53 @@
+#include "KVDocument.h"
+
+#include "FindState.h"
+#include "KVDraftScrollView.h"
+#include "NotificationCenter.h"
+#include "Pane.h"
+#include "PropertyRecord.h"
+
+#include <QTimer>
+
+std::unique_ptr<KVDocument> KVDocument::create() {
+    KorvelDocPtr doc = NewKorvelDoc(kViewDoc);
+    if (!doc)
+        return nullptr;
+    std::unique_ptr<KVDocument> document(new KVDocument);
+    document->m_doc = std::move(doc);
+    document->m_doc->owner = reinterpret_cast<uintptr_t>(document.get());
+    return document;
+}
+
+KVDocument::~KVDocument() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (!m_closing)
+        documentWillClose();
+    m_doc.reset();
+}
+
+void KVDocument::setLocked(bool locked) {
+    m_locked = locked;
+    m_doc->locked = locked ? 1 : 0;
+}
+
+QSizeF KVDocument::paperSize() const {
+    return QSizeF(m_doc->paperWidth, m_doc->paperHeight);
+}
+
+KVDocument::PageSize KVDocument::pageSize() const {
+    const DocBody& props = m_doc->docProps;
+    const auto emu = [](uint32_t points) { return int32_t(float(points) * float(kEmuPerPoint)); };
+    return {emu(m_doc->paperWidth) - props.left - props.right,
+            emu(m_doc->paperHeight) - props.top - props.bottom};
+}
+
+void KVDocument::documentWillClose() {
+    m_closing = true;
+    closeAllPanes();
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kDocClosingNotification), this);
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void KVDocument::wipeDocMemory() {
+    ForgetBookmarkSearches();
+}

@@ -1,0 +1,307 @@
+// The display side of KVDocument: drawing a view's pane from its line cache,
+// measuring and scrolling it, and the show-bounds and show-marks switches.
+#include "KVDocument.h"
+
+#include "FormatLine.h"
+#include "FormattedLine.h"
+#include "Knots.h"
+#include "LineCache.h"
+#include "LineDrawing.h"
+#include "MKArrayCP.h"
+#include "NotificationCenter.h"
+#include "Pane.h"
+#include "PaneView.h"
+#include "Replace.h"
+#include "VerticalScroll.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int64_t kMostWheelLines = 40;
+
+DocRange rangeOfPane(KorvelDoc* doc, const Pane* pane) {
+    DocRange range;
+    GetPaneRange(doc, pane, &range);
+    return range;
+}
+
+int64_t wheelLines(int64_t count) {
+    return std::clamp<int64_t>(count, 1, kMostWheelLines);
+}
+
+void postToWindowController(const char* name, QObject* view) {
+    const QWidget* widget = qobject_cast<const QWidget*>(view);
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(name),
+                                             widget ? widget->window() : nullptr);
+}
+
+} // namespace
+
+Pane* KVDocument::paneForView(const QObject* view) const {
+    if (!view)
+        return nullptr;
+    for (uint32_t i = 0; i < m_doc->paneCount && i < kMaxPanes; ++i) {
+        if (m_doc->panes[i].view == view)
+            return &m_doc->panes[i];
+    }
+    return nullptr;
+}
+
+Pane* KVDocument::currentPane() const {
+    return CurrentPane(m_doc.get());
+}
+
+QObject* KVDocument::currentPaneView() const {
+    return currentPane()->view;
+}
+
+void KVDocument::closeAllPanes() {
+    FreeAllPanes(m_doc.get());
+}
+
+void KVDocument::drawView(QWidget* view, QPainter& painter, const QRectF& dirty) {
+    KorvelDoc* doc = m_doc.get();
+    Pane* pane = paneForView(view);
+    if (!pane || doc->drawSuspended != 0 || !pane->lineCache)
+        return;
+    MKArrayCP& cache = *pane->lineCache;
+    const DocRange range = rangeOfPane(doc, pane);
+    const bool topMoved =
+        ShouldSetNewFirstCp(doc, pane, int32_t(range.start), int32_t(range.limit), false);
+    // A cache that starts below the top line cannot be filled upward to it.
+    const bool startsBelowTop = cache.count() > 0 && cache.cpAtIndex(0) < pane->topCp;
+    if (topMoved || doc->displayTrashed || startsBelowTop) {
+        cache.deleteAllEntries();
+        cache.setMaxCp(int32_t(range.limit));
+    }
+    doc->displayTrashed = 0;
+
+    const QRectF bounds = PaneBounds(pane);
+    QRectF clip = dirty & bounds;
+    if (!(clip.width() > 0 && clip.height() > 0))
+        return;
+    clip.setLeft(std::max(clip.left(), double(pane->sideMargin / PaneScale(pane))));
+    const double viewBottom = bounds.y() + bounds.height();
+
+    FormattedLine line;
+    if (!InitFormatLine(doc, pane, &line, kFormatMeasurePass | kFormatKeepRuns))
+        return;
+    bool newLines = false;
+    uint64_t index = 0;
+    int32_t cp = pane->topCp;
+    const LineCacheEntry start{0,
+                               0,
+                               0,
+                               0,
+                               bounds.x(),
+                               bounds.y() - pane->partialOffset,
+                               bounds.width(),
+                               TopInset(doc, pane)};
+    if (cache.count() == 0 || cache.cpAtIndex(0) != pane->topCp) {
+        const uint64_t before = cache.count();
+        index = DrawNewLines(doc, pane, &line, &cp, start, true, clip, viewBottom, &painter);
+        newLines = cache.count() != before || index > 0;
+    }
+
+    const int32_t width = DraftWidth(doc, pane);
+    const float clipRight = float(bounds.x() + bounds.width());
+    cp = cache.cpAtIndex(index);
+    while (index < cache.count() && cp < int32_t(range.limit)) {
+        const LineCacheEntry entry = *CacheEntryAt(pane, index);
+        if (entry.top >= viewBottom) {
+            cache.setCount(index, cp);
+            break;
+        }
+        const QRectF lineRect = CacheEntryRect(entry);
+        if (QRectF(entry.x, entry.top, 1000000, entry.height).intersects(clip)) {
+            FormatLine(cp, width, &line);
+            DrawFormattedLine(painter, line, kNoKolor, clipRight, lineRect, clip);
+            ReleaseLineRuns(&line);
+        }
+        ++index;
+        cp = cache.cpAtIndex(index);
+        if (entry.top + entry.height >= viewBottom) {
+            cache.setCount(index, cp);
+            break;
+        }
+    }
+
+    if (cp < int32_t(range.limit)) {
+        const LineCacheEntry last =
+            cache.count() > 0 ? *CacheEntryAt(pane, cache.count() - 1) : start;
+        if (clip.bottom() > last.top + last.height) {
+            cp = cache.cpAtIndex(cache.count());
+            if (cache.count() == 0)
+                cp = pane->topCp;
+            const uint64_t before = cache.count();
+            DrawNewLines(doc, pane, &line, &cp, last, false, clip, viewBottom, &painter);
+            newLines = newLines || cache.count() != before;
+        }
+    }
+    ReleaseLineRuns(&line);
+    if (topMoved || newLines)
+        NoteNewScrollPosition(doc, pane);
+}
+
+int32_t KVDocument::draftWidth(QObject* view) const {
+    Pane* pane = paneForView(view);
+    return pane ? DraftWidth(m_doc.get(), pane) : 0;
+}
+
+void KVDocument::trashDisplay(QObject* view) {
+    KorvelDoc* doc = m_doc.get();
+    Pane* pane = paneForView(view);
+    if (!pane || !pane->drawable)
+        return;
+    if (PaneViewOf(pane)) {
+        TrashDraft(doc, pane, false);
+        return;
+    }
+    doc->displayTrashed = 1;
+    InvalText(DocRange{doc, KnotLimitCp(doc, 0), uint32_t(doc->userLength)}, false);
+    doc->displayTrashed = 0;
+}
+
+bool KVDocument::draftFitsToWindow(QObject* view) const {
+    if (m_doc->docProps.ignorem)
+        return true;
+    const Pane* pane = paneForView(view);
+    return pane && pane->paneType == kNotesPane;
+}
+
+bool KVDocument::showingBounds() const {
+    const Pane* pane = currentPane();
+    return pane->showTextBounds || pane->showParaBounds;
+}
+
+void KVDocument::toggleShowBounds() {
+    Pane* pane = currentPane();
+    const uint8_t show = !pane->showTextBounds && !pane->showParaBounds ? 1 : 0;
+    pane->showTextBounds = show;
+    pane->showParaBounds = show;
+    postToWindowController("krv.boundsTool", pane->view);
+    if (PaneView* view = PaneViewOf(pane))
+        view->setNeedsDisplay();
+}
+
+bool KVDocument::showingMarks() const {
+    return currentPane()->showMarks != 0;
+}
+
+void KVDocument::toggleShowMarks() {
+    Pane* pane = currentPane();
+    pane->showMarks = pane->showMarks ? 0 : 1;
+    postToWindowController("krv.marksTool", pane->view);
+    if (PaneView* view = PaneViewOf(pane))
+        view->setNeedsDisplay();
+}
+
+double KVDocument::leftPaneEdge(QObject* view) const {
+    const Pane* pane = paneForView(view);
+    return pane ? pane->sideMargin : 0.0;
+}
+
+KVDocument::PaneSpan KVDocument::paneRange(QObject* view) const {
+    const Pane* pane = paneForView(view);
+    if (!pane)
+        return {0, 0};
+    const DocRange range = rangeOfPane(m_doc.get(), pane);
+    return {range.start, range.limit - range.start};
+}
+
+uint32_t KVDocument::draftHeight(QObject* view) const {
+    const Pane* pane = paneForView(view);
+    if (!pane || !pane->lineCache || pane->lineCache->count() == 0)
+        return 0;
+    const MKArrayCP& cache = *pane->lineCache;
+    uint64_t n = cache.count();
+    const LineCacheEntry& last = *CacheEntryAt(pane, n - 1);
+    if (n != 1 && last.top + last.height >= PaneBounds(pane).height())
+        --n;
+    // A partly scrolled first line does not count.
+    const uint64_t first = pane->partialOffset != 0 ? 1 : 0;
+    return uint32_t(cache.cpAtIndex(n) - cache.cpAtIndex(first));
+}
+
+float KVDocument::maxDraftWidth(QObject*) const {
+    if (m_doc->paperWidth == 0)
+        return 612.0f;
+    return float(m_doc->paperWidth) -
+           float(m_doc->docProps.left + m_doc->docProps.right) / float(kEmuPerPoint);
+}
+
+void KVDocument::scrollDraft(QWidget* view, int32_t position, int unit, bool vertical) {
+    KorvelDoc* doc = m_doc.get();
+    Pane* pane = paneForView(view);
+    if (!pane)
+        return;
+    if (!vertical) {
+        TrashDraft(doc, pane, false);
+        return;
+    }
+    const int32_t amount =
+        unit == kScrollToCp ? position + int32_t(rangeOfPane(doc, pane).start) : position;
+    ScrollVertDraft(doc, pane, amount, unit);
+}
+
+int64_t KVDocument::lineCountForDelta(double delta, QWidget* view) {
+    KorvelDoc* doc = m_doc.get();
+    Pane* pane = paneForView(view);
+    if (!pane || !pane->lineCache)
+        return 1;
+    MKArrayCP& cache = *pane->lineCache;
+    const auto filled = [&] {
+        if (cache.count() == 0)
+            CalculateLines(doc, pane, nullptr);
+        return cache.count() > 0;
+    };
+    if (pane->partialOffset != 0) {
+        if (!filled())
+            return 1;
+        const float step =
+            TallLinePartialScroll(doc, pane, pane->topCp, float(CacheEntryAt(pane, 0)->height));
+        return step == 0 ? 1 : wheelLines(int64_t(std::ceil(std::fabs(delta) / step)));
+    }
+    if (delta < 0) {
+        if (!filled())
+            return 1;
+        int64_t count = 0;
+        double sum = 0;
+        while (uint64_t(count) < cache.count() && sum < -delta)
+            sum += CacheEntryAt(pane, uint64_t(count++))->height;
+        return wheelLines(count);
+    }
+    FormattedLine line;
+    if (!InitFormatLine(doc, pane, &line, kFormatKeepRuns))
+        return 1;
+    const int32_t firstVisible = int32_t(FirstVisibleCp(doc));
+    const int32_t limit = int32_t(rangeOfPane(doc, pane).limit);
+    int64_t count = 0;
+    if (delta > 0 && pane->topCp > firstVisible) {
+        std::unique_ptr<MKArrayCP> heights;
+        double sum = 0;
+        int32_t cp = pane->topCp;
+        // Whole paragraphs are measured, so only the lines above the top count.
+        while (sum < delta && count < kMostWheelLines) {
+            const int32_t start = GetParaLineHeights(doc, pane, cp, limit, &line, nullptr, heights);
+            if (start < 0)
+                break;
+            for (uint64_t i = heights->count(); i-- > 0 && sum < delta;) {
+                if (heights->cpAtIndex(i) >= pane->topCp)
+                    continue;
+                sum += *static_cast<const float*>(heights->entryAtIndex(i));
+                ++count;
+            }
+            if (start <= firstVisible)
+                break;
+            cp = start - 1;
+        }
+    }
+    ReleaseLineRuns(&line);
+    return wheelLines(count);
+}

@@ -1,0 +1,160 @@
+#include "KVDraftView.h"
+
+#include "KVDocument.h"
+#include "KVDraftScrollView.h"
+#include "KorvelDoc.h"
+#include "NotificationCenter.h"
+#include "Pane.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The band redrawn around the drag rule, in points at zoom 1.
+constexpr double kRuleBand = 4.0;
+
+} // namespace
+
+KVDraftView::KVDraftView(QWidget* parent) : QWidget(parent), m_rulePosition(kNaN, kNaN) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+KVDraftView::~KVDraftView() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void KVDraftView::setDocument(KVDocument* document) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, QString::fromLatin1(kDocClosingNotification));
+    m_document = document;
+    m_korvelDoc = document ? document->korvelDoc() : nullptr;
+    if (document)
+        center.addObserver(
+            this, QString::fromLatin1(kDocClosingNotification),
+            [this](const Notification&) { shutDown(); }, document);
+}
+
+void KVDraftView::shutDown() {
+    NotificationCenter::defaultCenter().removeObserver(
+        this, QString::fromLatin1(kDocClosingNotification));
+    m_document = nullptr;
+    m_korvelDoc = nullptr;
+}
+
+void KVDraftView::setZoomValue(double zoom) {
+    m_zoomValue = zoom > 0 ? zoom : 1.0;
+}
+
+void KVDraftView::setRulePosition(QPointF position) {
+    if (std::isfinite(m_rulePosition.x()) || std::isfinite(m_rulePosition.y()))
+        invalidateDragRule();
+    m_rulePosition = position;
+    if (std::isfinite(m_rulePosition.x()) || std::isfinite(m_rulePosition.y()))
+        invalidateDragRule();
+}
+
+void KVDraftView::invalidateDragRule() {
+    const double w = kRuleBand / m_zoomValue;
+    const QRectF b = bounds();
+    if (std::isfinite(m_rulePosition.x()))
+        setNeedsDisplayInRect(
+            QRectF(m_rulePosition.x() / m_zoomValue - w / 2, b.y(), w, b.height()));
+    if (std::isfinite(m_rulePosition.y())) {
+        const KVDraftScrollView* scroll = scrollView();
+        const double top = scroll ? scroll->currentPosition(true) : 0.0;
+        setNeedsDisplayInRect(
+            QRectF(b.x(), m_rulePosition.y() / m_zoomValue + top - w / 2, b.width(), w));
+    }
+}
+
+bool KVDraftView::shouldTrashOnResize() const {
+    return m_document && m_korvelDoc && m_document->paneForView(this) &&
+           m_document->draftFitsToWindow(const_cast<KVDraftView*>(this));
+}
+
+void KVDraftView::didResize() {
+    if (shouldTrashOnResize())
+        m_document->trashDisplay(this);
+}
+
+void KVDraftView::horizontalScrolling() {
+    if (m_document)
+        m_document->trashDisplay(this);
+}
+
+QRect KVDraftView::widgetRectFromView(const QRectF& rect) const {
+    const QRectF r(rect.x() * m_zoomValue, rect.y() * m_zoomValue, rect.width() * m_zoomValue,
+                   rect.height() * m_zoomValue);
+    return r.toAlignedRect();
+}
+
+QPointF KVDraftView::viewPointFromWidget(const QPointF& point) const {
+    return point / m_zoomValue;
+}
+
+QRectF KVDraftView::bounds() const {
+    return QRectF(0, 0, width() / m_zoomValue, height() / m_zoomValue);
+}
+
+QRectF KVDraftView::visibleRect() const {
+    const QRect visible = visibleRegion().boundingRect();
+    const QRect shown = visible.isEmpty() ? rect() : visible;
+    return QRectF(shown.x() / m_zoomValue, shown.y() / m_zoomValue, shown.width() / m_zoomValue,
+                  shown.height() / m_zoomValue);
+}
+
+void KVDraftView::setNeedsDisplayInRect(const QRectF& rect) {
+    update(widgetRectFromView(rect));
+}
+
+void KVDraftView::setNeedsDisplay() {
+    update();
+}
+
+KVDraftScrollView* KVDraftView::scrollView() const {
+    return dynamic_cast<KVDraftScrollView*>(parentWidget());
+}
+
+double KVDraftView::horizontalScrollPosition() const {
+    const KVDraftScrollView* scroll = scrollView();
+    return scroll ? std::max(scroll->currentPosition(false), 0.0) : 0.0;
+}
+
+void KVDraftView::scrollToVertical(double position, bool relative, bool redraw) {
+    if (KVDraftScrollView* scroll = scrollView())
+        scroll->scrollToVertical(position, relative, redraw);
+}
+
+void KVDraftView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRectF dirty(event->rect().x() / m_zoomValue, event->rect().y() / m_zoomValue,
+                       event->rect().width() / m_zoomValue, event->rect().height() / m_zoomValue);
+    painter.scale(m_zoomValue, m_zoomValue);
+    painter.fillRect(dirty, palette().color(QPalette::Base));
+    if (!m_document || !m_korvelDoc || !m_document->paneForView(this))
+        return;
+    painter.save();
+    drawSetup(dirty);
+    m_document->drawView(this, painter, dirty);
+    painter.restore();
+    if (std::isfinite(m_rulePosition.x())) {
+        const float w = float(1.0 / m_zoomValue);
+        const float x = float(m_rulePosition.x() / m_zoomValue) + w / 2;
+        const QRectF b = bounds();
+        painter.setPen(QPen(Qt::blue, w, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(x, b.top()), QPointF(x, b.bottom()));
+    }
+}
+
+void KVDraftView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Qt resizes in one step, never live: a new width lays the lines out anew.
+    didResize();
+}

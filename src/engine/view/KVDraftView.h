@@ -1,0 +1,84 @@
+// The engine's document view: shows one pane of a KVDocument, painting in
+// view units (points at the zoom) through the document's display side. It
+// answers the pane functions as their PaneView and lets its scroll view
+// (KVDraftScrollView) take wheel events. Subclasses fill the hooks.
+#pragma once
+
+#include "PaneView.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+
+class KVDocument;
+class KVDraftScrollView;
+struct KorvelDoc;
+
+class KVDraftView : public QWidget, public PaneView {
+public:
+    explicit KVDraftView(QWidget* parent = nullptr);
+    ~KVDraftView() override;
+
+    // The document shown, not owned; dropped when it posts "krv.docClosing".
+    void setDocument(KVDocument* document);
+    KVDocument* document() const { return m_document; }
+    KorvelDoc* korvelDoc() const { return m_korvelDoc; }
+    // Drops the document: the view draws nothing afterwards.
+    void shutDown();
+
+    double zoomValue() const { return m_zoomValue; }
+    virtual void setZoomValue(double zoom);
+    int32_t zoomType() const { return m_zoomType; }
+    void setZoomType(int32_t type) { m_zoomType = type; }
+    // The drag rule in unzoomed view units: a finite x places a vertical
+    // rule; NaN is no rule.
+    QPointF rulePosition() const { return m_rulePosition; }
+    void setRulePosition(QPointF position);
+    int32_t selectionType() const { return m_selectionType; }
+    void setSelectionType(int32_t type) { m_selectionType = type; }
+    bool selectionInProgress() const { return m_selectionType != 0; }
+    bool columnResizeInProgress() const { return m_selectionType == 10; }
+    bool initialClick() const { return m_initialClick; }
+    void setInitialClick(bool click) { m_initialClick = click; }
+
+    // Whether a new width changes the lines: the document wraps to the
+    // window or the pane is a notes pane.
+    bool shouldTrashOnResize() const;
+    // Reactions the help view wires to its notifications.
+    void didResize();
+    void horizontalScrolling();
+
+    // View units to widget pixels and back.
+    QRect widgetRectFromView(const QRectF& rect) const;
+    QPointF viewPointFromWidget(const QPointF& point) const;
+
+    // PaneView.
+    QRectF bounds() const override;
+    QRectF visibleRect() const override;
+    void setNeedsDisplayInRect(const QRectF& rect) override;
+    void setNeedsDisplay() override;
+    void setScrollLimits() override {}
+    double horizontalScrollPosition() const override;
+    void scrollToVertical(double position, bool relative, bool redraw) override;
+
+protected:
+    // Called before each drawing with the dirty rectangle in view units.
+    virtual void drawSetup(const QRectF&) {}
+    KVDraftScrollView* scrollView() const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void invalidateDragRule();
+
+    QPointer<KVDocument> m_document;
+    KorvelDoc* m_korvelDoc = nullptr;
+    double m_zoomValue = 1.0;
+    int32_t m_zoomType = 0;
+    QPointF m_rulePosition;
+    int32_t m_selectionType = 0;
+    bool m_initialClick = false;
+};

@@ -1,0 +1,187 @@
+#include "KVDraftView.h"
+#include "KVDocument.h"
+#include "KVDraftScrollView.h"
+
+#include "EngineDocs.h"
+#include "KorvelConfig.h"
+#include "LineCache.h"
+#include "MKArrayCP.h"
+#include "MKScroller.h"
+#include "NotificationCenter.h"
+#include "NotificationQueue.h"
+#include "Pane.h"
+#include "Replace.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document view that keeps its scroll view's range current, as the help
+// view does: positions are cps from the pane's start.
+class RangedDraftView : public KVDraftView {
+public:
+    void setScrollLimits() override {
+        ++limitCalls;
+        KVDraftScrollView* scroll = scrollView();
+        Pane* pane = document() ? document()->paneForView(this) : nullptr;
+        if (!scroll || !pane)
+            return;
+        const KVDocument::PaneSpan span = document()->paneRange(this);
+        scroll->setScrollPosition(pane->topCp - int32_t(span.location), span.length - 1,
+                                  document()->draftHeight(this), true);
+    }
+    int limitCalls = 0;
+};
+
+// Rows of the image that hold any pixel darker than mid grey.
+int inkedRows(const QImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+class DraftViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_document = KVDocument::create();
+        ASSERT_TRUE(m_document);
+        KorvelDoc* doc = m_document->korvelDoc();
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(
+            ReplaceRangeSimpleWithString(DocRange{doc, kMainStart, kMainStart}, nullptr, text));
+        doc->docProps.ignorem = 1;
+        m_scroll = new KVDraftScrollView(&m_window);
+        m_view = new RangedDraftView;
+        m_scroll->setDocument(m_document.get(), m_document.get());
+        m_scroll->setDocumentView(m_view);
+        m_scroll->setup(false);
+        m_view->setDocument(m_document.get());
+        doc->window = &m_window;
+        FreeAllPanes(doc);
+        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
+        pane()->drawable = 1;
+        pane()->sideMargin = 8;
+        m_window.resize(300, 200);
+        m_scroll->resize(300, 200);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    }
+    void TearDown() override {
+        NotificationQueue::defaultQueue().flush();
+        ResetKorvelConfig();
+    }
+    Pane* pane() const { return m_document->paneForView(m_view); }
+    QImage shown() const { return m_view->grab().toImage(); }
+
+    std::unique_ptr<KVDocument> m_document;
+    QWidget m_window;
+    KVDraftScrollView* m_scroll = nullptr;
+    RangedDraftView* m_view = nullptr;
+};
+
+TEST_F(DraftViewTest, ShowsTheTopLinesAndKeepsTheScrollerInStep) {
+    const QImage image = shown();
+    EXPECT_GT(inkedRows(image), 40);
+    // The lines shown fill the view; the scroller covers the rest.
+    const MKArrayCP& cache = *pane()->lineCache;
+    ASSERT_GT(cache.count(), 5u);
+    const LineCacheEntry& last = *CacheEntryAt(pane(), cache.count() - 1);
+    EXPECT_GE(last.top + last.height, m_view->bounds().height());
+    EXPECT_LT(last.top, m_view->bounds().height());
+    EXPECT_GT(m_view->limitCalls, 0);
+    const ScrollerState& state = m_scroll->state(true);
+    EXPECT_EQ(state.currentPosition, 0);
+    EXPECT_EQ(state.maxPosition, m_document->paneRange(m_view).length - 1);
+    EXPECT_EQ(state.visiblePortion, m_document->draftHeight(m_view));
+    EXPECT_TRUE(state.scroller->isEnabled());
+    // Nothing is drawn into the side margin.
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_GE(qGray(image.pixel(x, y)), 128) << x << "," << y;
+}
+
+TEST_F(DraftViewTest, TheWheelAndTheScrollerMoveTheTopLine) {
+    const QImage before = shown();
+    const QPointF at(50, 50);
+    QWheelEvent down(at, m_scroll->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_scroll, &down);
+    // Three points toward the end is worth one line here.
+    EXPECT_EQ(pane()->topCp, int32_t(kMainStart) + 8);
+    const QImage after = shown();
+    // Drawing notes the new top for the scroller.
+    EXPECT_EQ(m_scroll->currentPosition(true), 22);
+    EXPECT_NE(before, after);
+    // The same lines, one line higher.
+    const double lineHeight = CacheEntryAt(pane(), 0)->height;
+    const int shift = int(std::lround(lineHeight));
+    EXPECT_EQ(before.copy(0, shift + 6, 300, 60), after.copy(0, 6, 300, 60));
+
+    // The knob dragged to the end shows the last line at the top.
+    m_scroll->state(true).scroller->triggerAction(QAbstractSlider::SliderToMaximum);
+    shown();
+    const KVDocument::PaneSpan span = m_document->paneRange(m_view);
+    EXPECT_EQ(pane()->topCp, int32_t(span.location + span.length - 1));
+    // And one notch back up steps one line back.
+    QWheelEvent up(at, m_scroll->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_scroll, &up);
+    shown();
+    EXPECT_LT(pane()->topCp, int32_t(span.location + span.length - 1));
+}
+
+TEST_F(DraftViewTest, ResizingLaysTheLinesOutAnew) {
+    shown();
+    const int32_t wide = m_document->draftWidth(m_view);
+    EXPECT_EQ(wide, int32_t((m_view->bounds().width() - 16) * 12700));
+    ASSERT_GT(pane()->lineCache->count(), 0u);
+    m_scroll->resize(200, 100);
+    // Trashed at once: nothing cached until the next drawing.
+    EXPECT_EQ(pane()->lineCache->count(), 0u);
+    EXPECT_LT(m_document->draftWidth(m_view), wide);
+    shown();
+    const LineCacheEntry& last = *CacheEntryAt(pane(), pane()->lineCache->count() - 1);
+    EXPECT_LT(last.top, 100);
+    EXPECT_GE(last.top + last.height, 100);
+}
+
+TEST_F(DraftViewTest, ZoomDrawsInViewUnits) {
+    const int unzoomed = inkedRows(shown());
+    m_view->setZoomValue(2.0);
+    pane()->scale = 2.0f;
+    m_document->trashDisplay(m_view);
+    EXPECT_EQ(m_view->bounds(), QRectF(0, 0, m_view->width() / 2.0, 100));
+    EXPECT_EQ(m_view->widgetRectFromView(QRectF(10, 10, 5.5, 5)), QRect(20, 20, 11, 10));
+    EXPECT_EQ(m_view->viewPointFromWidget(QPointF(30, 9)), QPointF(15, 4.5));
+    const QImage zoomed = shown();
+    // Half as many lines, each twice as tall: about the same rows inked.
+    EXPECT_NEAR(inkedRows(zoomed), unzoomed, unzoomed / 4);
+    EXPECT_LT(pane()->lineCache->count() * 2, 30u);
+}
+
+TEST_F(DraftViewTest, AClosingDocumentLeavesTheViewsEmpty) {
+    shown();
+    m_document.reset();
+    EXPECT_EQ(m_view->document(), nullptr);
+    EXPECT_EQ(m_view->korvelDoc(), nullptr);
+    EXPECT_EQ(m_scroll->document(), nullptr);
+    const QImage image = shown();
+    EXPECT_EQ(inkedRows(image), 0);
+    // Scrolling afterwards reaches no document.
+    m_scroll->state(true).scroller->triggerAction(QAbstractSlider::SliderPageStepAdd);
+}
+
+} // namespace
