@@ -4,6 +4,8 @@
 #include "DocumentVocabulary.h"
 #include "HelpGuides.h"
 #include "HelpSettings.h"
+#include "KVDocument.h"
+#include "MKKorvelHelpView.h"
 #include "HelpState.h"
 #include "MKKernel.h"
 #include "NotificationCenter.h"
@@ -177,7 +179,7 @@ TEST_F(HelpWindowTest, ATopicOutsideTheGuideOrAHugeZoomIsHeldToTheGuide) {
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->currentTopic(), 0);
     EXPECT_EQ(pane(help).topCp, int32_t(help->topicStart(0)));
-    EXPECT_DOUBLE_EQ(help->zoomValue(), 4.0);
+    EXPECT_DOUBLE_EQ(help->helpView()->zoomValue(), 4.0);
     EXPECT_EQ(pane(help).scale, 4.0f);
 }
 
