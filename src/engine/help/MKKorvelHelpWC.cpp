@@ -4,8 +4,12 @@
 #include "Bookmarks.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "KVDocument.h"
+#include "KVDraftScrollView.h"
+#include "KorvelConfig.h"
 #include "MKContainerView.h"
 #include "MKKernel.h"
+#include "MKKorvelHelpView.h"
 #include "MKMemory.h"
 #include "MKNotFound.h"
 #include "MKTableView.h"
@@ -17,6 +21,7 @@
 #include "StyleText.h"
 #include "Styles.h"
 #include "SystemBeep.h"
+#include "VerticalScroll.h"
 #include "WordBoundaries.h"
 
 #include <QApplication>
@@ -33,6 +38,7 @@ namespace {
 
 constexpr float kHelpSideMargin = 8.0f;
 constexpr uint32_t kHelpPaperPoints = 864;
+constexpr float kHelpTopInset = 6.0f;
 
 // Marks the window as changing topic or selection on its own for a scope:
 // no history entries, no jumps from the outline.
@@ -85,6 +91,11 @@ void takePreferenceLooks(KorvelDoc* doc, KorvelDoc* pref) {
 } // namespace
 
 MKKorvelHelpWC::MKKorvelHelpWC() {
+    // The engine switches that make help documents look like help: the
+    // dark appearance adjusts their colours, and their first line starts
+    // below the window's top edge.
+    g_korvelConfig.darkModeAdjust = 1;
+    g_korvelConfig.helpTopInset = kHelpTopInset;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MKKorvelHelp"));
     setWindowTitle(QStringLiteral("%1 Help").arg(AppInfo::displayName()));
@@ -98,9 +109,9 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
     m_topicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_topicList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_topicList->setUniformRowHeights(true);
-    m_contentArea = new QWidget(splitter);
-    m_contentArea->setObjectName(QStringLiteral("contentArea"));
-    m_contentArea->setFocusPolicy(Qt::StrongFocus);
+    m_scrollView = new KVDraftScrollView(splitter);
+    m_helpView = new MKKorvelHelpView;
+    m_helpView->setWindowController(this);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({230, 650});
@@ -187,19 +198,22 @@ MKKorvelHelpWC* MKKorvelHelpWC::helpWindowController(const QString& path, bool k
 }
 
 bool MKKorvelHelpWC::readDocument(const QString& path) {
-    m_doc = NewKorvelDoc(kViewDoc);
-    if (!m_doc) {
+    m_document = KVDocument::create();
+    if (!m_document) {
         LogString(QStringLiteral("Can't read help file: %1")
                       .arg(QString::fromUtf16(kNoTextMemoryReason)));
         return false;
     }
-    const NativeReadResult read = ReadNativeDocument(path, m_doc.get());
+    const NativeReadResult read = ReadNativeDocument(path, doc());
     if (!read.ok) {
         LogString(QStringLiteral("Can't read help file: %1").arg(read.reason.value_or(path)));
-        m_doc.reset();
+        m_document.reset();
         return false;
     }
-    KorvelDoc* doc = m_doc.get();
+    m_document->setLocked(true);
+    m_document->setBlockChanges(true);
+    m_document->setLoading(false);
+    KorvelDoc* doc = this->doc();
     doc->locked = 1;
     doc->kind = kHelpDoc;
     doc->docProps.ignorem = 1;
@@ -215,24 +229,28 @@ bool MKKorvelHelpWC::readDocument(const QString& path) {
     return true;
 }
 
+KorvelDoc* MKKorvelHelpWC::doc() const {
+    return m_document ? m_document->korvelDoc() : nullptr;
+}
+
 int MKKorvelHelpWC::chapterCount() const {
-    return m_doc ? static_cast<int>(m_doc->chapterStarts->count()) : 0;
+    return m_document ? static_cast<int>(doc()->chapterStarts->count()) : 0;
 }
 
 uint32_t MKKorvelHelpWC::topicStart(int topic) const {
     if (topic < 0 || topic >= chapterCount())
         return 0;
-    return static_cast<uint32_t>(m_doc->chapterStarts->cpAtIndex(static_cast<uint64_t>(topic)));
+    return static_cast<uint32_t>(doc()->chapterStarts->cpAtIndex(static_cast<uint64_t>(topic)));
 }
 
 uint32_t MKKorvelHelpWC::topicLimit(int topic) const {
     if (topic < 0 || topic >= chapterCount())
         return 0;
-    return static_cast<uint32_t>(m_doc->chapterStarts->cpAtIndex(static_cast<uint64_t>(topic) + 1));
+    return static_cast<uint32_t>(doc()->chapterStarts->cpAtIndex(static_cast<uint64_t>(topic) + 1));
 }
 
 void MKKorvelHelpWC::prepareToShow() {
-    KorvelDoc* doc = m_doc.get();
+    KorvelDoc* doc = this->doc();
     QStringList titles;
     for (int topic = 0; topic < chapterCount(); ++topic)
         titles << ChapterName(doc, static_cast<uint32_t>(topic));
@@ -248,13 +266,14 @@ void MKKorvelHelpWC::prepareToShow() {
         }
     }
 
-    FreeAllPanes(doc);
-    if (SetupPane(doc, m_contentArea, kMainPane, static_cast<uint32_t>(m_currentTopic))) {
-        Pane* pane = CurrentPane(doc);
-        pane->sideMargin = kHelpSideMargin;
-        m_zoomValue = HelpSettings::restoredZoom();
-        pane->scale = static_cast<float>(m_zoomValue);
-    }
+    m_helpView->setDocument(m_document.get());
+    m_document->closeAllPanes();
+    if (SetupPane(doc, m_helpView, kMainPane, static_cast<uint32_t>(m_currentTopic)))
+        CurrentPane(doc)->sideMargin = kHelpSideMargin;
+    m_scrollView->setDocument(m_document.get(), m_document.get());
+    m_scrollView->setDocumentView(m_helpView);
+    m_scrollView->setup(false);
+    m_helpView->setZoomValue(HelpSettings::restoredZoom());
 
     m_topicList->setModel(&m_outline->model());
     connect(m_topicList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -322,7 +341,7 @@ void MKKorvelHelpWC::ensureCurrentTopic() {
 }
 
 void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
-    KorvelDoc* doc = m_doc.get();
+    KorvelDoc* doc = this->doc();
     if (!doc || doc->paneCount == 0 || !m_outline) {
         SystemBeep();
         return;
@@ -375,42 +394,48 @@ void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
     }
     selectTopicRange(selStart, selEnd);
 
-    // A pane never keeps a top line outside the story it shows.
+    // A pane never keeps a top line outside the story it shows; a bookmark's
+    // line comes to the top.
     if (restore)
         pane->topCp = static_cast<int32_t>(*restore);
     else if (pane->topCp < static_cast<int32_t>(start) ||
              pane->topCp >= static_cast<int32_t>(limit))
         pane->topCp = static_cast<int32_t>(start);
+    m_document->trashDisplay(m_helpView);
+    if (!restore && selStart != start && pane->drawable)
+        ScrollVertDraft(doc, pane, static_cast<int32_t>(selStart), kScrollToCp);
 
     if (record)
         saveSelection();
+    m_scrollView->resetKnobs();
+    m_helpView->setScrollLimits();
     if (const QStandardItem* item = m_outline->item(topic))
         m_topicList->scrollTo(item->index());
 }
 
 void MKKorvelHelpWC::selectTopicRange(uint32_t start, uint32_t end) {
-    Pane* pane = CurrentPane(m_doc.get());
+    Pane* pane = CurrentPane(doc());
     pane->selStart = static_cast<int32_t>(start);
     pane->selLimit = static_cast<int32_t>(end);
 }
 
 void MKKorvelHelpWC::saveSelection() {
-    if (m_navigationDepth > 0 || !m_doc || m_doc->paneCount == 0)
+    if (m_navigationDepth > 0 || !m_document || doc()->paneCount == 0)
         return;
-    const Pane* pane = CurrentPane(m_doc.get());
-    m_history.record({m_doc.get(), static_cast<uint32_t>(pane->selStart),
-                      static_cast<uint32_t>(pane->selLimit)});
+    const Pane* pane = CurrentPane(doc());
+    m_history.record(
+        {doc(), static_cast<uint32_t>(pane->selStart), static_cast<uint32_t>(pane->selLimit)});
 }
 
 void MKKorvelHelpWC::navigate(bool back) {
-    if (!m_doc || m_doc->paneCount == 0)
+    if (!m_document || doc()->paneCount == 0)
         return;
     const std::optional<HelpNavigationEntry> entry = m_history.step(back);
     if (!entry)
         return;
     const NavigationScope scope(m_navigationDepth);
-    m_contentArea->setFocus();
-    const MKArrayCP& chapters = *m_doc->chapterStarts;
+    m_helpView->setFocus();
+    const MKArrayCP& chapters = *doc()->chapterStarts;
     const uint64_t holding = chapters.indexOfCp(static_cast<int32_t>(entry->selStart));
     const int topic = static_cast<int>(std::min<uint64_t>(holding, chapters.count() - 1));
     jumpToTopic(topic, kNoTopic, false);
@@ -426,12 +451,12 @@ void MKKorvelHelpWC::jumpPreviousChapter() {
 }
 
 void MKKorvelHelpWC::followLink(uint32_t cp) {
-    if (!m_doc || chapterCount() == 0)
+    if (!m_document || chapterCount() == 0)
         return;
-    const MKArrayCP& chapters = *m_doc->chapterStarts;
+    const MKArrayCP& chapters = *doc()->chapterStarts;
     const int topic = static_cast<int>(
         std::min<uint64_t>(chapters.indexOfCp(static_cast<int32_t>(cp)), chapters.count() - 1));
-    const MKArrayCP& marks = *m_doc->bookmarkStarts;
+    const MKArrayCP& marks = *doc()->bookmarkStarts;
     const uint64_t first = marks.indexOfCpAfter(static_cast<int32_t>(topicStart(topic)));
     if (first == kNotFound || first >= marks.count())
         return;
@@ -489,8 +514,8 @@ void MKKorvelHelpWC::windowWillClose() {
         m_modalLoop->quit();
         m_modalLoop = nullptr;
     }
-    if (m_filePath.isEmpty() && m_doc && m_doc->paneCount > 0) {
-        HelpSettings::storePlace(m_currentTopic, static_cast<int64_t>(m_doc->panes[0].topCp) -
+    if (m_filePath.isEmpty() && m_document && doc()->paneCount > 0) {
+        HelpSettings::storePlace(m_currentTopic, static_cast<int64_t>(doc()->panes[0].topCp) -
                                                      topicStart(m_currentTopic));
         if (const std::optional<QVariantMap>& openStatus = HelpOpenStatus())
             HelpSettings::storeOpenTopics(*openStatus);
@@ -502,13 +527,15 @@ void MKKorvelHelpWC::windowWillClose() {
 void MKKorvelHelpWC::shutDown() {
     m_topicList->setModel(nullptr);
     m_outline.reset();
-    m_doc.reset();
+    if (m_document)
+        m_document->documentWillClose();
+    m_document.reset();
 }
 
 void MKKorvelHelpWC::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && m_doc)
-        m_doc->active = isActiveWindow() ? 1 : 0;
+    if (event->type() == QEvent::ActivationChange && m_document)
+        doc()->active = isActiveWindow() ? 1 : 0;
 }
 
 void MKKorvelHelpWC::changeDarkMode() {

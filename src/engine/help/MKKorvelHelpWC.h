@@ -19,7 +19,10 @@
 #include <cstdint>
 #include <memory>
 
+class KVDocument;
+class KVDraftScrollView;
 class MKContainerView;
+class MKKorvelHelpView;
 class QEventLoop;
 class QTreeView;
 
@@ -57,7 +60,9 @@ public:
     // Opens the outline down to the current topic and selects its row.
     void ensureCurrentTopic();
 
-    KorvelDoc* doc() const { return m_doc.get(); }
+    // The document object and its record; null once the window has closed.
+    KVDocument* document() const { return m_document.get(); }
+    KorvelDoc* doc() const;
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString& path) { m_filePath = path; }
     int currentTopic() const { return m_currentTopic; }
@@ -68,9 +73,8 @@ public:
     const HelpHistory& history() const { return m_history; }
     QTreeView* topicList() const { return m_topicList; }
     HelpTopicOutline* outline() const { return m_outline.get(); }
-    // Where the document view goes, beside the outline.
-    QWidget* contentArea() const { return m_contentArea; }
-    double zoomValue() const { return m_zoomValue; }
+    KVDraftScrollView* scrollView() const { return m_scrollView; }
+    MKKorvelHelpView* helpView() const { return m_helpView; }
     bool isRunningModal() const { return m_modalLoop != nullptr; }
 
 protected:
@@ -94,16 +98,16 @@ private:
     void bringForward();
     void runModal();
 
-    KorvelDocPtr m_doc;
+    std::unique_ptr<KVDocument> m_document;
     std::unique_ptr<HelpTopicOutline> m_outline;
     MKContainerView* m_containerView = nullptr;
     QTreeView* m_topicList = nullptr;
-    QWidget* m_contentArea = nullptr;
+    KVDraftScrollView* m_scrollView = nullptr;
+    MKKorvelHelpView* m_helpView = nullptr;
     QString m_filePath;
     int m_currentTopic = 0;
     HelpHistory m_history;
     int m_navigationDepth = 0;
-    double m_zoomValue = 1.0;
     bool m_closed = false;
     QEventLoop* m_modalLoop = nullptr;
 };

@@ -61,7 +61,7 @@ std::vector<GuideChapter> StandardChapters() {
         chapter.title = QStringLiteral("Topic %1").arg(n);
         chapter.level = n % 4 == 0 ? 0 : (n % 4 == 3 ? 2 : 1);
         if (n == 5 || n == 21)
-            chapter.paragraphs = 8;
+            chapter.paragraphs = 40;
         if (n == 6)
             chapter.bookmarks = 2;
         if (n == 7)

@@ -17,6 +17,6 @@ struct GuideChapter {
 // Writes "<folder>/Help.TWwrite"; answers its path, empty on failure.
 QString WriteTestGuide(const QString& folder, const std::vector<GuideChapter>& chapters);
 
-// 40 chapters "Topic n" in three levels, topics 5 and 21 long enough to be
+// 40 chapters "Topic n" in three levels, topics 5 and 21 longer than a window and
 // scrolled 300 cps in, topic 6 with two bookmarks and topic 7 with three.
 std::vector<GuideChapter> StandardChapters();

@@ -5,7 +5,10 @@
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "KVDocument.h"
+#include "KVDraftScrollView.h"
 #include "MKKernel.h"
+#include "MKKorvelHelpView.h"
 #include "NotificationCenter.h"
 #include "Properties.h"
 #include "ScopedLog.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -177,7 +181,7 @@ TEST_F(HelpWindowTest, ATopicOutsideTheGuideOrAHugeZoomIsHeldToTheGuide) {
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->currentTopic(), 0);
     EXPECT_EQ(pane(help).topCp, int32_t(help->topicStart(0)));
-    EXPECT_DOUBLE_EQ(help->zoomValue(), 4.0);
+    EXPECT_DOUBLE_EQ(help->helpView()->zoomValue(), 4.0);
     EXPECT_EQ(pane(help).scale, 4.0f);
 }
 
@@ -296,6 +300,9 @@ TEST_F(HelpWindowTest, AFileShownAsHelpTakesThePreferenceDocumentsNormalRecords)
 }
 
 TEST_F(HelpWindowTest, TheOutlineTakesTheAppearancesOutlineBackground) {
+    // The kernel takes the appearance when it is first used; after that the
+    // colour changes only with the appearance.
+    MKKernel::sharedInstance();
     const QColor saved = g_outlineViewBackground;
     g_outlineViewBackground = QColor(30, 30, 30);
     MKKorvelHelpWC* help = open(0);
@@ -305,6 +312,83 @@ TEST_F(HelpWindowTest, TheOutlineTakesTheAppearancesOutlineBackground) {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDarkModeNotification));
     EXPECT_EQ(help->topicList()->palette().color(QPalette::Base), QColor(230, 236, 245));
     g_outlineViewBackground = saved;
+}
+
+// Rows of the image holding a dark pixel: lines of text drawn.
+int inkedRows(const QImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(HelpWindowTest, TheViewShowsTheTopicAndItsScrollerCoversTheTopicOnly) {
+    MKKorvelHelpWC* help = open(21);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    MKKorvelHelpView* view = help->helpView();
+    const QImage topic21 = view->grab().toImage();
+    EXPECT_GT(inkedRows(topic21), 40);
+
+    const ScrollerState& vertical = help->scrollView()->state(true);
+    const double length = help->topicLimit(21) - help->topicStart(21);
+    EXPECT_EQ(vertical.maxPosition, length - 1);
+    EXPECT_EQ(vertical.currentPosition, 0);
+    EXPECT_GT(vertical.visiblePortion, 0);
+    EXPECT_EQ(help->scrollView()->state(false).maxPosition, 0);
+
+    // Scrolling keeps the knob on the pane's top line within the topic.
+    // A page down through the scroller; the scroll view's "krv.scrollDone"
+    // brings the knob to the new top line.
+    help->scrollView()->autoScroll(4, true);
+    EXPECT_GT(pane(help).topCp, int32_t(help->topicStart(21)));
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return vertical.currentPosition == pane(help).topCp - double(help->topicStart(21));
+    }));
+
+    help->jumpToTopic(22, kNoTopic, true);
+    QCoreApplication::processEvents();
+    EXPECT_NE(view->grab().toImage(), topic21);
+    EXPECT_EQ(vertical.maxPosition, double(help->topicLimit(22) - help->topicStart(22)) - 1);
+    EXPECT_EQ(vertical.currentPosition, 0);
+}
+
+TEST_F(HelpWindowTest, ZoomScalesThePaneOnceAndResizingKeepsTheLinesInTheWindow) {
+    MKKorvelHelpWC* help = open(21);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    MKKorvelHelpView* view = help->helpView();
+    int zoomChanges = 0;
+    QObject watcher;
+    NotificationCenter::defaultCenter().addObserver(
+        &watcher, QString::fromLatin1(kZoomChangeNotification),
+        [&zoomChanges](const Notification&) { ++zoomChanges; });
+
+    view->setZoomValue(1.0);
+    EXPECT_EQ(zoomChanges, 0);
+    view->setZoomValue(2.0);
+    EXPECT_EQ(zoomChanges, 1);
+    EXPECT_EQ(pane(help).scale, 2.0f);
+    EXPECT_NEAR(view->bounds().width(), view->width() / 2.0, 0.5);
+    view->setZoomValue(2.0);
+    EXPECT_EQ(zoomChanges, 1);
+
+    // Wrapped to the window: a narrower window gives more lines for the topic.
+    view->setZoomValue(1.0);
+    QCoreApplication::processEvents();
+    const uint32_t wide = help->document()->draftHeight(view);
+    const int width = view->width();
+    help->resize(help->width() - 300, help->height());
+    QCoreApplication::processEvents();
+    ASSERT_LT(view->width(), width);
+    view->grab();
+    EXPECT_LT(help->document()->draftHeight(view), wide);
 }
 
 TEST_F(HelpWindowTest, AGuideThatCannotBeReadOrFoundShowsNothing) {

@@ -1,0 +1,35 @@
+// The help window's document view: the engine's document view showing one
+// topic, with scroll limits for that topic (the text wraps to the window, so
+// it never scrolls sideways) and a zoom that lays the lines out anew.
+#pragma once
+
+#include "KVDraftView.h"
+
+class MKKorvelHelpWC;
+
+class MKKorvelHelpView : public KVDraftView {
+public:
+    explicit MKKorvelHelpView(QWidget* parent = nullptr);
+
+    // The controller owns the window that owns the view; not owned.
+    MKKorvelHelpWC* windowController() const { return m_windowController; }
+    void setWindowController(MKKorvelHelpWC* controller) { m_windowController = controller; }
+
+    // The vertical scroller covers the pane's topic, with the whole lines
+    // shown as its visible part; the horizontal one covers nothing.
+    void setScrollLimits() override;
+    // A new factor is kept in the pane's scale too, lays the lines out anew,
+    // sets the scroll limits once the lines are laid out (0.1 s later) and
+    // posts "krv.zoomChange". Without a pane, or with the factor already in
+    // place, nothing happens.
+    void setZoomValue(double zoom) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    MKKorvelHelpWC* m_windowController = nullptr;
+    bool m_observing = false;
+};
+
+inline constexpr const char* kZoomChangeNotification = "krv.zoomChange";
