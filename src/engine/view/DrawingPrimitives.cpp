@@ -28,8 +28,9 @@ QPen penOf(Kolor color, float width) {
     return pen;
 }
 
-// The smallest rectangle of whole points that holds rect; empty for an empty one.
-QRectF integralRect(const QRectF& rect) {
+} // namespace
+
+QRectF IntegralRect(const QRectF& rect) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return {};
     }
@@ -37,8 +38,6 @@ QRectF integralRect(const QRectF& rect) {
     const double top = std::floor(rect.top());
     return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
 }
-
-} // namespace
 
 void DrawLineCore(QPainter& painter, Kolor color, std::span<const double> dashes, float x1,
                   float y1, float x2, float y2, float width) {
@@ -76,7 +75,7 @@ void DrawLineCore(QPainter& painter, Kolor color, std::span<const double> dashes
 void DrawRectangleCore(QPainter& painter, Kolor frameColor, Kolor fillColor, bool integral,
                        float scale, QRectF rect) {
     if (integral) {
-        rect = integralRect(rect);
+        rect = IntegralRect(rect);
     }
     if (IsKolorColor(fillColor)) {
         painter.fillRect(rect, ColorFromKolor(fillColor));

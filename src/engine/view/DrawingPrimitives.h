@@ -22,6 +22,8 @@ class QPainter;
 // that is not a colour.
 void DrawLineCore(QPainter& painter, Kolor color, std::span<const double> dashes, float x1,
                   float y1, float x2, float y2, float width);
+// The smallest rectangle of whole points that holds rect; empty for an empty one.
+QRectF IntegralRect(const QRectF& rect);
 // Fills `rect` with fillColor and frames it inside its edges with a line one
 // device pixel (1/scale points) wide in frameColor; either is left out when
 // it is not a colour. With `integral`, rect first grows to whole points.

@@ -2,6 +2,7 @@
 // alignment, d the opacity.
 #include "PictureDrawing.h"
 
+#include "BorderDrawing.h"
 #include "BorderGeometry.h"
 #include "DrawingPrimitives.h"
 #include "FormattedLine.h"
@@ -20,18 +21,26 @@ namespace {
 
 constexpr float kSelectedOpacity = 0.5f;
 
-BorderRoom pictureBorder(KorvelDoc* doc, const KnotEntry& entry) {
+// A picture's border is a group of one: every edge outer.
+struct PictureBorder {
+    const BorderProps* border = nullptr;
+    BorderEdges edges{};
+    BorderRoom room;
+};
+
+PictureBorder pictureBorder(KorvelDoc* doc, const KnotEntry& entry) {
+    PictureBorder picture;
     if (IsNone(entry.propIndex)) {
-        return {};
+        return picture;
     }
     const PropertyRecord* record = PropertiesAt(doc, entry.propIndex);
     if (!record) {
-        return {};
+        return picture;
     }
-    const BorderProps& border = record->body.border;
-    BorderEdges edges{};
-    SetBorderDisplay(border.btype, 0, 1, 0, 1, &edges);
-    return BorderThickness(border, edges);
+    picture.border = &record->body.border;
+    SetBorderDisplay(picture.border->btype, 0, 1, 0, 1, &picture.edges);
+    picture.room = BorderThickness(*picture.border, picture.edges);
+    return picture;
 }
 
 } // namespace
@@ -46,7 +55,8 @@ QRectF DrawOrFindPicture(QPainter* painter, const FormattedLine& line, const Lin
     doc->knots->cpGetEntry(&entry, run.knotIndex);
     const float width = run.width - run.borderWidth;
     const float height = run.height;
-    const BorderRoom border = pictureBorder(doc, entry);
+    const PictureBorder framed = pictureBorder(doc, entry);
+    const BorderRoom& border = framed.room;
     PropertyRecord chr;
     FetchCharProps(doc, static_cast<uint32_t>(std::max(run.firstCp, 0)), nullptr, &chr);
     const double sub = chr.body.chr.sub / static_cast<double>(kEmuPerPoint);
@@ -70,6 +80,9 @@ QRectF DrawOrFindPicture(QPainter* painter, const FormattedLine& line, const Lin
     const QRectF rect(std::floor(x) + border.left, y, width, height);
     if (!painter) {
         return rect;
+    }
+    if (framed.border) {
+        DrawBorder(*painter, *framed.border, false, framed.edges, rect);
     }
     float opacity = 1.0f;
     if (run.selected && ShouldHighlightSelection(doc, line.pane) == kHighlightActive) {

@@ -19,9 +19,9 @@ enum PictureAlignment : int32_t {
 // The rectangle of picture run `run` whose left edge is x, in the line box
 // from lineTop, lineHeight high: inside the border of the knot's border
 // record, placed by the knot's vertical alignment. With `painter`, the
-// picture is drawn there: over the selection tint at half opacity while it
-// is selected and the selection is highlighted as active, else at the
-// knot's opacity, with a one-device-pixel outline while marks are shown.
-// The border itself is drawn by the border drawing.
+// picture is drawn there, within its border: over the selection tint at
+// half opacity while it is selected and the selection is highlighted as
+// active, else at the knot's opacity, with a one-device-pixel outline while
+// marks are shown.
 QRectF DrawOrFindPicture(QPainter* painter, const FormattedLine& line, const LineRun& run, float x,
                          double lineTop, double lineHeight);

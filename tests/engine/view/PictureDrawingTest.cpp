@@ -1,5 +1,6 @@
 #include "PictureDrawing.h"
 
+#include "BorderGeometry.h"
 #include "Canvas.h"
 #include "DrawingPrimitives.h"
 #include "EngineDocs.h"
@@ -9,6 +10,7 @@
 #include "MKArrayCP.h"
 #include "MKImage.h"
 #include "Pane.h"
+#include "Properties.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +113,41 @@ TEST_F(PictureDrawingTest, MissingPicturesAndMarks) {
     Canvas plain(60, 50, 1.0);
     DrawOrFindPicture(plain.painter.get(), m_line, m_run, 0, 0, 40);
     EXPECT_TRUE(IsColor(plain.done(), 0, 10, qRgb(255, 0, 0)));
+}
+
+TEST_F(PictureDrawingTest, ABorderedPictureIsDrawnWithinItsBorder) {
+    // A Single 1-point blue box with offset 1 takes 2 points a side; the
+    // 30-point picture sits 2 points in, the line 1 to 2 points outside it.
+    PropertyRecord record;
+    SetBaseProperties(kBorderGroup, &record);
+    record.body.border.btype = kBorderBox;
+    record.body.border.bline = kBorderLineSingle;
+    record.body.border.bwidth = 12700;
+    record.body.border.boff = 12700;
+    record.body.border.color = MakeKolor(0, 0, 255);
+    record.body.border.incolor = kNoKolor;
+    record.body.border.back = kNoKolor;
+    KnotEntry entry{};
+    m_doc->knots->getEntry(&entry, m_index);
+    entry.propIndex = IndexForProperties(m_doc.get(), record);
+    ASSERT_FALSE(IsNone(entry.propIndex));
+    m_doc->knots->replaceEntryAtIndex(m_index, &entry);
+    m_run.width = 34;
+    m_run.borderWidth = 4;
+    for (const double zoom : {1.0, 1.5}) {
+        m_pane.scale = float(zoom);
+        Canvas canvas(int(60 * zoom), int(60 * zoom), zoom);
+        const QRectF rect = DrawOrFindPicture(canvas.painter.get(), m_line, m_run, 10, 5, 40);
+        const QImage& image = canvas.done();
+        EXPECT_EQ(rect, QRectF(12, 7, 30, 30));
+        const auto at = [&](double x, double y) {
+            return image.pixel(int(x * zoom), int(y * zoom)) & 0xFFFFFF;
+        };
+        EXPECT_EQ(at(25, 20), qRgb(255, 0, 0) & 0xFFFFFF) << zoom;
+        EXPECT_EQ(at(10.5, 20), qRgb(0, 0, 255) & 0xFFFFFF) << zoom;          // left line
+        EXPECT_EQ(at(25, 5.5), qRgb(0, 0, 255) & 0xFFFFFF) << zoom;           // top line
+        EXPECT_EQ(at(43.5, 20), qRgb(0, 0, 255) & 0xFFFFFF) << zoom;          // right line
+        EXPECT_EQ(at(25, 38.5), qRgb(0, 0, 255) & 0xFFFFFF) << zoom;          // bottom line
+        EXPECT_TRUE(IsWhite(image, int(25 * zoom), int(6.5 * zoom))) << zoom; // the offset
+    }
 }
