@@ -1,5 +1,6 @@
 #include "TableRowDrawing.h"
 
+#include "BorderDrawing.h"
 #include "BorderGeometry.h"
 #include "DrawingPrimitives.h"
 #include "FormatLine.h"
@@ -8,6 +9,7 @@
 #include "KorvelDoc.h"
 #include "LineDrawing.h"
 #include "MKKernel.h"
+#include "PainterStateGuard.h"
 #include "Pane.h"
 #include "PaneView.h"
 #include "SelectionHighlight.h"
@@ -91,17 +93,6 @@ uint32_t dataRowIndex(KorvelDoc* doc, const KnotRecord& table, const KnotRecord&
     return titleRow && index > 0 ? index - 1 : index;
 }
 
-class SaveGuard {
-public:
-    explicit SaveGuard(QPainter& painter) : m_painter(painter) { m_painter.save(); }
-    ~SaveGuard() { m_painter.restore(); }
-    SaveGuard(const SaveGuard&) = delete;
-    SaveGuard& operator=(const SaveGuard&) = delete;
-
-private:
-    QPainter& m_painter;
-};
-
 struct CellEdges {
     float left;
     float right;
@@ -171,6 +162,9 @@ public:
             const CellIndents indents = GetCellIndents(props, i, &m_table, &m_row);
             QRectF text = cell.translated(float(indents.left) / kEmu, float(indents.top) / kEmu);
             text.setWidth(cell.width() - float(indents.left + indents.right) / kEmu);
+            if (!dragImage) {
+                drawCellBorder(props.border, backgroundCounts, rowNumber, rowKind, i, count, cell);
+            }
             Kolor ground = backgroundCounts && !m_replaced ? m_background : kNoKolor;
             Kolor fill = kNoKolor;
             const Kolor cellColor = cellKolor(i);
@@ -245,6 +239,22 @@ private:
         return IsNone(index) ? kNoKolor : Kolor(KnotEntryAt(m_doc, index).a);
     }
 
+    // The table border round one cell, or the table's background alone
+    // when it has no border kind; a replaced background stands in for the
+    // border's own.
+    void drawCellBorder(const BorderProps& tableBorder, bool backgroundCounts, uint32_t rowNumber,
+                        uint32_t rowKind, uint32_t column, uint32_t count, const QRectF& cell) {
+        BorderProps border = tableBorder;
+        border.back = backgroundCounts ? m_background : kNoKolor;
+        BorderEdges edges{};
+        if (border.btype != kBorderNone) {
+            SetBorderDisplay(border.btype, rowNumber, rowKind, column, count, &edges);
+        } else if (!backgroundCounts) {
+            return;
+        }
+        DrawBorder(m_painter, border, false, edges, cell);
+    }
+
     void fillCell(const QRectF& cell, Kolor fill) {
         if (IsKolorColor(fill)) {
             m_painter.fillRect(cell, ColorFromKolor(fill));
@@ -288,7 +298,7 @@ private:
 
     // One-device-pixel lines round the row and between its cells.
     void drawGrid(std::span<const CellEdges> edges, const QRectF& rowRect, bool closeBottom) {
-        const SaveGuard guard(m_painter);
+        const PainterStateGuard guard(m_painter);
         const float overhang = g_korvelConfig.wideDrawingAids ? kWideGridOverhang : kGridOverhang;
         m_painter.setClipRect(m_visible.adjusted(-overhang, -overhang, overhang, overhang),
                               Qt::IntersectClip);

@@ -345,6 +345,11 @@ const DamagedCase kDamagedCases[] = {
          ReplaceIn(&p->format, QStringLiteral("<prop type=\"table\"/>"),
                    QStringLiteral("<prop type=\"table\"><cols>101</cols></prop>"));
      }},
+    {"TableOf255Columns",
+     [](NativeDocParts* p) {
+         ReplaceIn(&p->format, QStringLiteral("<prop type=\"table\"/>"),
+                   QStringLiteral("<prop type=\"table\"><cols>255</cols></prop>"));
+     }},
     {"KnotOf102Markers",
      [](NativeDocParts* p) {
          *p = SoundDocument(QString(102, QChar(1)));
@@ -381,6 +386,13 @@ TEST_P(DamagedDocument, IsRefused) {
     const NativeReadResult result = read(std::get<0>(GetParam()), parts);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.reason, kDamaged);
+}
+
+TEST_F(ReaderTest, ATableOf100ColumnsIsKept) {
+    NativeDocParts parts = SoundDocument();
+    ReplaceIn(&parts.format, QStringLiteral("<prop type=\"table\"/>"),
+              QStringLiteral("<prop type=\"table\"><cols>100</cols></prop>"));
+    EXPECT_TRUE(read(Form::Package, parts).ok);
 }
 
 TEST_F(ReaderTest, AKnotOf101MarkersIsKept) {

@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "TableDocs.h"
 
+#include "BorderGeometry.h"
 #include "FormatLine.h"
 #include "FormattedLine.h"
 #include "KorvelConfig.h"
@@ -221,6 +222,44 @@ TEST_F(TableRowDrawingTest, APlainTitleRowFillReplacesTheGradient) {
     EXPECT_EQ(at(light, spot(0, 1)), qRgb(230, 230, 230) & 0xFFFFFF);
     EXPECT_EQ(at(dark, spot(0, 1)), qRgb(65, 65, 77) & 0xFFFFFF);
     EXPECT_EQ(at(none, spot(0, 1)), qRgb(255, 255, 255) & 0xFFFFFF);
+}
+
+// The x of the first black pixel along row y in [x0, x1); -1 for none.
+int blackAt(const QImage& image, int y, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
+        if (at(image, QPoint(x, y)) == 0) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+TEST_F(TableRowDrawingTest, ABorderedTableDrawsItsBorderRoundEveryCellAndNoGrid) {
+    open({{"", "", ""}, {"", "", ""}});
+    props([](TableBody& b) {
+        b.border.btype = kBorderBoxBetween;
+        b.border.bline = kBorderLineSingle;
+        b.border.bwidth = emu(1);
+        b.border.color = MakeKolor(0, 0, 0);
+        b.border.back = MakeKolor(255, 0, 0);
+    });
+    m_pane->showParaBounds = 1;
+    const QImage image = drawRows();
+    // The outer line on the left, a line between the first two cells, and
+    // the table's background inside the cells.
+    const int left = blackAt(image, 45, 0, int(kRowX) + 5);
+    ASSERT_GE(left, int(kRowX) - 1);
+    EXPECT_GT(blackAt(image, 45, left + 2, left + 110), left + 95);
+    EXPECT_EQ(at(image, spot(1, 1)), qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_NE(at(image, QPoint(left + 50, 0)), qRgb(224, 224, 224) & 0xFFFFFF);
+
+    // A drag image of a cell selection leaves the borders out.
+    m_pane->granularity = 1;
+    m_pane->selStart = m_t.rowStarts[1];
+    m_pane->selLimit = m_t.tableLimit;
+    m_pane->cellSelStart = 0;
+    m_pane->cellSelLimit = 3;
+    EXPECT_EQ(blackAt(drawRows(1, kFormatPlainRuns), 45, 0, 400), -1);
 }
 
 // The left edge of the dark ink in [x0, x1) of row 0.
