@@ -413,8 +413,8 @@ TEST(GuideProgram, StopsTheBuildOnAFaultAndLeavesNoGuide) {
 TEST(GuideProgram, RepeatsEveryChapterAndStaysSound) {
     GuideFolder folder;
     QTemporaryDir out;
-    qint64 previous = 0;
-    for (const int times : {1, 3}) {
+    QList<qint64> sizes;
+    for (const int times : {1, 2, 3}) {
         const QString package = out.filePath(QStringLiteral("Help%1.TWwrite").arg(times));
         QProcess program;
         program.start(
@@ -422,10 +422,14 @@ TEST(GuideProgram, RepeatsEveryChapterAndStaysSound) {
             {QStringLiteral("--repeat"), QString::number(times), folder.folder(), package});
         ASSERT_TRUE(program.waitForFinished(60000));
         ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-        const qint64 size = QFileInfo(package + QStringLiteral("/document.txt")).size();
-        EXPECT_GT(size, previous * 2) << times;
-        previous = size;
+        sizes.append(QFileInfo(package + QStringLiteral("/document.txt")).size());
     }
+    // Each repeat adds the same copy of every chapter's blocks, at least
+    // every chapter's line of text.
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_GE(sizes[1] - sizes[0],
+              HelpTopic::kMinimumChapters * qsizetype(strlen("Text of chapter 9.")));
+    EXPECT_EQ(sizes[2] - sizes[1], sizes[1] - sizes[0]);
     guide::Guide source = guide::ReadGuide(folder.folder());
     const size_t blocks = source.chapters.front().blocks.size();
     guide::RepeatChapters(&source, 3);

@@ -5,6 +5,7 @@
 #include "Knots.h"
 #include "KorvelDoc.h"
 #include "NativeReader.h"
+#include "PlainTextExtraction.h"
 #include "Properties.h"
 #include "TextStore.h"
 
@@ -94,6 +95,28 @@ void checkKnots(KorvelDoc* doc, QStringList* errors) {
             errors->append(QStringLiteral("picture %1 does not load").arg(picture.path));
 }
 
+// Every topic opens with its title as the help window shows it: a help
+// document hides bookmarks whole, so a heading kept only inside its
+// anchor's bookmark would not show.
+void checkHeadings(KorvelDoc* doc, QStringList* errors) {
+    const int32_t kind = doc->kind;
+    doc->kind = kHelpDoc;
+    const uint32_t count = uint32_t(doc->chapterStarts->count());
+    for (uint32_t n = 0; n < count; ++n) {
+        const QString title = ChapterName(doc, n).mid(leadingTabs(ChapterName(doc, n)));
+        const uint32_t start = uint32_t(doc->chapterStarts->cpAtIndex(n));
+        const uint32_t limit = n + 1 < count ? uint32_t(doc->chapterStarts->cpAtIndex(n + 1))
+                                             : uint32_t(doc->userLength);
+        const QString shown = ExtractPlainText({doc, start, limit}, false).value_or(QString());
+        if (!shown.startsWith(title + u'\n'))
+            errors->append(QStringLiteral("topic %1 does not open with its title \"%2\" as the "
+                                          "help window shows it")
+                               .arg(n)
+                               .arg(title));
+    }
+    doc->kind = kind;
+}
+
 } // namespace
 
 QStringList CheckGuideDocument(const QString& packagePath) {
@@ -113,6 +136,7 @@ QStringList CheckGuideDocument(const QString& packagePath) {
         } else {
             checkTopics(doc.get(), &errors);
             checkKnots(doc.get(), &errors);
+            checkHeadings(doc.get(), &errors);
         }
     }
     ResetEngineSetUp();

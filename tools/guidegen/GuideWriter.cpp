@@ -267,15 +267,17 @@ private:
             CharLook heading;
             heading.role = block.level;
             setChar(charIndex(heading));
-            if (block.anchor.isEmpty()) {
-                addSpans(block.spans, heading);
-            } else {
+            if (!block.anchor.isEmpty()) {
+                // A help document hides its bookmarks whole; the bookmark's
+                // copy of the heading is what cross-references show, and
+                // the heading itself follows it in the open.
                 addMarker(kBookmarkKnot, kFirstKink, kMarker0);
                 m_text += block.anchor;
                 addMarker(kBookmarkKnot, kMiddleKink, kMarker0);
                 addSpans(block.spans, heading);
                 addMarker(kBookmarkKnot, kLastKink, kMarker0);
             }
+            addSpans(block.spans, heading);
             endParagraph(heading);
             break;
         }
