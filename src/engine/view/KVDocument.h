@@ -81,6 +81,10 @@ public:
     // The cps of the whole lines shown.
     uint32_t draftHeight(QObject* view) const;
     float maxDraftWidth(QObject* view) const;
+    // Keyboard selection in the view's pane; modifiers 0 take those of the
+    // keys held now (KVDocumentSelect.cpp).
+    void performSelectionKey(int32_t key, uint32_t modifiers, QObject* view);
+    static uint32_t convertModifiers(Qt::KeyboardModifiers modifiers);
     void scrollDraft(QWidget* view, int32_t position, int unit, bool vertical) override;
     int64_t lineCountForDelta(double delta, QWidget* view) override;
 

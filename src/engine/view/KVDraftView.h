@@ -69,6 +69,9 @@ protected:
     KVDraftScrollView* scrollView() const;
 
     void paintEvent(QPaintEvent* event) override;
+    // Arrow, Home, End and page keys move and extend the selection
+    // (KVDraftViewKeys.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
