@@ -1,5 +1,7 @@
 #include "KVDocument.h"
 
+#include "MouseSelection.h"
+
 #include "FindState.h"
 #include "KVDraftScrollView.h"
 #include "NotificationCenter.h"

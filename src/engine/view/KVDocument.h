@@ -20,6 +20,7 @@
 
 class QWidget;
 struct Pane;
+struct SelectionTracking;
 
 class KVDocument : public QObject, public KVScrollTarget {
 public:
@@ -85,6 +86,15 @@ public:
     // The cps of the whole lines shown.
     uint32_t draftHeight(QObject* view) const;
     float maxDraftWidth(QObject* view) const;
+    // Keyboard selection in the view's pane; modifiers 0 take those of the
+    // keys held now (KVDocumentSelect.cpp).
+    void performSelectionKey(int32_t key, uint32_t modifiers, QObject* view);
+    static uint32_t convertModifiers(Qt::KeyboardModifiers modifiers);
+    // A mouse selection in the view's pane, from the click (point in view
+    // units) through the drags to the release.
+    void startSelection(QPointF point, QObject* view, int32_t type, uint32_t modifiers);
+    void continueSelection(QPointF point);
+    void endSelection();
     void scrollDraft(QWidget* view, int32_t position, int unit, bool vertical) override;
     int64_t lineCountForDelta(double delta, QWidget* view) override;
 
@@ -124,4 +134,6 @@ private:
     bool m_everEdited = false;
     bool m_loading = true;
     bool m_closing = false;
+    bool m_selectionBegun = false;
+    std::unique_ptr<SelectionTracking> m_tracking;
 };

@@ -14,6 +14,7 @@
 
 class KVDocument;
 class KVDraftScrollView;
+class QTimer;
 struct KorvelDoc;
 
 class KVDraftView : public QWidget, public PaneView {
@@ -69,10 +70,26 @@ protected:
     KVDraftScrollView* scrollView() const;
 
     void paintEvent(QPaintEvent* event) override;
+    // Arrow, Home, End and page keys move and extend the selection
+    // (KVDraftViewKeys.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
+    // Clicks and drags select; a drag outside the view scrolls it while the
+    // button is held (KVDraftViewMouse.cpp).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void invalidateDragRule();
+    void startMouseSelection(QMouseEvent* event, int clickCount);
+    void autoScrollTick();
+
+    QTimer* m_autoScrollTimer = nullptr;
+    QPointF m_dragPoint;
+    qint64 m_lastDoubleClick = -1;
 
     QPointer<KVDocument> m_document;
     KorvelDoc* m_korvelDoc = nullptr;

@@ -1,0 +1,67 @@
+#include "KVDocument.h"
+
+#include "KeyboardSelection.h"
+#include "MouseSelection.h"
+#include "Pane.h"
+
+#include <QGuiApplication>
+
+uint32_t KVDocument::convertModifiers(Qt::KeyboardModifiers modifiers) {
+    uint32_t bits = 0;
+    if (modifiers & Qt::ControlModifier)
+        bits |= kModCommand;
+    if (modifiers & Qt::MetaModifier)
+        bits |= kModControl;
+    if (modifiers & Qt::KeypadModifier)
+        bits |= kModNumericPad;
+    if (modifiers & Qt::AltModifier)
+        bits |= kModOption;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= kModShift;
+    return bits;
+}
+
+void KVDocument::performSelectionKey(int32_t key, uint32_t modifiers, QObject* view) {
+    Pane* pane = paneForView(view);
+    if (!pane)
+        return;
+    if (modifiers == 0)
+        modifiers = convertModifiers(QGuiApplication::queryKeyboardModifiers());
+    KorvelDoc* doc = m_doc.get();
+    if (!doc->overridePane)
+        doc->currentPaneIndex = uint32_t(pane - doc->panes);
+    SelectKeyDraft(doc, key, modifiers);
+}
+
+void KVDocument::startSelection(QPointF point, QObject* view, int32_t type, uint32_t modifiers) {
+    KorvelDoc* doc = m_doc.get();
+    doc->selectionStarted = 0;
+    Pane* pane = paneForView(view);
+    if (!pane)
+        return;
+    m_loading = false;
+    m_selectionBegun = true;
+    if (!doc->overridePane)
+        doc->currentPaneIndex = uint32_t(pane - doc->panes);
+    auto tracking = std::make_unique<SelectionTracking>();
+    m_tracking.reset();
+    if (!StartTextSelection(doc, tracking.get(), point, type, modifiers))
+        return;
+    m_tracking = std::move(tracking);
+    doc->selectionStarted = 1;
+}
+
+void KVDocument::continueSelection(QPointF point) {
+    if (m_selectionBegun && m_tracking)
+        ContinueTextSelectionTracking(m_doc.get(), m_tracking.get(), point);
+}
+
+void KVDocument::endSelection() {
+    if (!m_selectionBegun)
+        return;
+    m_selectionBegun = false;
+    std::unique_ptr<SelectionTracking> tracking = std::move(m_tracking);
+    m_doc->selectionStarted = 0;
+    if (tracking)
+        EndTextSelection(m_doc.get(), tracking.get());
+}

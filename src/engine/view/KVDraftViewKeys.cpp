@@ -1,0 +1,49 @@
+#include "KVDraftView.h"
+
+#include "KVDocument.h"
+#include "KeyboardSelection.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+// The selection key of a Qt key; -1 for a key that moves nothing.
+int32_t selectionKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Down:
+        return kSelectDown;
+    case Qt::Key_Left:
+        return kSelectLeft;
+    case Qt::Key_Right:
+        return kSelectRight;
+    case Qt::Key_Up:
+        return kSelectUp;
+    case Qt::Key_PageDown:
+        return kSelectPageDown;
+    case Qt::Key_PageUp:
+        return kSelectPageUp;
+    case Qt::Key_End:
+        return kSelectEnd;
+    case Qt::Key_Home:
+        return kSelectHome;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+void KVDraftView::keyPressEvent(QKeyEvent* event) {
+    // Keys do not disturb a selection the mouse is making.
+    if (selectionInProgress()) {
+        event->accept();
+        return;
+    }
+    const int32_t key = selectionKeyOf(event->key());
+    if (key < 0 || !m_document || !m_korvelDoc) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_document->performSelectionKey(key, KVDocument::convertModifiers(event->modifiers()), this);
+    event->accept();
+}

@@ -1,0 +1,116 @@
+#include "KVDraftView.h"
+
+#include "KVDocument.h"
+#include "KeyboardSelection.h"
+#include "LineCache.h"
+#include "MouseSelection.h"
+#include "Pane.h"
+#include "VerticalScroll.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// How often a drag held outside the view scrolls it by a line.
+constexpr int kAutoScrollInterval = 50;
+
+QPointF flooredPoint(const QPointF& point) {
+    return {std::floor(point.x()), std::floor(point.y())};
+}
+
+} // namespace
+
+void KVDraftView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason)
+        m_initialClick = true;
+}
+
+void KVDraftView::startMouseSelection(QMouseEvent* event, int clickCount) {
+    if (event->button() != Qt::LeftButton || !m_document || !m_korvelDoc ||
+        !m_document->paneForView(this)) {
+        m_initialClick = false;
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    int32_t type;
+    if (clickCount == 2)
+        type = kSelectDoubleClick;
+    else if (modifiers & Qt::ControlModifier || clickCount >= 3)
+        type = kSelectSentenceClick;
+    else if (modifiers & Qt::ShiftModifier)
+        type = kSelectShiftClick;
+    else
+        type = m_initialClick ? kSelectFocusingClick : kSelectPlainClick;
+    m_selectionType = type;
+    m_document->startSelection(flooredPoint(viewPointFromWidget(event->position())), this, type,
+                               KVDocument::convertModifiers(modifiers));
+    m_initialClick = false;
+    if (!m_korvelDoc->selectionStarted)
+        m_selectionType = 0;
+    event->accept();
+}
+
+void KVDraftView::mousePressEvent(QMouseEvent* event) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool triple =
+        m_lastDoubleClick >= 0 && now - m_lastDoubleClick <= QApplication::doubleClickInterval();
+    m_lastDoubleClick = -1;
+    startMouseSelection(event, triple ? 3 : 1);
+}
+
+void KVDraftView::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_lastDoubleClick = QDateTime::currentMSecsSinceEpoch();
+    startMouseSelection(event, 2);
+}
+
+void KVDraftView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_selectionType == 0 || !m_document)
+        return;
+    m_dragPoint = flooredPoint(viewPointFromWidget(event->position()));
+    m_document->continueSelection(m_dragPoint);
+    const bool outside = !rect().contains(event->position().toPoint());
+    if (outside && !m_autoScrollTimer) {
+        m_autoScrollTimer = new QTimer(this);
+        m_autoScrollTimer->setInterval(kAutoScrollInterval);
+        connect(m_autoScrollTimer, &QTimer::timeout, this, [this] { autoScrollTick(); });
+    }
+    if (m_autoScrollTimer) {
+        if (outside && !m_autoScrollTimer->isActive())
+            m_autoScrollTimer->start();
+        else if (!outside)
+            m_autoScrollTimer->stop();
+    }
+}
+
+void KVDraftView::autoScrollTick() {
+    Pane* pane = m_document ? m_document->paneForView(this) : nullptr;
+    if (m_selectionType == 0 || !pane || !(QApplication::mouseButtons() & Qt::LeftButton)) {
+        m_autoScrollTimer->stop();
+        return;
+    }
+    const QRectF visible = visibleRect();
+    if (m_dragPoint.y() < visible.top())
+        ScrollVertDraft(m_korvelDoc, pane, -1, kScrollByLine);
+    else if (m_dragPoint.y() >= visible.bottom())
+        ScrollVertDraft(m_korvelDoc, pane, 1, kScrollByLine);
+    // The point is located in the lines now shown, before any drawing.
+    CalculateLines(m_korvelDoc, pane, nullptr);
+    m_document->continueSelection(m_dragPoint);
+}
+
+void KVDraftView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_autoScrollTimer)
+        m_autoScrollTimer->stop();
+    if (m_selectionType == 0 || !m_document)
+        return;
+    m_document->endSelection();
+    m_selectionType = 0;
+    event->accept();
+}

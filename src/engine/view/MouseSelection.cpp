@@ -1,0 +1,255 @@
+#include "MouseSelection.h"
+
+#include "EditPieces.h"
+#include "FollowHyperLink.h"
+#include "KeyboardSelection.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "KorvelConfig.h"
+#include "KorvelDoc.h"
+#include "LineCache.h"
+#include "Pane.h"
+#include "Properties.h"
+#include "Selection.h"
+#include "TextStore.h"
+#include "WordBoundaries.h"
+
+#include <algorithm>
+
+namespace {
+
+Locator locate(KorvelDoc* doc, Pane* pane, QPointF p, bool characterHit = false) {
+    Locator locator;
+    locator.doc = doc;
+    locator.pane = pane;
+    locator.characterHit = characterHit;
+    LocatePointInDoc(&locator, kLocateAnyway | kLocateCp, p.x(), p.y());
+    return locator;
+}
+
+bool besideLine(const Locator& locator) {
+    return locator.kind == kLocatedLeftOfLine || locator.kind == kLocatedRightOfLine;
+}
+
+DocRange paneRangeOf(KorvelDoc* doc, Pane* pane) {
+    DocRange range;
+    GetPaneRange(doc, pane, &range);
+    return range;
+}
+
+int32_t wordStart(KorvelDoc* doc, Pane* pane, int32_t cp) {
+    const DocRange range = paneRangeOf(doc, pane);
+    return StartOfWord(cp, int32_t(range.start), int32_t(range.limit), FetchWordChar, doc);
+}
+
+// The unit of the given granularity around cp.
+std::pair<int32_t, int32_t> unitAt(KorvelDoc* doc, Pane* pane, int32_t cp, int32_t granularity,
+                                   bool option) {
+    switch (granularity) {
+    case kGranularityLine:
+        return {DraftLineStart(doc, pane, cp, kLineFirstCp),
+                DraftLineStart(doc, pane, cp, kNextLineCp)};
+    case kGranularityParagraph: {
+        DocRange range;
+        SetParaRange(doc, pane, uint32_t(cp), &range);
+        return {int32_t(range.start), int32_t(range.limit)};
+    }
+    case kGranularitySentence:
+        return {int32_t(SentenceStart(doc, uint32_t(cp))),
+                int32_t(SentenceLimit(doc, uint32_t(cp)))};
+    case kGranularityWord: {
+        const int32_t start = wordStart(doc, pane, cp);
+        return {start, int32_t(WordLimit(doc, pane, uint32_t(start), !option))};
+    }
+    default:
+        return {cp, cp};
+    }
+}
+
+void moveTo(KorvelDoc* doc, Pane* pane, SelectionTracking* tracking, int32_t cp) {
+    if (cp == tracking->lastTracked)
+        return;
+    tracking->lastTracked = cp;
+    pane->caretShown = ChangeLinearSelection(
+        cp, &tracking->anchor, &pane->selStart, &pane->selLimit, tracking->anchorStart,
+        tracking->anchorLimit,
+        [pane](int32_t from, int32_t to, KorvelDoc* d) { MarkCps(d, pane, from, to); }, doc);
+}
+
+// The cp a drag reaches, snapped to the selection's unit.
+int32_t snapped(KorvelDoc* doc, Pane* pane, const SelectionTracking& tracking, int32_t cp) {
+    const bool after = cp >= tracking.anchor;
+    switch (tracking.granularity) {
+    case kGranularityLine:
+        return DraftLineStart(doc, pane, cp, after ? kNextLineCp : kLineFirstCp);
+    case kGranularityParagraph: {
+        DocRange range;
+        SetParaRange(doc, pane, uint32_t(cp), &range);
+        return int32_t(after ? range.limit : range.start);
+    }
+    case kGranularitySentence:
+        return int32_t(after ? SentenceLimit(doc, uint32_t(cp)) : SentenceStart(doc, uint32_t(cp)));
+    case kGranularityWord:
+        if (cp == pane->selStart || cp == pane->selLimit)
+            return cp;
+        return after
+                   ? int32_t(WordLimit(doc, pane, uint32_t(cp), !(tracking.modifiers & kModOption)))
+                   : wordStart(doc, pane, cp);
+    default:
+        return cp;
+    }
+}
+
+// A click that did not drag acts on a link under it.
+void clickOnText(KorvelDoc* doc, Pane* pane, const SelectionTracking& tracking) {
+    const Locator hit = locate(doc, pane, tracking.clickPoint, true);
+    const int32_t cp = hit.kind == kLocatedOnLine ? hit.cp : tracking.click.cp;
+    if (cp < 0 || hit.onListCheckbox)
+        return;
+    KnotRecord link;
+    FetchKnot(doc, uint32_t(cp), &link, kLinkKnot);
+    if (!KnotFound(link) || link.markerCount < 2)
+        return;
+    if (tracking.modifiers & kModOption) {
+        SelectCpsCore(doc, int32_t(link.range.start), int32_t(link.range.limit), false, false);
+        return;
+    }
+    const std::optional<QString> target = RawTextString(doc, link.markers[0] + 1, link.markers[1]);
+    if (target)
+        FollowHyperLink(*target, g_korvelConfig.openFileLinks);
+}
+
+} // namespace
+
+bool StartTextSelection(KorvelDoc* doc, SelectionTracking* tracking, QPointF p, int32_t type,
+                        uint32_t modifiers) {
+    Pane* pane = CurrentPane(doc);
+    if (!pane)
+        return false;
+    const Locator located = locate(doc, pane, p);
+    if (located.cp < 0)
+        return false;
+    *tracking = SelectionTracking{};
+    tracking->live = tracking->click = located;
+    tracking->type = type;
+    tracking->clickPoint = p;
+    tracking->modifiers = modifiers;
+    tracking->startBefore = tracking->savedStart = pane->selStart;
+    tracking->limitBefore = tracking->savedLimit = pane->selLimit;
+    tracking->savedGranularity = pane->granularity;
+    tracking->savedLineEnd = pane->lineEndAffinity;
+    const int32_t cp = located.cp;
+    if (type == kSelectShiftClick) {
+        if (pane->selStart == pane->selLimit)
+            TurnOffSel(doc);
+        tracking->anchor = cp <= pane->selStart ? pane->selLimit : pane->selStart;
+        tracking->granularity = pane->granularity;
+        if (pane->granularity == kGranularityCharacter) {
+            tracking->anchorStart = tracking->anchorLimit = tracking->anchor;
+        } else {
+            tracking->anchorStart = pane->selStart;
+            tracking->anchorLimit = pane->selLimit;
+        }
+        tracking->locatedOnce = true;
+        ContinueTextSelectionTracking(doc, tracking, p);
+        return true;
+    }
+    int32_t granularity = located.onListMark
+                              ? kGranularityParagraph
+                              : (besideLine(located) ? kGranularityLine : kGranularityCharacter);
+    if (type == kSelectSentenceClick)
+        granularity = kGranularitySentence;
+    else if (type == kSelectDoubleClick)
+        granularity = granularity == kGranularityLine ? kGranularityParagraph : kGranularityWord;
+    StartSelection(doc, cp, cp);
+    if (granularity == kGranularityCharacter)
+        pane->lineEndAffinity = located.atLineEnd;
+    pane->granularity = granularity;
+    tracking->granularity = granularity;
+    if (granularity == kGranularityCharacter) {
+        tracking->anchor = tracking->anchorStart = tracking->anchorLimit = cp;
+        tracking->lastTracked = cp;
+        return true;
+    }
+    const int32_t probe = located.atLineEnd && granularity != kGranularityParagraph ? cp - 1 : cp;
+    const auto [unitStart, unitLimit] =
+        unitAt(doc, pane, std::max(probe, 0), granularity, modifiers & kModOption);
+    tracking->anchorStart = unitStart;
+    tracking->anchorLimit = unitLimit;
+    const bool startIsAnchor = unitLimit - cp < cp - unitStart;
+    tracking->anchor = startIsAnchor ? unitStart : unitLimit;
+    const int32_t tracked = startIsAnchor ? unitLimit : unitStart;
+    pane->selStart = pane->selLimit = tracking->anchor;
+    moveTo(doc, pane, tracking, tracked);
+    // The unit is selected whichever way the first drag goes.
+    pane->selStart = std::min(pane->selStart, unitStart);
+    pane->selLimit = std::max(pane->selLimit, unitLimit);
+    pane->granularity = granularity;
+    return true;
+}
+
+void ContinueTextSelectionTracking(KorvelDoc* doc, SelectionTracking* tracking, QPointF p) {
+    Pane* pane = CurrentPane(doc);
+    if (!pane || !tracking)
+        return;
+    // The first call after the click only notes that the mouse moved on.
+    if (!tracking->locatedOnce) {
+        tracking->locatedOnce = true;
+        return;
+    }
+    Locator located = locate(doc, pane, p);
+    if (located.cp < 0)
+        return;
+    tracking->live = located;
+    const DocRange range = paneRangeOf(doc, pane);
+    int32_t cp = located.cp;
+    // Dragging below the text selects to its very end.
+    if (cp == int32_t(range.limit) - 1 && located.kind != kLocatedOnLine)
+        cp = int32_t(range.limit);
+    if (located.kind != kLocatedOnLine) {
+        if ((tracking->granularity == kGranularityLine ||
+             tracking->granularity == kGranularityParagraph) &&
+            besideLine(located))
+            cp = DraftLineStart(doc, pane, cp, kLineFirstCp);
+        else
+            pane->lineEndAffinity = located.atLineEnd;
+    }
+    cp = snapped(doc, pane, *tracking, cp);
+    pane->paraCacheStart = pane->paraCacheLimit = -1;
+    if (cp >= 0)
+        moveTo(doc, pane, tracking, cp);
+}
+
+void EndTextSelection(KorvelDoc* doc, SelectionTracking* tracking) {
+    Pane* pane = CurrentPane(doc);
+    if (!pane || !tracking)
+        return;
+    pane->paraCacheStart = pane->paraCacheLimit = -1;
+    if (pane->selStart == pane->selLimit) {
+        pane->lineEndAffinity = tracking->live.atLineEnd;
+    } else {
+        const int32_t start =
+            int32_t(VisibleCpCore(doc, pane, uint32_t(pane->selStart), true, false));
+        const int32_t limit = VisibleSelectionEnd(doc, pane->selLimit, start);
+        if (start != pane->selStart || limit != pane->selLimit) {
+            const uint8_t shown = pane->caretShown;
+            SelectCpsCore(doc, start, limit, false, false);
+            pane->caretShown = shown;
+        }
+    }
+    const bool clickedText =
+        pane->selStart == pane->selLimit && tracking->click.kind == kLocatedOnLine &&
+        pane->selStart ==
+            int32_t(VisibleCpCore(doc, pane, uint32_t(tracking->click.cp), true, false));
+    if (!clickedText)
+        return;
+    if (tracking->type == kSelectFocusingClick) {
+        TurnOffSel(doc);
+        pane->selStart = tracking->savedStart;
+        pane->selLimit = tracking->savedLimit;
+        pane->granularity = tracking->savedGranularity;
+        pane->lineEndAffinity = tracking->savedLineEnd;
+        TurnOnSel(doc);
+    }
+    clickOnText(doc, pane, *tracking);
+}

@@ -1,0 +1,95 @@
+#include "SelectionViewTest.h"
+
+namespace {
+
+class KeyboardSelectionTest : public SelectionViewTest {};
+
+struct KeyCase {
+    const char* name;
+    int startPara, startOffset, limitPara, limitOffset;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int wantStartPara, wantStartOffset, wantLimitPara, wantLimitOffset;
+};
+
+TEST_F(KeyboardSelectionTest, KeysMoveAndExtendWithinTheText) {
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const KeyCase cases[] = {
+        {"left moves a caret back", 1, 3, 1, 3, Qt::Key_Left, none, 1, 2, 1, 2},
+        {"left at the first cp stays", 0, 0, 0, 0, Qt::Key_Left, none, 0, 0, 0, 0},
+        {"left collapses to the start", 1, 3, 1, 9, Qt::Key_Left, none, 1, 3, 1, 3},
+        {"right moves a caret on", 1, 3, 1, 3, Qt::Key_Right, none, 1, 4, 1, 4},
+        {"right collapses to the limit", 1, 3, 1, 9, Qt::Key_Right, none, 1, 9, 1, 9},
+        {"shift-right takes one more", 1, 3, 1, 3, Qt::Key_Right, shift, 1, 3, 1, 4},
+        {"shift-left moves the start", 1, 3, 1, 9, Qt::Key_Left, shift, 1, 2, 1, 9},
+        {"ctrl-right ends the word", 1, 8, 1, 8, Qt::Key_Right, ctrl, 1, 13, 1, 13},
+        {"ctrl-left starts the word", 1, 11, 1, 11, Qt::Key_Left, ctrl, 1, 8, 1, 8},
+        {"ctrl-left from a word start takes the word before", 1, 8, 1, 8, Qt::Key_Left, ctrl, 1, 5,
+         1, 5},
+        {"down keeps the column", 1, 9, 1, 9, Qt::Key_Down, none, 2, 9, 2, 9},
+        {"up keeps the column", 2, 9, 2, 9, Qt::Key_Up, none, 1, 9, 1, 9},
+        {"shift-down extends by a line", 1, 9, 1, 9, Qt::Key_Down, shift, 1, 9, 2, 9},
+        {"ctrl-down goes to the next paragraph", 1, 9, 1, 9, Qt::Key_Down, ctrl, 2, 0, 2, 0},
+        {"ctrl-up goes to this paragraph's start", 2, 9, 2, 9, Qt::Key_Up, ctrl, 2, 0, 2, 0},
+        {"ctrl-up at a paragraph start goes to the one before", 2, 0, 2, 0, Qt::Key_Up, ctrl, 1, 0,
+         1, 0},
+        {"home goes to the start", 3, 4, 3, 4, Qt::Key_Home, none, 0, 0, 0, 0},
+        {"shift-home extends to the start", 3, 4, 3, 4, Qt::Key_Home, shift, 0, 0, 3, 4},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(para(c.startPara) + c.startOffset, para(c.limitPara) + c.limitOffset);
+        press(c.key, c.modifiers);
+        EXPECT_EQ(selection(), std::make_pair(para(c.wantStartPara) + c.wantStartOffset,
+                                              para(c.wantLimitPara) + c.wantLimitOffset));
+    }
+}
+
+TEST_F(KeyboardSelectionTest, TheDocumentEndsStopMovesAndTakeTheFinalMark) {
+    const int32_t last = m_limit - 1;
+    select(last, last);
+    press(Qt::Key_Right);
+    EXPECT_EQ(selection(), std::make_pair(last, last));
+    // Down from the last line stops before the final paragraph mark.
+    const int32_t lastLine = para(kParagraphs - 1) + 4;
+    select(lastLine, lastLine);
+    press(Qt::Key_Down);
+    EXPECT_EQ(selection(), std::make_pair(last, last));
+    press(Qt::Key_End);
+    EXPECT_EQ(selection(), std::make_pair(last, last));
+    // Shift-End takes the final paragraph mark in.
+    select(lastLine, lastLine);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(lastLine, m_limit));
+    EXPECT_EQ(pane()->movingEnd, 1);
+}
+
+TEST_F(KeyboardSelectionTest, DownAtTheBottomScrollsAndGoesOn) {
+    select(para(0) + 5, para(0) + 5);
+    const uint64_t shown = pane()->lineCache->count();
+    for (uint64_t i = 0; i < shown + 2; ++i)
+        press(Qt::Key_Down);
+    EXPECT_EQ(selection().first, para(int(shown) + 2) + 5);
+    EXPECT_GT(pane()->topCp, m_start);
+}
+
+TEST_F(KeyboardSelectionTest, PageKeysScrollAndLeaveTheCaret) {
+    select(para(1) + 2, para(1) + 2);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(selection(), std::make_pair(para(1) + 2, para(1) + 2));
+    EXPECT_GT(pane()->topCp, m_start);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(pane()->topCp, m_start);
+}
+
+TEST_F(KeyboardSelectionTest, ShiftWordMovesFirstSnapToWholeWords) {
+    select(para(1) + 9, para(1) + 11);
+    press(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(selection(), std::make_pair(para(1) + 8, para(1) + 13));
+    press(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(selection(), std::make_pair(para(1) + 8, para(1) + 18));
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// A document view showing forty one-line paragraphs in a real window,
+// for the tests that drive selection with keys and the mouse.
+#pragma once
+
+#include "KVDocument.h"
+#include "KVDraftScrollView.h"
+#include "KVDraftView.h"
+
+#include "EngineDocs.h"
+#include "HitTesting.h"
+#include "KorvelConfig.h"
+#include "LineCache.h"
+#include "MKArrayCP.h"
+#include "NotificationQueue.h"
+#include "Pane.h"
+#include "Replace.h"
+#include "Selection.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline constexpr int kParagraphs = 40;
+
+// "Line 00 alpha beta.\n" and so on: every paragraph is 20 units long and
+// fits on one line.
+inline QString paragraphs() {
+    QString text;
+    for (int i = 0; i < kParagraphs; ++i)
+        text += QStringLiteral("Line %1 alpha beta.\n").arg(i, 2, 10, QChar(u'0'));
+    return text;
+}
+inline constexpr int32_t kParagraphLength = 20;
+
+class SelectionViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_document = KVDocument::create();
+        ASSERT_TRUE(m_document);
+        KorvelDoc* doc = m_document->korvelDoc();
+        ASSERT_TRUE(ReplaceRangeSimpleWithString(DocRange{doc, kMainStart, kMainStart}, nullptr,
+                                                 paragraphs()));
+        doc->docProps.ignorem = 1;
+        m_scroll = new KVDraftScrollView(&m_window);
+        m_view = new KVDraftView;
+        m_scroll->setDocument(m_document.get(), m_document.get());
+        m_scroll->setDocumentView(m_view);
+        m_scroll->setup(false);
+        m_view->setDocument(m_document.get());
+        doc->window = &m_window;
+        FreeAllPanes(doc);
+        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
+        pane()->drawable = 1;
+        pane()->sideMargin = 8;
+        m_window.resize(400, 200);
+        m_scroll->resize(400, 200);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        const KVDocument::PaneSpan span = m_document->paneRange(m_view);
+        m_start = int32_t(span.location);
+        m_limit = int32_t(span.location + span.length);
+    }
+    void TearDown() override {
+        NotificationQueue::defaultQueue().flush();
+        ResetKorvelConfig();
+    }
+    Pane* pane() const { return m_document->paneForView(m_view); }
+    KorvelDoc* doc() const { return m_document->korvelDoc(); }
+    int32_t para(int n) const { return int32_t(kMainStart) + n * kParagraphLength; }
+    void select(int32_t start, int32_t limit) { SelectCpsCore(doc(), start, limit, true, false); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_view, key, modifiers);
+    }
+    // The widget point just right of cp's left edge, on its line.
+    QPoint pointAt(int32_t cp) const {
+        Locator locator;
+        locator.doc = doc();
+        locator.pane = pane();
+        locator.cp = cp;
+        QRectF rect;
+        GetRectContainingCp(&locator, &rect, false);
+        return m_view->widgetRectFromView(QRectF(rect.x() + 1, rect.center().y(), 1, 1)).topLeft();
+    }
+    std::pair<int32_t, int32_t> selection() const { return {pane()->selStart, pane()->selLimit}; }
+
+    std::unique_ptr<KVDocument> m_document;
+    QWidget m_window;
+    KVDraftScrollView* m_scroll = nullptr;
+    KVDraftView* m_view = nullptr;
+    int32_t m_start = 0;
+    int32_t m_limit = 0;
+};
