@@ -214,6 +214,22 @@ TEST_F(HelpEditCommandsTest, CopyAndSpeakAreOfferedAsTheSelectionAllows) {
     }
 }
 
+TEST_F(HelpEditCommandsTest, NothingIsOfferedInTheMiddleOfAMouseSelection) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("useful"));
+    select(help, start, start + 6);
+    help->helpView()->setSelectionType(1);
+    for (const char* action : {"copy:", "startSpeaking:", "useSelectionForFind:"})
+        EXPECT_FALSE(help->validateEditCommand(QString::fromLatin1(action))) << action;
+    const uint64_t beeps = SystemBeepCount();
+    QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(clipboardText(), kUntouched);
+    help->helpView()->setSelectionType(0);
+    EXPECT_TRUE(help->validateEditCommand(QStringLiteral("copy:")));
+}
+
 TEST_F(HelpEditCommandsTest, CopyOfACaretBeepsAndLeavesTheClipboard) {
     MKKorvelHelpWC* help = open(0);
     ASSERT_NE(help, nullptr);
