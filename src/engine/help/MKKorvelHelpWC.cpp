@@ -129,6 +129,7 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
         this, QLatin1String(kDarkModeNotification),
         [this](const Notification&) { changeDarkMode(); });
     changeDarkMode();
+    installEditActions();
 }
 
 MKKorvelHelpWC::~MKKorvelHelpWC() {

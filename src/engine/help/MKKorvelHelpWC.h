@@ -21,6 +21,7 @@
 
 class KVDocument;
 class KVDraftScrollView;
+class QAction;
 class MKContainerView;
 class MKKorvelHelpView;
 class QEventLoop;
@@ -77,6 +78,25 @@ public:
     MKKorvelHelpView* helpView() const { return m_helpView; }
     bool isRunningModal() const { return m_modalLoop != nullptr; }
 
+    // Copy, Start Speaking and Use Selection for Find (MKKorvelHelpWCEdit.cpp),
+    // sent by their window shortcuts and menu items; a command that is not
+    // enabled beeps.
+    void copy();
+    void startSpeaking();
+    void useSelectionForFind();
+    // Whether "copy:", "startSpeaking:" or "useSelectionForFind:" is enabled now.
+    bool validateEditCommand(const QString& action) const;
+    // The window's item for one of those commands, or null.
+    QAction* editAction(const QString& action) const;
+    // The quick search's text, caret codes written in, and its options (FindOption bits).
+    QString searchString() const { return m_searchString; }
+    uint32_t searchOptionMask() const { return m_searchOptionMask; }
+    void setSearchOptionMask(uint32_t mask) { m_searchOptionMask = mask; }
+
+Q_SIGNALS:
+    // The search text changed other than by typing in the search field.
+    void searchStringChanged(const QString& text);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -97,6 +117,7 @@ private:
     void changeDarkMode();
     void bringForward();
     void runModal();
+    void installEditActions();
 
     std::unique_ptr<KVDocument> m_document;
     std::unique_ptr<HelpTopicOutline> m_outline;
@@ -110,4 +131,6 @@ private:
     int m_navigationDepth = 0;
     bool m_closed = false;
     QEventLoop* m_modalLoop = nullptr;
+    QString m_searchString;
+    uint32_t m_searchOptionMask = 10; // ignore case, from the start
 };

@@ -8,6 +8,7 @@
 #include "KorvelDoc.h"
 #include "PropertyRecord.h"
 
+#include <QClipboard>
 #include <QFont>
 #include <QImage>
 #include <QList>
@@ -15,12 +16,24 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class QWidget;
 struct Pane;
 struct SelectionTracking;
+
+// Where a line's knot sits: its first cp, the index of its marker's
+// character in the line, and the line's own number for it. Menu items of
+// a line's knots carry the index of their entry as tag.
+struct KinkInfo {
+    int32_t cp = 0;
+    uint32_t charIndex = 0;
+    int32_t lineKink = 0;
+};
+inline constexpr int kMaxKinkInfos = 25;
 
 class KVDocument : public QObject, public KVScrollTarget {
 public:
@@ -121,6 +134,24 @@ public:
     // lies in a table, with no object selected; `range` gets the table's.
     bool isTableSelected(Pane* pane, DocRange* range) const;
 
+    // Copy (KVDocumentCopy.cpp). The rich flavours follow the engine
+    // switches `offerRtf` and `offerHtml`.
+    // Puts the current pane's selection on the desktop clipboard through a
+    // new clipboard document; false, clipboard untouched, when nothing was copied.
+    bool copySelection();
+    // The same against the clipboard of `mode`; the clipboard document in
+    // use stays, and the one made is handed over (null when nothing was copied).
+    KorvelDocPtr copyToPasteboard(QClipboard::Mode mode);
+    // Remembers the knots of the line under a context menu (at most
+    // kMaxKinkInfos; the rest are dropped).
+    void saveKinkInfo(std::span<const KinkInfo> infos);
+    const std::array<KinkInfo, kMaxKinkInfos>& kinkInfos() const { return m_kinkInfos; }
+    // Puts the link at the knot entry `tag` on the clipboard as a URL
+    // (text/uri-list, text/x-moz-url with its name) and as plain text (its
+    // target); false, clipboard untouched, when no link is there or its
+    // target makes no URL.
+    bool copyLink(int tag);
+
 private:
     KVDocument() = default;
 
@@ -136,4 +167,5 @@ private:
     bool m_closing = false;
     bool m_selectionBegun = false;
     std::unique_ptr<SelectionTracking> m_tracking;
+    std::array<KinkInfo, kMaxKinkInfos> m_kinkInfos{};
 };

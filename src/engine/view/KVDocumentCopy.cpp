@@ -1,0 +1,77 @@
+#include "KVDocument.h"
+
+#include "ClipboardDocument.h"
+#include "FollowHyperLink.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "KorvelConfig.h"
+#include "MKMemory.h"
+#include "PasteboardWriter.h"
+#include "TextStore.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kUriListMimeType[] = "text/uri-list";
+// Browsers' type for a link with its title: UTF-16, URL and name on two lines.
+constexpr char kMozUrlMimeType[] = "text/x-moz-url";
+
+CopyFlavours ConfiguredFlavours() {
+    return {g_korvelConfig.offerRtf != 0, g_korvelConfig.offerHtml != 0};
+}
+
+QByteArray Utf16Bytes(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+bool KVDocument::copySelection() {
+    return CopySelectionToClipboard(m_doc.get(), ConfiguredFlavours());
+}
+
+KorvelDocPtr KVDocument::copyToPasteboard(QClipboard::Mode mode) {
+    return CopySelectionToPasteboard(m_doc.get(), mode, ConfiguredFlavours());
+}
+
+void KVDocument::saveKinkInfo(std::span<const KinkInfo> infos) {
+    m_kinkInfos.fill(KinkInfo{});
+    std::copy_n(infos.begin(), std::min<size_t>(infos.size(), m_kinkInfos.size()),
+                m_kinkInfos.begin());
+}
+
+bool KVDocument::copyLink(int tag) {
+    if (tag < 0 || tag >= kMaxKinkInfos)
+        return false;
+    KorvelDoc* doc = m_doc.get();
+    const int32_t cp = m_kinkInfos[size_t(tag)].cp;
+    if (cp < 0 || cp >= doc->totalLength)
+        return false;
+    KnotRecord link;
+    FetchKnot(doc, uint32_t(cp), &link, kLinkKnot);
+    if (!KnotFound(link) || link.markerCount < 3)
+        return false;
+    const QString target =
+        RawTextString(doc, link.range.start + 1, link.markers[1]).value_or(QString());
+    const QString name =
+        RawTextString(doc, link.markers[1] + 1, link.markers[2]).value_or(QString());
+    if (target.isEmpty())
+        return false;
+    const QUrl url = LinkUrl(target);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        LogString(QStringLiteral("Copy link failed: %1").arg(target));
+        return false;
+    }
+    auto data = std::make_unique<QMimeData>();
+    const QString address = url.toString(QUrl::FullyEncoded);
+    data->setData(QString::fromLatin1(kUriListMimeType),
+                  (address + QStringLiteral("\r\n")).toUtf8());
+    data->setData(QString::fromLatin1(kMozUrlMimeType), Utf16Bytes(address + u'\n' + name));
+    data->setData(QString::fromLatin1(kPlainTextMimeType), target.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    return true;
+}

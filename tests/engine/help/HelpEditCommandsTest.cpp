@@ -1,0 +1,424 @@
+#include "HelpEditCommands.h"
+
+#include "ClipboardDocument.h"
+#include "DocumentVocabulary.h"
+#include "FindState.h"
+#include "GuideWriter.h"
+#include "HelpState.h"
+#include "KVDocument.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "KorvelConfig.h"
+#include "MKKorvelHelpView.h"
+#include "MKKorvelHelpWC.h"
+#include "MKSpeechManager.h"
+#include "Pane.h"
+#include "Selection.h"
+#include "SystemBeep.h"
+#include "TestSupport.h"
+#include "TextStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kLongParagraph = QStringLiteral(
+    "Paragraph %1 tells the reader something useful about the journal. It goes on for a while, "
+    "so that three of them hold more than three hundred units.");
+
+guide::Block paragraph(const guide::Spans& spans) {
+    guide::Block block;
+    block.kind = guide::Block::Paragraph;
+    block.spans = spans;
+    return block;
+}
+
+guide::Span span(const QString& text, guide::Span::Kind kind = guide::Span::Text,
+                 const QString& target = {}) {
+    guide::Span result;
+    result.kind = kind;
+    result.text = text;
+    result.target = target;
+    return result;
+}
+
+// Topic 0: four long paragraphs; topic 1: a link; topic 2: a picture;
+// topic 3: a table of two rows of two cells.
+QString WriteCommandGuide(const QString& folder) {
+    guide::Guide book;
+    guide::Chapter text;
+    text.title = QStringLiteral("Words");
+    text.file = QStringLiteral("c0.md");
+    for (int p = 0; p < 4; ++p)
+        text.blocks.push_back(paragraph({span(kLongParagraph.arg(p))}));
+    guide::Chapter link;
+    link.number = 1;
+    link.title = QStringLiteral("Link");
+    link.file = QStringLiteral("c1.md");
+    link.blocks.push_back(paragraph({span(QStringLiteral("See ")),
+                                     span(QStringLiteral("the maker's site"), guide::Span::Link,
+                                          QStringLiteral("https://example.org/help?topic=1")),
+                                     span(QStringLiteral(" for more."))}));
+    guide::Chapter picture;
+    picture.number = 2;
+    picture.title = QStringLiteral("Picture");
+    picture.file = QStringLiteral("c2.md");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString imagePath = QDir(folder).filePath(QStringLiteral("square.png"));
+    if (!image.save(imagePath))
+        return {};
+    guide::Block pictureBlock;
+    pictureBlock.kind = guide::Block::Picture;
+    pictureBlock.file = imagePath;
+    picture.blocks.push_back(pictureBlock);
+    picture.blocks.push_back(paragraph({span(QStringLiteral("After the picture."))}));
+    guide::Chapter table;
+    table.number = 3;
+    table.title = QStringLiteral("Table");
+    table.file = QStringLiteral("c3.md");
+    guide::Block tableBlock;
+    tableBlock.kind = guide::Block::Table;
+    tableBlock.rows = {{{span(QStringLiteral("north wind"))}, {span(QStringLiteral("east sea"))}},
+                       {{span(QStringLiteral("south hill"))}, {span(QStringLiteral("west lake"))}}};
+    table.blocks.push_back(tableBlock);
+    book.chapters = {text, link, picture, table};
+    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+}
+
+class HelpEditCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterDocumentVocabulary();
+        s_folder = std::make_unique<QTemporaryDir>();
+        s_guide = WriteCommandGuide(s_folder->path());
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_guide.isEmpty());
+        ResetHelpState();
+        ResetFindState();
+        SetBuiltInGuidePath(s_guide);
+        QGuiApplication::clipboard()->setText(kUntouched);
+    }
+    void TearDown() override {
+        MKSpeechManager::sharedInstance().stopSpeaking();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* help = qobject_cast<MKKorvelHelpWC*>(widget))
+                help->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetHelpState();
+        ResetFindState();
+        ResetKorvelConfig();
+    }
+
+    MKKorvelHelpWC* open(int topic) {
+        EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
+        MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
+        if (help) {
+            help->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(help));
+        }
+        return help;
+    }
+    // The cp where `phrase` begins in the shown topic.
+    static int32_t cpOf(MKKorvelHelpWC* help, const QString& phrase) {
+        const uint32_t start = help->topicStart(help->currentTopic());
+        const uint32_t limit = help->topicLimit(help->currentTopic());
+        const QString text = RawTextString(help->doc(), start, limit).value_or(QString());
+        const qsizetype at = text.indexOf(phrase);
+        EXPECT_GE(at, 0) << phrase.toStdString();
+        return int32_t(start + uint32_t(at));
+    }
+    static void select(MKKorvelHelpWC* help, int32_t start, int32_t limit) {
+        SelectCpsCore(help->doc(), start, limit, false, false);
+    }
+    static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+    const ScopedSettingsFolder m_settings;
+    const QString kUntouched = QStringLiteral("what the reader had copied before");
+    static std::unique_ptr<QTemporaryDir> s_folder;
+    static QString s_guide;
+};
+
+std::unique_ptr<QTemporaryDir> HelpEditCommandsTest::s_folder;
+QString HelpEditCommandsTest::s_guide;
+
+} // namespace
+
+TEST_F(HelpEditCommandsTest, CopyShortcutPutsTheSelectionsPlainTextOnTheClipboard) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("something useful about the journal. It goes"));
+    select(help, start, start + 34);
+    QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("something useful about the journal"));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+
+    // Two whole paragraphs: each ends in a line feed.
+    const int32_t first = cpOf(help, QStringLiteral("Paragraph 1 "));
+    const int32_t third = cpOf(help, QStringLiteral("Paragraph 3 "));
+    select(help, first, third);
+    help->copy();
+    EXPECT_EQ(clipboardText(), kLongParagraph.arg(1) + u'\n' + kLongParagraph.arg(2) + u'\n');
+}
+
+TEST_F(HelpEditCommandsTest, CopyAndSpeakAreOfferedAsTheSelectionAllows) {
+    const struct {
+        int topic;
+        const char* phrase; // the selection starts there
+        int32_t length;
+        bool copy;
+        bool speak;
+    } cases[] = {
+        {0, "useful", 0, false, false}, // a caret
+        {0, "useful", 6, true, true},
+        {2, "After", -1, true, false}, // the lone picture before "After"
+        {2, "After", -2, true, true},  // the picture and its paragraph end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.phrase) + " " + std::to_string(c.length));
+        MKKorvelHelpWC* help = open(c.topic);
+        ASSERT_NE(help, nullptr);
+        int32_t start = cpOf(help, QString::fromLatin1(c.phrase));
+        int32_t limit = start + c.length;
+        if (c.length < 0) {
+            // The picture sits on its own line before the paragraph.
+            limit = c.length == -1 ? start - 1 : start;
+            start -= 2;
+            KnotRecord knot;
+            FetchKnot(help->doc(), uint32_t(start), &knot, 0);
+            ASSERT_TRUE(KnotFound(knot));
+            ASSERT_EQ(knot.entry.type, uint32_t(kPictureKnot));
+        }
+        select(help, start, limit);
+        EXPECT_EQ(help->validateEditCommand(QStringLiteral("copy:")), c.copy);
+        EXPECT_EQ(help->validateEditCommand(QStringLiteral("startSpeaking:")), c.speak);
+        EXPECT_TRUE(help->validateEditCommand(QStringLiteral("useSelectionForFind:")));
+    }
+}
+
+TEST_F(HelpEditCommandsTest, NothingIsOfferedInTheMiddleOfAMouseSelection) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("useful"));
+    select(help, start, start + 6);
+    help->helpView()->setSelectionType(1);
+    for (const char* action : {"copy:", "startSpeaking:", "useSelectionForFind:"})
+        EXPECT_FALSE(help->validateEditCommand(QString::fromLatin1(action))) << action;
+    const uint64_t beeps = SystemBeepCount();
+    QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(clipboardText(), kUntouched);
+    help->helpView()->setSelectionType(0);
+    EXPECT_TRUE(help->validateEditCommand(QStringLiteral("copy:")));
+}
+
+TEST_F(HelpEditCommandsTest, CopyOfACaretBeepsAndLeavesTheClipboard) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t caret = cpOf(help, QStringLiteral("useful"));
+    select(help, caret, caret);
+    const uint64_t beeps = SystemBeepCount();
+    QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(clipboardText(), kUntouched);
+}
+
+TEST_F(HelpEditCommandsTest, CopyOfTheLonePictureGivesItsImageAndGuid) {
+    MKKorvelHelpWC* help = open(2);
+    ASSERT_NE(help, nullptr);
+    const int32_t picture = cpOf(help, QStringLiteral("After")) - 2;
+    select(help, picture, picture + 1);
+    help->copy();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), (QStringList{QStringLiteral("image/tiff"),
+                                            QStringLiteral("application/x-krv-picture-guid")}));
+    QImage copied;
+    ASSERT_TRUE(copied.loadFromData(data->data(QStringLiteral("image/tiff")), "TIFF"));
+    EXPECT_EQ(copied.size(), QSize(40, 30));
+}
+
+TEST_F(HelpEditCommandsTest, TheRichFlavoursFollowTheEngineSwitches) {
+    const struct {
+        uint8_t offerRtf;
+        uint8_t offerHtml;
+        QStringList formats;
+    } cases[] = {
+        {0, 0, {"text/plain"}},
+        {0, 1, {"text/plain"}},
+        {1, 0, {"text/rtf", "text/plain"}},
+        {1, 1, {"text/rtf", "text/html", "text/plain"}},
+    };
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("useful"));
+    select(help, start, start + 6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.offerRtf) * 10 + c.offerHtml);
+        g_korvelConfig.offerRtf = c.offerRtf;
+        g_korvelConfig.offerHtml = c.offerHtml;
+        ASSERT_TRUE(help->document()->copySelection());
+        QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
+        for (const QString& wanted : c.formats)
+            EXPECT_TRUE(formats.contains(wanted)) << wanted.toStdString();
+        EXPECT_EQ(formats.contains(QStringLiteral("text/rtf")), c.offerRtf != 0);
+        EXPECT_EQ(formats.contains(QStringLiteral("text/html")), c.formats.size() == 3);
+    }
+}
+
+TEST_F(HelpEditCommandsTest, CopyToPasteboardKeepsTheClipboardDocumentAndHandsOverItsOwn) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("useful"));
+    select(help, start, start + 6);
+    ASSERT_TRUE(help->document()->copySelection());
+    KorvelDoc* before = g_clipboardDoc.get();
+    ASSERT_NE(before, nullptr);
+    KorvelDocPtr made = help->document()->copyToPasteboard(QClipboard::Selection);
+    EXPECT_EQ(g_clipboardDoc.get(), before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made.get(), before);
+    EXPECT_EQ(made->clipContent, 3);
+}
+
+TEST_F(HelpEditCommandsTest, CopyLinkGivesTheAddressAsUrlAndTextWithItsName) {
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    KVDocument* document = help->document();
+    // The link's target text follows its first marker.
+    const uint32_t linkCp = uint32_t(cpOf(help, QStringLiteral("https://example.org")) - 1);
+    KnotRecord knot;
+    FetchKnot(help->doc(), linkCp, &knot, kLinkKnot);
+    ASSERT_TRUE(KnotFound(knot));
+    const KinkInfo infos[] = {{cpOf(help, QStringLiteral("See")), 0, 0}, {int32_t(linkCp), 4, 1}};
+    document->saveKinkInfo(infos);
+
+    // The entry at tag 0 is no link: nothing changes.
+    EXPECT_FALSE(document->copyLink(0));
+    EXPECT_FALSE(document->copyLink(kMaxKinkInfos));
+    EXPECT_EQ(clipboardText(), kUntouched);
+
+    ASSERT_TRUE(document->copyLink(1));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QString address = QStringLiteral("https://example.org/help?topic=1");
+    EXPECT_EQ(data->text(), address);
+    EXPECT_EQ(data->data(QStringLiteral("text/uri-list")),
+              (address + QStringLiteral("\r\n")).toUtf8());
+    const QByteArray moz = data->data(QStringLiteral("text/x-moz-url"));
+    EXPECT_EQ(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(moz.constData()), moz.size() / 2),
+        address + QStringLiteral("\nthe maker's site"));
+}
+
+TEST_F(HelpEditCommandsTest, StartSpeakingHandsTheSelectionWidenedToWholeWords) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    // From inside "something" to inside "journal".
+    const int32_t start = cpOf(help, QStringLiteral("something useful")) + 4;
+    const int32_t limit = cpOf(help, QStringLiteral("journal. It")) + 3;
+    select(help, start, limit);
+    EXPECT_EQ(SelectionSpeechText(*help->document()),
+              QStringLiteral("something useful about the journal "));
+
+    help->editAction(QStringLiteral("startSpeaking:"))->trigger();
+    EXPECT_TRUE(MKSpeechManager::sharedInstance().isSpeaking());
+    // Selection and clipboard stay as they were.
+    EXPECT_EQ(CurrentPane(help->doc())->selStart, start);
+    EXPECT_EQ(CurrentPane(help->doc())->selLimit, limit);
+    EXPECT_EQ(clipboardText(), kUntouched);
+}
+
+TEST_F(HelpEditCommandsTest, StartSpeakingOfTableCellsReadsEachSelectedCellRowByRow) {
+    MKKorvelHelpWC* help = open(3);
+    ASSERT_NE(help, nullptr);
+    // The second column of both rows, as a block of cells.
+    const int32_t start = cpOf(help, QStringLiteral("east"));
+    const int32_t limit = cpOf(help, QStringLiteral("lake")) + 4;
+    select(help, start, limit);
+    Pane* pane = CurrentPane(help->doc());
+    pane->granularity = 1;
+    pane->cellSelStart = 1;
+    pane->cellSelLimit = 2;
+    EXPECT_EQ(SelectionSpeechText(*help->document()), QStringLiteral("east sea west lake "));
+    pane->cellSelStart = 0;
+    EXPECT_EQ(SelectionSpeechText(*help->document()),
+              QStringLiteral("north wind east sea south hill west lake "));
+}
+
+TEST_F(HelpEditCommandsTest, UseSelectionForFindTakesTheFirst255UnitsOfALongSelection) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    QSignalSpy shown(help, &MKKorvelHelpWC::searchStringChanged);
+    const int32_t start = cpOf(help, QStringLiteral("Paragraph 0 "));
+    select(help, start, start + 300);
+    const QString selected =
+        (kLongParagraph.arg(0) + u'\n' + kLongParagraph.arg(1) + u'\n' + kLongParagraph.arg(2))
+            .left(300);
+    ASSERT_EQ(selected.size(), 300);
+
+    QTest::keyClick(help->helpView(), Qt::Key_E, Qt::ControlModifier);
+    const FindState& find = CurrentFindState();
+    EXPECT_EQ(find.findType, kFindText);
+    EXPECT_EQ(find.findString, selected.left(255));
+    EXPECT_TRUE(find.knotIndex);
+    QString coded = selected.left(255);
+    coded.replace(u'\n', QStringLiteral("^p"));
+    EXPECT_EQ(help->searchString(), coded);
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toString(), coded);
+    // No search ran: the selection is where it was.
+    EXPECT_EQ(CurrentPane(help->doc())->selStart, start);
+    EXPECT_EQ(CurrentPane(help->doc())->selLimit, start + 300);
+}
+
+TEST_F(HelpEditCommandsTest, UseSelectionForFindTrimsForWholeWordsAndFindsNothingForACaret) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral(" useful "));
+    select(help, start, start + 8);
+    help->useSelectionForFind();
+    EXPECT_EQ(CurrentFindState().findString, QStringLiteral(" useful "));
+
+    help->setSearchOptionMask(help->searchOptionMask() | kFindWholeWord);
+    help->useSelectionForFind();
+    EXPECT_EQ(CurrentFindState().findString, QStringLiteral("useful"));
+    EXPECT_EQ(help->searchString(), QStringLiteral("useful"));
+
+    select(help, start, start);
+    help->useSelectionForFind();
+    EXPECT_EQ(CurrentFindState().findType, 0u);
+    EXPECT_TRUE(help->searchString().isEmpty());
+}
+
+TEST(CaretCodedText, EveryCodedCharacterIsWrittenAsItsCode) {
+    const struct {
+        QString text;
+        QString coded;
+    } cases[] = {
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+        {QString::fromUtf16(u"\u0001\u0002\u0003\u0004"), QStringLiteral("^g^c^d^>")},
+        {QString::fromUtf16(u"a\tb\nc\u000Bd\u000Ce"), QStringLiteral("a^tb^pc^md^ne")},
+        {QString::fromUtf16(u"x^y\u00ADz\u2028"), QStringLiteral("x^^y^-z^l")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CaretCodedText(c.text), c.coded) << c.text.toStdString();
+}
