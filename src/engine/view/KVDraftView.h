@@ -8,12 +8,14 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <cstdint>
 
 class KVDocument;
 class KVDraftScrollView;
+class KVFlashAnimation;
 struct KorvelDoc;
 
 class KVDraftView : public QWidget, public PaneView {
@@ -50,6 +52,20 @@ public:
     void didResize();
     void horizontalScrolling();
 
+    // The selection flash (KVDraftViewFlash.cpp), asked for by "krv.flash"
+    // with this view as object: a band in the selection colour swells round
+    // the selection and shrinks back, the selected text drawn on top.
+    // flashRect is empty while no flash runs.
+    void flashSelection();
+    QRectF flashRect() const { return m_flashRect; }
+    float flashProgress() const { return m_flashProgress; }
+    // Stores the progress and redraws the flash area; ends the flash when
+    // the view's pane is gone.
+    void setFlashProgress(float progress);
+    // Clears the pane's flash flag and flashRect and redraws the area once more.
+    void endFlash();
+    bool isFlashing() const;
+
     // View units to widget pixels and back.
     QRect widgetRectFromView(const QRectF& rect) const;
     QPointF viewPointFromWidget(const QPointF& point) const;
@@ -73,6 +89,8 @@ protected:
 
 private:
     void invalidateDragRule();
+    void drawFlash(QPainter& painter);
+    QRectF flashArea() const;
 
     QPointer<KVDocument> m_document;
     KorvelDoc* m_korvelDoc = nullptr;
@@ -81,4 +99,8 @@ private:
     QPointF m_rulePosition;
     int32_t m_selectionType = 0;
     bool m_initialClick = false;
+    QRectF m_flashRect;
+    float m_flashProgress = 0;
+    bool m_flashNoObject = true;
+    QPointer<KVFlashAnimation> m_flashAnimation;
 };
