@@ -1,6 +1,7 @@
 #include "KVDocument.h"
 
 #include "FindState.h"
+#include "FoundSelection.h"
 #include "KVDraftScrollView.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
@@ -50,4 +51,8 @@ void KVDocument::documentWillClose() {
 
 void KVDocument::wipeDocMemory() {
     ForgetBookmarkSearches();
+}
+
+bool KVDocument::performFind(bool fromStart, bool forward) {
+    return PerformFind(m_doc.get(), fromStart, forward);
 }
