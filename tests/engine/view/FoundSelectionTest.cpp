@@ -101,6 +101,10 @@ TEST_F(FoundSelectionTest, AHitInsideALinkSelectsTheWholeLink) {
     SelectCpsCore(m_doc.get(), 15, 26, true, false);
     expectSelection(foundStart, foundLimit);
     EXPECT_EQ(flashed.size(), 1);
+    // Find Next goes on after the link, to the same text outside it.
+    SelectCpsCore(m_doc.get(), foundStart, foundLimit, true, false);
+    ASSERT_TRUE(PerformFind(m_doc.get(), false, true));
+    expectSelection(28, 32);
 }
 
 TEST_F(FoundSelectionTest, AHelpDocumentHandsTheHitToItsWindow) {
