@@ -67,7 +67,8 @@ bool coversRow(const FormattedLine& line, int32_t start, int32_t limit) {
 void addDragLine(FormattedLine* line, int32_t start, int32_t limit, QRectF* rect,
                  const QRectF& lineRect) {
     double x = lineRect.x();
-    double width = line->extent;
+    // A table row measures no flow of its own: it is as wide as its box.
+    double width = line->objectKind == kLineObjectTableRow ? lineRect.width() : line->extent;
     if (line->objectKind != kLineObjectTableRow) {
         double right = line->extent;
         if (limit < line->nextCp)

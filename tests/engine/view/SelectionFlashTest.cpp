@@ -13,6 +13,8 @@
 #include "Pane.h"
 #include "Replace.h"
 #include "Selection.h"
+#include "TableDocs.h"
+#include "TestPaneView.h"
 
 #include <QImage>
 #include <QPalette>
@@ -235,6 +237,41 @@ TEST_F(SelectionFlashTest, ClosingTheDocumentMidFlashEndsTheFlash) {
     // The next tick finds the pane gone and ends the flash early.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_view->isFlashing(); }, kFlashDuration / 2));
     EXPECT_TRUE(m_view->flashRect().isEmpty());
+}
+
+// A table of two rows of two cells, then a paragraph, in a plain pane view.
+class TableFlashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_table = MakeTableDoc({{QStringLiteral("one"), QStringLiteral("two")},
+                                {QStringLiteral("three"), QStringLiteral("four")}});
+        ASSERT_TRUE(m_table.doc);
+        KorvelDoc* doc = m_table.doc.get();
+        doc->window = &m_view;
+        doc->docProps.ignorem = 1;
+        ASSERT_TRUE(SetupPane(doc, &m_view, kMainPane, 0));
+        m_pane = CurrentPane(doc);
+        m_pane->drawable = 1;
+        m_pane->topCp = kStart;
+        ASSERT_TRUE(CalculateLines(doc, m_pane, nullptr));
+    }
+    void TearDown() override { ResetKorvelConfig(); }
+    QRectF flashFor(int32_t start, int32_t limit) {
+        m_pane->selStart = start;
+        m_pane->selLimit = limit;
+        return FlashRectForSelection(m_table.doc.get(), m_pane);
+    }
+
+    TestPaneView m_view{400, 300};
+    TableDoc m_table;
+    Pane* m_pane = nullptr;
+};
+
+TEST_F(TableFlashTest, ASelectionFromARowIntoTheTextAfterDoesNotFlash) {
+    const int32_t row0 = m_table.rowStarts[0];
+    EXPECT_TRUE(flashFor(row0 + 2, m_table.tableLimit + 2).isEmpty());
+    // The text after the table alone flashes as text does.
+    EXPECT_FALSE(flashFor(m_table.tableLimit, m_table.tableLimit + 3).isEmpty());
 }
 
 } // namespace
