@@ -3,6 +3,7 @@
 #include "MouseSelection.h"
 
 #include "FindState.h"
+#include "FoundSelection.h"
 #include "KVDraftScrollView.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
@@ -52,4 +53,8 @@ void KVDocument::documentWillClose() {
 
 void KVDocument::wipeDocMemory() {
     ForgetBookmarkSearches();
+}
+
+bool KVDocument::performFind(bool fromStart, bool forward) {
+    return PerformFind(m_doc.get(), fromStart, forward);
 }

@@ -72,6 +72,9 @@ public:
     void documentWillClose();
     // Forgets a remembered object find.
     void wipeDocMemory();
+    // Runs the current search through the current pane and takes its hit
+    // (FoundSelection.h); answers whether something was found.
+    bool performFind(bool fromStart, bool forward);
 
     // Display: the pane of a view and drawing it (KVDocumentDisplay.cpp).
     Pane* paneForView(const QObject* view) const;

@@ -2,9 +2,11 @@
 
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "KVFlashAnimation.h"
 #include "KorvelDoc.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
+#include "Selection.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,10 +26,15 @@ constexpr double kRuleBand = 4.0;
 KVDraftView::KVDraftView(QWidget* parent) : QWidget(parent), m_rulePosition(kNaN, kNaN) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(kFlashNotification),
+        [this](const Notification&) { flashSelection(); }, static_cast<QObject*>(this));
 }
 
 KVDraftView::~KVDraftView() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_flashAnimation)
+        m_flashAnimation->stop();
 }
 
 void KVDraftView::setDocument(KVDocument* document) {
@@ -151,6 +158,8 @@ void KVDraftView::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(Qt::blue, w, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(x, b.top()), QPointF(x, b.bottom()));
     }
+    if (!m_flashRect.isEmpty())
+        drawFlash(painter);
 }
 
 void KVDraftView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 class KVDocument;
 class KVDraftScrollView;
 class QTimer;
+class KVFlashAnimation;
 struct KorvelDoc;
 
 class KVDraftView : public QWidget, public PaneView {
@@ -51,6 +53,20 @@ public:
     void didResize();
     void horizontalScrolling();
 
+    // The selection flash (KVDraftViewFlash.cpp), asked for by "krv.flash"
+    // with this view as object: a band in the selection colour swells round
+    // the selection and shrinks back, the selected text drawn on top.
+    // flashRect is empty while no flash runs.
+    void flashSelection();
+    QRectF flashRect() const { return m_flashRect; }
+    float flashProgress() const { return m_flashProgress; }
+    // Stores the progress and redraws the flash area; ends the flash when
+    // the view's pane is gone.
+    void setFlashProgress(float progress);
+    // Clears the pane's flash flag and flashRect and redraws the area once more.
+    void endFlash();
+    bool isFlashing() const;
+
     // View units to widget pixels and back.
     QRect widgetRectFromView(const QRectF& rect) const;
     QPointF viewPointFromWidget(const QPointF& point) const;
@@ -86,6 +102,8 @@ private:
     void invalidateDragRule();
     void startMouseSelection(QMouseEvent* event, int clickCount);
     void autoScrollTick();
+    void drawFlash(QPainter& painter);
+    QRectF flashArea() const;
 
     QTimer* m_autoScrollTimer = nullptr;
     QPointF m_dragPoint;
@@ -98,4 +116,8 @@ private:
     QPointF m_rulePosition;
     int32_t m_selectionType = 0;
     bool m_initialClick = false;
+    QRectF m_flashRect;
+    float m_flashProgress = 0;
+    bool m_flashNoObject = true;
+    QPointer<KVFlashAnimation> m_flashAnimation;
 };

@@ -185,6 +185,16 @@ std::optional<DocRange> FindTextInRange(TextScan* scan, DocRange range, Pane* pa
         return std::nullopt;
     }
     range.doc = doc;
+    if (forward) {
+        // A link that began before the range is passed over whole; its
+        // shown text would otherwise come as plain pieces.
+        KnotRecord link;
+        FetchKnot(doc, range.start, &link, kLinkKnot);
+        if (KnotFound(link) && link.range.start < range.start)
+            range.start = std::min(link.range.limit, range.limit);
+        if (range.limit <= range.start)
+            return std::nullopt;
+    }
     DocRange paneRange;
     GetPaneRange(doc, pane, &paneRange);
     const auto unit = [scan](uint32_t cp) { return documentUnit(scan, cp); };

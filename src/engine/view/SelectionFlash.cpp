@@ -1,0 +1,238 @@
+#include "SelectionFlash.h"
+
+#include "FormatLine.h"
+#include "FormattedLine.h"
+#include "HitTesting.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "KorvelDoc.h"
+#include "LineCache.h"
+#include "LineDrawing.h"
+#include "MKArrayCP.h"
+#include "Pane.h"
+#include "PictureDrawing.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kVerticalMargins[2] = {20.0, 6.0};
+constexpr float kSwellRamp = 0.17f;
+// A caret flashes as a band this wide, centred on it.
+constexpr double kCaretBand = 16.0;
+
+bool hasObject(const Pane& pane) {
+    return !IsNone(pane.selectedObject);
+}
+
+// The selection's last selected cp: the start of a caret, else limit - 1.
+int32_t lastSelectedCp(const Pane& pane) {
+    return pane.selStart == pane.selLimit ? pane.selStart : pane.selLimit - 1;
+}
+
+// Whether one cp holding a picture knot is selected as text.
+bool isSelectionPicture(KorvelDoc* doc, const Pane& pane) {
+    if (hasObject(pane) || pane.selLimit != pane.selStart + 1)
+        return false;
+    KnotRecord knot;
+    FetchKnot(doc, uint32_t(pane.selStart), &knot, kPictureKnot);
+    return KnotFound(knot) && knot.range.start == uint32_t(pane.selStart);
+}
+
+// The cached line holding cp, or the first one after it; kNone when none.
+uint64_t cachedLineFrom(const MKArrayCP& cache, int32_t cp) {
+    if (cache.count() == 0)
+        return kNone;
+    if (cp < cache.cpAtIndex(0))
+        return 0;
+    const uint64_t index = cache.indexOfCpSafe(cp);
+    return index < cache.count() ? index : kNone;
+}
+
+// The cached rectangle of a formatted line, moved right by its left x and
+// narrowed by as much.
+QRectF shownLineRect(const Pane* pane, uint64_t index, const FormattedLine& line) {
+    QRectF rect = CacheEntryRect(*CacheEntryAt(pane, index));
+    rect.setLeft(rect.left() + line.leftX);
+    return rect;
+}
+
+// Whether [start, limit) covers the whole table row of `line`.
+bool coversRow(const FormattedLine& line, int32_t start, int32_t limit) {
+    return start <= line.firstCp + 1 && limit >= line.nextCp - 1;
+}
+
+void addDragLine(FormattedLine* line, int32_t start, int32_t limit, QRectF* rect,
+                 const QRectF& lineRect) {
+    double x = lineRect.x();
+    // A table row measures no flow of its own: it is as wide as its box.
+    double width = line->objectKind == kLineObjectTableRow ? lineRect.width() : line->extent;
+    if (line->objectKind != kLineObjectTableRow) {
+        double right = line->extent;
+        if (limit < line->nextCp)
+            right = XAndWidthForCpOnLine(line, limit, limit, nullptr, 0);
+        if (start > line->firstCp && start < line->nextCp) {
+            const double startX = XAndWidthForCpOnLine(line, start, start, nullptr, 0);
+            x += startX;
+            width = right - startX;
+        } else {
+            width = right;
+        }
+    }
+    const QRectF piece(x, lineRect.y(), width, lineRect.height());
+    if (!(rect->width() > 0 && rect->height() > 0))
+        *rect = piece;
+    else
+        *rect |= piece;
+}
+
+} // namespace
+
+double FlashVerticalMargin(bool noObjectSelected) {
+    return kVerticalMargins[noObjectSelected ? 1 : 0];
+}
+
+double FlashSwell(float progress) {
+    if (progress <= kSwellRamp)
+        return progress / kSwellRamp;
+    if (progress >= 1.0f - kSwellRamp)
+        return (1.0f - progress) / kSwellRamp;
+    return 1.0;
+}
+
+QRectF AlignRectToPixels(const QRectF& rect, double zoom) {
+    const float z = float(zoom);
+    const float x0 = std::rint(float(rect.x()) * z) / z;
+    const float y0 = std::rint(float(rect.y()) * z) / z;
+    const float x1 = std::rint(float(rect.x() + rect.width()) * z) / z;
+    const float y1 = std::rint(float(rect.y() + rect.height()) * z) / z;
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+QRectF FlashBand(const QRectF& rect, double swell, bool noObjectSelected, double zoom) {
+    const double dx = kFlashSideMargin * swell;
+    const double dy = FlashVerticalMargin(noObjectSelected) * swell;
+    return AlignRectToPixels(rect.adjusted(-dx, -dy, dx, dy), zoom);
+}
+
+bool GetTextDragRect(KorvelDoc* doc, Pane* pane, FormattedLine* line, QRectF* out) {
+    *out = QRectF();
+    if (!pane || !pane->lineCache)
+        return false;
+    const MKArrayCP& cache = *pane->lineCache;
+    const int32_t start = pane->selStart;
+    const int32_t limit = pane->selLimit;
+    const int32_t last = lastSelectedCp(*pane);
+    uint64_t index = cachedLineFrom(cache, start);
+    if (IsNone(index) || cache.count() == 0)
+        return false;
+    const int32_t width = DraftWidth(doc, pane);
+    while (index < cache.count()) {
+        const int32_t cp = cache.cpAtIndex(index);
+        if (cp > last || cp >= cache.maxCp())
+            break;
+        FormatLine(cp, width, line);
+        const QRectF lineRect = shownLineRect(pane, index, *line);
+        if (line->objectKind == kLineObjectTableRow) {
+            // A selection inside one row's cells is not flashed as text:
+            // only whole rows have a rectangle of their own.
+            if (!coversRow(*line, start, limit)) {
+                ReleaseLineRuns(line);
+                *out = QRectF();
+                return false;
+            }
+        }
+        addDragLine(line, start, limit, out, lineRect);
+        ReleaseLineRuns(line);
+        ++index;
+    }
+    return true;
+}
+
+QRectF FlashRectForSelection(KorvelDoc* doc, Pane* pane) {
+    if (!doc || !pane || !pane->lineCache)
+        return QRectF();
+    FormattedLine line;
+    if (!InitFormatLine(doc, pane, &line, kFormatKeepRuns))
+        return QRectF();
+    QRectF rect;
+    if (!isSelectionPicture(doc, *pane)) {
+        GetTextDragRect(doc, pane, &line, &rect);
+    } else {
+        Locator locator;
+        locator.doc = doc;
+        locator.pane = pane;
+        locator.cp = pane->selStart;
+        if (GetRectContainingCp(&locator, &rect, false)) {
+            const MKArrayCP& cache = *pane->lineCache;
+            const uint64_t index = cachedLineFrom(cache, pane->selStart);
+            if (!IsNone(index)) {
+                const QRectF lineRect = CacheEntryRect(*CacheEntryAt(pane, index));
+                FormatLine(cache.cpAtIndex(index), DraftWidth(doc, pane), &line);
+                for (const LineRun& run : line.runs) {
+                    if (run.kind == kRunPicture && run.firstCp == pane->selStart) {
+                        rect = DrawOrFindPicture(nullptr, line, run,
+                                                 float(lineRect.x() + line.leftX + run.x),
+                                                 lineRect.y(), lineRect.height());
+                        break;
+                    }
+                }
+                ReleaseLineRuns(&line);
+            }
+        } else {
+            rect = QRectF();
+        }
+    }
+    if (rect.height() <= 0)
+        return QRectF();
+    if (rect.width() <= 0) {
+        if (hasObject(*pane) || pane->selStart != pane->selLimit)
+            return QRectF();
+        rect = QRectF(rect.x() - kCaretBand / 2, rect.y(), kCaretBand, rect.height());
+    }
+    return rect;
+}
+
+void DrawDragImage(QPainter& painter, KorvelDoc* doc, Pane* pane) {
+    if (!doc || !pane || !pane->lineCache)
+        return;
+    FormattedLine line;
+    if (!InitFormatLine(doc, pane, &line, kFormatKeepRuns | kFormatPlainRuns | kFormatNoSelection))
+        return;
+    const MKArrayCP& cache = *pane->lineCache;
+    const int32_t start = pane->selStart;
+    const int32_t limit = pane->selLimit;
+    const int32_t last = lastSelectedCp(*pane);
+    const int32_t width = DraftWidth(doc, pane);
+    const bool picture = isSelectionPicture(doc, *pane);
+    for (uint64_t index = cachedLineFrom(cache, start); !IsNone(index) && index < cache.count();
+         ++index) {
+        const int32_t cp = cache.cpAtIndex(index);
+        if (cp > last || cp >= cache.maxCp())
+            break;
+        const QRectF lineRect = CacheEntryRect(*CacheEntryAt(pane, index));
+        FormatLine(cp, width, &line);
+        QRectF clip(lineRect.x() + line.leftX, lineRect.y(), lineRect.width() - line.leftX,
+                    lineRect.height());
+        if (line.objectKind == kLineObjectTableRow && !coversRow(line, start, limit)) {
+            ReleaseLineRuns(&line);
+            break;
+        }
+        if (line.objectKind != kLineObjectTableRow) {
+            if (limit > line.firstCp && limit < line.nextCp)
+                clip.setWidth(XAndWidthForCpOnLine(&line, limit, limit, nullptr, 0));
+            if (start > line.firstCp && start < line.nextCp) {
+                const double startX = XAndWidthForCpOnLine(&line, start, start, nullptr, 0);
+                clip.setLeft(clip.left() + startX);
+            }
+        }
+        // A picture is drawn by its line, clipped to the picture itself.
+        if (picture)
+            clip = clip.intersected(FlashRectForSelection(doc, pane));
+        if (clip.width() > 0 && clip.height() > 0)
+            DrawFormattedLine(painter, line, kNoKolor, 0, lineRect, clip);
+        ReleaseLineRuns(&line);
+    }
+}

@@ -1,0 +1,178 @@
+#include "FoundSelection.h"
+
+#include "EngineDocs.h"
+#include "FindState.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "KorvelConfig.h"
+#include "LineCache.h"
+#include "NotificationCenter.h"
+#include "Pane.h"
+#include "Selection.h"
+#include "TestPaneView.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t kStart = int32_t(kMainStart);
+
+// "a" link[ "url" | "shown" ] " shown\n": the link runs over [15, 26).
+const QString kLinkText =
+    QStringLiteral("a") + QChar(0) + "url" + QChar(0) + "shown" + QChar(0) + " shown\n";
+const std::vector<TestMarker> kLinkMarkers = {
+    {15, kLinkKnot, kFirstKink}, {19, kLinkKnot, kMiddleKink}, {25, kLinkKnot, kLastKink}};
+
+class FoundSelectionTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(&m_observer);
+        ResetFindState();
+        ResetKorvelConfig();
+    }
+
+    void open(const QString& text, const std::vector<TestMarker>& markers = {},
+              int32_t kind = kPrefDoc) {
+        m_view = std::make_unique<TestPaneView>(300, 200);
+        m_doc = MakeDocument(text, markers, kind);
+        ASSERT_TRUE(m_doc);
+        m_doc->window = m_view.get();
+        m_doc->active = 1;
+        ASSERT_TRUE(SetupPane(m_doc.get(), m_view.get(), kMainPane, 0));
+        m_pane = CurrentPane(m_doc.get());
+        m_pane->drawable = 1;
+        m_pane->topCp = kStart;
+        ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        center.addObserver(&m_observer, QString::fromLatin1(kFlashNotification),
+                           [this](const Notification& n) { flashed.append(n.object); });
+        center.addObserver(&m_observer, QString::fromLatin1(kHelpFoundNotification),
+                           [this](const Notification& n) { helpFound.append(n); });
+    }
+    static void search(const QString& text, uint32_t findType = kFindText,
+                       uint32_t options = kFindIgnoreCase) {
+        FindState& state = CurrentFindState();
+        state.findType = findType;
+        state.findString = text;
+        state.findOptions = options;
+    }
+    void expectSelection(int32_t start, int32_t limit) const {
+        EXPECT_EQ(m_pane->selStart, start);
+        EXPECT_EQ(m_pane->selLimit, limit);
+    }
+
+    QObject m_observer;
+    std::unique_ptr<TestPaneView> m_view;
+    KorvelDocPtr m_doc;
+    Pane* m_pane = nullptr;
+    QList<const void*> flashed;
+    QList<Notification> helpFound;
+};
+
+TEST_F(FoundSelectionTest, AHitIsSelectedAndFlashedAndTheNextFindGoesOnAfterIt) {
+    open(QStringLiteral("one two\nTwo three\n"));
+    search(QStringLiteral("two"));
+    ASSERT_TRUE(PerformFind(m_doc.get(), true, true));
+    expectSelection(kStart + 4, kStart + 7);
+    ASSERT_EQ(flashed.size(), 1);
+    EXPECT_EQ(flashed[0], m_view.get());
+    ASSERT_TRUE(PerformFind(m_doc.get(), false, true));
+    expectSelection(kStart + 8, kStart + 11);
+    EXPECT_EQ(flashed.size(), 2);
+    // Without wrap around nothing follows, and the selection stays.
+    EXPECT_FALSE(PerformFind(m_doc.get(), false, true));
+    expectSelection(kStart + 8, kStart + 11);
+    EXPECT_EQ(flashed.size(), 2);
+    // Backward from there finds the first one again.
+    ASSERT_TRUE(PerformFind(m_doc.get(), false, false));
+    expectSelection(kStart + 4, kStart + 7);
+}
+
+TEST_F(FoundSelectionTest, AHitInsideALinkSelectsTheWholeLink) {
+    open(kLinkText, kLinkMarkers);
+    search(QStringLiteral("hown"));
+    ASSERT_TRUE(PerformFind(m_doc.get(), true, true));
+    // The link is selected as a whole, as selecting all of it would.
+    const int32_t foundStart = m_pane->selStart;
+    const int32_t foundLimit = m_pane->selLimit;
+    SelectCpsCore(m_doc.get(), 15, 26, true, false);
+    expectSelection(foundStart, foundLimit);
+    EXPECT_EQ(flashed.size(), 1);
+    // Find Next goes on after the link, to the same text outside it.
+    SelectCpsCore(m_doc.get(), foundStart, foundLimit, true, false);
+    ASSERT_TRUE(PerformFind(m_doc.get(), false, true));
+    expectSelection(28, 32);
+}
+
+TEST_F(FoundSelectionTest, AHelpDocumentHandsTheHitToItsWindow) {
+    open(QStringLiteral("one two\nTwo three\n"), {}, kHelpDoc);
+    m_pane->selStart = m_pane->selLimit = kStart;
+    search(QStringLiteral("three"));
+    ASSERT_TRUE(PerformFind(m_doc.get(), true, true));
+    ASSERT_EQ(helpFound.size(), 1);
+    EXPECT_EQ(helpFound[0].object, m_view.get());
+    const std::optional<DocRange> hit = FoundRangeFromUserInfo(helpFound[0].userInfo);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->start, uint32_t(kStart + 12));
+    EXPECT_EQ(hit->limit, uint32_t(kStart + 17));
+    // The window selects it; nothing is selected or flashed here.
+    expectSelection(kStart, kStart);
+    EXPECT_TRUE(flashed.isEmpty());
+}
+
+TEST_F(FoundSelectionTest, OnlyTextSearchesRunAndNothingFoundChangesNothing) {
+    struct Case {
+        uint32_t findType;
+        QString text;
+        bool forward;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("two"), true},
+        {4, QStringLiteral("two"), true},
+        {kFindText, QStringLiteral("absent"), true},
+        {kFindText, QStringLiteral("absent"), false},
+        {kFindText, QString(QChar(1)), true},
+    };
+    for (const Case& c : cases) {
+        open(QStringLiteral("one two\nTwo three\n"));
+        m_pane->selStart = m_pane->selLimit = kStart + 2;
+        search(c.text, c.findType);
+        EXPECT_FALSE(PerformFind(m_doc.get(), true, c.forward))
+            << c.findType << c.text.toStdString();
+        expectSelection(kStart + 2, kStart + 2);
+        EXPECT_TRUE(flashed.isEmpty());
+        TearDown();
+    }
+}
+
+TEST_F(FoundSelectionTest, WithoutShowingOnlyThePaneSelectionIsSet) {
+    open(QStringLiteral("one two\n"), {}, kHelpDoc);
+    SelectFoundText(DocRange{m_doc.get(), kMainStart + 4, kMainStart + 7}, true, true);
+    expectSelection(kStart + 4, kStart + 7);
+    EXPECT_TRUE(helpFound.isEmpty());
+    EXPECT_TRUE(flashed.isEmpty());
+    // A document without a window takes no hit at all.
+    m_doc->window = nullptr;
+    SelectFoundText(DocRange{m_doc.get(), kMainStart, kMainStart + 3}, true, false);
+    expectSelection(kStart + 4, kStart + 7);
+}
+
+TEST(FoundRangeUserInfo, CarriesTheHitAndRefusesWhatIsNotOne) {
+    const std::optional<DocRange> hit = FoundRangeFromUserInfo(FoundRangeUserInfo(40, 5));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->start, 40u);
+    EXPECT_EQ(hit->limit, 45u);
+    const QVariantMap bad[] = {
+        {},
+        {{QStringLiteral("range"), QVariantList{1}}},
+        {{QStringLiteral("range"), QVariantList{QStringLiteral("x"), 2}}},
+        {{QStringLiteral("range"), QVariantList{0xFFFFFFF0u, 0x20u}}},
+    };
+    for (const QVariantMap& info : bad)
+        EXPECT_FALSE(FoundRangeFromUserInfo(info));
+}
+
+} // namespace
