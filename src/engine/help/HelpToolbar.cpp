@@ -4,6 +4,7 @@
 #include "MKKorvelHelpWC.h"
 #include "MKToolbarImages.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
@@ -138,6 +139,11 @@ HelpToolbar::HelpToolbar(MKKorvelHelpWC* controller) : m_controller(controller) 
                      [this](QObject*) { m_controller->findNext(false); });
     setActionHandler(QStringLiteral("findFromStart:"),
                      [this](QObject*) { m_controller->findFromStart(); });
+    // The option menu items carry the option's bit number as their data.
+    setActionHandler(QStringLiteral("setSearchOption:"), [this](QObject* sender) {
+        if (auto* item = qobject_cast<QAction*>(sender))
+            m_controller->setSearchOption(item->data().toInt());
+    });
     setActionHandler(QStringLiteral("find:"), [this](QObject*) { m_controller->focusSearch(); });
     setActionHandler(QStringLiteral("jumpToSearch:"),
                      [this](QObject*) { m_controller->focusSearch(); });

@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "TextStore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDBusConnection>
@@ -186,6 +187,13 @@ TEST_F(HelpToolbarTest, AQuickSearchLongerThanThePatternSearchesForItsFirst255Un
     EXPECT_EQ(CurrentFindState().findType, kFindText);
     EXPECT_EQ(CurrentFindState().findString, QString(255, QLatin1Char('q')));
     EXPECT_EQ(CurrentFindState().findOptions, uint32_t(kFindIgnoreCase));
+
+    QAction wholeWord;
+    wholeWord.setData(0);
+    ActionRouter::windowController(help)->performAction(QStringLiteral("setSearchOption:"),
+                                                        &wholeWord);
+    EXPECT_EQ(help->searchOptionMask(), 11u);
+    EXPECT_EQ(CurrentFindState().findOptions, uint32_t(kFindIgnoreCase | kFindWholeWord));
 
     help->quickSearch(QStringLiteral("^g"));
     EXPECT_EQ(CurrentFindState().findType, 8u);
