@@ -275,7 +275,11 @@ TEST_F(HelpToolbarTest, SavingACopyTwiceGivesTheSecondANewNameAndRevealsBoth) {
 
     MKKorvelHelpWC* help = open(0);
     ASSERT_NE(help, nullptr);
-    help->saveHelpFile();
+    uint64_t exportIndex = 0;
+    ASSERT_NE(help->toolbar()->toolForAction(QStringLiteral("saveHelpFile:"), &exportIndex),
+              nullptr);
+    QTest::mouseClick(help->toolbar(), Qt::LeftButton, {},
+                      help->toolbar()->toolArea(exportIndex).center().toPoint());
     auto* dialog = help->findChild<QFileDialog*>(QStringLiteral("saveHelpFileDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
