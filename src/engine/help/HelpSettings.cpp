@@ -58,4 +58,8 @@ double restoredZoom() {
     return std::clamp(static_cast<double>(percent) / 100.0, kMinimumZoom, kMaximumZoom);
 }
 
+void storeZoom(int percent) {
+    Defaults::standard().setInteger(keyName(Key::Zoom), percent);
+}
+
 } // namespace HelpSettings

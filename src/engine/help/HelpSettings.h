@@ -21,19 +21,23 @@ enum class Key : int {
     Position,   // integer: the pane's top cp minus that topic's start cp
     OpenTopics, // map: topic name to whether its outline item is open
     Zoom,       // integer: the zoom in percent; 0 or absent stands for 100
+    Font,       // string, QFont::toString(): the help font, in the shared domain
 };
 
 struct Declaration {
     Key key;
     QStringView name;
     QMetaType::Type type;
+    // Held in the defaults the maker's programs share, not the program's own.
+    bool shared;
 };
 
-inline constexpr std::array<Declaration, 4> kDeclarations{{
-    {Key::Topic, u"mk.helpTopic", QMetaType::LongLong},
-    {Key::Position, u"mk.helpPosition", QMetaType::LongLong},
-    {Key::OpenTopics, u"mk.helpOpenTopics", QMetaType::QVariantMap},
-    {Key::Zoom, u"mk.helpZoom", QMetaType::LongLong},
+inline constexpr std::array<Declaration, 5> kDeclarations{{
+    {Key::Topic, u"mk.helpTopic", QMetaType::LongLong, false},
+    {Key::Position, u"mk.helpPosition", QMetaType::LongLong, false},
+    {Key::OpenTopics, u"mk.helpOpenTopics", QMetaType::QVariantMap, false},
+    {Key::Zoom, u"mk.helpZoom", QMetaType::LongLong, false},
+    {Key::Font, u"mk.helpFont", QMetaType::QString, true},
 }};
 
 QString keyName(Key key);
@@ -59,5 +63,6 @@ void storeOpenTopics(const QVariantMap& openTopics);
 // The stored zoom as a factor within [kMinimumZoom, kMaximumZoom]; 1 for 0
 // or nothing stored.
 double restoredZoom();
+void storeZoom(int percent);
 
 } // namespace HelpSettings

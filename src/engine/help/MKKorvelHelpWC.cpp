@@ -4,6 +4,7 @@
 #include "Bookmarks.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "HelpToolbar.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "KorvelConfig.h"
@@ -118,7 +119,7 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
     auto* layout = new QVBoxLayout(m_containerView);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
-    setCentralWidget(m_containerView);
+    setUpToolbar();
     resize(880, 640);
 
     connect(m_topicList, &QTreeView::expanded, this,
@@ -137,6 +138,10 @@ MKKorvelHelpWC::~MKKorvelHelpWC() {
         m_modalLoop->quit();
     NotificationCenter::defaultCenter().removeObserver(this);
     m_topicList->setModel(nullptr);
+    // The toolbar calls its delegate until it goes, and the delegate goes
+    // with this object, before the child widgets.
+    ActionRouter::setWindowController(this, nullptr);
+    delete m_toolbar;
 }
 
 MKKorvelHelpWC* MKKorvelHelpWC::builtInHelpWindow() {
@@ -288,6 +293,8 @@ void MKKorvelHelpWC::prepareToShow() {
     RebuildStyleList(doc);
     if (doc->paneCount > 0)
         doc->panes[0].drawable = 1;
+    changeFont(nullptr);
+    updateZoomTool();
 }
 
 void MKKorvelHelpWC::expandTopic(QStandardItem* item, bool haveOpenStatus) {
@@ -412,6 +419,8 @@ void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
     m_helpView->setScrollLimits();
     if (const QStandardItem* item = m_outline->item(topic))
         m_topicList->scrollTo(item->index());
+    updateTopicTool();
+    updateNavTool();
 }
 
 void MKKorvelHelpWC::selectTopicRange(uint32_t start, uint32_t end) {
@@ -441,6 +450,7 @@ void MKKorvelHelpWC::navigate(bool back) {
     const int topic = static_cast<int>(std::min<uint64_t>(holding, chapters.count() - 1));
     jumpToTopic(topic, kNoTopic, false);
     selectTopicRange(entry->selStart, entry->selEnd);
+    updateNavTool();
 }
 
 void MKKorvelHelpWC::jumpNextChapter() {

@@ -11,6 +11,7 @@
 #include "HelpTopicOutline.h"
 #include "KorvelDoc.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -19,11 +20,14 @@
 #include <cstdint>
 #include <memory>
 
+class HelpToolbar;
 class KVDocument;
 class KVDraftScrollView;
 class QAction;
 class MKContainerView;
+class MKFontPanel;
 class MKKorvelHelpView;
+class MKToolbarView;
 class QEventLoop;
 class QTreeView;
 
@@ -88,10 +92,44 @@ public:
     bool validateEditCommand(const QString& action) const;
     // The window's item for one of those commands, or null.
     QAction* editAction(const QString& action) const;
-    // The quick search's text, caret codes written in, and its options (FindOption bits).
+    // The quick search's text, caret codes written in, and its option bits:
+    // 1 whole word, 2 ignore case, 4 wrap around, 8 from the guide's start.
     QString searchString() const { return m_searchString; }
     uint32_t searchOptionMask() const { return m_searchOptionMask; }
     void setSearchOptionMask(uint32_t mask) { m_searchOptionMask = mask; }
+    // The toolbar's commands (MKKorvelHelpWCCommands.cpp).
+    MKToolbarView* toolbar() const { return m_toolbar; }
+    // Searches the guide for `text` (caret codes allowed) with the options;
+    // a hit is selected in its topic. Answers whether it found one.
+    bool quickSearch(const QString& text);
+    // Runs the current search again without starting over; beeps when it
+    // finds nothing.
+    bool findNext(bool forward);
+    bool findFromStart();
+    // Flips the option bit numbered `bit`.
+    void setSearchOption(int bit);
+    // Gives the keyboard to the toolbar's search field.
+    void focusSearch();
+    void changeZoom(int percent);
+    void zoomIn();
+    void zoomOut();
+    void performZoom(double zoom);
+    // Stores the zoom and selects the Zoom pop-up's item for it.
+    void updateZoomTool(double zoom);
+    void updateZoomTool();
+    // Enables the tabs of the Navigate and Topic controls that lead somewhere.
+    void updateNavTool();
+    void updateTopicTool();
+    // The font panel's choice becomes the guide's base font (and is stored);
+    // null: the stored help font, when there is a usable one.
+    Q_INVOKABLE void changeFont(MKFontPanel* sender);
+    void showFonts();
+    QFont font() const { return m_font; }
+    // Asks for a folder and saves a copy of the guide into it.
+    void saveHelpFile();
+    // The copy into `folder`: beeps on failure and reveals nothing then.
+    // Answers the copy's path, empty on failure.
+    QString saveHelpFileInto(const QString& folder);
 
 Q_SIGNALS:
     // The search text changed other than by typing in the search field.
@@ -118,6 +156,10 @@ private:
     void bringForward();
     void runModal();
     void installEditActions();
+    void setUpToolbar();
+    bool performFind(bool forward, bool fromStart);
+    void showFindResult(uint32_t start, uint32_t limit);
+    QFont baseFont() const;
 
     std::unique_ptr<KVDocument> m_document;
     std::unique_ptr<HelpTopicOutline> m_outline;
@@ -131,6 +173,9 @@ private:
     int m_navigationDepth = 0;
     bool m_closed = false;
     QEventLoop* m_modalLoop = nullptr;
+    std::unique_ptr<HelpToolbar> m_toolbarDelegate;
+    MKToolbarView* m_toolbar = nullptr;
     QString m_searchString;
     uint32_t m_searchOptionMask = 10; // ignore case, from the start
+    QFont m_font;
 };

@@ -5,6 +5,7 @@
 #include "FindState.h"
 #include "GuideWriter.h"
 #include "HelpState.h"
+#include "HelpToolbar.h"
 #include "KVDocument.h"
 #include "KnotTypes.h"
 #include "Knots.h"
@@ -12,6 +13,7 @@
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "MKSpeechManager.h"
+#include "MKToolbarView.h"
 #include "Pane.h"
 #include "Selection.h"
 #include "SystemBeep.h"
@@ -23,6 +25,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -385,6 +388,11 @@ TEST_F(HelpEditCommandsTest, UseSelectionForFindTakesTheFirst255UnitsOfALongSele
     EXPECT_EQ(help->searchString(), coded);
     ASSERT_EQ(shown.count(), 1);
     EXPECT_EQ(shown.at(0).at(0).toString(), coded);
+    // The toolbar's search field shows it.
+    const auto* field =
+        qobject_cast<QLineEdit*>(help->toolbar()->viewForAction(QLatin1String(kQuickSearchAction)));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), coded);
     // No search ran: the selection is where it was.
     EXPECT_EQ(CurrentPane(help->doc())->selStart, start);
     EXPECT_EQ(CurrentPane(help->doc())->selLimit, start + 300);

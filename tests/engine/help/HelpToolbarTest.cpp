@@ -1,0 +1,333 @@
+#include "HelpToolbar.h"
+
+#include "Defaults.h"
+#include "DocumentVocabulary.h"
+#include "FindState.h"
+#include "HelpCommands.h"
+#include "HelpGuides.h"
+#include "HelpSettings.h"
+#include "HelpState.h"
+#include "KVDocument.h"
+#include "LineSegments.h"
+#include "MKKorvelHelpView.h"
+#include "MKKorvelHelpWC.h"
+#include "MKToolbarSearchField.h"
+#include "Pane.h"
+#include "Properties.h"
+#include "Styles.h"
+#include "SystemBeep.h"
+#include "TestSupport.h"
+#include "TextStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Stands in for the desktop's file manager on the test session bus.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+};
+
+class HelpToolbarTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterDocumentVocabulary();
+        s_folder = std::make_unique<QTemporaryDir>();
+        s_guide = WriteTestGuide(s_folder->path(), StandardChapters());
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_guide.isEmpty());
+        ResetHelpState();
+        ResetFindState();
+        SetBuiltInGuidePath(s_guide);
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* help = qobject_cast<MKKorvelHelpWC*>(widget))
+                help->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetHelpState();
+    }
+
+    static MKKorvelHelpWC* open(int topic) {
+        EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
+        MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
+        if (help) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
+        }
+        return help;
+    }
+    static QString selectedText(MKKorvelHelpWC* help) {
+        const Pane& pane = *CurrentPane(help->doc());
+        return RawTextString(help->doc(), uint32_t(pane.selStart), uint32_t(pane.selLimit))
+            .value_or(QString());
+    }
+    static MKToolbarSearchField* searchField(MKKorvelHelpWC* help) {
+        return qobject_cast<MKToolbarSearchField*>(
+            help->toolbar()->viewForAction(QLatin1String(kQuickSearchAction)));
+    }
+    static QComboBox* zoomPopup(MKKorvelHelpWC* help) {
+        return qobject_cast<QComboBox*>(
+            help->toolbar()->viewForAction(QLatin1String(kChangeZoomAction)));
+    }
+    static MKToolbarSegments* segments(MKKorvelHelpWC* help, int64_t tag) {
+        for (const ToolbarTool& tool : help->toolbar()->tools()) {
+            auto* control = qobject_cast<MKToolbarSegments*>(tool.view.data());
+            if (control && int64_t(control->barTag()) == tag)
+                return control;
+        }
+        return nullptr;
+    }
+    // Clicks the first (0) or second (1) tab of a segmented control.
+    static void clickTab(MKToolbarSegments* control, int tab) {
+        ASSERT_NE(control, nullptr);
+        const QPoint point(control->width() * (tab == 0 ? 1 : 3) / 4, control->height() / 2);
+        QTest::mouseClick(control, Qt::LeftButton, {}, point);
+    }
+    static void search(MKKorvelHelpWC* help, const QString& text) {
+        MKToolbarSearchField* field = searchField(help);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    static QFont baseFont(MKKorvelHelpWC* help) {
+        const PropertyRecord* chr =
+            PropertiesAt(help->doc(), StyleEntryAt(help->doc(), 0).charProps);
+        return chr ? FontForProperties(*chr) : QFont();
+    }
+
+    const ScopedSettingsFolder m_settings;
+    static std::unique_ptr<QTemporaryDir> s_folder;
+    static QString s_guide;
+};
+
+std::unique_ptr<QTemporaryDir> HelpToolbarTest::s_folder;
+QString HelpToolbarTest::s_guide;
+
+TEST_F(HelpToolbarTest, TheToolbarShowsTheDefaultToolsAndCannotBeCustomised) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    MKToolbarView* toolbar = help->toolbar();
+    EXPECT_FALSE(toolbar->canCustomizeToolbar());
+    QStringList labels;
+    for (const ToolbarTool& tool : toolbar->tools())
+        labels << (tool.item->label.isEmpty() ? tool.item->paletteLabel : tool.item->label);
+    EXPECT_EQ(labels, (QStringList{"Navigate", "Zoom", "Fonts", "Topic", "Export", "Flexible Space",
+                                   "Find Next", "Search"}));
+    EXPECT_EQ(searchField(help)->recentsAutosaveName(), "mk.help.search");
+
+    QList<int> tags;
+    for (int i = 0; i < zoomPopup(help)->count(); ++i)
+        tags << zoomPopup(help)->itemData(i).toInt();
+    EXPECT_EQ(tags, (QList<int>{50, 75, 100, 125, 150, 175, 200, 250, 300, 400}));
+    EXPECT_EQ(zoomPopup(help)->currentData().toInt(), 100);
+
+    EXPECT_EQ(segments(help, kNavigateSegments)->tabs().size(), 2);
+    EXPECT_EQ(segments(help, kTopicSegments)->tabs(),
+              (QVariantList{QStringLiteral("\u2B06\uFE0E"), QStringLiteral("\u2B07\uFE0E")}));
+}
+
+TEST_F(HelpToolbarTest, AQuickSearchStartsAtTheGuidesStartIgnoringCaseAndFindNextGoesOn) {
+    MKKorvelHelpWC* help = open(20);
+    ASSERT_NE(help, nullptr);
+    QTest::keyClicks(searchField(help), QStringLiteral("AFTER MARK 1"));
+    EXPECT_EQ(help->currentTopic(), 20) << "typing alone does not search";
+
+    search(help, QStringLiteral("AFTER MARK 1"));
+    EXPECT_EQ(help->currentTopic(), 6);
+    EXPECT_EQ(selectedText(help), "after mark 1");
+    EXPECT_EQ(help->searchString(), "AFTER MARK 1");
+    EXPECT_EQ(searchField(help)->recentSearches().value(0), "AFTER MARK 1");
+
+    clickTab(segments(help, kFindSegments), 1);
+    EXPECT_EQ(help->currentTopic(), 7);
+    EXPECT_EQ(selectedText(help), "after mark 1");
+    const int32_t seventh = CurrentPane(help->doc())->selStart;
+
+    const uint64_t beeps = SystemBeepCount();
+    clickTab(segments(help, kFindSegments), 1);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(CurrentPane(help->doc())->selStart, seventh);
+
+    clickTab(segments(help, kFindSegments), 0);
+    EXPECT_EQ(help->currentTopic(), 6);
+
+    clickTab(segments(help, kNavigateSegments), 0);
+    EXPECT_EQ(help->currentTopic(), 7);
+    EXPECT_EQ(CurrentPane(help->doc())->selStart, seventh);
+}
+
+TEST_F(HelpToolbarTest, AQuickSearchLongerThanThePatternSearchesForItsFirst255Units) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->quickSearch(QString(300, QLatin1Char('q'))));
+    EXPECT_EQ(CurrentFindState().findType, kFindText);
+    EXPECT_EQ(CurrentFindState().findString, QString(255, QLatin1Char('q')));
+    EXPECT_EQ(CurrentFindState().findOptions, uint32_t(kFindIgnoreCase));
+
+    QAction wholeWord;
+    wholeWord.setData(0);
+    ActionRouter::windowController(help)->performAction(QStringLiteral("setSearchOption:"),
+                                                        &wholeWord);
+    EXPECT_EQ(help->searchOptionMask(), 11u);
+    EXPECT_EQ(CurrentFindState().findOptions, uint32_t(kFindIgnoreCase | kFindWholeWord));
+
+    help->quickSearch(QStringLiteral("^g"));
+    EXPECT_EQ(CurrentFindState().findType, 8u);
+    help->quickSearch(QString());
+    EXPECT_EQ(help->searchString(), QString());
+    EXPECT_EQ(CurrentFindState().findType, 8u) << "an empty search keeps the find";
+}
+
+TEST_F(HelpToolbarTest, ZoomStepsAndThePopupFollowTheStoredPercent) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    MKKorvelHelpView* view = help->helpView();
+    const QString zoomKey = HelpSettings::keyName(HelpSettings::Key::Zoom);
+
+    view->setZoomValue(1.1);
+    help->zoomIn();
+    EXPECT_EQ(view->zoomValue(), 1.25);
+    EXPECT_EQ(zoomPopup(help)->currentData().toInt(), 125);
+    EXPECT_EQ(Defaults::standard().integerForKey(zoomKey), 125);
+
+    help->performZoom(4);
+    help->zoomIn();
+    EXPECT_EQ(view->zoomValue(), 4);
+    help->performZoom(0.5);
+    help->zoomOut();
+    EXPECT_EQ(view->zoomValue(), 0.5);
+
+    view->setZoomValue(5);
+    help->zoomIn();
+    EXPECT_EQ(view->zoomValue(), 1);
+    view->setZoomValue(5);
+    help->zoomOut();
+    EXPECT_EQ(view->zoomValue(), 1);
+
+    help->performZoom(0.75);
+    EXPECT_EQ(Defaults::standard().integerForKey(zoomKey), 75);
+    EXPECT_EQ(zoomPopup(help)->currentData().toInt(), 75);
+    help->updateZoomTool(1.1);
+    EXPECT_EQ(zoomPopup(help)->currentIndex(), -1);
+
+    // Choosing an item of the pop-up by keyboard zooms to it.
+    QComboBox* popup = zoomPopup(help);
+    popup->setFocus();
+    QTest::keyClick(popup, Qt::Key_Down);
+    EXPECT_EQ(view->zoomValue(), popup->currentData().toInt() / 100.0);
+    EXPECT_GT(view->zoomValue(), 0.0);
+}
+
+TEST_F(HelpToolbarTest, TheStoredHelpFontBecomesTheGuidesBaseFontUnlessUnusable) {
+    QString family;
+    for (const QString& candidate : QFontDatabase::families()) {
+        if (!candidate.contains(QLatin1Char('[')) && family.isEmpty())
+            family = candidate;
+    }
+    ASSERT_FALSE(family.isEmpty());
+    StoreHelpFont(QFont(family, 9000));
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(baseFont(help).family(), family);
+    EXPECT_EQ(HelpFontPoints(baseFont(help)), 2000);
+    help->close();
+
+    Defaults::shared().setString(HelpSettings::keyName(HelpSettings::Key::Font),
+                                 QFont(QStringLiteral("No Such Family Anywhere"), 30).toString());
+    help = open(0);
+    ASSERT_NE(help, nullptr);
+    EXPECT_NE(HelpFontPoints(baseFont(help)), 30);
+    EXPECT_NE(baseFont(help).family(), "No Such Family Anywhere");
+}
+
+TEST_F(HelpToolbarTest, SavingACopyTwiceGivesTheSecondANewNameAndRevealsBoth) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus: run the tests through scripts/headless.sh";
+    FakeFileManager manager;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(ClaimBusName(bus, QStringLiteral("org.freedesktop.FileManager1")));
+
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    uint64_t exportIndex = 0;
+    ASSERT_NE(help->toolbar()->toolForAction(QStringLiteral("saveHelpFile:"), &exportIndex),
+              nullptr);
+    QTest::mouseClick(help->toolbar(), Qt::LeftButton, {},
+                      help->toolbar()->toolArea(exportIndex).center().toPoint());
+    auto* dialog = help->findChild<QFileDialog*>(QStringLiteral("saveHelpFileDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->windowTitle(), "Select a folder in which to save a copy of the help file");
+    dialog->reject();
+
+    QTemporaryDir target;
+    const QString first = help->saveHelpFileInto(target.path());
+    const QString second = help->saveHelpFileInto(target.path());
+    EXPECT_TRUE(first.endsWith(" Help.TWwrite")) << first.toStdString();
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFileInfo(QDir(second).filePath("document.txt")).isFile());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.shown.size() == 2; }, 5000));
+    EXPECT_EQ(manager.shown, (QStringList{QUrl::fromLocalFile(first).toString(),
+                                          QUrl::fromLocalFile(second).toString()}));
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}
+
+TEST_F(HelpToolbarTest, KeysAndClicksAloneChooseATopicSearchGoBackAndZoom) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    QTreeView* outline = help->topicList();
+    const QRect row = outline->visualRect(help->outline()->item(2)->index());
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(help->currentTopic(), 2);
+
+    search(help, QStringLiteral("after mark 2"));
+    EXPECT_EQ(help->currentTopic(), 7);
+    EXPECT_TRUE(help->helpView()->hasFocus());
+
+    clickTab(segments(help, kNavigateSegments), 0);
+    EXPECT_EQ(help->currentTopic(), 2);
+    clickTab(segments(help, kNavigateSegments), 1);
+    EXPECT_EQ(help->currentTopic(), 7);
+    clickTab(segments(help, kTopicSegments), 1);
+    EXPECT_EQ(help->currentTopic(), 8);
+
+    QComboBox* popup = zoomPopup(help);
+    popup->setFocus();
+    QTest::keyClick(popup, Qt::Key_Up);
+    EXPECT_EQ(help->helpView()->zoomValue(), 0.75);
+}
+
+} // namespace
+
+#include "HelpToolbarTest.moc"
