@@ -11,6 +11,7 @@
 #include "Pane.h"
 #include "Pictures.h"
 #include "Properties.h"
+#include "Selection.h"
 #include "StyleUpdate.h"
 #include "Styles.h"
 
@@ -94,12 +95,20 @@ PropertyRecord KVDocument::defaultPropsForListType(char16_t type) const {
     return record;
 }
 
+void KVDocument::removeListAtSelection() {
+    KorvelDoc* doc = m_doc.get();
+    if (!CpIsWithinKnot(doc, uint32_t(currentPane()->selStart), kListKnot, nullptr))
+        return;
+    TurnOffSel(doc);
+    DeleteList(doc);
+}
+
 void KVDocument::insertList(const PropertyRecord* record) {
     documentWillChange();
     if (record)
         InsertList(m_doc.get(), record, true, true);
     else
-        DeleteList(m_doc.get());
+        removeListAtSelection();
     documentDidChange();
 }
 
