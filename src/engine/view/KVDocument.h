@@ -139,6 +139,8 @@ public:
     uint32_t addPicture(const QImage& image);
     void addAndInsertPicture(const QImage& image);
     void insertPictureWithIndex(uint32_t index);
+    // Selects the whole innermost list holding the selection start.
+    void selectList();
     // Whether the selection start of the pane (the current one when null)
     // lies in a table, with no object selected; `range` gets the table's.
     bool isTableSelected(Pane* pane, DocRange* range) const;

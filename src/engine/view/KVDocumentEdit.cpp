@@ -5,6 +5,7 @@
 #include "FontNames.h"
 #include "Knots.h"
 #include "ListEditing.h"
+#include "Lists.h"
 #include "LiveRanges.h"
 #include "MKArray.h"
 #include "MKStrings.h"
@@ -101,6 +102,13 @@ void KVDocument::removeListAtSelection() {
         return;
     TurnOffSel(doc);
     DeleteList(doc);
+}
+
+void KVDocument::selectList() {
+    KorvelDoc* doc = m_doc.get();
+    KnotRecord list;
+    if (FetchList(doc, uint32_t(currentPane()->selStart), &list, nullptr))
+        SelectCpsCore(doc, int32_t(list.range.start), int32_t(list.range.limit), true, false);
 }
 
 void KVDocument::insertList(const PropertyRecord* record) {

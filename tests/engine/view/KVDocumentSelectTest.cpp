@@ -165,22 +165,33 @@ TEST_F(DocumentSelectionTest, HidingTheInsertionPointAndTrashingTakeTheCaretAway
     }
 }
 
-TEST_F(DocumentSelectionTest, RemovingAListHidesTheSelectionFirst) {
+TEST_F(DocumentSelectionTest, AListIsSelectedWholeAndRemovingItHidesTheSelectionFirst) {
     m_document->setActive(true);
     select(8, 12);
     const PropertyRecord bullets = m_document->defaultPropsForListType(u'*');
     m_document->insertList(&bullets);
     ASSERT_TRUE(
         CpIsWithinKnot(m_document->korvelDoc(), uint32_t(m_pane->selStart), kListKnot, nullptr));
+    m_document->setSelection(uint32_t(at(9)), 0);
+    m_document->selectList();
+    DocRange list{};
+    ASSERT_TRUE(CpIsWithinKnot(m_document->korvelDoc(), uint32_t(at(9)), kListKnot, &list));
+    EXPECT_EQ(m_pane->selStart, int32_t(list.start));
+    EXPECT_EQ(m_pane->selLimit, int32_t(list.limit));
+
     m_pane->caretShown = 1;
     m_document->convertList();
     EXPECT_FALSE(CpIsWithinKnot(m_document->korvelDoc(), uint32_t(at(9)), kListKnot, nullptr));
     EXPECT_EQ(m_pane->caretShown, 0);
 
-    // Outside a list nothing is removed and the selection stays shown.
+    // Outside a list nothing is removed or selected and the selection stays shown.
+    select(9, 9);
     m_pane->caretShown = 1;
     m_document->convertList();
+    m_document->selectList();
     EXPECT_EQ(m_pane->caretShown, 1);
+    EXPECT_EQ(m_pane->selStart, at(9));
+    EXPECT_EQ(m_pane->selLimit, at(9));
 }
 
 } // namespace
