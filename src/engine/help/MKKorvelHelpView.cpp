@@ -2,10 +2,12 @@
 
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "MKKorvelHelpWC.h"
 #include "MKNotifyingScrollView.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -28,6 +30,25 @@ void MKKorvelHelpView::showEvent(QShowEvent* event) {
     center.addObserver(
         this, QLatin1String(kHorizontalScrollNotification),
         [this](const Notification&) { horizontalScrolling(); }, static_cast<QWidget*>(this));
+}
+
+void MKKorvelHelpView::focusInEvent(QFocusEvent* event) {
+    KVDraftView::focusInEvent(event);
+    if (!m_windowController || !document())
+        return;
+    m_windowController->focusView(this);
+    update();
+    NotificationCenter::defaultCenter().post(QLatin1String(kSelectionPriorityChangeNotification),
+                                             document());
+    if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+        setInitialClick(true);
+}
+
+void MKKorvelHelpView::focusOutEvent(QFocusEvent* event) {
+    KVDraftView::focusOutEvent(event);
+    if (KVDocument* doc = document())
+        doc->unfocusView(this);
+    update();
 }
 
 void MKKorvelHelpView::setScrollLimits() {

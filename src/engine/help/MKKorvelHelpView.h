@@ -26,6 +26,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Taking the focus makes the view's pane current through its window
+    // controller; losing it redraws the selection in its unfocused form.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     MKKorvelHelpWC* m_windowController = nullptr;
@@ -33,3 +37,4 @@ private:
 };
 
 inline constexpr const char* kZoomChangeNotification = "krv.zoomChange";
+inline constexpr const char* kSelectionPriorityChangeNotification = "krv.selectionPriorityChange";

@@ -5,6 +5,7 @@
 #include "HelpSettings.h"
 #include "HelpState.h"
 #include "HelpToolbar.h"
+#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "KorvelConfig.h"
@@ -19,10 +20,10 @@
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "Selection.h"
 #include "StyleText.h"
 #include "Styles.h"
 #include "SystemBeep.h"
-#include "VerticalScroll.h"
 #include "WordBoundaries.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -218,7 +220,6 @@ bool MKKorvelHelpWC::readDocument(const QString& path) {
     }
     m_document->setLocked(true);
     m_document->setBlockChanges(true);
-    m_document->setLoading(false);
     KorvelDoc* doc = this->doc();
     doc->locked = 1;
     doc->kind = kHelpDoc;
@@ -281,6 +282,7 @@ void MKKorvelHelpWC::prepareToShow() {
     m_scrollView->setup(false);
     m_helpView->setZoomValue(HelpSettings::restoredZoom());
 
+    m_helpView->setFocus(Qt::OtherFocusReason);
     m_topicList->setModel(&m_outline->model());
     connect(m_topicList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MKKorvelHelpWC::outlineSelectionChanged);
@@ -371,8 +373,14 @@ void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
     }
 
     Pane* pane = CurrentPane(doc);
+    const uint32_t start = topicStart(topic);
+    const uint32_t limit = topicLimit(topic);
     m_currentTopic = topic;
     pane->storyIndex = static_cast<uint32_t>(topic);
+    // A pane never keeps a top line outside the story it shows.
+    if (pane->topCp < static_cast<int32_t>(start) || pane->topCp >= static_cast<int32_t>(limit))
+        pane->topCp = static_cast<int32_t>(start);
+    m_document->trashDisplay(m_helpView);
     ensureCurrentTopic();
 
     const QString name = m_outline->name(topic);
@@ -383,8 +391,6 @@ void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
         setWindowTitle(name.isEmpty() ? file : QStringLiteral("%1 — %2").arg(file, name));
     }
 
-    const uint32_t start = topicStart(topic);
-    const uint32_t limit = topicLimit(topic);
     uint32_t selStart = restore.value_or(start);
     uint32_t selEnd = selStart;
     // A bookmark number counts from the topic's first bookmark; one below 0
@@ -400,18 +406,14 @@ void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
             }
         }
     }
-    selectTopicRange(selStart, selEnd);
+    m_document->setSelection(selStart, selEnd - selStart);
 
-    // A pane never keeps a top line outside the story it shows; a bookmark's
-    // line comes to the top.
-    if (restore)
+    if (!restore) {
+        QTimer::singleShot(0, this, [this] { showSelection(); });
+    } else if (pane->topCp != static_cast<int32_t>(*restore)) {
+        m_document->trashDisplay(m_helpView);
         pane->topCp = static_cast<int32_t>(*restore);
-    else if (pane->topCp < static_cast<int32_t>(start) ||
-             pane->topCp >= static_cast<int32_t>(limit))
-        pane->topCp = static_cast<int32_t>(start);
-    m_document->trashDisplay(m_helpView);
-    if (!restore && selStart != start && pane->drawable)
-        ScrollVertDraft(doc, pane, static_cast<int32_t>(selStart), kScrollToCp);
+    }
 
     if (record)
         saveSelection();
@@ -423,10 +425,14 @@ void MKKorvelHelpWC::jumpToTopic(int topic, int bookmark, bool record) {
     updateNavTool();
 }
 
-void MKKorvelHelpWC::selectTopicRange(uint32_t start, uint32_t end) {
-    Pane* pane = CurrentPane(doc());
-    pane->selStart = static_cast<int32_t>(start);
-    pane->selLimit = static_cast<int32_t>(end);
+void MKKorvelHelpWC::focusView(MKKorvelHelpView* view) {
+    if (m_document)
+        m_document->focusView(view);
+}
+
+void MKKorvelHelpWC::showSelection() {
+    if (KorvelDoc* doc = this->doc(); doc && doc->paneCount > 0)
+        ShowSelection(doc, false, true);
 }
 
 void MKKorvelHelpWC::saveSelection() {
@@ -444,12 +450,20 @@ void MKKorvelHelpWC::navigate(bool back) {
     if (!entry)
         return;
     const NavigationScope scope(m_navigationDepth);
-    m_helpView->setFocus();
-    const MKArrayCP& chapters = *doc()->chapterStarts;
+    KorvelDoc* doc = this->doc();
+    m_helpView->setFocus(Qt::OtherFocusReason);
+    TurnOffSel(doc);
+    const MKArrayCP& chapters = *doc->chapterStarts;
     const uint64_t holding = chapters.indexOfCp(static_cast<int32_t>(entry->selStart));
     const int topic = static_cast<int>(std::min<uint64_t>(holding, chapters.count() - 1));
     jumpToTopic(topic, kNoTopic, false);
-    selectTopicRange(entry->selStart, entry->selEnd);
+    SelectCpsCore(doc, static_cast<int32_t>(entry->selStart), static_cast<int32_t>(entry->selEnd),
+                  false, false);
+    Locator locator;
+    locator.doc = doc;
+    locator.pane = CurrentPane(doc);
+    locator.cp = locator.pane->selStart;
+    IsLocationVisible(&locator, nullptr, true);
     updateNavTool();
 }
 
@@ -546,7 +560,7 @@ void MKKorvelHelpWC::shutDown() {
 void MKKorvelHelpWC::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && m_document)
-        doc()->active = isActiveWindow() ? 1 : 0;
+        m_document->setActive(isActiveWindow());
 }
 
 void MKKorvelHelpWC::changeDarkMode() {

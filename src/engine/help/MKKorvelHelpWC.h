@@ -62,6 +62,8 @@ public:
     void saveSelection();
     void jumpNextChapter();
     void jumpPreviousChapter();
+    // The document view took the focus: its pane becomes current.
+    void focusView(MKKorvelHelpView* view);
     // Opens the outline down to the current topic and selects its row.
     void ensureCurrentTopic();
 
@@ -147,7 +149,8 @@ private:
     bool readDocument(const QString& path);
     void prepareToShow();
     void expandTopic(QStandardItem* item, bool haveOpenStatus);
-    void selectTopicRange(uint32_t start, uint32_t end);
+    // Scrolls the selection into view and flashes it.
+    void showSelection();
     void outlineSelectionChanged();
     void outlineExpansionChanged(const QModelIndex& index, bool open);
     void windowWillClose();

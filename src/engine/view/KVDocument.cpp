@@ -18,6 +18,10 @@ std::unique_ptr<KVDocument> KVDocument::create() {
     std::unique_ptr<KVDocument> document(new KVDocument);
     document->m_doc = std::move(doc);
     document->m_doc->owner = reinterpret_cast<uintptr_t>(document.get());
+    KVDocument* self = document.get();
+    NotificationCenter::defaultCenter().addObserver(
+        self, QString::fromLatin1(kSelectionChangeNotification),
+        [self](const Notification&) { self->selectionChanged(); }, self);
     return document;
 }
 

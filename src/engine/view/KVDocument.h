@@ -35,6 +35,9 @@ struct KinkInfo {
 };
 inline constexpr int kMaxKinkInfos = 25;
 
+// Observed by a document object with itself as object: its selection changed.
+inline constexpr const char* kSelectionChangeNotification = "krv.selectionChange";
+
 class KVDocument : public QObject, public KVScrollTarget {
 public:
     // A document object around a new view document; null when the record
@@ -64,6 +67,8 @@ public:
     bool everEdited() const { return m_everEdited; }
     bool isClosing() const { return m_closing; }
     int32_t undoDomain() const { return m_undoDomain; }
+    // A selection change starts a new undo group.
+    void selectionChanged() { m_undoDomain = 1; }
 
     void documentWillChange() {}
     void documentDidChange() { m_everEdited = true; }
@@ -114,6 +119,33 @@ public:
     void scrollDraft(QWidget* view, int32_t position, int unit, bool vertical) override;
     int64_t lineCountForDelta(double delta, QWidget* view) override;
 
+    // Activation and selection (KVDocumentSelect.cpp).
+    // Marks the document active or not and shows the selection in that
+    // form; the first call ends loading.
+    void setActive(bool active);
+    // The window or application came forward or went back: the selection is
+    // redrawn in its new form (not while loading).
+    void activate();
+    void deactivate();
+    // {start, length} of the current pane's selection; location kNone while
+    // an object is selected.
+    PaneSpan selectionRange() const;
+    // Selects [location, location + length) and scrolls it into view.
+    void setSelection(uint32_t location, uint32_t length);
+    // Scrolls the selection into view and flashes it; with Alt held it
+    // first collapses to a caret where the selection began.
+    void showSelection();
+
+    // Focus (KVDocumentDisplay.cpp).
+    // Makes the view's pane current and its view the focus, showing the
+    // selection there.
+    void focusView(QObject* view);
+    void focusPane(uint32_t index);
+    // The view lost the focus: its selection is redrawn in that form.
+    void unfocusView(QObject* view);
+    // Hides the caret of an empty selection.
+    void hideInsertionPoint();
+
     // Edit (KVDocumentEdit.cpp). The engine is read-only here: only the
     // commands that serve lists, pictures, tables and the help font act.
     // Makes `font` the Normal style's font and size; with `force` every run
@@ -133,6 +165,8 @@ public:
     uint32_t addPicture(const QImage& image);
     void addAndInsertPicture(const QImage& image);
     void insertPictureWithIndex(uint32_t index);
+    // Selects the whole innermost list holding the selection start.
+    void selectList();
     // Whether the selection start of the pane (the current one when null)
     // lies in a table, with no object selected; `range` gets the table's.
     bool isTableSelected(Pane* pane, DocRange* range) const;
@@ -157,6 +191,8 @@ public:
 
 private:
     KVDocument() = default;
+    // Hides the selection and removes the list knot holding its start.
+    void removeListAtSelection();
 
     KorvelDocPtr m_doc;
     int32_t m_undoDomain = 1;

@@ -12,6 +12,7 @@
 #include "Pane.h"
 #include "PaneView.h"
 #include "Replace.h"
+#include "Selection.h"
 #include "VerticalScroll.h"
 
 #include <QPainter>
@@ -158,6 +159,8 @@ void KVDocument::trashDisplay(QObject* view) {
     Pane* pane = paneForView(view);
     if (!pane || !pane->drawable)
         return;
+    if (pane == currentPane())
+        TurnOffSel(doc);
     if (PaneViewOf(pane)) {
         TrashDraft(doc, pane, false);
         return;
@@ -184,6 +187,7 @@ void KVDocument::toggleShowBounds() {
     const uint8_t show = !pane->showTextBounds && !pane->showParaBounds ? 1 : 0;
     pane->showTextBounds = show;
     pane->showParaBounds = show;
+    TurnOffSel(m_doc.get());
     postToWindowController("krv.boundsTool", pane->view);
     if (PaneView* view = PaneViewOf(pane))
         view->setNeedsDisplay();
@@ -196,6 +200,7 @@ bool KVDocument::showingMarks() const {
 void KVDocument::toggleShowMarks() {
     Pane* pane = currentPane();
     pane->showMarks = pane->showMarks ? 0 : 1;
+    TurnOffSel(m_doc.get());
     postToWindowController("krv.marksTool", pane->view);
     if (PaneView* view = PaneViewOf(pane))
         view->setNeedsDisplay();
@@ -304,4 +309,34 @@ int64_t KVDocument::lineCountForDelta(double delta, QWidget* view) {
     }
     ReleaseLineRuns(&line);
     return wheelLines(count);
+}
+
+void KVDocument::focusView(QObject* view) {
+    if (const Pane* pane = paneForView(view))
+        focusPane(uint32_t(pane - m_doc->panes));
+}
+
+void KVDocument::focusPane(uint32_t index) {
+    KorvelDoc* doc = m_doc.get();
+    if (index >= doc->paneCount || index >= kMaxPanes)
+        return;
+    Pane* pane = &doc->panes[index];
+    if (QWidget* view = qobject_cast<QWidget*>(pane->view);
+        view && view->window()->focusWidget() != view)
+        view->setFocus(Qt::OtherFocusReason);
+    doc->currentPaneIndex = index;
+    pane->caretShown = 0;
+    InvalidateSel(doc);
+    postToWindowController("krv.boundsTool", pane->view);
+}
+
+void KVDocument::unfocusView(QObject* view) {
+    if (m_doc->paneCount > 0 && paneForView(view))
+        InvalidateSel(m_doc.get());
+}
+
+void KVDocument::hideInsertionPoint() {
+    const Pane* pane = currentPane();
+    if (IsNone(pane->selectedObject) && pane->selStart == pane->selLimit)
+        TurnOffSel(m_doc.get());
 }

@@ -5,12 +5,14 @@
 #include "FontNames.h"
 #include "Knots.h"
 #include "ListEditing.h"
+#include "Lists.h"
 #include "LiveRanges.h"
 #include "MKArray.h"
 #include "MKStrings.h"
 #include "Pane.h"
 #include "Pictures.h"
 #include "Properties.h"
+#include "Selection.h"
 #include "StyleUpdate.h"
 #include "Styles.h"
 
@@ -94,12 +96,27 @@ PropertyRecord KVDocument::defaultPropsForListType(char16_t type) const {
     return record;
 }
 
+void KVDocument::removeListAtSelection() {
+    KorvelDoc* doc = m_doc.get();
+    if (!CpIsWithinKnot(doc, uint32_t(currentPane()->selStart), kListKnot, nullptr))
+        return;
+    TurnOffSel(doc);
+    DeleteList(doc);
+}
+
+void KVDocument::selectList() {
+    KorvelDoc* doc = m_doc.get();
+    KnotRecord list;
+    if (FetchList(doc, uint32_t(currentPane()->selStart), &list, nullptr))
+        SelectCpsCore(doc, int32_t(list.range.start), int32_t(list.range.limit), true, false);
+}
+
 void KVDocument::insertList(const PropertyRecord* record) {
     documentWillChange();
     if (record)
         InsertList(m_doc.get(), record, true, true);
     else
-        DeleteList(m_doc.get());
+        removeListAtSelection();
     documentDidChange();
 }
 

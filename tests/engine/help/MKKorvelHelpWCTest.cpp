@@ -2,14 +2,18 @@
 
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
+#include "EditPieces.h"
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "MKArrayCP.h"
 #include "MKKernel.h"
 #include "MKKorvelHelpView.h"
 #include "NotificationCenter.h"
+#include "Pane.h"
 #include "Properties.h"
 #include "ScopedLog.h"
 #include "SystemBeep.h"
@@ -72,6 +76,12 @@ protected:
     static std::pair<int32_t, int32_t> selection(MKKorvelHelpWC* help) {
         return {pane(help).selStart, pane(help).selLimit};
     }
+    // A selection never starts in hidden text (a knot's markers, a
+    // bookmark's name): the first cp at or after cp that shows.
+    static int32_t visible(MKKorvelHelpWC* help, int32_t cp) {
+        return int32_t(
+            VisibleCpCore(help->doc(), CurrentPane(help->doc()), uint32_t(cp), true, false));
+    }
     static QModelIndex indexOf(MKKorvelHelpWC* help, int topic) {
         return help->outline()->item(topic)->index();
     }
@@ -97,7 +107,7 @@ TEST_F(HelpWindowTest, TheFirstOpeningShowsTopicZeroWithEveryTopicOpenAndRecorde
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Tessly Duderud Help — Topic 0"));
     const int32_t start = int32_t(help->topicStart(0));
     EXPECT_EQ(pane(help).topCp, start);
-    EXPECT_EQ(selection(help), std::make_pair(start, start));
+    EXPECT_EQ(selection(help), std::make_pair(visible(help, start), visible(help, start)));
     EXPECT_EQ(pane(help).sideMargin, 8.0f);
     EXPECT_EQ(help->doc()->kind, kHelpDoc);
     EXPECT_EQ(help->doc()->docProps.ignorem, 1);
@@ -207,10 +217,10 @@ TEST_F(HelpWindowTest, BookmarksSelectTheirSentenceWithinTheTopicOnly) {
         help->jumpToTopic(c.topic, c.bookmark, true);
         EXPECT_EQ(help->currentTopic(), c.topic);
         if (c.selStart < 0) {
-            const int32_t start = int32_t(help->topicStart(c.topic));
+            const int32_t start = visible(help, int32_t(help->topicStart(c.topic)));
             EXPECT_EQ(selection(help), std::make_pair(start, start));
         } else {
-            EXPECT_EQ(pane(help).selStart, c.selStart);
+            EXPECT_EQ(pane(help).selStart, visible(help, c.selStart));
             EXPECT_EQ(pane(help).selLimit,
                       int32_t(SentenceLimit(help->doc(), uint32_t(c.selStart))));
             EXPECT_GT(pane(help).selLimit, c.selStart);
@@ -223,7 +233,7 @@ TEST_F(HelpWindowTest, BookmarksSelectTheirSentenceWithinTheTopicOnly) {
     const int64_t entries = help->history().count();
     help->followLink(uint32_t(bookmarkCp(help, 7, 2)));
     EXPECT_EQ(help->currentTopic(), 7);
-    EXPECT_EQ(pane(help).selStart, bookmarkCp(help, 7, 2));
+    EXPECT_EQ(pane(help).selStart, visible(help, bookmarkCp(help, 7, 2)));
     EXPECT_EQ(help->history().count(), entries + 1);
 
     help->jumpToTopic(40, kNoTopic, true);
@@ -446,6 +456,92 @@ TEST_F(HelpWindowTest, HelpFromAModalDialogBlocksItUntilTheHelpWindowCloses) {
     ASSERT_NE(help, nullptr);
     EXPECT_FALSE(help->isRunningModal());
     EXPECT_FALSE(help->isModal());
+}
+
+TEST_F(HelpWindowTest, TheViewsScrollDoneBringsItsKnobToThePanesTopLine) {
+    MKKorvelHelpWC* help = open(21);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    MKKorvelHelpView* view = help->helpView();
+    const ScrollerState& vertical = help->scrollView()->state(true);
+    ASSERT_EQ(vertical.currentPosition, 0);
+    Pane& shown = *CurrentPane(help->doc());
+    ASSERT_GT(shown.lineCache->count(), 4u);
+
+    // The engine moved the pane's top line on its own; only the
+    // notification about the view tells it.
+    const int32_t top = shown.lineCache->cpAtIndex(3);
+    shown.topCp = top;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(QLatin1String(kScrollDoneNotification), help->scrollView());
+    EXPECT_EQ(vertical.currentPosition, 0) << "about another object";
+    center.post(QLatin1String(kScrollDoneNotification), static_cast<QWidget*>(view));
+    EXPECT_EQ(vertical.currentPosition, double(top - int32_t(help->topicStart(21))));
+}
+
+TEST_F(HelpWindowTest, ABookmarkJumpScrollsItsSentenceIntoViewAndFlashesItOnceDone) {
+    MKKorvelHelpWC* help = open(2);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    QCoreApplication::processEvents();
+    int flashes = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        help, QStringLiteral("krv.flash"), [&](const Notification&) { ++flashes; },
+        static_cast<QWidget*>(help->helpView()));
+
+    help->jumpToTopic(7, 0, true);
+    EXPECT_EQ(flashes, 0) << "shown once the jump is done";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flashes, 1);
+    // The bookmark is in view from the topic's start: nothing scrolls.
+    EXPECT_EQ(pane(help).selStart, visible(help, bookmarkCp(help, 7, 0)));
+    EXPECT_EQ(pane(help).topCp, int32_t(help->topicStart(7)));
+    help->helpView()->grab();
+    Locator locator;
+    locator.doc = help->doc();
+    locator.pane = CurrentPane(help->doc());
+    locator.cp = bookmarkCp(help, 7, 0);
+    EXPECT_TRUE(IsLocationVisible(&locator, nullptr, false));
+}
+
+TEST_F(HelpWindowTest, BackSelectsTheRecordedPlaceAndBringsItIntoView) {
+    MKKorvelHelpWC* help = open(21);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    const uint32_t deep = help->topicLimit(21) - 10;
+    help->document()->setSelection(deep, 4);
+    help->saveSelection();
+    help->jumpToTopic(3, kNoTopic, true);
+    ASSERT_EQ(pane(help).topCp, int32_t(help->topicStart(3)));
+
+    help->navigate(true);
+    EXPECT_EQ(help->currentTopic(), 21);
+    EXPECT_EQ(selection(help), std::make_pair(int32_t(deep), int32_t(deep + 4)));
+    EXPECT_GT(pane(help).topCp, int32_t(help->topicStart(21)));
+    help->helpView()->grab();
+    Locator locator;
+    locator.doc = help->doc();
+    locator.pane = CurrentPane(help->doc());
+    locator.cp = int32_t(deep);
+    EXPECT_TRUE(IsLocationVisible(&locator, nullptr, false));
+}
+
+TEST_F(HelpWindowTest, TheDocumentIsActiveWhileItsWindowIsAndTheViewKeepsThePaneCurrent) {
+    MKKorvelHelpWC* help = open(3);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    EXPECT_EQ(help->doc()->active, 1);
+    EXPECT_FALSE(help->document()->isLoading());
+    EXPECT_EQ(help->focusWidget(), help->helpView());
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(help->doc()->active, 0);
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    EXPECT_EQ(help->doc()->active, 1);
 }
 
 } // namespace

@@ -1,0 +1,197 @@
+#include "KVDocument.h"
+
+#include "EngineDocs.h"
+#include "EngineTypes.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "NotificationCenter.h"
+#include "Pane.h"
+#include "Replace.h"
+#include "TestPaneView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A document of short paragraphs shown by a recording view inside a window,
+// the selection drawn once the pane is ready.
+class DocumentSelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_document = KVDocument::create();
+        ASSERT_TRUE(m_document);
+        KorvelDoc* doc = m_document->korvelDoc();
+        QString text;
+        for (int i = 0; i < 20; ++i)
+            text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(ReplaceRangeSimpleWithString({doc, kMainStart, kMainStart}, nullptr, text));
+        doc->docProps.ignorem = 1;
+        m_view = new TestPaneView(300, 200);
+        m_view->setParent(&m_window);
+        m_other = new TestPaneView(300, 200);
+        m_other->setParent(&m_window);
+        doc->window = &m_window;
+        FreeAllPanes(doc);
+        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
+        m_pane = m_document->paneForView(m_view);
+        ASSERT_TRUE(m_pane);
+        m_pane->drawable = 1;
+        // The lines must be cached for a highlight to find what to redraw.
+        QImage image(300, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        m_document->drawView(m_view, painter, QRectF(0, 0, 300, 200));
+    }
+    int32_t at(int32_t offset) const { return int32_t(kMainStart) + offset; }
+    void select(int32_t from, int32_t to) {
+        m_document->setSelection(uint32_t(at(from)), uint32_t(to - from));
+        m_view->redrawn.clear();
+    }
+
+    QWidget m_window;
+    std::unique_ptr<KVDocument> m_document;
+    TestPaneView* m_view = nullptr;
+    TestPaneView* m_other = nullptr;
+    Pane* m_pane = nullptr;
+};
+
+TEST_F(DocumentSelectionTest, TheRangeIsThePanesSelectionOrNoneForAnObject) {
+    m_document->setSelection(uint32_t(at(8)), 8);
+    KVDocument::PaneSpan range = m_document->selectionRange();
+    EXPECT_EQ(range.location, uint32_t(at(8)));
+    EXPECT_EQ(range.length, 8u);
+
+    // A length that runs past the end is held to the pane's text.
+    m_document->setSelection(uint32_t(at(16)), 0xFFFFFFFFu);
+    range = m_document->selectionRange();
+    EXPECT_EQ(range.location, uint32_t(at(16)));
+    EXPECT_GT(range.length, 0u);
+    EXPECT_LE(range.location + range.length,
+              m_document->paneRange(m_view).location + m_document->paneRange(m_view).length);
+
+    m_pane->selectedObject = 0;
+    range = m_document->selectionRange();
+    EXPECT_EQ(range.location, kNone);
+    EXPECT_EQ(range.length, 0u);
+}
+
+TEST_F(DocumentSelectionTest, ActivationShowsTheSelectionInItsNewForm) {
+    select(0, 0);
+    ASSERT_TRUE(m_document->isLoading());
+    m_document->activate();
+    m_document->deactivate();
+    EXPECT_TRUE(m_view->redrawn.isEmpty()) << "nothing is redrawn while loading";
+
+    m_document->setActive(true);
+    EXPECT_FALSE(m_document->isLoading());
+    EXPECT_EQ(m_document->korvelDoc()->active, 1);
+    EXPECT_EQ(m_pane->caretShown, 1);
+    EXPECT_EQ(m_view->redrawn.size(), 1) << "the caret's strip";
+
+    m_document->setActive(false);
+    EXPECT_EQ(m_document->korvelDoc()->active, 0);
+    EXPECT_EQ(m_pane->caretShown, 0);
+
+    // A highlight is redrawn in place on every change of activation.
+    select(8, 24);
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active);
+        m_view->redrawn.clear();
+        if (active)
+            m_document->activate();
+        else
+            m_document->deactivate();
+        EXPECT_EQ(m_view->redrawn.size(), 2) << "the two lines the highlight covers";
+    }
+}
+
+TEST_F(DocumentSelectionTest, FocusMakesThePaneCurrentAndItsViewTheWindowsFocus) {
+    m_document->setActive(true);
+    select(8, 8);
+    int boundsTool = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        m_view, QStringLiteral("krv.boundsTool"), [&](const Notification&) { ++boundsTool; },
+        &m_window);
+    m_other->setFocus();
+    ASSERT_EQ(m_window.focusWidget(), m_other);
+
+    m_document->focusView(m_other);
+    EXPECT_EQ(m_window.focusWidget(), m_other) << "a view without a pane is not focused";
+    EXPECT_EQ(boundsTool, 0);
+
+    select(8, 24);
+    m_pane->caretShown = 1;
+    m_document->focusView(m_view);
+    EXPECT_EQ(m_window.focusWidget(), m_view);
+    EXPECT_EQ(m_document->korvelDoc()->currentPaneIndex, 0u);
+    EXPECT_EQ(m_pane->caretShown, 0);
+    EXPECT_EQ(m_view->redrawn.size(), 2) << "the highlight in its focused form";
+    EXPECT_EQ(boundsTool, 1);
+
+    m_view->redrawn.clear();
+    m_document->unfocusView(m_other);
+    EXPECT_TRUE(m_view->redrawn.isEmpty());
+    m_document->unfocusView(m_view);
+    EXPECT_EQ(m_view->redrawn.size(), 2);
+}
+
+TEST_F(DocumentSelectionTest, HidingTheInsertionPointAndTrashingTakeTheCaretAway) {
+    const struct {
+        const char* name;
+        int32_t from;
+        int32_t to;
+        bool trash;
+        uint8_t caretShownAfter;
+    } cases[] = {
+        {"a caret is hidden", 8, 8, false, 0},
+        {"a highlight stays", 8, 24, false, 1},
+        {"trashing hides a caret", 8, 8, true, 0},
+        {"trashing hides a highlight", 8, 24, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.from, c.to);
+        m_document->setActive(true);
+        ASSERT_EQ(m_pane->caretShown, 1);
+        if (c.trash)
+            m_document->trashDisplay(m_view);
+        else
+            m_document->hideInsertionPoint();
+        EXPECT_EQ(m_pane->caretShown, c.caretShownAfter);
+    }
+}
+
+TEST_F(DocumentSelectionTest, AListIsSelectedWholeAndRemovingItHidesTheSelectionFirst) {
+    m_document->setActive(true);
+    select(8, 12);
+    const PropertyRecord bullets = m_document->defaultPropsForListType(u'*');
+    m_document->insertList(&bullets);
+    ASSERT_TRUE(
+        CpIsWithinKnot(m_document->korvelDoc(), uint32_t(m_pane->selStart), kListKnot, nullptr));
+    m_document->setSelection(uint32_t(at(9)), 0);
+    m_document->selectList();
+    DocRange list{};
+    ASSERT_TRUE(CpIsWithinKnot(m_document->korvelDoc(), uint32_t(at(9)), kListKnot, &list));
+    EXPECT_EQ(m_pane->selStart, int32_t(list.start));
+    EXPECT_EQ(m_pane->selLimit, int32_t(list.limit));
+
+    m_pane->caretShown = 1;
+    m_document->convertList();
+    EXPECT_FALSE(CpIsWithinKnot(m_document->korvelDoc(), uint32_t(at(9)), kListKnot, nullptr));
+    EXPECT_EQ(m_pane->caretShown, 0);
+
+    // Outside a list nothing is removed or selected and the selection stays shown.
+    select(9, 9);
+    m_pane->caretShown = 1;
+    m_document->convertList();
+    m_document->selectList();
+    EXPECT_EQ(m_pane->caretShown, 1);
+    EXPECT_EQ(m_pane->selStart, at(9));
+    EXPECT_EQ(m_pane->selLimit, at(9));
+}
+
+} // namespace
