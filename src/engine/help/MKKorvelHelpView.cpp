@@ -7,7 +7,9 @@
 #include "NotificationCenter.h"
 #include "Pane.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -78,4 +80,12 @@ void MKKorvelHelpView::setZoomValue(double zoom) {
     doc->trashDisplay(this);
     QTimer::singleShot(kScrollLimitsDelayMs, this, [this] { setScrollLimits(); });
     NotificationCenter::defaultCenter().post(QLatin1String(kZoomChangeNotification), this);
+}
+
+void MKKorvelHelpView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!m_windowController)
+        return;
+    QMenu menu(this);
+    m_windowController->fillEditMenu(&menu);
+    menu.exec(event->globalPos());
 }

@@ -30,6 +30,8 @@ protected:
     // controller; losing it redraws the selection in its unfocused form.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The window's Copy, Start Speaking and Use Selection for Find.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     MKKorvelHelpWC* m_windowController = nullptr;

@@ -29,6 +29,7 @@ class MKFontPanel;
 class MKKorvelHelpView;
 class MKToolbarView;
 class QEventLoop;
+class QMenu;
 class QTreeView;
 
 // "No topic" (the place where the reader last was) and "no bookmark".
@@ -94,6 +95,9 @@ public:
     bool validateEditCommand(const QString& action) const;
     // The window's item for one of those commands, or null.
     QAction* editAction(const QString& action) const;
+    // Adds Copy, Start Speaking and Use Selection for Find to the menu, each
+    // enabled as the selection allows; the help view's context menu.
+    void fillEditMenu(QMenu* menu);
     // The quick search's text, caret codes written in, and its option bits:
     // 1 whole word, 2 ignore case, 4 wrap around, 8 from the guide's start.
     QString searchString() const { return m_searchString; }

@@ -7,6 +7,7 @@
 #include "SystemBeep.h"
 
 #include <QAction>
+#include <QMenu>
 
 namespace {
 
@@ -42,6 +43,17 @@ void MKKorvelHelpWC::installEditActions() {
 
 QAction* MKKorvelHelpWC::editAction(const QString& action) const {
     return findChild<QAction*>(action, Qt::FindDirectChildrenOnly);
+}
+
+void MKKorvelHelpWC::fillEditMenu(QMenu* menu) {
+    for (const char* name : {kCopyAction, kStartSpeakingAction, kUseSelectionForFindAction}) {
+        QAction* command = editAction(QString::fromLatin1(name));
+        if (!command)
+            continue;
+        QAction* item = menu->addAction(command->text(), command, &QAction::trigger);
+        item->setShortcut(command->shortcut());
+        item->setEnabled(validateEditCommand(QString::fromLatin1(name)));
+    }
 }
 
 bool MKKorvelHelpWC::validateEditCommand(const QString& action) const {

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -180,6 +181,29 @@ TEST_F(HelpEditCommandsTest, CopyShortcutPutsTheSelectionsPlainTextOnTheClipboar
     select(help, first, third);
     help->copy();
     EXPECT_EQ(clipboardText(), kLongParagraph.arg(1) + u'\n' + kLongParagraph.arg(2) + u'\n');
+}
+
+TEST_F(HelpEditCommandsTest, TheViewsContextMenuOffersTheCommandsAsTheSelectionAllows) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("something useful about the journal. It goes"));
+    const auto items = [&] {
+        QMenu menu;
+        help->fillEditMenu(&menu);
+        QStringList shown;
+        for (const QAction* item : menu.actions())
+            shown << item->text() + (item->isEnabled() ? u'+' : u'-');
+        return shown;
+    };
+    select(help, start, start);
+    EXPECT_EQ(items(), (QStringList{"Copy-", "Start Speaking-", "Use Selection for Find+"}));
+    select(help, start, start + 34);
+    EXPECT_EQ(items(), (QStringList{"Copy+", "Start Speaking+", "Use Selection for Find+"}));
+    // An item does what the window's command does.
+    QMenu menu;
+    help->fillEditMenu(&menu);
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(clipboardText(), QStringLiteral("something useful about the journal"));
 }
 
 TEST_F(HelpEditCommandsTest, CopyAndSpeakAreOfferedAsTheSelectionAllows) {
