@@ -12,7 +12,10 @@
 #include <QTimer>
 
 std::unique_ptr<KVDocument> KVDocument::create() {
-    KorvelDocPtr doc = NewKorvelDoc(kViewDoc);
+    return create(NewKorvelDoc(kViewDoc));
+}
+
+std::unique_ptr<KVDocument> KVDocument::create(KorvelDocPtr doc) {
     if (!doc)
         return nullptr;
     std::unique_ptr<KVDocument> document(new KVDocument);

@@ -43,6 +43,8 @@ public:
     // A document object around a new view document; null when the record
     // cannot be made.
     static std::unique_ptr<KVDocument> create();
+    // A document object around a record made elsewhere; null without one.
+    static std::unique_ptr<KVDocument> create(KorvelDocPtr doc);
     ~KVDocument() override;
 
     KorvelDoc* korvelDoc() const { return m_doc.get(); }
@@ -167,6 +169,11 @@ public:
     void insertPictureWithIndex(uint32_t index);
     // Selects the whole innermost list holding the selection start.
     void selectList();
+    // Selects the whole table holding the selection start.
+    void selectTable();
+    // Selects the whole rows from the one holding the selection start to the
+    // one holding its last cp; beeps outside a table.
+    void selectTableRows();
     // Whether the selection start of the pane (the current one when null)
     // lies in a table, with no object selected; `range` gets the table's.
     bool isTableSelected(Pane* pane, DocRange* range) const;

@@ -15,8 +15,12 @@
 #include "Selection.h"
 #include "StyleUpdate.h"
 #include "Styles.h"
+#include "SystemBeep.h"
+#include "Tables.h"
 
 #include <QThread>
+
+#include <algorithm>
 
 void KVDocument::setNormalFont(const QFont& font, bool force) {
     KorvelDoc* doc = m_doc.get();
@@ -109,6 +113,32 @@ void KVDocument::selectList() {
     KnotRecord list;
     if (FetchList(doc, uint32_t(currentPane()->selStart), &list, nullptr))
         SelectCpsCore(doc, int32_t(list.range.start), int32_t(list.range.limit), true, false);
+}
+
+void KVDocument::selectTable() {
+    KorvelDoc* doc = m_doc.get();
+    KnotRecord table;
+    if (FetchTable(doc, currentPane()->selStart, &table, nullptr, nullptr))
+        SelectCpsCore(doc, int32_t(table.range.start), int32_t(table.range.limit), true, false);
+}
+
+void KVDocument::selectTableRows() {
+    KorvelDoc* doc = m_doc.get();
+    const Pane* pane = currentPane();
+    KnotRecord table;
+    KnotRecord first;
+    if (!FetchTable(doc, pane->selStart, &table, &first, nullptr)) {
+        SystemBeep();
+        return;
+    }
+    // The table's closing marker and the last row's own closing marker end
+    // the table: a selection reaching into them stays in the last row.
+    int32_t last = pane->selLimit > pane->selStart ? pane->selLimit - 1 : pane->selStart;
+    last = std::min(last, int32_t(table.range.limit) - 2);
+    KnotRecord lastRow = first;
+    if (last > pane->selStart && !FetchTable(doc, last, nullptr, &lastRow, nullptr))
+        lastRow = first;
+    SelectCpsCore(doc, int32_t(first.range.start), int32_t(lastRow.range.limit), true, false);
 }
 
 void KVDocument::insertList(const PropertyRecord* record) {

@@ -7,6 +7,8 @@
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "Replace.h"
+#include "SystemBeep.h"
+#include "TableDocs.h"
 #include "TestPaneView.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -192,6 +195,95 @@ TEST_F(DocumentSelectionTest, AListIsSelectedWholeAndRemovingItHidesTheSelection
     EXPECT_EQ(m_pane->caretShown, 1);
     EXPECT_EQ(m_pane->selStart, at(9));
     EXPECT_EQ(m_pane->selLimit, at(9));
+}
+
+// A table of three rows of two cells followed by a paragraph, shown by a
+// view inside a window.
+class DocumentTableSelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_table = MakeTableDoc({{"ab", "cd"}, {"ef", "gh"}, {"ij", "kl"}});
+        ASSERT_TRUE(m_table.doc);
+        KorvelDoc* doc = m_table.doc.get();
+        doc->docProps.ignorem = 1;
+        doc->window = &m_window;
+        m_view = new TestPaneView(300, 200);
+        m_view->setParent(&m_window);
+        FreeAllPanes(doc);
+        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
+        m_document = KVDocument::create(std::move(m_table.doc));
+        ASSERT_TRUE(m_document);
+        m_pane = m_document->paneForView(m_view);
+        ASSERT_TRUE(m_pane);
+    }
+    int32_t rowStart(size_t row) const { return m_table.rowStarts[row]; }
+    // A selected row shows from its first cell's text to its last cell's:
+    // the markers around them are hidden.
+    int32_t shownStart(size_t row) const { return rowStart(row) + 1; }
+    int32_t shownLimit(size_t row) const { return m_table.cellEnds[row].back(); }
+    void select(int32_t from, int32_t to) {
+        m_document->setSelection(uint32_t(from), uint32_t(to - from));
+    }
+
+    QWidget m_window;
+    TableDoc m_table;
+    std::unique_ptr<KVDocument> m_document;
+    TestPaneView* m_view = nullptr;
+    Pane* m_pane = nullptr;
+};
+
+TEST_F(DocumentTableSelectionTest, RowsFromTheSelectionStartToItsLastCpAreSelectedWhole) {
+    struct Case {
+        const char* name;
+        int32_t from;
+        int32_t to;
+        size_t firstRow;
+        size_t lastRow;
+    };
+    const std::vector<Case> cases = {
+        {"a caret selects its row", rowStart(1) + 2, rowStart(1) + 2, 1, 1},
+        {"a caret in the last row", rowStart(2) + 4, rowStart(2) + 4, 2, 2},
+        {"a selection across rows", rowStart(0) + 1, rowStart(2) + 2, 0, 2},
+        {"a selection ending at a row's start stops before it", rowStart(0) + 1, rowStart(2), 0, 1},
+        {"a selection past the table stops at its last row", rowStart(1) + 1,
+         m_table.tableLimit + 3, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.from, c.to);
+        const uint64_t beeps = SystemBeepCount();
+        m_document->selectTableRows();
+        EXPECT_EQ(SystemBeepCount(), beeps);
+        EXPECT_EQ(m_pane->selStart, shownStart(c.firstRow));
+        EXPECT_EQ(m_pane->selLimit, shownLimit(c.lastRow));
+    }
+}
+
+TEST_F(DocumentTableSelectionTest, TheWholeTableIsSelectedAndOutsideItOnlyRowsBeep) {
+    select(rowStart(2) + 1, rowStart(2) + 1);
+    m_document->selectTable();
+    EXPECT_EQ(m_pane->selStart, shownStart(0));
+    EXPECT_EQ(m_pane->selLimit, shownLimit(2));
+
+    const int32_t after = m_table.tableLimit + 2;
+    struct Case {
+        const char* name;
+        void (KVDocument::*command)();
+        uint64_t beeps;
+    };
+    const std::vector<Case> cases = {
+        {"table", &KVDocument::selectTable, 0},
+        {"rows", &KVDocument::selectTableRows, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(after, after + 1);
+        const uint64_t beeps = SystemBeepCount();
+        (m_document.get()->*c.command)();
+        EXPECT_EQ(SystemBeepCount(), beeps + c.beeps);
+        EXPECT_EQ(m_pane->selStart, after);
+        EXPECT_EQ(m_pane->selLimit, after + 1);
+    }
 }
 
 } // namespace
