@@ -22,6 +22,7 @@
 #include <span>
 
 class QWidget;
+struct Locator;
 struct Pane;
 struct SelectionTracking;
 
@@ -109,6 +110,11 @@ public:
     // The cps of the whole lines shown.
     uint32_t draftHeight(QObject* view) const;
     float maxDraftWidth(QObject* view) const;
+    // Gives the view the cursor for what lies under `point` (view units):
+    // an I-beam over text, a pointing hand over links, an arrow over
+    // checkboxes, pictures and tags, a left-right arrow over a column edge
+    // of an unlocked document. `locator` is filled with what was found.
+    void setCursor(QPointF point, QWidget* view, Locator* locator);
     // Keyboard selection in the view's pane; modifiers 0 take those of the
     // keys held now (KVDocumentSelect.cpp).
     void performSelectionKey(int32_t key, uint32_t modifiers, QObject* view);

@@ -4,6 +4,8 @@
 
 #include "FormatLine.h"
 #include "FormattedLine.h"
+#include "HitTesting.h"
+#include "KnotTypes.h"
 #include "Knots.h"
 #include "LineCache.h"
 #include "LineDrawing.h"
@@ -339,4 +341,69 @@ void KVDocument::hideInsertionPoint() {
     const Pane* pane = currentPane();
     if (IsNone(pane->selectedObject) && pane->selStart == pane->selLimit)
         TurnOffSel(m_doc.get());
+}
+
+namespace {
+
+// Variable kinds carry a flag in bit 8; kind 7 follows a link.
+constexpr int32_t kVariableKindFlag = 0x100;
+constexpr int32_t kLinkVariableKind = 7;
+
+} // namespace
+
+void KVDocument::setCursor(QPointF point, QWidget* view, Locator* locator) {
+    Pane* pane = paneForView(view);
+    if (!pane)
+        return;
+    *locator = Locator{};
+    locator->doc = m_doc.get();
+    locator->pane = pane;
+    locator->characterHit = 1;
+    LocatePointInDoc(locator, kLocateAnyway | kLocateCp, point.x(), point.y());
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (locator->kind == kLocatedBelowText) {
+        shape = Qt::IBeamCursor;
+    } else if (locator->kind == kLocatedOnLine) {
+        shape = Qt::IBeamCursor;
+        KnotRecord knot;
+        FetchKnot(m_doc.get(), uint32_t(locator->cp), &knot, kNoKnot);
+        const uint32_t type = KnotFound(knot) ? knot.entry.type : uint32_t(kNoKnot);
+        // A link, picture or tag is hit as a whole at its first cp, so its
+        // rectangle spans every cp it shows.
+        const auto pointOnCp = [&] {
+            QRectF rect;
+            if (!IsLocationVisible(locator, &rect, false) || IsNone(locator->line))
+                return false;
+            const uint32_t limit = std::max(knot.range.limit, uint32_t(locator->cp) + 1);
+            XAndWidthForCp(locator, int32_t(limit), &rect);
+            return rect.contains(point);
+        };
+        switch (type) {
+        case kCheckboxKnot:
+            shape = Qt::ArrowCursor;
+            break;
+        case kLinkKnot:
+            if (uint32_t(locator->cp) > knot.range.start || pointOnCp())
+                shape = Qt::PointingHandCursor;
+            break;
+        case kPictureKnot:
+        case kTagKnot:
+            if (pointOnCp())
+                shape = Qt::ArrowCursor;
+            break;
+        case kRowKnot:
+            if (!m_locked && locator->columnEdge >= 0)
+                shape = Qt::SizeHorCursor;
+            break;
+        case kVariableKnot:
+            if ((knot.entry.a & ~kVariableKindFlag) == kLinkVariableKind)
+                shape = Qt::PointingHandCursor;
+            break;
+        default:
+            if (locator->onListCheckbox || locator->onListMark)
+                shape = Qt::ArrowCursor;
+            break;
+        }
+    }
+    view->setCursor(shape);
 }

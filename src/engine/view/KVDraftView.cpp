@@ -26,6 +26,8 @@ constexpr double kRuleBand = 4.0;
 KVDraftView::KVDraftView(QWidget* parent) : QWidget(parent), m_rulePosition(kNaN, kNaN) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button held set the cursor.
+    setMouseTracking(true);
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(kFlashNotification),
         [this](const Notification&) { flashSelection(); }, static_cast<QObject*>(this));

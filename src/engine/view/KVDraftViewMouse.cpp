@@ -1,5 +1,6 @@
 #include "KVDraftView.h"
 
+#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KeyboardSelection.h"
 #include "LineCache.h"
@@ -71,8 +72,16 @@ void KVDraftView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void KVDraftView::mouseMoveEvent(QMouseEvent* event) {
-    if (m_selectionType == 0 || !m_document)
+    if (!m_document)
         return;
+    if (m_selectionType == 0) {
+        if (m_korvelDoc) {
+            Locator scratch;
+            m_document->setCursor(flooredPoint(viewPointFromWidget(event->position())), this,
+                                  &scratch);
+        }
+        return;
+    }
     m_dragPoint = flooredPoint(viewPointFromWidget(event->position()));
     m_document->continueSelection(m_dragPoint);
     const bool outside = !rect().contains(event->position().toPoint());
@@ -87,6 +96,11 @@ void KVDraftView::mouseMoveEvent(QMouseEvent* event) {
         else if (!outside)
             m_autoScrollTimer->stop();
     }
+}
+
+void KVDraftView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setCursor(Qt::ArrowCursor);
 }
 
 void KVDraftView::autoScrollTick() {

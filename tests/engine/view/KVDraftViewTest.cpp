@@ -3,6 +3,9 @@
 #include "KVDraftScrollView.h"
 
 #include "EngineDocs.h"
+#include "HitTesting.h"
+#include "KnotTypes.h"
+#include "Knots.h"
 #include "KorvelConfig.h"
 #include "LineCache.h"
 #include "MKArrayCP.h"
@@ -17,6 +20,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -51,17 +56,13 @@ int inkedRows(const QImage& image) {
     return rows;
 }
 
-class DraftViewTest : public ::testing::Test {
+// A document shown by a ranged view inside a scroll view in a window.
+class ShownDocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_document = KVDocument::create();
+    void show(std::unique_ptr<KVDocument> document) {
+        m_document = std::move(document);
         ASSERT_TRUE(m_document);
         KorvelDoc* doc = m_document->korvelDoc();
-        QString text;
-        for (int i = 0; i < 60; ++i)
-            text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
-        ASSERT_TRUE(
-            ReplaceRangeSimpleWithString(DocRange{doc, kMainStart, kMainStart}, nullptr, text));
         doc->docProps.ignorem = 1;
         m_scroll = new KVDraftScrollView(&m_window);
         m_view = new RangedDraftView;
@@ -90,6 +91,20 @@ protected:
     QWidget m_window;
     KVDraftScrollView* m_scroll = nullptr;
     RangedDraftView* m_view = nullptr;
+};
+
+class DraftViewTest : public ShownDocumentTest {
+protected:
+    void SetUp() override {
+        std::unique_ptr<KVDocument> document = KVDocument::create();
+        ASSERT_TRUE(document);
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(ReplaceRangeSimpleWithString(
+            DocRange{document->korvelDoc(), kMainStart, kMainStart}, nullptr, text));
+        show(std::move(document));
+    }
 };
 
 TEST_F(DraftViewTest, ShowsTheTopLinesAndKeepsTheScrollerInStep) {
@@ -182,6 +197,60 @@ TEST_F(DraftViewTest, AClosingDocumentLeavesTheViewsEmpty) {
     EXPECT_EQ(inkedRows(image), 0);
     // Scrolling afterwards reaches no document.
     m_scroll->state(true).scroller->triggerAction(QAbstractSlider::SliderPageStepAdd);
+}
+
+// A line of text with a link showing "Shown", then a second line.
+class DraftViewCursorTest : public ShownDocumentTest {
+protected:
+    static constexpr uint32_t kLinkStart = kMainStart + 5;
+    void SetUp() override {
+        QString text = QStringLiteral("Read #tgt#Shown# box\nMore text");
+        text.replace(QLatin1Char('#'), QChar(0));
+        show(KVDocument::create(MakeDocument(text,
+                                             {{kLinkStart, kLinkKnot, kFirstKink},
+                                              {kLinkStart + 4, kLinkKnot, kMiddleKink},
+                                              {kLinkStart + 10, kLinkKnot, kLastKink}},
+                                             kViewDoc)));
+    }
+    // The first point of the first line (view units) where the character
+    // under the mouse is the one at cp.
+    QPoint pointOver(uint32_t cp) {
+        for (int x = 0; x < m_view->width(); ++x) {
+            Locator locator;
+            locator.doc = m_document->korvelDoc();
+            locator.pane = pane();
+            locator.characterHit = 1;
+            if (LocatePointInDoc(&locator, kLocateAnyway | kLocateCp, x, kLineMiddle) &&
+                locator.cp == int32_t(cp))
+                return QPoint(x, kLineMiddle);
+        }
+        ADD_FAILURE() << "no point over cp " << cp;
+        return {};
+    }
+    static constexpr int kLineMiddle = 8;
+};
+
+TEST_F(DraftViewCursorTest, TheCursorFollowsWhatLiesUnderTheMouse) {
+    m_view->update();
+    ASSERT_FALSE(shown().isNull());
+    struct Case {
+        const char* name;
+        QPoint point;
+        Qt::CursorShape shape;
+    };
+    const std::vector<Case> cases = {
+        {"text", pointOver(kMainStart + 1), Qt::IBeamCursor},
+        {"a link", pointOver(kLinkStart), Qt::PointingHandCursor},
+        {"a link's far end", pointOver(kLinkStart) + QPoint(30, 0), Qt::PointingHandCursor},
+        {"text after the link", pointOver(kLinkStart + 12), Qt::IBeamCursor},
+        {"below the text", QPoint(50, 180), Qt::IBeamCursor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view->setCursor(Qt::WaitCursor);
+        QTest::mouseMove(m_view, c.point);
+        EXPECT_EQ(m_view->cursor().shape(), c.shape);
+    }
 }
 
 } // namespace
