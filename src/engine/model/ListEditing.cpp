@@ -35,23 +35,6 @@ void refuseContents(bool alerts, const char* what) {
     refuse(alerts, tr("The selection contains %1. I can't convert it to a list.").arg(tr(what)));
 }
 
-// Whether any paragraph of the range has a list level style.
-bool anyListLevel(KorvelDoc* doc, Pane* pane, const DocRange& range) {
-    uint32_t cp = range.start;
-    while (cp < range.limit) {
-        DocRange para{};
-        PropertyRecord record{};
-        FetchParaProps(doc, pane, cp, &para, &record);
-        const uint32_t id = StyleEntryAt(doc, record.body.para.style).id;
-        if (id >= kFirstListStyleId && id <= kLastListStyleId)
-            return true;
-        if (para.limit <= cp)
-            break;
-        cp = para.limit;
-    }
-    return false;
-}
-
 bool giveFirstLevel(const DocRange& range) {
     const uint32_t index = StyleIndexForStyleId(range.doc, kFirstListStyleId, true);
     return !IsNone(index) && ApplyParaStyle(range, index);
@@ -162,7 +145,7 @@ void InsertList(KorvelDoc* doc, const PropertyRecord* record, bool applyStyle, b
         SetPropsOnKink(doc, list.tableIndex, index);
         ExpandDocRange(&selection, kExpandToParagraphs);
         selection.limit = std::min(selection.limit, list.range.limit - 1);
-        if (applyStyle && !anyListLevel(doc, pane, selection))
+        if (applyStyle && !AnyListLevel(doc, pane, selection))
             ForceRangeToStyleId(selection, kFirstListStyleId);
         selectAndRedisplay(pane, list.range);
         return;
@@ -227,7 +210,7 @@ void InsertList(KorvelDoc* doc, const PropertyRecord* record, bool applyStyle, b
     }
     // The end marker opens the paragraph after the list, which keeps its style.
     const DocRange paragraphs{doc, knot.start, knot.limit - 1};
-    if (applyStyle && !anyListLevel(doc, pane, paragraphs))
+    if (applyStyle && !AnyListLevel(doc, pane, paragraphs))
         giveFirstLevel(paragraphs);
     selectAndRedisplay(pane, knot);
 }
@@ -246,4 +229,20 @@ bool DeleteList(KorvelDoc* doc) {
     const bool done = ApplyParaStyle(paragraphs, 0);
     UndeferDisplay();
     return done;
+}
+
+bool AnyListLevel(KorvelDoc* doc, Pane* pane, const DocRange& range) {
+    uint32_t cp = range.start;
+    while (cp < range.limit) {
+        DocRange para{};
+        PropertyRecord record{};
+        FetchParaProps(doc, pane, cp, &para, &record);
+        const uint32_t id = StyleEntryAt(doc, record.body.para.style).id;
+        if (id >= kFirstListStyleId && id <= kLastListStyleId)
+            return true;
+        if (para.limit <= cp)
+            break;
+        cp = para.limit;
+    }
+    return false;
 }

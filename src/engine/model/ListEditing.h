@@ -4,9 +4,11 @@
 // where a list cannot go.
 #pragma once
 
+#include "EngineTypes.h"
 #include "PropertyRecord.h"
 
 struct KorvelDoc;
+struct Pane;
 
 // Makes the current pane's selection a list with `record` (null: the
 // document's normal list record), or, inside a list, gives that list the
@@ -16,3 +18,5 @@ void InsertList(KorvelDoc* doc, const PropertyRecord* record, bool applyStyle, b
 // Removes the innermost list at the selection start and makes its paragraphs
 // Normal; false when the start is in no list or the restyling failed.
 bool DeleteList(KorvelDoc* doc);
+// Whether any paragraph of the range has a list level style.
+bool AnyListLevel(KorvelDoc* doc, Pane* pane, const DocRange& range);

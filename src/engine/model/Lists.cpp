@@ -238,8 +238,10 @@ void ChangeIndent(KorvelDoc* doc, uint32_t* cp, uint32_t limit, uint32_t selecti
                 toListLevel(para, id);
                 if (bound == kAnyListLevel) {
                     KnotRecord list;
+                    // The list's end marker opens the paragraph after
+                    // it, which is no sub-entry.
                     if (FetchList(doc, para.start, &list, nullptr)) {
-                        ChangeIndent(doc, &next, list.range.limit, list.range.limit, deeper,
+                        ChangeIndent(doc, &next, list.range.limit - 1, list.range.limit - 1, deeper,
                                      style.id);
                     }
                 }

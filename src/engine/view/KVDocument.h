@@ -166,6 +166,11 @@ public:
     // selection with none.
     void insertList(const PropertyRecord* record);
     void convertList() { insertList(nullptr); }
+    // Moves the paragraphs of the selection one list level deeper or
+    // shallower. Outside a list deeper makes one and shallower does nothing;
+    // shallower over a whole list without levels removes it. Beeps while an
+    // object or cells are selected.
+    void changeListIndent(bool deeper);
     uint32_t pictureCount() const;
     // Every picture's image; a null image where one did not load.
     QList<QImage> pictures() const;

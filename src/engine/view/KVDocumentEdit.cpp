@@ -12,6 +12,7 @@
 #include "Pane.h"
 #include "Pictures.h"
 #include "Properties.h"
+#include "RangeOps.h"
 #include "Selection.h"
 #include "StyleUpdate.h"
 #include "Styles.h"
@@ -21,6 +22,13 @@
 #include <QThread>
 
 #include <algorithm>
+
+namespace {
+
+// Pane selection granularity of a cell selection in a table.
+constexpr int32_t kCellGranularity = 1;
+
+} // namespace
 
 void KVDocument::setNormalFont(const QFont& font, bool force) {
     KorvelDoc* doc = m_doc.get();
@@ -147,6 +155,41 @@ void KVDocument::insertList(const PropertyRecord* record) {
         InsertList(m_doc.get(), record, true, true);
     else
         removeListAtSelection();
+    documentDidChange();
+}
+
+void KVDocument::changeListIndent(bool deeper) {
+    KorvelDoc* doc = m_doc.get();
+    Pane* pane = currentPane();
+    documentWillChange();
+    if (!IsNone(pane->selectedObject) || pane->granularity == kCellGranularity) {
+        SystemBeep();
+        documentDidChange();
+        return;
+    }
+    KnotRecord list;
+    if (!FetchList(doc, uint32_t(pane->selStart), &list, nullptr)) {
+        if (deeper)
+            InsertList(doc, nullptr, true, true);
+        documentDidChange();
+        return;
+    }
+    DocRange selection{doc, uint32_t(pane->selStart), uint32_t(pane->selLimit)};
+    ExpandDocRange(&selection, kExpandToParagraphs);
+    // The list's end marker opens the paragraph after it.
+    const uint32_t listEnd = list.range.limit;
+    const bool wholeList = selection.start <= list.range.start && selection.limit >= listEnd - 1;
+    if (!deeper && wholeList && !AnyListLevel(doc, pane, {doc, list.range.start, listEnd - 1})) {
+        removeListAtSelection();
+    } else {
+        TurnOffSel(doc);
+        OpenDeferral();
+        uint32_t cp = selection.start;
+        ChangeIndent(doc, &cp, listEnd - 1, selection.limit, deeper, kAnyListLevel);
+        InvalListCache(selection);
+        AccumulateDefer({doc, selection.start, listEnd});
+        UndeferDisplay();
+    }
     documentDidChange();
 }
 

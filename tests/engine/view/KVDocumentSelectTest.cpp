@@ -4,9 +4,12 @@
 #include "EngineTypes.h"
 #include "KnotTypes.h"
 #include "Knots.h"
+#include "Lists.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
+#include "Properties.h"
 #include "Replace.h"
+#include "Styles.h"
 #include "SystemBeep.h"
 #include "TableDocs.h"
 #include "TestPaneView.h"
@@ -195,6 +198,54 @@ TEST_F(DocumentSelectionTest, AListIsSelectedWholeAndRemovingItHidesTheSelection
     EXPECT_EQ(m_pane->caretShown, 1);
     EXPECT_EQ(m_pane->selStart, at(9));
     EXPECT_EQ(m_pane->selLimit, at(9));
+}
+
+// The style id of the paragraph holding cp.
+uint32_t paragraphStyleId(KorvelDoc* doc, Pane* pane, int32_t cp) {
+    DocRange paragraph{};
+    PropertyRecord record{};
+    FetchParaProps(doc, pane, uint32_t(cp), &paragraph, &record);
+    return StyleEntryAt(doc, record.body.para.style).id;
+}
+
+TEST_F(DocumentSelectionTest, ListIndentMovesParagraphsBetweenLevelsAndMakesOrEndsTheList) {
+    KorvelDoc* doc = m_document->korvelDoc();
+    const uint32_t normalId = paragraphStyleId(doc, m_pane, at(9));
+    ASSERT_NE(normalId, kFirstListStyleId);
+    struct Step {
+        const char* name;
+        bool deeper;
+        bool inList;
+        uint32_t styleId;
+    };
+    // Lines 01 and 02 are selected throughout.
+    const std::vector<Step> steps = {
+        {"shallower outside a list does nothing", false, false, normalId},
+        {"deeper outside a list makes one", true, true, kFirstListStyleId},
+        {"deeper again", true, true, kFirstListStyleId + 1},
+        {"back", false, true, kFirstListStyleId},
+        {"shallower than the first level", false, true, normalId},
+        {"shallower over the whole list without levels ends it", false, false, normalId},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        select(9, 20);
+        const uint64_t beeps = SystemBeepCount();
+        m_document->changeListIndent(step.deeper);
+        EXPECT_EQ(SystemBeepCount(), beeps);
+        EXPECT_EQ(CpIsWithinKnot(doc, uint32_t(at(9)), kListKnot, nullptr), step.inList);
+        for (const int32_t offset : {9, 17})
+            EXPECT_EQ(paragraphStyleId(doc, m_pane, at(offset)), step.styleId);
+        EXPECT_EQ(paragraphStyleId(doc, m_pane, at(25)), normalId);
+    }
+
+    // With cells selected nothing moves.
+    select(9, 20);
+    m_pane->granularity = 1;
+    const uint64_t beeps = SystemBeepCount();
+    m_document->changeListIndent(true);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_FALSE(CpIsWithinKnot(doc, uint32_t(at(9)), kListKnot, nullptr));
 }
 
 // A table of three rows of two cells followed by a paragraph, shown by a
