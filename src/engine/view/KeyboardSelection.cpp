@@ -1,5 +1,6 @@
 #include "KeyboardSelection.h"
 
+#include "ColumnSelection.h"
 #include "EditPieces.h"
 #include "FormattedLine.h"
 #include "HitTesting.h"
@@ -349,6 +350,10 @@ void keyLeft(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
         if (target < 0)
             return;
     } else if (!shift) {
+        if (ColumnsSelected(*pane)) {
+            CollapseColumnSelection(doc, true);
+            return;
+        }
         if (isEmpty(*pane) && pane->selStart <= span.first)
             return;
         int32_t probe = isEmpty(*pane) ? pane->selStart - 1 : pane->selStart;
@@ -407,6 +412,10 @@ void keyRight(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) 
         if (target < 0)
             return;
     } else if (!shift) {
+        if (ColumnsSelected(*pane)) {
+            CollapseColumnSelection(doc, false);
+            return;
+        }
         if (isEmpty(*pane)) {
             if (pane->selStart >= span.last)
                 return;

@@ -151,4 +151,27 @@ TEST_F(TableKeysTest, AltLeftAndRightGoToTheCellLinesEnds) {
     }
 }
 
+TEST_F(TableKeysTest, LeftAndRightCollapseAColumnSelection) {
+    struct Case {
+        uint32_t first, limit;
+        Qt::Key key;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {1, 2, Qt::Key_Left, cell(0, 1).first},
+        {1, 2, Qt::Key_Right, m_table.tableLimit},
+        {0, 1, Qt::Key_Left, cell(0, 0).first},
+        {0, 1, Qt::Key_Right, cell(0, 1).first},
+    };
+    for (const Case& c : cases) {
+        select(m_table.tableStart, m_table.tableLimit + 1);
+        pane()->cellSelStart = c.first;
+        pane()->cellSelLimit = c.limit;
+        pane()->granularity = 1;
+        press(c.key);
+        EXPECT_EQ(selection(), std::make_pair(c.want, c.want)) << c.first << " " << c.key;
+        EXPECT_TRUE(IsNone(pane()->cellSelStart));
+    }
+}
+
 } // namespace
