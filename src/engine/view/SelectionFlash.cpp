@@ -1,5 +1,6 @@
 #include "SelectionFlash.h"
 
+#include "EditPieces.h"
 #include "FormatLine.h"
 #include "FormattedLine.h"
 #include "HitTesting.h"
@@ -11,9 +12,11 @@
 #include "MKArrayCP.h"
 #include "Pane.h"
 #include "PictureDrawing.h"
+#include "Tables.h"
 
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -59,9 +62,90 @@ QRectF shownLineRect(const Pane* pane, uint64_t index, const FormattedLine& line
     return rect;
 }
 
-// Whether [start, limit) covers the whole table row of `line`.
-bool coversRow(const FormattedLine& line, int32_t start, int32_t limit) {
-    return start <= line.firstCp + 1 && limit >= line.nextCp - 1;
+// The row of a table-row line, with its table.
+struct RowOfLine {
+    KnotRecord table;
+    KnotRecord row;
+    PropertyRecord props;
+};
+
+bool fetchRowOfLine(KorvelDoc* doc, Pane* pane, const FormattedLine& line, RowOfLine* out) {
+    const int32_t cp =
+        line.firstCp == 0 ? int32_t(VisibleCpCore(doc, pane, 0, true, false)) : line.firstCp;
+    return FetchTable(doc, cp, &out->table, &out->row, &out->props);
+}
+
+// Whether [start, limit) covers the whole row.
+bool coversRow(const KnotRecord& row, int32_t start, int32_t limit) {
+    return start <= int32_t(row.range.start) + 1 && limit >= int32_t(row.range.limit) - 1;
+}
+
+// Whether [start, limit) reaches past the row on either side.
+bool reachesPastRow(const KnotRecord& row, int32_t start, int32_t limit) {
+    return start < int32_t(row.range.start) - 1 || limit > int32_t(row.range.limit) + 1;
+}
+
+// The text rectangle of cell `column` (inside its margins) for a row line
+// placed at rowRect; answers the width its lines are formatted at (EMU).
+int32_t widthForDraggingCell(const RowOfLine& at, uint32_t column, const FormattedLine& rowLine,
+                             QRectF* cellRect, const QRectF& rowRect) {
+    const TableBody& props = at.props.body.table;
+    uint32_t rowKind = 0;
+    const uint32_t number = ApproximateRowNumber(at.table, at.row, props, rowLine.paneStart,
+                                                 rowLine.paneLimit, &rowKind);
+    QRectF rect(rowRect.x(), rowRect.y(), double(rowLine.width) / double(kEmuPerPoint),
+                rowRect.height());
+    std::array<QRectF, kMaxTableColumns> cells{};
+    std::array<int32_t, kMaxTableColumns> widths{};
+    const uint32_t count =
+        GetCellRects(props, number, rowKind, at.table, at.row, &rect, cells, widths);
+    if (column >= count) {
+        *cellRect = QRectF();
+        return 0;
+    }
+    const CellIndents indents = GetCellIndents(props, column, &at.table, &at.row);
+    const double emu = double(kEmuPerPoint);
+    *cellRect =
+        cells[column].adjusted(indents.left / emu, indents.top / emu, -indents.right / emu, 0);
+    return widths[column];
+}
+
+// Calls `visit` with each line of the one cell of the row that holds the
+// selected part of the row, placed where it stands in the view, from the
+// first one ending after the selection start to the last one starting at or
+// before the last selected cp; `start` and `limit` are narrowed to the row.
+// False when the selection spans cells.
+template <typename Visit>
+bool forEachSelectedCellLine(KorvelDoc* doc, Pane* pane, const FormattedLine& rowLine,
+                             const RowOfLine& at, const QRectF& rowRect, int32_t* start,
+                             int32_t* limit, Visit visit) {
+    const bool caret = *start == *limit;
+    *start = std::max(*start, int32_t(at.row.range.start) + 1);
+    *limit = std::min(*limit, int32_t(at.row.range.limit) - 1);
+    if (*limit < *start || (*limit == *start && !caret))
+        *limit = *start + 1;
+    DocRange cell;
+    const int32_t column = IndexAndRangeForCell(&at.table, at.row, *start, -1, &cell);
+    if (column < 0 || *limit > int32_t(cell.limit))
+        return false;
+    QRectF inner;
+    const int32_t width = widthForDraggingCell(at, uint32_t(column), rowLine, &inner, rowRect);
+    FormattedLine line;
+    if (!InitFormatLine(doc, pane, &line, rowLine.flags | kFormatTableCell))
+        return false;
+    const int32_t last = caret ? *start : *limit - 1;
+    double y = inner.y();
+    for (int32_t cp = int32_t(cell.start); cp <= last;) {
+        FormatLine(cp, width, &line);
+        if (line.nextCp > *start)
+            visit(line, QRectF(inner.x(), y, inner.width(), line.height));
+        y += line.height;
+        if (line.nextCp <= cp || line.nextCp >= int32_t(cell.limit))
+            break;
+        cp = line.nextCp;
+    }
+    ReleaseLineRuns(&line);
+    return true;
 }
 
 void addDragLine(FormattedLine* line, int32_t start, int32_t limit, QRectF* rect,
@@ -81,11 +165,33 @@ void addDragLine(FormattedLine* line, int32_t start, int32_t limit, QRectF* rect
             width = right;
         }
     }
+    if (line->flags & kFormatTableCell)
+        x += line->leftX;
     const QRectF piece(x, lineRect.y(), width, lineRect.height());
     if (!(rect->width() > 0 && rect->height() > 0))
         *rect = piece;
     else
         *rect |= piece;
+}
+
+// Draws the selected part of a line placed at lineRect, without highlight;
+// `within` (may be null) limits it further.
+void drawSimpleDragLine(QPainter& painter, FormattedLine& line, int32_t start, int32_t limit,
+                        const QRectF& lineRect, const QRectF* within) {
+    QRectF clip(lineRect.x() + line.leftX, lineRect.y(), lineRect.width() - line.leftX,
+                lineRect.height());
+    if (line.objectKind != kLineObjectTableRow) {
+        if (limit > line.firstCp && limit < line.nextCp)
+            clip.setWidth(XAndWidthForCpOnLine(&line, limit, limit, nullptr, 0));
+        if (start > line.firstCp && start < line.nextCp) {
+            const double startX = XAndWidthForCpOnLine(&line, start, start, nullptr, 0);
+            clip.setLeft(clip.left() + startX);
+        }
+    }
+    if (within)
+        clip = clip.intersected(*within);
+    if (clip.width() > 0 && clip.height() > 0)
+        DrawFormattedLine(painter, line, kNoKolor, 0, lineRect, clip);
 }
 
 } // namespace
@@ -135,16 +241,25 @@ bool GetTextDragRect(KorvelDoc* doc, Pane* pane, FormattedLine* line, QRectF* ou
             break;
         FormatLine(cp, width, line);
         const QRectF lineRect = shownLineRect(pane, index, *line);
-        if (line->objectKind == kLineObjectTableRow) {
-            // A selection inside one row's cells is not flashed as text:
-            // only whole rows have a rectangle of their own.
-            if (!coversRow(*line, start, limit)) {
+        RowOfLine at;
+        if (line->objectKind == kLineObjectTableRow && fetchRowOfLine(doc, pane, *line, &at) &&
+            !coversRow(at.row, start, limit)) {
+            int32_t cellStart = start;
+            int32_t cellLimit = limit;
+            const auto add = [&](FormattedLine& cellLine, const QRectF& rect) {
+                addDragLine(&cellLine, cellStart, cellLimit, out, rect);
+            };
+            if (reachesPastRow(at.row, start, limit) ||
+                !forEachSelectedCellLine(doc, pane, *line, at,
+                                         CacheEntryRect(*CacheEntryAt(pane, index)), &cellStart,
+                                         &cellLimit, add)) {
                 ReleaseLineRuns(line);
                 *out = QRectF();
                 return false;
             }
+        } else {
+            addDragLine(line, start, limit, out, lineRect);
         }
-        addDragLine(line, start, limit, out, lineRect);
         ReleaseLineRuns(line);
         ++index;
     }
@@ -214,25 +329,20 @@ void DrawDragImage(QPainter& painter, KorvelDoc* doc, Pane* pane) {
             break;
         const QRectF lineRect = CacheEntryRect(*CacheEntryAt(pane, index));
         FormatLine(cp, width, &line);
-        QRectF clip(lineRect.x() + line.leftX, lineRect.y(), lineRect.width() - line.leftX,
-                    lineRect.height());
-        if (line.objectKind == kLineObjectTableRow && !coversRow(line, start, limit)) {
-            ReleaseLineRuns(&line);
-            break;
+        RowOfLine at;
+        if (line.objectKind == kLineObjectTableRow && fetchRowOfLine(doc, pane, line, &at) &&
+            !coversRow(at.row, start, limit)) {
+            int32_t cellStart = start;
+            int32_t cellLimit = limit;
+            const auto draw = [&](FormattedLine& cellLine, const QRectF& rect) {
+                drawSimpleDragLine(painter, cellLine, cellStart, cellLimit, rect, nullptr);
+            };
+            forEachSelectedCellLine(doc, pane, line, at, lineRect, &cellStart, &cellLimit, draw);
+        } else {
+            // A picture is drawn by its line, clipped to the picture itself.
+            const QRectF own = picture ? FlashRectForSelection(doc, pane) : QRectF();
+            drawSimpleDragLine(painter, line, start, limit, lineRect, picture ? &own : nullptr);
         }
-        if (line.objectKind != kLineObjectTableRow) {
-            if (limit > line.firstCp && limit < line.nextCp)
-                clip.setWidth(XAndWidthForCpOnLine(&line, limit, limit, nullptr, 0));
-            if (start > line.firstCp && start < line.nextCp) {
-                const double startX = XAndWidthForCpOnLine(&line, start, start, nullptr, 0);
-                clip.setLeft(clip.left() + startX);
-            }
-        }
-        // A picture is drawn by its line, clipped to the picture itself.
-        if (picture)
-            clip = clip.intersected(FlashRectForSelection(doc, pane));
-        if (clip.width() > 0 && clip.height() > 0)
-            DrawFormattedLine(painter, line, kNoKolor, 0, lineRect, clip);
         ReleaseLineRuns(&line);
     }
 }

@@ -27,15 +27,17 @@ QRectF AlignRectToPixels(const QRectF& rect, double zoom);
 // `rect` grown by `swell` times the flash margin and aligned at `zoom`.
 QRectF FlashBand(const QRectF& rect, double swell, bool noObjectSelected, double zoom);
 
-// The rectangle of the pane's selected text on its cached lines. False when
-// the selection is not on a cached line, or reaches from a table row past
-// it without covering it, or spans cells (or is not one cell's text).
-// `line` is a scratch record prepared with kept runs.
+// The rectangle of the pane's selected text on its cached lines; inside one
+// table cell, the selected part of that cell's lines. False when the
+// selection is not on a cached line, or reaches from a table row past it
+// without covering it, or spans cells of a row. `line` is a scratch record
+// prepared with kept runs.
 bool GetTextDragRect(KorvelDoc* doc, Pane* pane, FormattedLine* line, QRectF* out);
 // The rectangle the flash starts from: the selected text's rectangle, the
 // selected picture's own rectangle, or a 16-point band centred on a caret.
 // Empty when there is nothing to flash.
 QRectF FlashRectForSelection(KorvelDoc* doc, Pane* pane);
 // Draws the selection's picture: the selected picture, or the selected
-// part of each line, without highlight.
+// part of each line (of one cell's lines inside a table cell), without
+// highlight.
 void DrawDragImage(QPainter& painter, KorvelDoc* doc, Pane* pane);

@@ -17,6 +17,7 @@
 #include "TestPaneView.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QTest>
@@ -239,13 +240,18 @@ TEST_F(SelectionFlashTest, ClosingTheDocumentMidFlashEndsTheFlash) {
     EXPECT_TRUE(m_view->flashRect().isEmpty());
 }
 
-// A table of two rows of two cells, then a paragraph, in a plain pane view.
+// A table of two rows of two 100-point cells, then a paragraph, in a plain
+// pane view.
 class TableFlashTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_table = MakeTableDoc({{QStringLiteral("one"), QStringLiteral("two")},
                                 {QStringLiteral("three"), QStringLiteral("four")}});
         ASSERT_TRUE(m_table.doc);
+        SetTableProps(m_table, [](TableBody& b) {
+            b.cols = 2;
+            b.widths[0] = b.widths[1] = 100 * 12700;
+        });
         KorvelDoc* doc = m_table.doc.get();
         doc->window = &m_view;
         doc->docProps.ignorem = 1;
@@ -262,6 +268,26 @@ protected:
         return FlashRectForSelection(m_table.doc.get(), m_pane);
     }
 
+    // DrawDragImage of [start, limit) on white.
+    QImage dragImage(int32_t start, int32_t limit) {
+        m_pane->selStart = start;
+        m_pane->selLimit = limit;
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawDragImage(painter, m_table.doc.get(), m_pane);
+        return image;
+    }
+    // The dark pixels inside `area`, or outside it.
+    static int ink(const QImage& image, const QRectF& area, bool inside) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (area.contains(x + 0.5, y + 0.5) == inside && qGray(image.pixel(x, y)) < 128)
+                    ++count;
+        return count;
+    }
+
     TestPaneView m_view{400, 300};
     TableDoc m_table;
     Pane* m_pane = nullptr;
@@ -272,6 +298,29 @@ TEST_F(TableFlashTest, ASelectionFromARowIntoTheTextAfterDoesNotFlash) {
     EXPECT_TRUE(flashFor(row0 + 2, m_table.tableLimit + 2).isEmpty());
     // The text after the table alone flashes as text does.
     EXPECT_FALSE(flashFor(m_table.tableLimit, m_table.tableLimit + 3).isEmpty());
+}
+
+TEST_F(TableFlashTest, ASelectionInsideOneCellFlashesRoundThatCellsText) {
+    const int32_t two = m_table.cellEnds[0][0] + 1;
+    const QRectF cell = flashFor(two, two + 3);
+    ASSERT_FALSE(cell.isEmpty());
+    // The cell's text lies right of the first cell's and on the first row.
+    const QRectF row = CacheEntryRect(*CacheEntryAt(m_pane, 0));
+    EXPECT_GT(cell.left(), row.left() + 1);
+    EXPECT_GE(cell.top(), row.top());
+    EXPECT_LE(cell.bottom(), row.bottom());
+    // Part of the word is narrower than the word.
+    EXPECT_LT(flashFor(two, two + 1).width(), cell.width());
+    // A selection over two cells of the row has no rectangle.
+    EXPECT_TRUE(flashFor(m_table.rowStarts[0] + 2, two + 2).isEmpty());
+
+    // The picture of the cell's selection is that text alone; the whole row
+    // selected draws the other cell's text as well.
+    const QImage inCell = dragImage(two, two + 3);
+    EXPECT_GT(ink(inCell, cell, true), 10);
+    EXPECT_EQ(ink(inCell, cell, false), 0);
+    const QImage wholeRow = dragImage(m_table.rowStarts[0], m_table.rowStarts[1]);
+    EXPECT_GT(ink(wholeRow, cell, false), 10);
 }
 
 } // namespace
