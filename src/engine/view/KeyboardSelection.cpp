@@ -217,66 +217,61 @@ int32_t verticalTarget(KorvelDoc* doc, Pane* pane, const Span& span, bool down, 
     return firstLine;
 }
 
-void keyDown(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers, bool inTable) {
-    const bool shift = modifiers & kModShift;
-    const bool command = modifiers & kModCommand;
-    if (!shift || isEmpty(*pane))
-        TurnOffSel(doc);
-    int32_t target;
-    bool lineEnd = false;
-    if (!command) {
-        target = verticalTarget(doc, pane, span, true, pane->selLimit, !shift && !isEmpty(*pane),
-                                modifiers, inTable, &lineEnd);
-    } else {
-        target = pane->selStart;
-        do
-            target = paragraphLimit(doc, pane, target);
-        while (target <= pane->selLimit && target < span.last);
-        target = std::min(target, span.last);
-    }
-    if (target < 0)
-        return;
-    if (!shift) {
-        setCaret(doc, SafeMoveCp(doc, target, -1, kSafeKeepParagraphMarks), false, lineEnd);
-        TurnOnSel(doc);
-        return;
-    }
-    if (pane->granularity == 5) {
-        const auto limit = int32_t(WordLimit(doc, pane, std::max(target - 1, span.start), true));
-        target = limit < target ? int32_t(WordLimit(doc, pane, target, true)) : limit;
-    }
-    moveEnd(doc, pane, SafeMoveCp(doc, target, -1, kSafeKeepParagraphMarks | kSafeSelectionLimit),
-            false);
+// Command-Down: the first paragraph start after the selection limit, at
+// most the last cp.
+int32_t nextParagraphTarget(KorvelDoc* doc, Pane* pane, const Span& span) {
+    int32_t target = pane->selStart;
+    do
+        target = paragraphLimit(doc, pane, target);
+    while (target <= pane->selLimit && target < span.last);
+    return std::min(target, span.last);
 }
 
-void keyUp(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers, bool inTable) {
+// Command-Up: the first paragraph start before the selection start; -1 at
+// the range start.
+int32_t previousParagraphTarget(KorvelDoc* doc, Pane* pane, const Span& span) {
+    if (pane->selStart <= span.start)
+        return -1;
+    int32_t target = paragraphStart(doc, pane, pane->selStart);
+    while (target >= pane->selStart && target > span.start)
+        target = paragraphStart(doc, pane, target - 1);
+    return target;
+}
+
+// Down and Up: a line (or with Command a paragraph) on from the selection
+// limit or back from its start; Shift moves that end.
+void keyVertical(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers, bool inTable,
+                 bool down) {
     const bool shift = modifiers & kModShift;
-    const bool command = modifiers & kModCommand;
     if (!shift || isEmpty(*pane))
         TurnOffSel(doc);
-    int32_t target;
     bool lineEnd = false;
-    if (!command) {
-        target = verticalTarget(doc, pane, span, false, pane->selStart, false, modifiers, inTable,
-                                &lineEnd);
-    } else {
-        if (pane->selStart <= span.start)
-            return;
-        target = paragraphStart(doc, pane, pane->selStart);
-        while (target >= pane->selStart && target > span.start)
-            target = paragraphStart(doc, pane, target - 1);
-    }
+    int32_t target;
+    if (!(modifiers & kModCommand))
+        target = verticalTarget(doc, pane, span, down, down ? pane->selLimit : pane->selStart,
+                                down && !shift && !isEmpty(*pane), modifiers, inTable, &lineEnd);
+    else
+        target =
+            down ? nextParagraphTarget(doc, pane, span) : previousParagraphTarget(doc, pane, span);
     if (target < 0)
         return;
-    const uint32_t flags = kSafeBackward | kSafeKeepParagraphMarks;
+    const uint32_t flags = kSafeKeepParagraphMarks | (down ? 0 : kSafeBackward);
     if (!shift) {
         setCaret(doc, SafeMoveCp(doc, target, -1, flags), false, lineEnd);
         TurnOnSel(doc);
         return;
     }
-    if (pane->granularity == 5)
-        target = wordStart(doc, pane, SafeMoveCp(doc, wordStart(doc, pane, target), -1, flags));
-    moveEnd(doc, pane, SafeMoveCp(doc, target, -1, flags), true);
+    if (pane->granularity == 5) {
+        if (down) {
+            const auto limit =
+                int32_t(WordLimit(doc, pane, std::max(target - 1, span.start), true));
+            target = limit < target ? int32_t(WordLimit(doc, pane, target, true)) : limit;
+        } else {
+            target = wordStart(doc, pane, SafeMoveCp(doc, wordStart(doc, pane, target), -1, flags));
+        }
+    }
+    moveEnd(doc, pane, SafeMoveCp(doc, target, -1, flags | (down ? kSafeSelectionLimit : 0)),
+            !down);
 }
 
 // The start of the cell line holding `start`, or of the line before it
@@ -493,37 +488,24 @@ void keyPage(KorvelDoc* doc, Pane* pane, const Span& span, bool down, bool shift
     moveEnd(doc, pane, target, true);
 }
 
-void moveEndDraft(KorvelDoc* doc, Pane* pane, const Span& span, bool shift) {
+// End and Home (and Option-Down and Option-Up): the last cp or the range
+// start; Shift moves the limit over the final paragraph mark, or the start.
+void moveToDocumentEdge(KorvelDoc* doc, Pane* pane, const Span& span, bool shift, bool end) {
     if (pane->partialOffset != 0) {
         pane->partialOffset = 0;
         TrashDraft(doc, pane, false);
     }
     if (!shift) {
-        setCaret(doc, span.last, true, false);
+        setCaret(doc, end ? span.last : span.start, true, false);
         return;
     }
     const int32_t target =
-        SafeMoveCp(doc, span.last + 1, -1, kSafeKeepParagraphMarks | kSafeSelectionLimit);
-    if (target == pane->selLimit)
+        end ? SafeMoveCp(doc, span.last + 1, -1, kSafeKeepParagraphMarks | kSafeSelectionLimit)
+            : SafeMoveCp(doc, span.start, -1, kSafeBackward | kSafeKeepParagraphMarks);
+    if (target == (end ? pane->selLimit : pane->selStart))
         return;
-    moveEnd(doc, pane, target, false);
-    pane->movingEnd = 1;
-}
-
-void moveHomeDraft(KorvelDoc* doc, Pane* pane, const Span& span, bool shift) {
-    if (pane->partialOffset != 0) {
-        pane->partialOffset = 0;
-        TrashDraft(doc, pane, false);
-    }
-    if (!shift) {
-        setCaret(doc, span.start, true, false);
-        return;
-    }
-    const int32_t target = SafeMoveCp(doc, span.start, -1, kSafeBackward | kSafeKeepParagraphMarks);
-    if (target == pane->selStart)
-        return;
-    moveEnd(doc, pane, target, true);
-    pane->movingEnd = 0;
+    moveEnd(doc, pane, target, !end);
+    pane->movingEnd = end ? 1 : 0;
 }
 
 } // namespace
@@ -598,16 +580,11 @@ void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers, bool inTabl
     const bool option = modifiers & kModOption;
     switch (key) {
     case kSelectDown:
-        if (option)
-            moveEndDraft(doc, pane, span, shift);
-        else
-            keyDown(doc, pane, span, modifiers, inTable);
-        break;
     case kSelectUp:
         if (option)
-            moveHomeDraft(doc, pane, span, shift);
+            moveToDocumentEdge(doc, pane, span, shift, key == kSelectDown);
         else
-            keyUp(doc, pane, span, modifiers, inTable);
+            keyVertical(doc, pane, span, modifiers, inTable, key == kSelectDown);
         break;
     case kSelectLeft:
         keyLeft(doc, pane, span, modifiers);
@@ -622,10 +599,8 @@ void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers, bool inTabl
             return;
         break;
     case kSelectEnd:
-        moveEndDraft(doc, pane, span, shift);
-        break;
     case kSelectHome:
-        moveHomeDraft(doc, pane, span, shift);
+        moveToDocumentEdge(doc, pane, span, shift, key == kSelectEnd);
         break;
     }
     if (shift) {
