@@ -14,6 +14,7 @@
 #include "Replace.h"
 #include "Selection.h"
 #include "TableDocs.h"
+#include "TableViewTest.h"
 #include "TestPaneView.h"
 
 #include <QImage>
@@ -321,6 +322,24 @@ TEST_F(TableFlashTest, ASelectionInsideOneCellFlashesRoundThatCellsText) {
     EXPECT_EQ(ink(inCell, cell, false), 0);
     const QImage wholeRow = dragImage(m_table.rowStarts[0], m_table.rowStarts[1]);
     EXPECT_GT(ink(wholeRow, cell, false), 10);
+}
+
+class CellFlashTest : public TableViewTest {};
+
+TEST_F(CellFlashTest, ASelectionOverACellsLinesCoversThemStackedInTheCell) {
+    const QList<int32_t> lines = cellLineStarts(0, 0);
+    ASSERT_GE(lines.size(), 3);
+    const int32_t start = lines[1] + 2;
+    const int32_t limit = lines[2] + 3;
+    select(start, limit);
+    const QRectF rect = FlashRectForSelection(doc(), pane());
+    EXPECT_DOUBLE_EQ(rect.top(), caretRect(start).top());
+    EXPECT_DOUBLE_EQ(rect.bottom(), caretRect(limit).bottom());
+    // The second line's selected part begins at the cell text's left edge;
+    // the first line's reaches to the end of its text.
+    EXPECT_NEAR(rect.left(), caretRect(lines[2]).x(), 0.01);
+    EXPECT_GE(rect.right(), caretRect(lines[2] - 1).right() - 0.01);
+    EXPECT_LT(rect.right(), caretRect(cell(0, 1).first).x());
 }
 
 } // namespace

@@ -77,14 +77,19 @@ protected:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(m_view, key, modifiers);
     }
-    // The widget point just right of cp's left edge, on its line.
-    QPoint pointAt(int32_t cp) const {
+    // The rectangle of the character at cp, in view units.
+    QRectF caretRect(int32_t cp) const {
         Locator locator;
         locator.doc = doc();
         locator.pane = pane();
         locator.cp = cp;
         QRectF rect;
-        GetRectContainingCp(&locator, &rect, false);
+        EXPECT_TRUE(GetRectContainingCp(&locator, &rect, false)) << cp;
+        return rect;
+    }
+    // The widget point just right of cp's left edge, on its line.
+    QPoint pointAt(int32_t cp) const {
+        const QRectF rect = caretRect(cp);
         return m_view->widgetRectFromView(QRectF(rect.x() + 1, rect.center().y(), 1, 1)).topLeft();
     }
     std::pair<int32_t, int32_t> selection() const { return {pane()->selStart, pane()->selLimit}; }

@@ -29,16 +29,6 @@ protected:
         const int32_t first = c == 0 ? m_table.rowStarts[r] + 1 : m_table.cellEnds[r][c - 1] + 1;
         return {first, m_table.cellEnds[r][c]};
     }
-    // The caret rectangle of cp in view units.
-    QRectF caretRect(int32_t cp) const {
-        Locator locator;
-        locator.doc = doc();
-        locator.pane = pane();
-        locator.cp = cp;
-        QRectF rect;
-        EXPECT_TRUE(GetRectContainingCp(&locator, &rect, false)) << cp;
-        return rect;
-    }
     // The first cp of each line of cell c of row r, read from where the
     // carets stand.
     QList<int32_t> cellLineStarts(size_t r, size_t c) const {
