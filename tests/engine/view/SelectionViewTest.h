@@ -15,6 +15,7 @@
 #include "Pane.h"
 #include "Replace.h"
 #include "Selection.h"
+#include "ShownDocument.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,27 +35,11 @@ inline constexpr int32_t kParagraphLength = 20;
 class SelectionViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_document = KVDocument::create();
+        m_document = DocumentWithText(paragraphs());
         ASSERT_TRUE(m_document);
-        KorvelDoc* doc = m_document->korvelDoc();
-        ASSERT_TRUE(ReplaceRangeSimpleWithString(DocRange{doc, kMainStart, kMainStart}, nullptr,
-                                                 paragraphs()));
-        doc->docProps.ignorem = 1;
-        m_scroll = new KVDraftScrollView(&m_window);
         m_view = new KVDraftView;
-        m_scroll->setDocument(m_document.get(), m_document.get());
-        m_scroll->setDocumentView(m_view);
-        m_scroll->setup(false);
-        m_view->setDocument(m_document.get());
-        doc->window = &m_window;
-        FreeAllPanes(doc);
-        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
-        pane()->drawable = 1;
-        pane()->sideMargin = 8;
-        m_window.resize(400, 200);
-        m_scroll->resize(400, 200);
-        m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_scroll = ShowDocument(m_document.get(), m_view, &m_window, 400, 200);
+        ASSERT_TRUE(m_scroll);
         const KVDocument::PaneSpan span = m_document->paneRange(m_view);
         m_start = int32_t(span.location);
         m_limit = int32_t(span.location + span.length);
