@@ -127,22 +127,34 @@ bool skipElement(MKXmlDecoder& decoder) {
     return false;
 }
 
+enum class Walk { Closed, Failed, InputEnded };
+
+// Calls `element` for each element from the next tag on until the element
+// holding them closes (a tag below level `inner`); an element left open is
+// stepped past. Failed when `element` fails or an element never closes.
+template <typename Element>
+Walk walkElements(MKXmlDecoder& decoder, int64_t inner, Element&& element) {
+    while (decoder.getNextTag()) {
+        if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner)
+            return Walk::Closed;
+        if (!element() || !skipElement(decoder))
+            return Walk::Failed;
+    }
+    return Walk::InputEnded;
+}
+
+// A part's elements may run to the end of the input when nothing went wrong.
+bool walkedPart(const MKXmlDecoder& decoder, Walk walk) {
+    return walk == Walk::Closed || (walk == Walk::InputEnded && decoder.error().isEmpty());
+}
+
 // Calls `child` for each child of the element the decoder stands on; a
 // child left open is stepped past. False when `child` fails or the input
 // ends inside the element.
 template <typename Child> bool forEachChild(MKXmlDecoder& decoder, Child&& child) {
     if (!isOpen(decoder))
         return true;
-    const int64_t inner = decoder.level();
-    while (decoder.getNextTag()) {
-        if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner)
-            return true;
-        if (!child())
-            return false;
-        if (!skipElement(decoder))
-            return false;
-    }
-    return false;
+    return walkElements(decoder, decoder.level(), child) == Walk::Closed;
 }
 
 int32_t integerOf(QStringView text) {
@@ -376,9 +388,7 @@ bool readKnots(ReadState& state, MKXmlDecoder& decoder) {
 
 bool readStructure(ReadState& state, MKXmlDecoder& decoder, int64_t inner) {
     KorvelDoc* doc = state.doc;
-    while (decoder.getNextTag()) {
-        if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner)
-            return true;
+    const Walk walk = walkElements(decoder, inner, [&] {
         switch (decoder.key()) {
         case kLengthKey: {
             int32_t user = 0;
@@ -390,23 +400,17 @@ bool readStructure(ReadState& state, MKXmlDecoder& decoder, int64_t inner) {
             doc->userLength = user;
             doc->totalLength = total;
             state.lengthRead = true;
-            break;
+            return true;
         }
         case kImagesKey:
-            if (!readPictures(state, decoder))
-                return false;
-            break;
+            return readPictures(state, decoder);
         case kKnotsKey:
-            if (!readKnots(state, decoder))
-                return false;
-            break;
+            return readKnots(state, decoder);
         default:
-            break;
+            return true;
         }
-        if (!skipElement(decoder))
-            return false;
-    }
-    return decoder.error().isEmpty();
+    });
+    return walkedPart(decoder, walk);
 }
 
 bool readRunPairs(ReadState& state, MKArrayCP* runs, MKXmlDecoder& decoder) {
@@ -496,54 +500,41 @@ bool readFormat(ReadState& state, MKXmlDecoder& decoder, int64_t inner) {
     doc->normalListProps = kNone;
     doc->charPropsCache.index = kNone;
     doc->paraPropsCache.index = kNone;
-    bool ended = false;
-    while (!ended && decoder.getNextTag()) {
-        if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner) {
-            ended = true;
-            break;
-        }
-        bool ok = true;
+    const Walk walk = walkElements(decoder, inner, [&] {
         switch (decoder.key()) {
         case kFontsKey:
-            ok = forEachChild(decoder, [&] {
+            return forEachChild(decoder, [&] {
                 fonts.push_back(IndexOfFont(decoder.value()));
                 return true;
             });
-            break;
         case kPropertiesKey:
-            ok = readProperties(state, decoder, fonts);
-            break;
+            return readProperties(state, decoder, fonts);
         case kStylesKey:
-            ok = readStyles(state, decoder);
-            break;
+            return readStyles(state, decoder);
         case kCharKey:
-            ok = readRunPairs(state, doc->charRuns.get(), decoder);
-            break;
+            return readRunPairs(state, doc->charRuns.get(), decoder);
         case kParaKey:
-            ok = readRunPairs(state, doc->paraRuns.get(), decoder);
-            break;
+            return readRunPairs(state, doc->paraRuns.get(), decoder);
         case kDocpropKey: {
             PropertyRecord record{};
             ReadPropsFromXml(decoder, &record, kDocGroup);
             doc->docProps = record.body.doc;
-            break;
+            return true;
         }
         case kNormalChapterKey:
             doc->normalChapterProps = uint32_t(decoder.integerValue());
-            break;
+            return true;
         case kNormalListKey:
             doc->normalListProps = uint32_t(decoder.integerValue());
-            break;
+            return true;
         case kNormalTableKey:
             doc->normalTableProps = uint32_t(decoder.integerValue());
-            break;
+            return true;
         default:
-            break;
+            return true;
         }
-        if (!ok || !skipElement(decoder))
-            return false;
-    }
-    if (!ended && !decoder.error().isEmpty())
+    });
+    if (!walkedPart(decoder, walk))
         return false;
     state.formatRead = true;
     return !IsNone(doc->normalListProps) || SetNormalListProps(doc);
@@ -740,38 +731,37 @@ NativeReadResult readOneFile(const QString& path, KorvelDoc* doc) {
         return failed(reason);
     if (!decoder->getNextTag() || decoder->key() != kKorvelKey || !isOpen(*decoder))
         return damaged();
-    const int64_t inner = decoder->level();
-    while (decoder->getNextTag()) {
-        if (decoder->endTag() && !decoder->startTag() && decoder->level() < inner)
-            return finish(state);
-        bool ok = true;
+    std::optional<NativeReadResult> refused;
+    const Walk walk = walkElements(*decoder, decoder->level(), [&] {
         switch (decoder->key()) {
         case kFormatKey:
-            ok = !isOpen(*decoder) || readFormat(state, *decoder, decoder->level());
+            if (isOpen(*decoder) && !readFormat(state, *decoder, decoder->level()))
+                refused = partFailed(state);
             break;
         case kImagesKey:
-            ok = readPictures(state, *decoder);
+            if (!readPictures(state, *decoder))
+                refused = partFailed(state);
             break;
         case kStructureKey:
-            ok = !isOpen(*decoder) || readStructure(state, *decoder, decoder->level());
+            if (isOpen(*decoder) && !readStructure(state, *decoder, decoder->level()))
+                refused = partFailed(state);
             break;
         case kTextKey:
             if (!readText(state, *decoder, &reason))
-                return state.damaged ? damaged() : failed(reason);
+                refused = state.damaged ? damaged() : failed(reason);
             break;
         case kVerKey:
             if (decoder->integerValue() > kNewestVersion)
-                return failed(QString::fromUtf16(kLaterVersionReason));
+                refused = failed(QString::fromUtf16(kLaterVersionReason));
             break;
         default:
             break;
         }
-        if (!ok)
-            return partFailed(state);
-        if (!skipElement(*decoder))
-            break;
-    }
-    if (decoder->error().isEmpty() && decoder->isDone())
+        return !refused;
+    });
+    if (refused)
+        return *refused;
+    if (walk == Walk::Closed || (decoder->error().isEmpty() && decoder->isDone()))
         return finish(state);
     return failed(errorOf(*decoder));
 }

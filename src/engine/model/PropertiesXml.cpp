@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <span>
 
 namespace {
@@ -38,12 +39,15 @@ enum KeywordList : uint8_t {
     kFrameYWords,
 };
 
+// A field of a record's body; a field of `count` elements takes `count`
+// successive keys from `key` on, one element each.
 struct Field {
     uint16_t key;
     uint16_t offset; // within the body
     uint8_t width;
     FieldKind kind;
     KeywordList words = kNoList;
+    uint8_t count = 1;
 };
 
 const QStringList& keywords(KeywordList list) {
@@ -202,12 +206,22 @@ enum : uint16_t {
 };
 static_assert(kC11 == 1122 && kColor == 1137 && kLead == 1168 && kNof == 1181 && kYpos == 1224);
 
+// Keys c1 to c25 name the widths of a table's first 25 columns (a chapter
+// uses the first ten); later columns have no key.
+constexpr uint8_t kColumnKeys = 25;
+static_assert(kC1 + kColumnKeys == kColor);
+
 constexpr size_t kBodyOffset = offsetof(PropertyRecord, body);
 
 #define AT(member) uint16_t(offsetof(PropertyRecord, body.member) - kBodyOffset)
 #define INT(key, member)                                                                           \
     Field {                                                                                        \
         key, AT(member), sizeof(PropertyRecord::body.member), FieldKind::Integer                   \
+    }
+#define INTS(key, member, count)                                                                   \
+    Field {                                                                                        \
+        key, AT(member), sizeof(PropertyRecord::body.member[0]), FieldKind::Integer, kNoList,      \
+            count                                                                                  \
     }
 #define KOLOR(key, member)                                                                         \
     Field {                                                                                        \
@@ -282,16 +296,7 @@ const Field kChapterFields[] = {
     INT(kColline, chapter.colline),
     INT(kCustom, chapter.custom),
     INT(kBetween, chapter.between),
-    INT(kC1 + 0, chapter.c[0]),
-    INT(kC1 + 1, chapter.c[1]),
-    INT(kC1 + 2, chapter.c[2]),
-    INT(kC1 + 3, chapter.c[3]),
-    INT(kC1 + 4, chapter.c[4]),
-    INT(kC1 + 5, chapter.c[5]),
-    INT(kC1 + 6, chapter.c[6]),
-    INT(kC1 + 7, chapter.c[7]),
-    INT(kC1 + 8, chapter.c[8]),
-    INT(kC1 + 9, chapter.c[9]),
+    INTS(kC1, chapter.c, 10),
     INT(kHoff, chapter.hoff),
     INT(kFoff, chapter.foff),
     INT(kHeader1, chapter.header1),
@@ -335,31 +340,7 @@ const Field kTableFields[] = {
     INT(kAfter, table.after),
     INT(kCright, table.cright),
     INT(kHeight, table.height),
-    INT(kC1 + 0, table.widths[0]),
-    INT(kC1 + 1, table.widths[1]),
-    INT(kC1 + 2, table.widths[2]),
-    INT(kC1 + 3, table.widths[3]),
-    INT(kC1 + 4, table.widths[4]),
-    INT(kC1 + 5, table.widths[5]),
-    INT(kC1 + 6, table.widths[6]),
-    INT(kC1 + 7, table.widths[7]),
-    INT(kC1 + 8, table.widths[8]),
-    INT(kC1 + 9, table.widths[9]),
-    INT(kC11 + 0, table.widths[10]),
-    INT(kC11 + 1, table.widths[11]),
-    INT(kC11 + 2, table.widths[12]),
-    INT(kC11 + 3, table.widths[13]),
-    INT(kC11 + 4, table.widths[14]),
-    INT(kC11 + 5, table.widths[15]),
-    INT(kC11 + 6, table.widths[16]),
-    INT(kC11 + 7, table.widths[17]),
-    INT(kC11 + 8, table.widths[18]),
-    INT(kC11 + 9, table.widths[19]),
-    INT(kC11 + 10, table.widths[20]),
-    INT(kC11 + 11, table.widths[21]),
-    INT(kC11 + 12, table.widths[22]),
-    INT(kC11 + 13, table.widths[23]),
-    INT(kC11 + 14, table.widths[24]),
+    INTS(kC1, table.widths, kColumnKeys),
     BORDER_FIELDS(table.border),
     INT(kInsideonly, table.insideonly),
     INT(kAutofit, table.autofit),
@@ -398,6 +379,7 @@ const Field kDocFields[] = {
 #undef BORDER_FIELDS
 #undef WORDS
 #undef KOLOR
+#undef INTS
 #undef INT
 #undef AT
 
@@ -424,12 +406,16 @@ std::span<const Field> fieldsOf(uint32_t group) {
     }
 }
 
-const Field* fieldFor(uint32_t group, int32_t key) {
-    for (const Field& field : fieldsOf(group)) {
-        if (field.key == key)
-            return &field;
+// The field, or the element of a field of several, that `key` sets.
+std::optional<Field> fieldFor(uint32_t group, int32_t key) {
+    for (Field field : fieldsOf(group)) {
+        if (key >= field.key && key < field.key + field.count) {
+            field.offset = uint16_t(field.offset + (key - field.key) * field.width);
+            field.count = 1;
+            return field;
+        }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // The low `width` bytes of the value, little-endian as the record is.
@@ -568,7 +554,7 @@ void ReadPropsFromXml(MKXmlDecoder& decoder, PropertyRecord* record, uint32_t gr
     while (decoder.getNextTag()) {
         if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner)
             return;
-        if (const Field* field = fieldFor(group, decoder.key()))
+        if (const std::optional<Field> field = fieldFor(group, decoder.key()))
             readField(decoder, *field, record);
         skipElement(decoder);
     }

@@ -29,6 +29,17 @@ DocRange paragraphAt(KorvelDoc* doc, uint32_t cp) {
     return para;
 }
 
+// A paragraph that ends at a knot's marker (the last one of a table cell)
+// keeps its record on that marker, which no visible piece holds; the piece
+// takes the marker along so that the paragraph's record changes with it.
+void takeClosingMarker(DocRange* piece, const DocRange& whole) {
+    const uint32_t marker = piece->limit;
+    if (marker >= whole.limit || UnitAt(piece->doc, marker) != kMarker1)
+        return;
+    if (paragraphAt(piece->doc, marker).limit == marker + 1)
+        piece->limit = marker + 1;
+}
+
 } // namespace
 
 uint32_t SplitRuns(const DocRange& range, DocRange* out, bool paragraphs, uint32_t* limitIndex,
@@ -83,6 +94,8 @@ bool ApplyPropsToRange(const DocRange& range, const PropertyRecord& record) {
             const uint32_t before = work.start;
             DocRange piece;
             more = NextEditRange(&work, &piece, nullptr, kVisiblePieces, nullptr);
+            if (paragraphs)
+                takeClosingMarker(&piece, whole);
             // Keeping fonts goes run by run: a piece may span runs of
             // several fonts, and each keeps its own.
             for (uint32_t from = piece.start; ok && from < piece.limit;) {

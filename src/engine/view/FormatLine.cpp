@@ -860,10 +860,15 @@ private:
     }
     float lower() const { return m_chr.body.chr.sub > 0 ? float(m_chr.body.chr.sub) / kEmu : 0.0f; }
 
-    // Whether an object `width` wide may go on this line after what it holds.
-    bool objectFits(float width) const {
-        return m_sequence == 0 || m_cp <= m_lineFirstVisible || m_penX + width <= m_rightLimit ||
-               m_unlimited;
+    // Whether an object `width` wide may go on this line after what it
+    // holds; when it may not, the line ends full before it.
+    bool fitsOrEndsLine(float width) {
+        if (m_sequence == 0 || m_cp <= m_lineFirstVisible || m_penX + width <= m_rightLimit ||
+            m_unlimited) {
+            return true;
+        }
+        m_line->endKind = kLineEndFull;
+        return false;
     }
 
     void knotMarker() {
@@ -989,8 +994,7 @@ private:
         if (m_line->endKind != kLineEndOpen) {
             return;
         }
-        if (!objectFits(kTagSize)) {
-            m_line->endKind = kLineEndFull;
+        if (!fitsOrEndsLine(kTagSize)) {
             return;
         }
         if (m_keepRuns) {
@@ -1187,9 +1191,7 @@ private:
             }
         }
         const float width = float(size.width()) + border.left + border.right;
-        if (m_sequence != 0 && m_cp > m_lineFirstVisible && m_penX + width > m_rightLimit &&
-            !m_unlimited) {
-            m_line->endKind = kLineEndFull;
+        if (!fitsOrEndsLine(width)) {
             return;
         }
         addHotSpot(int32_t(knot.range.start), kHotSpotPicture);

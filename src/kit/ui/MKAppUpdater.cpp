@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "MKAppSingleton.h"
 #include "MKAppUpdaterThread.h"
+#include "MKAutoCheckTimer.h"
 #include "MKMemory.h"
 #include "MKPaths.h"
 #include "MKUpdateSettings.h"
@@ -14,8 +15,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,14 +95,9 @@ void MKAppUpdater::buildWindow() {
         SetAppName(pane(which).view, name);
     m_availableStringCopy = pane(Pane::Available).text->text();
 
-    for (const MKPaneWindow::Pane& p : m_panes) {
-        if (p.proceed)
-            connect(p.proceed, &QPushButton::clicked, this, [this] { proceed(); });
-        if (p.cancel)
-            connect(p.cancel, &QPushButton::clicked, this, [this] { cancel(); });
-    }
     // Escape and the window's close button end the run as Cancel does.
-    connect(m_window.get(), &QDialog::rejected, this, [this] { dropThread(); });
+    m_window->connectButtons(
+        m_panes, this, [this] { proceed(); }, [this] { cancel(); }, [this] { dropThread(); });
 }
 
 void MKAppUpdater::setAutoCheck(bool on) {
@@ -126,18 +120,8 @@ QDateTime MKAppUpdater::now() const {
 }
 
 void MKAppUpdater::startAutoCheck() {
-    if (!m_autoCheck) {
-        delete m_autoCheckTimer;
-        m_autoCheckTimer = nullptr;
-        return;
-    }
-    if (m_autoCheckTimer)
-        return;
-    m_autoCheckTimer = new QTimer(this);
-    m_autoCheckTimer->setInterval(kAutoCheckIntervalMs);
-    connect(m_autoCheckTimer, &QTimer::timeout, this, [this] { autoCheckTimerFired(); });
-    m_autoCheckTimer->start();
-    autoCheckTimerFired();
+    RunAutoCheckTimer(m_autoCheckTimer, m_autoCheck, this, kAutoCheckIntervalMs,
+                      [this] { autoCheckTimerFired(); });
 }
 
 QDate MKAppUpdater::nextCheckDay(const QDateTime& lastCheck, bool monthly) {
@@ -291,11 +275,7 @@ void MKAppUpdater::setPane(Pane pane) {
 }
 
 MKAppUpdater::Pane MKAppUpdater::currentPane() const {
-    for (int i = 0; i < 8; ++i) {
-        if (m_panes[i].view == m_window->currentPane())
-            return Pane(i);
-    }
-    return Pane::Main;
+    return Pane(m_window->shownIndex(m_panes));
 }
 
 QWidget* MKAppUpdater::paneView(Pane pane) const {

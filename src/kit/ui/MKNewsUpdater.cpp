@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "MKAppSingleton.h"
 #include "MKAppUpdaterThread.h"
+#include "MKAutoCheckTimer.h"
 #include "MKNewsText.h"
 #include "MKTextHelpers.h"
 #include "MKUpdateSettings.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -85,14 +84,10 @@ void MKNewsUpdater::buildWindow() {
     m_panes[int(Pane::CheckFail)] =
         m_window->addPane(tr("The news could not be fetched. Please try again later."), tr("OK"));
 
-    for (const MKPaneWindow::Pane& p : m_panes) {
+    for (const MKPaneWindow::Pane& p : m_panes)
         SetAppName(p.view, AppInfo::displayName());
-        if (p.proceed)
-            connect(p.proceed, &QPushButton::clicked, this, [this] { proceed(); });
-        if (p.cancel)
-            connect(p.cancel, &QPushButton::clicked, this, [this] { cancel(); });
-    }
-    connect(m_window.get(), &QDialog::rejected, this, [this] { dropThread(); });
+    m_window->connectButtons(
+        m_panes, this, [this] { proceed(); }, [this] { cancel(); }, [this] { dropThread(); });
 }
 
 void MKNewsUpdater::setAutoCheck(bool on) {
@@ -122,18 +117,8 @@ QString MKNewsUpdater::formatNewsDate(int32_t dayIndex) {
 }
 
 void MKNewsUpdater::startAutoCheck() {
-    if (!m_autoCheck) {
-        delete m_autoCheckTimer;
-        m_autoCheckTimer = nullptr;
-        return;
-    }
-    if (m_autoCheckTimer)
-        return;
-    m_autoCheckTimer = new QTimer(this);
-    m_autoCheckTimer->setInterval(kAutoCheckIntervalMs);
-    connect(m_autoCheckTimer, &QTimer::timeout, this, [this] { autoCheckTimerFired(); });
-    m_autoCheckTimer->start();
-    autoCheckTimerFired();
+    RunAutoCheckTimer(m_autoCheckTimer, m_autoCheck, this, kAutoCheckIntervalMs,
+                      [this] { autoCheckTimerFired(); });
 }
 
 void MKNewsUpdater::autoCheckTimerFired() {
@@ -230,11 +215,7 @@ void MKNewsUpdater::setPane(Pane pane) {
 }
 
 MKNewsUpdater::Pane MKNewsUpdater::currentPane() const {
-    for (int i = 0; i < 5; ++i) {
-        if (m_panes[i].view == m_window->currentPane())
-            return Pane(i);
-    }
-    return Pane::Main;
+    return Pane(m_window->shownIndex(m_panes));
 }
 
 QString MKNewsUpdater::newsText() const {

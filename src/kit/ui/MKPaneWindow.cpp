@@ -50,6 +50,27 @@ MKPaneWindow::Pane MKPaneWindow::addPane(const QString& text, const QString& pro
     return pane;
 }
 
+int MKPaneWindow::shownIndex(std::span<const Pane> panes) const {
+    for (size_t i = 0; i < panes.size(); ++i) {
+        if (panes[i].view == currentPane())
+            return int(i);
+    }
+    return 0;
+}
+
+void MKPaneWindow::connectButtons(std::span<const Pane> panes, QObject* context,
+                                  const std::function<void()>& proceed,
+                                  const std::function<void()>& cancel,
+                                  const std::function<void()>& closed) {
+    for (const Pane& p : panes) {
+        if (p.proceed)
+            connect(p.proceed, &QPushButton::clicked, context, proceed);
+        if (p.cancel)
+            connect(p.cancel, &QPushButton::clicked, context, cancel);
+    }
+    connect(this, &QDialog::rejected, context, closed);
+}
+
 void MKPaneWindow::setPane(QWidget* pane) {
     const QPoint topLeft = pos();
     m_stack->setCurrentWidget(pane);

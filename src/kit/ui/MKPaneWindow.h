@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <span>
+
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -29,6 +32,14 @@ public:
     // Shows `pane` and fits the window's height to it, keeping the top edge.
     void setPane(QWidget* pane);
     QWidget* currentPane() const;
+    // The index in `panes` of the pane shown; 0 when it is none of them.
+    int shownIndex(std::span<const Pane> panes) const;
+    // Sends the clicks on the panes' proceed and cancel buttons to `proceed`
+    // and `cancel`, and a close by Escape or the close button to `closed`,
+    // each called in `context`.
+    void connectButtons(std::span<const Pane> panes, QObject* context,
+                        const std::function<void()>& proceed, const std::function<void()>& cancel,
+                        const std::function<void()>& closed);
     // Centres the window on its screen and runs it modally; it is hidden when the run ends.
     void runModal();
 

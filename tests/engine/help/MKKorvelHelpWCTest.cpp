@@ -1,5 +1,6 @@
 #include "MKKorvelHelpWC.h"
 
+#include "Canvas.h"
 #include "Defaults.h"
 #include "DocumentVocabulary.h"
 #include "EditPieces.h"
@@ -322,20 +323,6 @@ TEST_F(HelpWindowTest, TheOutlineTakesTheAppearancesOutlineBackground) {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDarkModeNotification));
     EXPECT_EQ(help->topicList()->palette().color(QPalette::Base), QColor(230, 236, 245));
     g_outlineViewBackground = saved;
-}
-
-// Rows of the image holding a dark pixel: lines of text drawn.
-int inkedRows(const QImage& image) {
-    int rows = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128) {
-                ++rows;
-                break;
-            }
-        }
-    }
-    return rows;
 }
 
 TEST_F(HelpWindowTest, TheViewShowsTheTopicAndItsScrollerCoversTheTopicOnly) {

@@ -145,6 +145,26 @@ TEST_F(PropertiesXml, IntegersAreStoredInTheirFieldsWidth) {
     EXPECT_EQ(table.body.table.widths[24], 7);
 }
 
+TEST_F(PropertiesXml, ColumnKeysNameSuccessiveWidthsUpToTheGroupsLastKey) {
+    const PropertyRecord table =
+        read(QStringLiteral("<prop><c1>1</c1><c10>10</c10><c11>11</c11><c25>25</c25>"
+                            "<color>{1, 2, 3}</color></prop>"),
+             kTableGroup);
+    PropertyRecord expected = base(kTableGroup);
+    for (const int column : {1, 10, 11, 25})
+        expected.body.table.widths[column - 1] = column;
+    expected.body.table.border.color = MakeKolor(1, 2, 3);
+    EXPECT_TRUE(SameBody(table, expected));
+
+    const PropertyRecord chapter =
+        read(QStringLiteral("<prop><c1>1</c1><c10>10</c10><c11>11</c11><c25>25</c25></prop>"),
+             kChapterGroup);
+    expected = base(kChapterGroup);
+    expected.body.chapter.c[0] = 1;
+    expected.body.chapter.c[9] = 10;
+    EXPECT_TRUE(SameBody(chapter, expected));
+}
+
 TEST_F(PropertiesXml, ListMarkersFillTheFirstSlotWithoutAType) {
     const PropertyRecord list = read(
         QStringLiteral("<prop><mark type=\"bullet\" prefix=\"%1\"/><mark type=\"#\" nof=\"RU\" "

@@ -1,4 +1,5 @@
-// A white image to draw into at a zoom, for the drawing tests.
+// A white image to draw into at a zoom, for the drawing tests, and what to
+// look for in the pixels drawn.
 #pragma once
 
 #include <QColor>
@@ -47,4 +48,19 @@ inline QRect InkOf(const QImage& image, bool greyOnly = false) {
         }
     }
     return ink;
+}
+
+// Rows of the image that hold any pixel darker than mid grey: the rows that
+// lines of text were drawn into.
+inline int inkedRows(const QImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
 }

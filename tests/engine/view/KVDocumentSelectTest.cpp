@@ -9,6 +9,7 @@
 #include "Pane.h"
 #include "Properties.h"
 #include "Replace.h"
+#include "ShownDocument.h"
 #include "Styles.h"
 #include "SystemBeep.h"
 #include "TableDocs.h"
@@ -29,13 +30,9 @@ namespace {
 class DocumentSelectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_document = KVDocument::create();
+        m_document = DocumentWithText(NumberedLines(20));
         ASSERT_TRUE(m_document);
         KorvelDoc* doc = m_document->korvelDoc();
-        QString text;
-        for (int i = 0; i < 20; ++i)
-            text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
-        ASSERT_TRUE(ReplaceRangeSimpleWithString({doc, kMainStart, kMainStart}, nullptr, text));
         doc->docProps.ignorem = 1;
         m_view = new TestPaneView(300, 200);
         m_view->setParent(&m_window);

@@ -1,7 +1,9 @@
 #include "KVDraftView.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "ShownDocument.h"
 
+#include "Canvas.h"
 #include "EngineDocs.h"
 #include "HitTesting.h"
 #include "KnotTypes.h"
@@ -42,43 +44,15 @@ public:
     int limitCalls = 0;
 };
 
-// Rows of the image that hold any pixel darker than mid grey.
-int inkedRows(const QImage& image) {
-    int rows = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128) {
-                ++rows;
-                break;
-            }
-        }
-    }
-    return rows;
-}
-
 // A document shown by a ranged view inside a scroll view in a window.
 class ShownDocumentTest : public ::testing::Test {
 protected:
     void show(std::unique_ptr<KVDocument> document) {
         m_document = std::move(document);
         ASSERT_TRUE(m_document);
-        KorvelDoc* doc = m_document->korvelDoc();
-        doc->docProps.ignorem = 1;
-        m_scroll = new KVDraftScrollView(&m_window);
         m_view = new RangedDraftView;
-        m_scroll->setDocument(m_document.get(), m_document.get());
-        m_scroll->setDocumentView(m_view);
-        m_scroll->setup(false);
-        m_view->setDocument(m_document.get());
-        doc->window = &m_window;
-        FreeAllPanes(doc);
-        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
-        pane()->drawable = 1;
-        pane()->sideMargin = 8;
-        m_window.resize(300, 200);
-        m_scroll->resize(300, 200);
-        m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_scroll = ShowDocument(m_document.get(), m_view, &m_window, 300, 200);
+        ASSERT_TRUE(m_scroll);
     }
     void TearDown() override {
         NotificationQueue::defaultQueue().flush();
@@ -96,14 +70,7 @@ protected:
 class DraftViewTest : public ShownDocumentTest {
 protected:
     void SetUp() override {
-        std::unique_ptr<KVDocument> document = KVDocument::create();
-        ASSERT_TRUE(document);
-        QString text;
-        for (int i = 0; i < 60; ++i)
-            text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
-        ASSERT_TRUE(ReplaceRangeSimpleWithString(
-            DocRange{document->korvelDoc(), kMainStart, kMainStart}, nullptr, text));
-        show(std::move(document));
+        show(DocumentWithText(NumberedLines(60)));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Pane.h"
 #include "Replace.h"
 #include "Selection.h"
+#include "ShownDocument.h"
 #include "TableDocs.h"
 #include "TableViewTest.h"
 #include "TestPaneView.h"
@@ -36,34 +37,15 @@ const QColor kFlashColor(255, 0, 0);
 class SelectionFlashTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_document = KVDocument::create();
+        m_document = DocumentWithText(NumberedLines(20));
         ASSERT_TRUE(m_document);
-        KorvelDoc* doc = m_document->korvelDoc();
-        QString text;
-        for (int i = 0; i < 20; ++i)
-            text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
-        ASSERT_TRUE(
-            ReplaceRangeSimpleWithString(DocRange{doc, kMainStart, kMainStart}, nullptr, text));
-        doc->docProps.ignorem = 1;
         m_window = std::make_unique<QWidget>();
-        m_scroll = new KVDraftScrollView(m_window.get());
         m_view = new KVDraftView;
         QPalette palette = m_view->palette();
         palette.setColor(QPalette::Highlight, kFlashColor);
         m_view->setPalette(palette);
-        m_scroll->setDocument(m_document.get(), m_document.get());
-        m_scroll->setDocumentView(m_view);
-        m_scroll->setup(false);
-        m_view->setDocument(m_document.get());
-        doc->window = m_window.get();
-        FreeAllPanes(doc);
-        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
-        pane()->drawable = 1;
-        pane()->sideMargin = 8;
-        m_window->resize(300, 200);
-        m_scroll->resize(300, 200);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_scroll = ShowDocument(m_document.get(), m_view, m_window.get(), 300, 200);
+        ASSERT_TRUE(m_scroll);
         m_view->grab();
         ASSERT_GT(pane()->lineCache->count(), 3u);
     }

@@ -16,6 +16,7 @@
 #include "Pane.h"
 #include "Replace.h"
 #include "Selection.h"
+#include "ShownDocument.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -35,33 +36,15 @@ inline constexpr int32_t kParagraphLength = 20;
 class SelectionViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::unique_ptr<KVDocument> document = KVDocument::create();
-        ASSERT_TRUE(document);
-        ASSERT_TRUE(ReplaceRangeSimpleWithString(
-            DocRange{document->korvelDoc(), kMainStart, kMainStart}, nullptr, paragraphs()));
-        open(std::move(document));
+        open(DocumentWithText(paragraphs()));
     }
     // Shows the document in the view, in a window 400 by 200.
     void open(std::unique_ptr<KVDocument> document) {
         m_document = std::move(document);
         ASSERT_TRUE(m_document);
-        KorvelDoc* doc = m_document->korvelDoc();
-        doc->docProps.ignorem = 1;
-        m_scroll = new KVDraftScrollView(&m_window);
         m_view = new KVDraftView;
-        m_scroll->setDocument(m_document.get(), m_document.get());
-        m_scroll->setDocumentView(m_view);
-        m_scroll->setup(false);
-        m_view->setDocument(m_document.get());
-        doc->window = &m_window;
-        FreeAllPanes(doc);
-        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
-        pane()->drawable = 1;
-        pane()->sideMargin = 8;
-        m_window.resize(400, 200);
-        m_scroll->resize(400, 200);
-        m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_scroll = ShowDocument(m_document.get(), m_view, &m_window, 400, 200);
+        ASSERT_TRUE(m_scroll);
         const KVDocument::PaneSpan span = m_document->paneRange(m_view);
         m_start = int32_t(span.location);
         m_limit = int32_t(span.location + span.length);

@@ -35,6 +35,13 @@ TableDoc MakeTableDoc(const std::vector<QStringList>& rows, const QString& after
     return t;
 }
 
+Pane* OpenTable(TableDoc& t, const std::vector<QStringList>& rows) {
+    t = MakeTableDoc(rows);
+    if (!t.doc || !SetupPane(t.doc.get(), nullptr, kMainPane, 0))
+        return nullptr;
+    return &t.doc->panes[t.doc->paneCount - 1];
+}
+
 PropertyRecord DefaultTableProps(KorvelDoc* doc) {
     PropertyRecord record{};
     SetDefaultProperties(doc, kTableGroup, &record);

@@ -5,6 +5,7 @@
 
 #include "EngineDocs.h"
 #include "Knots.h"
+#include "Pane.h"
 #include "PropertyRecord.h"
 
 #include <QString>
@@ -27,8 +28,15 @@ struct TableDoc {
 // followed by `after` and its paragraph mark.
 TableDoc MakeTableDoc(const std::vector<QStringList>& rows,
                       const QString& after = QStringLiteral("After"), const QString& before = {});
+// Makes `t` a table of rows (as MakeTableDoc does) and sets up its
+// document's main pane without a view; that pane, or null.
+Pane* OpenTable(TableDoc& t, const std::vector<QStringList>& rows);
 // The table's default record with `change` applied, given to the table knot.
 template <typename Change> void SetTableProps(TableDoc& t, Change change);
+// As SetTableProps, from a plain table: three columns 100 points wide with
+// no margins, gaps, fixed height, border or alignment. The document's cached
+// table record is dropped, so the next layout reads the new one.
+template <typename Change> void SetPlainTableProps(TableDoc& t, Change change);
 
 // Gives the table knot of `t` the record.
 void GiveTableProps(TableDoc& t, const PropertyRecord& record);
@@ -41,4 +49,21 @@ template <typename Change> void SetTableProps(TableDoc& t, Change change) {
     PropertyRecord record = DefaultTableProps(t.doc.get());
     change(record.body.table);
     GiveTableProps(t, record);
+}
+
+template <typename Change> void SetPlainTableProps(TableDoc& t, Change change) {
+    SetTableProps(t, [&](TableBody& b) {
+        b.cols = 3;
+        for (int i = 0; i < 3; ++i) {
+            b.widths[i] = 100 * 12700;
+        }
+        b.left = b.right = b.top = b.bottom = 0;
+        b.cleft = b.cright = b.before = b.after = 0;
+        b.height = 0;
+        b.border = BorderProps{};
+        b.autofit = b.insideonly = 0;
+        b.align = 0;
+        change(b);
+    });
+    ClearKnotRecord(t.doc->tableCache.get(), t.doc.get());
 }

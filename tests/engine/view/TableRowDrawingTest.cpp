@@ -31,30 +31,19 @@ constexpr QRgb kStripe = qRgb(200, 220, 240);
 class TableRowDrawingTest : public ::testing::Test {
 protected:
     void open(const std::vector<QStringList>& rows) {
-        m_t = MakeTableDoc(rows);
-        ASSERT_TRUE(m_t.doc);
-        ASSERT_TRUE(SetupPane(m_t.doc.get(), nullptr, kMainPane, 0));
-        m_pane = &m_t.doc->panes[m_t.doc->paneCount - 1];
+        m_pane = OpenTable(m_t, rows);
+        ASSERT_TRUE(m_pane);
     }
-    // Columns 100 points wide, no margins or border.
+    // Columns 100 points wide, rows 30 high, no margins, border or colours.
     template <typename Change> void props(Change change) {
-        SetTableProps(m_t, [&](TableBody& b) {
-            b.cols = 3;
-            for (int i = 0; i < 3; ++i) {
-                b.widths[i] = emu(100);
-            }
-            b.left = b.right = b.top = b.bottom = 0;
-            b.cleft = b.cright = b.before = b.after = 0;
+        SetPlainTableProps(m_t, [&](TableBody& b) {
             b.height = -emu(30);
-            b.border = BorderProps{};
             b.border.back = kNoKolor;
             b.border.color = kNoKolor;
-            b.autofit = b.insideonly = b.titlerow = b.stripe = 0;
-            b.align = 0;
+            b.titlerow = b.stripe = 0;
             b.stripecolor = KolorFromColorCore(QColor(kStripe));
             change(b);
         });
-        ClearKnotRecord(m_t.doc->tableCache.get(), m_t.doc.get());
     }
     // Draws every row of the table one under the other from y 0 and
     // answers the image; row r spans y [30 r, 30 r + 30).

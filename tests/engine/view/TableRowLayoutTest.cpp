@@ -20,28 +20,11 @@ int32_t emu(float points) {
 class TableRowLayoutTest : public ::testing::Test {
 protected:
     void open(const std::vector<QStringList>& rows) {
-        m_t = MakeTableDoc(rows);
-        ASSERT_TRUE(m_t.doc);
-        ASSERT_TRUE(SetupPane(m_t.doc.get(), nullptr, kMainPane, 0));
-        m_pane = &m_t.doc->panes[m_t.doc->paneCount - 1];
+        m_pane = OpenTable(m_t, rows);
+        ASSERT_TRUE(m_pane);
     }
     // Three columns 100 points wide, no margins, indents or border.
-    template <typename Change> void props(Change change) {
-        SetTableProps(m_t, [&](TableBody& b) {
-            b.cols = 3;
-            for (int i = 0; i < 3; ++i) {
-                b.widths[i] = emu(100);
-            }
-            b.left = b.right = b.top = b.bottom = 0;
-            b.cleft = b.cright = b.before = b.after = 0;
-            b.height = 0;
-            b.border = BorderProps{};
-            b.autofit = b.insideonly = 0;
-            b.align = 0;
-            change(b);
-        });
-        ClearKnotRecord(m_t.doc->tableCache.get(), m_t.doc.get());
-    }
+    template <typename Change> void props(Change change) { SetPlainTableProps(m_t, change); }
     FormattedLine format(int32_t cp, float widthPoints, uint32_t flags = kFormatKeepRuns) {
         FormattedLine line;
         EXPECT_TRUE(InitFormatLine(m_t.doc.get(), m_pane, &line, flags));
