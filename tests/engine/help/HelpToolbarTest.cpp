@@ -1,6 +1,7 @@
 #include "HelpToolbar.h"
 
 #include "Defaults.h"
+#include "DesktopStandIns.h"
 #include "DocumentVocabulary.h"
 #include "FindState.h"
 #include "HelpCommands.h"
@@ -35,16 +36,6 @@
 #include <memory>
 
 namespace {
-
-// Stands in for the desktop's file manager on the test session bus.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-public Q_SLOTS:
-    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
-};
 
 class HelpToolbarTest : public ::testing::Test {
 protected:
@@ -269,9 +260,7 @@ TEST_F(HelpToolbarTest, SavingACopyTwiceGivesTheSecondANewNameAndRevealsBoth) {
     if (!bus.isConnected())
         GTEST_SKIP() << "no session bus: run the tests through scripts/headless.sh";
     FakeFileManager manager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(ClaimBusName(bus, QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(manager.serve());
 
     MKKorvelHelpWC* help = open(0);
     ASSERT_NE(help, nullptr);
@@ -298,9 +287,6 @@ TEST_F(HelpToolbarTest, SavingACopyTwiceGivesTheSecondANewNameAndRevealsBoth) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.shown.size() == 2; }, 5000));
     EXPECT_EQ(manager.shown, (QStringList{QUrl::fromLocalFile(first).toString(),
                                           QUrl::fromLocalFile(second).toString()}));
-
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
 
 TEST_F(HelpToolbarTest, KeysAndClicksAloneChooseATopicSearchGoBackAndZoom) {
@@ -329,5 +315,3 @@ TEST_F(HelpToolbarTest, KeysAndClicksAloneChooseATopicSearchGoBackAndZoom) {
 }
 
 } // namespace
-
-#include "HelpToolbarTest.moc"
