@@ -8,6 +8,7 @@
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "HelpWindowFixture.h"
 #include "KVDocument.h"
 #include "LineSegments.h"
 #include "MKKorvelHelpView.h"
@@ -37,28 +38,16 @@
 
 namespace {
 
-class HelpToolbarTest : public ::testing::Test {
+class HelpToolbarTest : public HelpWindowFixture {
 protected:
     static void SetUpTestSuite() {
-        RegisterDocumentVocabulary();
-        s_folder = std::make_unique<QTemporaryDir>();
-        s_guide = WriteTestGuide(s_folder->path(), StandardChapters());
+        writeSuiteGuide(
+            [](const QString& folder) { return WriteTestGuide(folder, StandardChapters()); });
     }
-    static void TearDownTestSuite() { s_folder.reset(); }
 
     void SetUp() override {
-        ASSERT_FALSE(s_guide.isEmpty());
-        ResetHelpState();
+        HelpWindowFixture::SetUp();
         ResetFindState();
-        SetBuiltInGuidePath(s_guide);
-    }
-    void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* help = qobject_cast<MKKorvelHelpWC*>(widget))
-                help->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetHelpState();
     }
 
     static MKKorvelHelpWC* open(int topic) {
@@ -111,12 +100,7 @@ protected:
     }
 
     const ScopedSettingsFolder m_settings;
-    static std::unique_ptr<QTemporaryDir> s_folder;
-    static QString s_guide;
 };
-
-std::unique_ptr<QTemporaryDir> HelpToolbarTest::s_folder;
-QString HelpToolbarTest::s_guide;
 
 TEST_F(HelpToolbarTest, TheToolbarShowsTheDefaultToolsAndCannotBeCustomised) {
     MKKorvelHelpWC* help = open(0);
