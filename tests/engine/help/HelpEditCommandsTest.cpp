@@ -6,6 +6,7 @@
 #include "GuideWriter.h"
 #include "HelpState.h"
 #include "HelpToolbar.h"
+#include "HelpWindowFixture.h"
 #include "KVDocument.h"
 #include "KnotTypes.h"
 #include "Knots.h"
@@ -102,30 +103,18 @@ QString WriteCommandGuide(const QString& folder) {
     return guide::WriteGuide(book, path).isEmpty() ? path : QString();
 }
 
-class HelpEditCommandsTest : public ::testing::Test {
+class HelpEditCommandsTest : public HelpWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        RegisterDocumentVocabulary();
-        s_folder = std::make_unique<QTemporaryDir>();
-        s_guide = WriteCommandGuide(s_folder->path());
-    }
-    static void TearDownTestSuite() { s_folder.reset(); }
+    static void SetUpTestSuite() { writeSuiteGuide(WriteCommandGuide); }
 
     void SetUp() override {
-        ASSERT_FALSE(s_guide.isEmpty());
-        ResetHelpState();
+        HelpWindowFixture::SetUp();
         ResetFindState();
-        SetBuiltInGuidePath(s_guide);
         QGuiApplication::clipboard()->setText(kUntouched);
     }
     void TearDown() override {
         MKSpeechManager::sharedInstance().stopSpeaking();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* help = qobject_cast<MKKorvelHelpWC*>(widget))
-                help->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetHelpState();
+        HelpWindowFixture::TearDown();
         ResetFindState();
         ResetKorvelConfig();
     }
@@ -155,12 +144,7 @@ protected:
 
     const ScopedSettingsFolder m_settings;
     const QString kUntouched = QStringLiteral("what the reader had copied before");
-    static std::unique_ptr<QTemporaryDir> s_folder;
-    static QString s_guide;
 };
-
-std::unique_ptr<QTemporaryDir> HelpEditCommandsTest::s_folder;
-QString HelpEditCommandsTest::s_guide;
 
 } // namespace
 

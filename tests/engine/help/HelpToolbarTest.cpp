@@ -1,12 +1,14 @@
 #include "HelpToolbar.h"
 
 #include "Defaults.h"
+#include "DesktopStandIns.h"
 #include "DocumentVocabulary.h"
 #include "FindState.h"
 #include "HelpCommands.h"
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "HelpWindowFixture.h"
 #include "KVDocument.h"
 #include "LineSegments.h"
 #include "MKKorvelHelpView.h"
@@ -36,38 +38,16 @@
 
 namespace {
 
-// Stands in for the desktop's file manager on the test session bus.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-public Q_SLOTS:
-    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
-};
-
-class HelpToolbarTest : public ::testing::Test {
+class HelpToolbarTest : public HelpWindowFixture {
 protected:
     static void SetUpTestSuite() {
-        RegisterDocumentVocabulary();
-        s_folder = std::make_unique<QTemporaryDir>();
-        s_guide = WriteTestGuide(s_folder->path(), StandardChapters());
+        writeSuiteGuide(
+            [](const QString& folder) { return WriteTestGuide(folder, StandardChapters()); });
     }
-    static void TearDownTestSuite() { s_folder.reset(); }
 
     void SetUp() override {
-        ASSERT_FALSE(s_guide.isEmpty());
-        ResetHelpState();
+        HelpWindowFixture::SetUp();
         ResetFindState();
-        SetBuiltInGuidePath(s_guide);
-    }
-    void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* help = qobject_cast<MKKorvelHelpWC*>(widget))
-                help->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetHelpState();
     }
 
     static MKKorvelHelpWC* open(int topic) {
@@ -120,12 +100,7 @@ protected:
     }
 
     const ScopedSettingsFolder m_settings;
-    static std::unique_ptr<QTemporaryDir> s_folder;
-    static QString s_guide;
 };
-
-std::unique_ptr<QTemporaryDir> HelpToolbarTest::s_folder;
-QString HelpToolbarTest::s_guide;
 
 TEST_F(HelpToolbarTest, TheToolbarShowsTheDefaultToolsAndCannotBeCustomised) {
     MKKorvelHelpWC* help = open(0);
@@ -269,9 +244,7 @@ TEST_F(HelpToolbarTest, SavingACopyTwiceGivesTheSecondANewNameAndRevealsBoth) {
     if (!bus.isConnected())
         GTEST_SKIP() << "no session bus: run the tests through scripts/headless.sh";
     FakeFileManager manager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(ClaimBusName(bus, QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(manager.serve());
 
     MKKorvelHelpWC* help = open(0);
     ASSERT_NE(help, nullptr);
@@ -298,9 +271,6 @@ TEST_F(HelpToolbarTest, SavingACopyTwiceGivesTheSecondANewNameAndRevealsBoth) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.shown.size() == 2; }, 5000));
     EXPECT_EQ(manager.shown, (QStringList{QUrl::fromLocalFile(first).toString(),
                                           QUrl::fromLocalFile(second).toString()}));
-
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
 
 TEST_F(HelpToolbarTest, KeysAndClicksAloneChooseATopicSearchGoBackAndZoom) {
@@ -329,5 +299,3 @@ TEST_F(HelpToolbarTest, KeysAndClicksAloneChooseATopicSearchGoBackAndZoom) {
 }
 
 } // namespace
-
-#include "HelpToolbarTest.moc"

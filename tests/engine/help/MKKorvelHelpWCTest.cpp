@@ -7,6 +7,7 @@
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
+#include "HelpWindowFixture.h"
 #include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
@@ -36,32 +37,13 @@
 
 namespace {
 
-class HelpWindowTest : public ::testing::Test {
+class HelpWindowTest : public HelpWindowFixture {
 protected:
     static void SetUpTestSuite() {
-        RegisterDocumentVocabulary();
-        s_folder = std::make_unique<QTemporaryDir>();
-        s_guide = WriteTestGuide(s_folder->path(), StandardChapters());
-    }
-    static void TearDownTestSuite() { s_folder.reset(); }
-
-    void SetUp() override {
-        ASSERT_FALSE(s_guide.isEmpty());
-        ResetHelpState();
-        SetBuiltInGuidePath(s_guide);
-    }
-    void TearDown() override {
-        closeAll();
-        ResetHelpState();
+        writeSuiteGuide(
+            [](const QString& folder) { return WriteTestGuide(folder, StandardChapters()); });
     }
 
-    static void closeAll() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* help = qobject_cast<MKKorvelHelpWC*>(widget))
-                help->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     // Closes the built-in window as a new run would find it: the open
     // topics are read again from the settings.
     static void closeAndRestart() {
@@ -92,12 +74,7 @@ protected:
     }
 
     const ScopedSettingsFolder m_settings;
-    static std::unique_ptr<QTemporaryDir> s_folder;
-    static QString s_guide;
 };
-
-std::unique_ptr<QTemporaryDir> HelpWindowTest::s_folder;
-QString HelpWindowTest::s_guide;
 
 TEST_F(HelpWindowTest, TheFirstOpeningShowsTopicZeroWithEveryTopicOpenAndRecorded) {
     MKKorvelHelpWC* help = open(kNoTopic);

@@ -1,5 +1,6 @@
 #include "FollowHyperLink.h"
 
+#include "DesktopStandIns.h"
 #include "MKPaths.h"
 #include "ScopedLog.h"
 #include "SystemBeep.h"
@@ -13,25 +14,6 @@
 
 namespace {
 
-// Notes the links handed to the desktop instead of opening them.
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls << url; }
-};
-
-// Stands in for the desktop's file manager on the test session bus.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-public Q_SLOTS:
-    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
-};
-
 constexpr const char* kCaughtSchemes[] = {"http", "https", "mailto", "file", "smb", "tesslywren"};
 
 } // namespace
@@ -41,10 +23,8 @@ TEST(FollowHyperLink, OpensWebAndMailRevealsExistingFilesAndRefusesTheRest) {
     if (!bus.isConnected())
         GTEST_SKIP() << "no session bus: run the tests through scripts/headless.sh";
     FakeFileManager manager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(ClaimBusName(bus, QStringLiteral("org.freedesktop.FileManager1")));
-    LinkCatcher catcher;
+    ASSERT_TRUE(manager.serve());
+    UrlCatcher catcher;
     for (const char* scheme : kCaughtSchemes)
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &catcher, "openUrl");
 
@@ -101,8 +81,6 @@ TEST(FollowHyperLink, OpensWebAndMailRevealsExistingFilesAndRefusesTheRest) {
 
     for (const char* scheme : kCaughtSchemes)
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
 
 TEST(FollowHyperLink, AHomeLinkIsAPathInsideTheHomeFolder) {
@@ -125,5 +103,3 @@ TEST(FollowHyperLink, AHomeLinkIsAPathInsideTheHomeFolder) {
     EXPECT_EQ(LinkUrl(QStringLiteral("https://a.example/x")),
               QUrl(QStringLiteral("https://a.example/x")));
 }
-
-#include "FollowHyperLinkTest.moc"

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Defaults.h"
+#include "DesktopStandIns.h"
 #include "MKAboutController.h"
 #include "MKAlert.h"
 #include "MKLogger.h"
@@ -25,15 +26,6 @@
 #include <memory>
 
 namespace {
-
-// Notes the links the program hands to the desktop instead of opening them.
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls << url; }
-};
 
 class ActionHandlerTest : public ::testing::Test {
 protected:
@@ -78,7 +70,7 @@ protected:
     ScopedEnv m_stateEnv{"XDG_STATE_HOME", (m_dir.path() + QStringLiteral("/state")).toUtf8()};
     // No mail program to fall back on.
     ScopedEnv m_pathEnv{"PATH", (m_dir.path() + QStringLiteral("/bin")).toUtf8()};
-    LinkCatcher m_links;
+    UrlCatcher m_links;
     QStringList m_alertTexts;
 };
 
@@ -234,5 +226,3 @@ TEST(WindowTabManager, WindowsAreNeverTabbed) {
     manager.saveStateToPrefs();
     EXPECT_FALSE(Defaults::standard().hasStoredValue(MKWindowTabManager::windowTabsKey()));
 }
-
-#include "MKActionHandlerTest.moc"

@@ -1,6 +1,7 @@
 #include "MKProblemReport.h"
 
 #include "Defaults.h"
+#include "DesktopStandIns.h"
 #include "MKAlert.h"
 #include "MKLogger.h"
 #include "MKMailLink.h"
@@ -19,15 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Receives the mail links the report opens instead of a mail program.
-class MailCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls << url; }
-};
 
 class ProblemReportTest : public ::testing::Test {
 protected:
@@ -60,7 +52,7 @@ protected:
     ScopedEnv m_stateEnv{"XDG_STATE_HOME", (m_dir.path() + QStringLiteral("/state")).toUtf8()};
     ScopedEnv m_configEnv{"XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8()};
     ScopedEnv m_pathEnv{"PATH", (m_dir.path() + QStringLiteral("/bin")).toUtf8()};
-    MailCatcher m_mail;
+    UrlCatcher m_mail;
     QStringList m_alertTexts;
 };
 
@@ -112,5 +104,3 @@ TEST_F(ProblemReportTest, ReportTooLongForMailIsCutAndCopiedWhole) {
     EXPECT_LT(body.size(), whole.size());
     EXPECT_TRUE(body.contains(QStringLiteral("clipboard")));
 }
-
-#include "MKProblemReportTest.moc"

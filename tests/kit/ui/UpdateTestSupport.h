@@ -4,6 +4,7 @@
 // modal dialog.
 #pragma once
 
+#include "DesktopStandIns.h"
 #include "LoopbackServer.h"
 #include "MKLogger.h"
 #include "TestSupport.h"
@@ -24,25 +25,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-// Stands in for the desktop's file manager on the test session bus.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-public Q_SLOTS:
-    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
-};
-
-// Notes every URL the program asks the desktop to open.
-class OpenCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls << url; }
-};
-
 class UpdateTestBase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,18 +32,9 @@ protected:
         MKLogger::install();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "openUrl");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opened, "openUrl");
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        m_busServed = bus.isConnected() &&
-                      bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
-                                         &m_fileManager, QDBusConnection::ExportAllSlots) &&
-                      ClaimBusName(bus, QStringLiteral("org.freedesktop.FileManager1"));
+        m_busServed = m_fileManager.serve();
     }
     void TearDown() override {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (m_busServed) {
-            bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-            bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
-        }
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         MKLogger::sharedInstance().resetState();
@@ -97,6 +70,6 @@ protected:
     ScopedSettingsFolder m_settings;
     LoopbackServer m_server;
     FakeFileManager m_fileManager;
-    OpenCatcher m_opened;
+    UrlCatcher m_opened;
     bool m_busServed = false;
 };

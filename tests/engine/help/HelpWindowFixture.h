@@ -1,0 +1,29 @@
+// The ground the help window tests stand on: a guide written once for a
+// test suite and made the built-in guide before each test, and no help
+// window left open after one.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class HelpWindowFixture : public ::testing::Test {
+protected:
+    // For a suite's SetUpTestSuite: registers the document vocabulary and
+    // writes the suite's guide with `write`, which is given a new temporary
+    // folder and answers the guide's path (empty on failure).
+    static void writeSuiteGuide(const std::function<QString(const QString& folder)>& write);
+    static void TearDownTestSuite();
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Closes every help window and lets the closed ones go.
+    static void closeAll();
+
+    static std::unique_ptr<QTemporaryDir> s_folder;
+    static QString s_guide;
+};
