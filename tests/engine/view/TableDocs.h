@@ -14,9 +14,12 @@
 
 struct TableDoc {
     KorvelDocPtr doc;
+    // The first table's first cp and the last table's limit.
     int32_t tableStart = 0;
     int32_t tableLimit = 0;
-    // First cp of each row.
+    // First cp of each table.
+    std::vector<int32_t> tableStarts;
+    // First cp of each row, through all the tables.
     std::vector<int32_t> rowStarts;
     // Per row, the cp of each cell's closing marker.
     std::vector<std::vector<int32_t>> cellEnds;
@@ -27,10 +30,13 @@ struct TableDoc {
 // followed by `after` and its paragraph mark.
 TableDoc MakeTableDoc(const std::vector<QStringList>& rows,
                       const QString& after = QStringLiteral("After"), const QString& before = {});
-// The table's default record with `change` applied, given to the table knot.
+// Tables one right after the other, each as MakeTableDoc lays out one.
+TableDoc MakeTablesDoc(const std::vector<std::vector<QStringList>>& tables,
+                       const QString& after = QStringLiteral("After"), const QString& before = {});
+// The table's default record with `change` applied, given to every table knot.
 template <typename Change> void SetTableProps(TableDoc& t, Change change);
 
-// Gives the table knot of `t` the record.
+// Gives every table knot of `t` the record.
 void GiveTableProps(TableDoc& t, const PropertyRecord& record);
 // The document's default table record.
 PropertyRecord DefaultTableProps(KorvelDoc* doc);
