@@ -118,4 +118,17 @@ TEST_F(AdjacentTablesTest, UpAndDownCrossIntoTheNextTable) {
     EXPECT_EQ(upOrDown(firstOfSecond, kSelectUp), lastOfFirst);
 }
 
+class TopTableTest : public TableCaretMovesTest {
+protected:
+    void SetUp() override { openTables({{{"one", "two"}, {"three", "four"}}}, QString()); }
+};
+
+TEST_F(TopTableTest, UpFromTheFirstRowOfATableAtTheTopGoesToTheFirstCell) {
+    const int32_t first = cell(0, 0).first;
+    EXPECT_EQ(upOrDown(cell(0, 1).first + 2, kSelectUp), first);
+    EXPECT_EQ(upOrDown(first + 2, kSelectUp), first);
+    // Down still reaches the row below.
+    EXPECT_EQ(upOrDown(cell(0, 1).first + 2, kSelectDown), cell(1, 1).first + 2);
+}
+
 } // namespace

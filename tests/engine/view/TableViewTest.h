@@ -16,11 +16,11 @@ protected:
     void SetUp() override {
         openTables({{{kWrappedCell, "cell one"}, {kWrappedCell, "cell\none"}}});
     }
-    // Shows `tables`, one right after the other, between the paragraphs;
-    // every column 100 points wide.
-    void openTables(const std::vector<std::vector<QStringList>>& tables) {
-        m_table = MakeTablesDoc(tables, QStringLiteral("After the table."),
-                                QStringLiteral("Before the table.\n"));
+    // Shows `tables`, one right after the other, after `before` and before a
+    // paragraph; every column 100 points wide.
+    void openTables(const std::vector<std::vector<QStringList>>& tables,
+                    const QString& before = QStringLiteral("Before the table.\n")) {
+        m_table = MakeTablesDoc(tables, QStringLiteral("After the table."), before);
         ASSERT_TRUE(m_table.doc);
         SetTableProps(m_table, [](TableBody& b) {
             b.cols = 2;
