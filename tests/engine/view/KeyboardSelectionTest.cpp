@@ -174,4 +174,28 @@ TEST_F(TableKeysTest, LeftAndRightCollapseAColumnSelection) {
     }
 }
 
+class LongTableKeysTest : public TableViewTest {
+protected:
+    static constexpr int kRows = 30;
+    void SetUp() override {
+        std::vector<QStringList> rows;
+        for (int r = 0; r < kRows; ++r)
+            rows.push_back({QStringLiteral("row %1").arg(r, 2, 10, QChar(u'0')), "cell"});
+        openTables({rows});
+    }
+};
+
+TEST_F(LongTableKeysTest, DownPastTheViewsBottomScrollsToTheNextRow) {
+    select(cell(0, 0).first + 2, cell(0, 0).first + 2);
+    for (int r = 1; r < kRows; ++r) {
+        press(Qt::Key_Down);
+        ASSERT_EQ(selection().first, cell(size_t(r), 0).first + 2) << r;
+    }
+    EXPECT_GT(pane()->topCp, m_table.tableStart);
+    for (int r = kRows - 2; r >= 0; --r) {
+        press(Qt::Key_Up);
+        ASSERT_EQ(selection().first, cell(size_t(r), 0).first + 2) << r;
+    }
+}
+
 } // namespace

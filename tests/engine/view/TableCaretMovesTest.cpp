@@ -16,10 +16,10 @@ protected:
         locator.cp = cp;
         locator.line = uint32_t(pane()->lineCache->indexOfCpSafe(cp));
         const double x = caretRect(cp).x() - CacheEntryAt(pane(), locator.line)->x;
-        return FindUpOrDownInTable(&locator, table(), key, 0, x);
+        return FindUpOrDownInTable(&locator, tableAt(cp), key, 0, x);
     }
     int32_t edge(int32_t cp, int mode, int32_t* limit = nullptr) {
-        return LineEdgeInTable(doc(), pane(), cp, table(), limit, mode);
+        return LineEdgeInTable(doc(), pane(), cp, tableAt(m_table.tableStart), limit, mode);
     }
 };
 
@@ -101,6 +101,34 @@ TEST_F(TableCaretMovesTest, CellLineEdgesInEachMode) {
     ClearKnotRecord(&none, doc());
     EXPECT_EQ(LineEdgeInTable(doc(), pane(), lines[1], none, &limit, kCellLineStart), -1);
     EXPECT_EQ(limit, -1);
+}
+
+class AdjacentTablesTest : public TableCaretMovesTest {
+protected:
+    void SetUp() override {
+        openTables({{{"one", "two"}, {"three", "four"}}, {{"five", "six"}, {"seven", "eight"}}});
+    }
+};
+
+TEST_F(AdjacentTablesTest, UpAndDownCrossIntoTheNextTable) {
+    // Rows 0 and 1 are the first table's, 2 and 3 the second's.
+    const int32_t lastOfFirst = cell(1, 1).first + 1;
+    const int32_t firstOfSecond = cell(2, 1).first + 1;
+    EXPECT_EQ(upOrDown(lastOfFirst, kSelectDown), firstOfSecond);
+    EXPECT_EQ(upOrDown(firstOfSecond, kSelectUp), lastOfFirst);
+}
+
+class TopTableTest : public TableCaretMovesTest {
+protected:
+    void SetUp() override { openTables({{{"one", "two"}, {"three", "four"}}}, QString()); }
+};
+
+TEST_F(TopTableTest, UpFromTheFirstRowOfATableAtTheTopGoesToTheFirstCell) {
+    const int32_t first = cell(0, 0).first;
+    EXPECT_EQ(upOrDown(cell(0, 1).first + 2, kSelectUp), first);
+    EXPECT_EQ(upOrDown(first + 2, kSelectUp), first);
+    // Down still reaches the row below.
+    EXPECT_EQ(upOrDown(cell(0, 1).first + 2, kSelectDown), cell(1, 1).first + 2);
 }
 
 } // namespace

@@ -4,35 +4,43 @@
 #include "MKArrayCP.h"
 #include "Properties.h"
 
-TableDoc MakeTableDoc(const std::vector<QStringList>& rows, const QString& after,
-                      const QString& before) {
+TableDoc MakeTablesDoc(const std::vector<std::vector<QStringList>>& tables, const QString& after,
+                       const QString& before) {
     TableDoc t;
     QString text = before;
     std::vector<TestMarker> markers;
     auto cp = [&text] { return int32_t(kMainStart) + int32_t(text.size()); };
-    t.tableStart = cp();
-    markers.push_back({uint32_t(cp()), kTableKnot, kFirstKink});
-    text += QChar(0x0000);
-    for (const QStringList& cells : rows) {
-        t.rowStarts.push_back(cp());
-        markers.push_back({uint32_t(cp()), kRowKnot, kFirstKink});
+    for (const std::vector<QStringList>& rows : tables) {
+        t.tableStarts.push_back(cp());
+        markers.push_back({uint32_t(cp()), kTableKnot, kFirstKink});
         text += QChar(0x0000);
-        std::vector<int32_t> ends;
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-            text += cells[c];
-            ends.push_back(cp());
-            markers.push_back(
-                {uint32_t(cp()), kRowKnot, c + 1 == cells.size() ? kLastKink : kMiddleKink});
-            text += QChar(0x0001);
+        for (const QStringList& cells : rows) {
+            t.rowStarts.push_back(cp());
+            markers.push_back({uint32_t(cp()), kRowKnot, kFirstKink});
+            text += QChar(0x0000);
+            std::vector<int32_t> ends;
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                text += cells[c];
+                ends.push_back(cp());
+                markers.push_back(
+                    {uint32_t(cp()), kRowKnot, c + 1 == cells.size() ? kLastKink : kMiddleKink});
+                text += QChar(0x0001);
+            }
+            t.cellEnds.push_back(ends);
         }
-        t.cellEnds.push_back(ends);
+        markers.push_back({uint32_t(cp()), kTableKnot, kLastKink});
+        text += QChar(0x0001);
     }
-    markers.push_back({uint32_t(cp()), kTableKnot, kLastKink});
-    text += QChar(0x0001);
+    t.tableStart = t.tableStarts.front();
     t.tableLimit = cp();
     text += after + QChar(0x000A);
     t.doc = MakeDocument(text, markers);
     return t;
+}
+
+TableDoc MakeTableDoc(const std::vector<QStringList>& rows, const QString& after,
+                      const QString& before) {
+    return MakeTablesDoc({rows}, after, before);
 }
 
 Pane* OpenTable(TableDoc& t, const std::vector<QStringList>& rows) {
@@ -49,8 +57,9 @@ PropertyRecord DefaultTableProps(KorvelDoc* doc) {
 }
 
 void GiveTableProps(TableDoc& t, const PropertyRecord& record) {
-    SetPropsOnKink(t.doc.get(), KnotIndexAtCp(t.doc.get(), uint32_t(t.tableStart)),
-                   IndexForProperties(t.doc.get(), record));
+    for (const int32_t start : t.tableStarts)
+        SetPropsOnKink(t.doc.get(), KnotIndexAtCp(t.doc.get(), uint32_t(start)),
+                       IndexForProperties(t.doc.get(), record));
 }
 
 void SetCellColor(TableDoc& t, size_t row, size_t cell, uint32_t kolor) {

@@ -15,9 +15,12 @@
 
 struct TableDoc {
     KorvelDocPtr doc;
+    // The first table's first cp and the last table's limit.
     int32_t tableStart = 0;
     int32_t tableLimit = 0;
-    // First cp of each row.
+    // First cp of each table.
+    std::vector<int32_t> tableStarts;
+    // First cp of each row, through all the tables.
     std::vector<int32_t> rowStarts;
     // Per row, the cp of each cell's closing marker.
     std::vector<std::vector<int32_t>> cellEnds;
@@ -31,14 +34,17 @@ TableDoc MakeTableDoc(const std::vector<QStringList>& rows,
 // Makes `t` a table of rows (as MakeTableDoc does) and sets up its
 // document's main pane without a view; that pane, or null.
 Pane* OpenTable(TableDoc& t, const std::vector<QStringList>& rows);
-// The table's default record with `change` applied, given to the table knot.
+// Tables one right after the other, each as MakeTableDoc lays out one.
+TableDoc MakeTablesDoc(const std::vector<std::vector<QStringList>>& tables,
+                       const QString& after = QStringLiteral("After"), const QString& before = {});
+// The table's default record with `change` applied, given to every table knot.
 template <typename Change> void SetTableProps(TableDoc& t, Change change);
 // As SetTableProps, from a plain table: three columns 100 points wide with
 // no margins, gaps, fixed height, border or alignment. The document's cached
 // table record is dropped, so the next layout reads the new one.
 template <typename Change> void SetPlainTableProps(TableDoc& t, Change change);
 
-// Gives the table knot of `t` the record.
+// Gives every table knot of `t` the record.
 void GiveTableProps(TableDoc& t, const PropertyRecord& record);
 // The document's default table record.
 PropertyRecord DefaultTableProps(KorvelDoc* doc);

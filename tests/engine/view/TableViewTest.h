@@ -14,9 +14,13 @@ inline const QString kWrappedCell = QStringLiteral("word word word word word wor
 class TableViewTest : public SelectionViewTest {
 protected:
     void SetUp() override {
-        m_table =
-            MakeTableDoc({{kWrappedCell, "cell one"}, {kWrappedCell, "cell\none"}},
-                         QStringLiteral("After the table."), QStringLiteral("Before the table.\n"));
+        openTables({{{kWrappedCell, "cell one"}, {kWrappedCell, "cell\none"}}});
+    }
+    // Shows `tables`, one right after the other, after `before` and before a
+    // paragraph; every column 100 points wide.
+    void openTables(const std::vector<std::vector<QStringList>>& tables,
+                    const QString& before = QStringLiteral("Before the table.\n")) {
+        m_table = MakeTablesDoc(tables, QStringLiteral("After the table."), before);
         ASSERT_TRUE(m_table.doc);
         SetTableProps(m_table, [](TableBody& b) {
             b.cols = 2;
@@ -39,9 +43,12 @@ protected:
                 starts.append(cp);
         return starts;
     }
-    KnotRecord table() const {
+    // The table around cp.
+    KnotRecord tableAt(int32_t cp) const {
         KnotRecord record;
-        FetchKnot(doc(), uint32_t(m_table.tableStart), &record, kTableKnot);
+        DocRange range;
+        EXPECT_TRUE(CpIsWithinKnot(doc(), uint32_t(cp), kTableKnot, &range)) << cp;
+        FetchKnot(doc(), range.start, &record, kTableKnot);
         return record;
     }
 
