@@ -46,6 +46,11 @@ public:
     bool initialClick() const { return m_initialClick; }
     void setInitialClick(bool click) { m_initialClick = click; }
 
+    // A reference to the bookmark whose first cp is `cp` was clicked in a
+    // help document; a view that shows help leads the reader there.
+    // Answers whether the view took the reference.
+    virtual bool followLink(uint32_t) { return false; }
+
     // Whether a new width changes the lines: the document wraps to the
     // window or the pane is a notes pane.
     bool shouldTrashOnResize() const;
