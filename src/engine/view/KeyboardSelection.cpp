@@ -1,6 +1,8 @@
 #include "KeyboardSelection.h"
 
+#include "ColumnSelection.h"
 #include "EditPieces.h"
+#include "FormattedLine.h"
 #include "HitTesting.h"
 #include "KnotTypes.h"
 #include "Knots.h"
@@ -12,6 +14,7 @@
 #include "Properties.h"
 #include "Replace.h"
 #include "Selection.h"
+#include "TableCaretMoves.h"
 #include "VerticalScroll.h"
 #include "WordBoundaries.h"
 
@@ -126,14 +129,29 @@ bool findSelectionLine(KorvelDoc* doc, Pane* pane, int32_t cp, Locator* locator)
     return true;
 }
 
+// The caret's x relative to its line's origin (a cell's caret comes in view
+// units).
 double caretX(Locator* locator) {
     QRectF rect;
-    return XAndWidthForCp(locator, locator->cp, &rect);
+    const double x = XAndWidthForCp(locator, locator->cp, &rect);
+    const LineCacheEntry& entry = *CacheEntryAt(locator->pane, locator->line);
+    return entry.objectKind == kLineObjectTableRow ? x - entry.x : x;
+}
+
+// The table knot around cp; not found outside tables.
+KnotRecord tableAt(KorvelDoc* doc, int32_t cp) {
+    KnotRecord table;
+    DocRange range;
+    if (cp >= 0 && CpIsWithinKnot(doc, uint32_t(cp), kTableKnot, &range))
+        FetchKnot(doc, range.start, &table, kTableKnot);
+    else
+        ClearKnotRecord(&table, doc);
+    return table;
 }
 
 // The target of a plain Down or Up without Command; -1 when there is none.
 int32_t verticalTarget(KorvelDoc* doc, Pane* pane, const Span& span, bool down, int32_t reference,
-                       bool equalCounts, bool* lineEnd) {
+                       bool equalCounts, uint32_t modifiers, bool inTable, bool* lineEnd) {
     Locator locator;
     const int32_t probe =
         down ? (isEmpty(*pane) ? reference - (pane->lineEndAffinity && reference > span.start)
@@ -144,6 +162,14 @@ int32_t verticalTarget(KorvelDoc* doc, Pane* pane, const Span& span, bool down, 
         return -1;
     locator.cp = probe;
     const double x = caretX(&locator);
+    if (!inTable) {
+        const KnotRecord table = tableAt(doc, probe);
+        if (KnotFound(table)) {
+            *lineEnd = false;
+            return FindUpOrDownInTable(&locator, table, down ? kSelectDown : kSelectUp, modifiers,
+                                       x);
+        }
+    }
     MKArrayCP& cache = *pane->lineCache;
     uint64_t line = locator.line;
     if (down) {
@@ -191,7 +217,7 @@ int32_t verticalTarget(KorvelDoc* doc, Pane* pane, const Span& span, bool down, 
     return firstLine;
 }
 
-void keyDown(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
+void keyDown(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers, bool inTable) {
     const bool shift = modifiers & kModShift;
     const bool command = modifiers & kModCommand;
     if (!shift || isEmpty(*pane))
@@ -200,7 +226,7 @@ void keyDown(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
     bool lineEnd = false;
     if (!command) {
         target = verticalTarget(doc, pane, span, true, pane->selLimit, !shift && !isEmpty(*pane),
-                                &lineEnd);
+                                modifiers, inTable, &lineEnd);
     } else {
         target = pane->selStart;
         do
@@ -223,7 +249,7 @@ void keyDown(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
             false);
 }
 
-void keyUp(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
+void keyUp(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers, bool inTable) {
     const bool shift = modifiers & kModShift;
     const bool command = modifiers & kModCommand;
     if (!shift || isEmpty(*pane))
@@ -231,7 +257,8 @@ void keyUp(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
     int32_t target;
     bool lineEnd = false;
     if (!command) {
-        target = verticalTarget(doc, pane, span, false, pane->selStart, false, &lineEnd);
+        target = verticalTarget(doc, pane, span, false, pane->selStart, false, modifiers, inTable,
+                                &lineEnd);
     } else {
         if (pane->selStart <= span.start)
             return;
@@ -250,6 +277,26 @@ void keyUp(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
     if (pane->granularity == 5)
         target = wordStart(doc, pane, SafeMoveCp(doc, wordStart(doc, pane, target), -1, flags));
     moveEnd(doc, pane, SafeMoveCp(doc, target, -1, flags), true);
+}
+
+// The start of the cell line holding `start`, or of the line before it
+// when `start` already begins one: the previous cell's (a row's first cell
+// steps back over the row's opening marker), or, from the table's first
+// cell, the line before the table.
+int32_t cellLineStartBefore(KorvelDoc* doc, Pane* pane, const Span& span, const KnotRecord& table,
+                            int32_t start) {
+    const int32_t target = LineEdgeInTable(doc, pane, start, table, nullptr, kCellLineStart);
+    if (target != start)
+        return target;
+    const auto firstCell = int32_t(table.range.start) + 2;
+    for (int32_t back = start - 1; back >= firstCell && back >= start - 2; --back) {
+        const int32_t edge = LineEdgeInTable(doc, pane, back, table, nullptr, kCellLineStart);
+        if (edge != start)
+            return edge;
+    }
+    if (start > firstCell || int32_t(table.range.start) <= span.first)
+        return start;
+    return DraftLineStart(doc, pane, int32_t(table.range.start) - 1, kLineFirstCp);
 }
 
 // Widens a character selection to whole words before the first word
@@ -292,12 +339,21 @@ void keyLeft(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
         pane->granularity = 4;
     } else if (modifiers & kModOption) {
         const int32_t start = pane->selStart;
-        target = DraftLineStart(doc, pane, start, kLineFirstCp);
-        if (target == start && start > span.first)
-            target = DraftLineStart(doc, pane, start - 1, kLineFirstCp);
+        const KnotRecord table = tableAt(doc, start > span.start ? start - 1 : -1);
+        if (KnotFound(table)) {
+            target = cellLineStartBefore(doc, pane, span, table, start);
+        } else {
+            target = DraftLineStart(doc, pane, start, kLineFirstCp);
+            if (target == start && start > span.first)
+                target = DraftLineStart(doc, pane, start - 1, kLineFirstCp);
+        }
         if (target < 0)
             return;
     } else if (!shift) {
+        if (ColumnsSelected(*pane)) {
+            CollapseColumnSelection(doc, true);
+            return;
+        }
         if (isEmpty(*pane) && pane->selStart <= span.first)
             return;
         int32_t probe = isEmpty(*pane) ? pane->selStart - 1 : pane->selStart;
@@ -343,12 +399,23 @@ void keyRight(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) 
     } else if (option) {
         const int mode = shift ? kNextLineCp : kLineEndCp;
         const int32_t limit = pane->selLimit;
-        target = DraftLineStart(doc, pane, limit, mode);
-        if (target == limit && limit < span.last)
-            target = DraftLineStart(doc, pane, limit + 1, mode);
+        const KnotRecord table = tableAt(doc, limit + 1);
+        if (KnotFound(table)) {
+            target = LineEdgeInTable(doc, pane, limit, table, nullptr, mode);
+            if (target == limit)
+                target = LineEdgeInTable(doc, pane, limit + 1, table, nullptr, mode);
+        } else {
+            target = DraftLineStart(doc, pane, limit, mode);
+            if (target == limit && limit < span.last)
+                target = DraftLineStart(doc, pane, limit + 1, mode);
+        }
         if (target < 0)
             return;
     } else if (!shift) {
+        if (ColumnsSelected(*pane)) {
+            CollapseColumnSelection(doc, false);
+            return;
+        }
         if (isEmpty(*pane)) {
             if (pane->selStart >= span.last)
                 return;
@@ -520,7 +587,7 @@ int32_t EndOfRealText(KorvelDoc* doc, int32_t cp, int32_t ceiling) {
     return std::min(end, ceiling);
 }
 
-void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers) {
+void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers, bool inTable) {
     Pane* pane = doc ? CurrentPane(doc) : nullptr;
     if (!pane || key < kSelectDown || key > kSelectHome)
         return;
@@ -534,13 +601,13 @@ void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers) {
         if (option)
             moveEndDraft(doc, pane, span, shift);
         else
-            keyDown(doc, pane, span, modifiers);
+            keyDown(doc, pane, span, modifiers, inTable);
         break;
     case kSelectUp:
         if (option)
             moveHomeDraft(doc, pane, span, shift);
         else
-            keyUp(doc, pane, span, modifiers);
+            keyUp(doc, pane, span, modifiers, inTable);
         break;
     case kSelectLeft:
         keyLeft(doc, pane, span, modifiers);

@@ -34,8 +34,10 @@ inline constexpr uint32_t kSafeBackward = 1;
 inline constexpr uint32_t kSafeKeepParagraphMarks = 2;
 inline constexpr uint32_t kSafeSelectionLimit = 4;
 
-// Runs selection key `key` with modifier bits on the current pane.
-void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers);
+// Runs selection key `key` with modifier bits on the current pane. Up and
+// Down inside a table move between cell lines; `inTable` is set when the
+// table code hands such a move back, to be made as in ordinary text.
+void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers, bool inTable = false);
 // A position where a caret or selection edge may stand, at or near cp
 // (bound -1: none).
 int32_t SafeMoveCp(KorvelDoc* doc, int32_t cp, int32_t bound, uint32_t flags);

@@ -1,4 +1,5 @@
 #include "SelectionViewTest.h"
+#include "TableViewTest.h"
 
 namespace {
 
@@ -90,6 +91,87 @@ TEST_F(KeyboardSelectionTest, ShiftWordMovesFirstSnapToWholeWords) {
     EXPECT_EQ(selection(), std::make_pair(para(1) + 8, para(1) + 13));
     press(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(selection(), std::make_pair(para(1) + 8, para(1) + 18));
+}
+
+class TableKeysTest : public TableViewTest {};
+
+TEST_F(TableKeysTest, DownAndUpWalkTheCellLinesAndLeaveTheTable) {
+    const QList<int32_t> top = cellLineStarts(0, 0);
+    const QList<int32_t> bottom = cellLineStarts(1, 0);
+    ASSERT_GE(top.size(), 3);
+    QList<int32_t> walk = top + bottom;
+    select(walk.front() + 2, walk.front() + 2);
+    for (qsizetype i = 1; i < walk.size(); ++i) {
+        press(Qt::Key_Down);
+        EXPECT_EQ(selection(), std::make_pair(walk[i] + 2, walk[i] + 2)) << i;
+    }
+    for (qsizetype i = walk.size() - 2; i >= 0; --i) {
+        press(Qt::Key_Up);
+        EXPECT_EQ(selection(), std::make_pair(walk[i] + 2, walk[i] + 2)) << i;
+    }
+    // Past the table's last row the caret goes on into the text after it.
+    select(bottom.back() + 2, bottom.back() + 2);
+    press(Qt::Key_Down);
+    EXPECT_GT(selection().first, m_table.tableLimit);
+    // Shift extends through the cells as well.
+    select(top[0] + 2, top[0] + 2);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(top[0] + 2, top[1] + 2));
+}
+
+TEST_F(TableKeysTest, AltLeftAndRightGoToTheCellLinesEnds) {
+    const QList<int32_t> lines = cellLineStarts(0, 0);
+    ASSERT_GE(lines.size(), 3);
+    const int32_t breakCell = cell(1, 1).first;
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    struct Case {
+        const char* name;
+        int32_t from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t wantStart, wantLimit;
+    };
+    const Case cases[] = {
+        {"alt-left to the line's start", lines[1] + 3, Qt::Key_Left, alt, lines[1], lines[1]},
+        {"alt-left at a line start takes the line before", lines[1], Qt::Key_Left, alt, lines[0],
+         lines[0]},
+        {"alt-left in the first cell's first line leaves the table", lines[0], Qt::Key_Left, alt,
+         int32_t(kMainStart), int32_t(kMainStart)},
+        {"alt-right to the line's end", lines[1] + 3, Qt::Key_Right, alt, lines[2], lines[2]},
+        {"alt-right stops before a break", breakCell + 1, Qt::Key_Right, alt, breakCell + 4,
+         breakCell + 4},
+        {"shift-alt-right takes the line in", lines[1] + 3, Qt::Key_Right, alt | Qt::ShiftModifier,
+         lines[1] + 3, lines[2]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.from, c.from);
+        press(c.key, c.modifiers);
+        EXPECT_EQ(selection(), std::make_pair(c.wantStart, c.wantLimit));
+    }
+}
+
+TEST_F(TableKeysTest, LeftAndRightCollapseAColumnSelection) {
+    struct Case {
+        uint32_t first, limit;
+        Qt::Key key;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {1, 2, Qt::Key_Left, cell(0, 1).first},
+        {1, 2, Qt::Key_Right, m_table.tableLimit},
+        {0, 1, Qt::Key_Left, cell(0, 0).first},
+        {0, 1, Qt::Key_Right, cell(0, 1).first},
+    };
+    for (const Case& c : cases) {
+        select(m_table.tableStart, m_table.tableLimit + 1);
+        pane()->cellSelStart = c.first;
+        pane()->cellSelLimit = c.limit;
+        pane()->granularity = 1;
+        press(c.key);
+        EXPECT_EQ(selection(), std::make_pair(c.want, c.want)) << c.first << " " << c.key;
+        EXPECT_TRUE(IsNone(pane()->cellSelStart));
+    }
 }
 
 } // namespace

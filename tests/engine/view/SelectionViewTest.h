@@ -1,5 +1,6 @@
-// A document view showing forty one-line paragraphs in a real window,
-// for the tests that drive selection with keys and the mouse.
+// A document view showing forty one-line paragraphs (or a document a test
+// opens) in a real window, for the tests that drive selection with keys
+// and the mouse.
 #pragma once
 
 #include "KVDocument.h"
@@ -34,11 +35,17 @@ inline constexpr int32_t kParagraphLength = 20;
 class SelectionViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_document = KVDocument::create();
+        std::unique_ptr<KVDocument> document = KVDocument::create();
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(ReplaceRangeSimpleWithString(
+            DocRange{document->korvelDoc(), kMainStart, kMainStart}, nullptr, paragraphs()));
+        open(std::move(document));
+    }
+    // Shows the document in the view, in a window 400 by 200.
+    void open(std::unique_ptr<KVDocument> document) {
+        m_document = std::move(document);
         ASSERT_TRUE(m_document);
         KorvelDoc* doc = m_document->korvelDoc();
-        ASSERT_TRUE(ReplaceRangeSimpleWithString(DocRange{doc, kMainStart, kMainStart}, nullptr,
-                                                 paragraphs()));
         doc->docProps.ignorem = 1;
         m_scroll = new KVDraftScrollView(&m_window);
         m_view = new KVDraftView;

@@ -4,9 +4,10 @@
 #include "MKArrayCP.h"
 #include "Properties.h"
 
-TableDoc MakeTableDoc(const std::vector<QStringList>& rows, const QString& after) {
+TableDoc MakeTableDoc(const std::vector<QStringList>& rows, const QString& after,
+                      const QString& before) {
     TableDoc t;
-    QString text;
+    QString text = before;
     std::vector<TestMarker> markers;
     auto cp = [&text] { return int32_t(kMainStart) + int32_t(text.size()); };
     t.tableStart = cp();

@@ -23,9 +23,10 @@ struct TableDoc {
 };
 
 // A table of rows.size() rows, row r holding rows[r] as its cell texts,
+// after `before` (which ends with its paragraph mark when given) and
 // followed by `after` and its paragraph mark.
 TableDoc MakeTableDoc(const std::vector<QStringList>& rows,
-                      const QString& after = QStringLiteral("After"));
+                      const QString& after = QStringLiteral("After"), const QString& before = {});
 // The table's default record with `change` applied, given to the table knot.
 template <typename Change> void SetTableProps(TableDoc& t, Change change);
 

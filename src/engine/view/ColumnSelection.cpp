@@ -1,0 +1,31 @@
+#include "ColumnSelection.h"
+
+#include "Knots.h"
+#include "KorvelDoc.h"
+#include "Pane.h"
+#include "Selection.h"
+#include "Tables.h"
+
+#include <algorithm>
+
+bool ColumnsSelected(const Pane& pane) {
+    return !IsNone(pane.cellSelStart) && !IsNone(pane.cellSelLimit) &&
+           pane.cellSelStart < pane.cellSelLimit;
+}
+
+void CollapseColumnSelection(KorvelDoc* doc, bool toFirst) {
+    Pane* pane = doc ? CurrentPane(doc) : nullptr;
+    if (!pane || !ColumnsSelected(*pane))
+        return;
+    KnotRecord table;
+    KnotRecord row;
+    if (!FetchTable(doc, pane->selStart, &table, &row, nullptr))
+        return;
+    // The caret goes on the marker before a cell and lands on the cell's
+    // first visible cp.
+    const uint32_t markers = std::min(row.markerCount, kMaxKnotMarkers);
+    const uint32_t cells = markers > 1 ? markers - 1 : 0;
+    const uint32_t column = toFirst ? pane->cellSelStart : pane->cellSelLimit;
+    const auto caret = column < cells ? int32_t(row.markers[column]) : int32_t(table.range.limit);
+    SelectCpsCore(doc, caret, caret, true, false);
+}
