@@ -1,6 +1,7 @@
 #include "MouseSelection.h"
 
 #include "Bookmarks.h"
+#include "ColumnSelection.h"
 #include "EditPieces.h"
 #include "FollowHyperLink.h"
 #include "KVDocument.h"
@@ -252,6 +253,61 @@ void clickOnText(KorvelDoc* doc, Pane* pane, const SelectionTracking& tracking) 
     }
 }
 
+// The column a point located in a table chose: the first row's cell under
+// it, or the cell holding its cp in a later row; -1 outside the table.
+int32_t columnOf(KorvelDoc* doc, const SelectionTracking& tracking, const Locator& located) {
+    if (located.cp < tracking.tableStart || located.cp >= tracking.tableLimit)
+        return -1;
+    return located.headerColumn >= 0 ? located.headerColumn : ColumnAtCp(doc, located.cp);
+}
+
+// A click on a cell of a table's first row selects that column of the
+// whole table; false when the click found no such cell.
+bool startColumns(KorvelDoc* doc, SelectionTracking* tracking, const Locator& located) {
+    DocRange table;
+    if (located.headerColumn < 0 || !CpIsWithinKnot(doc, uint32_t(located.cp), kTableKnot, &table))
+        return false;
+    const auto column = uint32_t(located.headerColumn);
+    SelectColumns(doc, table, column, column + 1);
+    tracking->anchor = located.headerColumn;
+    tracking->granularity = kGranularityColumns;
+    tracking->tableStart = int32_t(table.start);
+    tracking->tableLimit = int32_t(table.limit);
+    return true;
+}
+
+// The columns from the anchor to the one under p.
+void continueColumns(KorvelDoc* doc, Pane* pane, SelectionTracking* tracking, QPointF p) {
+    const Locator located = locate(doc, pane, p);
+    if (located.cp < 0)
+        return;
+    const int32_t column = columnOf(doc, *tracking, located);
+    if (column < 0)
+        return;
+    const auto first = uint32_t(std::min(tracking->anchor, column));
+    const auto limit = uint32_t(std::max(tracking->anchor, column)) + 1;
+    if (first == pane->cellSelStart && limit == pane->cellSelLimit)
+        return;
+    pane->cellSelStart = first;
+    pane->cellSelLimit = limit;
+    MarkCps(doc, pane, pane->selStart, pane->selLimit);
+}
+
+// A Shift click with columns selected keeps the selected column farther
+// from the clicked one and reaches to the clicked column.
+void extendColumns(KorvelDoc* doc, Pane* pane, SelectionTracking* tracking,
+                   const Locator& located) {
+    tracking->type = kSelectColumnClick;
+    tracking->granularity = kGranularityColumns;
+    tracking->tableStart = pane->selStart;
+    tracking->tableLimit = pane->selLimit;
+    const int32_t clicked = columnOf(doc, *tracking, located);
+    const int32_t first = int32_t(pane->cellSelStart);
+    const int32_t last = int32_t(pane->cellSelLimit) - 1;
+    tracking->anchor = clicked >= 0 && clicked <= first ? last : first;
+    continueColumns(doc, pane, tracking, tracking->clickPoint);
+}
+
 } // namespace
 
 bool StartTextSelection(KorvelDoc* doc, SelectionTracking* tracking, QPointF p, int32_t type,
@@ -272,6 +328,16 @@ bool StartTextSelection(KorvelDoc* doc, SelectionTracking* tracking, QPointF p, 
     tracking->savedGranularity = pane->granularity;
     tracking->savedLineEnd = pane->lineEndAffinity;
     const int32_t cp = located.cp;
+    if (type == kSelectColumnClick) {
+        if (startColumns(doc, tracking, located))
+            return true;
+        type = tracking->type = kSelectPlainClick;
+    }
+    if (type == kSelectShiftClick && pane->granularity == kGranularityColumns &&
+        ColumnsSelected(*pane)) {
+        extendColumns(doc, pane, tracking, located);
+        return true;
+    }
     if (type == kSelectShiftClick) {
         if (pane->selStart == pane->selLimit)
             TurnOffSel(doc);
@@ -325,6 +391,10 @@ void ContinueTextSelectionTracking(KorvelDoc* doc, SelectionTracking* tracking, 
     Pane* pane = CurrentPane(doc);
     if (!pane || !tracking)
         return;
+    if (tracking->type == kSelectColumnClick) {
+        continueColumns(doc, pane, tracking, p);
+        return;
+    }
     // The first call after the click only notes that the mouse moved on.
     if (!tracking->locatedOnce) {
         tracking->locatedOnce = true;
