@@ -4,11 +4,14 @@
 #include "EditPieces.h"
 #include "HelpGuides.h"
 #include "HelpState.h"
+#include "HelpToolbar.h"
 #include "HitTesting.h"
 #include "KVDocument.h"
 #include "Knots.h"
 #include "MKArrayCP.h"
 #include "MKKorvelHelpView.h"
+#include "MKToolbarSegments.h"
+#include "MKToolbarView.h"
 #include "Pane.h"
 #include "TestSupport.h"
 
@@ -84,6 +87,7 @@ protected:
     }
     // The widget point over the character at cp.
     QPoint pointOver(int32_t cp) const {
+        QApplication::processEvents();
         MKKorvelHelpView* view = m_help->helpView();
         Pane* current = CurrentPane(m_help->doc());
         Locator at;
@@ -121,7 +125,7 @@ protected:
 std::unique_ptr<QTemporaryDir> HelpLinkClickTest::s_folder;
 QString HelpLinkClickTest::s_guide;
 
-TEST_F(HelpLinkClickTest, AClickOnACrossReferenceShowsTheReferencedPlaceAndBackReturns) {
+TEST_F(HelpLinkClickTest, AClickOnACrossReferenceShowsItsPlaceAndBackAndADragWorkByMouse) {
     const int32_t reference = knotInTopic(kVariableKnot);
     const int64_t entries = m_help->history().count();
     click(reference);
@@ -131,7 +135,27 @@ TEST_F(HelpLinkClickTest, AClickOnACrossReferenceShowsTheReferencedPlaceAndBackR
                                                      uint32_t(mark), true, false)));
     EXPECT_EQ(m_help->history().count(), entries + 1);
 
-    m_help->navigate(true);
+    // Back, clicked on the toolbar, returns to the reference's topic, where
+    // a drag selects the words before the reference.
+    MKToolbarSegments* navigate = nullptr;
+    for (const ToolbarTool& tool : m_help->toolbar()->tools()) {
+        auto* control = qobject_cast<MKToolbarSegments*>(tool.view.data());
+        if (control && int64_t(control->barTag()) == kNavigateSegments)
+            navigate = control;
+    }
+    ASSERT_NE(navigate, nullptr);
+    QTest::mouseClick(navigate, Qt::LeftButton, {},
+                      QPoint(navigate->width() / 4, navigate->height() / 2));
+    EXPECT_EQ(m_help->currentTopic(), kReferringTopic);
+
+    MKKorvelHelpView* view = m_help->helpView();
+    const QPoint from = pointOver(reference - 4);
+    const QPoint to = pointOver(reference - 1);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, to + QPoint(0, 1));
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(selection(), std::make_pair(reference - 4, reference - 1));
     EXPECT_EQ(m_help->currentTopic(), kReferringTopic);
 }
 
