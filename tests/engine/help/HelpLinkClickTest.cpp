@@ -12,11 +12,11 @@
 #include "MKKorvelHelpView.h"
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
+#include "OpenedLinks.h"
 #include "Pane.h"
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,17 +24,6 @@
 #include <memory>
 
 namespace {
-
-// Notes the web links handed to the desktop instead of opening them.
-class OpenedLinks : public QObject {
-    Q_OBJECT
-public:
-    OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl"); }
-    ~OpenedLinks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls << url; }
-};
 
 constexpr int kReferringTopic = 2;
 constexpr const char* kWebLink = "https://example.org/help";
@@ -172,5 +161,3 @@ TEST_F(HelpLinkClickTest, AClickOnALinkOpensItAndAnAltClickSelectsIt) {
 }
 
 } // namespace
-
-#include "HelpLinkClickTest.moc"

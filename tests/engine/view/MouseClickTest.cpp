@@ -1,24 +1,20 @@
-#include "KVDocument.h"
-#include "KVDraftScrollView.h"
-#include "KVDraftView.h"
+#include "SelectionViewTest.h"
 
 #include "Bookmarks.h"
 #include "EngineDocs.h"
 #include "HitTesting.h"
 #include "KnotTypes.h"
 #include "Knots.h"
-#include "KorvelConfig.h"
 #include "Lists.h"
 #include "MKArrayCP.h"
 #include "MKArrayString.h"
 #include "NotificationCenter.h"
-#include "NotificationQueue.h"
+#include "OpenedLinks.h"
 #include "Pane.h"
 #include "Selection.h"
 #include "StyleText.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,17 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Notes the links handed to the desktop instead of opening them.
-class OpenedLinks : public QObject {
-    Q_OBJECT
-public:
-    OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl"); }
-    ~OpenedLinks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void openUrl(const QUrl& url) { urls << url; }
-};
 
 // A knot marker written as '#' in a line of the document text.
 struct Mark {
@@ -62,7 +47,7 @@ const std::vector<Mark> kMarks = {
     {kTagKnot, kFirstKink},       {kTagKnot, kLastKink},       {kVariableKnot, kSingleKink},
 };
 
-class MouseClickTest : public ::testing::Test {
+class MouseClickTest : public SelectionViewTest {
 protected:
     void SetUp() override {
         QString text;
@@ -102,41 +87,13 @@ protected:
         entryAt(doc.get(), m_marks[8])->b = 0;
         entryAt(doc.get(), m_marks[11])->a = kLinkVariable;
         entryAt(doc.get(), m_marks[11])->b = 1;
-        show(KVDocument::create(std::move(doc)));
+        open(KVDocument::create(std::move(doc)));
+        m_view->setFocus();
+        QApplication::processEvents();
     }
     static KnotEntry* entryAt(KorvelDoc* doc, int32_t cp) {
         return static_cast<KnotEntry*>(doc->knots->entryAtIndex(KnotIndexAtCp(doc, uint32_t(cp))));
     }
-    void show(std::unique_ptr<KVDocument> document) {
-        m_document = std::move(document);
-        ASSERT_TRUE(m_document);
-        KorvelDoc* doc = m_document->korvelDoc();
-        doc->docProps.ignorem = 1;
-        m_scroll = new KVDraftScrollView(&m_window);
-        m_view = new KVDraftView;
-        m_scroll->setDocument(m_document.get(), m_document.get());
-        m_scroll->setDocumentView(m_view);
-        m_scroll->setup(false);
-        m_view->setDocument(m_document.get());
-        doc->window = &m_window;
-        FreeAllPanes(doc);
-        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
-        pane()->drawable = 1;
-        pane()->sideMargin = 8;
-        m_window.resize(400, 300);
-        m_scroll->resize(400, 300);
-        m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        m_view->setFocus();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        NotificationQueue::defaultQueue().flush();
-        ResetKorvelConfig();
-    }
-    Pane* pane() const { return m_document->paneForView(m_view); }
-    KorvelDoc* doc() const { return m_document->korvelDoc(); }
-    std::pair<int32_t, int32_t> selection() const { return {pane()->selStart, pane()->selLimit}; }
     // The widget point over the character at cp (the first such x on its line).
     QPoint pointOver(int32_t cp) const {
         Locator at;
@@ -161,10 +118,6 @@ protected:
         QTest::mouseClick(m_view, Qt::LeftButton, modifiers, point);
     }
 
-    std::unique_ptr<KVDocument> m_document;
-    QWidget m_window;
-    KVDraftScrollView* m_scroll = nullptr;
-    KVDraftView* m_view = nullptr;
     std::vector<int32_t> m_lines;
     std::vector<int32_t> m_marks;
     uint32_t m_listStart = 0;
@@ -269,5 +222,3 @@ TEST_F(MouseClickTest, InFieldModeADragBelowTheTextLeavesTheFinalParagraphMarkOu
 }
 
 } // namespace
-
-#include "MouseClickTest.moc"

@@ -1,14 +1,7 @@
-#include "KVDocument.h"
-#include "KVDraftScrollView.h"
-#include "KVDraftView.h"
+#include "SelectionViewTest.h"
 
 #include "ColumnSelection.h"
-#include "HitTesting.h"
-#include "KorvelConfig.h"
 #include "MouseSelection.h"
-#include "NotificationQueue.h"
-#include "Pane.h"
-#include "Selection.h"
 #include "TableDocs.h"
 
 #include <QApplication>
@@ -35,7 +28,7 @@ using Columns = std::pair<uint32_t, uint32_t>;
 
 // A paragraph, a table of four rows and three columns 100 points wide, then
 // a paragraph.
-class MouseColumnSelectionTest : public ::testing::Test {
+class MouseColumnSelectionTest : public SelectionViewTest {
 protected:
     void SetUp() override {
         m_t = MakeTableDoc({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}},
@@ -49,34 +42,11 @@ protected:
             b.border = BorderProps{};
             b.height = -30 * 12700;
         });
-        m_document = KVDocument::create(std::move(m_t.doc));
-        ASSERT_TRUE(m_document);
-        KorvelDoc* doc = m_document->korvelDoc();
-        doc->docProps.ignorem = 1;
-        m_scroll = new KVDraftScrollView(&m_window);
-        m_view = new CountingView;
-        m_scroll->setDocument(m_document.get(), m_document.get());
-        m_scroll->setDocumentView(m_view);
-        m_scroll->setup(false);
-        m_view->setDocument(m_document.get());
-        doc->window = &m_window;
-        FreeAllPanes(doc);
-        ASSERT_TRUE(SetupPane(doc, m_view, kMainPane, 0));
-        pane()->drawable = 1;
-        pane()->sideMargin = 8;
-        m_window.resize(400, 300);
-        m_scroll->resize(400, 300);
-        m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_counting = new CountingView;
+        open(KVDocument::create(std::move(m_t.doc)), m_counting);
         m_view->setFocus();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        NotificationQueue::defaultQueue().flush();
-        ResetKorvelConfig();
-    }
-    Pane* pane() const { return m_document->paneForView(m_view); }
-    KorvelDoc* doc() const { return m_document->korvelDoc(); }
     Columns columns() const { return {pane()->cellSelStart, pane()->cellSelLimit}; }
     // The selection covers the table's shown text, from the first cell's
     // text to the last cell's, as columns.
@@ -124,10 +94,7 @@ protected:
     }
 
     TableDoc m_t;
-    std::unique_ptr<KVDocument> m_document;
-    QWidget m_window;
-    KVDraftScrollView* m_scroll = nullptr;
-    CountingView* m_view = nullptr;
+    CountingView* m_counting = nullptr;
 };
 
 TEST_F(MouseColumnSelectionTest, AClickWhileHoveringOnAFirstRowCellSelectsItsColumn) {
@@ -217,13 +184,13 @@ TEST_F(MouseColumnSelectionTest, AClickOnAColumnBorderOfAnUnlockedDocumentStarts
 
 TEST_F(MouseColumnSelectionTest, WhileColumnsAreSelectedARedrawOfAnyRangeRedrawsTheWholeView) {
     const int32_t inCell = m_t.cellEnds[1][1] - 1;
-    m_view->wholeRedraws = 0;
+    m_counting->wholeRedraws = 0;
     MarkCps(doc(), pane(), inCell, inCell + 1);
-    EXPECT_EQ(m_view->wholeRedraws, 0);
+    EXPECT_EQ(m_counting->wholeRedraws, 0);
     selectColumns(1, 2);
-    m_view->wholeRedraws = 0;
+    m_counting->wholeRedraws = 0;
     MarkCps(doc(), pane(), inCell, inCell + 1);
-    EXPECT_EQ(m_view->wholeRedraws, 1);
+    EXPECT_EQ(m_counting->wholeRedraws, 1);
 }
 
 } // namespace

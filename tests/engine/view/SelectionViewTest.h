@@ -41,14 +41,15 @@ protected:
             DocRange{document->korvelDoc(), kMainStart, kMainStart}, nullptr, paragraphs()));
         open(std::move(document));
     }
-    // Shows the document in the view, in a window 400 by 200.
-    void open(std::unique_ptr<KVDocument> document) {
+    // Shows the document in the view (a plain document view when none is
+    // given), in a window 400 by 200.
+    void open(std::unique_ptr<KVDocument> document, KVDraftView* view = nullptr) {
         m_document = std::move(document);
         ASSERT_TRUE(m_document);
         KorvelDoc* doc = m_document->korvelDoc();
         doc->docProps.ignorem = 1;
         m_scroll = new KVDraftScrollView(&m_window);
-        m_view = new KVDraftView;
+        m_view = view ? view : new KVDraftView;
         m_scroll->setDocument(m_document.get(), m_document.get());
         m_scroll->setDocumentView(m_view);
         m_scroll->setup(false);
