@@ -193,4 +193,11 @@ TEST_F(MouseColumnSelectionTest, WhileColumnsAreSelectedARedrawOfAnyRangeRedraws
     EXPECT_EQ(m_counting->wholeRedraws, 1);
 }
 
+TEST_F(MouseColumnSelectionTest, ASentenceClickBesideARowSelectsTheWholeTable) {
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::ControlModifier, QPoint(2, cell(2, 0).y()));
+    EXPECT_EQ(pane()->selStart, m_t.rowStarts.front() + 1);
+    EXPECT_GE(pane()->selLimit, m_t.cellEnds.back().back());
+    EXPECT_TRUE(IsNone(pane()->cellSelStart));
+}
+
 } // namespace
