@@ -82,6 +82,13 @@ void MKKorvelHelpView::setZoomValue(double zoom) {
     NotificationCenter::defaultCenter().post(QLatin1String(kZoomChangeNotification), this);
 }
 
+bool MKKorvelHelpView::followLink(uint32_t cp) {
+    if (!m_windowController)
+        return false;
+    m_windowController->followLink(cp);
+    return true;
+}
+
 void MKKorvelHelpView::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_windowController)
         return;

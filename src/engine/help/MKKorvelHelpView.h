@@ -23,6 +23,8 @@ public:
     // posts "krv.zoomChange". Without a pane, or with the factor already in
     // place, nothing happens.
     void setZoomValue(double zoom) override;
+    // The window controller shows the referenced bookmark's place.
+    bool followLink(uint32_t cp) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EngineTypes.h"
+#include "Knots.h"
 
 #include <QString>
 
@@ -19,7 +20,14 @@ enum VariableType : uint32_t {
     kDateVariable = 4,
     kPictureNumberVariable = 12,
     kTimeVariable = 13,
+    kLinkPageVariable = 15,
 };
+
+// A variable knot's entry keeps its type in `a`, with a flag in bit 8.
+inline constexpr uint32_t kVariableKindFlag = 0x100;
+inline uint32_t VariableKind(const KnotEntry& entry) {
+    return uint32_t(entry.a) & ~kVariableKindFlag;
+}
 
 // The words of the native format, by variable type.
 inline constexpr const char* kVariableTypeTags[16] = {

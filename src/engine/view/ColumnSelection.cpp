@@ -2,6 +2,7 @@
 
 #include "Knots.h"
 #include "KorvelDoc.h"
+#include "MouseSelection.h"
 #include "Pane.h"
 #include "Selection.h"
 #include "Tables.h"
@@ -28,4 +29,22 @@ void CollapseColumnSelection(KorvelDoc* doc, bool toFirst) {
     const uint32_t column = toFirst ? pane->cellSelStart : pane->cellSelLimit;
     const auto caret = column < cells ? int32_t(row.markers[column]) : int32_t(table.range.limit);
     SelectCpsCore(doc, caret, caret, true, false);
+}
+
+void SelectColumns(KorvelDoc* doc, const DocRange& table, uint32_t first, uint32_t limit) {
+    SelectCpsCore(doc, int32_t(table.start), int32_t(table.limit), false, false);
+    Pane* pane = CurrentPane(doc);
+    pane->cellSelStart = first;
+    pane->cellSelLimit = limit;
+    pane->granularity = kGranularityColumns;
+    MarkCps(doc, pane, pane->selStart, pane->selLimit);
+}
+
+int32_t ColumnAtCp(KorvelDoc* doc, int32_t cp) {
+    KnotRecord table;
+    KnotRecord row;
+    if (cp < 0 || !FetchTable(doc, cp, &table, &row, nullptr) || cp < int32_t(row.range.start) ||
+        cp >= int32_t(row.range.limit))
+        return -1;
+    return IndexAndRangeForCell(&table, row, cp, -1, nullptr);
 }

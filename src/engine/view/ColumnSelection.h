@@ -3,6 +3,9 @@
 // and turning one back into a caret.
 #pragma once
 
+#include <cstdint>
+
+struct DocRange;
 struct KorvelDoc;
 struct Pane;
 
@@ -14,3 +17,9 @@ bool ColumnsSelected(const Pane& pane);
 // selected column, or after the table when that column is its last.
 // Nothing happens without a column selection.
 void CollapseColumnSelection(KorvelDoc* doc, bool toFirst);
+// Selects the whole table `table` in the current pane, without scrolling,
+// with its columns [first, limit); the whole view is redrawn.
+void SelectColumns(KorvelDoc* doc, const DocRange& table, uint32_t first, uint32_t limit);
+// The column of the cell that holds cp in its table row; -1 when cp lies in
+// no cell.
+int32_t ColumnAtCp(KorvelDoc* doc, int32_t cp);

@@ -386,3 +386,13 @@ bool GetRectContainingCp(Locator* locator, QRectF* rect, bool clip) {
     textArea.setLeft(bounds.x() + locator->pane->sideMargin / PaneScale(locator->pane));
     return rect->intersects(textArea);
 }
+
+bool PointOnKnotCp(Locator* locator, const KnotRecord& knot, QPointF p) {
+    QRectF rect;
+    if (!IsLocationVisible(locator, &rect, false) || IsNone(locator->line))
+        return false;
+    const uint32_t limit =
+        std::max(KnotFound(knot) ? knot.range.limit : 0u, uint32_t(locator->cp) + 1);
+    XAndWidthForCp(locator, int32_t(limit), &rect);
+    return rect.contains(p);
+}

@@ -13,6 +13,7 @@
 
 class MKArrayCP;
 struct FormattedLine;
+struct KnotRecord;
 struct KorvelDoc;
 struct Pane;
 
@@ -67,3 +68,7 @@ bool GetRectContainingCp(Locator* locator, QRectF* rect, bool clip);
 // Whether the line of the locator's cp is in view (rect, may be null, gets
 // the line's rectangle); with scroll, scrolls it into view and answers true.
 bool IsLocationVisible(Locator* locator, QRectF* rect, bool scroll);
+// Whether view point p lies on what the locator's cp shows, taken through
+// the end of `knot` when it holds the cp: a link, picture or tag is hit as
+// a whole at its first cp.
+bool PointOnKnotCp(Locator* locator, const KnotRecord& knot, QPointF p);

@@ -2,6 +2,7 @@
 // measuring and scrolling it, and the show-bounds and show-marks switches.
 #include "KVDocument.h"
 
+#include "Bookmarks.h"
 #include "FormatLine.h"
 #include "FormattedLine.h"
 #include "HitTesting.h"
@@ -343,14 +344,6 @@ void KVDocument::hideInsertionPoint() {
         TurnOffSel(m_doc.get());
 }
 
-namespace {
-
-// Variable kinds carry a flag in bit 8; kind 7 follows a link.
-constexpr int32_t kVariableKindFlag = 0x100;
-constexpr int32_t kLinkVariableKind = 7;
-
-} // namespace
-
 void KVDocument::setCursor(QPointF point, QWidget* view, Locator* locator) {
     Pane* pane = paneForView(view);
     if (!pane)
@@ -368,16 +361,7 @@ void KVDocument::setCursor(QPointF point, QWidget* view, Locator* locator) {
         KnotRecord knot;
         FetchKnot(m_doc.get(), uint32_t(locator->cp), &knot, kNoKnot);
         const uint32_t type = KnotFound(knot) ? knot.entry.type : uint32_t(kNoKnot);
-        // A link, picture or tag is hit as a whole at its first cp, so its
-        // rectangle spans every cp it shows.
-        const auto pointOnCp = [&] {
-            QRectF rect;
-            if (!IsLocationVisible(locator, &rect, false) || IsNone(locator->line))
-                return false;
-            const uint32_t limit = std::max(knot.range.limit, uint32_t(locator->cp) + 1);
-            XAndWidthForCp(locator, int32_t(limit), &rect);
-            return rect.contains(point);
-        };
+        const auto pointOnCp = [&] { return PointOnKnotCp(locator, knot, point); };
         switch (type) {
         case kCheckboxKnot:
             shape = Qt::ArrowCursor;
@@ -396,7 +380,7 @@ void KVDocument::setCursor(QPointF point, QWidget* view, Locator* locator) {
                 shape = Qt::SizeHorCursor;
             break;
         case kVariableKnot:
-            if ((knot.entry.a & ~kVariableKindFlag) == kLinkVariableKind)
+            if (VariableKind(knot.entry) == kLinkVariable)
                 shape = Qt::PointingHandCursor;
             break;
         default:

@@ -45,6 +45,16 @@ public:
     bool columnResizeInProgress() const { return m_selectionType == 10; }
     bool initialClick() const { return m_initialClick; }
     void setInitialClick(bool click) { m_initialClick = click; }
+    // The mouse rests on a cell of a table's first row: the next plain click
+    // selects that column of the table. Set by tableHovering(), cleared by
+    // any mouse movement, press or exit.
+    bool tableHover() const { return m_tableHover; }
+    void tableHovering();
+
+    // A reference to the bookmark whose first cp is `cp` was clicked in a
+    // help document; a view that shows help leads the reader there.
+    // Answers whether the view took the reference.
+    virtual bool followLink(uint32_t) { return false; }
 
     // Whether a new width changes the lines: the document wraps to the
     // window or the pane is a notes pane.
@@ -103,6 +113,9 @@ protected:
 private:
     void invalidateDragRule();
     void startMouseSelection(QMouseEvent* event, int clickCount);
+    // Whether view point `point` lies on a column border of a table that
+    // may be resized (the document is not locked).
+    bool onColumnEdge(QPointF point) const;
     void autoScrollTick();
     void drawFlash(QPainter& painter);
     QRectF flashArea() const;
@@ -118,6 +131,7 @@ private:
     QPointF m_rulePosition;
     int32_t m_selectionType = 0;
     bool m_initialClick = false;
+    bool m_tableHover = false;
     QRectF m_flashRect;
     float m_flashProgress = 0;
     bool m_flashNoObject = true;

@@ -3,12 +3,14 @@
 #include "HitTesting.h"
 #include "KVDocument.h"
 #include "KeyboardSelection.h"
+#include "KorvelDoc.h"
 #include "LineCache.h"
 #include "MouseSelection.h"
 #include "Pane.h"
 #include "VerticalScroll.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -40,6 +42,7 @@ void KVDraftView::startMouseSelection(QMouseEvent* event, int clickCount) {
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const QPointF point = flooredPoint(viewPointFromWidget(event->position()));
     int32_t type;
     if (clickCount == 2)
         type = kSelectDoubleClick;
@@ -47,11 +50,15 @@ void KVDraftView::startMouseSelection(QMouseEvent* event, int clickCount) {
         type = kSelectSentenceClick;
     else if (modifiers & Qt::ShiftModifier)
         type = kSelectShiftClick;
+    else if (m_initialClick)
+        type = kSelectFocusingClick;
+    else if (m_tableHover)
+        type = kSelectColumnClick;
     else
-        type = m_initialClick ? kSelectFocusingClick : kSelectPlainClick;
+        type = onColumnEdge(point) ? kSelectColumnEdgeClick : kSelectPlainClick;
     m_selectionType = type;
-    m_document->startSelection(flooredPoint(viewPointFromWidget(event->position())), this, type,
-                               KVDocument::convertModifiers(modifiers));
+    m_document->startSelection(point, this, type, KVDocument::convertModifiers(modifiers));
+    m_tableHover = false;
     m_initialClick = false;
     if (!m_korvelDoc->selectionStarted)
         m_selectionType = 0;
@@ -75,6 +82,7 @@ void KVDraftView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_document)
         return;
     if (m_selectionType == 0) {
+        m_tableHover = false;
         if (m_korvelDoc) {
             Locator scratch;
             m_document->setCursor(flooredPoint(viewPointFromWidget(event->position())), this,
@@ -100,7 +108,28 @@ void KVDraftView::mouseMoveEvent(QMouseEvent* event) {
 
 void KVDraftView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    m_tableHover = false;
     setCursor(Qt::ArrowCursor);
+}
+
+bool KVDraftView::onColumnEdge(QPointF point) const {
+    Locator locator;
+    locator.doc = m_korvelDoc;
+    locator.pane = m_document->paneForView(this);
+    LocatePointInDoc(&locator, kLocateAnyway | kLocateCp, point.x(), point.y());
+    return locator.columnEdge >= 0 && !m_document->isLocked();
+}
+
+void KVDraftView::tableHovering() {
+    if (!m_document || !m_korvelDoc || !isVisible() || m_korvelDoc->paneCount == 0)
+        return;
+    Locator locator;
+    locator.doc = m_korvelDoc;
+    locator.pane = CurrentPane(m_korvelDoc);
+    const QPointF point = flooredPoint(viewPointFromWidget(mapFromGlobal(QCursor::pos())));
+    LocatePointInDoc(&locator, kLocateCp, point.x(), point.y());
+    if (locator.headerColumn >= 0)
+        m_tableHover = true;
 }
 
 void KVDraftView::autoScrollTick() {

@@ -22,11 +22,16 @@ enum SelectionType : int32_t {
     kSelectFocusingClick = 5,
     kSelectPlainClick = 7,
     kSelectSentenceClick = 8,
+    // A click while the mouse rests on a cell of a table's first row.
+    kSelectColumnClick = 9,
+    // A click on a column border of a table in a document that is not locked.
+    kSelectColumnEdgeClick = 10,
 };
 
 // Granularities of a selection.
 enum SelectionGranularity : int32_t {
     kGranularityCharacter = 0,
+    kGranularityColumns = 1,
     kGranularityLine = 2,
     kGranularityParagraph = 3,
     kGranularitySentence = 4,
@@ -54,6 +59,10 @@ struct SelectionTracking {
     int32_t savedLimit = 0;
     int32_t savedGranularity = 0;
     uint8_t savedLineEnd = 0;
+    // For a column selection, the table's range; `anchor` is then the
+    // column the selection grows from.
+    int32_t tableStart = 0;
+    int32_t tableLimit = 0;
 };
 
 // Starts a mouse selection at view point p in the current pane; false when
@@ -62,6 +71,9 @@ bool StartTextSelection(KorvelDoc* doc, SelectionTracking* tracking, QPointF p, 
                         uint32_t modifiers);
 // Follows the mouse to view point p.
 void ContinueTextSelectionTracking(KorvelDoc* doc, SelectionTracking* tracking, QPointF p);
-// Ends the mouse selection: tidies it, gives back the selection a focusing
-// click found, follows a clicked link.
+// Ends the mouse selection: widens it over whole bookmarks and tags and
+// keeps it to visible text; a click that did not drag gives back the
+// selection a focusing click found and acts on what it hit (follows a link
+// or a bookmark reference, selects a divider, picture or tag); a sentence
+// click beside a line in a table or list takes the whole table or list.
 void EndTextSelection(KorvelDoc* doc, SelectionTracking* tracking);

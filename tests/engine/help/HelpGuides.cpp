@@ -19,6 +19,26 @@ guide::Block paragraph(const QString& words) {
     return block;
 }
 
+guide::Span reference(guide::Span::Kind kind, const QString& words, const QString& target) {
+    guide::Span span;
+    span.kind = kind;
+    span.text = words;
+    span.target = target;
+    return span;
+}
+
+// "See <cross-reference> or <link> for more."
+guide::Block references(const GuideChapter& source) {
+    guide::Block block = paragraph(QStringLiteral("See "));
+    if (!source.crossRef.isEmpty())
+        block.spans.push_back(reference(guide::Span::CrossRef, {}, source.crossRef));
+    block.spans.push_back(text(QStringLiteral(" or ")).front());
+    if (!source.link.isEmpty())
+        block.spans.push_back(reference(guide::Span::Link, QStringLiteral("the web"), source.link));
+    block.spans.push_back(text(QStringLiteral(" for more.")).front());
+    return block;
+}
+
 } // namespace
 
 QString WriteTestGuide(const QString& folder, const std::vector<GuideChapter>& chapters) {
@@ -47,6 +67,8 @@ QString WriteTestGuide(const QString& folder, const std::vector<GuideChapter>& c
             chapter.blocks.push_back(
                 paragraph(QStringLiteral("First sentence after mark %1. Second sentence.").arg(b)));
         }
+        if (!source.crossRef.isEmpty() || !source.link.isEmpty())
+            chapter.blocks.push_back(references(source));
         book.chapters.push_back(chapter);
         ++number;
     }

@@ -12,6 +12,10 @@ struct GuideChapter {
     int level = 0;
     int bookmarks = 0;  // headings with anchors, each followed by a paragraph
     int paragraphs = 2; // paragraphs before the first heading
+    // When set, a closing paragraph with a cross-reference to this anchor
+    // and a link to this address.
+    QString crossRef;
+    QString link;
 };
 
 // Writes "<folder>/Help.TWwrite"; answers its path, empty on failure.

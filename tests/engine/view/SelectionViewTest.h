@@ -38,11 +38,12 @@ protected:
     void SetUp() override {
         open(DocumentWithText(paragraphs()));
     }
-    // Shows the document in the view, in a window 400 by 200.
-    void open(std::unique_ptr<KVDocument> document) {
+    // Shows the document in the view (a plain document view when none is
+    // given), in a window 400 by 200.
+    void open(std::unique_ptr<KVDocument> document, KVDraftView* view = nullptr) {
         m_document = std::move(document);
         ASSERT_TRUE(m_document);
-        m_view = new KVDraftView;
+        m_view = view ? view : new KVDraftView;
         m_scroll = ShowDocument(m_document.get(), m_view, &m_window, 400, 200);
         ASSERT_TRUE(m_scroll);
         const KVDocument::PaneSpan span = m_document->paneRange(m_view);

@@ -1,0 +1,13 @@
+// Catches the web links the program hands to the desktop, for as long as it
+// lives, so that tests see what a click would have opened.
+#pragma once
+
+#include "DesktopStandIns.h"
+
+#include <QDesktopServices>
+
+class OpenedLinks : public UrlCatcher {
+public:
+    OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl"); }
+    ~OpenedLinks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+};
