@@ -2,6 +2,7 @@
 
 #include "HitTesting.h"
 #include "KVDocument.h"
+#include "KVViewService.h"
 #include "KeyboardSelection.h"
 #include "LineCache.h"
 #include "MouseSelection.h"
@@ -39,6 +40,10 @@ void KVDraftView::startMouseSelection(QMouseEvent* event, int clickCount) {
         m_initialClick = false;
         return;
     }
+    if (m_viewService && !m_viewService->mayRespond())
+        return;
+    if (m_canBlockBlink)
+        m_viewService->setBlockBlink(true);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     int32_t type;
     if (clickCount == 2)
@@ -53,8 +58,11 @@ void KVDraftView::startMouseSelection(QMouseEvent* event, int clickCount) {
     m_document->startSelection(flooredPoint(viewPointFromWidget(event->position())), this, type,
                                KVDocument::convertModifiers(modifiers));
     m_initialClick = false;
-    if (!m_korvelDoc->selectionStarted)
+    if (!m_korvelDoc->selectionStarted) {
         m_selectionType = 0;
+        if (m_canBlockBlink)
+            m_viewService->setBlockBlink(false);
+    }
     event->accept();
 }
 
@@ -124,6 +132,10 @@ void KVDraftView::mouseReleaseEvent(QMouseEvent* event) {
         m_autoScrollTimer->stop();
     if (m_selectionType == 0 || !m_document)
         return;
+    if (m_canBlockBlink)
+        m_viewService->setBlockBlink(false);
+    if (m_doesStatusMessage)
+        m_viewService->setStatusMessage(QString(), false, true);
     m_document->endSelection();
     m_selectionType = 0;
     event->accept();
