@@ -10,6 +10,7 @@
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
+#include "MKKernel.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "MKSpeechManager.h"
@@ -586,6 +587,29 @@ TEST_F(HelpEditCommandsTest, EscapeLeavesTheWindowAndTheSelectionAsTheyAre) {
     EXPECT_EQ(SystemBeepCount(), beeps);
     QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboardText(), QStringLiteral("useful"));
+}
+
+TEST_F(HelpEditCommandsTest, HomeInTheGuideFollowsTheAdvancedUserFlag) {
+    // Advanced users get the desktop's keys: Home goes to the line's start.
+    // Others get the engine's: Home goes to the topic's start.
+    const struct {
+        bool advanced;
+        bool toLineStart;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advanced);
+        g_advancedUser = c.advanced;
+        MKKorvelHelpWC* help = open(0);
+        ASSERT_NE(help, nullptr);
+        const int32_t line = cpOf(help, QStringLiteral("Paragraph 1 "));
+        select(help, line + 4, line + 4);
+        QTest::keyClick(help->helpView(), Qt::Key_Home);
+        const int32_t expected = c.toLineStart ? line : cpOf(help, QStringLiteral("Paragraph 0 "));
+        EXPECT_EQ(CurrentPane(help->doc())->selStart, expected);
+        EXPECT_EQ(CurrentPane(help->doc())->selLimit, expected);
+        help->close();
+    }
+    ResetKernel();
 }
 
 TEST(CaretCodedText, EveryCodedCharacterIsWrittenAsItsCode) {
