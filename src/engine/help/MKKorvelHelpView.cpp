@@ -51,6 +51,7 @@ void MKKorvelHelpView::focusOutEvent(QFocusEvent* event) {
     if (KVDocument* doc = document())
         doc->unfocusView(this);
     update();
+    cancelOperation();
 }
 
 void MKKorvelHelpView::setScrollLimits() {
@@ -94,5 +95,7 @@ void MKKorvelHelpView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     QMenu menu(this);
     m_windowController->fillEditMenu(&menu);
+    menuWillOpen();
     menu.exec(event->globalPos());
+    menuDidClose();
 }

@@ -132,13 +132,15 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
         this, QLatin1String(kDarkModeNotification),
         [this](const Notification&) { changeDarkMode(); });
     changeDarkMode();
-    installEditActions();
+    installCommands();
 }
 
 MKKorvelHelpWC::~MKKorvelHelpWC() {
     if (m_modalLoop)
         m_modalLoop->quit();
     NotificationCenter::defaultCenter().removeObserver(this);
+    // The view outlives this part of the window by a moment.
+    m_helpView->setViewService(nullptr);
     m_topicList->setModel(nullptr);
     // The toolbar calls its delegate until it goes, and the delegate goes
     // with this object, before the child widgets.
@@ -274,6 +276,7 @@ void MKKorvelHelpWC::prepareToShow() {
     }
 
     m_helpView->setDocument(m_document.get());
+    m_helpView->setViewService(this);
     m_document->closeAllPanes();
     if (SetupPane(doc, m_helpView, kMainPane, static_cast<uint32_t>(m_currentTopic)))
         CurrentPane(doc)->sideMargin = kHelpSideMargin;

@@ -9,15 +9,18 @@
 
 #include "HelpHistory.h"
 #include "HelpTopicOutline.h"
+#include "KVViewService.h"
 #include "KorvelDoc.h"
 
 #include <QFont>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class HelpToolbar;
@@ -30,12 +33,13 @@ class MKKorvelHelpView;
 class MKToolbarView;
 class QEventLoop;
 class QMenu;
+class QMenuBar;
 class QTreeView;
 
 // "No topic" (the place where the reader last was) and "no bookmark".
 inline constexpr int kNoTopic = INT_MAX;
 
-class MKKorvelHelpWC : public QMainWindow {
+class MKKorvelHelpWC : public QMainWindow, public KVViewService {
     Q_OBJECT
 public:
     // Shows the built-in help at `topic` and, within it, at bookmark number
@@ -91,10 +95,17 @@ public:
     void copy();
     void startSpeaking();
     void useSelectionForFind();
-    // Whether "copy:", "startSpeaking:" or "useSelectionForFind:" is enabled now.
-    bool validateEditCommand(const QString& action) const;
-    // The window's item for one of those commands, or null.
+    // Select All: the whole topic shown, and the keyboard to the document view.
+    void selectAll(QObject* sender) override;
+    // Close: the window closes as by its title bar.
+    void closeWindow();
+    // Whether the command named `action` ("copy:", "findNext:"...) is enabled
+    // now; nothing is while the mouse makes a selection. A search option's
+    // item (its bit number as data) gets its check mark here.
+    bool validateMenuItem(const QString& action, QAction* item) const;
+    // The window's item for a command, or null (MKKorvelHelpWCMenu.cpp).
     QAction* editAction(const QString& action) const;
+    QMenuBar* commandMenuBar() const;
     // Adds Copy, Start Speaking and Use Selection for Find to the menu, each
     // enabled as the selection allows; the help view's context menu.
     void fillEditMenu(QMenu* menu);
@@ -137,6 +148,29 @@ public:
     // Answers the copy's path, empty on failure.
     QString saveHelpFileInto(const QString& folder);
 
+    // What the document view asks of the window. Keys follow the desktop's
+    // standard bindings for advanced users; the status message is answered
+    // and ignored; the editing, spelling and context-menu members have
+    // nothing to do in a guide.
+    QMenu* pageContextMenu() override { return nullptr; }
+    QMenu* paragraphContextMenu() override { return nullptr; }
+    QMenu* pictureContextMenu() override { return nullptr; }
+    QMenu* textContextMenu() override { return nullptr; }
+    uint32_t newUndoID() override { return 0xFFFFFFFF; }
+    MKUndoManager* undoManager() override { return nullptr; }
+    void clearGoodWordMarks(const QString&) override {}
+    void clearSpellingError() override {}
+    void correctWord(const QString&) override {}
+    void rememberWord(const QString&) override {}
+    bool spellingErrorAt(int32_t) override { return false; }
+    void plain(QObject*) override {}
+    bool dragAndDrop() override { return true; }
+    bool useStandardKeys() override;
+    double verticalRulerWidth() override { return 0.0; }
+    bool mayRespond() override { return true; }
+    bool respondsTo(Optional member) const override { return member == Optional::SetStatusMessage; }
+    void setStatusMessage(const QString&, bool, bool) override {}
+
 Q_SIGNALS:
     // The search text changed other than by typing in the search field.
     void searchStringChanged(const QString& text);
@@ -162,7 +196,9 @@ private:
     void changeDarkMode();
     void bringForward();
     void runModal();
-    void installEditActions();
+    // The window's menu bar and the commands on it, with their keys.
+    void installCommands();
+    void performCommand(const QString& action, QObject* sender);
     void setUpToolbar();
     bool performFind(bool forward, bool fromStart);
     void showFindResult(uint32_t start, uint32_t limit);
@@ -185,4 +221,6 @@ private:
     QString m_searchString;
     uint32_t m_searchOptionMask = 10; // ignore case, from the start
     QFont m_font;
+    // The menu bar's commands by action name, search options apart.
+    QHash<QString, std::function<void(QObject*)>> m_commands;
 };

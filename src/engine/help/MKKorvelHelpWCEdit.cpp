@@ -17,34 +17,6 @@ constexpr char kUseSelectionForFindAction[] = "useSelectionForFind:";
 
 } // namespace
 
-void MKKorvelHelpWC::installEditActions() {
-    struct Item {
-        const char* action;
-        QString title;
-        QKeySequence shortcut;
-        void (MKKorvelHelpWC::*command)();
-    };
-    const Item items[] = {
-        {kCopyAction, tr("Copy"), QKeySequence::Copy, &MKKorvelHelpWC::copy},
-        {kStartSpeakingAction, tr("Start Speaking"), QKeySequence(),
-         &MKKorvelHelpWC::startSpeaking},
-        {kUseSelectionForFindAction, tr("Use Selection for Find"),
-         QKeySequence(Qt::CTRL | Qt::Key_E), &MKKorvelHelpWC::useSelectionForFind},
-    };
-    for (const Item& item : items) {
-        auto* action = new QAction(item.title, this);
-        action->setObjectName(QString::fromLatin1(item.action));
-        action->setShortcut(item.shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, item.command);
-        addAction(action);
-    }
-}
-
-QAction* MKKorvelHelpWC::editAction(const QString& action) const {
-    return findChild<QAction*>(action, Qt::FindDirectChildrenOnly);
-}
-
 void MKKorvelHelpWC::fillEditMenu(QMenu* menu) {
     for (const char* name : {kCopyAction, kStartSpeakingAction, kUseSelectionForFindAction}) {
         QAction* command = editAction(QString::fromLatin1(name));
@@ -52,29 +24,18 @@ void MKKorvelHelpWC::fillEditMenu(QMenu* menu) {
             continue;
         QAction* item = menu->addAction(command->text(), command, &QAction::trigger);
         item->setShortcut(command->shortcut());
-        item->setEnabled(validateEditCommand(QString::fromLatin1(name)));
+        item->setEnabled(validateMenuItem(QString::fromLatin1(name), nullptr));
     }
 }
 
-bool MKKorvelHelpWC::validateEditCommand(const QString& action) const {
-    if (!m_document)
-        return false;
-    if (action == QLatin1String(kCopyAction))
-        return CanCopySelection(*m_document, m_helpView);
-    if (action == QLatin1String(kStartSpeakingAction))
-        return CanSpeakSelection(*m_document, m_helpView);
-    if (action == QLatin1String(kUseSelectionForFindAction))
-        return !m_helpView || !m_helpView->selectionInProgress();
-    return false;
-}
-
 void MKKorvelHelpWC::copy() {
-    if (!validateEditCommand(QString::fromLatin1(kCopyAction)) || !m_document->copySelection())
+    if (!validateMenuItem(QString::fromLatin1(kCopyAction), nullptr) ||
+        !m_document->copySelection())
         SystemBeep();
 }
 
 void MKKorvelHelpWC::startSpeaking() {
-    if (!validateEditCommand(QString::fromLatin1(kStartSpeakingAction))) {
+    if (!validateMenuItem(QString::fromLatin1(kStartSpeakingAction), nullptr)) {
         SystemBeep();
         return;
     }
@@ -82,7 +43,7 @@ void MKKorvelHelpWC::startSpeaking() {
 }
 
 void MKKorvelHelpWC::useSelectionForFind() {
-    if (!validateEditCommand(QString::fromLatin1(kUseSelectionForFindAction))) {
+    if (!validateMenuItem(QString::fromLatin1(kUseSelectionForFindAction), nullptr)) {
         SystemBeep();
         return;
     }

@@ -3,6 +3,7 @@
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "KVFlashAnimation.h"
+#include "KVViewService.h"
 #include "KorvelDoc.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
@@ -55,6 +56,23 @@ void KVDraftView::shutDown() {
         this, QString::fromLatin1(kDocClosingNotification));
     m_document = nullptr;
     m_korvelDoc = nullptr;
+    setViewService(nullptr);
+}
+
+void KVDraftView::setViewService(KVViewService* service) {
+    m_viewService = service;
+    m_canBlockBlink = service && service->respondsTo(KVViewService::Optional::SetBlockBlink);
+    m_doesStatusMessage = service && service->respondsTo(KVViewService::Optional::SetStatusMessage);
+}
+
+void KVDraftView::menuWillOpen() {
+    if (m_canBlockBlink)
+        m_viewService->setBlockBlink(true);
+}
+
+void KVDraftView::menuDidClose() {
+    if (m_canBlockBlink)
+        m_viewService->setBlockBlink(false);
 }
 
 void KVDraftView::setZoomValue(double zoom) {

@@ -17,6 +17,7 @@ class KVDocument;
 class KVDraftScrollView;
 class QTimer;
 class KVFlashAnimation;
+class KVViewService;
 struct KorvelDoc;
 
 class KVDraftView : public QWidget, public PaneView {
@@ -28,8 +29,29 @@ public:
     void setDocument(KVDocument* document);
     KVDocument* document() const { return m_document; }
     KorvelDoc* korvelDoc() const { return m_korvelDoc; }
-    // Drops the document: the view draws nothing afterwards.
+    // Drops the document and the service: the view draws nothing afterwards.
     void shutDown();
+    // The owner's service, not owned; which optional members it answers is
+    // noted here once.
+    void setViewService(KVViewService* service);
+    KVViewService* viewService() const { return m_viewService; }
+    bool canBlockBlink() const { return m_canBlockBlink; }
+    bool doesStatusMessage() const { return m_doesStatusMessage; }
+    // A menu of the view opens and closes: the service holds the caret's
+    // blink meanwhile.
+    void menuWillOpen();
+    void menuDidClose();
+
+    // The standard text actions (KVDraftViewActions.cpp). Select All is the
+    // service's; the page actions move the selection by a page as Page Down
+    // and Page Up do; centring shows the selection; cancelling does nothing.
+    void selectAll();
+    void centerSelectionInVisibleArea();
+    void cancelOperation() {}
+    void scrollPageDown();
+    void scrollPageUp();
+    void pageDown() { scrollPageDown(); }
+    void pageUp() { scrollPageUp(); }
 
     double zoomValue() const { return m_zoomValue; }
     virtual void setZoomValue(double zoom);
@@ -111,6 +133,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Keys that stand for an action or a command rather than a move
+    // (KVDraftViewActions.cpp); answers whether the key was taken.
+    bool performActionKey(QKeyEvent* event);
+    // The desktop's bindings for moving and extending the selection, used
+    // when the service asks for standard keys (KVDraftViewStandardKeys.cpp);
+    // answers whether the key has one.
+    bool performStandardKey(QKeyEvent* event);
     void invalidateDragRule();
     void startMouseSelection(QMouseEvent* event, int clickCount);
     // Whether view point `point` lies on a column border of a table that
@@ -126,6 +155,9 @@ private:
 
     QPointer<KVDocument> m_document;
     KorvelDoc* m_korvelDoc = nullptr;
+    KVViewService* m_viewService = nullptr;
+    bool m_canBlockBlink = false;
+    bool m_doesStatusMessage = false;
     double m_zoomValue = 1.0;
     int32_t m_zoomType = 0;
     QPointF m_rulePosition;

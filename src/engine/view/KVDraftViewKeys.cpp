@@ -1,6 +1,7 @@
 #include "KVDraftView.h"
 
 #include "KVDocument.h"
+#include "KVViewService.h"
 #include "KeyboardSelection.h"
 
 #include <QKeyEvent>
@@ -34,9 +35,21 @@ int32_t selectionKeyOf(int key) {
 } // namespace
 
 void KVDraftView::keyPressEvent(QKeyEvent* event) {
-    // Keys do not disturb a selection the mouse is making.
-    if (selectionInProgress()) {
+    // Keys do not disturb a selection the mouse is making; Escape still
+    // cancels.
+    if (selectionInProgress() && event->key() != Qt::Key_Escape) {
         event->accept();
+        return;
+    }
+    if (performActionKey(event)) {
+        event->accept();
+        return;
+    }
+    if (m_viewService && m_document && m_korvelDoc && m_viewService->useStandardKeys()) {
+        if (performStandardKey(event))
+            event->accept();
+        else
+            QWidget::keyPressEvent(event);
         return;
     }
     const int32_t key = selectionKeyOf(event->key());

@@ -2,6 +2,7 @@
 
 #include "HitTesting.h"
 #include "KVDocument.h"
+#include "KVViewService.h"
 #include "KeyboardSelection.h"
 #include "KorvelDoc.h"
 #include "LineCache.h"
@@ -41,6 +42,10 @@ void KVDraftView::startMouseSelection(QMouseEvent* event, int clickCount) {
         m_initialClick = false;
         return;
     }
+    if (m_viewService && !m_viewService->mayRespond())
+        return;
+    if (m_canBlockBlink)
+        m_viewService->setBlockBlink(true);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const QPointF point = flooredPoint(viewPointFromWidget(event->position()));
     int32_t type;
@@ -60,8 +65,11 @@ void KVDraftView::startMouseSelection(QMouseEvent* event, int clickCount) {
     m_document->startSelection(point, this, type, KVDocument::convertModifiers(modifiers));
     m_tableHover = false;
     m_initialClick = false;
-    if (!m_korvelDoc->selectionStarted)
+    if (!m_korvelDoc->selectionStarted) {
         m_selectionType = 0;
+        if (m_canBlockBlink)
+            m_viewService->setBlockBlink(false);
+    }
     event->accept();
 }
 
@@ -153,6 +161,10 @@ void KVDraftView::mouseReleaseEvent(QMouseEvent* event) {
         m_autoScrollTimer->stop();
     if (m_selectionType == 0 || !m_document)
         return;
+    if (m_canBlockBlink)
+        m_viewService->setBlockBlink(false);
+    if (m_doesStatusMessage)
+        m_viewService->setStatusMessage(QString(), false, true);
     m_document->endSelection();
     m_selectionType = 0;
     event->accept();

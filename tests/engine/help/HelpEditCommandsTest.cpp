@@ -11,6 +11,7 @@
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
+#include "MKKernel.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "MKSpeechManager.h"
@@ -28,10 +29,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -219,9 +223,9 @@ TEST_F(HelpEditCommandsTest, CopyAndSpeakAreOfferedAsTheSelectionAllows) {
             ASSERT_EQ(knot.entry.type, uint32_t(kPictureKnot));
         }
         select(help, start, limit);
-        EXPECT_EQ(help->validateEditCommand(QStringLiteral("copy:")), c.copy);
-        EXPECT_EQ(help->validateEditCommand(QStringLiteral("startSpeaking:")), c.speak);
-        EXPECT_TRUE(help->validateEditCommand(QStringLiteral("useSelectionForFind:")));
+        EXPECT_EQ(help->validateMenuItem(QStringLiteral("copy:"), nullptr), c.copy);
+        EXPECT_EQ(help->validateMenuItem(QStringLiteral("startSpeaking:"), nullptr), c.speak);
+        EXPECT_TRUE(help->validateMenuItem(QStringLiteral("useSelectionForFind:"), nullptr));
     }
 }
 
@@ -232,13 +236,13 @@ TEST_F(HelpEditCommandsTest, NothingIsOfferedInTheMiddleOfAMouseSelection) {
     select(help, start, start + 6);
     help->helpView()->setSelectionType(1);
     for (const char* action : {"copy:", "startSpeaking:", "useSelectionForFind:"})
-        EXPECT_FALSE(help->validateEditCommand(QString::fromLatin1(action))) << action;
+        EXPECT_FALSE(help->validateMenuItem(QString::fromLatin1(action), nullptr)) << action;
     const uint64_t beeps = SystemBeepCount();
     QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(SystemBeepCount(), beeps + 1);
     EXPECT_EQ(clipboardText(), kUntouched);
     help->helpView()->setSelectionType(0);
-    EXPECT_TRUE(help->validateEditCommand(QStringLiteral("copy:")));
+    EXPECT_TRUE(help->validateMenuItem(QStringLiteral("copy:"), nullptr));
 }
 
 TEST_F(HelpEditCommandsTest, CopyOfACaretBeepsAndLeavesTheClipboard) {
@@ -423,6 +427,173 @@ TEST_F(HelpEditCommandsTest, UseSelectionForFindTrimsForWholeWordsAndFindsNothin
     help->useSelectionForFind();
     EXPECT_EQ(CurrentFindState().findType, 0u);
     EXPECT_TRUE(help->searchString().isEmpty());
+}
+
+TEST_F(HelpEditCommandsTest, TheWindowsCommandsAreEnabledAsTheirStateAllows) {
+    const struct {
+        const char* name;
+        int topic;
+        const char* search; // a quick search run first, or none
+        uint32_t findType;  // set directly when not 0
+        const char* action;
+        bool enabled;
+    } cases[] = {
+        {"first topic", 0, nullptr, 0, "jumpPreviousChapter:", false},
+        {"first topic", 0, nullptr, 0, "jumpNextChapter:", true},
+        {"second topic", 1, nullptr, 0, "jumpPreviousChapter:", true},
+        {"last topic", 3, nullptr, 0, "jumpNextChapter:", false},
+        {"last topic", 3, nullptr, 0, "jumpPreviousChapter:", true},
+        {"no search", 0, nullptr, 0, "findNext:", false},
+        {"no search", 0, nullptr, 0, "findFromStart:", false},
+        {"no search", 0, nullptr, 0, "findPrevious:", false},
+        {"text", 0, "useful", 0, "findNext:", true},
+        {"text", 0, "useful", 0, "findFromStart:", true},
+        {"text", 0, "useful", 0, "findPrevious:", true},
+        {"paragraph code", 0, "journal.^pParagraph", 0, "findNext:", true},
+        {"paragraph code", 0, "journal.^pParagraph", 0, "findPrevious:", false},
+        {"line code", 0, "a^lb", 0, "findPrevious:", true},
+        {"page code", 0, "a^mb", 0, "findPrevious:", false},
+        {"picture", 0, "^g", 0, "findPrevious:", true},
+        {"link", 0, "^>", 0, "findPrevious:", true},
+        {"find type 2", 0, nullptr, 2, "findPrevious:", true},
+        {"find type 7", 0, nullptr, 7, "findPrevious:", false},
+        {"find type 7", 0, nullptr, 7, "findNext:", true},
+        {"plain", 0, nullptr, 0, "plain:", false},
+        {"select all", 0, nullptr, 0, "selectAll:", true},
+        {"close", 0, nullptr, 0, "closeWindow:", true},
+        {"zoom", 0, nullptr, 0, "zoomIn:", true},
+        {"find field", 0, nullptr, 0, "find:", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.action);
+        ResetFindState();
+        MKKorvelHelpWC* help = open(c.topic);
+        ASSERT_NE(help, nullptr);
+        if (c.search)
+            help->quickSearch(QString::fromUtf8(c.search));
+        if (c.findType)
+            CurrentFindState().findType = c.findType;
+        EXPECT_EQ(help->validateMenuItem(QString::fromLatin1(c.action), nullptr), c.enabled);
+        // Nothing is, while the mouse makes a selection.
+        help->helpView()->setSelectionType(1);
+        EXPECT_FALSE(help->validateMenuItem(QString::fromLatin1(c.action), nullptr));
+        help->helpView()->setSelectionType(0);
+    }
+}
+
+TEST_F(HelpEditCommandsTest, TheMenusShowTheirItemsEnabledAndTheSearchOptionsChecked) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    QMenuBar* bar = help->commandMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const auto shown = [&](const QString& title) {
+        QStringList items;
+        for (QAction* entry : bar->actions()) {
+            if (entry->text() != title)
+                continue;
+            QMenu* menu = entry->menu();
+            menu->popup(help->mapToGlobal(QPoint(10, 10)));
+            for (const QAction* item : menu->actions()) {
+                if (!item->isSeparator())
+                    items << item->text() + (item->isEnabled() ? u'+' : u'-') +
+                                 (item->isChecked() ? QStringLiteral("✓") : QString());
+            }
+            menu->hide();
+        }
+        return items;
+    };
+    EXPECT_EQ(shown(QStringLiteral("Edit")),
+              (QStringList{"Copy-", "Select All+", "Start Speaking-"}));
+    // Ignore case and from the start are on at first.
+    EXPECT_EQ(shown(QStringLiteral("Find")),
+              (QStringList{"Find…+", "Find Next-", "Find Previous-", "Find from Start-",
+                           "Use Selection for Find+", "Whole Word+", "Ignore Case+✓",
+                           "Wrap Around+", "From the Start+✓"}));
+    EXPECT_EQ(shown(QStringLiteral("View")),
+              (QStringList{"Zoom In+", "Zoom Out+", "Previous Topic-", "Next Topic+"}));
+    EXPECT_EQ(shown(QStringLiteral("Window")), QStringList{"Close+"});
+
+    help->editAction(QStringLiteral("setSearchOption:"))->trigger(); // the first: whole word
+    EXPECT_EQ(help->searchOptionMask(), 11u);
+    help->quickSearch(QStringLiteral("useful"));
+    EXPECT_EQ(shown(QStringLiteral("Find")),
+              (QStringList{"Find…+", "Find Next+", "Find Previous+", "Find from Start+",
+                           "Use Selection for Find+", "Whole Word+✓", "Ignore Case+✓",
+                           "Wrap Around+", "From the Start+✓"}));
+    // Once a menu has closed its keys work again, each press asking afresh.
+    for (QAction* entry : bar->actions())
+        for (const QAction* item : entry->menu()->actions())
+            EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+}
+
+TEST_F(HelpEditCommandsTest, SelectAllThenCopyTakesTheWholeTopic) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("useful"));
+    select(help, start, start);
+    // From the outline too: the keyboard goes to the document view.
+    help->topicList()->setFocus();
+    QTest::keyClick(help->topicList(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(help->helpView()->hasFocus());
+    QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
+    const QString topic = kLongParagraph.arg(0) + u'\n' + kLongParagraph.arg(1) + u'\n' +
+                          kLongParagraph.arg(2) + u'\n' + kLongParagraph.arg(3) + u'\n';
+    EXPECT_EQ(clipboardText().toStdString(), topic.toStdString());
+    EXPECT_EQ(help->currentTopic(), 0);
+}
+
+TEST_F(HelpEditCommandsTest, CtrlWClosesTheHelpWindow) {
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    const QPointer<MKKorvelHelpWC> window(help);
+    QTest::keyClick(help->helpView(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(MKKorvelHelpWC::builtInHelpWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    // It remembers where the reader was, as closing by the title bar does.
+    EXPECT_TRUE(MKKorvelHelpWC::displayHelp(kNoTopic));
+    ASSERT_NE(MKKorvelHelpWC::builtInHelpWindow(), nullptr);
+    EXPECT_EQ(MKKorvelHelpWC::builtInHelpWindow()->currentTopic(), 1);
+}
+
+TEST_F(HelpEditCommandsTest, EscapeLeavesTheWindowAndTheSelectionAsTheyAre) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("useful"));
+    select(help, start, start + 6);
+    const uint64_t beeps = SystemBeepCount();
+    QTest::keyClick(help->helpView(), Qt::Key_Escape);
+    EXPECT_EQ(MKKorvelHelpWC::builtInHelpWindow(), help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->helpView()->hasFocus());
+    EXPECT_EQ(CurrentPane(help->doc())->selStart, start);
+    EXPECT_EQ(CurrentPane(help->doc())->selLimit, start + 6);
+    EXPECT_EQ(SystemBeepCount(), beeps);
+    QTest::keyClick(help->helpView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("useful"));
+}
+
+TEST_F(HelpEditCommandsTest, HomeInTheGuideFollowsTheAdvancedUserFlag) {
+    // Advanced users get the desktop's keys: Home goes to the line's start.
+    // Others get the engine's: Home goes to the topic's start.
+    const struct {
+        bool advanced;
+        bool toLineStart;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advanced);
+        g_advancedUser = c.advanced;
+        MKKorvelHelpWC* help = open(0);
+        ASSERT_NE(help, nullptr);
+        const int32_t line = cpOf(help, QStringLiteral("Paragraph 1 "));
+        select(help, line + 4, line + 4);
+        QTest::keyClick(help->helpView(), Qt::Key_Home);
+        const int32_t expected = c.toLineStart ? line : cpOf(help, QStringLiteral("Paragraph 0 "));
+        EXPECT_EQ(CurrentPane(help->doc())->selStart, expected);
+        EXPECT_EQ(CurrentPane(help->doc())->selLimit, expected);
+        help->close();
+    }
+    ResetKernel();
 }
 
 TEST(CaretCodedText, EveryCodedCharacterIsWrittenAsItsCode) {
