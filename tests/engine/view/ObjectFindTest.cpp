@@ -9,12 +9,15 @@
 #include "LinkFind.h"
 #include "Lists.h"
 #include "MKArrayCP.h"
+#include "MKArrayString.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
 #include "StyleText.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -309,4 +312,41 @@ TEST_F(ObjectFindTest, WrappingBackwardFindsTheCheckboxParagraphRightAfterTheSel
     CurrentFindState().findOptions = kFindWrapAround;
     EXPECT_EQ(offsets(FindCheckbox(m_doc.get(), false, false, nullptr)), std::pair(2, 4));
     EXPECT_EQ(offsets(FindCheckbox(m_doc.get(), true, false, nullptr)), std::pair(2, 4));
+}
+
+TEST_F(ObjectFindTest, ABookmarkReferenceFindTakesReferencesToTheFirstBookmarkOnly) {
+    // Bookmark [0, 5), then a reference to it at 6, a picture number naming
+    // it at 7, a reference to a lost bookmark at 8, a reference to it at 9.
+    open(QStringLiteral("#g#x#a####b\n"), {{kMainStart, kBookmarkKnot, kFirstKink},
+                                           {kMainStart + 2, kBookmarkKnot, kMiddleKink},
+                                           {kMainStart + 4, kBookmarkKnot, kLastKink},
+                                           {kMainStart + 6, kVariableKnot, kSingleKink},
+                                           {kMainStart + 7, kVariableKnot, kSingleKink},
+                                           {kMainStart + 8, kVariableKnot, kSingleKink},
+                                           {kMainStart + 9, kVariableKnot, kSingleKink}});
+    const uint32_t first = 0;
+    m_doc->bookmarkGuids->addEntry(&first, QStringLiteral("g"));
+    for (const auto& [at, type, guid] :
+         {std::tuple{6u, kBookrefVariable, 0}, std::tuple{7u, kPictureNumberVariable, 0},
+          std::tuple{8u, kLinkVariable, int32_t(kNone)}, std::tuple{9u, kLinkVariable, 0}}) {
+        entryAt(kMainStart + at).a = int32_t(type);
+        entryAt(kMainStart + at).b = guid;
+    }
+    const struct {
+        int32_t caret;
+        bool anyObject;
+        uint32_t options;
+        int32_t hit;
+    } cases[] = {{0, false, 0, 6},
+                 {7, false, 0, 9},
+                 {10, false, 0, -1},
+                 {10, false, kFindWrapAround, 6},
+                 {0, true, 0, -1}};
+    for (const auto& c : cases) {
+        caret(c.caret);
+        CurrentFindState().knotIndex = c.anyObject;
+        CurrentFindState().findOptions = c.options;
+        EXPECT_EQ(offset(FindBookmarkReference(m_doc.get(), false, nullptr)), c.hit)
+            << c.caret << " " << c.anyObject << " " << c.options;
+    }
 }
