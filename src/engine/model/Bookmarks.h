@@ -18,8 +18,10 @@ enum VariableType : uint32_t {
     kBookrefVariable = 0,
     kLinkVariable = 7,
     kDateVariable = 4,
+    kBookPageVariable = 11,
     kPictureNumberVariable = 12,
     kTimeVariable = 13,
+    kBookrefPageVariable = 14,
     kLinkPageVariable = 15,
 };
 

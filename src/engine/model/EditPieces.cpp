@@ -13,6 +13,23 @@ bool isParaEnd(char16_t unit) {
     return unit >= 0x000A && unit <= 0x000C;
 }
 
+// Whether the paragraph starting at cp ends inside the hidden part of the
+// link or tag around it, which the visibility walk leaves for `visible`:
+// nothing of such a paragraph shows, and the walk's answer lies in a later
+// paragraph.
+bool endsInsideHiddenLink(KorvelDoc* doc, uint32_t cp, uint32_t visible) {
+    KnotRecord knot;
+    FetchKnot(doc, cp, &knot, 0);
+    if (!KnotFound(knot) || (knot.entry.type != kLinkKnot && knot.entry.type != kTagKnot) ||
+        knot.range.start >= cp || visible < knot.range.limit)
+        return false;
+    for (uint32_t at = cp; at < knot.range.limit; ++at) {
+        if (isParaEnd(UnitAt(doc, at)))
+            return true;
+    }
+    return false;
+}
+
 bool helpDoc(const KorvelDoc* doc) {
     return doc->kind == kHelpDoc;
 }
@@ -226,8 +243,10 @@ uint32_t FirstVisibleCpInPara(KorvelDoc* doc, Pane* pane, uint32_t cp) {
         pane = CurrentPane(doc);
     if (pane->showHidden)
         return cp;
-    if (pane->paneType >= kNotesPane)
-        return VisibleCpCore(doc, pane, cp, true, true);
+    if (pane->paneType >= kNotesPane) {
+        const uint32_t visible = VisibleCpCore(doc, pane, cp, true, true);
+        return endsInsideHiddenLink(doc, cp, visible) ? cp : visible;
+    }
     while (cp < static_cast<uint32_t>(doc->totalLength)) {
         const uint32_t index = KnotIndexAtCp(doc, cp);
         if (IsNone(index))

@@ -3,6 +3,8 @@
 // hit. Edits of the text keep it honest. Main thread only.
 #pragma once
 
+#include "PropertyRecord.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -15,7 +17,17 @@ enum FindOption : uint32_t {
     kFindStartOver = 8,
 };
 
-// The kind of the current search that looks for text.
+// The kinds of search (FindState::findType).
+inline constexpr uint32_t kFindNothing = 0;
+inline constexpr uint32_t kFindBookmarkReference = 1;
+inline constexpr uint32_t kFindBrokenReference = 2;
+inline constexpr uint32_t kFindCharProps = 3;
+inline constexpr uint32_t kFindCheckbox = 4;
+inline constexpr uint32_t kFindLink = 5;
+inline constexpr uint32_t kFindDivider = 6;
+inline constexpr uint32_t kFindParaProps = 7;
+inline constexpr uint32_t kFindPicture = 8;
+inline constexpr uint32_t kFindCharStyle = 9;
 inline constexpr uint32_t kFindText = 10;
 
 struct FindState {
@@ -23,6 +35,8 @@ struct FindState {
     QString findString;       // caret codes already translated; empty for none
     uint32_t findOptions = 0; // FindOption bits
     bool knotIndex = false;   // any picture counts as a hit of type 8
+    // The properties searches of kinds 3, 7 and 9 look for.
+    PropertyRecord findProps{};
 };
 
 FindState& CurrentFindState();

@@ -1,11 +1,16 @@
 #include "FoundSelection.h"
 
+#include "BrokenLinkFind.h"
+#include "CheckboxFind.h"
 #include "FindState.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelDoc.h"
+#include "LinkFind.h"
 #include "NotificationCenter.h"
+#include "ObjectFind.h"
 #include "Pane.h"
+#include "PropertyFind.h"
 #include "Selection.h"
 #include "TextFind.h"
 
@@ -65,9 +70,48 @@ void SelectFoundText(DocRange hit, bool select, bool noShow) {
 }
 
 bool PerformFind(KorvelDoc* doc, bool fromStart, bool forward) {
-    if (!doc || CurrentFindState().findType != kFindText)
+    if (!doc)
         return false;
-    const std::optional<DocRange> hit = FindText(doc, fromStart, forward);
+    FindState& state = CurrentFindState();
+    // A help document is searched forward for text alone.
+    if (forward && doc->kind == kHelpDoc && state.findType != kFindText)
+        return false;
+    // Backward, an object find always starts from the selection.
+    const bool objectFromStart = forward && fromStart;
+    std::optional<DocRange> hit;
+    switch (state.findType) {
+    case kFindBookmarkReference:
+        if (forward)
+            hit = FindBookmarkReference(doc, fromStart, nullptr);
+        break;
+    case kFindBrokenReference:
+        return FindBrokenLink(doc, forward, objectFromStart);
+    case kFindCharStyle:
+        if (!forward)
+            return false;
+        state.findProps.body.chr.style = 0;
+        return FindProperties(doc, fromStart, nullptr, false);
+    case kFindCharProps:
+    case kFindParaProps:
+        return forward && FindProperties(doc, fromStart, nullptr, false);
+    case kFindCheckbox:
+        hit = FindCheckbox(doc, forward, objectFromStart, nullptr);
+        break;
+    case kFindLink:
+        hit = FindLink(doc, forward, objectFromStart, nullptr);
+        break;
+    case kFindDivider:
+        hit = FindDivider(doc, forward, objectFromStart, nullptr);
+        break;
+    case kFindPicture:
+        hit = FindPicture(doc, forward, objectFromStart, nullptr);
+        break;
+    case kFindText:
+        hit = FindText(doc, fromStart, forward);
+        break;
+    default:
+        break;
+    }
     if (!hit)
         return false;
     SelectFoundText(*hit, true, false);

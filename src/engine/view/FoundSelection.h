@@ -29,9 +29,11 @@ std::optional<DocRange> FoundRangeFromUserInfo(const QVariantMap& userInfo);
 // Otherwise only the current pane's selection is set to the hit.
 void SelectFoundText(DocRange hit, bool select, bool noShow);
 
-// Runs the current search, when it looks for text, forward or backward
-// through the current pane of `doc` (from the beginning when asked) and
-// takes its hit with SelectFoundText; a search of any other kind finds
-// nothing. Answers whether something was found; the caller beeps when
-// nothing was.
+// Runs the current search forward or backward through `doc` (from the
+// beginning when asked; backward, object finds start from the selection)
+// and takes its hit with SelectFoundText. Forward, a help document runs
+// only text searches; backward, only text and object searches run, never
+// those of properties or bookmark references. Answers whether something
+// was found; the caller beeps when nothing was, except for broken
+// references, whose find beeps itself.
 bool PerformFind(KorvelDoc* doc, bool fromStart, bool forward);

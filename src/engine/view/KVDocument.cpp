@@ -2,6 +2,7 @@
 
 #include "MouseSelection.h"
 
+#include "BrokenLinkFind.h"
 #include "FindState.h"
 #include "FoundSelection.h"
 #include "KVDraftScrollView.h"
@@ -64,4 +65,8 @@ void KVDocument::wipeDocMemory() {
 
 bool KVDocument::performFind(bool fromStart, bool forward) {
     return PerformFind(m_doc.get(), fromStart, forward);
+}
+
+bool KVDocument::findBrokenLink(bool forward) {
+    return FindBrokenLink(m_doc.get(), forward, false);
 }

@@ -83,6 +83,9 @@ public:
     // Runs the current search through the current pane and takes its hit
     // (FoundSelection.h); answers whether something was found.
     bool performFind(bool fromStart, bool forward);
+    // Selects the next reference whose bookmark is gone (the one before the
+    // selection when not forward); beeps when there is none.
+    bool findBrokenLink(bool forward);
 
     // Display: the pane of a view and drawing it (KVDocumentDisplay.cpp).
     Pane* paneForView(const QObject* view) const;

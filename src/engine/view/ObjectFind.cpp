@@ -8,57 +8,38 @@
 #include "Pane.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
-
-using KnotTest = std::function<bool(const KnotEntry&)>;
 
 bool isCancelled(const bool* cancel) {
     return cancel && *cancel;
 }
 
-bool scanKnots(KorvelDoc* doc, uint32_t* cp, uint32_t bound, bool forward, const bool* cancel,
-               const KnotTest& wanted) {
-    const MKArrayCP& knots = *doc->knots;
-    const uint64_t count = knots.count();
-    uint64_t first = knots.indexOfCpAfter(int32_t(*cp));
-    if (IsNone(first) || first > count) {
-        first = count;
-    }
-    const auto found = [&](uint64_t i) {
-        const uint32_t at = KnotCpAt(doc, i);
-        if (!wanted(KnotEntryAt(doc, i)) || !MaySearchAtCp(doc, at)) {
+// A test that takes the one cp of a single knot of which `wanted` approves.
+KnotHitTest singleKnot(KorvelDoc* doc, bool (*wanted)(const KnotEntry&)) {
+    return [doc, wanted](uint64_t index, uint32_t cp, DocRange* hit) {
+        if (!wanted(KnotEntryAt(doc, index)))
             return false;
-        }
-        *cp = at;
+        *hit = DocRange{doc, cp, cp + 1};
         return true;
     };
-    if (forward) {
-        for (uint64_t i = first; i < count && KnotCpAt(doc, i) < bound; ++i) {
-            if (isCancelled(cancel)) {
-                return false;
-            }
-            if (found(i)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // The table's first entry is the chapter knot at the head of the text.
-    for (uint64_t i = first; i-- > 1 && KnotCpAt(doc, i) >= bound;) {
-        if (isCancelled(cancel)) {
-            return false;
-        }
-        if (found(i)) {
-            return true;
-        }
-    }
-    return false;
+}
+
+bool isDivider(const KnotEntry& entry) {
+    return entry.type == kDividerKnot;
 }
 
 bool isPictureWanted(const KnotEntry& entry) {
     return entry.type == kPictureKnot && (CurrentFindState().knotIndex || entry.a == 0);
+}
+
+bool scanSingleKnots(KorvelDoc* doc, uint32_t* cp, uint32_t bound, bool forward, const bool* cancel,
+                     bool (*wanted)(const KnotEntry&)) {
+    DocRange hit;
+    if (!ScanKnotTable(doc, *cp, bound, forward, cancel, singleKnot(doc, wanted), &hit))
+        return false;
+    *cp = hit.start;
+    return true;
 }
 
 using Scan = bool (*)(KorvelDoc*, uint32_t*, uint32_t, bool, const bool*);
@@ -101,6 +82,40 @@ std::optional<DocRange> findObject(KorvelDoc* doc, bool forward, bool fromStart,
 
 } // namespace
 
+bool ScanKnotTable(KorvelDoc* doc, uint32_t cp, uint32_t bound, bool forward, const bool* cancel,
+                   const KnotHitTest& wanted, DocRange* hit) {
+    const MKArrayCP& knots = *doc->knots;
+    const uint64_t count = knots.count();
+    uint64_t first = knots.indexOfCpAfter(int32_t(cp));
+    if (IsNone(first) || first > count) {
+        first = count;
+    }
+    const auto found = [&](uint64_t i) {
+        const uint32_t at = KnotCpAt(doc, i);
+        return wanted(i, at, hit) && MaySearchAtCp(doc, at);
+    };
+    if (forward) {
+        for (uint64_t i = first; i < count && KnotCpAt(doc, i) < bound; ++i) {
+            if (isCancelled(cancel)) {
+                return false;
+            }
+            if (found(i)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (uint64_t i = first; i-- > 1 && KnotCpAt(doc, i) >= bound;) {
+        if (isCancelled(cancel)) {
+            return false;
+        }
+        if (found(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MaySearchAtCp(KorvelDoc* doc, uint32_t cp) {
     const Pane* pane = CurrentPane(doc);
     const uint32_t type = pane ? pane->paneType : kMainPane;
@@ -119,13 +134,12 @@ bool MaySearchAtCp(KorvelDoc* doc, uint32_t cp) {
 
 bool FindDividerInText(KorvelDoc* doc, uint32_t* cp, uint32_t bound, bool forward,
                        const bool* cancel) {
-    return scanKnots(doc, cp, bound, forward, cancel,
-                     [](const KnotEntry& entry) { return entry.type == kDividerKnot; });
+    return scanSingleKnots(doc, cp, bound, forward, cancel, isDivider);
 }
 
 bool FindPictureInText(KorvelDoc* doc, uint32_t* cp, uint32_t bound, bool forward,
                        const bool* cancel) {
-    return scanKnots(doc, cp, bound, forward, cancel, isPictureWanted);
+    return scanSingleKnots(doc, cp, bound, forward, cancel, isPictureWanted);
 }
 
 std::optional<DocRange> FindDivider(KorvelDoc* doc, bool forward, bool fromStart,
@@ -145,4 +159,32 @@ std::optional<DocRange> FindPicture(KorvelDoc* doc, bool forward, bool fromStart
         return std::nullopt;
     }
     return findObject(doc, forward, fromStart, cancel, FindPictureInText);
+}
+
+std::optional<DocRange> FindObjectInUserText(KorvelDoc* doc, bool forward, bool fromStart,
+                                             const bool* cancel, ObjectRangeScan scan) {
+    if (!doc || doc->paneCount == 0) {
+        return std::nullopt;
+    }
+    const Pane* pane = CurrentPane(doc);
+    const auto userLength = uint32_t(std::max(doc->userLength, 0));
+    const auto selStart = std::min(uint32_t(std::max(pane->selStart, 0)), userLength);
+    const auto selLimit = std::min(uint32_t(std::max(pane->selLimit, 0)), userLength);
+    const bool wrap = (CurrentFindState().findOptions & kFindWrapAround) != 0;
+    DocRange hit;
+    if (fromStart) {
+        return scan(doc, 0, userLength, true, &hit, cancel) ? hit : std::optional<DocRange>();
+    }
+    if (forward) {
+        if (scan(doc, selLimit, userLength, true, &hit, cancel) ||
+            (wrap && !isCancelled(cancel) && scan(doc, 0, selStart, true, &hit, cancel))) {
+            return hit;
+        }
+        return std::nullopt;
+    }
+    if (scan(doc, selStart, 0, false, &hit, cancel) ||
+        (wrap && !isCancelled(cancel) && scan(doc, userLength, selLimit, false, &hit, cancel))) {
+        return hit;
+    }
+    return std::nullopt;
 }

@@ -125,3 +125,42 @@ TEST(EditPiecesTest, ChaptersAreHiddenWholeAndLinksShowTheirFirstCp) {
     pane.showHidden = 1;
     EXPECT_TRUE(ShouldShowKnot(chapter, 3, pane, &out));
 }
+
+TEST(EditPiecesTest, AParagraphInsideALinkOrTagHasItsFirstVisibleCpInsideItself) {
+    // "a" link[ "u" | "x\ny\nz" ] "b\n", and the same with a tag around
+    // "x\ny\nz": the paragraph "y\n" lies wholly inside the knot.
+    struct Knot {
+        QString text;
+        std::vector<TestMarker> markers;
+        uint32_t inner; // the paragraph inside the knot
+        uint32_t last;  // the paragraph the knot ends in
+        uint32_t after; // the knot's limit
+    };
+    const QString shown = QStringLiteral("x\ny\nz");
+    const Knot knots[] = {
+        {QStringLiteral("a") + QChar(0) + "u" + QChar(0) + shown + QChar(0) + "b\n",
+         {{15, kLinkKnot, kFirstKink}, {17, kLinkKnot, kMiddleKink}, {23, kLinkKnot, kLastKink}},
+         20,
+         22,
+         24},
+        {QStringLiteral("a") + QChar(0) + shown + QChar(0) + "b\n",
+         {{15, kTagKnot, kFirstKink}, {21, kTagKnot, kLastKink}},
+         18,
+         20,
+         22},
+    };
+    for (const Knot& k : knots) {
+        KorvelDocPtr doc = MakeDocument(k.text, k.markers);
+        ASSERT_TRUE(doc);
+        for (const uint32_t type :
+             {kPaneType0, kMainPane, kNotesPane, kPaneType3, kDefaultPane, kPaneType6}) {
+            Pane pane{};
+            pane.paneType = type;
+            pane.storyIndex = kNone;
+            EXPECT_EQ(FirstVisibleCpInPara(doc.get(), &pane, k.inner), k.inner) << type;
+            // The paragraph the knot ends in shows from the knot's limit on.
+            const uint32_t last = FirstVisibleCpInPara(doc.get(), &pane, k.last);
+            EXPECT_EQ(last, type >= kNotesPane ? k.after : k.last) << type;
+        }
+    }
+}

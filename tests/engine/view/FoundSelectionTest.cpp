@@ -6,8 +6,12 @@
 #include "Knots.h"
 #include "KorvelConfig.h"
 #include "LineCache.h"
+#include "MKArrayCP.h"
+#include "MKArrayString.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
+#include "Properties.h"
+#include "RangeOps.h"
 #include "Selection.h"
 #include "TestPaneView.h"
 
@@ -123,7 +127,7 @@ TEST_F(FoundSelectionTest, AHelpDocumentHandsTheHitToItsWindow) {
     EXPECT_TRUE(flashed.isEmpty());
 }
 
-TEST_F(FoundSelectionTest, OnlyTextSearchesRunAndNothingFoundChangesNothing) {
+TEST_F(FoundSelectionTest, ASearchThatFindsNothingChangesNothing) {
     struct Case {
         uint32_t findType;
         QString text;
@@ -176,3 +180,123 @@ TEST(FoundRangeUserInfo, CarriesTheHitAndRefusesWhatIsNotOne) {
 }
 
 } // namespace
+
+TEST_F(FoundSelectionTest, EveryKindOfSearchFindsItsObjectInEitherDirection) {
+    // Offsets: "a", checkbox 1, link [2, 7), divider 7, picture 8, a
+    // reference to a lost bookmark 9, bookmark [10, 15), a reference to it
+    // 15, "b" bold, then "c" centred in its own paragraph [18, 20).
+    const QString text = QStringLiteral("a##u#s#####g#x##b\nc\n");
+    const std::vector<TestMarker> markers = {
+        {kMainStart + 1, kCheckboxKnot, kSingleKink},  {kMainStart + 2, kLinkKnot, kFirstKink},
+        {kMainStart + 4, kLinkKnot, kMiddleKink},      {kMainStart + 6, kLinkKnot, kLastKink},
+        {kMainStart + 7, kDividerKnot, kSingleKink},   {kMainStart + 8, kPictureKnot, kSingleKink},
+        {kMainStart + 9, kVariableKnot, kSingleKink},  {kMainStart + 10, kBookmarkKnot, kFirstKink},
+        {kMainStart + 12, kBookmarkKnot, kMiddleKink}, {kMainStart + 14, kBookmarkKnot, kLastKink},
+        {kMainStart + 15, kVariableKnot, kSingleKink}};
+    struct Case {
+        uint32_t findType;
+        std::pair<int32_t, int32_t> forward;  // from the text's start; {-1, -1}: none
+        std::pair<int32_t, int32_t> backward; // from its end
+    };
+    const std::pair<int32_t, int32_t> none{-1, -1};
+    const Case cases[] = {
+        {0, none, none},
+        {kFindBookmarkReference, {15, 16}, none},
+        {kFindBrokenReference, {9, 10}, {9, 10}},
+        {kFindCharProps, {16, 17}, none},
+        {kFindCheckbox, {1, 2}, {1, 2}},
+        {kFindLink, {2, 7}, {2, 7}},
+        {kFindDivider, {7, 8}, {7, 8}},
+        {kFindParaProps, {18, 20}, none},
+        {kFindPicture, {8, 9}, {8, 9}},
+        {kFindCharStyle, {1, 20}, none},
+        {kFindText, {18, 19}, {18, 19}},
+    };
+    for (const int32_t kind : {kPrefDoc, kHelpDoc}) {
+        for (const Case& c : cases) {
+            for (const bool forward : {true, false}) {
+                QString withMarkers = text;
+                withMarkers.replace(u'#', QChar(0));
+                open(withMarkers, markers, kind);
+                helpFound.clear();
+                KorvelDoc* doc = m_doc.get();
+                const auto entry = [doc](int32_t at) {
+                    return static_cast<KnotEntry*>(
+                        doc->knots->entryAtIndex(KnotIndexAtCp(doc, uint32_t(kStart + at))));
+                };
+                const uint32_t firstBookmark = 0;
+                doc->bookmarkGuids->addEntry(&firstBookmark, QStringLiteral("g"));
+                entry(9)->b = int32_t(kNone);
+                entry(15)->b = 0;
+                PropertyRecord record{};
+                FetchCharProps(doc, uint32_t(kStart + 16), nullptr, &record);
+                record.body.chr.bold = 1;
+                ASSERT_TRUE(
+                    ApplyPropsToRange({doc, uint32_t(kStart + 16), uint32_t(kStart + 17)}, record));
+                record.body.chr.bold = 0;
+                record.body.chr.style = 7;
+                ASSERT_TRUE(
+                    ApplyPropsToRange({doc, uint32_t(kStart), uint32_t(kStart + 1)}, record));
+                FetchParaProps(doc, nullptr, uint32_t(kStart + 18), nullptr, &record);
+                record.body.para.align = 1;
+                ASSERT_TRUE(
+                    ApplyPropsToRange({doc, uint32_t(kStart + 18), uint32_t(kStart + 19)}, record));
+                search(QStringLiteral("c"), c.findType, 0);
+                FindState& state = CurrentFindState();
+                if (c.findType == kFindCharProps)
+                    FetchCharProps(doc, uint32_t(kStart + 16), nullptr, &state.findProps);
+                if (c.findType == kFindParaProps)
+                    FetchParaProps(doc, nullptr, uint32_t(kStart + 18), nullptr, &state.findProps);
+                const int32_t caret = forward ? kStart : kStart + 19;
+                m_pane->selStart = m_pane->selLimit = caret;
+                m_pane->selectedObject = kNone;
+
+                std::pair<int32_t, int32_t> expected = forward ? c.forward : c.backward;
+                // A help document runs only text searches forward.
+                if (kind == kHelpDoc && forward && c.findType != kFindText)
+                    expected = none;
+                const bool found = PerformFind(doc, false, forward);
+                EXPECT_EQ(found, expected != none)
+                    << "type " << c.findType << " forward " << forward << " kind " << kind;
+                if (kind == kHelpDoc) {
+                    // The help window takes the hit.
+                    const std::optional<DocRange> hit =
+                        helpFound.isEmpty() ? std::nullopt
+                                            : FoundRangeFromUserInfo(helpFound.last().userInfo);
+                    const std::pair<int32_t, int32_t> got =
+                        hit ? std::pair{int32_t(hit->start) - kStart, int32_t(hit->limit) - kStart}
+                            : none;
+                    EXPECT_EQ(got, expected) << "type " << c.findType << " forward " << forward;
+                } else if (found) {
+                    const std::pair<int32_t, int32_t> got{m_pane->selStart, m_pane->selLimit};
+                    SelectCpsCore(doc, kStart + expected.first, kStart + expected.second, true,
+                                  false);
+                    EXPECT_EQ(got, std::pair(m_pane->selStart, m_pane->selLimit))
+                        << "type " << c.findType << " forward " << forward;
+                } else {
+                    EXPECT_EQ(m_pane->selStart, caret) << "type " << c.findType;
+                    EXPECT_EQ(m_pane->selLimit, caret) << "type " << c.findType;
+                }
+                TearDown();
+            }
+        }
+    }
+}
+
+TEST_F(FoundSelectionTest, BackwardObjectFindsStartFromTheSelectionEvenWhenAskedToStartOver) {
+    for (const uint32_t findType : {kFindDivider, kFindCheckbox, kFindPicture}) {
+        const uint32_t knot = findType == kFindDivider    ? kDividerKnot
+                              : findType == kFindCheckbox ? kCheckboxKnot
+                                                          : kPictureKnot;
+        open(QStringLiteral("a") + QChar(0) + "b" + QChar(0) + "c\n",
+             {{kMainStart + 1, knot, kSingleKink}, {kMainStart + 3, knot, kSingleKink}});
+        search(QString(), findType, 0);
+        m_pane->selStart = m_pane->selLimit = kStart + 5;
+        ASSERT_TRUE(PerformFind(m_doc.get(), true, false)) << findType;
+        expectSelection(kStart + 3, kStart + 4);
+        // Forward, starting over finds the first.
+        ASSERT_TRUE(PerformFind(m_doc.get(), true, true)) << findType;
+        expectSelection(kStart + 1, kStart + 2);
+        TearDown();
+    }
+}
