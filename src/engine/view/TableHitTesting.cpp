@@ -61,7 +61,9 @@ void LocateCpInTableRow(Locator* locator, const FormattedLine& rowLine, double x
     if (!InitFormatLine(doc, pane, &cell, kFormatTableCell | kFormatKeepRuns))
         return;
     RowLayout layout;
-    if (!FetchTable(doc, rowLine.firstCp, &layout.table, &layout.row, &layout.props))
+    // The row's own first cp: a line that starts the pane's text begins at
+    // the pane's first cp, which may lie before the table.
+    if (!FetchTable(doc, rowLine.rowCp, &layout.table, &layout.row, &layout.props))
         return;
     const TableBody& props = layout.props.body.table;
     QRectF rowRect;

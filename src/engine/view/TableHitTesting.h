@@ -11,8 +11,8 @@ struct FormattedLine;
 struct Locator;
 
 // Locates (x, y), relative to the row line's origin, in the cells of the
-// row cached at the locator's line: sets cp (-1 when the cell cannot be
-// found), columnEdge and headerColumn.
+// row the line lays out (its rowCp), cached at the locator's line: sets
+// cp (-1 when the cell cannot be found), columnEdge and headerColumn.
 void LocateCpInTableRow(Locator* locator, const FormattedLine& rowLine, double x, double y);
 // The caret rectangle of the locator's cp inside its cell, for the row line
 // cached at the locator's line (whose entry gives the row's place); the

@@ -27,12 +27,14 @@ public:
 using Columns = std::pair<uint32_t, uint32_t>;
 
 // A paragraph, a table of four rows and three columns 100 points wide, then
-// a paragraph.
+// a paragraph; or the table first, then the paragraph.
 class MouseColumnSelectionTest : public SelectionViewTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { openTable(QStringLiteral("Before\n")); }
+    // Shows the table after `before` (which ends with its paragraph mark when given).
+    void openTable(const QString& before) {
         m_t = MakeTableDoc({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}},
-                           QStringLiteral("After"), QStringLiteral("Before\n"));
+                           QStringLiteral("After"), before);
         ASSERT_TRUE(m_t.doc);
         SetTableProps(m_t, [](TableBody& b) {
             b.cols = 3;
@@ -198,6 +200,31 @@ TEST_F(MouseColumnSelectionTest, ASentenceClickBesideARowSelectsTheWholeTable) {
     EXPECT_EQ(pane()->selStart, m_t.rowStarts.front() + 1);
     EXPECT_GE(pane()->selLimit, m_t.cellEnds.back().back());
     EXPECT_TRUE(IsNone(pane()->cellSelStart));
+}
+
+class TopTableColumnSelectionTest : public MouseColumnSelectionTest {
+protected:
+    void SetUp() override { openTable({}); }
+};
+
+TEST_F(TopTableColumnSelectionTest, AFirstRowCellOfATableAtTheTopSelectsItsColumn) {
+    for (const uint32_t column : {0u, 2u}) {
+        SCOPED_TRACE(column);
+        const QPoint header = cell(0, column);
+        hoverOver(header);
+        EXPECT_TRUE(m_view->tableHover());
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, header);
+        EXPECT_TRUE(tableSelected());
+        EXPECT_EQ(columns(), Columns(column, column + 1));
+    }
+    // Dragging from the first row across to the last column.
+    const QPoint header = cell(0, 0);
+    hoverOver(header);
+    QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, header);
+    QTest::mouseMove(m_view, cell(1, 2));
+    QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, cell(1, 2));
+    EXPECT_TRUE(tableSelected());
+    EXPECT_EQ(columns(), Columns(0, 3));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TableHitTesting.h"
 
 #include "TableDocs.h"
+#include "TableViewTest.h"
 
 #include "FormattedLine.h"
 #include "HitTesting.h"
@@ -45,6 +46,7 @@ protected:
         m_line.objectKind = kLineObjectTableRow;
         m_line.firstCp = row == 0 ? m_table.tableStart : m_table.rowStarts[row];
         m_line.nextCp = row == 0 ? m_table.rowStarts[1] : m_table.tableLimit;
+        m_line.rowCp = m_table.rowStarts[row];
         m_line.width = emu(300);
         m_line.paneLimit = doc->userLength;
         const LineCacheEntry entry{kLineObjectTableRow, 0, 0, 0, 12, 30, 300, 40};
@@ -140,6 +142,25 @@ TEST_F(TableHitTestingTest, TheCaretOfACellCpStandsInItsCell) {
         EXPECT_GT(right.left(), left.left());
         EXPECT_GE(left.top(), 30.0);
         EXPECT_GT(l.baseline, 0.0f);
+    }
+}
+
+// A view whose text starts with a table of two rows.
+class TopTableClickTest : public TableViewTest {
+protected:
+    void SetUp() override {
+        openTables({{{"alpha beta", "gamma delta"}, {"one two", "three four"}}}, QString());
+        m_view->setFocus();
+    }
+};
+
+TEST_F(TopTableClickTest, AClickInAnyCellPutsTheCaretThere) {
+    for (size_t r = 0; r < 2; ++r) {
+        for (size_t c = 0; c < 2; ++c) {
+            const int32_t inside = cell(r, c).first + 3;
+            QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, pointAt(inside));
+            EXPECT_EQ(selection(), std::make_pair(inside, inside)) << r << " " << c;
+        }
     }
 }
 
