@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Bookmarks.h"
+#include "FoundSelection.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
 #include "HelpToolbar.h"
@@ -131,6 +132,14 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
     NotificationCenter::defaultCenter().addObserver(
         this, QLatin1String(kDarkModeNotification),
         [this](const Notification&) { changeDarkMode(); });
+    // The engine's finds hand their hits in a guide to the guide's window.
+    NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(kHelpFoundNotification),
+        [this](const Notification& found) {
+            if (const std::optional<DocRange> hit = FoundRangeFromUserInfo(found.userInfo))
+                showFindResult(hit->start, hit->limit);
+        },
+        static_cast<const QObject*>(this));
     changeDarkMode();
     installCommands();
 }

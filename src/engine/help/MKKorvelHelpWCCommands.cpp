@@ -18,7 +18,6 @@
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
 #include "NotificationCenter.h"
-#include "ObjectFind.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "Selection.h"
@@ -42,7 +41,8 @@ constexpr uint32_t kFromStartOption = 8;
 
 // The object a lone code of a quick search stands for, by its code
 // U+0001-U+0004: picture, checkbox, divider, link.
-constexpr std::array<uint32_t, 4> kObjectFindTypes{8, 4, 6, 5};
+constexpr std::array<uint32_t, 4> kObjectFindTypes{kFindPicture, kFindCheckbox, kFindDivider,
+                                                   kFindLink};
 
 QString saveFolderMessage() {
     return QStringLiteral("Select a folder in which to save a copy of the help file");
@@ -72,35 +72,17 @@ void MKKorvelHelpWC::setUpToolbar() {
 }
 
 bool MKKorvelHelpWC::performFind(bool forward, bool fromStart) {
-    KorvelDoc* doc = this->doc();
-    if (!doc || doc->paneCount == 0)
+    if (!m_document || doc()->paneCount == 0)
         return false;
-    std::optional<DocRange> hit;
-    // Forward, a help document is searched for text only; pictures and
-    // dividers are found backward within the shown topic.
-    switch (CurrentFindState().findType) {
-    case kFindText:
-        hit = FindText(doc, fromStart, forward);
-        break;
-    case 8:
-        if (!forward)
-            hit = FindPicture(doc, false, fromStart, nullptr);
-        break;
-    case 6:
-        if (!forward)
-            hit = FindDivider(doc, false, fromStart, nullptr);
-        break;
-    default:
-        break;
-    }
-    if (!hit)
-        return false;
-    showFindResult(hit->start, std::max(hit->limit, hit->start));
-    return true;
+    // The engine hands a hit back through "krv.helpFound" (showFindResult).
+    return m_document->performFind(fromStart, forward);
 }
 
 void MKKorvelHelpWC::showFindResult(uint32_t start, uint32_t limit) {
     KorvelDoc* doc = this->doc();
+    // A hit that is not in the guide's text (the guide changed since) is dropped.
+    if (!doc || start > limit || limit > static_cast<uint32_t>(std::max(doc->userLength, 0)))
+        return;
     const MKArrayCP& chapters = *doc->chapterStarts;
     const int topic = static_cast<int>(
         std::min<uint64_t>(chapters.indexOfCp(static_cast<int32_t>(start)), chapters.count() - 1));
@@ -141,8 +123,10 @@ bool MKKorvelHelpWC::quickSearch(const QString& text) {
 }
 
 bool MKKorvelHelpWC::findNext(bool forward) {
+    // Backward, the broken-reference find beeps itself when it fails.
+    const bool beepsItself = !forward && CurrentFindState().findType == kFindBrokenReference;
     const bool found = performFind(forward, false);
-    if (!found)
+    if (!found && !beepsItself)
         SystemBeep();
     m_helpView->setFocus();
     return found;

@@ -4,18 +4,23 @@
 #include "DesktopStandIns.h"
 #include "DocumentVocabulary.h"
 #include "FindState.h"
+#include "FoundSelection.h"
 #include "HelpCommands.h"
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
 #include "HelpWindowFixture.h"
 #include "KVDocument.h"
+#include "KnotTypes.h"
+#include "Knots.h"
 #include "LineSegments.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "MKToolbarSearchField.h"
+#include "NotificationCenter.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "Selection.h"
 #include "Styles.h"
 #include "SystemBeep.h"
 #include "TestSupport.h"
@@ -38,11 +43,17 @@
 
 namespace {
 
+// The topic that ends with a link.
+constexpr int kLinkTopic = 2;
+
 class HelpToolbarTest : public HelpWindowFixture {
 protected:
     static void SetUpTestSuite() {
-        writeSuiteGuide(
-            [](const QString& folder) { return WriteTestGuide(folder, StandardChapters()); });
+        writeSuiteGuide([](const QString& folder) {
+            std::vector<GuideChapter> chapters = StandardChapters();
+            chapters[kLinkTopic].link = QStringLiteral("https://example.org/help");
+            return WriteTestGuide(folder, chapters);
+        });
     }
 
     void SetUp() override {
@@ -153,6 +164,68 @@ TEST_F(HelpToolbarTest, AQuickSearchStartsAtTheGuidesStartIgnoringCaseAndFindNex
     clickTab(segments(help, kNavigateSegments), 0);
     EXPECT_EQ(help->currentTopic(), 7);
     EXPECT_EQ(CurrentPane(help->doc())->selStart, seventh);
+}
+
+TEST_F(HelpToolbarTest, FindPreviousAfterAQuickSearchFindsThePreviousHit) {
+    MKKorvelHelpWC* help = open(7);
+    ASSERT_NE(help, nullptr);
+    help->setSearchOption(3); // from the selection, not the guide's start
+    search(help, QStringLiteral("after mark"));
+    EXPECT_EQ(help->currentTopic(), 7);
+    EXPECT_EQ(selectedText(help), "after mark");
+    const int32_t hit = CurrentPane(help->doc())->selStart;
+
+    const uint64_t beeps = SystemBeepCount();
+    clickTab(segments(help, kFindSegments), 0);
+    EXPECT_EQ(help->currentTopic(), 6);
+    EXPECT_EQ(selectedText(help), "after mark");
+    EXPECT_LT(CurrentPane(help->doc())->selStart, hit);
+    EXPECT_EQ(SystemBeepCount(), beeps);
+
+    // A link is found only backward, from the selection within the shown topic.
+    help->jumpToTopic(kLinkTopic, kNoTopic, true);
+    const int32_t end = int32_t(help->topicLimit(kLinkTopic)) - 1;
+    SelectCpsCore(help->doc(), end, end, false, false);
+    search(help, QStringLiteral("^>"));
+    EXPECT_EQ(CurrentPane(help->doc())->selStart, end);
+    clickTab(segments(help, kFindSegments), 0);
+    KnotRecord link;
+    FetchKnot(help->doc(), uint32_t(CurrentPane(help->doc())->selStart), &link, kLinkKnot);
+    ASSERT_TRUE(KnotFound(link));
+    EXPECT_EQ(CurrentPane(help->doc())->selStart, int32_t(link.range.start));
+    // The link is selected as the one unit it shows as.
+    EXPECT_GT(CurrentPane(help->doc())->selLimit, int32_t(link.range.start));
+    EXPECT_EQ(help->currentTopic(), kLinkTopic);
+    EXPECT_EQ(SystemBeepCount(), beeps);
+
+    // A failed find beeps once, the broken-reference find too.
+    for (const uint32_t type : {kFindLink, kFindBrokenReference}) {
+        SCOPED_TRACE(type);
+        SelectCpsCore(help->doc(), int32_t(help->topicStart(kLinkTopic)),
+                      int32_t(help->topicStart(kLinkTopic)), false, false);
+        CurrentFindState().findType = type;
+        const uint64_t before = SystemBeepCount();
+        EXPECT_FALSE(help->findNext(false));
+        EXPECT_EQ(SystemBeepCount(), before + 1);
+    }
+
+    // A hit is taken only from this window's guide, and only inside its text.
+    const uint32_t inTopic7 = help->topicStart(7) + 2;
+    const struct {
+        const char* name;
+        const void* object;
+        QVariantMap userInfo;
+    } strays[] = {
+        {"another window", this, FoundRangeUserInfo(inTopic7, 2)},
+        {"past the text", static_cast<const QObject*>(help),
+         FoundRangeUserInfo(uint32_t(help->doc()->userLength), 2)},
+    };
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.name);
+        NotificationCenter::defaultCenter().post(QLatin1String(kHelpFoundNotification),
+                                                 stray.object, stray.userInfo);
+        EXPECT_EQ(help->currentTopic(), kLinkTopic);
+    }
 }
 
 TEST_F(HelpToolbarTest, AQuickSearchLongerThanThePatternSearchesForItsFirst255Units) {
