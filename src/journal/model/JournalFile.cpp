@@ -92,6 +92,18 @@ const QString& slotTag(int slot) {
     return tags[size_t(slot)];
 }
 
+// The same names in UTF-8, for the writer, by slot.
+const std::vector<MKXmlName>& slotNames() {
+    static const std::vector<MKXmlName> names = [] {
+        std::vector<MKXmlName> made;
+        made.reserve(kFieldSlotCount);
+        for (int i = 0; i < kFieldSlotCount; ++i)
+            made.emplace_back(slotTag(i));
+        return made;
+    }();
+    return names;
+}
+
 // While the entries are read, the decoder keys an entry's children by their
 // slot: 100 + field number, or 100 + the weather or picture slot; any other
 // name reads as 0.
@@ -380,9 +392,17 @@ void movePictureIntoFolder(PimDateEntry& entry) {
 // "Pictures" folder before. Reads only, so that several entries can be
 // written at once on different threads.
 void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
-    encoder.addAttribute(QStringLiteral("date"), entry.dayIndex());
-    const QString entryTag = QStringLiteral("entry");
+    static const MKXmlName entryTag(QStringLiteral("entry"));
+    static const MKXmlName dateName(QStringLiteral("date"));
+    encoder.addAttribute(dateName, entry.dayIndex());
     encoder.openTag(entryTag);
+    const std::vector<MKXmlName>& names = slotNames();
+    // Most fields are written from the stored text itself; only the values
+    // fieldValue() makes are made.
+    const std::optional<QString> anniversary = entry.fieldValue(kFieldAnniversaries);
+    const std::optional<QString> pictureMark = entry.fieldValue(kFieldPicture);
+    std::array<MKXmlLeaf, kJournalFieldCount> leaves;
+    size_t count = 0;
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
             continue;
@@ -391,21 +411,19 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
         const bool imported =
             (field == kFieldBooks && g_haveBookDatabase) ||
             ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase);
-        // Most fields are written from the stored text itself; only the
-        // values fieldValue() makes are made.
-        const bool made = field == kFieldAnniversaries || field == kFieldPicture;
-        const std::optional<QString> madeValue = made ? entry.fieldValue(field) : std::nullopt;
         const std::optional<QString>& value = imported ? entry.valueBeforeImport(field)
-                                              : made   ? madeValue
-                                                       : entry.storedValue(field);
+                                              : field == kFieldAnniversaries ? anniversary
+                                              : field == kFieldPicture       ? pictureMark
+                                                                       : entry.storedValue(field);
         if (value && !value->isEmpty())
-            encoder.addTag(slotTag(field), value);
+            leaves[count++] = {&names[size_t(field)], *value};
     }
+    encoder.addTags(std::span(leaves.data(), count));
     if (entry.weatherMask() != 0)
-        encoder.addTag(slotTag(kEntryWeather), int64_t(entry.weatherMask()));
+        encoder.addTag(names[kEntryWeather], int64_t(entry.weatherMask()));
     if (const std::optional<QString>& picture = entry.imagePath();
         picture && isInPicturesFolder(*picture))
-        encoder.addTag(slotTag(kEntryImage), picture->mid(g_picturesPath.size() + 1));
+        encoder.addTag(names[kEntryImage], QStringView(*picture).mid(g_picturesPath.size() + 1));
     encoder.closeTag(entryTag);
 }
 

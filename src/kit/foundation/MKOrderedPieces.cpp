@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -110,13 +111,23 @@ private:
     const PieceAbandoned kWanted = [] { return false; };
 };
 
+// The processors this process may run on: fewer than the machine has when
+// it was bound to some of them, and then more threads only take turns.
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 } // namespace
 
 bool MakePiecesInOrder(
     qsizetype count,
     const std::function<QByteArray(qsizetype piece, const PieceAbandoned& abandoned)>& make,
     const std::function<bool(QByteArray&& piece)>& handOn) {
-    const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned processors = usableProcessors();
     const unsigned workers =
         count > 1 ? unsigned(std::min<qsizetype>(count - 1, std::min(processors - 1, kMostWorkers)))
                   : 0;
