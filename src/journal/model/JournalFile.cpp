@@ -390,8 +390,9 @@ void movePictureIntoFolder(PimDateEntry& entry) {
 
 // Writes an entry from what it holds; its picture has been moved into the
 // "Pictures" folder before. Reads only, so that several entries can be
-// written at once on different threads.
-void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
+// written at once on different threads. `leaves` is room kept from entry to
+// entry.
+void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MKXmlLeaf>& leaves) {
     static const MKXmlName entryTag(QStringLiteral("entry"));
     static const MKXmlName dateName(QStringLiteral("date"));
     encoder.addAttribute(dateName, entry.dayIndex());
@@ -401,8 +402,7 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
     // fieldValue() makes are made.
     const std::optional<QString> anniversary = entry.fieldValue(kFieldAnniversaries);
     const std::optional<QString> pictureMark = entry.fieldValue(kFieldPicture);
-    std::array<MKXmlLeaf, kJournalFieldCount> leaves;
-    size_t count = 0;
+    leaves.clear();
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
             continue;
@@ -416,9 +416,9 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
                                               : field == kFieldPicture       ? pictureMark
                                                                        : entry.storedValue(field);
         if (value && !value->isEmpty())
-            leaves[count++] = {&names[size_t(field)], *value};
+            leaves.push_back({&names[size_t(field)], *value});
     }
-    encoder.addTags(std::span(leaves.data(), count));
+    encoder.addTags(leaves);
     if (entry.weatherMask() != 0)
         encoder.addTag(names[kEntryWeather], int64_t(entry.weatherMask()));
     if (const std::optional<QString>& picture = entry.imagePath();
@@ -488,6 +488,15 @@ void deleteUnusedPictures() {
 
 namespace {
 
+// Asks the processor to bring an entry into its cache while the one before
+// it is written: entries lie apart in memory, and their fields are most of
+// what the writer reads.
+void prefetchEntry(const PimDateEntry& entry) {
+    const auto* const bytes = reinterpret_cast<const char*>(&entry);
+    for (size_t offset = 0; offset < sizeof entry; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 // The entries written as one piece, on one thread, and handed on at a time
 // while the text is written into a file: about 200 KB, large enough for few
 // system calls, small enough to stay in the processor's cache.
@@ -551,11 +560,15 @@ void writeJournal(MKXmlEncoder& encoder, const PieceWriter* write) {
     const MKXmlEncoder children = encoder.createForChildren();
     const auto makePiece = [&](qsizetype piece, const PieceAbandoned& abandoned) {
         MKXmlEncoder part = children.createForChildren(kPieceRoom);
+        std::vector<MKXmlLeaf> leaves;
+        leaves.reserve(kJournalFieldCount);
         const uint64_t end = std::min(count, uint64_t(piece + 1) * kEntriesPerPiece);
         for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index) {
             if (index % kEntriesBetweenChecks == 0 && abandoned())
                 return QByteArray();
-            writeEntry(part, entries.at(index));
+            if (index + 1 < end)
+                prefetchEntry(entries.at(index + 1));
+            writeEntry(part, entries.at(index), leaves);
         }
         return part.utf8();
     };
