@@ -70,6 +70,34 @@ TEST(OrderedPieces, ProcessBoundToOneProcessorMakesEveryPieceOnTheCallingThread)
     EXPECT_EQ(makers, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
+TEST(OrderedPieces, WorkersMakeTheFirstPiecesBeforeHandingOnBegins) {
+    cpu_set_t usable;
+    ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+    if (CPU_COUNT(&usable) < 2)
+        GTEST_SKIP() << "no processor for a worker";
+    std::atomic<int> begun{0};
+    const auto make = [&](qsizetype piece, const PieceAbandoned&) {
+        ++begun;
+        return pieceText(piece);
+    };
+    OrderedPieces pieces(20, make, 8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (begun < 8 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(begun, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(begun, 8) << "no more than asked for ahead";
+    QByteArray handedOn;
+    QByteArray expected;
+    for (qsizetype piece = 0; piece < 20; ++piece)
+        expected += pieceText(piece);
+    EXPECT_TRUE(pieces.handOn([&](QByteArray&& piece) {
+        handedOn += piece;
+        return true;
+    }));
+    EXPECT_EQ(handedOn, expected);
+}
+
 TEST(OrderedPieces, RefusedPieceStopsTheMaking) {
     std::atomic<qsizetype> furthest{-1};
     const auto make = [&](qsizetype piece, const PieceAbandoned&) {
