@@ -92,6 +92,18 @@ const QString& slotTag(int slot) {
     return tags[size_t(slot)];
 }
 
+// The same names in UTF-8, for the writer, by slot.
+const std::vector<MKXmlName>& slotNames() {
+    static const std::vector<MKXmlName> names = [] {
+        std::vector<MKXmlName> made;
+        made.reserve(kFieldSlotCount);
+        for (int i = 0; i < kFieldSlotCount; ++i)
+            made.emplace_back(slotTag(i));
+        return made;
+    }();
+    return names;
+}
+
 // While the entries are read, the decoder keys an entry's children by their
 // slot: 100 + field number, or 100 + the weather or picture slot; any other
 // name reads as 0.
@@ -378,11 +390,19 @@ void movePictureIntoFolder(PimDateEntry& entry) {
 
 // Writes an entry from what it holds; its picture has been moved into the
 // "Pictures" folder before. Reads only, so that several entries can be
-// written at once on different threads.
-void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
-    encoder.addAttribute(QStringLiteral("date"), entry.dayIndex());
-    const QString entryTag = QStringLiteral("entry");
+// written at once on different threads. `leaves` is room kept from entry to
+// entry.
+void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MKXmlLeaf>& leaves) {
+    static const MKXmlName entryTag(QStringLiteral("entry"));
+    static const MKXmlName dateName(QStringLiteral("date"));
+    encoder.addAttribute(dateName, entry.dayIndex());
     encoder.openTag(entryTag);
+    const std::vector<MKXmlName>& names = slotNames();
+    // Most fields are written from the stored text itself; only the values
+    // fieldValue() makes are made.
+    const std::optional<QString> anniversary = entry.fieldValue(kFieldAnniversaries);
+    const std::optional<QString> pictureMark = entry.fieldValue(kFieldPicture);
+    leaves.clear();
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
             continue;
@@ -391,21 +411,19 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry) {
         const bool imported =
             (field == kFieldBooks && g_haveBookDatabase) ||
             ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase);
-        // Most fields are written from the stored text itself; only the
-        // values fieldValue() makes are made.
-        const bool made = field == kFieldAnniversaries || field == kFieldPicture;
-        const std::optional<QString> madeValue = made ? entry.fieldValue(field) : std::nullopt;
         const std::optional<QString>& value = imported ? entry.valueBeforeImport(field)
-                                              : made   ? madeValue
-                                                       : entry.storedValue(field);
+                                              : field == kFieldAnniversaries ? anniversary
+                                              : field == kFieldPicture       ? pictureMark
+                                                                       : entry.storedValue(field);
         if (value && !value->isEmpty())
-            encoder.addTag(slotTag(field), value);
+            leaves.push_back({&names[size_t(field)], *value});
     }
+    encoder.addTags(leaves);
     if (entry.weatherMask() != 0)
-        encoder.addTag(slotTag(kEntryWeather), int64_t(entry.weatherMask()));
+        encoder.addTag(names[kEntryWeather], int64_t(entry.weatherMask()));
     if (const std::optional<QString>& picture = entry.imagePath();
         picture && isInPicturesFolder(*picture))
-        encoder.addTag(slotTag(kEntryImage), picture->mid(g_picturesPath.size() + 1));
+        encoder.addTag(names[kEntryImage], QStringView(*picture).mid(g_picturesPath.size() + 1));
     encoder.closeTag(entryTag);
 }
 
@@ -470,6 +488,15 @@ void deleteUnusedPictures() {
 
 namespace {
 
+// Asks the processor to bring an entry into its cache while the one before
+// it is written: entries lie apart in memory, and their fields are most of
+// what the writer reads.
+void prefetchEntry(const PimDateEntry& entry) {
+    const auto* const bytes = reinterpret_cast<const char*>(&entry);
+    for (size_t offset = 0; offset < sizeof entry; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 // The entries written as one piece, on one thread, and handed on at a time
 // while the text is written into a file: about 200 KB, large enough for few
 // system calls, small enough to stay in the processor's cache.
@@ -479,12 +506,77 @@ constexpr uint64_t kPieceRoom = 320 * 1024;
 // How often a piece being made asks whether it is still wanted.
 constexpr uint64_t kEntriesBetweenChecks = 32;
 
-// Writes the journal's document. The entries are written a piece at a time
-// on several threads and put in in their order; with a writer each piece is
-// handed to it as it is put in, and the encoder keeps no more than a piece.
-// Making it stops when the writer fails.
-void writeJournal(MKXmlEncoder& encoder, const PieceWriter* write) {
-    const DateEntryList& entries = dateEntries();
+// How many pieces are made before the saving thread takes the first: while
+// it keeps the backup, which can take as long as making a third of a large
+// journal, the workers go ahead. A few pieces, so the text is never held whole.
+constexpr qsizetype kPiecesAheadOfTheFile = 8;
+
+// Whether an entry's picture is still outside the "Pictures" folder.
+bool pictureToMove(const PimDateEntry& entry) {
+    const std::optional<QString>& picture = entry.imagePath();
+    return picture && !isInPicturesFolder(*picture);
+}
+
+// The entries' text, made a piece at a time on worker threads from the
+// moment this is made until it goes. Moving pictures changes entries and
+// files, so it is done before, in the entries' order.
+class EntryPieces {
+public:
+    EntryPieces()
+        : m_pieces(
+              qsizetype((m_count + kEntriesPerPiece - 1) / kEntriesPerPiece),
+              [this](qsizetype piece, const PieceAbandoned& abandoned) {
+                  return make(piece, abandoned);
+              },
+              kPiecesAheadOfTheFile) {}
+
+    bool handOn(const std::function<bool(QByteArray&& piece)>& handOn) {
+        return m_pieces.handOn(handOn);
+    }
+
+private:
+    // A writer standing where the entries go: inside "journal" and "entries".
+    static MKXmlEncoder writerForEntries() {
+        MKXmlEncoder writer;
+        writer.openTag(QStringLiteral("journal"));
+        writer.openTag(QStringLiteral("entries"));
+        return writer.createForChildren();
+    }
+
+    QByteArray make(qsizetype piece, const PieceAbandoned& abandoned) const {
+        MKXmlEncoder part = m_children.createForChildren(kPieceRoom);
+        std::vector<MKXmlLeaf> leaves;
+        leaves.reserve(kJournalFieldCount);
+        const uint64_t end = std::min(m_count, uint64_t(piece + 1) * kEntriesPerPiece);
+        for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index) {
+            if (index % kEntriesBetweenChecks == 0 && abandoned())
+                return QByteArray();
+            if (index + 1 < end)
+                prefetchEntry(m_entries.at(index + 1));
+            writeEntry(part, m_entries.at(index), leaves);
+        }
+        return part.utf8();
+    }
+
+    const DateEntryList& m_entries = dateEntries();
+    const uint64_t m_count = m_entries.count();
+    const MKXmlEncoder m_children = writerForEntries();
+    // Last, so that the workers stop before what they read goes.
+    OrderedPieces m_pieces;
+};
+
+void movePicturesIntoFolder() {
+    for (const auto& entry : dateEntries()) {
+        if (entry->imagePath())
+            movePictureIntoFolder(*entry);
+    }
+}
+
+// Writes the journal's document, the entries from `pieces` (made after the
+// pictures were moved); with a writer each piece is handed to it as it is
+// put in, and the encoder keeps no more than a piece. Making it stops when
+// the writer fails.
+void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter* write) {
     bool writing = true;
     const auto handOn = [&] {
         encoder.drain([&](const char* data, size_t size) { writing = (*write)(data, size); });
@@ -519,36 +611,14 @@ void writeJournal(MKXmlEncoder& encoder, const PieceWriter* write) {
     writeList(encoder, QStringLiteral("acronyms"), QStringLiteral("acronym"),
               QStringLiteral("name"), acronyms);
 
-    // Moving pictures changes entries and files, so it is done here, in the
-    // entries' order, before the entries are written on other threads.
-    for (const auto& entry : entries) {
-        if (entry->imagePath())
-            movePictureIntoFolder(*entry);
-    }
     const QString entriesTag = QStringLiteral("entries");
     encoder.openTag(entriesTag);
-    const uint64_t count = entries.count();
-    // The threads start their pieces from this writer, which stays as it is
-    // while the encoder goes on.
-    const MKXmlEncoder children = encoder.createForChildren();
-    const auto makePiece = [&](qsizetype piece, const PieceAbandoned& abandoned) {
-        MKXmlEncoder part = children.createForChildren(kPieceRoom);
-        const uint64_t end = std::min(count, uint64_t(piece + 1) * kEntriesPerPiece);
-        for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index) {
-            if (index % kEntriesBetweenChecks == 0 && abandoned())
-                return QByteArray();
-            writeEntry(part, entries.at(index));
-        }
-        return part.utf8();
-    };
-    const bool complete =
-        MakePiecesInOrder(qsizetype((count + kEntriesPerPiece - 1) / kEntriesPerPiece), makePiece,
-                          [&](QByteArray&& piece) {
-                              encoder.appendChildren(std::move(piece));
-                              if (write)
-                                  handOn();
-                              return writing;
-                          });
+    const bool complete = pieces.handOn([&](QByteArray&& piece) {
+        encoder.appendChildren(std::move(piece));
+        if (write)
+            handOn();
+        return writing;
+    });
     if (!complete)
         return;
     encoder.closeTag(entriesTag);
@@ -564,7 +634,9 @@ QByteArray JournalUtf8() {
     // spares the writer from growing its buffer again and again.
     const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
     MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, dateEntries().count() * 400) + 4096);
-    writeJournal(encoder, nullptr);
+    movePicturesIntoFolder();
+    EntryPieces pieces;
+    writeJournal(encoder, pieces, nullptr);
     return encoder.utf8();
 }
 
@@ -592,13 +664,24 @@ bool SaveJournal(QString* failure) {
             return false;
         }
     }
-    const TextProducer text = [&enciphered](const PieceWriter& write) {
+    // The entries' pieces are begun at once, while the backup is kept,
+    // unless pictures must be moved first: that waits until the backup is
+    // there, as a save that cannot keep one changes nothing.
+    std::optional<EntryPieces> pieces;
+    if (!enciphered && std::none_of(dateEntries().begin(), dateEntries().end(),
+                                    [](const auto& entry) { return pictureToMove(*entry); }))
+        pieces.emplace();
+    const TextProducer text = [&enciphered, &pieces](const PieceWriter& write) {
         if (enciphered) {
             write(enciphered->constData(), size_t(enciphered->size()));
             return;
         }
+        if (!pieces) {
+            movePicturesIntoFolder();
+            pieces.emplace();
+        }
         MKXmlEncoder encoder(kPieceRoom);
-        writeJournal(encoder, &write);
+        writeJournal(encoder, *pieces, &write);
     };
     const QFileInfo current(g_databasePath);
     const QString folder = current.absolutePath() + u'/';

@@ -69,14 +69,6 @@ std::optional<QString> PimDateEntry::fieldValue(int field) const {
     }
 }
 
-const std::optional<QString>& PimDateEntry::storedValue(int field) const {
-    static const std::optional<QString> none;
-    if (field < 0 || field >= kJournalFieldCount || field == kFieldAnniversaries ||
-        field == kFieldDate || field == kFieldPicture)
-        return none;
-    return fieldValues_[size_t(field)];
-}
-
 void PimDateEntry::setValue(QString value, int field) {
     if (field < 0 || field >= kJournalFieldCount)
         return;

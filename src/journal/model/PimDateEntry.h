@@ -4,6 +4,8 @@
 // the Anniversaries field lives in the journal-wide anniversary table.
 #pragma once
 
+#include "PimFields.h"
+
 #include <QString>
 
 #include <array>
@@ -32,7 +34,13 @@ public:
     // The text stored for a field, without copying it: nothing for
     // Anniversaries, Date and Picture, whose values fieldValue() makes, and
     // for a number outside 0-23.
-    const std::optional<QString>& storedValue(int field) const;
+    // Inline: saving asks it for every field of every entry.
+    const std::optional<QString>& storedValue(int field) const {
+        if (field < 0 || field >= kJournalFieldCount || field == kFieldAnniversaries ||
+            field == kFieldDate || field == kFieldPicture)
+            return kNoValue;
+        return fieldValues_[size_t(field)];
+    }
     // Stores a value (empty text clears the field) for fields 0-23; other
     // numbers are ignored. Keeps the field mask and completion lists current.
     void setValue(QString value, int field);
@@ -66,6 +74,8 @@ private:
     void addCompletion(const QString& value, int field) const;
     // The slot of a catalogue field in valuesBeforeImport_; -1 for others.
     static int importSlot(int field);
+
+    static inline const std::optional<QString> kNoValue;
 
     int32_t dayIndex_;
     std::array<std::optional<QString>, 24> fieldValues_;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,8 +25,8 @@ class PieceQueue {
 public:
     using Make = std::function<QByteArray(qsizetype, const PieceAbandoned&)>;
 
-    PieceQueue(qsizetype count, qsizetype ahead, const Make& make)
-        : m_made(size_t(count)), m_count(count), m_ahead(ahead), m_make(make) {}
+    PieceQueue(qsizetype count, qsizetype ahead, Make make)
+        : m_made(size_t(count)), m_count(count), m_ahead(ahead), m_make(std::move(make)) {}
 
     // A worker's loop: makes the next piece no thread has begun while there
     // is one within reach of the piece handed on.
@@ -99,7 +100,7 @@ private:
     std::vector<std::optional<QByteArray>> m_made;
     const qsizetype m_count;
     const qsizetype m_ahead;
-    const Make& m_make;
+    const Make m_make;
     qsizetype m_next = 0;
     qsizetype m_handedOn = 0;
     bool m_stopped = false;
@@ -110,39 +111,63 @@ private:
     const PieceAbandoned kWanted = [] { return false; };
 };
 
+// The processors this process may run on: fewer than the machine has when
+// it was bound to some of them, and then more threads only take turns.
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 } // namespace
+
+struct OrderedPieces::Making {
+    Making(qsizetype count, Make make, qsizetype ahead)
+        : count(count), queue(count, ahead, std::move(make)) {}
+    const qsizetype count;
+    PieceQueue queue;
+    std::vector<std::thread> threads;
+};
+
+OrderedPieces::OrderedPieces(qsizetype count, Make make, qsizetype ahead) {
+    const unsigned processors = usableProcessors();
+    const unsigned workers =
+        count > 1 ? unsigned(std::min<qsizetype>(count - 1, std::min(processors - 1, kMostWorkers)))
+                  : 0;
+    // Two pieces for each worker keep them busy while one is handed on.
+    m_making =
+        std::make_unique<Making>(count, std::move(make), std::max(ahead, 2 * qsizetype(workers)));
+    if (workers == 0)
+        return;
+    m_making->threads.reserve(workers);
+    // A thread that cannot be started leaves its share to the others and to
+    // the calling thread.
+    try {
+        for (unsigned i = 0; i < workers; ++i)
+            m_making->threads.emplace_back([making = m_making.get()] { making->queue.work(); });
+    } catch (const std::system_error&) {
+    }
+}
+
+OrderedPieces::~OrderedPieces() {
+    m_making->queue.stop();
+    for (std::thread& thread : m_making->threads)
+        thread.join();
+}
+
+bool OrderedPieces::handOn(const std::function<bool(QByteArray&& piece)>& handOn) {
+    bool handedOn = true;
+    for (qsizetype index = 0; index < m_making->count && handedOn; ++index)
+        handedOn = handOn(m_making->queue.take(index));
+    m_making->queue.stop();
+    return handedOn;
+}
 
 bool MakePiecesInOrder(
     qsizetype count,
     const std::function<QByteArray(qsizetype piece, const PieceAbandoned& abandoned)>& make,
     const std::function<bool(QByteArray&& piece)>& handOn) {
-    const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
-    const unsigned workers =
-        count > 1 ? unsigned(std::min<qsizetype>(count - 1, std::min(processors - 1, kMostWorkers)))
-                  : 0;
-    if (workers == 0) {
-        const PieceAbandoned wanted = [] { return false; };
-        for (qsizetype index = 0; index < count; ++index) {
-            if (!handOn(make(index, wanted)))
-                return false;
-        }
-        return true;
-    }
-    PieceQueue queue(count, 2 * qsizetype(workers), make);
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    // A thread that cannot be started leaves its share to the others and to
-    // this thread.
-    try {
-        for (unsigned i = 0; i < workers; ++i)
-            threads.emplace_back([&queue] { queue.work(); });
-    } catch (const std::system_error&) {
-    }
-    bool handedOn = true;
-    for (qsizetype index = 0; index < count && handedOn; ++index)
-        handedOn = handOn(queue.take(index));
-    queue.stop();
-    for (std::thread& thread : threads)
-        thread.join();
-    return handedOn;
+    return OrderedPieces(count, make, 0).handOn(handOn);
 }

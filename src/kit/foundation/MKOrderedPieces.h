@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 
 // Makes pieces 0 to `count` - 1 with `make` and gives each to `handOn` in
 // their order, on the calling thread. `make` runs on worker threads and on
@@ -22,3 +23,22 @@ bool MakePiecesInOrder(
     qsizetype count,
     const std::function<QByteArray(qsizetype piece, const PieceAbandoned& abandoned)>& make,
     const std::function<bool(QByteArray&& piece)>& handOn);
+
+// The same, begun when it is made and handed on later: worker threads make
+// up to `ahead` pieces while the calling thread does other work first (its
+// own part of a save, say). Stops the workers when it goes.
+class OrderedPieces {
+public:
+    using Make = std::function<QByteArray(qsizetype piece, const PieceAbandoned& abandoned)>;
+    OrderedPieces(qsizetype count, Make make, qsizetype ahead);
+    ~OrderedPieces();
+    OrderedPieces(const OrderedPieces&) = delete;
+    OrderedPieces& operator=(const OrderedPieces&) = delete;
+
+    // Hands the pieces on as MakePiecesInOrder() does; once.
+    bool handOn(const std::function<bool(QByteArray&& piece)>& handOn);
+
+private:
+    struct Making;
+    std::unique_ptr<Making> m_making;
+};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #ifdef __SSE2__
@@ -144,29 +145,37 @@ constexpr qsizetype kMostBytes = 3;
 
 // Writes the printable ASCII units other than the markup characters from the
 // start as bytes and answers how many units that was. Reads and writes eight
-// units at a time where the processor allows, and may write up to eight bytes
-// past the run, which the caller's room covers and the next writes overwrite.
-qsizetype PutAsciiRun(char* out, const char16_t* units, qsizetype size) {
-    qsizetype run = 0;
+// units at a time where the processor allows (the last eight of a text
+// overlapping those before them), and may write up to eight bytes past the
+// run, within the bytes its units would take.
+[[gnu::always_inline]] inline qsizetype PutAsciiRun(char* out, const char16_t* units,
+                                                    qsizetype size) {
 #ifdef __SSE2__
-    const __m128i belowSpace = _mm_set1_epi16(0x1F);
-    const __m128i pastAscii = _mm_set1_epi16(0x80);
-    for (; size - run >= 8; run += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + run));
-        // Signed comparisons: units from U+8000 on are negative and fail the first.
-        const __m128i ascii =
-            _mm_and_si128(_mm_cmpgt_epi16(block, belowSpace), _mm_cmplt_epi16(block, pastAscii));
-        const __m128i markup =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'&')),
-                                      _mm_cmpeq_epi16(block, _mm_set1_epi16(u'<'))),
-                         _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'>')),
-                                      _mm_cmpeq_epi16(block, _mm_set1_epi16(u'"'))));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + run), _mm_packus_epi16(block, block));
-        const auto bits = uint32_t(_mm_movemask_epi8(_mm_andnot_si128(markup, ascii)));
-        if (bits != 0xFFFF)
-            return run + std::countr_one(bits) / 2;
+    if (size >= 8) {
+        const __m128i belowSpace = _mm_set1_epi16(0x1F);
+        const __m128i pastAscii = _mm_set1_epi16(0x80);
+        for (qsizetype run = 0;;) {
+            const qsizetype at = std::min(run, size - 8);
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            // Signed comparisons: units from U+8000 on are negative and fail the first.
+            const __m128i ascii = _mm_and_si128(_mm_cmpgt_epi16(block, belowSpace),
+                                                _mm_cmplt_epi16(block, pastAscii));
+            const __m128i markup =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'&')),
+                                          _mm_cmpeq_epi16(block, _mm_set1_epi16(u'<'))),
+                             _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'>')),
+                                          _mm_cmpeq_epi16(block, _mm_set1_epi16(u'"'))));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(block, block));
+            const auto bits = uint32_t(_mm_movemask_epi8(_mm_andnot_si128(markup, ascii)));
+            if (bits != 0xFFFF)
+                return at + std::countr_one(bits) / 2;
+            run = at + 8;
+            if (run == size)
+                return size;
+        }
     }
 #endif
+    qsizetype run = 0;
     for (; run < size; ++run) {
         const char16_t c = units[run];
         if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"')
@@ -232,20 +241,51 @@ char* PutEscaped(char* out, QStringView text) {
     return out;
 }
 
-// A number's decimal digits, as QString::number writes them.
-class Digits {
-public:
-    explicit Digits(int64_t number) {
-        char digits[24];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        m_size = std::copy(static_cast<const char*>(digits), end, m_units) - m_units;
-    }
-    QStringView view() const { return QStringView(m_units, m_size); }
+// The most bytes a number takes in decimal digits.
+constexpr qsizetype kMostDigits = 20;
 
-private:
-    char16_t m_units[24];
-    qsizetype m_size = 0;
-};
+// Writes a number's decimal digits, as QString::number does.
+char* PutNumber(char* out, int64_t number) {
+    return std::to_chars(out, out + kMostDigits, number).ptr;
+}
+
+// A name as the caller gives it, or made into UTF-8 beforehand.
+qsizetype NameRoom(QStringView name) {
+    return name.size() * kMostBytes;
+}
+
+qsizetype NameRoom(std::string_view name) {
+    return qsizetype(name.size());
+}
+
+char* PutName(char* out, QStringView name) {
+    return PutText(out, name);
+}
+
+char* PutName(char* out, std::string_view name) {
+    return Put(out, name);
+}
+
+// Copies `size` bytes 16 at a time from where at least that many more can be
+// read: up to 15 bytes past them are written too, which the caller's room
+// covers and the next writes overwrite. Tags are short, and this spares a
+// call for each.
+constexpr qsizetype kBlock = 16;
+
+char* PutInBlocks(char* out, const char* bytes, qsizetype size) {
+    for (qsizetype i = 0; i < size; i += kBlock)
+        std::memcpy(out + i, bytes + i, kBlock);
+    return out + size;
+}
+
+char* PutIndent(char* out, uint64_t level) {
+    static constexpr char kTabs[kBlock] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
+                                           '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+    if (level > uint64_t(kBlock))
+        return std::fill_n(out, level, '\t');
+    std::memcpy(out, kTabs, kBlock);
+    return out + level;
+}
 
 } // namespace
 
@@ -287,12 +327,19 @@ MKXmlEncoder MKXmlEncoder::createForChildren(uint64_t capacity) const {
 }
 
 void MKXmlEncoder::addAttribute(const QString& name, int32_t number) {
-    const Digits digits(number);
-    char* out = Extend(m_attributes, name.size() * kMostBytes + digits.view().size() + 4);
+    writeNumberAttribute(QStringView(name), number);
+}
+
+void MKXmlEncoder::addAttribute(const MKXmlName& name, int32_t number) {
+    writeNumberAttribute(name.utf8(), number);
+}
+
+template <typename Name> void MKXmlEncoder::writeNumberAttribute(Name name, int32_t number) {
+    char* out = Extend(m_attributes, NameRoom(name) + kMostDigits + 4);
     *out++ = ' ';
-    out = PutText(out, name);
+    out = PutName(out, name);
     out = Put(out, "=\"");
-    out = PutText(out, digits.view());
+    out = PutNumber(out, number);
     *out++ = '"';
     Finish(m_attributes, out);
 }
@@ -310,39 +357,50 @@ void MKXmlEncoder::addAttribute(const QString& name, const QString& string) {
     Finish(m_attributes, out);
 }
 
-void MKXmlEncoder::appendIndent() {
-    m_xml.append(qsizetype(m_level), '\t');
+void MKXmlEncoder::openTag(const QString& tag) {
+    writeElement(QStringView(tag), std::nullopt, false);
+    m_pendingChild = true;
 }
 
-void MKXmlEncoder::openTag(const QString& tag) {
-    writeElement(tag, std::nullopt, false);
+void MKXmlEncoder::openTag(const MKXmlName& tag) {
+    writeElement(tag.utf8(), std::nullopt, false);
     m_pendingChild = true;
 }
 
 void MKXmlEncoder::openTag(const QString& tag, const std::optional<QString>& value,
                            bool safeValue) {
     if (value)
-        writeElement(tag, *value, !safeValue);
+        writeElement(QStringView(tag), *value, !safeValue);
     else
-        writeElement(tag, std::nullopt, false);
+        writeElement(QStringView(tag), std::nullopt, false);
 }
 
-void MKXmlEncoder::writeElement(QStringView tag, std::optional<QStringView> value, bool escape) {
+template <typename Name> char* MKXmlEncoder::startElement(Name tag, qsizetype valueRoom) {
     // Room for the longest form the element can take is made first, and the
     // element is written into it in one piece.
     const bool namespaced = m_svg && m_empty;
-    const qsizetype valueRoom =
-        value ? value->size() * (escape ? kMostEscapedBytes : kMostBytes) : 0;
     char* out =
-        Extend(m_xml, qsizetype(m_level) + 2 * tag.size() * kMostBytes + m_attributes.size() +
-                          qsizetype(kSvgNamespace.size()) + valueRoom + 6);
+        Extend(m_xml, qsizetype(m_level) + 2 * NameRoom(tag) + m_attributes.size() +
+                          (namespaced ? qsizetype(kSvgNamespace.size()) : 0) + valueRoom + 6);
     out = std::fill_n(out, m_level, '\t');
     *out++ = '<';
-    out = PutText(out, tag);
+    out = PutName(out, tag);
     if (namespaced)
         out = Put(out, kSvgNamespace);
-    out = std::copy(m_attributes.cbegin(), m_attributes.cend(), out);
-    m_attributes.truncate(0);
+    if (!m_attributes.isEmpty()) {
+        out = std::copy(m_attributes.cbegin(), m_attributes.cend(), out);
+        m_attributes.truncate(0);
+    }
+    m_pendingChild = false;
+    m_empty = false;
+    return out;
+}
+
+template <typename Name>
+void MKXmlEncoder::writeElement(Name tag, std::optional<QStringView> value, bool escape) {
+    const qsizetype valueRoom =
+        value ? value->size() * (escape ? kMostEscapedBytes : kMostBytes) : 0;
+    char* out = startElement(tag, valueRoom);
     if (!value) {
         out = Put(out, ">\n");
         ++m_level;
@@ -352,45 +410,107 @@ void MKXmlEncoder::writeElement(QStringView tag, std::optional<QStringView> valu
         *out++ = '>';
         out = escape ? PutEscaped(out, *value) : PutText(out, *value);
         out = Put(out, "</");
-        out = PutText(out, tag);
+        out = PutName(out, tag);
         out = Put(out, ">\n");
+    }
+    Finish(m_xml, out);
+}
+
+template <typename Name> void MKXmlEncoder::writeNumberElement(Name tag, int64_t number) {
+    char* out = startElement(tag, kMostDigits);
+    *out++ = '>';
+    out = PutNumber(out, number);
+    out = Put(out, "</");
+    out = PutName(out, tag);
+    out = Put(out, ">\n");
+    Finish(m_xml, out);
+}
+
+void MKXmlEncoder::openAndCloseTag(const QString& tag) {
+    writeElement(QStringView(tag), QStringView(u""), false);
+}
+
+void MKXmlEncoder::addTag(const QString& tag, int32_t number) {
+    writeNumberElement(QStringView(tag), number);
+}
+
+void MKXmlEncoder::addTag(const QString& tag, int64_t number) {
+    writeNumberElement(QStringView(tag), number);
+}
+
+void MKXmlEncoder::addTag(const MKXmlName& tag, int64_t number) {
+    writeNumberElement(tag.utf8(), number);
+}
+
+void MKXmlEncoder::addTag(const QString& tag, const std::optional<QString>& string) {
+    if (string)
+        writeElement(QStringView(tag), *string, true);
+}
+
+void MKXmlEncoder::addTag(const MKXmlName& tag, QStringView string) {
+    writeElement(tag.utf8(), string, true);
+}
+
+MKXmlName::MKXmlName(const QString& name) : m_tags(name.toUtf8()), m_size(size_t(m_tags.size())) {
+    m_tags = '<' + m_tags + "></" + m_tags + ">\n";
+    m_tags.append(kBlock, '\0');
+}
+
+void MKXmlEncoder::addTags(std::span<const MKXmlLeaf> leaves) {
+    // Queued attributes and the namespace go into the first element, written
+    // as any other.
+    if (!leaves.empty() && (!m_attributes.isEmpty() || (m_svg && m_empty))) {
+        addTag(*leaves.front().tag, leaves.front().value);
+        leaves = leaves.subspan(1);
+    }
+    if (leaves.empty())
+        return;
+    qsizetype room = kBlock;
+    for (const MKXmlLeaf& leaf : leaves)
+        room += qsizetype(m_level) + 2 * qsizetype(leaf.tag->m_size) +
+                leaf.value.size() * kMostEscapedBytes + 6;
+    char* out = Extend(m_xml, room);
+    for (const MKXmlLeaf& leaf : leaves) {
+        const MKXmlName& tag = *leaf.tag;
+        const auto size = qsizetype(tag.m_size);
+        const char* const tags = tag.m_tags.constData();
+        out = PutIndent(out, m_level);
+        if (leaf.value.isEmpty()) {
+            out = PutInBlocks(out, tags, size + 1);
+            out = Put(out, "/>\n");
+            continue;
+        }
+        out = PutInBlocks(out, tags, size + 2);
+        out = PutEscaped(out, leaf.value);
+        out = PutInBlocks(out, tags + size + 2, size + 4);
     }
     Finish(m_xml, out);
     m_pendingChild = false;
     m_empty = false;
 }
 
-void MKXmlEncoder::openAndCloseTag(const QString& tag) {
-    writeElement(tag, QStringView(u""), false);
-}
-
-void MKXmlEncoder::addTag(const QString& tag, int32_t number) {
-    writeElement(tag, Digits(number).view(), false);
-}
-
-void MKXmlEncoder::addTag(const QString& tag, int64_t number) {
-    writeElement(tag, Digits(number).view(), false);
-}
-
-void MKXmlEncoder::addTag(const QString& tag, const std::optional<QString>& string) {
-    if (string)
-        writeElement(tag, *string, true);
-}
-
 void MKXmlEncoder::closeTag(const QString& tag) {
+    writeEndTag(QStringView(tag));
+}
+
+void MKXmlEncoder::closeTag(const MKXmlName& tag) {
+    writeEndTag(tag.utf8());
+}
+
+template <typename Name> void MKXmlEncoder::writeEndTag(Name tag) {
     // Closing more elements than were opened keeps the level at 0 rather than
     // wrapping it round to an indentation of billions of tabs.
     if (m_level > 0)
         --m_level;
-    if (m_pendingChild && m_xml.endsWith('\n')) {
-        m_xml.chop(1);
-    } else {
-        appendIndent();
-    }
+    const bool sameLine = m_pendingChild && m_xml.endsWith('\n');
     m_pendingChild = false;
-    char* out = Extend(m_xml, tag.size() * kMostBytes + 4);
+    char* out = Extend(m_xml, qsizetype(m_level) + NameRoom(tag) + 4);
+    if (sameLine)
+        --out;
+    else
+        out = std::fill_n(out, m_level, '\t');
     out = Put(out, "</");
-    out = PutText(out, tag);
+    out = PutName(out, tag);
     out = Put(out, ">\n");
     Finish(m_xml, out);
 }

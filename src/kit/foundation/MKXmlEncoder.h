@@ -12,6 +12,29 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
+
+// An element or attribute name made into UTF-8 once, for a name written
+// many times (the fields of every entry, say).
+class MKXmlName {
+public:
+    explicit MKXmlName(const QString& name);
+    std::string_view utf8() const { return {m_tags.constData() + 1, m_size}; }
+
+private:
+    friend class MKXmlEncoder;
+    // "<name></name>\n" and 16 bytes more, so that the writer can copy the
+    // tags 16 bytes at a time.
+    QByteArray m_tags;
+    size_t m_size = 0;
+};
+
+// A leaf element for MKXmlEncoder::addTags(): its name and its value.
+struct MKXmlLeaf {
+    const MKXmlName* tag = nullptr;
+    QStringView value;
+};
 
 class MKXmlEncoder {
 public:
@@ -42,6 +65,16 @@ public:
     void addTag(const QString& tag, const std::optional<QString>& string);
     // Ends the element opened last; the caller passes its name.
     void closeTag(const QString& tag);
+
+    // The same steps with names made into UTF-8 beforehand; the value of a
+    // leaf is escaped, and an empty one makes an empty leaf.
+    void addAttribute(const MKXmlName& name, int32_t number);
+    void openTag(const MKXmlName& tag);
+    void addTag(const MKXmlName& tag, int64_t number);
+    void addTag(const MKXmlName& tag, QStringView string);
+    void closeTag(const MKXmlName& tag);
+    // Writes the leaves one after the other, as addTag() would, in one step.
+    void addTags(std::span<const MKXmlLeaf> leaves);
     // Puts in the text of a writer made by createForChildren() as the next
     // children of the open element.
     void appendChildren(QByteArray&& text);
@@ -68,10 +101,18 @@ private:
         uint64_t position;
     };
 
-    void appendIndent();
+    // The steps above for a name given as a string or made beforehand.
+    template <typename Name> void writeNumberAttribute(Name name, int32_t number);
     // Writes one element: no value opens it, an empty value makes an empty
     // leaf, any other value is written (escaped when `escape`) with the end tag.
-    void writeElement(QStringView tag, std::optional<QStringView> value, bool escape);
+    template <typename Name>
+    void writeElement(Name tag, std::optional<QStringView> value, bool escape);
+    template <typename Name> void writeNumberElement(Name tag, int64_t number);
+    template <typename Name> void writeEndTag(Name tag);
+    // Makes room for an element whose value takes at most `valueRoom` bytes
+    // and writes its indentation, start and queued attributes, without the
+    // closing ">".
+    template <typename Name> char* startElement(Name tag, qsizetype valueRoom);
 
     QByteArray m_xml;
     // The queued attributes as they will be written: ` name="value"` each.

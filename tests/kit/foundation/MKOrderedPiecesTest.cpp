@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <sched.h>
+#include <set>
 #include <thread>
 
 namespace {
@@ -35,6 +38,64 @@ TEST(OrderedPieces, EveryPieceIsHandedOnOnceInOrder) {
         EXPECT_EQ(handedOn, expected) << count;
         EXPECT_GE(made, count);
     }
+}
+
+TEST(OrderedPieces, ProcessBoundToOneProcessorMakesEveryPieceOnTheCallingThread) {
+    // Workers there would only take turns with the calling thread. Threads
+    // started from here inherit this thread's binding.
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int processor = 0;
+    while (!CPU_ISSET(processor, &before))
+        ++processor;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::mutex mutex;
+    std::set<std::thread::id> makers;
+    const auto make = [&](qsizetype piece, const PieceAbandoned&) {
+        const std::lock_guard lock(mutex);
+        makers.insert(std::this_thread::get_id());
+        return pieceText(piece);
+    };
+    QByteArray handedOn;
+    const bool done = MakePiecesInOrder(50, make, [&](QByteArray&& piece) {
+        handedOn += piece;
+        return true;
+    });
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(handedOn.startsWith(pieceText(0)) && handedOn.endsWith(pieceText(49)));
+    EXPECT_EQ(makers, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(OrderedPieces, WorkersMakeTheFirstPiecesBeforeHandingOnBegins) {
+    cpu_set_t usable;
+    ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+    if (CPU_COUNT(&usable) < 2)
+        GTEST_SKIP() << "no processor for a worker";
+    std::atomic<int> begun{0};
+    const auto make = [&](qsizetype piece, const PieceAbandoned&) {
+        ++begun;
+        return pieceText(piece);
+    };
+    OrderedPieces pieces(20, make, 8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (begun < 8 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(begun, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(begun, 8) << "no more than asked for ahead";
+    QByteArray handedOn;
+    QByteArray expected;
+    for (qsizetype piece = 0; piece < 20; ++piece)
+        expected += pieceText(piece);
+    EXPECT_TRUE(pieces.handOn([&](QByteArray&& piece) {
+        handedOn += piece;
+        return true;
+    }));
+    EXPECT_EQ(handedOn, expected);
 }
 
 TEST(OrderedPieces, RefusedPieceStopsTheMaking) {

@@ -167,6 +167,70 @@ TEST(XmlEncoder, EscapesMarkupAndWhatXmlCannotCarry) {
     }
 }
 
+TEST(XmlEncoder, NamesMadeBeforehandWriteWhatTheirStringsWrite) {
+    // Names of one byte, of more than the 16 bytes copied at a time, and
+    // beyond ASCII; values empty, short, escaped, beyond ASCII and long;
+    // with an attribute queued for the first leaf and nested deeper than 16
+    // tabs.
+    const QStringList names = {QStringLiteral("a"), QStringLiteral("breakf"),
+                               QStringLiteral("a-name-longer-than-thirty-two-bytes"),
+                               QString::fromUtf16(u"n\u00E4me")};
+    const QStringList values = {
+        QString(),
+        QStringLiteral("x"),
+        QStringLiteral("71.9"),
+        QStringLiteral("R&D <draft> \"quoted\""),
+        QString::fromUtf16(u"\u2714"),
+        QString::fromUtf16(u"caf\u00E9 \U0001F363 \u4E2D\u6587 \x01 \xD83D"),
+        QStringLiteral("walked to the harbour and back in the rain").repeated(9)};
+    for (const int depth : {0, 2, 17}) {
+        for (const bool attribute : {false, true}) {
+            MKXmlEncoder byString;
+            MKXmlEncoder byName;
+            MKXmlEncoder inOneStep;
+            std::vector<MKXmlName> made;
+            for (const QString& name : names)
+                made.emplace_back(name);
+            const MKXmlName box(QStringLiteral("box"));
+            const MKXmlName day(QStringLiteral("day"));
+            for (int level = 0; level < depth; ++level) {
+                byString.openTag(QStringLiteral("box"));
+                byName.openTag(box);
+                inOneStep.openTag(box);
+            }
+            if (attribute) {
+                byString.addAttribute(QStringLiteral("day"), 20240305);
+                byName.addAttribute(day, 20240305);
+                inOneStep.addAttribute(day, 20240305);
+            }
+            std::vector<MKXmlLeaf> leaves;
+            for (qsizetype n = 0; n < names.size(); ++n) {
+                for (const QString& value : values) {
+                    byString.addTag(names[n], std::optional<QString>(value));
+                    byName.addTag(made[size_t(n)], value);
+                    leaves.push_back({&made[size_t(n)], value});
+                }
+            }
+            inOneStep.addTags(leaves);
+            for (qsizetype n = 0; n < names.size(); ++n) {
+                byString.addTag(names[n], int64_t(-1) << 40);
+                byName.addTag(made[size_t(n)], int64_t(-1) << 40);
+                inOneStep.addTag(made[size_t(n)], int64_t(-1) << 40);
+            }
+            for (int level = 0; level < depth; ++level) {
+                byString.closeTag(QStringLiteral("box"));
+                byName.closeTag(box);
+                inOneStep.closeTag(box);
+            }
+            EXPECT_EQ(byName.utf8(), byString.utf8()) << depth << attribute;
+            EXPECT_EQ(inOneStep.utf8(), byString.utf8()) << depth << attribute;
+        }
+    }
+    MKXmlEncoder nothing;
+    nothing.addTags({});
+    EXPECT_EQ(nothing.xml(), kDeclaration);
+}
+
 TEST(XmlEncoder, UnescapedCopyReplacesNamedEntities) {
     EXPECT_EQ(createUnescapedStringForHtml(QStringLiteral("&lt;a&gt; &amp;amp; &quot;&apos;")),
               QStringLiteral("<a> &amp; \"'"));
@@ -360,19 +424,24 @@ TEST(XmlEncoder, EscapingFindsSpecialUnitsAtEveryPlaceOfALongText) {
     const char16_t* const specials[] = {
         u"&",      u"<",      u">",      u"\"",     u"\v",         u"\t",        u"\uFFFE",
         u"\uFFFF", u"\xD83D", u"\xDE00", u"\u00E9", u"\U0001F600", u"\u0085\x1F"};
-    const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
-    for (const char16_t* const special : specials) {
-        for (qsizetype at = 0; at <= plain.size(); ++at) {
-            QString text = plain;
-            text.insert(at, QString::fromUtf16(special));
-            EXPECT_EQ(createEscapedStringForHtml(text), EscapedOneByOne(text)) << at;
-            MKXmlEncoder writer;
-            writer.addAttribute(QStringLiteral("a"), text);
-            writer.addTag(QStringLiteral("v"), std::optional<QString>(text));
-            const QString expected = kDeclaration + "<v a=\"" + EscapedOneByOne(text) + "\">" +
-                                     EscapedOneByOne(text) + "</v>\n";
-            EXPECT_EQ(writer.xml(), expected) << at;
-            EXPECT_EQ(writer.utf8(), expected.toUtf8()) << at;
+    // Texts of a whole number of the 8 units read at a time and of more or
+    // fewer, so that the last 8 overlap those before them by every amount.
+    for (const qsizetype length : {30, 1, 7, 8, 9, 15, 16, 17, 23}) {
+        for (const char16_t* const special : specials) {
+            const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123").left(length);
+            for (qsizetype at = 0; at <= plain.size(); ++at) {
+                QString text = plain;
+                text.insert(at, QString::fromUtf16(special));
+                EXPECT_EQ(createEscapedStringForHtml(text), EscapedOneByOne(text))
+                    << length << ' ' << at;
+                MKXmlEncoder writer;
+                writer.addAttribute(QStringLiteral("a"), text);
+                writer.addTag(QStringLiteral("v"), std::optional<QString>(text));
+                const QString expected = kDeclaration + "<v a=\"" + EscapedOneByOne(text) + "\">" +
+                                         EscapedOneByOne(text) + "</v>\n";
+                EXPECT_EQ(writer.xml(), expected) << length << ' ' << at;
+                EXPECT_EQ(writer.utf8(), expected.toUtf8()) << length << ' ' << at;
+            }
         }
     }
 }
