@@ -189,11 +189,11 @@ TEST_F(ViewServiceTest, ThePageActionsMoveAsThePageKeysDo) {
     const struct {
         const char* name;
         Qt::Key key;
-        void (KVDraftView::*action)();
+        void (*action)(KVDraftView*);
         int32_t top; // the top line before
     } cases[] = {
-        {"down", Qt::Key_PageDown, &KVDraftView::pageDown, m_start},
-        {"up", Qt::Key_PageUp, &KVDraftView::pageUp, para(20)},
+        {"down", Qt::Key_PageDown, [](KVDraftView* view) { view->pageDown(); }, m_start},
+        {"up", Qt::Key_PageUp, [](KVDraftView* view) { view->pageUp(); }, para(20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +208,7 @@ TEST_F(ViewServiceTest, ThePageActionsMoveAsThePageKeysDo) {
         const int32_t byKey = pane()->topCp;
         EXPECT_NE(byKey, c.top);
         startAt();
-        (m_view->*c.action)();
+        c.action(m_view);
         EXPECT_EQ(pane()->topCp, byKey);
         EXPECT_EQ(selection(), std::make_pair(para(10), para(10) + 3));
     }
