@@ -3,6 +3,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build" -DDUDERUD_BUILD_BENCH=ON
+# The tests need no debugging information: without it the build writes a
+# fraction of the bytes and takes a good part less time on a small machine.
+bash "$root/scripts/build.sh" "$root/build" -DDUDERUD_BUILD_BENCH=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 cd "$root/build"
 bash "$root/scripts/headless.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"
