@@ -488,15 +488,6 @@ void deleteUnusedPictures() {
 
 namespace {
 
-// Asks the processor to bring an entry into its cache while the one before
-// it is written: entries lie apart in memory, and their fields are most of
-// what the writer reads.
-void prefetchEntry(const PimDateEntry& entry) {
-    const auto* const bytes = reinterpret_cast<const char*>(&entry);
-    for (size_t offset = 0; offset < sizeof entry; offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
 // The entries written as one piece, on one thread, and handed on at a time
 // while the text is written into a file: about 200 KB, large enough for few
 // system calls, small enough to stay in the processor's cache.
@@ -551,8 +542,6 @@ private:
         for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index) {
             if (index % kEntriesBetweenChecks == 0 && abandoned())
                 return QByteArray();
-            if (index + 1 < end)
-                prefetchEntry(m_entries.at(index + 1));
             writeEntry(part, m_entries.at(index), leaves);
         }
         return part.utf8();
