@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Duderud with Ninja (through ccache when present).
 # Usage: scripts/build.sh [--target name]... [build-dir] [extra cmake arguments...]
+# DUDERUD_JOBS sets how many compilers run at once (all processors unless set).
 # With --target only the named targets and what they link are built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,4 +25,4 @@ if [ "$(cat "$build/.source-list" 2>/dev/null)" != "$list" ]; then
   echo "$list" > "$build/.source-list"
 fi
 
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${DUDERUD_JOBS:-$(nproc)}" "${targets[@]}"
