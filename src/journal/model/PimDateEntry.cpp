@@ -149,6 +149,44 @@ void PimDateEntry::keepValueBeforeImport(int field) {
         valuesBeforeImport_[size_t(slot)] = fieldValues_[size_t(field)];
 }
 
+namespace {
+
+// Whether a catalogue read in this run feeds the field.
+bool fedByCatalogue(int field) {
+    return (field == kFieldBooks && g_haveBookDatabase) ||
+           ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase);
+}
+
+} // namespace
+
+bool PimDateEntry::canReplaceText(int field, qsizetype start, qsizetype length) const {
+    const QString value = fieldValue(field).value_or(QString());
+    if (start < 0 || length < 0 || start + length > value.size())
+        return false;
+    if (!fedByCatalogue(field) || importSlot(field) < 0)
+        return true;
+    const QString own = valueBeforeImport(field).value_or(QString());
+    return start + length <= own.size() && value.startsWith(own);
+}
+
+void PimDateEntry::replaceText(int field, qsizetype start, qsizetype length,
+                               const QString& replacement) {
+    if (!canReplaceText(field, start, length))
+        return;
+    if (fedByCatalogue(field) && importSlot(field) >= 0) {
+        std::optional<QString>& own = valuesBeforeImport_[size_t(importSlot(field))];
+        QString changed = own.value_or(QString());
+        changed.replace(start, length, replacement);
+        if (changed.isEmpty())
+            own.reset();
+        else
+            own = std::move(changed);
+    }
+    QString value = fieldValue(field).value_or(QString());
+    value.replace(start, length, replacement);
+    setValue(std::move(value), field);
+}
+
 QString PimDateEntry::shortDate() const {
     return QStringLiteral("%1 %2 %3")
         .arg(YearOfDayIndex(dayIndex_))

@@ -55,6 +55,17 @@ public:
     // Keeps the current value of Books, Movies or Videos as that text.
     void keepValueBeforeImport(int field);
 
+    // Whether the units from `start` (`length` of them) of the field's value
+    // may be replaced: they lie inside the value and, in a field a catalogue
+    // read in this run feeds, inside the journal's own text the value starts
+    // with, not in the catalogue's titles after it (the next read would
+    // bring those back as they are).
+    bool canReplaceText(int field, qsizetype start, qsizetype length) const;
+    // Replaces those units with `replacement` when they may be replaced. In
+    // a field a catalogue feeds the journal's own text, which is what is
+    // saved, changes with the value.
+    void replaceText(int field, qsizetype start, qsizetype length, const QString& replacement);
+
     // "2024 February 29".
     QString shortDate() const;
 

@@ -12,5 +12,6 @@ inline constexpr const char* kLayoutResetKey = "reset";
 // text changed, so that every year's view of that date shows it.
 inline constexpr const char* kAnniversaryNotification = "revudorer.anniversary";
 // Posted with no object after every successful save, which may have moved
-// picture files; day views showing a picture read it again.
+// picture files; day views showing a picture read it again, and a password
+// changed since the last save goes into the keychain.
 inline constexpr const char* kRelayoutNotification = "revudorer.relayout";

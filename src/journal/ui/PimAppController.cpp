@@ -297,6 +297,8 @@ int PimAppController::run() {
 }
 
 bool PimAppController::commitData(bool interactionAllowed) {
+    // Each logout asks anew: an earlier one may have been cancelled.
+    windowController().forgetDontSave();
     if (!interactionAllowed) {
         saveUnasked(QStringLiteral("the session ends"));
         return true;
@@ -321,6 +323,10 @@ bool PimAppController::saveUnasked(const QString& why) {
         LogString(QStringLiteral("%1: the journal has no unsaved changes").arg(why));
         return true;
     }
+    if (windowController().closesUnsaved()) {
+        LogString(QStringLiteral("%1: the changes were not to be saved").arg(why));
+        return true;
+    }
     QString failure;
     if (!SaveJournal(&failure)) {
         LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
@@ -332,6 +338,7 @@ bool PimAppController::saveUnasked(const QString& why) {
 }
 
 void PimAppController::terminate() {
+    windowController().forgetDontSave();
     if (applicationShouldTerminate())
         QCoreApplication::quit();
 }

@@ -48,4 +48,9 @@ public:
     // A recorded edit has just moved the current entry to `newDay`: the
     // record made for it now finds the entry under its new day.
     virtual void noteEntryMoved(int32_t newDay) = 0;
+    // An edit of `field` of the current day has just been ended without
+    // storing `text`, and a record of typing in the field made for it: the
+    // record puts `text` back when undone, and the journal keeps the edited
+    // mark it had before (`wasDirty`), as nothing changed yet.
+    virtual void noteEditDiscarded(int32_t field, const QString& text, bool wasDirty) = 0;
 };

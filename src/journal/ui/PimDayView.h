@@ -103,7 +103,8 @@ public:
     void tabBackward();
     // Ends the running edit, storing what was typed.
     void normalize();
-    // Ends the running edit without storing (Escape).
+    // Ends the running edit without storing (Escape). Text typed into the
+    // field is not lost: Undo ("Undo Typing in <field>") puts it back.
     void cancelOperation();
     // The field being edited; none when no edit runs.
     std::optional<int32_t> editingField() const;
@@ -166,6 +167,8 @@ private:
     // Stores the typed text of a field; false when nothing was stored.
     bool storeEdit(int32_t field, const QString& text);
     bool storeDate(const QString& text);
+    // Records the text an Escape discarded from `field` for Undo to put back.
+    void recordDiscardedEdit(int32_t field, const QString& text);
     void copySwitchesToSettings(const MKCompletionFieldEditor& editor, int32_t field) const;
     // The grid position of the focus field among the shown, editable
     // fields; otherwise the first of them is opened and none is answered.

@@ -390,8 +390,12 @@ void PimDayView::normalize() {
 void PimDayView::cancelOperation() {
     const int32_t field = m_editField;
     const bool grew = wraps(field);
+    const bool begun = m_editingBegun && m_fieldEditor;
+    const QString discarded = begun ? m_fieldEditor->text() : QString();
     m_editingBegun = false;
     finishEdit(false);
+    if (begun)
+        recordDiscardedEdit(field, discarded);
     setFocus(Qt::OtherFocusReason);
     if (grew) {
         layoutEntry();
@@ -411,6 +415,21 @@ void PimDayView::copySwitchesToSettings(const MKCompletionFieldEditor& editor,
     settings.setSubstituteDashes(editor.automaticDashSubstitution());
     settings.setAutoSpellingCorrections(editor.automaticSpellingCorrection());
     settings.setAutoTextReplacement(editor.automaticTextReplacement());
+}
+
+void PimDayView::recordDiscardedEdit(int32_t field, const QString& text) {
+    // A typed date is no text of the entry: nothing to give back.
+    if (field < 0 || field >= kJournalFieldCount || field == kFieldDate || field == kFieldPicture)
+        return;
+    PimDateEntry* entry = dateEntries().findDay(dayIndex());
+    PimDayListSource* controller = windowController();
+    if (!entry || !controller || entry->fieldValue(field).value_or(QString()) == text)
+        return;
+    g_dayIndex = dayIndex();
+    const bool wasDirty = g_dirty;
+    if (MKUndoManager::sharedInstance().setUndoAction(kUndoChangeEntry, kUndoTyping,
+                                                      uint64_t(field)))
+        controller->noteEditDiscarded(field, text, wasDirty);
 }
 
 // Storing

@@ -33,6 +33,27 @@ PimJournalPassword::PimJournalPassword(PimWindowController& controller) : m_cont
         this, QString::fromLatin1(kNeedPasswordNotification), [this](const Notification& note) {
             askForPassword(note.userInfo.value(QString::fromLatin1(kEncryptKey)).toString());
         });
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(kRelayoutNotification), [this](const Notification&) {
+            journalSaved();
+        });
+}
+
+PimJournalPassword::~PimJournalPassword() {
+    forgetUnsavedPassword();
+}
+
+void PimJournalPassword::forgetUnsavedPassword() {
+    if (m_unsavedPassword && *m_unsavedPassword)
+        (*m_unsavedPassword)->fill(u'\0');
+    m_unsavedPassword.reset();
+}
+
+void PimJournalPassword::journalSaved() {
+    if (!m_unsavedPassword)
+        return;
+    MKPasswordManager::sharedInstance().storePassword(*m_unsavedPassword, account());
+    forgetUnsavedPassword();
 }
 
 void PimJournalPassword::setJournalEnabled(bool enabled) {
@@ -90,8 +111,12 @@ void PimJournalPassword::changePassword() {
         passwordSet(ok, std::move(info));
     };
     if (g_passwordHash) {
-        std::optional<QString> known = MKPasswordManager::sharedInstance().passwordFromKeychain(
-            account(), g_passwordHash, JournalCryptSetting());
+        // A password not saved yet is not in the keychain, whose password
+        // (the file's) would not match it and be thrown away.
+        std::optional<QString> known =
+            m_unsavedPassword ? *m_unsavedPassword
+                              : MKPasswordManager::sharedInstance().passwordFromKeychain(
+                                    account(), g_passwordHash, JournalCryptSetting());
         m_sheet =
             MKPasswordChangeDialog::changePassword(known, g_passwordHash, JournalCryptSetting(),
                                                    g_passwordHint, m_controller.window(), 0, done);
@@ -116,12 +141,15 @@ void PimJournalPassword::passwordSet(bool success, PasswordInfo info) {
             return;
         }
     }
-    MKPasswordManager::sharedInstance().storePassword(password, account());
-    if (password)
-        password->fill(u'\0');
+    // The file is still enciphered with the old password (or not at all)
+    // until it is saved: the keychain changes then, so that quitting without
+    // saving leaves file and keychain agreeing.
+    forgetUnsavedPassword();
+    m_unsavedPassword = std::move(password);
     g_passwordHash = hash;
     g_passwordHint = info.hint();
     g_dirty = true;
+    m_controller.forgetDontSave();
     MKUndoManager::sharedInstance().clearUndo();
     m_controller.updateEditedMark();
 }

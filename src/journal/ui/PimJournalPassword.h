@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class PimWindowController;
 class QAction;
 
@@ -17,6 +19,7 @@ class PimJournalPassword : public QObject {
 public:
     // Observes the password request for the controller's window.
     explicit PimJournalPassword(PimWindowController& controller);
+    ~PimJournalPassword() override;
 
     // Shows the password prompt for the enciphered journal text `thirdPart`.
     void askForPassword(const QString& thirdPart);
@@ -34,11 +37,19 @@ public:
 private:
     void passwordValidated(bool valid, PasswordInfo info);
     void passwordSet(bool success, PasswordInfo info);
+    // The journal was saved: the keychain takes the password it is now
+    // enciphered with, or loses it when the journal is no longer protected.
+    void journalSaved();
+    void forgetUnsavedPassword();
     void setJournalEnabled(bool enabled);
     void quit();
 
     PimWindowController& m_controller;
     QString m_encryptedXml;
     QPointer<MKPasswordSheet> m_sheet;
+    // A password set or removed since the last save (none: protection
+    // removed). The keychain follows the file: until the journal is saved
+    // under it, the keychain keeps the password the file was saved with.
+    std::optional<std::optional<QString>> m_unsavedPassword;
     bool m_quitRequested = false;
 };

@@ -94,6 +94,10 @@ bool PimJournalWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PimJournalWindow::closeEvent(QCloseEvent* event) {
+    // The close box asks anew; the close a Quit or the session's end makes
+    // keeps the answer just given.
+    if (event->spontaneous())
+        m_controller.forgetDontSave();
     if (m_controller.windowShouldClose()) {
         m_controller.windowWillClose();
         event->accept();

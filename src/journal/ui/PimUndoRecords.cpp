@@ -56,6 +56,7 @@ bool PimWindowController::setUndoAction(int32_t action, int32_t descriptor, void
     m_undoStates[record.serial] = std::move(state);
     new (data) UndoRecordData(record);
     g_dirty = true;
+    forgetDontSave();
     updateEditedMark();
     return true;
 }
@@ -135,6 +136,7 @@ bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* 
     }
     std::swap(g_checkDeletedImages, record.checkDeletedImages);
     std::swap(g_dirty, record.dirty);
+    forgetDontSave();
     updateEditedMark();
     return true;
 }
@@ -146,6 +148,39 @@ void PimWindowController::noteEntryMoved(int32_t newDay) {
         return;
     UndoRecordData& record = *std::launder(static_cast<UndoRecordData*>(data));
     record.currentDay = record.day = newDay;
+}
+
+void PimWindowController::noteEditDiscarded(int32_t field, const QString& text, bool wasDirty) {
+    int32_t action = 0;
+    void* data = MKUndoManager::sharedInstance().dataForCurrentUndoAction(&action, nullptr);
+    if (!data || action != kUndoChangeEntry)
+        return;
+    UndoRecordData& record = *std::launder(static_cast<UndoRecordData*>(data));
+    const auto found = m_undoStates.find(record.serial);
+    if (found == m_undoStates.end() || !found->second->entry)
+        return;
+    // The record holds the state that applying it swaps in: here the entry
+    // with the discarded text, so that Undo brings the text back and Redo
+    // takes it away again.
+    UndoState& state = *found->second;
+    if (field == kFieldAnniversaries) {
+        const int32_t date = record.day % 10000;
+        if (text.isEmpty())
+            state.anniversaries->remove(date);
+        else
+            state.anniversaries->insert(date, text);
+    } else {
+        // Text that was thrown away is no word to complete with.
+        QStringList* words = AutoCompleteList(field);
+        const QStringList kept = words ? *words : QStringList();
+        state.entry->setValue(text, field);
+        if (words)
+            *words = kept;
+    }
+    // Undo changes the journal; Redo gives back the mark it had.
+    record.dirty = true;
+    g_dirty = wasDirty;
+    updateEditedMark();
 }
 
 QString PimWindowController::undoActionName(int32_t descriptor, const void* data) {

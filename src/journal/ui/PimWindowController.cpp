@@ -148,7 +148,7 @@ PimWindowController::~PimWindowController() {
 bool PimWindowController::windowShouldClose() {
     ClosePanels();
     postNormalize();
-    if (!g_dirty)
+    if (!g_dirty || m_closesUnsaved)
         return true;
     MKAlert& alert = MKAlert::sharedInstance();
     const int64_t answer = alert.giveAlertMessage(
@@ -173,12 +173,17 @@ bool PimWindowController::windowShouldClose() {
         return false;
     }
     case 2:
-        g_dirty = false;
-        updateEditedMark();
+        // The changes stay marked until the program really ends: a logout
+        // can still be cancelled by another program.
+        m_closesUnsaved = true;
         return true;
     default:
         return false;
     }
+}
+
+bool PimWindowController::closesUnsaved() const {
+    return m_closesUnsaved && g_dirty;
 }
 
 void PimWindowController::windowDidBecomeMain() {

@@ -79,7 +79,17 @@ public:
 
     // Window delegate.
     // The save question: true when the window may close (and the program quit).
+    // After "Don't Save" the journal stays changed, as it is, and the close
+    // that follows (the Quit under way, or the end of the session) asks no
+    // more; a logout that another program then cancels leaves the changes
+    // marked, and the next Quit asks again.
     bool windowShouldClose();
+    // The answer "Don't Save" no longer holds: a new Quit, logout or click on
+    // the close box is under way, or the journal changed again.
+    void forgetDontSave() { m_closesUnsaved = false; }
+    // "Don't Save" was the answer and still holds: nothing is to be saved
+    // before the program ends.
+    bool closesUnsaved() const;
     void windowDidBecomeMain();
     void windowDidResignMain();
     void windowDidResignKey();
@@ -168,6 +178,7 @@ public:
     SaveOutcome saveAsking(QString* failure);
 
     void noteEntryMoved(int32_t newDay) override;
+    void noteEditDiscarded(int32_t field, const QString& text, bool wasDirty) override;
     // The window's completion field editor with the settings' text switches.
     MKCompletionFieldEditor* fieldEditor() override;
 
@@ -264,6 +275,7 @@ private:
     // What the undo records hold beyond their fixed bytes, by record serial.
     std::unordered_map<uint64_t, std::unique_ptr<UndoState>> m_undoStates;
     uint64_t m_nextUndoSerial = 1;
+    bool m_closesUnsaved = false;
     // The printer of the print and page setup dialogs, made at the first.
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -298,6 +298,20 @@ QString createEscapedStringForHtml(const QString& text) {
     return out;
 }
 
+QString stringWithXmlCharactersOnly(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && IsXmlChar(text, i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString kept = text.left(i);
+    for (; i < text.size(); ++i) {
+        if (IsXmlChar(text, i))
+            kept += text[i];
+    }
+    return kept;
+}
+
 QString createUnescapedStringForHtml(const QString& text) {
     QString copy = text;
     unescapeForHtml(copy);

@@ -132,3 +132,7 @@ private:
 QString createEscapedStringForHtml(const QString& text);
 // A copy with the named entities replaced as unescapeForHtml does.
 QString createUnescapedStringForHtml(const QString& text);
+// The text without what XML 1.0 cannot carry (controls other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF, unpaired surrogates); the same
+// string when it has none.
+QString stringWithXmlCharactersOnly(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "MKPopoverBaseVC.h"
 #include "MKStrings.h"
+#include "MKXmlEncoder.h"
 #include "SpellChecker.h"
 
 #include <QContextMenuEvent>
@@ -240,8 +241,13 @@ void MKCompletionFieldEditor::endEditing() {
 
 void MKCompletionFieldEditor::insertTypedText(const QString& text) {
     hideCompletionList();
+    // What the journal file cannot hold never enters a field: it would turn
+    // into blanks at the next save.
+    const QString kept = stringWithXmlCharactersOnly(text);
+    if (kept.isEmpty())
+        return;
     m_allowCompletion = true;
-    insertSubstituted(text);
+    insertSubstituted(kept);
 }
 
 bool MKCompletionFieldEditor::canUndoTyping() const {
@@ -366,7 +372,9 @@ void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
     const QString all = text();
     const qsizetype start = cursor.selectionStart();
     const qsizetype end = cursor.selectionEnd();
-    QString pasted = source->text();
+    QString pasted = stringWithXmlCharactersOnly(source->text());
+    if (pasted.isEmpty())
+        return;
     if (m_substituteQuotes)
         pasted = stringBySubstitutingQuotes(pasted, start > 0 ? all[start - 1].unicode() : 0);
     if (m_smartInsertDelete && !pasted.isEmpty()) {
@@ -487,11 +495,15 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
         break;
     default: {
         const QString typed = event->text();
-        if (!typed.isEmpty() && typed.front().isPrint() &&
-            !(modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
+        if (typed.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+            break;
+        if (typed.front().isPrint()) {
             insertTypedText(typed);
             return;
         }
+        // A key whose text the journal cannot hold types nothing.
+        if (stringWithXmlCharactersOnly(typed).isEmpty())
+            return;
         break;
     }
     }

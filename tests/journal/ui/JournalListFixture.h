@@ -40,6 +40,7 @@ public:
     void setDayIndex(int32_t day) override;
     void updateDayIndex(int32_t, int32_t newDay) override { setDayIndex(newDay); }
     void noteEntryMoved(int32_t) override {}
+    void noteEditDiscarded(int32_t, const QString&, bool) override {}
 };
 
 class JournalList : public ::testing::Test {

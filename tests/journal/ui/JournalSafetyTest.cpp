@@ -12,6 +12,8 @@
 #include "PimPrefSettings.h"
 #include "PimWindowController.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,8 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QTest>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -225,6 +229,46 @@ TEST_F(JournalSafety, LogoutAsksTheSaveQuestionOrSavesWhenNoOneCanAnswer) {
     EXPECT_EQ(m_alerts.messages.size(), 2) << "no question when the session allows none";
     EXPECT_FALSE(g_dirty);
     EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230706"));
+}
+
+TEST_F(JournalSafety, DontSaveAtALogoutAnotherProgramCancelsKeepsTheChangesMarked) {
+    ASSERT_TRUE(startWithSavedJournal());
+    PimAppController& app = PimAppController::sharedInstance();
+    PimJournalWindow* window = controller().window();
+    const QByteArray saved = ReadFileBytes(journalPath());
+    controller().addEntryForDay(20230705);
+    m_alerts.answers = {2}; // Don't Save
+    EXPECT_TRUE(app.commitData(true));
+    EXPECT_EQ(ReadFileBytes(journalPath()), saved);
+
+    // Another program cancels the logout: the program goes on, changed.
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(window->isWindowModified());
+    // A later Quit asks again (Cancel), and so does the close box.
+    m_alerts.answers = {1};
+    app.terminate();
+    EXPECT_EQ(m_alerts.messages.size(), 2);
+    EXPECT_TRUE(window->isVisible());
+    m_alerts.answers = {1};
+    QCloseEvent closeBox; // as the window system sends it
+    QSpontaneKeyEvent::setSpontaneous(&closeBox);
+    QApplication::sendEvent(window->windowHandle(), &closeBox);
+    EXPECT_EQ(m_alerts.messages.size(), 3);
+    EXPECT_TRUE(window->isVisible());
+    // So does the next logout.
+    m_alerts.answers = {1};
+    EXPECT_FALSE(app.commitData(true));
+    EXPECT_EQ(m_alerts.messages.size(), 4);
+
+    // A logout that goes on after Don't Save ends the program without
+    // a second question and without saving.
+    m_alerts.answers = {2};
+    EXPECT_TRUE(app.commitData(true));
+    EXPECT_EQ(m_alerts.messages.size(), 5);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(m_alerts.messages.size(), 5);
+    EXPECT_EQ(ReadFileBytes(journalPath()), saved);
+    EXPECT_TRUE(g_dirty);
 }
 
 TEST_F(JournalSafety, SignalsSaveTheChangedJournalAndTheSettingsAndQuit) {

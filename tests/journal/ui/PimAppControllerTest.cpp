@@ -321,7 +321,9 @@ TEST_F(AppStart, QuitQuestionCancelDontSaveAndSave) {
 
     m_alerts.answers = {2};
     EXPECT_TRUE(app.applicationShouldTerminate());
-    EXPECT_FALSE(g_dirty);
+    // Nothing is saved, and the changes stay marked until the program ends.
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller.window()->isWindowModified());
     EXPECT_EQ(ReadFileBytes(journalPath()), saved);
 
     controller.addEntryForDay(20190103);

@@ -20,6 +20,7 @@
 #include "SpellChecker.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -159,6 +160,131 @@ TEST_F(DayEditing, OpeningAndLeavingAFieldWithoutTypingRecordsNothing) {
     QTest::keyClick(dayView(20210301)->fieldEditor(), Qt::Key_Escape);
     EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
     EXPECT_FALSE(g_dirty);
+}
+
+TEST_F(DayEditing, EscapeEndsTheEditAndUndoBringsTheTypedTextBack) {
+    const QString typed = QStringLiteral("A scarf and warm gloves from Anna");
+    // A table of the field, its text before the edit and the way Undo is
+    // asked for: the Edit menu's item or its keys.
+    struct Case {
+        int field;
+        const char* before;
+        bool keys;
+    };
+    for (const Case& c : {Case{kFieldGifts, "", true}, Case{kFieldGifts, "Socks", false},
+                          Case{kFieldLunch, "Soup", true}}) {
+        SCOPED_TRACE(c.before);
+        const int field = c.field;
+        const QString name = prefs().fieldName(field);
+        MKUndoManager::sharedInstance().clearUndo();
+        dateEntries().findDay(20210301)->setValue(QString::fromUtf8(c.before), field);
+        dayView(20210301)->layoutEntry();
+        g_dirty = false;
+        controller().updateEditedMark();
+        const std::optional<QString> stored = value(20210301, field);
+
+        MKCompletionFieldEditor* editor = clickField(20210301, field);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        // The edit ends without storing and nothing is changed yet.
+        EXPECT_EQ(dayView(20210301)->editingField(), std::nullopt);
+        EXPECT_EQ(value(20210301, field), stored);
+        EXPECT_FALSE(g_dirty);
+        EXPECT_FALSE(controller().window()->isWindowModified());
+        // The words thrown away are none to complete with.
+        EXPECT_FALSE(g_foodAutoCompleteStrings.contains(typed));
+
+        QAction* undo = menuItem(MKUndoManager::kUndoAction);
+        ASSERT_NE(undo, nullptr);
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), "Undo Typing in " + name);
+        if (c.keys) {
+            ASSERT_EQ(QApplication::focusWidget(), dayView(20210301));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            undo->trigger();
+        }
+        EXPECT_EQ(value(20210301, field), typed);
+        EXPECT_TRUE(g_dirty);
+        EXPECT_TRUE(controller().window()->isWindowModified());
+
+        // Redo throws it away again, with the edited mark as it was.
+        QAction* redo = menuItem(MKUndoManager::kRedoAction);
+        ASSERT_NE(redo, nullptr);
+        EXPECT_EQ(redo->text(), "Redo Typing in " + name);
+        redo->trigger();
+        EXPECT_EQ(value(20210301, field), stored);
+        EXPECT_FALSE(g_dirty);
+        MKUndoManager::sharedInstance().undo();
+        EXPECT_EQ(value(20210301, field), typed);
+    }
+}
+
+TEST_F(DayEditing, AnniversaryTextThrownAwayByEscapeComesBackWithUndo) {
+    MKCompletionFieldEditor* editor = clickField(20210305, kFieldAnniversaries);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Wedding"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(value(20210305, kFieldAnniversaries), std::nullopt);
+    EXPECT_FALSE(g_anniversaries.contains(305));
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(value(20210305, kFieldAnniversaries), QStringLiteral("Wedding"));
+    MKUndoManager::sharedInstance().redo();
+    EXPECT_EQ(value(20210305, kFieldAnniversaries), std::nullopt);
+}
+
+TEST_F(DayEditing, CharactersTheJournalFileCannotHoldNeverEnterAField) {
+    // Controls other than tab, line feed and carriage return, unpaired
+    // surrogates, U+FFFE and U+FFFF; a pair of surrogates is a character.
+    const QString bad = QStringLiteral("a") + QChar(0x01) + QChar(0x1F) + QChar(0xD800) +
+                        QStringLiteral("b") + QChar(0xDC00) + QChar(0xFFFE) + QChar(0xFFFF) +
+                        QChar(0x0B) + QStringLiteral("c");
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString clean = QStringLiteral("abc");
+
+    // Keys whose text holds them, one key at a time and several at once.
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    for (const QChar c : bad)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, editor, Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, editor, Qt::Key_unknown, bad + pair,
+                        Qt::NoModifier);
+    EXPECT_EQ(editor->text(), clean + clean + pair);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(20210301, kFieldLunch), clean + clean + pair);
+
+    // What an input method commits, typed on the day or into the field.
+    PimDayView* view = dayView(20210305);
+    view->setFocus();
+    view->setFocusField(kFieldPlays);
+    QTest::qWait(300); // the key that ended the last edit types nothing for a moment
+    commit(view, bad);
+    ASSERT_NE(view->fieldEditor(), nullptr);
+    commit(view->fieldEditor(), bad);
+    EXPECT_EQ(view->fieldEditor()->text(), clean + clean);
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(value(20210305, kFieldPlays), clean + clean);
+
+    // Pasted, in a single-line and in a wrapping field; the lines stay.
+    for (const int field : {kFieldBreakfast, kFieldEvents}) {
+        SCOPED_TRACE(field);
+        QApplication::clipboard()->setText(bad + QStringLiteral("\td") + pair);
+        editor = clickField(20210310, field);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor->text(), clean + QStringLiteral("\td") + pair);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(value(20210310, field), clean + QStringLiteral("\td") + pair);
+    }
+
+    // What the day shows is what is saved.
+    controller().saveDocument();
+    const QString saved = QString::fromUtf8(ReadFileBytes(journalPath()));
+    EXPECT_TRUE(saved.contains(QStringLiteral("abcabc") + pair)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("<play>abcabc</play>"))) << saved.toStdString();
 }
 
 TEST_F(DayEditing, TypingOnADayOpensItsFocusField) {

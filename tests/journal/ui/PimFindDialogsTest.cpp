@@ -265,3 +265,106 @@ TEST_F(FindDialogs, FindAndReplaceRunsFromTheMenuUntilDone) {
 }
 
 } // namespace
+
+namespace {
+
+// A journal read with both catalogues: 1 March 2024 holds "Emma" in Books
+// and "Alien" in Movies, to which the library adds "Dune" and the movie log
+// "Heat".
+class CatalogueReplace : public FindDialogs {
+protected:
+    void SetUp() override {
+        FindDialogs::SetUp();
+        const QString maker = m_home.path() + "/data/TesslyWren";
+        ASSERT_TRUE(WriteFileBytes(journalPath(), R"xml(<?xml version="1.0"?>
+<journal version="1"><date>20240301</date><view>4</view><entries>
+<entry date="20240301"><book>Emma</book><movie>Alien</movie><lunch>Soup</lunch></entry>
+</entries></journal>
+)xml"));
+        ASSERT_TRUE(WriteFileBytes(maker + "/Library.xml", R"xml(<?xml version="1.0"?>
+<library><books><book><title>Dune</title><reads><read>20240301</read></reads></book></books>
+</library>
+)xml"));
+        ASSERT_TRUE(WriteFileBytes(maker + "/Movies.xml", R"xml(<?xml version="1.0"?>
+<movielog><companions></companions><movies><movie><name>Heat</name>
+<theater><view date="20240301"/></theater></movie></movies></movielog>
+)xml"));
+        prefs().setImportLibrary(true);
+        ASSERT_TRUE(restart());
+        ASSERT_TRUE(g_haveBookDatabase && g_haveMovieDatabase);
+        g_dayIndex = 20240301;
+        controller().setView(kViewMonth);
+        MKUndoManager::sharedInstance().clearUndo();
+    }
+    static QString value(int field) {
+        return dateEntries().findDay(20240301)->fieldValue(field).value_or(QString());
+    }
+    // The text of the field's element in the saved journal.
+    QString saved(const char* key) const {
+        const QString file = QString::fromUtf8(ReadFileBytes(journalPath()));
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(key));
+        const qsizetype from = file.indexOf(open);
+        if (from < 0)
+            return QString();
+        const qsizetype start = from + open.size();
+        return file.mid(start, file.indexOf(u'<', start) - start);
+    }
+};
+
+TEST_F(CatalogueReplace, WhatFindAndReplaceChangesInACatalogueFieldIsSaved) {
+    ASSERT_EQ(value(kFieldBooks), "Emma; Dune");
+    ASSERT_EQ(value(kFieldMovies), "Alien; Heat");
+    PimFindReplaceDialog dialog(controller());
+    // A table of find text, replacement, field and what it shows then.
+    struct Case {
+        const char* find;
+        const char* replacement;
+        int field;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Emma", "Persuasion", kFieldBooks, "Persuasion; Dune"},
+                          Case{"Alien", "Aliens", kFieldMovies, "Aliens; Heat"}}) {
+        SCOPED_TRACE(c.find);
+        dialog.findField()->setText(QString::fromUtf8(c.find));
+        dialog.replaceField()->setText(QString::fromUtf8(c.replacement));
+        dialog.find();
+        dialog.replace();
+        EXPECT_EQ(value(c.field), QString::fromUtf8(c.shown));
+        EXPECT_EQ(highlighted(dialog), QString::fromUtf8(c.replacement));
+    }
+    controller().saveDocument();
+    EXPECT_FALSE(g_dirty);
+    EXPECT_EQ(saved("book"), "Persuasion");
+    EXPECT_EQ(saved("movie"), "Aliens");
+
+    // The next start shows what was saved, with the titles of the catalogues.
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(value(kFieldBooks), "Persuasion; Dune");
+    EXPECT_EQ(value(kFieldMovies), "Aliens; Heat");
+}
+
+TEST_F(CatalogueReplace, ACatalogueTitleIsNotReplacedAndUndoGivesTheOldTextBack) {
+    PimFindReplaceDialog dialog(controller());
+    dialog.findField()->setText(QStringLiteral("Dune"));
+    dialog.replaceField()->setText(QStringLiteral("Arrakis"));
+    dialog.find();
+    const uint64_t beeps = SystemBeepCount();
+    dialog.replace();
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(dialog.whereFound(), "Titles from a catalogue can't be replaced here.");
+    EXPECT_EQ(value(kFieldBooks), "Emma; Dune");
+    EXPECT_FALSE(g_dirty);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+
+    dialog.findField()->setText(QStringLiteral("Emma"));
+    dialog.replaceField()->setText(QStringLiteral("Sense"));
+    dialog.find();
+    dialog.replace();
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(value(kFieldBooks), "Emma; Dune");
+    MKUndoManager::sharedInstance().redo();
+    controller().saveDocument();
+    EXPECT_EQ(saved("book"), "Sense");
+}
+
+} // namespace

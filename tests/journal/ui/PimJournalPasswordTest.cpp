@@ -67,6 +67,24 @@ protected:
             bytes[name] = ReadFileBytes(journalFolder() + u'/' + name);
         return bytes;
     }
+    static std::optional<QString> keychainPassword() {
+        const std::optional<QByteArray> stored = KeychainItem::password(
+            AppInfo::bundleIdentifier(), QString::fromLatin1(kJournalPasswordAccount));
+        return stored ? std::optional<QString>(QString::fromUtf8(*stored)) : std::nullopt;
+    }
+    // Changes the password through the command's sheet, whose old password
+    // the program fills in.
+    void changePasswordTo(const QString& password, const QString& old) {
+        flows().changePassword();
+        auto* sheet = waitForSheet<MKPasswordChangeDialog>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->oldPasswordField()->text(), old);
+        type(sheet->password1Field(), password);
+        type(sheet->password2Field(), password);
+        sheet->keychainBox()->setChecked(true);
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        ProcessEventsUntil([] { return flows().sheet() == nullptr; });
+    }
     // Sets a password through the command's sheet.
     void setPassword(const QString& password, const QString& hint, bool keychain) {
         ASSERT_EQ(validatedItem(QStringLiteral("changePassword:"))->text(),
@@ -199,12 +217,53 @@ TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {
     EXPECT_EQ(change->oldPasswordField()->text(), QStringLiteral("open sesame"));
     QTest::mouseClick(change->okButton(), Qt::LeftButton);
     EXPECT_EQ(g_passwordHash, std::nullopt);
-    EXPECT_FALSE(KeychainItem::password(AppInfo::bundleIdentifier(),
-                                        QString::fromLatin1(kJournalPasswordAccount)));
+    // The keychain follows the file, which is still enciphered.
+    EXPECT_EQ(keychainPassword(), QStringLiteral("open sesame"));
     controller().saveDocument();
+    EXPECT_EQ(keychainPassword(), std::nullopt);
     EXPECT_TRUE(ReadFileBytes(journalPath()).contains("<journal"));
     EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud~.xml_pp"), enciphered);
     EXPECT_FALSE(QFileInfo::exists(journalFolder() + "/Duderud.xml_pp"));
+}
+
+TEST_F(JournalPassword, TheKeychainTakesAChangedPasswordWhenTheJournalIsSaved) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    controller().addEntryForDay(20230704);
+    dateEntries().findDay(20230704)->setValue(QStringLiteral("Soup"), kFieldLunch);
+    setPassword(QStringLiteral("open sesame"), QString(), true);
+    // Nothing is enciphered with it yet.
+    EXPECT_EQ(keychainPassword(), std::nullopt);
+    controller().saveDocument();
+    EXPECT_EQ(keychainPassword(), QStringLiteral("open sesame"));
+
+    // Changed twice, then quit with Don't Save: the file keeps the old
+    // password, and so does the keychain.
+    changePasswordTo(QStringLiteral("new words"), QStringLiteral("open sesame"));
+    EXPECT_EQ(keychainPassword(), QStringLiteral("open sesame"));
+    changePasswordTo(QStringLiteral("newer words"), QStringLiteral("new words"));
+    EXPECT_EQ(keychainPassword(), QStringLiteral("open sesame"));
+    m_alerts.answers = {2};
+    EXPECT_TRUE(PimAppController::sharedInstance().applicationShouldTerminate());
+    EXPECT_EQ(keychainPassword(), QStringLiteral("open sesame"));
+
+    // The next start opens the journal with the keychain's password, asking nothing.
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(g_passwordPending);
+    ASSERT_NE(dateEntries().findDay(20230704), nullptr);
+    EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch), QStringLiteral("Soup"));
+    QTest::qWait(20);
+    EXPECT_EQ(flows().sheet(), nullptr);
+    EXPECT_EQ(keychainPassword(), QStringLiteral("open sesame"));
+
+    // Changed and saved: the keychain follows, and the next start asks nothing.
+    changePasswordTo(QStringLiteral("new words"), QStringLiteral("open sesame"));
+    controller().saveDocument();
+    EXPECT_EQ(keychainPassword(), QStringLiteral("new words"));
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(g_passwordPending);
+    EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch), QStringLiteral("Soup"));
+    QTest::qWait(20);
+    EXPECT_EQ(flows().sheet(), nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DayIndex.h"
 #include "HelpTopics.h"
 #include "MKUndoManager.h"
+#include "MKXmlEncoder.h"
 #include "NotificationCenter.h"
 #include "PimDialogButtons.h"
 #include "PimFields.h"
@@ -154,17 +155,27 @@ void PimFindReplaceDialog::replace() {
     }
     const int32_t day = entry->dayIndex();
     const int field = g_allFields[m_position.fieldIndex];
+    // A title a catalogue added comes back as it is at the next read: only
+    // the journal's own text is replaced, so that what shows is what is saved.
+    if (entry->fieldValue(field).value_or(QString()) != m_foundText) {
+        SystemBeep();
+        return;
+    }
+    if (!entry->canReplaceText(field, m_position.range.location, m_position.range.length)) {
+        m_whereFound->setText(tr("Titles from a catalogue can't be replaced here."));
+        SystemBeep();
+        return;
+    }
     // The undo record keeps the current day's entry as it was.
     m_windowController.setDayIndex(day);
     if (!MKUndoManager::sharedInstance().setUndoAction(kUndoChangeEntry, kUndoReplace,
                                                        uint64_t(field)))
         return;
-    const QString replacement = m_replaceField->text();
-    QString value = m_foundText;
-    value.replace(m_position.range.location, m_position.range.length, replacement);
+    // What the journal file cannot hold never enters a field.
+    const QString replacement = stringWithXmlCharactersOnly(m_replaceField->text());
+    entry->replaceText(field, m_position.range.location, m_position.range.length, replacement);
     m_position.range.length = int32_t(replacement.size());
-    showFoundText(value);
-    entry->setValue(value, field);
+    showFoundText(entry->fieldValue(field).value_or(QString()));
     NotificationCenter::defaultCenter().post(
         QString::fromLatin1(kDayModifiedNotification), this,
         {{QStringLiteral("field"), field}, {QStringLiteral("day"), numberWithDayIndex(day)}});
