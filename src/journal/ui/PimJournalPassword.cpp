@@ -34,9 +34,8 @@ PimJournalPassword::PimJournalPassword(PimWindowController& controller) : m_cont
             askForPassword(note.userInfo.value(QString::fromLatin1(kEncryptKey)).toString());
         });
     NotificationCenter::defaultCenter().addObserver(
-        this, QString::fromLatin1(kRelayoutNotification), [this](const Notification&) {
-            journalSaved();
-        });
+        this, QString::fromLatin1(kRelayoutNotification),
+        [this](const Notification&) { journalSaved(); });
 }
 
 PimJournalPassword::~PimJournalPassword() {
