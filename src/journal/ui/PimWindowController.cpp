@@ -136,6 +136,7 @@ PimWindowController::PimWindowController() {
         MKUndoManager::sharedInstance().redo();
     });
     installMenuActions();
+    installTextCommands();
     updateViewTool();
 }
 
@@ -538,7 +539,10 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
     if (g_passwordPending)
         return false;
     bool handled = false;
-    const bool enabled = validateMenuCommand(action, item, &handled);
+    bool enabled = validateTextCommand(action, &handled);
+    if (handled)
+        return enabled;
+    enabled = validateMenuCommand(action, item, &handled);
     if (handled)
         return enabled;
     if (action == QLatin1String("setView:")) {
