@@ -61,7 +61,7 @@ int32_t tagOf(QObject* sender) {
 // The field editor with the keyboard when it has typing of its own to undo
 // (or redo); null otherwise.
 MKCompletionFieldEditor* editorWithTyping(bool redo) {
-    auto* editor = qobject_cast<MKCompletionFieldEditor*>(QApplication::focusWidget());
+    auto* editor = qobject_cast<MKCompletionFieldEditor*>(ActionRouter::keyboardWidget());
     if (!editor)
         return nullptr;
     return (redo ? editor->canRedoTyping() : editor->canUndoTyping()) ? editor : nullptr;

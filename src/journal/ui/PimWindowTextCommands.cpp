@@ -19,11 +19,11 @@ const QString kSelectAll = QStringLiteral("selectAll:");
 
 // The text widget with the keyboard, when one has it.
 QLineEdit* focusedLine() {
-    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return qobject_cast<QLineEdit*>(ActionRouter::keyboardWidget());
 }
 
 QTextEdit* focusedText() {
-    return qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    return qobject_cast<QTextEdit*>(ActionRouter::keyboardWidget());
 }
 
 bool clipboardHasText() {

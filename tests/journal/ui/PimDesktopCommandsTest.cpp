@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -117,8 +118,14 @@ TEST_F(DesktopCommands, EditMenuCutsCopiesAndSelectsAllInTheFieldBeingEdited) {
     // No selection yet: Select All only.
     EXPECT_FALSE(enabled("cut:"));
     EXPECT_FALSE(enabled("copy:"));
+    // Alt alone (or Escape out of an open menu) gives the menu bar the
+    // keyboard; the menu still works on the field.
+    QTest::keyClick(editor, Qt::Key_Alt);
+    EXPECT_TRUE(qobject_cast<QMenuBar*>(QApplication::focusWidget()));
     choose("selectAll:");
     EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("Soup and bread"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
     choose("copy:");
     EXPECT_EQ(clipboardText(), QStringLiteral("Soup and bread"));
     EXPECT_EQ(editor->text(), QStringLiteral("Soup and bread"));
