@@ -1,37 +1,22 @@
 #include "AppInfo.h"
+#include "CommandLine.h"
 #include "MKLogger.h"
 #include "PimAppController.h"
 #include "SessionBus.h"
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstring>
-
-namespace {
-
-// "duderud --guide-path" prints where the program finds its user guide and
-// fails when it finds none: the check that an installation is whole.
-int printGuidePath(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    const QString path = AppInfo::resourcePath(QStringLiteral("Help"), QStringLiteral("TWwrite"));
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "duderud: no user guide beside %s\n",
-                     qPrintable(QCoreApplication::applicationDirPath()));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return 0;
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
-    if (argc == 2 && std::strcmp(argv[1], "--guide-path") == 0)
-        return printGuidePath(argc, argv);
+    // "--help", "--version" and "--guide-path" answer without a window or a display.
+    if (const std::optional<int> status = CommandLine::answerBeforeWindow(argc, argv))
+        return *status;
     SessionBus::preventAutolaunch();
     QApplication app(argc, argv);
     AppInfo::applyToApplication();
+    // What is left once Qt has taken its own options must be ours.
+    if (const std::optional<int> status =
+            CommandLine::report(CommandLine::parse(QApplication::arguments(), true)))
+        return *status;
     MKLogger::install();
     const int code = PimAppController::sharedInstance().run();
     ResetAppController();

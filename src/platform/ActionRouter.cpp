@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,8 +21,27 @@ Registry& registry() {
     return r;
 }
 
+// The widget a menu bar took the keyboard from. Escape out of an open menu
+// (or Alt alone) leaves the bar holding the keyboard until the next click or
+// key; the commands still belong to the widget that had it.
+QPointer<QWidget>& widgetBeforeMenuBar() {
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+void watchMenuBarFocus() {
+    static bool watching = false;
+    if (watching || !qApp)
+        return;
+    watching = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) && old && !qobject_cast<QMenuBar*>(old))
+            widgetBeforeMenuBar() = old;
+    });
+}
+
 QWidget* currentWindowWidget() {
-    if (QWidget* focus = QApplication::focusWidget())
+    if (QWidget* focus = ActionRouter::keyboardWidget())
         return focus;
     return QApplication::activeWindow();
 }
@@ -50,6 +70,16 @@ void Responder::setActionHandler(const QString& action, std::function<void(QObje
 }
 
 namespace ActionRouter {
+
+QWidget* keyboardWidget() {
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QMenuBar*>(focus)) {
+        QWidget* before = widgetBeforeMenuBar();
+        if (before && before->isVisible() && before->window() == focus->window())
+            return before;
+    }
+    return focus;
+}
 
 void setApplicationDelegate(Responder* delegate) {
     registry().appDelegate = delegate;
@@ -117,6 +147,7 @@ bool sendAction(const QString& action, QObject* sender) {
 
 QAction* addMenuAction(QMenu* menu, const QString& title, const QString& action,
                        const QKeySequence& shortcut) {
+    watchMenuBarFocus();
     QAction* item = menu->addAction(title);
     item->setProperty(kActionProperty, action);
     if (!shortcut.isEmpty())

@@ -44,6 +44,9 @@ Responder* applicationDelegate();
 void setWindowController(QWidget* window, Responder* controller);
 Responder* windowController(const QWidget* window);
 
+// The widget the commands act on: the focus widget, or, while a menu bar
+// holds the keyboard, the widget it took the keyboard from.
+QWidget* keyboardWidget();
 // The responder that would receive `action` now, or null.
 Responder* targetForAction(const QString& action);
 // Sends `action` to its target; false (and a beep) when nobody answers or the target refuses.

@@ -3,6 +3,9 @@
 #include "AppInfo.h"
 #include "Defaults.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 constexpr bool declarationsFollowTheirOrder() {
@@ -36,8 +39,28 @@ QString DirectPrefKey(PimDirectPref pref) {
         return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.programKey");
     case PimDirectPref::CryptSetting:
         return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.cryptSetting");
+    case PimDirectPref::PictureFolder:
+        return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.pictureFolder");
+    case PimDirectPref::ExportFolder:
+        return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.exportFolder");
     }
     return {};
+}
+
+QString ChooserFolder(PimDirectPref pref, QStandardPaths::StandardLocation standard) {
+    const QString last = Defaults::standard().stringForKey(DirectPrefKey(pref));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString folder = QStandardPaths::writableLocation(standard);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::homePath();
+}
+
+void RememberChooserFolder(PimDirectPref pref, const QString& chosenFile) {
+    Defaults& defaults = Defaults::standard();
+    defaults.setString(DirectPrefKey(pref), QFileInfo(chosenFile).absolutePath());
+    defaults.sync();
 }
 
 QString JournalProgramKey() {

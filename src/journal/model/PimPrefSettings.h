@@ -7,6 +7,7 @@
 #include "Kolor.h"
 
 #include <QByteArray>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringView>
 
@@ -139,9 +140,18 @@ enum class PimDirectPref {
     WindowFrame,         // bytes: the journal window's size, place and state at the last quit
     ProgramKey,          // string: the key the password hash is enciphered under in the file
     CryptSetting,        // string: the extended-DES crypt setting every password hash uses
+    PictureFolder,       // string: the folder a picture was last chosen from
+    ExportFolder,        // string: the folder the journal was last exported into
 };
 
 QString DirectPrefKey(PimDirectPref pref);
+
+// The folder a file chooser opens in: the one last used (`pref`, PictureFolder
+// or ExportFolder) while it still exists, else the user's `standard` folder
+// (Pictures, Documents) when it exists, else the home folder.
+QString ChooserFolder(PimDirectPref pref, QStandardPaths::StandardLocation standard);
+// Keeps the folder of `chosenFile` as the one to open next time, at once.
+void RememberChooserFolder(PimDirectPref pref, const QString& chosenFile);
 
 // The enciphered journal's two fixed values. They are settings rather than
 // secrets: the file format is shared with other programs, which need the

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include <QIcon>
+
 class QMenu;
 class QWidget;
 
@@ -22,5 +24,8 @@ inline constexpr int kClearFlagsItem = 14;
 // The Flags menu; its items carry their item numbers and are checkable.
 QMenu* MakeCodeMenu(QWidget* parent);
 // The weather menu: one checkable item per weather bit (sun, fog, cloud,
-// lightning, rain, hail, snow, wind), each carrying its bit number.
+// lightning, rain, hail, snow, wind), each carrying its bit number and
+// showing its symbol beside its name.
 QMenu* MakeWeatherMenu(QWidget* parent);
+// The symbol of weather bit `bit` as an icon of any size.
+QIcon WeatherSymbolIcon(int bit);

@@ -4,6 +4,7 @@
 #include "DayIndex.h"
 #include "PimDayView.h"
 #include "PimImageImport.h"
+#include "PimPrefSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -138,6 +139,8 @@ void PimImageDialog::addFile() {
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->setDirectory(ChooserFolder(PimDirectPref::PictureFolder,
+                                        QStandardPaths::PicturesLocation));
     QStringList patterns;
     for (const QString& extension : MKImage::fileExtensions())
         patterns.append(QStringLiteral("*.") + extension);
@@ -147,6 +150,7 @@ void PimImageDialog::addFile() {
 }
 
 void PimImageDialog::takeFile(const QString& path) {
+    RememberChooserFolder(PimDirectPref::PictureFolder, path);
     std::unique_ptr<MKImage> image = MKImage::createWithContentsOfFile(path);
     if (!image) {
         QApplication::beep();

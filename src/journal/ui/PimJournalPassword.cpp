@@ -110,17 +110,11 @@ void PimJournalPassword::changePassword() {
         passwordSet(ok, std::move(info));
     };
     if (g_passwordHash) {
-        // A password not saved yet is not in the keychain, whose password
-        // (the file's) would not match it and be thrown away.
-        std::optional<QString> known =
-            m_unsavedPassword ? *m_unsavedPassword
-                              : MKPasswordManager::sharedInstance().passwordFromKeychain(
-                                    account(), g_passwordHash, JournalCryptSetting());
-        m_sheet =
-            MKPasswordChangeDialog::changePassword(known, g_passwordHash, JournalCryptSetting(),
-                                                   g_passwordHint, m_controller.window(), 0, done);
-        if (known)
-            known->fill(u'\0');
+        // The person changing the password types the old one: the keychain
+        // may open the journal, it does not change its password.
+        m_sheet = MKPasswordChangeDialog::changePassword(std::nullopt, g_passwordHash,
+                                                         JournalCryptSetting(), g_passwordHint,
+                                                         m_controller.window(), 0, done);
     } else {
         m_sheet = MKPasswordSetDialog::setPassword(
             tr("Do you want to protect the contents of your journal?"), m_controller.window(), 0,

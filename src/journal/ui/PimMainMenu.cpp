@@ -82,8 +82,15 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QString::fromLatin1(MKUndoManager::kRedoAction),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addSeparator();
+    ActionRouter::addMenuAction(edit, QObject::tr("Cut"), QStringLiteral("cut:"),
+                                QKeySequence::Cut);
+    ActionRouter::addMenuAction(edit, QObject::tr("Copy"), QStringLiteral("copy:"),
+                                QKeySequence::Copy);
     ActionRouter::addMenuAction(edit, QObject::tr("Paste"), QStringLiteral("paste:"),
                                 QKeySequence::Paste);
+    ActionRouter::addMenuAction(edit, QObject::tr("Select All"), QStringLiteral("selectAll:"),
+                                QKeySequence::SelectAll);
+    edit->addSeparator();
     ActionRouter::addMenuAction(edit, QObject::tr("Find..."), QStringLiteral("find:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_F));
     ActionRouter::addMenuAction(edit, QObject::tr("Find and Replace..."),

@@ -61,7 +61,7 @@ int32_t tagOf(QObject* sender) {
 // The field editor with the keyboard when it has typing of its own to undo
 // (or redo); null otherwise.
 MKCompletionFieldEditor* editorWithTyping(bool redo) {
-    auto* editor = qobject_cast<MKCompletionFieldEditor*>(QApplication::focusWidget());
+    auto* editor = qobject_cast<MKCompletionFieldEditor*>(ActionRouter::keyboardWidget());
     if (!editor)
         return nullptr;
     return (redo ? editor->canRedoTyping() : editor->canUndoTyping()) ? editor : nullptr;
@@ -136,6 +136,7 @@ PimWindowController::PimWindowController() {
         MKUndoManager::sharedInstance().redo();
     });
     installMenuActions();
+    installTextCommands();
     updateViewTool();
 }
 
@@ -543,7 +544,10 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
     if (g_passwordPending)
         return false;
     bool handled = false;
-    const bool enabled = validateMenuCommand(action, item, &handled);
+    bool enabled = validateTextCommand(action, &handled);
+    if (handled)
+        return enabled;
+    enabled = validateMenuCommand(action, item, &handled);
     if (handled)
         return enabled;
     if (action == QLatin1String("setView:")) {

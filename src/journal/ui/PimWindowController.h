@@ -257,6 +257,10 @@ private:
     void installMenuActions();
     // The validation of the menu commands; `handled` false for the others.
     bool validateMenuCommand(const QString& action, QAction* item, bool* handled);
+    // Cut, Copy, Select All (and Paste where no day takes it) on the text
+    // that has the keyboard: a day's field being edited or the search field.
+    void installTextCommands();
+    bool validateTextCommand(const QString& action, bool* handled) const;
     // Stores the filter in the settings and shows it with the new-entry state ended.
     void applyFieldMask(uint32_t mask);
     // The current day's view and its focused field, with the keyboard given

@@ -89,7 +89,7 @@ int32_t sameDateNewDay(const QList<int32_t>& shown, int32_t current, int32_t tod
 
 // A text edit has the keyboard: the field editor of a day.
 MKCompletionFieldEditor* editingField() {
-    return qobject_cast<MKCompletionFieldEditor*>(QApplication::focusWidget());
+    return qobject_cast<MKCompletionFieldEditor*>(ActionRouter::keyboardWidget());
 }
 
 int32_t tagOf(QObject* sender) {

@@ -10,6 +10,7 @@
 #include "PimJournalExport.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
+#include "PimPrefSettings.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -137,9 +138,12 @@ void PimWindowController::exportJournal() {
     dialog->setWindowTitle(tr("Select a name for the exported journal"));
     dialog->setNameFilter(QStringLiteral("*.txt"));
     dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->setDirectory(
+        ChooserFolder(PimDirectPref::ExportFolder, QStandardPaths::DocumentsLocation));
     dialog->selectFile(tr("Duderud Export"));
     connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](const QString& path) {
         dialog->hide();
+        RememberChooserFolder(PimDirectPref::ExportFolder, path);
         writeExport(path);
     });
     dialog->open();

@@ -74,7 +74,7 @@ void MKPasswordSheet::finishLayout(QWidget* fields) {
     QPalette red = m_errorField->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_errorField->setPalette(red);
-    m_errorField->setVisible(!m_hideEmptyError);
+    m_errorField->hide();
 
     m_keychainBox = new QCheckBox(tr("Remember this password in my keychain"), this);
     m_keychainBox->setChecked(MKPasswordManager::sharedInstance().useKeychain());
@@ -94,13 +94,15 @@ void MKPasswordSheet::finishLayout(QWidget* fields) {
 
 void MKPasswordSheet::setError(const std::optional<QString>& message) {
     m_errorField->setText(message.value_or(QString()));
-    m_errorField->setVisible(message || !m_hideEmptyError);
+    m_errorField->setVisible(message.has_value());
 }
 
 void MKPasswordSheet::refuse(const QString& message, QLineEdit* field) {
     QApplication::beep();
     setError(message);
     field->setFocus();
+    // Selected, the refused text goes with the first key typed.
+    field->selectAll();
 }
 
 void MKPasswordSheet::acceptWith(std::optional<QString> password, const QString& hint) {
@@ -156,19 +158,24 @@ MKPasswordSetDialog* MKPasswordSetDialog::setPassword(const QString& prompt, QWi
 MKPasswordSetDialog::MKPasswordSetDialog(const QString& prompt, QWidget* hostWindow,
                                          uint64_t context, PasswordCompletion completion)
     : MKPasswordSheet(hostWindow, context, std::move(completion)) {
-    m_hideEmptyError = false;
     setWindowTitle(tr("Set Password"));
     auto* fields = new QWidget(this);
     m_promptField = wrappedLabel(prompt, fields);
     QFont bold = m_promptField->font();
     bold.setBold(true);
     m_promptField->setFont(bold);
-    // What the protection is worth, said plainly where the choice is made.
-    auto* limits = wrappedLabel(
-        tr("The password only stops casual reading: someone who has the journal file and knows "
-           "its format can read it without the password. Pictures in the \"Pictures\" folder are "
-           "not enciphered."),
-        fields);
+    // What the protection is worth, said plainly where the choice is made,
+    // under a red "Warning!" that never shows without it.
+    m_warningField = new QLabel(fields);
+    m_warningField->setTextFormat(Qt::RichText);
+    m_warningField->setWordWrap(true);
+    m_warningField->setText(
+        QStringLiteral("<b><font color=\"#ff0000\">%1</font></b> %2")
+            .arg(tr("Warning!").toHtmlEscaped(),
+                 tr("The password only stops casual reading: someone who has the journal file "
+                    "and knows its format can read it without the password. Pictures in the "
+                    "\"Pictures\" folder are not enciphered.")
+                     .toHtmlEscaped()));
     m_password1Field = newPasswordField(fields);
     m_password2Field = newPasswordField(fields);
     m_hintField = new QLineEdit(fields);
@@ -180,14 +187,9 @@ MKPasswordSetDialog::MKPasswordSetDialog(const QString& prompt, QWidget* hostWin
     auto* layout = new QVBoxLayout(fields);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_promptField);
-    layout->addWidget(limits);
+    layout->addWidget(m_warningField);
     layout->addLayout(form);
     finishLayout(fields);
-    setError(tr("Warning!"));
-}
-
-void MKPasswordSetDialog::controlTextDidChange() {
-    setError(tr("Warning!"));
 }
 
 void MKPasswordSetDialog::handleOK() {

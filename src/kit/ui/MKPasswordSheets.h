@@ -58,14 +58,14 @@ public:
     QCheckBox* keychainBox() const { return m_keychainBox; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
-    // Shows a complaint; none hides the field (the set sheet never hides it).
+    // Shows a complaint; none hides the field.
     void setError(const std::optional<QString>& message);
 
 protected:
     MKPasswordSheet(QWidget* hostWindow, uint64_t context, PasswordCompletion completion);
     // Builds the complaint field, the box and the buttons under `fields`.
     void finishLayout(QWidget* fields);
-    // Beeps, complains and puts the focus in `field`.
+    // Beeps, complains and puts the focus in `field`, its text selected.
     void refuse(const QString& message, QLineEdit* field);
     // Ends with OK: the box becomes the keychain choice, then the callback
     // gets the password and hint.
@@ -75,8 +75,6 @@ protected:
     void watch(QLineEdit* field);
     // A password field: its text is not echoed.
     QLineEdit* newPasswordField(QWidget* parent);
-
-    bool m_hideEmptyError = true;
 
 private:
     void finish(bool ok, PasswordInfo info);
@@ -100,14 +98,16 @@ public:
     QLineEdit* password2Field() const { return m_password2Field; }
     QLineEdit* hintField() const { return m_hintField; }
     QLabel* promptField() const { return m_promptField; }
+    // The red "Warning!" with what a password is worth.
+    QLabel* warningField() const { return m_warningField; }
 
 private:
     MKPasswordSetDialog(const QString& prompt, QWidget* hostWindow, uint64_t context,
                         PasswordCompletion completion);
     void handleOK() override;
-    void controlTextDidChange() override;
 
     QLabel* m_promptField = nullptr;
+    QLabel* m_warningField = nullptr;
     QLineEdit* m_password1Field = nullptr;
     QLineEdit* m_password2Field = nullptr;
     QLineEdit* m_hintField = nullptr;

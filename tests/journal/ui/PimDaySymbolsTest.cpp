@@ -122,6 +122,38 @@ TEST_F(DaySymbols, RainChosenInTheWeatherMenuShowsAtTheTopOfTheColumnAndIsUndoab
     EXPECT_EQ(dateEntries().findDay(kDay)->weatherMask(), uint64_t(1) << kRainBit);
 }
 
+TEST_F(DaySymbols, TheWeatherMenuShowsEachSymbolBesideItsName) {
+    PimDayView* view = dayView(kDay);
+    ASSERT_NE(view, nullptr);
+    const QRectF column = view->layout().slots[kSlotWeatherColumn]->rect;
+    QStringList names;
+    QList<bool> drawn;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions()) {
+            names << item->text();
+            const int bit = item->data().toInt();
+            // The icon is the symbol the day shows, on a clear ground.
+            QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                DrawWeatherSymbol(painter, bit, QRectF(0, 0, 32, 32));
+            }
+            const QImage icon = item->icon().pixmap(32, 32).toImage().convertToFormat(
+                QImage::Format_ARGB32_Premultiplied);
+            drawn << (!item->icon().isNull() && icon == expected);
+        }
+        menu->close();
+    });
+    QTest::mouseClick(view, Qt::LeftButton, {}, column.center().toPoint());
+    EXPECT_EQ(names, QStringList({"Sun", "Fog", "Cloud", "Lightning", "Rain", "Hail", "Snow",
+                                  "Wind"}));
+    EXPECT_EQ(drawn, QList<bool>(kWeatherSymbolCount, true));
+    EXPECT_EQ(entry().weatherMask(), 0u);
+}
+
 TEST_F(DaySymbols, ChangesThatCannotBeRecordedChangeNothing) {
     entry().setWeatherMask(0b101);
     entry().setValue(QStringLiteral("*"), kFieldFlags);

@@ -213,8 +213,15 @@ TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {
     flows().changePassword();
     auto* change = waitForSheet<MKPasswordChangeDialog>();
     ASSERT_NE(change, nullptr);
-    // The keychain's copy fills in the old password.
-    EXPECT_EQ(change->oldPasswordField()->text(), QStringLiteral("open sesame"));
+    // Though the keychain holds the password, the person types the old one.
+    EXPECT_TRUE(change->oldPasswordField()->text().isEmpty());
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return change->focusWidget() == change->oldPasswordField(); }));
+    QTest::mouseClick(change->okButton(), Qt::LeftButton);
+    ASSERT_EQ(flows().sheet(), change);
+    EXPECT_EQ(change->errorField()->text(), QStringLiteral("Password is incorrect"));
+    EXPECT_TRUE(g_passwordHash.has_value());
+    type(change->oldPasswordField(), QStringLiteral("open sesame"));
     QTest::mouseClick(change->okButton(), Qt::LeftButton);
     EXPECT_EQ(g_passwordHash, std::nullopt);
     // The keychain follows the file, which is still enciphered.

@@ -105,7 +105,11 @@ TEST_F(PasswordSheets, SetSheetRefusesShortAndDifferentPasswords) {
         SCOPED_TRACE(c.what);
         QPointer<MKPasswordSetDialog> sheet =
             MKPasswordSetDialog::setPassword(QStringLiteral("Protect?"), &m_host, 7, record());
-        EXPECT_EQ(sheet->errorField()->text(), QStringLiteral("Warning!"));
+        // The red "Warning!" shows only with what it warns of; no complaint yet.
+        EXPECT_FALSE(sheet->errorField()->isVisible());
+        EXPECT_TRUE(sheet->warningField()->isVisible());
+        EXPECT_TRUE(sheet->warningField()->text().contains(QStringLiteral("Warning!")));
+        EXPECT_TRUE(sheet->warningField()->text().contains(QStringLiteral("casual reading")));
         EXPECT_EQ(sheet->promptField()->text(), QStringLiteral("Protect?"));
         EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
         type(sheet->password1Field(), c.password1);
@@ -117,9 +121,12 @@ TEST_F(PasswordSheets, SetSheetRefusesShortAndDifferentPasswords) {
         EXPECT_EQ(sheet->errorField()->text(), c.error);
         EXPECT_TRUE(sheet->errorField()->isVisible());
         EXPECT_EQ(sheet->focusWidget(), sheet->password1Field());
-        // Editing brings the warning back.
+        // The refused password is selected: the next key starts it afresh.
+        EXPECT_EQ(sheet->password1Field()->selectionLength(), c.password1.size());
         QTest::keyClick(sheet->password1Field(), Qt::Key_X);
-        EXPECT_EQ(sheet->errorField()->text(), QStringLiteral("Warning!"));
+        EXPECT_EQ(sheet->password1Field()->text(), QStringLiteral("x"));
+        // Editing takes the complaint away.
+        EXPECT_FALSE(sheet->errorField()->isVisible());
         pressCancel(sheet);
         EXPECT_TRUE(m_outcome->called);
         EXPECT_FALSE(m_outcome->ok);
@@ -262,11 +269,15 @@ TEST_F(PasswordSheets, VerifySheetAcceptsOnlyThePasswordOfTheHash) {
         EXPECT_EQ(sheet->errorField()->text(), QStringLiteral("Password is incorrect"));
         EXPECT_TRUE(sheet->errorField()->isVisible());
         EXPECT_EQ(sheet->focusWidget(), sheet->passwordField());
+        EXPECT_EQ(sheet->passwordField()->selectionLength(), wrong.size());
         QTest::keyClick(sheet->passwordField(), Qt::Key_X);
+        EXPECT_EQ(sheet->passwordField()->text(), QStringLiteral("x"));
         EXPECT_FALSE(sheet->errorField()->isVisible());
     }
-    sheet->passwordField()->clear();
-    type(sheet->passwordField(), QStringLiteral("right one"));
+    // The refused password is retyped over, without clearing it first.
+    pressOK(sheet);
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->passwordField(), QStringLiteral("right one"));
     QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
     expectAccepted(QStringLiteral("right one"), QStringLiteral("a, b"), 9);
 }

@@ -1,0 +1,82 @@
+// The program's command line as a user types it: "--help" and "--version"
+// answer on standard output and end at once, without a display; an option
+// it does not know is refused.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Finished {
+    int status = -1;
+    QString output;
+    QString error;
+};
+
+// Runs the built program with `arguments` in a private home; `display` off
+// leaves it no display of any kind.
+Finished duderud(const QStringList& arguments, bool display) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (display)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(DUDERUD_BINARY), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+TEST(CommandLine, HelpNamesEveryOptionWithoutADisplay) {
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const Finished run = duderud({QString::fromLatin1(option)}, false);
+        EXPECT_EQ(run.status, 0) << run.error.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("Usage:"))) << run.output.toStdString();
+        for (const char* named : {"--help", "--version", "--guide-path", "Tessly Duderud"})
+            EXPECT_TRUE(run.output.contains(QString::fromLatin1(named)))
+                << named << " missing from:\n" << run.output.toStdString();
+    }
+}
+
+TEST(CommandLine, VersionPrintsTheProgramsVersion) {
+    for (const char* option : {"--version", "-v"}) {
+        SCOPED_TRACE(option);
+        const Finished run = duderud({QString::fromLatin1(option)}, false);
+        EXPECT_EQ(run.status, 0) << run.error.toStdString();
+        EXPECT_EQ(run.output, QStringLiteral("duderud " DUDERUD_VERSION "\n"));
+    }
+}
+
+TEST(CommandLine, UnknownOptionsAndArgumentsAreRefusedWithAHint) {
+    const struct {
+        QStringList arguments;
+        const char* complaint;
+    } cases[] = {
+        {{QStringLiteral("--frobnicate")}, "frobnicate"},
+        {{QStringLiteral("journal.xml")}, "journal.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.complaint);
+        const Finished run = duderud(c.arguments, true);
+        EXPECT_EQ(run.status, 2) << run.error.toStdString();
+        EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
+        EXPECT_TRUE(run.error.contains(QString::fromLatin1(c.complaint)))
+            << run.error.toStdString();
+        EXPECT_TRUE(run.error.contains(QStringLiteral("--help"))) << run.error.toStdString();
+    }
+}
+
+} // namespace
