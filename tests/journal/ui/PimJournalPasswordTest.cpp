@@ -72,13 +72,14 @@ protected:
             AppInfo::bundleIdentifier(), QString::fromLatin1(kJournalPasswordAccount));
         return stored ? std::optional<QString>(QString::fromUtf8(*stored)) : std::nullopt;
     }
-    // Changes the password through the command's sheet, whose old password
-    // the program fills in.
+    // Changes the password through the command's sheet, typing the old
+    // password into its empty field as a person does.
     void changePasswordTo(const QString& password, const QString& old) {
         flows().changePassword();
         auto* sheet = waitForSheet<MKPasswordChangeDialog>();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->oldPasswordField()->text(), old);
+        EXPECT_TRUE(sheet->oldPasswordField()->text().isEmpty());
+        type(sheet->oldPasswordField(), old);
         type(sheet->password1Field(), password);
         type(sheet->password2Field(), password);
         sheet->keychainBox()->setChecked(true);

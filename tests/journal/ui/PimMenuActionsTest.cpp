@@ -113,6 +113,7 @@ TEST_F(MenuActions, EveryMenuFollowsTheViewModeTheChangesAndCustomizing) {
     const QStringList dayOnly{
         "copyYesterday:", "deleteEntry:", "checkSpelling:", "showGuessPanel:", "printJournal:"};
     const QStringList undoItems{MKUndoManager::kUndoAction, MKUndoManager::kRedoAction};
+    const QStringList textItems{"cut:", "copy:", "paste:", "selectAll:"};
     for (int32_t mode = kViewMonth; mode <= kViewMonthEveryYear; ++mode) {
         SCOPED_TRACE(mode);
         showDay(mode, 20210310);
@@ -122,8 +123,9 @@ TEST_F(MenuActions, EveryMenuFollowsTheViewModeTheChangesAndCustomizing) {
             ASSERT_GT(items.size(), 30u);
             for (const auto& [action, menuItem] : items) {
                 SCOPED_TRACE(action.toStdString());
-                // Undo and Paste follow the history and the clipboard.
-                if (undoItems.contains(action) || action == QLatin1String("paste:"))
+                // Undo and Paste follow the history and the clipboard; Cut, Copy
+                // and Select All the text being edited.
+                if (undoItems.contains(action) || textItems.contains(action))
                     continue;
                 bool expected = true;
                 if (dayOnly.contains(action))
