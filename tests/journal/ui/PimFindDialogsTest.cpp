@@ -367,6 +367,9 @@ TEST_F(FindDialogs, ASearchWithoutMatchShowsNoDaysAndSaysSo) {
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_TRUE(controller().dayIndexes().isEmpty());
     EXPECT_EQ(window.scrollView()->containerView()->entryCount(), 0u);
+    // No day is drawn, not even an empty one.
+    for (const PimDayView* view : window.scrollView()->findChildren<PimDayView*>())
+        EXPECT_FALSE(view->isVisible()) << view->dayIndex();
     EXPECT_EQ(window.scrollView()->emptyMessage(), "No days match \u201Cteapot\u201D.");
     EXPECT_EQ(window.header()->text(), "Find results");
     // The line is drawn where the days would be.
