@@ -138,6 +138,8 @@ void PimScrollView::layoutEntries(bool relayout) {
 void PimScrollView::setEmptyMessage(const QString& message) {
     m_emptyMessage->setText(message);
     m_emptyMessage->setVisible(!message.isEmpty());
+    // The days that were there go; all of the list is drawn afresh.
+    update();
     if (!message.isEmpty()) {
         m_emptyMessage->setGeometry(contentRect().toRect());
         m_emptyMessage->raise();
