@@ -180,15 +180,33 @@ TEST_F(WindowControls, PrintAndSaveToolsFollowTheirCommands) {
         EXPECT_EQ(menuItem(QStringLiteral("File"), QStringLiteral("Save"))->isEnabled(), saving);
         EXPECT_EQ(toolEnabled("saveDocument:"), saving);
     };
+    // How the Print tool looks.
+    const auto printTool = [] {
+        const ToolbarTool* tool = toolbar().toolForAction(QStringLiteral("printJournal:"));
+        return tool ? toolbar().grab(tool->rect.toAlignedRect()).toImage() : QImage();
+    };
     {
         SCOPED_TRACE("same-date view, nothing changed");
         agree(true, false);
     }
+    const QImage enabledLook = printTool();
     clickSegment(2);
     {
         SCOPED_TRACE("month view");
         agree(false, false);
     }
+    // A disabled tool is drawn faded.
+    const QImage disabledLook = printTool();
+    ASSERT_EQ(enabledLook.size(), disabledLook.size());
+    int darker = 0;
+    for (int y = 0; y < enabledLook.height(); ++y) {
+        for (int x = 0; x < enabledLook.width(); ++x)
+            darker += enabledLook.pixelColor(x, y).lightness() + 20 <
+                              disabledLook.pixelColor(x, y).lightness()
+                          ? 1
+                          : 0;
+    }
+    EXPECT_GT(darker, 20);
     // A click on the disabled tool prints nothing.
     bool dialogOpened = false;
     QTimer::singleShot(50, [&] {
