@@ -106,8 +106,9 @@ Responder* windowController(const QWidget* window) {
     return registry().controllers.value(window);
 }
 
-Responder* targetForAction(const QString& action) {
-    QWidget* start = currentWindowWidget();
+namespace {
+
+Responder* targetFrom(QWidget* start, const QString& action) {
     for (QWidget* w = start; w; w = w->parentWidget()) {
         if (auto* responder = dynamic_cast<Responder*>(w);
             responder && responder->respondsToAction(action))
@@ -121,6 +122,24 @@ Responder* targetForAction(const QString& action) {
     if (app && app->respondsToAction(action))
         return app;
     return nullptr;
+}
+
+} // namespace
+
+Responder* targetForAction(const QString& action) {
+    return targetFrom(currentWindowWidget(), action);
+}
+
+bool validateActionInWindow(const QString& action, QWidget* window, QAction* item) {
+    if (!window)
+        return false;
+    window = window->window();
+    if (const Responder* controller = windowController(window);
+        controller && controller->blocksCommands())
+        return false;
+    QWidget* focus = window->focusWidget();
+    Responder* target = targetFrom(focus ? focus : window, action);
+    return target && target->validateAction(action, item);
 }
 
 namespace {

@@ -49,6 +49,10 @@ Responder* windowController(const QWidget* window);
 QWidget* keyboardWidget();
 // The responder that would receive `action` now, or null.
 Responder* targetForAction(const QString& action);
+// Whether a control of `window` that sends `action`, such as a tool, is
+// enabled now: asked of the responder the action would reach from the
+// window's focus widget, as a menu item asks. `item` stands for the control.
+bool validateActionInWindow(const QString& action, QWidget* window, QAction* item);
 // Sends `action` to its target; false (and a beep) when nobody answers or the target refuses.
 bool sendAction(const QString& action, QObject* sender = nullptr);
 

@@ -180,6 +180,21 @@ QList<int32_t> SelectDaysForMode(const DateEntryList& entries, int32_t mode, int
     return days;
 }
 
+QList<int32_t> NearestDays(const DateEntryList& entries, int32_t day, bool sortDescending) {
+    QList<int32_t> days;
+    uint64_t position = 0;
+    const bool found = entries.findDay(day, &position);
+    if (position > 0)
+        days.append(entries.at(position - 1).dayIndex());
+    if (found)
+        days.append(day);
+    if (position + (found ? 1 : 0) < entries.count())
+        days.append(entries.at(position + (found ? 1 : 0)).dayIndex());
+    if (sortDescending)
+        std::reverse(days.begin(), days.end());
+    return days;
+}
+
 QString ViewModeString(int32_t mode, int32_t currentDay, bool showingFindResults) {
     if (showingFindResults)
         return QStringLiteral("Find results");
@@ -230,6 +245,27 @@ uint64_t PositionForDay(int32_t mode, int32_t day) {
     }
 }
 
+QString StraightenQuotes(QString text) {
+    for (QChar& c : text)
+        c = QChar(StraightQuote(c.unicode()));
+    return text;
+}
+
+PimTextMatcher::PimTextMatcher(const QString& text, bool ignoreCase)
+    : m_matcher(StraightenQuotes(text), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
+    const QString& pattern = m_matcher.pattern();
+    m_hasQuote = pattern.contains(u'\'') || pattern.contains(u'"');
+}
+
+qsizetype PimTextMatcher::indexIn(const QString& value, qsizetype from) const {
+    if (!m_hasQuote)
+        return m_matcher.indexIn(value, from);
+    const bool curly = std::any_of(value.begin(), value.end(), [](QChar c) {
+        return StraightQuote(c.unicode()) != c.unicode();
+    });
+    return m_matcher.indexIn(curly ? StraightenQuotes(value) : value, from);
+}
+
 bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_t fieldCode,
                           bool ignoreCase, bool allowAny, PimTextRange* range) {
     if (fieldCode == kFieldPicture)
@@ -237,7 +273,7 @@ bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_
     const bool any = allowAny && text == QStringLiteral("?");
     if (!any && text.isEmpty())
         return false;
-    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const PimTextMatcher matcher(text, ignoreCase);
     for (const int32_t field : fieldsOfCode(fieldCode)) {
         const std::optional<QString> value = entry.fieldValue(field);
         if (!value)
@@ -254,7 +290,7 @@ bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_
                 continue;
             range->length = int32_t(value->size() - start);
         }
-        const qsizetype found = value->indexOf(text, start, sensitivity);
+        const qsizetype found = matcher.indexIn(*value, start);
         if (found >= 0) {
             if (range)
                 *range = {int32_t(found), int32_t(text.size())};
@@ -287,7 +323,7 @@ QList<int32_t> FindMatchingDays(const DateEntryList& entries, const QList<int32_
     }
     // The same search as EntryMatchesCriteria, with the text's matcher made
     // once for every day and the stored values looked at where they lie.
-    const QStringMatcher matcher(text, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const PimTextMatcher matcher(text, ignoreCase);
     const std::span<const int32_t> fields = fieldsOfCode(fieldCode);
     const auto matches = [&](const PimDateEntry& entry) {
         for (const int32_t field : fields) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringMatcher>
 
 #include <cstdint>
 
@@ -39,6 +40,12 @@ QList<int32_t> SelectDaysCore(const DateEntryList& entries, int32_t mode, int32_
 QList<int32_t> SelectDaysForMode(const DateEntryList& entries, int32_t mode, int32_t& currentDay,
                                  bool sortDescending);
 
+// The entries nearest to `day`: the last one before it and the first one
+// after it, those there are, in display order (newest first when
+// `sortDescending`). The day modes show them when they have no day of their
+// own for the current day.
+QList<int32_t> NearestDays(const DateEntryList& entries, int32_t day, bool sortDescending);
+
 // The header over the shown days: "March 2024" (modes 1, 5, 6), "2024",
 // "March 5", "Tuesday"; "Find results" while search results are shown; empty
 // for a mode outside 1-6.
@@ -61,6 +68,39 @@ inline constexpr int32_t kFindMeals = -5;
 struct PimTextRange {
     int32_t location = 0;
     int32_t length = 0;
+};
+
+// The straight form of a quote or apostrophe: ‘ and ’ give ', “ and ” give ";
+// every other character is itself.
+constexpr char16_t StraightQuote(char16_t c) {
+    switch (c) {
+    case u'\u2018':
+    case u'\u2019':
+        return u'\'';
+    case u'\u201C':
+    case u'\u201D':
+        return u'"';
+    default:
+        return c;
+    }
+}
+// `text` with every curly quote made straight; the length stays the same.
+QString StraightenQuotes(QString text);
+
+// The search of every find: `text` in a value, with or without regard to
+// case, where the straight and curly forms of a quote or an apostrophe count
+// as the same character. Positions and lengths are those of the value.
+class PimTextMatcher {
+public:
+    PimTextMatcher(const QString& text, bool ignoreCase);
+    // The first match at or after `from`, or -1.
+    qsizetype indexIn(const QString& value, qsizetype from = 0) const;
+    qsizetype length() const { return m_matcher.pattern().size(); }
+
+private:
+    QStringMatcher m_matcher;
+    // Only a text with a quote in it can meet a quote of the other form.
+    bool m_hasQuote = false;
 };
 
 // Whether the entry holds `text` in a field that `fieldCode` names (a field

@@ -73,7 +73,11 @@ void PimBaseContainerView::release(PimBaseEntryView* view) {
 
 void PimBaseContainerView::releaseViewsOutside(uint64_t first, uint64_t last) {
     for (auto it = m_entryViews.begin(); it != m_entryViews.end();) {
-        if ((it->first >= first && it->first <= last) || holdsKeyboard(it->second)) {
+        // A view that holds the keyboard stays while its position is in the
+        // list; beyond the shown days it would be an empty day.
+        const bool inList = it->first < m_entryCount;
+        const bool kept = inList && it->first >= first && it->first <= last;
+        if (kept || (inList && holdsKeyboard(it->second))) {
             ++it;
             continue;
         }

@@ -17,9 +17,8 @@ QList<PimTextRange> occurrences(const QString& text, const std::optional<QString
     QList<PimTextRange> found;
     if (!find || find->isEmpty())
         return found;
-    const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (qsizetype at = text.indexOf(*find, 0, cs); at >= 0;
-         at = text.indexOf(*find, at + find->size(), cs))
+    const PimTextMatcher matcher(*find, ignoreCase);
+    for (qsizetype at = matcher.indexIn(text); at >= 0; at = matcher.indexIn(text, at + find->size()))
         found.append({int32_t(at), int32_t(find->size())});
     return found;
 }

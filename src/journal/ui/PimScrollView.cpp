@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -41,6 +42,13 @@ PimScrollView::PimScrollView(QWidget* parent) : QWidget(parent) {
     connectScroller(m_vertical.scroller);
     m_horizontal.scroller = new PimScroller(this);
     connectScroller(m_horizontal.scroller);
+    m_emptyMessage = new QLabel(this);
+    m_emptyMessage->setObjectName(QStringLiteral("emptyMessage"));
+    m_emptyMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyMessage->setWordWrap(true);
+    m_emptyMessage->setContentsMargins(16, 24, 16, 0);
+    m_emptyMessage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyMessage->hide();
     layoutScrollView();
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(kLayoutEntriesNotification), [this](const Notification& note) {
@@ -127,6 +135,21 @@ void PimScrollView::layoutEntries(bool relayout) {
     m_container->scrollTo(m_vertical, m_horizontal);
 }
 
+void PimScrollView::setEmptyMessage(const QString& message) {
+    m_emptyMessage->setText(message);
+    m_emptyMessage->setVisible(!message.isEmpty());
+    // The days that were there go; all of the list is drawn afresh.
+    update();
+    if (!message.isEmpty()) {
+        m_emptyMessage->setGeometry(contentRect().toRect());
+        m_emptyMessage->raise();
+    }
+}
+
+QString PimScrollView::emptyMessage() const {
+    return m_emptyMessage->isVisible() ? m_emptyMessage->text() : QString();
+}
+
 void PimScrollView::layoutScrollers() {
     const Rects rects = getRects();
     m_vertical.scroller->setGeometry(rects.vertical.toRect());
@@ -136,6 +159,8 @@ void PimScrollView::layoutScrollers() {
         setScroller(*record);
     }
     m_container->setGeometry(rects.container.toRect());
+    m_emptyMessage->setGeometry(rects.container.toRect());
+    m_emptyMessage->raise();
 }
 
 void PimScrollView::setScroller(const PimScrollState& record) {
@@ -143,7 +168,9 @@ void PimScrollView::setScroller(const PimScrollState& record) {
     const QSignalBlocker blocker(scroller);
     const uint64_t visible = std::max<uint64_t>(record.visibleEntries, 1);
     if (record.currentPosition == 0 && record.maxPosition <= visible) {
-        scroller->setEnabled(false);
+        // The date scroller works with nothing to scroll as well: its title
+        // asks for a day, its divisions go to theirs.
+        scroller->setEnabled(&record == &m_horizontal);
         scroller->setRange(0, 0);
         scroller->setPageStep(0);
         scroller->setValue(0);

@@ -15,6 +15,7 @@
 class PimBaseContainerView;
 class PimDayListSource;
 class PimDayView;
+class QLabel;
 class QScrollBar;
 
 class PimScrollView : public QWidget {
@@ -35,6 +36,12 @@ public:
     // Puts `scroller` along the bottom in place of the current date scroller;
     // the list owns it.
     void setDateScroller(QScrollBar* scroller);
+
+    // A line shown over the list in place of days, such as the result of a
+    // search that matched none; an empty text hides it.
+    void setEmptyMessage(const QString& message);
+    // The line shown; empty while none is.
+    QString emptyMessage() const;
 
     // Refills the container for the shown days and lays it out from the top.
     void layoutScrollView();
@@ -104,4 +111,5 @@ private:
     PimBaseContainerView* m_container = nullptr;
     PimScrollState m_vertical;
     PimScrollState m_horizontal;
+    QLabel* m_emptyMessage = nullptr;
 };

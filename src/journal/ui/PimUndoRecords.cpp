@@ -80,6 +80,7 @@ bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* 
     switch (*action) {
     case kUndoAcronyms:
         state.acronyms->swap(g_acronyms);
+        layoutEntries(true);
         break;
     case kUndoAddEntry:
         if (!entries.findDay(record.day, &position))

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -109,8 +110,11 @@ PimWindowController::PimWindowController() {
     });
     setActionHandler(QStringLiteral("findInEntry:"),
                      [this](QObject*) { PimFindReplaceDialog::findAndReplace(*this); });
-    setActionHandler(QStringLiteral("showAcronyms:"),
-                     [](QObject*) { PimAcronymDialog::editAcronyms(); });
+    setActionHandler(QStringLiteral("showAcronyms:"), [this](QObject*) {
+        PimAcronymDialog::editAcronyms();
+        // The days mark the acronyms of the table as it is now.
+        layoutEntries(true);
+    });
     setActionHandler(QStringLiteral("editFieldConfigs:"), [this](QObject*) {
         PimEditFieldsDialog::editFieldConfigurations(m_fieldMask);
     });
@@ -137,6 +141,17 @@ PimWindowController::PimWindowController() {
     });
     installMenuActions();
     installTextCommands();
+    // The tools follow their commands as the keyboard moves, as menu items do
+    // when their menu opens.
+    // The change may come from a widget being destroyed, so the tools are
+    // asked once the event that moved the keyboard is done.
+    m_toolValidation.setSingleShot(true);
+    m_toolValidation.setInterval(0);
+    connect(&m_toolValidation, &QTimer::timeout, this, [this] {
+        if (MKToolbarView* bar = toolbar())
+            bar->validateTools();
+    });
+    connect(qApp, &QApplication::focusChanged, &m_toolValidation, qOverload<>(&QTimer::start));
     updateViewTool();
 }
 
@@ -332,13 +347,20 @@ void PimWindowController::selectDays() {
         return;
     m_haveDays = true;
     resetNewEntryWithDisplay(false);
+    m_unmatchedText.reset();
     m_dayIndexes =
         SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, prefs().sortDescending());
+    // A day mode without a day of its own for the current day shows the
+    // entries on either side of it; the current day stays, so the header
+    // names it and the date scroller marks it.
+    const bool nearest = m_dayIndexes.isEmpty() && !showingMonths();
+    if (nearest)
+        m_dayIndexes = NearestDays(dateEntries(), g_dayIndex, prefs().sortDescending());
     layoutScrollView();
     if (showingMonths()) {
         PimScrollView* list = m_window->scrollView();
         list->scrollTo(int64_t(list->scrollLimit(false)), false);
-    } else if (!m_dayIndexes.isEmpty()) {
+    } else if (!m_dayIndexes.isEmpty() && !nearest) {
         g_dayIndex = m_dayIndexes.front();
     }
     m_haveDays = false;
@@ -399,7 +421,7 @@ bool PimWindowController::showingMonths() const {
 }
 
 QString PimWindowController::viewModeString() const {
-    return ViewModeString(g_viewMode, g_dayIndex, m_showingFindResults);
+    return ViewModeString(g_viewMode, g_dayIndex, m_showingFindResults || m_unmatchedText);
 }
 
 int32_t PimWindowController::dayAtIndex(uint64_t index) const {
@@ -411,6 +433,14 @@ void PimWindowController::setDayIndex(int32_t day) {
         return;
     postNormalize();
     g_dayIndex = day;
+    showCurrentDay();
+}
+
+void PimWindowController::showCurrentDay() {
+    // The header and the date scroller's title name the current day's date,
+    // month or year; the scroller also marks the day.
+    m_window->header()->setText(viewModeString());
+    m_window->scrollView()->dateScroller()->update();
 }
 
 void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
@@ -418,8 +448,7 @@ void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
     if (index >= 0)
         m_dayIndexes[index] = newDay;
     g_dayIndex = newDay;
-    // The header names the current day's date, month or year.
-    m_window->header()->setText(viewModeString());
+    showCurrentDay();
 }
 
 PimDayView* PimWindowController::currentDayView() const {
@@ -440,18 +469,21 @@ void PimWindowController::performFind() {
     const QString text = settings.findString().value_or(QString());
     const QList<int32_t> found = FindMatchingDays(dateEntries(), candidates, text,
                                                   settings.findField(), settings.ignoreCase());
+    resetNewEntryWithDisplay(false);
     if (!found.isEmpty()) {
-        resetNewEntryWithDisplay(false);
         m_findText = text;
-        m_dayIndexes = found;
+        m_unmatchedText.reset();
         g_dayIndex = found.front();
-        if (showingMonths())
-            g_viewMode = kViewSameDay;
     } else {
+        // The list empties and says so until the search is cleared or the
+        // view changes: old results under a new search would mislead.
         QApplication::beep();
-        m_findText.reset();
+        m_unmatchedText = text;
     }
-    m_showingFindResults = !found.isEmpty();
+    m_dayIndexes = found;
+    if (showingMonths())
+        g_viewMode = kViewSameDay;
+    m_showingFindResults = true;
     layoutScrollView();
 }
 
@@ -463,6 +495,11 @@ void PimWindowController::findQuick(const QString& text) {
         settings.setIgnoreCase(true);
         settings.setFindField(PimPrefController::kFindAllFields);
         performFind();
+        return;
+    }
+    if (m_unmatchedText) {
+        // A search that found nothing left no days: the view's days come back.
+        selectDays();
         return;
     }
     m_findText.reset();
@@ -575,8 +612,15 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
 void PimWindowController::layoutScrollView() {
     // Laying the list out moves it, which must not choose days again.
     const QScopedValueRollback choosing(m_haveDays, true);
+    // Days shown again (an undo brings back those of its step) end the
+    // message of a search that found nothing.
+    if (!m_dayIndexes.isEmpty())
+        m_unmatchedText.reset();
     m_window->header()->setText(viewModeString());
+    m_window->scrollView()->setEmptyMessage(
+        m_unmatchedText ? tr("No days match \u201C%1\u201D.").arg(*m_unmatchedText) : QString());
     m_window->scrollView()->layoutScrollView();
+    updateViewTool();
 }
 
 void PimWindowController::layoutEntries(bool relayout) {

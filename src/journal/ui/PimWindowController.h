@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -154,13 +155,18 @@ public:
     void ensureDayVisible();
     void updateDayIndex(int32_t oldDay, int32_t newDay) override;
     // The search with the settings store's find parameters: the matching days
-    // become the shown days; a search without result beeps and changes nothing.
+    // become the shown days. A search without result beeps and shows no days,
+    // with a line that says nothing matched, until the search is cleared or
+    // the view changes.
     void performFind();
     // The search field: text other than "" and "?" searches every day in
     // every field without regard to case; anything else ends the highlight
-    // and keeps the shown days.
+    // and keeps the shown days (after a search that found nothing, the
+    // view's days come back).
     void findQuick(const QString& text);
     bool showingFindResults() const { return m_showingFindResults; }
+    // The text of the shown search that matched no day; none otherwise.
+    const std::optional<QString>& unmatchedText() const { return m_unmatchedText; }
     const std::optional<QString>& findText() const override { return m_findText; }
 
     // Delete Entry: asks first unless the user said not to ask again, then
@@ -253,6 +259,8 @@ private:
     // then, when `day` is among the shown days, makes it current and scrolls
     // the list to it.
     void scrollToDay(int32_t day);
+    // The header and the date scroller after the current day changed.
+    void showCurrentDay();
     void swapViewState(UndoRecordData& record, UndoState& state);
     void installMenuActions();
     // The validation of the menu commands; `handled` false for the others.
@@ -275,6 +283,7 @@ private:
     bool m_haveDays = false;
     bool m_showingFindResults = false;
     std::optional<QString> m_findText;
+    std::optional<QString> m_unmatchedText;
     const PimDateEntry* m_showAllDateEntry = nullptr;
     // What the undo records hold beyond their fixed bytes, by record serial.
     std::unordered_map<uint64_t, std::unique_ptr<UndoState>> m_undoStates;
@@ -282,4 +291,6 @@ private:
     bool m_closesUnsaved = false;
     // The printer of the print and page setup dialogs, made at the first.
     std::unique_ptr<QPrinter> m_printer;
+    // Runs the tools' validation after the keyboard moved.
+    QTimer m_toolValidation;
 };

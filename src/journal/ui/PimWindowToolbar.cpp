@@ -197,7 +197,7 @@ void PimWindowController::updateViewTool() {
         if (auto* segments = qobject_cast<MKToolbarSegments*>(tool.view.data()))
             segments->selectTab(ViewSegmentForMode(g_viewMode));
     }
-    bar->setEnabledForToolWithAction(g_dirty, kSaveAction);
+    bar->validateTools();
 }
 
 QStringList PimWindowController::defaultToolbarItems() {

@@ -534,7 +534,10 @@ void MKToolbarView::drawImage(QPainter& painter, const MKImage* image, const QRe
         }
         painter.drawImage(rect, pressed);
     } else {
-        image->drawInRectNormally(painter, rect);
+        // Drawn here rather than by the image, which would draw it opaque:
+        // a disabled tool shows at half strength.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(rect, image->bitmap());
     }
     painter.restore();
 }

@@ -205,6 +205,11 @@ public:
     QWidget* viewForGuid(const QString& identifier);
     void setEnabledForToolWithAction(bool enabled, const QString& action);
     void setEnabledForToolWithGuid(bool enabled, const QString& identifier);
+    // Enables each tool that sends an action as its command is enabled now,
+    // asked as the window's menu items ask, and from then on before every
+    // click. Toolbars whose delegate never calls it keep the enabled states
+    // set one by one.
+    void validateTools();
     void setAlternateForToolWithAction(bool alternate, const QString& action);
     QList<ToolbarItemInfo> visibleItems() const;
     bool isViewToolVisible(const QWidget* view) const;
@@ -292,6 +297,8 @@ private:
     bool m_isPreferences = false;
     bool m_canCustomize = true;
     bool m_customizing = false;
+    // Set by the first validateTools: tools follow their commands' validation.
+    bool m_validatesTools = false;
     bool m_isVisible = true;
     bool m_firstLayoutDone = false;
     bool m_toolsetChanged = false;

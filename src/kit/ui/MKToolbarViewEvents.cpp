@@ -8,6 +8,7 @@
 #include "MKToolbarView.h"
 #include "NotificationCenter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -249,6 +250,9 @@ void MKToolbarView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF p = wholePoint(event->position());
+    // A command may have been turned off since the tools were last drawn.
+    if (m_validatesTools)
+        validateTools();
     if (m_overflowIndex != kNotFound && m_overflowRect.x() != 0 && m_overflowRect.contains(p)) {
         if (m_customizing)
             return;
@@ -416,6 +420,24 @@ void MKToolbarView::setEnabledForToolWithAction(bool enabled, const QString& act
 void MKToolbarView::setEnabledForToolWithGuid(bool enabled, const QString& identifier) {
     uint64_t index = kNotFound;
     setToolEnabled(this, enabled, toolForGuid(identifier, &index), index);
+}
+
+void MKToolbarView::validateTools() {
+    m_validatesTools = true;
+    if (m_isPreferences || m_customizing)
+        return;
+    QAction probe;
+    for (qsizetype i = 0; i < m_tools.size(); ++i) {
+        ToolbarTool& tool = m_tools[i];
+        if (tool.action.isEmpty() ||
+            (tool.toolType != ToolbarTool::Icon && tool.toolType != ToolbarTool::View))
+            continue;
+        probe.setText(tool.item ? tool.item->label : QString());
+        probe.setData(QVariant::fromValue<qlonglong>(tool.item ? tool.item->tag : 0));
+        probe.setCheckable(false);
+        const bool enabled = ActionRouter::validateActionInWindow(tool.action, this, &probe);
+        setToolEnabled(this, enabled, &tool, uint64_t(i));
+    }
 }
 
 void MKToolbarView::setAlternateForToolWithAction(bool alternate, const QString& action) {

@@ -297,3 +297,46 @@ TEST(ViewSegments, TabsAndModesMapBothWays) {
 }
 
 } // namespace
+
+namespace {
+
+// Straight and curly quotes and apostrophes are one character to the search,
+// in both directions, with and without regard to case; the match keeps the
+// value's positions.
+TEST(PimTextMatcher, QuotesMatchInEitherForm) {
+    const struct {
+        const char* text;
+        const char* value;
+        bool ignoreCase;
+        qsizetype at;
+    } cases[] = {
+        {"anna's", "Anna\u2019s soup", true, 0},
+        {"anna's", "Anna\u2019s soup", false, -1},
+        {"Anna\u2019s", "Anna's soup", false, 0},
+        {"ANNA\u2018S", "anna\u2019s soup", true, 0},
+        {"\"best\"", "the \u201Cbest\u201D", false, 4},
+        {"\u201Cbest\u201D", "the \"best\"", false, 4},
+        {"\u201Dbest\u201C", "the \"BEST\"", true, 4},
+        {"it's \"x\"", "It\u2019s \u201Cx\u201D", true, 0},
+        {"'", "a \u201Cb\u201D", false, -1},
+        {"\"", "a \u2018b\u2019", false, -1},
+        {"soup", "Anna\u2019s soup", false, 7},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString value = QString::fromUtf8(c.value);
+        SCOPED_TRACE(text.toStdString() + " in " + value.toStdString());
+        EXPECT_EQ(PimTextMatcher(text, c.ignoreCase).indexIn(value), c.at);
+        PimDateEntry entry(20240101);
+        entry.setValue(value, kFieldLunch);
+        PimTextRange range;
+        EXPECT_EQ(EntryMatchesCriteria(entry, text, kFieldLunch, c.ignoreCase, false, &range),
+                  c.at >= 0);
+        if (c.at >= 0) {
+            EXPECT_EQ(range.location, c.at);
+            EXPECT_EQ(range.length, text.size());
+        }
+    }
+}
+
+} // namespace

@@ -3,7 +3,13 @@
 #include "DialogFixture.h"
 #include "JournalState.h"
 #include "MKUndoManager.h"
+#include "DateEntryList.h"
 #include "PimCellEditGuard.h"
+#include "PimDayLayout.h"
+#include "PimDayView.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "PimWindowController.h"
 #include "SystemBeep.h"
 
 #include <QAction>
@@ -178,6 +184,102 @@ TEST_F(AcronymDialog, AnUnnamedRowLeftAtOKBecomesTheAcronymQuestionMark) {
     PimAcronymDialog::editAcronyms();
     EXPECT_EQ(g_acronyms.value("?"), "?");
     EXPECT_EQ(g_acronyms.size(), 5);
+}
+
+// A refused acronym is explained, and its text is selected to be typed over.
+TEST_F(AcronymDialog, ARefusedAcronymSaysWhatAnAcronymMayHold) {
+    const struct {
+        const char* text;
+        int key;
+        const char* explanation;
+    } cases[] = {
+        {"A B", Qt::Key_Return,
+         "\u201CA B\u201D cannot be an acronym. An acronym is one word made of letters, digits "
+         "and \u201C&\u201D only, without spaces or other punctuation."},
+        {"U.S.", Qt::Key_Tab,
+         "\u201CU.S.\u201D cannot be an acronym. An acronym is one word made of letters, digits "
+         "and \u201C&\u201D only, without spaces or other punctuation."},
+        {"", Qt::Key_Return,
+         "An acronym cannot be empty. It is one word made of letters, digits and \u201C&\u201D "
+         "only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        PimAcronymDialog dialog;
+        dialog.show();
+        dialog.addAcronym();
+        QLineEdit* editor = dialog.editGuard().openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QString::fromUtf8(c.text));
+        QTest::keyClick(editor, Qt::Key(c.key));
+        QTest::qWait(5);
+        EXPECT_EQ(m_alerts.messages, QStringList{"Not a valid acronym"});
+        EXPECT_EQ(m_alerts.explanations, QStringList{QString::fromUtf8(c.explanation)});
+        // The edit stays open with the refused text selected: what is typed
+        // next replaces it.
+        ASSERT_EQ(dialog.editGuard().openEditor(), editor);
+        EXPECT_EQ(editor->selectedText(), QString::fromUtf8(c.text));
+        QTest::keyClicks(editor, QStringLiteral("USA"));
+        EXPECT_EQ(editor->text(), "USA");
+        // OK explains a refused text too.
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("x y"));
+        dialog.handleOK();
+        EXPECT_EQ(m_alerts.messages.size(), 2);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
+
+// The days mark a new acronym as soon as the dialog closes, and lose the
+// mark again with Undo.
+TEST_F(AcronymDialog, TheDaysMarkTheAcronymsOfTheTableAsItIsNow) {
+    auto entry = std::make_unique<PimDateEntry>(20240310);
+    entry->setValue(QStringLiteral("Visit to the UNESCO office"), kFieldEvents);
+    dateEntries().insert(std::move(entry));
+    g_dayIndex = 20240310;
+    controller().showDay(20240310);
+    const auto marks = [] {
+        PimDayView* view = controller().currentDayView();
+        EXPECT_NE(view, nullptr);
+        if (!view || !view->layout().slots[kFieldEvents])
+            return QList<PimAcronymMark>();
+        return view->layout().slots[kFieldEvents]->acronyms;
+    };
+    ASSERT_TRUE(marks().isEmpty());
+    WhenModal<PimAcronymDialog>([](PimAcronymDialog& dialog) {
+        dialog.addAcronym();
+        typeAndReturn(dialog, "UNESCO");
+        dialog.handleOK();
+    });
+    choose(menuItem("Edit", "Acronyms..."));
+    ASSERT_EQ(g_acronyms.value("UNESCO"), "?");
+    ASSERT_EQ(marks().size(), 1);
+    EXPECT_EQ(marks()[0].start, 13);
+    // Drawn in the acronym colour.
+    PimDayView* view = controller().currentDayView();
+    ASSERT_NE(view, nullptr);
+    const QImage image = view->grab().toImage();
+    const QColor acronym = PimPrefController::sharedInstance().acronymColor();
+    const auto near = [&acronym](const QColor& c) {
+        return std::abs(c.red() - acronym.red()) + std::abs(c.green() - acronym.green()) +
+                   std::abs(c.blue() - acronym.blue()) <
+               60;
+    };
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            coloured += near(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(coloured, 10);
+
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_FALSE(g_acronyms.contains("UNESCO"));
+    EXPECT_TRUE(marks().isEmpty());
 }
 
 } // namespace

@@ -12,10 +12,18 @@
 #include "PimWindowController.h"
 #include "SystemBeep.h"
 
+#include "PimBaseContainerView.h"
+#include "PimDayLayout.h"
+#include "PimDayView.h"
+#include "PimJournalWindow.h"
+#include "PimScrollView.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -262,6 +270,136 @@ TEST_F(FindDialogs, FindAndReplaceRunsFromTheMenuUntilDone) {
     choose(command);
     EXPECT_EQ(value(20240302, kFieldBreakfast), "coffee and toast");
     EXPECT_EQ(g_dayIndex, 20240302);
+}
+
+// Straight and curly quotes and apostrophes are one character to every
+// search, whichever form is typed and whichever is stored.
+TEST_F(FindDialogs, QuotesMatchInTheirStraightAndCurlyForms) {
+    add(20240305, {{kFieldLunch, "Anna\u2019s \u201Cbest\u201D soup"}});
+    add(20240306, {{kFieldDinner, "Bob's \"famous\" stew"}});
+    const struct {
+        const char* typed;
+        bool ignoreCase;
+        int32_t day;
+        int field;
+        int32_t location;
+    } cases[] = {
+        {"anna's", true, 20240305, kFieldLunch, 0},
+        {"Anna's \"best\"", false, 20240305, kFieldLunch, 0},
+        {"\"best\"", false, 20240305, kFieldLunch, 7},
+        {"BOB\u2019S \u201CFAMOUS\u201D", true, 20240306, kFieldDinner, 0},
+        {"bob\u2018s", true, 20240306, kFieldDinner, 0},
+    };
+    PimJournalWindow& window = *controller().window();
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        // The quick find, typed into the toolbar's field.
+        QLineEdit* search = window.searchField();
+        ASSERT_NE(search, nullptr);
+        search->setFocus();
+        search->selectAll();
+        // QTest types ASCII only; curly quotes come as a compose key gives them.
+        const bool ascii = std::all_of(typed.begin(), typed.end(),
+                                       [](QChar ch) { return ch.unicode() < 128; });
+        if (ascii)
+            QTest::keyClicks(search, typed);
+        else
+            search->insert(typed);
+        QTest::keyClick(search, Qt::Key_Return);
+        if (c.ignoreCase) {
+            EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{c.day});
+            // The found text is marked in the day as it is stored.
+            PimDayView* view = controller().currentDayView();
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(view->layout().slots[size_t(c.field)]);
+            const QList<PimTextRange> marks = view->layout().slots[size_t(c.field)]->highlights;
+            ASSERT_EQ(marks.size(), 1);
+            EXPECT_EQ(marks[0].location, c.location);
+            EXPECT_EQ(marks[0].length, typed.size());
+        }
+
+        // Find, in every field and every day.
+        WhenModal<PimFindDialog>([&](PimFindDialog& dialog) {
+            dialog.findWhatField()->setText(typed);
+            dialog.lookWhere()->setCurrentIndex(0);
+            dialog.ignoreCaseBox()->setChecked(c.ignoreCase);
+            dialog.findInCurrentBox()->setChecked(false);
+            dialog.handleOK();
+        });
+        choose(menuItem("Edit", "Find..."));
+        EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{c.day});
+
+        // Find and Replace, over the days the search left shown.
+        PimFindReplaceDialog replace(controller());
+        replace.findField()->setText(typed);
+        replace.ignoreCaseBox()->setChecked(c.ignoreCase);
+        replace.find();
+        ASSERT_TRUE(replace.matchShown());
+        EXPECT_EQ(g_allFields[replace.position().fieldIndex], c.field);
+        EXPECT_EQ(replace.position().range.location, c.location);
+        EXPECT_EQ(highlighted(replace), value(c.day, c.field).mid(c.location, typed.size()));
+        controller().setView(kViewMonth);
+    }
+    // Case still counts when it is not ignored.
+    PimFindReplaceDialog replace(controller());
+    replace.findField()->setText(QStringLiteral("anna\u2019s"));
+    replace.ignoreCaseBox()->setChecked(false);
+    replace.find();
+    EXPECT_FALSE(replace.matchShown());
+}
+
+// A search that matches nothing shows no days and says so, until the search
+// is cleared.
+TEST_F(FindDialogs, ASearchWithoutMatchShowsNoDaysAndSaysSo) {
+    PimJournalWindow& window = *controller().window();
+    const QList<int32_t> viewDays = controller().dayIndexes();
+    ASSERT_FALSE(viewDays.isEmpty());
+    QLineEdit* search = window.searchField();
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("tea"));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(controller().dayIndexes().size(), 3);
+    EXPECT_EQ(window.scrollView()->emptyMessage(), "");
+
+    QTest::keyClicks(search, QStringLiteral("pot"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(controller().dayIndexes().isEmpty());
+    EXPECT_EQ(window.scrollView()->containerView()->entryCount(), 0u);
+    // No day is drawn, not even an empty one.
+    for (const PimDayView* view : window.scrollView()->findChildren<PimDayView*>())
+        EXPECT_FALSE(view->isVisible()) << view->dayIndex();
+    EXPECT_EQ(window.scrollView()->emptyMessage(), "No days match \u201Cteapot\u201D.");
+    EXPECT_EQ(window.header()->text(), "Find results");
+    // The line is drawn where the days would be.
+    const QLabel* line = window.scrollView()->findChild<QLabel*>("emptyMessage");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(window.scrollView()->contentRect().contains(QRectF(line->geometry())));
+
+    // Other commands leave it until the search is cleared.
+    controller().resetNewEntryWithDisplay(true);
+    EXPECT_EQ(window.scrollView()->emptyMessage(), "No days match \u201Cteapot\u201D.");
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(window.scrollView()->emptyMessage(), "");
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(controller().dayIndexes(), viewDays);
+    EXPECT_EQ(window.header()->text(), "March 2024");
+
+    // The Find dialog's search too; a change of view clears it.
+    WhenModal<PimFindDialog>([](PimFindDialog& dialog) {
+        dialog.findWhatField()->setText(QStringLiteral("coffee"));
+        dialog.handleOK();
+    });
+    choose(menuItem("Edit", "Find..."));
+    EXPECT_TRUE(controller().dayIndexes().isEmpty());
+    EXPECT_EQ(window.scrollView()->emptyMessage(), "No days match \u201Ccoffee\u201D.");
+    controller().setView(kViewMonth);
+    EXPECT_EQ(controller().dayIndexes(), viewDays);
+    EXPECT_EQ(window.scrollView()->emptyMessage(), "");
 }
 
 } // namespace

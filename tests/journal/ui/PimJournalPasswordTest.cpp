@@ -10,12 +10,15 @@
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
 #include "MKPasswordSheets.h"
+#include "MKToolbarSegments.h"
+#include "MKToolbarView.h"
 #include "MKUndoManager.h"
 #include "PimAppController.h"
 #include "PimFields.h"
 #include "PimJournalWindow.h"
 #include "PimPrefSettings.h"
 #include "PimScrollView.h"
+#include "PimViewModes.h"
 #include "PimWindowController.h"
 
 #include <QAction>
@@ -272,6 +275,32 @@ TEST_F(JournalPassword, TheKeychainTakesAChangedPasswordWhenTheJournalIsSaved) {
     EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch), QStringLiteral("Soup"));
     QTest::qWait(20);
     EXPECT_EQ(flows().sheet(), nullptr);
+}
+
+// A start through the password prompt lights the View segment of the view
+// the journal was left in, once the journal is read.
+TEST_F(JournalPassword, TheViewSegmentsShowTheViewReadAfterThePassword) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    controller().addEntryForDay(20230704);
+    controller().setView(kViewYear);
+    setPassword(QStringLiteral("open sesame"), QString(), false);
+    controller().saveDocument();
+    ASSERT_FALSE(g_dirty);
+
+    ASSERT_TRUE(restart());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_FALSE(g_passwordPending);
+    EXPECT_EQ(g_viewMode, kViewYear);
+    MKToolbarSegments* segments = nullptr;
+    for (const ToolbarTool& tool : controller().window()->toolbar()->tools()) {
+        if (auto* found = qobject_cast<MKToolbarSegments*>(tool.view.data()))
+            segments = found;
+    }
+    ASSERT_NE(segments, nullptr);
+    EXPECT_EQ(segments->selectedTabIndex(), ViewSegmentForMode(kViewYear));
 }
 
 } // namespace

@@ -151,10 +151,10 @@ TEST_F(WindowController, QuickSearchReplacesTheShownDaysUntilTheViewChanges) {
     EXPECT_EQ(controller().findText(), QStringLiteral("PIZZA"));
     EXPECT_EQ(controller().window()->header()->text(), QStringLiteral("Find results"));
 
-    // Nothing found: the shown days stay.
+    // Nothing found: no days, with a line that says so.
     controller().findQuick(QStringLiteral("sushi"));
-    EXPECT_EQ(controller().dayIndexes(), pizza);
-    EXPECT_FALSE(controller().showingFindResults());
+    EXPECT_TRUE(controller().dayIndexes().isEmpty());
+    EXPECT_EQ(controller().unmatchedText(), QStringLiteral("sushi"));
     EXPECT_FALSE(controller().findText().has_value());
 
     // Clearing the field ends the highlight but keeps the found days.

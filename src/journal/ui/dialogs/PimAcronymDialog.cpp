@@ -68,6 +68,19 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
             return column == kExpansionColumn ? !text.isEmpty() : isAcronym(text);
         },
         [this](int row, int column, const QString& text) { storeCell(row, column, text); });
+    m_guard->setRefuser([](int column, const QString& text) {
+        if (column == kExpansionColumn)
+            return;
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("Not a valid acronym"),
+            text.isEmpty()
+                ? tr("An acronym cannot be empty. It is one word made of letters, digits and "
+                     "\u201C&\u201D only.")
+                : tr("\u201C%1\u201D cannot be an acronym. An acronym is one word made of "
+                     "letters, digits and \u201C&\u201D only, without spaces or other "
+                     "punctuation.")
+                      .arg(text));
+    });
     connect(m_acronymTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_deleteButton->setEnabled(selectedRow() >= 0); });
 

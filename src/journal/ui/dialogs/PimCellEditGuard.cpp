@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 PimCellEditGuard::PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Storer store)
     : QStyledItemDelegate(view), m_view(view), m_accept(std::move(accept)),
@@ -33,12 +34,30 @@ bool PimCellEditGuard::endEditing() {
     if (!editor)
         return true;
     if (!accepts(*editor)) {
-        editor->setFocus(Qt::OtherFocusReason);
+        refused(editor);
         return false;
     }
     Q_EMIT commitData(editor);
     Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
+}
+
+void PimCellEditGuard::refused(QLineEdit* editor) {
+    const QPointer<QLineEdit> kept(editor);
+    if (m_refuse) {
+        // The explanation may take the keyboard for a while; the edit stays open.
+        const QScopedValueRollback storing(m_storing, true);
+        m_refuse(m_editing.column(), editor->text());
+    }
+    if (kept && kept == openEditor()) {
+        kept->setFocus(Qt::OtherFocusReason);
+        if (m_refuse) {
+            kept->selectAll();
+            // The keyboard may come back to the editor only after the
+            // explanation's window has gone, which can clear the selection.
+            QTimer::singleShot(0, kept, [kept] { kept->selectAll(); });
+        }
+    }
 }
 
 void PimCellEditGuard::startEditing(int row, int column) {
@@ -87,8 +106,10 @@ bool PimCellEditGuard::eventFilter(QObject* object, QEvent* event) {
             return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            if (!accepts(*editor))
+            if (!accepts(*editor)) {
+                refused(editor);
                 return true;
+            }
             break;
         default:
             break;

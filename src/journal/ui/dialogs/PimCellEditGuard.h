@@ -21,8 +21,15 @@ public:
     // Stores the text of a finished edit of cell (row, column).
     using Storer = std::function<void(int row, int column, const QString& text)>;
 
+    // Tells the person why a text was refused.
+    using Refuser = std::function<void(int column, const QString& text)>;
+
     // Becomes the delegate of `view`.
     PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Storer store);
+    // Return, Enter, Tab and endEditing then explain a refused text with
+    // `refuse` before the editor takes the keyboard back with the text
+    // selected, ready to be typed over.
+    void setRefuser(Refuser refuse) { m_refuse = std::move(refuse); }
 
     // The editor of the cell being edited; null when no edit is open.
     QLineEdit* openEditor() const;
@@ -43,10 +50,13 @@ protected:
 
 private:
     bool accepts(const QLineEdit& editor) const;
+    // The editor keeps the keyboard after a refusal, explained when it can be.
+    void refused(QLineEdit* editor);
 
     QAbstractItemView* m_view;
     Acceptor m_accept;
     Storer m_store;
+    Refuser m_refuse;
     mutable QPointer<QLineEdit> m_editor;
     mutable QPersistentModelIndex m_editing;
     // Set while the dialog stores a text; an alert it shows takes the

@@ -1,0 +1,350 @@
+// The journal window's controls agree with what it shows: the View segments
+// with the view mode, the tools with their commands, the date scroller with
+// the current day, and the list with a day gone to that has no entry.
+#include "PimWindowController.h"
+
+#include "ActionRouter.h"
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "EncipheredJournal.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "MKToolbarSegments.h"
+#include "MKToolbarView.h"
+#include "PimBaseContainerView.h"
+#include "PimDayLayout.h"
+#include "PimDayView.h"
+#include "PimGotoDialog.h"
+#include "PimJournalWindow.h"
+#include "PimMonthContainerView.h"
+#include "PimMonthView.h"
+#include "PimPrefController.h"
+#include "PimScrollView.h"
+#include "PimScroller.h"
+#include "PimViewModes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A started program with entries in a few months of 2023: 10, 14 and 20
+// March, 2 and 28 November, 5 December.
+class WindowControls : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(startWithEmptyJournal());
+        for (const int32_t day : {20230310, 20230314, 20230320, 20231102, 20231128, 20231205})
+            dateEntries().insert(std::make_unique<PimDateEntry>(day));
+        g_dayIndex = 20230314;
+        controller().setView(kViewSameDay);
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+
+    static PimJournalWindow& window() { return *controller().window(); }
+    static MKToolbarView& toolbar() { return *window().toolbar(); }
+    static MKToolbarSegments* segments() {
+        for (const ToolbarTool& tool : toolbar().tools()) {
+            if (auto* found = qobject_cast<MKToolbarSegments*>(tool.view.data()))
+                return found;
+        }
+        return nullptr;
+    }
+    // Clicks a tab of the View segments: 0 Weekday, 1 Day, 2 Month, 3 Year.
+    static void clickSegment(int tab) {
+        MKToolbarSegments* view = segments();
+        ASSERT_NE(view, nullptr);
+        double x = 0;
+        for (int k = 0; k < tab; ++k)
+            x += view->tabWidths()[k];
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          QPoint(int(x + view->tabWidths()[tab] / 2), view->height() / 2));
+    }
+    static bool toolEnabled(const char* action) {
+        const ToolbarTool* tool = toolbar().toolForAction(QString::fromLatin1(action));
+        EXPECT_NE(tool, nullptr) << action;
+        return tool && tool->isEnabled;
+    }
+    static void clickTool(const char* action) {
+        const ToolbarTool* tool = toolbar().toolForAction(QString::fromLatin1(action));
+        ASSERT_NE(tool, nullptr) << action;
+        QTest::mouseClick(&toolbar(), Qt::LeftButton, {}, tool->rect.center().toPoint());
+    }
+    static QAction* menuItem(const QString& menuTitle, const QString& title) {
+        for (QAction* top : window().menuBar()->actions()) {
+            if (!top->menu() || top->text().remove(u'&') != menuTitle)
+                continue;
+            ActionRouter::validateMenu(top->menu());
+            for (QAction* item : top->menu()->actions()) {
+                if (item->text() == title)
+                    return item;
+                if (QMenu* sub = item->menu()) {
+                    ActionRouter::validateMenu(sub);
+                    for (QAction* inner : sub->actions()) {
+                        if (inner->text() == title)
+                            return inner;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+    // The day views a person sees in the list.
+    static QList<PimDayView*> visibleDays() {
+        QList<PimDayView*> shown;
+        const QRect list = window().scrollView()->contentRect().toRect();
+        for (PimDayView* view : window().scrollView()->findChildren<PimDayView*>()) {
+            if (view->isVisible() && list.intersects(view->geometry()))
+                shown << view;
+        }
+        return shown;
+    }
+    // What the screen shows of `widget`, and what it would draw now.
+    static QImage onScreen(QWidget& widget) {
+        QCoreApplication::processEvents();
+        const QPoint at = widget.mapTo(&window(), QPoint(0, 0));
+        return window()
+            .screen()
+            ->grabWindow(window().winId(), at.x(), at.y(), widget.width(), widget.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    static QImage drawn(QWidget& widget) {
+        return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+TEST_F(WindowControls, TheViewSegmentsShowTheViewModeWhateverChangedIt) {
+    MKToolbarSegments* view = segments();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->selectedTabIndex(), 1);
+
+    // Year, then Entry > Add Relative Entry > Two Days Ago: the same-date view.
+    clickSegment(3);
+    EXPECT_EQ(g_viewMode, kViewYear);
+    EXPECT_EQ(view->selectedTabIndex(), 3);
+    QAction* twoDaysAgo = menuItem(QStringLiteral("Entry"), QStringLiteral("Two Days Ago"));
+    ASSERT_NE(twoDaysAgo, nullptr);
+    twoDaysAgo->trigger();
+    EXPECT_EQ(g_viewMode, kViewSameDay);
+    EXPECT_EQ(g_dayIndex, AddToDayIndex(TodayDayIndex(), 0, 0, -2));
+    EXPECT_EQ(view->selectedTabIndex(), 1);
+
+    // All Months, then a click on a day of a month.
+    clickSegment(2);
+    EXPECT_EQ(g_viewMode, kViewAllMonths);
+    EXPECT_EQ(view->selectedTabIndex(), 2);
+    auto* months = qobject_cast<PimMonthContainerView*>(window().scrollView()->containerView());
+    ASSERT_NE(months, nullptr);
+    PimMonthView* month = nullptr;
+    for (PimMonthView* column : months->findChildren<PimMonthView*>()) {
+        if (column->isVisible() && column->dayIndex() != 0)
+            month = column;
+    }
+    ASSERT_NE(month, nullptr);
+    const int32_t fifth = month->dayIndex() / 100 * 100 + 5;
+    const QPoint day5 = PimMonthView::metrics().rowRect(5, month->width()).center().toPoint();
+    ASSERT_EQ(month->dayForPoint(day5), fifth);
+    QTest::mouseClick(month, Qt::LeftButton, {}, day5);
+    EXPECT_EQ(g_viewMode, kViewSameDay);
+    EXPECT_EQ(g_dayIndex, fifth);
+    EXPECT_EQ(view->selectedTabIndex(), 1);
+
+    // Modes without a tab of their own light none.
+    controller().setView(kViewMonth);
+    EXPECT_EQ(view->selectedTabIndex(), -1);
+    controller().setView(kViewWeekday);
+    EXPECT_EQ(view->selectedTabIndex(), 0);
+}
+
+TEST_F(WindowControls, PrintAndSaveToolsFollowTheirCommands) {
+    QAction* print = menuItem(QStringLiteral("File"), QStringLiteral("Print..."));
+    QAction* save = menuItem(QStringLiteral("File"), QStringLiteral("Save"));
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(save, nullptr);
+    const auto agree = [&](bool printing, bool saving) {
+        EXPECT_EQ(menuItem(QStringLiteral("File"), QStringLiteral("Print..."))->isEnabled(),
+                  printing);
+        EXPECT_EQ(toolEnabled("printJournal:"), printing);
+        EXPECT_EQ(menuItem(QStringLiteral("File"), QStringLiteral("Save"))->isEnabled(), saving);
+        EXPECT_EQ(toolEnabled("saveDocument:"), saving);
+    };
+    // How the Print tool looks.
+    const auto printTool = [] {
+        const ToolbarTool* tool = toolbar().toolForAction(QStringLiteral("printJournal:"));
+        return tool ? toolbar().grab(tool->rect.toAlignedRect()).toImage() : QImage();
+    };
+    {
+        SCOPED_TRACE("same-date view, nothing changed");
+        agree(true, false);
+    }
+    const QImage enabledLook = printTool();
+    clickSegment(2);
+    {
+        SCOPED_TRACE("month view");
+        agree(false, false);
+    }
+    // A disabled tool is drawn faded.
+    const QImage disabledLook = printTool();
+    ASSERT_EQ(enabledLook.size(), disabledLook.size());
+    int darker = 0;
+    for (int y = 0; y < enabledLook.height(); ++y) {
+        for (int x = 0; x < enabledLook.width(); ++x)
+            darker += enabledLook.pixelColor(x, y).lightness() + 20 <
+                              disabledLook.pixelColor(x, y).lightness()
+                          ? 1
+                          : 0;
+    }
+    EXPECT_GT(darker, 20);
+    // A click on the disabled tool prints nothing.
+    bool dialogOpened = false;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogOpened = true;
+            modal->close();
+        }
+    });
+    clickTool("printJournal:");
+    QTest::qWait(80);
+    EXPECT_FALSE(dialogOpened);
+
+    clickSegment(1);
+    controller().addEntryForDay(20230315);
+    {
+        SCOPED_TRACE("same-date view, changed");
+        agree(true, true);
+    }
+    clickTool("saveDocument:");
+    EXPECT_FALSE(g_dirty);
+    {
+        SCOPED_TRACE("saved");
+        agree(true, false);
+    }
+    // While the password of the journal is awaited nothing may save or print.
+    g_dirty = true;
+    g_passwordPending = true;
+    controller().updateViewTool();
+    {
+        SCOPED_TRACE("password awaited");
+        agree(false, false);
+    }
+    g_passwordPending = false;
+    g_dirty = false;
+}
+
+TEST_F(WindowControls, TheDateScrollerWorksAndLooksEnabledInTheMonthViews) {
+    PimScrollView& list = *window().scrollView();
+    auto* scroller = qobject_cast<PimScroller*>(list.dateScroller());
+    ASSERT_NE(scroller, nullptr);
+    for (const int32_t mode : {kViewAllMonths, kViewMonthEveryYear, kViewSameDay, kViewYear}) {
+        SCOPED_TRACE(mode);
+        controller().setView(mode);
+        // Every month of the journal fits: nothing to scroll, but the title
+        // still asks for a day and the divisions still go to theirs.
+        EXPECT_TRUE(scroller->isEnabled());
+        const QImage image = drawn(*scroller);
+        const QColor text = scroller->palette().color(QPalette::Active, QPalette::Text);
+        bool titleInk = false;
+        for (int x = 0; x < int(scroller->indicatorRect().width()); ++x) {
+            for (int y = 0; y < image.height(); ++y)
+                titleInk = titleInk || image.pixelColor(x, y) == text;
+        }
+        EXPECT_TRUE(titleInk);
+    }
+    controller().setView(kViewAllMonths);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<PimGotoDialog*>(QApplication::activeModalWidget());
+        asked = dialog != nullptr;
+        if (dialog)
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(
+                                  QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+    });
+    QTest::mouseClick(scroller, Qt::LeftButton, {},
+                      scroller->indicatorRect().center().toPoint());
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(WindowControls, TheDateScrollerTitleFollowsATypedDate) {
+    controller().showDay(20230314);
+    QScrollBar& scroller = *window().scrollView()->dateScroller();
+    QTest::qWait(20);
+    EXPECT_EQ(onScreen(scroller), drawn(scroller));
+    PimDayView* view = controller().currentDayView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->layout().slots[kFieldDate]);
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      view->layout().slots[kFieldDate]->rect.center().toPoint());
+    ASSERT_NE(view->fieldEditor(), nullptr);
+    QTest::keyClicks(view->fieldEditor(), QStringLiteral("7/4/2023"));
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    ASSERT_EQ(g_dayIndex, 20230704);
+    EXPECT_EQ(controller().viewModeString(), QStringLiteral("July 4"));
+    // What the screen shows is the scroller as it draws itself now: the new
+    // title and the new day's mark.
+    EXPECT_EQ(onScreen(scroller), drawn(scroller));
+}
+
+TEST_F(WindowControls, GoToADayWithoutEntryShowsTheNearestEntriesAndMarksTheDay) {
+    PimPrefController::sharedInstance().setSortDescending(true);
+    controller().showDay(20231128);
+    ASSERT_NE(controller().currentDayView(), nullptr);
+    controller().currentDayView()->setFocus();
+
+    QDate started;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<PimGotoDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        started = dialog->date();
+        dialog->setDate(QDate(2023, 12, 1));
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
+    QAction* item = menuItem(QStringLiteral("View"), QStringLiteral("Go to Date…"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(started, QDate(2023, 11, 28));
+
+    // No 1 December in any year: the entries either side of it, newest first.
+    EXPECT_EQ(g_viewMode, kViewSameDay);
+    EXPECT_EQ(controller().dayIndexes(), (QList<int32_t>{20231205, 20231128}));
+    // The day gone to stays current: the header names it and the date
+    // scroller marks it.
+    EXPECT_EQ(g_dayIndex, 20231201);
+    EXPECT_EQ(window().header()->text(), QStringLiteral("December 1"));
+    auto* scroller = qobject_cast<PimScroller*>(window().scrollView()->dateScroller());
+    ASSERT_NE(scroller, nullptr);
+    scroller->layoutScroller();
+    const PimScroller::Division& december = scroller->divisions().back();
+    EXPECT_NEAR(scroller->currentRect().x(), december.rect.x() - 1, 0.5);
+    // Only days with their entries are drawn: no empty day, no stray arrow.
+    QList<int32_t> seen;
+    for (const PimDayView* view : visibleDays()) {
+        EXPECT_NE(dateEntries().findDay(view->dayIndex()), nullptr);
+        seen << view->dayIndex();
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (QList<int32_t>{20231128, 20231205}));
+
+    // Before the first entry only the first is near; a day with an entry is
+    // shown as ever.
+    controller().showDay(20200101);
+    EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{20230310});
+    controller().showDay(20231102);
+    EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{20231102});
+    EXPECT_EQ(g_dayIndex, 20231102);
+}
+
+} // namespace
