@@ -15,6 +15,7 @@
 #include "Replace.h"
 #include "RtfExport.h"
 #include "StyleText.h"
+#include "TextStore.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -475,6 +476,35 @@ bool settleReferences(KorvelDoc* clip, KorvelDoc* doc) {
     return true;
 }
 
+// A list item set as text (a marker, a tab to the hanging indent, the
+// item) is copied as the reader sees it: the marker, then a space instead
+// of the tab, so every flavour carries "• item" or "1. item".
+void untabListMarkers(KorvelDoc* clip) {
+    constexpr uint32_t kLongestMarker = 4;
+    const auto last = uint32_t(clip->userLength - 1);
+    for (uint32_t cp = KnotLimitCp(clip, 0); !IsNone(cp) && cp < last;) {
+        DocRange para;
+        PropertyRecord record{};
+        FetchParaProps(clip, nullptr, cp, &para, &record);
+        if (para.limit <= cp)
+            break;
+        const uint32_t first = FirstVisibleCpInPara(clip, nullptr, para.start);
+        if (record.group == kParaGroup && record.body.para.indent1 < 0 && first < para.limit) {
+            for (uint32_t at = first + 1; at <= first + kLongestMarker && at + 1 < para.limit;
+                 ++at) {
+                const char16_t unit = UnitAt(clip, at);
+                if (unit == u'\t') {
+                    ReplaceRangeSimpleWithString({clip, at, at + 1}, nullptr, QStringLiteral(" "));
+                    break;
+                }
+                if (unit < 0x0020)
+                    break;
+            }
+        }
+        cp = para.limit;
+    }
+}
+
 // Copies the selection into a new clipboard document; the picture's zoom
 // when a lone picture was copied.
 bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
@@ -513,6 +543,7 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
         return false;
     if (!settleReferences(clip, doc))
         return false;
+    untabListMarkers(clip);
     clip->clipContent = kClipText;
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -468,4 +469,29 @@ TEST_F(Pasteboard, ACopiedReferenceCarriesTheTextItShows) {
                     << qPrintable(rtf);
         }
     }
+}
+
+TEST_F(Pasteboard, AListItemSetAsTextIsCopiedWithItsMarkerAndASpace) {
+    DocComposer composer;
+    const int hanging = composer.record(
+        QStringLiteral("<prop type=\"para\"><indentl>228600</indentl><indent1>-177800</indent1>"
+                       "<tab x=\"228600\" align=\"left\"/></prop>"));
+    composer.text(QStringLiteral("Intro\tkept\n"));
+    composer.paraRun(hanging).text(QStringLiteral("\u2022\tFirst item\n10.\tTenth, with\ta tab\n"));
+    composer.paraRun(0).text(QStringLiteral("End\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    select(doc.get(), kMainStart, uint32_t(doc->userLength));
+    ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {true, true}));
+    const QMimeData* mime = clipboard();
+    ASSERT_TRUE(mime);
+    const QString expected =
+        QStringLiteral("Intro\tkept\n\u2022 First item\n10. Tenth, with\ta tab\nEnd\n");
+    EXPECT_EQ(mime->text(), expected);
+    QTextDocument html;
+    html.setHtml(mime->html());
+    EXPECT_EQ(html.toPlainText() + u'\n', expected);
+    const QString rtf = QString::fromLatin1(mime->data(QString::fromLatin1(kRtfMimeType)));
+    EXPECT_EQ(rtf.count(QStringLiteral("\\tab")), 2) << qPrintable(rtf);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("10. Tenth"))) << qPrintable(rtf);
 }
