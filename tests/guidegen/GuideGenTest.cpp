@@ -1,9 +1,14 @@
 // The guide generator: what it refuses in a source, and what the document it
 // writes holds, checked against the written files themselves.
+#include "EngineSetUp.h"
 #include "GuideCheck.h"
 #include "GuideSource.h"
 #include "GuideWriter.h"
 #include "HelpTopics.h"
+#include "KorvelDoc.h"
+#include "NativeReader.h"
+#include "Properties.h"
+#include "TextStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -386,6 +391,33 @@ TEST(GuideReadBack, ASoundGuideReadsCleanly) {
     ASSERT_TRUE(guide::WriteGuide(guide::ReadGuide(folder.folder()), package).isEmpty());
     const QStringList errors = guide::CheckGuideDocument(package);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The space after a list is a paragraph's: its last item keeps 6 points
+// below it, the items before it 3.
+TEST(GuideReadBack, AListEndsWithTheSpaceAfterAParagraph) {
+    GuideFolder folder;
+    QTemporaryDir out;
+    const QString package = out.filePath(QStringLiteral("Help.TWwrite"));
+    ASSERT_TRUE(guide::WriteGuide(guide::ReadGuide(folder.folder()), package).isEmpty());
+    ASSERT_TRUE(SetUpEngine());
+    KorvelDocPtr doc = NewKorvelDoc(kViewDoc);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(ReadNativeDocument(package, doc.get()).ok);
+    const QString text = RawTextString(doc.get(), 0, uint32_t(doc->userLength)).value_or(QString());
+    const auto spaceAfter = [&](const QString& words) {
+        const qsizetype at = text.indexOf(words);
+        EXPECT_GE(at, 0) << qPrintable(words);
+        PropertyRecord record{};
+        FetchParaProps(doc.get(), nullptr, uint32_t(std::max<qsizetype>(at, 0)), nullptr, &record);
+        return record.body.para.after / 12700;
+    };
+    EXPECT_EQ(spaceAfter(QStringLiteral("one\n")), 3);
+    EXPECT_EQ(spaceAfter(QStringLiteral("two\n")), 3);
+    EXPECT_EQ(spaceAfter(QStringLiteral("three\n")), spaceAfter(QStringLiteral("See ")));
+    EXPECT_EQ(spaceAfter(QStringLiteral("three\n")), 6);
+    doc.reset();
+    ResetEngineSetUp();
 }
 
 // The build step: a sound source gives a guide and status 0; a faulty one

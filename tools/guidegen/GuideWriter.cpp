@@ -41,7 +41,8 @@ struct ParaLook {
     enum Role { Body, Heading, ListItem, Cell, Picture, Caption };
     int role = Body;
     int level = 0;
-    auto key() const { return std::tie(role, level); }
+    bool endsList = false; // a list's last item keeps a paragraph's space after it
+    auto key() const { return std::tie(role, level, endsList); }
     bool operator<(const ParaLook& other) const { return key() < other.key(); }
 };
 
@@ -156,7 +157,7 @@ private:
                                      "<tab x=\"%1\" align=\"left\"/>")
                           .arg(points(left))
                           .arg(-points(14))
-                          .arg(points(3));
+                          .arg(points(look.endsList ? 6 : 3));
             break;
         }
         case ParaLook::Cell:
@@ -221,8 +222,11 @@ private:
             if (part < 7)
                 m_text += kParagraphEnd;
         }
-        for (const Block& block : chapter.blocks)
-            addBlock(block);
+        for (size_t i = 0; i < chapter.blocks.size(); ++i) {
+            const bool listGoesOn = i + 1 < chapter.blocks.size() &&
+                                    chapter.blocks[i + 1].kind == Block::ListItem;
+            addBlock(chapter.blocks[i], !listGoesOn);
+        }
     }
 
     void addSpans(const Spans& spans, const CharLook& base) {
@@ -259,7 +263,7 @@ private:
         m_text += kParagraphEnd;
     }
 
-    void addBlock(const Block& block) {
+    void addBlock(const Block& block, bool lastOfList) {
         CharLook body;
         switch (block.kind) {
         case Block::Heading: {
@@ -287,7 +291,7 @@ private:
             endParagraph(body);
             break;
         case Block::ListItem:
-            startParagraph(ParaLook{ParaLook::ListItem, block.level});
+            startParagraph(ParaLook{ParaLook::ListItem, block.level, lastOfList});
             setChar(charIndex(body));
             m_text += block.number > 0 ? QStringLiteral("%1.\t").arg(block.number)
                                        : QStringLiteral("%1\t").arg(QChar(u"•◦▪"[block.level - 1]));

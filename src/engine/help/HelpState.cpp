@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 
 #include <cassert>
@@ -34,6 +35,14 @@ QString BuiltInGuidePath() {
     if (!state().guidePath.isEmpty())
         return state().guidePath;
     return AppInfo::resourcePath(QStringLiteral("Help"), QStringLiteral("TWwrite"));
+}
+
+QString BuiltInGuidePictureFolder() {
+    const QString guide = BuiltInGuidePath();
+    if (guide.isEmpty())
+        return {};
+    const QDir images(QDir(guide).filePath(QStringLiteral("Images")));
+    return images.exists() ? images.absolutePath() : QString();
 }
 
 void ResetHelpState() {

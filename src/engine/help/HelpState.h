@@ -16,6 +16,10 @@ std::optional<QVariantMap>& HelpOpenStatus();
 // is given the program's resource "Help" of type "TWwrite".
 void SetBuiltInGuidePath(const QString& path);
 QString BuiltInGuidePath();
+// The folder holding the built-in guide's pictures ("Images" inside it): the
+// program's resource folder, where pictures of source "resource" are found.
+// Empty when there is no built-in guide.
+QString BuiltInGuidePictureFolder();
 
 // Puts the state above back to its start-up values, for tests.
 void ResetHelpState();

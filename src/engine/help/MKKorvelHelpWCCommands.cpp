@@ -5,6 +5,7 @@
 
 #include "AppInfo.h"
 #include "FindState.h"
+#include "FontNames.h"
 #include "HelpCommands.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
@@ -224,8 +225,10 @@ void MKKorvelHelpWC::changeFont(MKFontPanel* sender) {
             return;
         font = *stored;
     }
-    if (font.family() != current.family() || HelpFontPoints(font) != HelpFontPoints(current)) {
-        m_document->setNormalFont(font, false);
+    // A change of face alone (style or weight) is a change too.
+    if (FontNameOf(font) != FontNameOf(current) ||
+        HelpFontPoints(font) != HelpFontPoints(current)) {
+        m_document->setBaseFont(font);
         CurrentPane(doc())->topCp = static_cast<int32_t>(topicStart(m_currentTopic));
         m_document->trashDisplay(m_helpView);
         m_helpView->setScrollLimits();
@@ -242,7 +245,9 @@ void MKKorvelHelpWC::showFonts() {
     }
     MKFontPanel& panel = MKFontPanel::sharedFontPanel();
     panel.setDelegate(this);
-    panel.setPanelFont(m_font.family().isEmpty() && m_document ? baseFont() : m_font);
+    // The guide's base font is the font in use; a default QFont (no font
+    // chosen or stored yet) names the desktop's family, not the guide's.
+    panel.setPanelFont(m_document ? baseFont() : m_font);
     panel.orderFront();
 }
 

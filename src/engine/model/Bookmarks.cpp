@@ -16,9 +16,11 @@ constexpr const char16_t* kLongMonths[12] = {u"January",   u"February", u"March"
 constexpr const char16_t* kShortMonths[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                               u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
+// A month outside 1-12 has an empty name; not a null string, which the
+// formatter would print as "(null)".
 QString monthName(int32_t month, bool longForm) {
     if (month < 1 || month > 12)
-        return {};
+        return QStringLiteral("");
     return QString::fromUtf16(longForm ? kLongMonths[month - 1] : kShortMonths[month - 1]);
 }
 

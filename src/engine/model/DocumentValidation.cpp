@@ -1,6 +1,7 @@
 #include "DocumentValidation.h"
 
 #include "FontNames.h"
+#include "Knots.h"
 #include "KorvelDoc.h"
 #include "Styles.h"
 #include "TextStore.h"
@@ -131,6 +132,57 @@ bool knotsAreSound(const KorvelDoc* doc) {
     return chapters.count() > 0 && chapters.cpAtIndex(0) == 0;
 }
 
+// The number of columns a table knot's record (or the document's normal
+// table record) gives it.
+uint32_t tableColumns(const KorvelDoc* doc, const KnotEntry& table) {
+    const uint32_t index =
+        isRecordOf(doc, table.propIndex, kTableGroup) ? table.propIndex : doc->normalTableProps;
+    return isRecordOf(doc, index, kTableGroup) ? recordAt(doc, index).body.table.cols : 0;
+}
+
+// Rows lie directly inside tables (a cell may hold a table of its own),
+// every table holds a row, and no row has more cells than its table has
+// columns.
+bool tablesAreSound(const KorvelDoc* doc) {
+    struct Open {
+        uint32_t type;
+        uint32_t columns; // a table's columns
+        uint32_t count;   // a table's rows, a row's markers
+    };
+    std::vector<Open> open;
+    const MKArrayCP& knots = *doc->knots;
+    for (uint64_t i = 0; i < knots.count(); ++i) {
+        const KnotEntry& entry = KnotEntryAt(doc, i);
+        if (entry.type != kTableKnot && entry.type != kRowKnot)
+            continue;
+        const bool first = entry.kink == kFirstKink;
+        if (entry.type == kTableKnot && first) {
+            open.push_back({kTableKnot, tableColumns(doc, entry), 0});
+            continue;
+        }
+        if (entry.type == kRowKnot && first) {
+            if (open.empty() || open.back().type != kTableKnot)
+                return false;
+            ++open.back().count;
+            open.push_back({kRowKnot, open.back().columns, 1});
+            continue;
+        }
+        if (open.empty() || open.back().type != entry.type ||
+            (entry.kink != kMiddleKink && entry.kink != kLastKink) ||
+            (entry.type == kTableKnot && entry.kink != kLastKink))
+            return false;
+        Open& knot = open.back();
+        if (entry.type == kRowKnot && ++knot.count - 1 > knot.columns)
+            return false;
+        if (entry.kink == kLastKink) {
+            if (entry.type == kTableKnot && knot.count == 0)
+                return false;
+            open.pop_back();
+        }
+    }
+    return true;
+}
+
 bool cpTablesEndAtTotal(const KorvelDoc* doc) {
     for (const MKArrayCP* table :
          {doc->pieces.get(), doc->knots.get(), doc->charRuns.get(), doc->paraRuns.get(),
@@ -151,5 +203,6 @@ bool DocumentIsSound(const KorvelDoc* doc) {
         return false;
     return cpTablesEndAtTotal(doc) && recordsAreSound(doc) && stylesAreSound(doc) &&
            runsAreSound(doc, *doc->charRuns, kCharGroup) &&
-           runsAreSound(doc, *doc->paraRuns, kParaGroup) && knotsAreSound(doc);
+           runsAreSound(doc, *doc->paraRuns, kParaGroup) && knotsAreSound(doc) &&
+           tablesAreSound(doc);
 }

@@ -5,6 +5,7 @@
 #include "FontNames.h"
 #include "KorvelDoc.h"
 #include "LiveRanges.h"
+#include "NativeReader.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void ResetEngineSetUp() {
     ResetDocumentVocabulary();
     ResetFontNames();
     ResetClipboardDocument();
+    SetEngineResourceFolder(QString());
     g_prefDoc = nullptr;
     s_prefDoc.reset();
     ResetLiveRanges();

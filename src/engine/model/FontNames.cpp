@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -58,6 +59,41 @@ QStringList InstalledFontFamilies() {
     }
     families.removeDuplicates();
     return families;
+}
+
+QString FontNameOf(const QFont& font) {
+    // "Family [Foundry]" names the family alone.
+    QString family = font.family();
+    const qsizetype bracket = family.lastIndexOf(QLatin1String(" ["));
+    if (bracket > 0 && family.endsWith(QLatin1Char(']')))
+        family.truncate(bracket);
+    const QStringList styles = QFontDatabase::styles(family);
+    const auto plain = [](const QString& style) {
+        static const QStringList plainNames{QStringLiteral("Regular"), QStringLiteral("Normal"),
+                                            QStringLiteral("Book"), QStringLiteral("Roman"),
+                                            QStringLiteral("Plain")};
+        return plainNames.contains(style, Qt::CaseInsensitive);
+    };
+    QString style = font.styleName();
+    if (style.isEmpty() || !styles.contains(style)) {
+        // The face of the family nearest the font's weight with its slant.
+        style.clear();
+        const bool slanted = font.style() != QFont::StyleNormal;
+        int best = INT_MAX;
+        for (const QString& candidate : styles) {
+            if (isSlanted(family, candidate) != slanted)
+                continue;
+            const int distance = std::abs(QFontDatabase::weight(family, candidate) - font.weight()) * 2 +
+                                 (plain(candidate) ? 0 : 1);
+            if (distance < best) {
+                best = distance;
+                style = candidate;
+            }
+        }
+    }
+    if (style.isEmpty() || plain(style))
+        return family;
+    return family + QLatin1Char(' ') + style;
 }
 
 std::optional<FontFace> SplitFaceName(const QString& name) {

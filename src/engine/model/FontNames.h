@@ -40,6 +40,11 @@ struct FontFace {
 // face; nullopt for a family name or any other name.
 std::optional<FontFace> SplitFaceName(const QString& name);
 
+// The name of g_fontNames that stands for `font` with its face: the family
+// for the family's plain face, "family style" for another installed face
+// (taken from the style name, or else from the weight and slant).
+QString FontNameOf(const QFont& font);
+
 enum class FontTrait { Bold, Italic };
 // The font index of the same family's face without `trait`, when the font
 // at `font` is a face with that trait and the family has such a face;

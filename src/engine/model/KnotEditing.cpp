@@ -10,6 +10,7 @@
 #include "Replace.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -184,9 +185,25 @@ void DeleteKnot(KnotRecord* record) {
     ScopedDeferral deferral(DeferralLevel() == 0);
     AccumulateDefer(record->range);
     ScopedEditFlag knotEditing(&EditingState::knotEditing);
+    // A table goes with its rows' markers: rows never stand outside a table.
+    std::vector<uint32_t> markers(record->markers, record->markers + record->markerCount);
+    if (record->entry.type == kTableKnot && record->markerCount >= 2) {
+        uint32_t depth = 0;
+        for (uint64_t k = FirstIndexAtOrAfter(*doc->knots, record->range.start + 1);
+             k < doc->knots->count() && KnotCpAt(doc, k) + 1 < record->range.limit; ++k) {
+            const KnotEntry& entry = KnotEntryAt(doc, k);
+            if (entry.type == kTableKnot && entry.kink == kFirstKink)
+                ++depth;
+            else if (entry.type == kTableKnot && entry.kink == kLastKink && depth > 0)
+                --depth;
+            else if (entry.type == kRowKnot && depth == 0)
+                markers.push_back(KnotCpAt(doc, k));
+        }
+        std::sort(markers.begin(), markers.end());
+    }
     uint32_t removed = 0;
-    for (uint32_t i = record->markerCount; i-- > 0;) {
-        const uint32_t cp = record->markers[i];
+    for (size_t i = markers.size(); i-- > 0;) {
+        const uint32_t cp = markers[i];
         if (ReplaceRangeSimple({doc, cp, cp + 1}, nullptr, nullptr, 0))
             ++removed;
     }

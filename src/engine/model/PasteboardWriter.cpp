@@ -1,6 +1,7 @@
 #include "PasteboardWriter.h"
 
 #include "AttributedExport.h"
+#include "Bookmarks.h"
 #include "ClipboardDocument.h"
 #include "EditPieces.h"
 #include "ImageCodec.h"
@@ -14,6 +15,7 @@
 #include "Replace.h"
 #include "RtfExport.h"
 #include "StyleText.h"
+#include "TextStore.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -389,6 +391,120 @@ bool fillClipboard(KorvelDoc* clip, int16_t scale, const CopyFlavours& flavours)
     return true;
 }
 
+bool namesBookmark(const KnotEntry& entry) {
+    const uint32_t kind = VariableKind(entry);
+    return entry.type == kVariableKnot && (kind == kBookrefVariable || kind == kLinkVariable);
+}
+
+// Every GUID that a reference in the source names gets an entry in the
+// clipboard document's bookmark table before the copy, holding no bookmark:
+// a bookmark copied along takes its entry over, and a reference whose
+// bookmark stays behind still tells which bookmark it names.
+void enterReferencedGuids(KorvelDoc* clip, const DocRange& source) {
+    KorvelDoc* doc = source.doc;
+    MKArrayString& guids = *clip->bookmarkGuids;
+    const MKArrayCP& knots = *doc->knots;
+    for (uint64_t k = FirstIndexAtOrAfter(knots, source.start);
+         k < knots.count() && KnotCpAt(doc, k) < source.limit; ++k) {
+        const KnotEntry& entry = KnotEntryAt(doc, k);
+        if (!namesBookmark(entry) || entry.b < 0 ||
+            uint64_t(entry.b) >= doc->bookmarkGuids->count())
+            continue;
+        const QString guid = doc->bookmarkGuids->stringAtIndex(uint64_t(entry.b));
+        bool listed = false;
+        for (uint64_t i = 0; i < guids.count() && !listed; ++i)
+            listed = guids.stringAtIndex(i) == guid;
+        const uint32_t none = kNone;
+        if (!listed && !guid.isEmpty())
+            guids.addEntry(&none, guid);
+    }
+}
+
+// The text a reference of the clipboard document showed in the source.
+QString shownInSource(KorvelDoc* clip, KorvelDoc* doc, const KnotEntry& entry) {
+    const uint32_t kind = VariableKind(entry);
+    if (entry.b >= 0 && uint64_t(entry.b) < clip->bookmarkGuids->count()) {
+        const QString guid = clip->bookmarkGuids->stringAtIndex(uint64_t(entry.b));
+        const MKArrayString& guids = *doc->bookmarkGuids;
+        uint32_t found = kNone;
+        for (uint64_t i = 0; i < guids.count(); ++i) {
+            if (guids.stringAtIndex(i) != guid)
+                continue;
+            found = uint32_t(i);
+            if (!IsNone(BookmarkIndexForGuidIndex(doc, found)))
+                break;
+        }
+        if (!IsNone(found))
+            return VariableString(doc, nullptr, 0, kind, entry.c, found);
+    }
+    return VariableString(clip, nullptr, 0, kind, entry.c, uint32_t(entry.b));
+}
+
+// The clipboard document holds what the reader saw. A reference whose
+// bookmark did not come along is replaced by the text it showed in the
+// source, in its own character properties; so is every reference copied
+// from a help document, whose bookmarks (hidden from its reader whole) are
+// then taken out of the copy.
+bool settleReferences(KorvelDoc* clip, KorvelDoc* doc) {
+    const bool fromHelp = doc->kind == kHelpDoc;
+    const MKArrayCP& knots = *clip->knots;
+    for (uint64_t k = knots.count(); k-- > 0;) {
+        if (k >= knots.count())
+            continue;
+        const KnotEntry entry = KnotEntryAt(clip, k);
+        if (!namesBookmark(entry))
+            continue;
+        const uint32_t bookmark = BookmarkIndexForGuidIndex(clip, uint32_t(entry.b));
+        if (!fromHelp && !IsNone(bookmark) && bookmark < clip->bookmarkStarts->count())
+            continue;
+        const uint32_t cp = KnotCpAt(clip, k);
+        QString text = shownInSource(clip, doc, entry);
+        if (text.isEmpty())
+            text = QStringLiteral("?");
+        if (!ReplaceRangeSimpleWithString({clip, cp, cp + 1}, nullptr, text))
+            return false;
+    }
+    if (!fromHelp)
+        return true;
+    for (uint64_t b = clip->bookmarkStarts->count(); b-- > 0;) {
+        KnotRecord bookmark;
+        FetchKnot(clip, uint32_t(clip->bookmarkStarts->cpAtIndex(b)), &bookmark, kBookmarkKnot);
+        if (KnotFound(bookmark) &&
+            !ReplaceRangeSimpleWithString(bookmark.range, nullptr, QString()))
+            return false;
+    }
+    return true;
+}
+
+// A list item set as text (a marker, a tab to the hanging indent, the
+// item) is copied as the reader sees it: the marker, then a space instead
+// of the tab, so every flavour carries "• item" or "1. item".
+void untabListMarkers(KorvelDoc* clip) {
+    constexpr uint32_t kLongestMarker = 4;
+    const auto last = uint32_t(clip->userLength - 1);
+    for (uint32_t cp = KnotLimitCp(clip, 0); !IsNone(cp) && cp < last;) {
+        DocRange para;
+        PropertyRecord record{};
+        FetchParaProps(clip, nullptr, cp, &para, &record);
+        if (para.limit <= cp)
+            break;
+        const uint32_t first = FirstVisibleCpInPara(clip, nullptr, para.start);
+        if (record.group == kParaGroup && record.body.para.indent1 < 0 && first < para.limit) {
+            for (uint32_t at = first + 1; at <= first + kLongestMarker && at + 1 < para.limit;
+                 ++at) {
+                const char16_t unit = UnitAt(clip, at);
+                if (unit == u'\t') {
+                    ReplaceRangeSimpleWithString({clip, at, at + 1}, nullptr, QStringLiteral(" "));
+                    break;
+                }
+                if (unit < 0x0020)
+                    break;
+            }
+        }
+        cp = para.limit;
+    }
+}
+
 // Copies the selection into a new clipboard document; the picture's zoom
 // when a lone picture was copied.
 bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
@@ -420,10 +536,14 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
     const bool cells = pane->granularity == kCellGranularity &&
                        pane->cellSelStart < pane->cellSelLimit && !IsNone(pane->cellSelLimit) &&
                        CpIsWithinKnot(doc, source.start, kTableKnot, &table);
+    enterReferencedGuids(clip, source);
     if (cells ? !copyCellBlock(&dest, doc, table, rowsOf(doc, table), pane->cellSelStart,
                                pane->cellSelLimit - pane->cellSelStart)
               : !copyRange(&dest, source))
         return false;
+    if (!settleReferences(clip, doc))
+        return false;
+    untabListMarkers(clip);
     clip->clipContent = kClipText;
     return true;
 }

@@ -280,6 +280,53 @@ bool copyPiece(const DocRange& destination, const DocRange& source, DocRange* ou
            copyKnots(destination.doc, destination.start, source, newStyles);
 }
 
+// Whether rows may go at cp: directly inside a table, not inside a row.
+bool rowsBelongAt(KorvelDoc* doc, uint32_t cp) {
+    std::vector<uint32_t> open;
+    const MKArrayCP& knots = *doc->knots;
+    for (uint64_t k = 0; k < knots.count() && KnotCpAt(doc, k) < cp; ++k) {
+        const KnotEntry& entry = KnotEntryAt(doc, k);
+        if (entry.type != kTableKnot && entry.type != kRowKnot)
+            continue;
+        if (entry.kink == kFirstKink)
+            open.push_back(entry.type);
+        else if (entry.kink == kLastKink && !open.empty())
+            open.pop_back();
+    }
+    return !open.empty() && open.back() == kTableKnot;
+}
+
+// The source row when the piece is one whole row.
+bool wholeRow(const DocRange& piece, KnotRecord* row) {
+    FetchKnot(piece.doc, piece.start, row, kRowKnot);
+    return KnotFound(*row) && row->range.start == piece.start &&
+           row->range.limit == piece.limit && row->markerCount >= 2;
+}
+
+bool copySource(const DocRange& destination, const DocRange& source, DocRange* out,
+                bool* newStyles);
+
+// A whole row copied where rows do not belong (outside a table) leaves its
+// structure behind: each cell's contents become paragraphs of their own.
+bool copyRowContents(DocRange* target, const KnotRecord& row, DocRange* out, bool* newStyles) {
+    KorvelDoc* dst = target->doc;
+    for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
+        const DocRange cell{row.range.doc, row.markers[i] + 1, row.markers[i + 1]};
+        if (cell.limit > cell.start) {
+            DocRange copied;
+            if (!copySource(*target, cell, &copied, newStyles))
+                return false;
+            *target = {dst, copied.limit, copied.limit};
+        }
+        DocRange mark;
+        if (!ReplaceRangeSimpleWithString(*target, &mark, QStringLiteral("\n")))
+            return false;
+        *target = {dst, mark.limit, mark.limit};
+        out->limit = std::max(out->limit, target->limit);
+    }
+    return true;
+}
+
 // Copies the whole source range over the destination, walking the source
 // in pieces that keep knots whole.
 bool copySource(const DocRange& destination, const DocRange& source, DocRange* out,
@@ -293,6 +340,12 @@ bool copySource(const DocRange& destination, const DocRange& source, DocRange* o
         more = NextEditRange(&walk, &piece, nullptr, kReadForCopy, nullptr);
         if (piece.limit <= piece.start)
             continue;
+        KnotRecord row;
+        if (wholeRow(piece, &row) && !rowsBelongAt(destination.doc, target.start)) {
+            if (!copyRowContents(&target, row, out, newStyles))
+                return false;
+            continue;
+        }
         DocRange copied{destination.doc, target.start, target.start};
         const bool copiedPiece = copyPiece(target, piece, &copied, newStyles);
         out->limit = std::max(out->limit, copied.limit);

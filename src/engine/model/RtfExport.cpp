@@ -141,6 +141,10 @@ uint32_t contentStart(ExportState& s, uint32_t cp, const KnotEntry& entry) {
     FetchKnot(s.doc, cp, &bookmark, kBookmarkKnot);
     if (!KnotFound(bookmark) || bookmark.range.start != cp || bookmark.markerCount < 3)
         return cp + 1;
+    // A help document hides its bookmarks whole: their text is a copy of
+    // the heading that follows them in the open.
+    if (s.doc->kind == kHelpDoc)
+        return std::max(bookmark.range.limit, cp + 1);
     return bookmark.markers[1] + 1;
 }
 

@@ -162,6 +162,10 @@ public:
     // Makes `font` the Normal style's font and size; with `force` every run
     // takes them, without only the runs in the old Normal font or size.
     void setNormalFont(const QFont& font, bool force);
+    // The reader's base font (the help font): `font`, with its face, becomes
+    // the Normal style's font and size; runs in the old Normal font take the
+    // new one, and every run's size follows the Normal size in proportion.
+    void setBaseFont(const QFont& font);
     // The list record a type character asks for: "#" checks, "*" bullets
     // "\u2022", "-" dashes, "1" numbers with "."; anything else an empty record.
     PropertyRecord defaultPropsForListType(char16_t type) const;
@@ -211,6 +215,8 @@ public:
     bool copyLink(int tag);
 
 private:
+    enum class NormalFontReach { OldNormal, Proportional, Every };
+    void applyNormalFont(const QFont& font, NormalFontReach reach);
     KVDocument() = default;
     // Hides the selection and removes the list knot holding its start.
     void removeListAtSelection();

@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,8 +32,19 @@ constexpr int32_t kCellGranularity = 1;
 } // namespace
 
 void KVDocument::setNormalFont(const QFont& font, bool force) {
+    applyNormalFont(font, force ? NormalFontReach::Every : NormalFontReach::OldNormal);
+}
+
+void KVDocument::setBaseFont(const QFont& font) {
+    applyNormalFont(font, NormalFontReach::Proportional);
+}
+
+void KVDocument::applyNormalFont(const QFont& font, NormalFontReach reach) {
     KorvelDoc* doc = m_doc.get();
-    const uint16_t fontIndex = uint16_t(IndexOfFont(font.family()));
+    // The base font keeps its face (style and weight); the older callers
+    // name the family alone.
+    const uint16_t fontIndex = uint16_t(
+        IndexOfFont(reach == NormalFontReach::Proportional ? FontNameOf(font) : font.family()));
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
     const uint16_t size = QuarterPointsForPointSize(points);
 
@@ -48,6 +60,10 @@ void KVDocument::setNormalFont(const QFont& font, bool force) {
     chr.body.chr.font = fontIndex;
     chr.body.chr.size = size;
 
+    // Only the records there before the style changed are rewritten: the
+    // Normal style's new record is already right.
+    MKArray& table = *doc->properties;
+    const uint64_t before = table.count();
     StyleEntry entry = normal;
     entry.copyState = kNoStyle;
     if (entry.kind == kParaGroup && entry.next >= kStyleHeaderBase)
@@ -59,18 +75,24 @@ void KVDocument::setNormalFont(const QFont& font, bool force) {
     if (mainThread)
         UndeferDisplay();
     RebuildStyleList(doc);
+    const uint32_t newNormal = StyleEntryAt(doc, 0).charProps;
 
     // Text in the old Normal font and size follows the new ones; with force
-    // every run does.
-    MKArray& table = *doc->properties;
-    for (uint64_t i = 0; i < table.count(); ++i) {
+    // every run does; in proportion, every size keeps its ratio to Normal.
+    const bool force = reach == NormalFontReach::Every;
+    const uint64_t rewritten =
+        reach == NormalFontReach::Proportional ? std::min(before, table.count()) : table.count();
+    for (uint64_t i = 0; i < rewritten; ++i) {
         auto* record = static_cast<PropertyRecord*>(table.entryAtIndex(i));
-        if (record->group != kCharGroup)
+        if (record->group != kCharGroup || (reach == NormalFontReach::Proportional && i == newNormal))
             continue;
         if (force || record->body.chr.font == oldFont)
             record->body.chr.font = fontIndex;
         if (force || record->body.chr.size == oldSize)
             record->body.chr.size = size;
+        else if (reach == NormalFontReach::Proportional && oldSize > 0)
+            record->body.chr.size = QuarterPointsForPointSize(
+                std::round(double(record->body.chr.size) * size / oldSize) / 4.0);
     }
     doc->charPropsCache.index = kNone;
 }

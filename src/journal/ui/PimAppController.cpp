@@ -7,6 +7,8 @@
 #include "EncipheredJournal.h"
 #include "EngineAlert.h"
 #include "EngineSetUp.h"
+#include "HelpState.h"
+#include "NativeReader.h"
 #include "JournalFile.h"
 #include "JournalInstance.h"
 #include "JournalState.h"
@@ -184,6 +186,8 @@ bool PimAppController::applicationDidFinishLaunching() {
     });
     // Without the engine only the help fails to read; the journal goes on.
     SetUpEngine();
+    // Pictures of source "resource" are the guide's own.
+    SetEngineResourceFolder(BuiltInGuidePictureFolder());
     placeWindow();
     showWindow();
     // Neither check touches the network unless the user switched it on.

@@ -4,6 +4,8 @@
 #include "DesktopStandIns.h"
 #include "DocumentVocabulary.h"
 #include "FindState.h"
+#include "FontNames.h"
+#include "Fonts.h"
 #include "FoundSelection.h"
 #include "HelpCommands.h"
 #include "HelpGuides.h"
@@ -14,6 +16,7 @@
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "LineSegments.h"
+#include "MKFontPanel.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "MKToolbarSearchField.h"
@@ -30,9 +33,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -40,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -310,6 +318,105 @@ TEST_F(HelpToolbarTest, TheStoredHelpFontBecomesTheGuidesBaseFontUnlessUnusable)
     ASSERT_NE(help, nullptr);
     EXPECT_NE(HelpFontPoints(baseFont(help)), 30);
     EXPECT_NE(baseFont(help).family(), "No Such Family Anywhere");
+}
+
+namespace {
+
+// The font panel's list that offers `item` (the family, style or size list).
+QListView* panelList(MKFontPanel* panel, const QString& item) {
+    for (QListView* list : panel->findChildren<QListView*>()) {
+        const QModelIndexList found = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, item, 1, Qt::MatchExactly);
+        if (!found.isEmpty())
+            return list;
+    }
+    return nullptr;
+}
+
+void clickItem(QListView* list, const QString& item) {
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0),
+                                                       Qt::DisplayRole, item, 1, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << qPrintable(item);
+    list->scrollTo(found.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(found.front()).center());
+}
+
+void clickOk(MKFontPanel* panel) {
+    auto* buttons = panel->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// The size of every character record of the guide, by index.
+std::vector<uint16_t> characterSizes(KorvelDoc* doc) {
+    std::vector<uint16_t> sizes;
+    for (uint64_t i = 0; i < doc->properties->count(); ++i) {
+        const auto* record = static_cast<const PropertyRecord*>(doc->properties->entryAtIndex(i));
+        sizes.push_back(record->group == kCharGroup ? record->body.chr.size : 0);
+    }
+    return sizes;
+}
+
+} // namespace
+
+TEST_F(HelpToolbarTest, TheFontsPanelSetsTheFaceAndSizeAndEveryStyleFollowsTheSize) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const QFont before = baseFont(help);
+    ASSERT_EQ(before.family(), QStringLiteral("DejaVu Sans"));
+    ASSERT_EQ(QFontInfo(before).styleName(), QStringLiteral("Book"));
+    const double points = HelpFontPoints(before);
+    const std::vector<uint16_t> sizesBefore = characterSizes(help->doc());
+    // Headings and body text differ in size.
+    ASSERT_GT(std::set<uint16_t>(sizesBefore.begin(), sizesBefore.end()).size(), 2u);
+
+    // A change of style alone: Oblique in the style list, then OK.
+    help->showFonts();
+    MKFontPanel* panel = MKFontPanel::existingPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    // The panel opens on the guide's font.
+    EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(panel->currentFont().pointSizeF(), points);
+    QListView* styles = panelList(panel, QStringLiteral("Oblique"));
+    ASSERT_NE(styles, nullptr);
+    clickItem(styles, QStringLiteral("Oblique"));
+    clickOk(panel);
+    EXPECT_EQ(QFontInfo(baseFont(help)).styleName(), QStringLiteral("Oblique"));
+    EXPECT_EQ(HelpFontPoints(baseFont(help)), points);
+    const std::vector<uint16_t> sizesOblique = characterSizes(help->doc());
+    for (size_t i = 0; i < sizesBefore.size(); ++i)
+        EXPECT_EQ(sizesOblique[i], sizesBefore[i]) << "record " << i;
+    ASSERT_TRUE(StoredHelpFont());
+    EXPECT_EQ(FontNameOf(*StoredHelpFont()), QStringLiteral("DejaVu Sans Oblique"));
+
+    // Twice the size: every style of the guide follows in proportion.
+    help->showFonts();
+    help->showFonts();
+    QFont larger = baseFont(help);
+    SetFontPointSize(larger, points * 2);
+    panel->setPanelFont(larger);
+    clickOk(panel);
+    EXPECT_EQ(HelpFontPoints(baseFont(help)), points * 2);
+    EXPECT_EQ(QFontInfo(baseFont(help)).styleName(), QStringLiteral("Oblique"));
+    const std::vector<uint16_t> sizesAfter = characterSizes(help->doc());
+    for (size_t i = 0; i < sizesBefore.size(); ++i) {
+        if (sizesBefore[i] != 0)
+            EXPECT_EQ(sizesAfter[i], sizesBefore[i] * 2) << "record " << i;
+    }
+
+    // The face and size are kept for the next help window.
+    panel->hide();
+    closeAll();
+    help = open(0);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(QFontInfo(baseFont(help)).styleName(), QStringLiteral("Oblique"));
+    EXPECT_EQ(FontNameOf(baseFont(help)), QStringLiteral("DejaVu Sans Oblique"));
+    EXPECT_EQ(HelpFontPoints(baseFont(help)), points * 2);
+    delete MKFontPanel::existingPanel();
 }
 
 TEST_F(HelpToolbarTest, SavingACopyTwiceGivesTheSecondANewNameAndRevealsBoth) {

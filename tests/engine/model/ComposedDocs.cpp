@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Records 0-4 are the sound document's: paragraph, character, chapter,
@@ -77,6 +79,13 @@ DocComposer& DocComposer::link(const QString& target, const QString& shown) {
 }
 
 DocComposer& DocComposer::table(const std::vector<QStringList>& rows, int record) {
+    if (record < 0) {
+        qsizetype columns = 0;
+        for (const QStringList& row : rows)
+            columns = std::max(columns, row.size());
+        record = this->record(
+            QStringLiteral("<prop type=\"table\"><cols>%1</cols></prop>").arg(columns));
+    }
     marker(kTableKnot, kFirstKink, kMarker0, QStringLiteral("<prop>%1</prop>").arg(record));
     for (const QStringList& row : rows) {
         marker(kRowKnot, kFirstKink, kMarker0);

@@ -37,8 +37,9 @@ public:
     // Common pieces.
     DocComposer& link(const QString& target, const QString& shown);
     // A table of one-paragraph-or-more cells ("\n" inside a cell splits it)
-    // with the table record at `record` (the sound document's by default).
-    DocComposer& table(const std::vector<QStringList>& rows, int record = 3);
+    // with the table record at `record` (by default a new record of as many
+    // columns as the longest row has cells).
+    DocComposer& table(const std::vector<QStringList>& rows, int record = -1);
 
     NativeDocParts parts() const;
 

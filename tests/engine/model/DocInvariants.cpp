@@ -81,6 +81,28 @@ std::string DocumentFault(KorvelDoc* doc) {
             return fault.str();
         }
     }
+    // Rows lie directly inside tables (or inside a table in a cell).
+    std::vector<uint32_t> containers;
+    for (uint64_t i = 0; i < knots.count(); ++i) {
+        const auto* entry = static_cast<const KnotEntry*>(knots.entryAtIndex(i));
+        if (entry->type != kTableKnot && entry->type != kRowKnot)
+            continue;
+        if (entry->kink == kFirstKink) {
+            if (entry->type == kRowKnot && (containers.empty() || containers.back() != kTableKnot)) {
+                fault << "the row at " << knots.cpAtIndex(i) << " lies outside a table";
+                return fault.str();
+            }
+            containers.push_back(entry->type);
+            continue;
+        }
+        if (containers.empty() || containers.back() != entry->type) {
+            fault << "the " << (entry->type == kRowKnot ? "row" : "table") << " marker at "
+                  << knots.cpAtIndex(i) << " closes nothing of its kind";
+            return fault.str();
+        }
+        if (entry->kink == kLastKink)
+            containers.pop_back();
+    }
     const MKArrayString& guids = *doc->bookmarkGuids;
     for (uint64_t i = 0; i < guids.count(); ++i) {
         uint32_t value = 0;

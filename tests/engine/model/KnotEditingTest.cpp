@@ -6,6 +6,7 @@
 #include "MKImage.h"
 #include "Pictures.h"
 #include "Replace.h"
+#include "TextStore.h"
 
 #include <QTemporaryDir>
 
@@ -130,4 +131,23 @@ TEST_F(KnotEditing, ImageFilesLoadOrAreRefused) {
     EXPECT_FALSE(
         CreateImageFromFile(dir.filePath(QStringLiteral("missing.png")), QStringLiteral("m")));
     EXPECT_FALSE(CreateImageFromFile(QString(), QStringLiteral("none")));
+}
+
+TEST(KnotEditingTables, DeletingATableTakesItsRowsMarkersAlong) {
+    const QString text = QString(2, QChar(0)) + QStringLiteral("ab") + QChar(1) +
+                         QStringLiteral("cd") + QChar(1) + QChar(1) + QStringLiteral("after\n");
+    const uint32_t t = kMainStart;
+    KorvelDocPtr doc = MakeDocument(text, {{t, kTableKnot, kFirstKink},
+                                           {t + 1, kRowKnot, kFirstKink},
+                                           {t + 4, kRowKnot, kMiddleKink},
+                                           {t + 7, kRowKnot, kLastKink},
+                                           {t + 8, kTableKnot, kLastKink}});
+    ASSERT_EQ(DocumentFault(doc.get()), "");
+    KnotRecord table;
+    FetchKnot(doc.get(), t, &table, kTableKnot);
+    ASSERT_TRUE(KnotFound(table));
+    DeleteKnot(&table);
+    EXPECT_EQ(DocumentFault(doc.get()), "");
+    EXPECT_EQ(RawTextString(doc.get(), kMainStart, uint32_t(doc->userLength)).value_or(QString()),
+              QStringLiteral("abcdafter\n"));
 }

@@ -142,24 +142,31 @@ TEST_P(NativeReader, AKnotOfUnknownTypeIsRemovedAndItsUnitBecomesASpace) {
 }
 
 TEST_P(NativeReader, KnotValuesFromTheirChildren) {
-    NativeDocParts parts = SoundDocument(QString(6, QChar(0)));
+    NativeDocParts parts = SoundDocument(QString(9, QChar(0)));
+    // The row lies in a table of one column.
+    parts.format.replace(QStringLiteral("<prop type=\"table\"/>"),
+                         QStringLiteral("<prop type=\"table\"><cols>1</cols></prop>"));
     AddKnots(&parts, Knot(15, "toce", "-", "<lev>2</lev>") +
                          Knot(16, "toce", "-", "<lev>17</lev>") +
                          Knot(17, "toce", "-", "<lev>0</lev>") +
                          Knot(18, "var", "-", "<class>-1</class><value>70000</value>") +
                          Knot(19, "checkbox", "-", "<value>513</value><magic>258</magic>") +
-                         Knot(20, "row", "end", "<zoom>5</zoom><opacity>40</opacity>"));
+                         Knot(20, "table", "beg") + Knot(21, "row", "beg") +
+                         Knot(22, "row", "end", "<zoom>5</zoom><opacity>40</opacity>"));
+    parts.text[23] = QChar(1);
+    AddKnots(&parts, Knot(23, "table", "end"));
     ASSERT_TRUE(read(parts).ok);
-    const int32_t expectedA[] = {18, 17, 20, -1, 1, -1};
-    for (uint64_t i = 0; i < 6; ++i)
+    const int32_t expectedA[] = {18, 17, 20, -1, 1};
+    for (uint64_t i = 0; i < 5; ++i)
         EXPECT_EQ(KnotEntryAt(m_doc.get(), 8 + i).a, expectedA[i]) << i;
+    EXPECT_EQ(KnotEntryAt(m_doc.get(), 15).a, -1);
     // A negative variable type sets the bit of its low five bits.
     EXPECT_EQ(m_doc->usedVariableTypes, 1u << 31);
     EXPECT_EQ(KnotEntryAt(m_doc.get(), 11).b, -1);
     EXPECT_EQ(KnotEntryAt(m_doc.get(), 11).c, int16_t(70000));
     EXPECT_EQ(KnotEntryAt(m_doc.get(), 12).b, 2);
-    EXPECT_EQ(KnotEntryAt(m_doc.get(), 13).c, 5);
-    EXPECT_EQ(KnotEntryAt(m_doc.get(), 13).d, 40);
+    EXPECT_EQ(KnotEntryAt(m_doc.get(), 15).c, 5);
+    EXPECT_EQ(KnotEntryAt(m_doc.get(), 15).d, 40);
 }
 
 TEST_P(NativeReader, TheFirstStyleIsNormalWhateverItsBinAndLaterOnesDefaultToUserStyles) {
@@ -254,7 +261,31 @@ void ReplaceIn(QString* text, const QString& from, const QString& to) {
     text->replace(from, to);
 }
 
+// Puts marker units over "Hello", the sound document's main text (cps 15-19).
+void MarkersOverText(NativeDocParts* p, const char16_t (&units)[5]) {
+    for (int i = 0; i < 5; ++i)
+        p->text[15 + i] = QChar(units[i]);
+}
+
 const DamagedCase kDamagedCases[] = {
+    {"RowOutsideATable",
+     [](NativeDocParts* p) {
+         MarkersOverText(p, {0, 1, 'l', 'l', 'o'});
+         AddKnots(p, Knot(15, "row", "beg") + Knot(16, "row", "end"));
+     }},
+    {"TableWithoutRows",
+     [](NativeDocParts* p) {
+         MarkersOverText(p, {0, 1, 'l', 'l', 'o'});
+         AddKnots(p, Knot(15, "table", "beg") + Knot(16, "table", "end"));
+     }},
+    {"RowWithMoreCellsThanItsTableHasColumns",
+     [](NativeDocParts* p) {
+         ReplaceIn(&p->format, QStringLiteral("<prop type=\"table\"/>"),
+                   QStringLiteral("<prop type=\"table\"><cols>1</cols></prop>"));
+         MarkersOverText(p, {0, 0, 1, 1, 1});
+         AddKnots(p, Knot(15, "table", "beg") + Knot(16, "row", "beg") + Knot(17, "row", "mid") +
+                         Knot(18, "row", "end") + Knot(19, "table", "end"));
+     }},
     {"KnotPastTheText", [](NativeDocParts* p) { AddKnots(p, Knot(21, "bookmark")); }},
     {"KnotsFalling", [](NativeDocParts* p) { AddKnots(p, Knot(3, "bookmark")); }},
     {"KnotOnAnOrdinaryUnit", [](NativeDocParts* p) { AddKnots(p, Knot(15, "bookmark")); }},

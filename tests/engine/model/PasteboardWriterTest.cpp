@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -374,3 +375,123 @@ TEST_F(Pasteboard, WholeParagraphsOfAListStayAList) {
 }
 
 } // namespace
+
+namespace {
+
+// A guide-like document: each heading follows its bookmark, which holds a
+// copy of the heading (a help document hides the bookmark whole); the
+// paragraphs between refer to both bookmarks.
+struct ReferenceDoc {
+    DocComposer composer;
+    uint32_t savingHeading = 0; // the first heading's bookmark
+    uint32_t seeParagraph = 0;
+    uint32_t alsoParagraph = 0;
+    uint32_t buttonsHeading = 0;
+    uint32_t end = 0;
+
+    ReferenceDoc() {
+        composer.text(QStringLiteral("Intro\n"));
+        savingHeading = heading(QStringLiteral("saving"), QStringLiteral("Saving your journal"));
+        seeParagraph = composer.cp();
+        composer.text(QStringLiteral("See "));
+        reference(0);
+        composer.text(QStringLiteral(".\n"));
+        alsoParagraph = composer.cp();
+        composer.text(QStringLiteral("Then "));
+        reference(1);
+        composer.text(QStringLiteral(" and "));
+        reference(0);
+        composer.text(QStringLiteral(".\n"));
+        buttonsHeading = heading(QStringLiteral("buttons"), QStringLiteral("The buttons"));
+        composer.text(QStringLiteral("Last\n"));
+        end = composer.cp();
+    }
+    uint32_t heading(const QString& guid, const QString& title) {
+        const uint32_t at = composer.cp();
+        composer.marker(kBookmarkKnot, kFirstKink, kMarker0)
+            .text(guid)
+            .marker(kBookmarkKnot, kMiddleKink, kMarker0)
+            .text(title)
+            .marker(kBookmarkKnot, kLastKink, kMarker0)
+            .text(title + QStringLiteral("\n"));
+        return at;
+    }
+    void reference(int bookmark) {
+        composer.marker(kVariableKnot, kSingleKink, kMarker0,
+                        QStringLiteral("<type>link</type><bookmark>%1</bookmark>").arg(bookmark));
+    }
+};
+
+} // namespace
+
+TEST_F(Pasteboard, ACopiedReferenceCarriesTheTextItShows) {
+    const ReferenceDoc source;
+    const QString rtfType = QString::fromLatin1(kRtfMimeType);
+    const struct {
+        const char* name;
+        uint32_t start;
+        uint32_t limit;
+        const char* text;
+        int savingInRtf; // times "Saving your journal" is in the RTF
+    } cases[] = {
+        {"bookmark outside", source.seeParagraph, source.buttonsHeading,
+         "See Saving your journal.\nThen The buttons and Saving your journal.\n", 2},
+        {"one bookmark inside", source.savingHeading, source.buttonsHeading,
+         "Saving your journal\nSee Saving your journal.\nThen The buttons and Saving your "
+         "journal.\n",
+         3},
+        {"both bookmarks inside", source.savingHeading, source.end,
+         "Saving your journal\nSee Saving your journal.\nThen The buttons and Saving your "
+         "journal.\nThe buttons\nLast\n",
+         3},
+        {"part of a paragraph", source.alsoParagraph + 2, source.alsoParagraph + 8,
+         "en The buttons a", 0},
+    };
+    for (const int32_t kind : {int32_t(kHelpDoc), int32_t(kViewDoc)}) {
+        KorvelDocPtr doc = ReadComposed(source.composer, m_dir.path(), kind);
+        ASSERT_TRUE(doc);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " in kind " << kind);
+            select(doc.get(), c.start, c.limit);
+            ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {true, true}));
+            EXPECT_EQ(DocumentFault(g_clipboardDoc.get()), "");
+            const QMimeData* mime = clipboard();
+            ASSERT_TRUE(mime);
+            EXPECT_EQ(mime->text(), QString::fromUtf8(c.text));
+            EXPECT_FALSE(mime->html().contains(QStringLiteral("???")));
+            EXPECT_TRUE(mime->html().contains(QStringLiteral("The buttons")));
+            const QString rtf = QString::fromLatin1(mime->data(rtfType));
+            EXPECT_FALSE(rtf.contains(QStringLiteral("???"))) << qPrintable(rtf);
+            EXPECT_TRUE(rtf.contains(QStringLiteral("The buttons"))) << qPrintable(rtf);
+            // A help document's copy holds no hidden bookmark text.
+            if (kind == kHelpDoc)
+                EXPECT_EQ(rtf.count(QStringLiteral("Saving your journal")), c.savingInRtf)
+                    << qPrintable(rtf);
+        }
+    }
+}
+
+TEST_F(Pasteboard, AListItemSetAsTextIsCopiedWithItsMarkerAndASpace) {
+    DocComposer composer;
+    const int hanging = composer.record(
+        QStringLiteral("<prop type=\"para\"><indentl>228600</indentl><indent1>-177800</indent1>"
+                       "<tab x=\"228600\" align=\"left\"/></prop>"));
+    composer.text(QStringLiteral("Intro\tkept\n"));
+    composer.paraRun(hanging).text(QStringLiteral("\u2022\tFirst item\n10.\tTenth, with\ta tab\n"));
+    composer.paraRun(0).text(QStringLiteral("End\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    select(doc.get(), kMainStart, uint32_t(doc->userLength));
+    ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {true, true}));
+    const QMimeData* mime = clipboard();
+    ASSERT_TRUE(mime);
+    const QString expected =
+        QStringLiteral("Intro\tkept\n\u2022 First item\n10. Tenth, with\ta tab\nEnd\n");
+    EXPECT_EQ(mime->text(), expected);
+    QTextDocument html;
+    html.setHtml(mime->html());
+    EXPECT_EQ(html.toPlainText() + u'\n', expected);
+    const QString rtf = QString::fromLatin1(mime->data(QString::fromLatin1(kRtfMimeType)));
+    EXPECT_EQ(rtf.count(QStringLiteral("\\tab")), 2) << qPrintable(rtf);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("10. Tenth"))) << qPrintable(rtf);
+}

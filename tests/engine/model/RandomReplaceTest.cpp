@@ -15,14 +15,19 @@
 
 namespace {
 
-// Main text with a bookmark, a link, a list of two paragraphs and a variable.
-KorvelDocPtr documentWithKnots() {
+// Main text with a bookmark, a link, a list of two paragraphs and a
+// variable; with `table`, then a table of two rows of two cells.
+KorvelDocPtr documentWithKnots(bool table = false) {
     using namespace std::string_view_literals;
     constexpr std::u16string_view units = u"One two.\n\u0000g1\u0000mark\u0000 and "
                                           u"\u0000http\u0000link\u0000 end.\n"
                                           u"\u0000first\nsecond\n\u0001"
                                           u"var \u0000 here.\nLast line\n"sv;
-    const QString text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+    constexpr std::u16string_view tableUnits =
+        u"\u0000\u0000ab\u0001cd\u0001\u0000ef\u0001gh\u0001\u0001after\n"sv;
+    QString text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+    if (table)
+        text += QString::fromUtf16(tableUnits.data(), static_cast<qsizetype>(tableUnits.size()));
     std::vector<TestMarker> markers;
     const uint32_t b = kMainStart + 9;
     markers.push_back({b, kBookmarkKnot, kFirstKink});
@@ -36,6 +41,16 @@ KorvelDocPtr documentWithKnots() {
     markers.push_back({list, kListKnot, kFirstKink});
     markers.push_back({list + 14, kListKnot, kLastKink});
     markers.push_back({list + 19, kVariableKnot, kSingleKink});
+    if (table) {
+        const uint32_t t = kMainStart + uint32_t(text.indexOf(QStringLiteral("ab"))) - 2;
+        markers.push_back({t, kTableKnot, kFirstKink});
+        for (const uint32_t row : {t + 1, t + 8}) {
+            markers.push_back({row, kRowKnot, kFirstKink});
+            markers.push_back({row + 3, kRowKnot, kMiddleKink});
+            markers.push_back({row + 6, kRowKnot, kLastKink});
+        }
+        markers.push_back({t + 15, kTableKnot, kLastKink});
+    }
     KorvelDocPtr doc = MakeDocument(text, markers);
     const uint32_t zero = 0;
     doc->bookmarkGuids->addEntry(&zero, QStringLiteral("g1"));
@@ -72,7 +87,8 @@ TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
     constexpr int kSteps = 4000;
     for (int step = 0; step < kSteps; ++step) {
         bool ok = false;
-        switch (below(9)) {
+        const uint32_t operation = below(9);
+        switch (operation) {
         case 7: {
             const uint32_t types[] = {kLinkKnot, kBookmarkKnot, kTagKnot, kPictureKnot};
             const DocRange range = someRange(doc.get(), 10);
@@ -133,7 +149,7 @@ TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
         }
         applied += ok ? 1 : 0;
         const std::string fault = DocumentFault(doc.get());
-        ASSERT_EQ(fault, "") << "after step " << step;
+        ASSERT_EQ(fault, "") << "after step " << step << ", operation " << operation;
         ASSERT_EQ(DocumentFault(other.get()), "");
         if (doc->userLength > 20000) {
             DocRange tail{doc.get(), 2000, static_cast<uint32_t>(doc->userLength) - 1};
@@ -145,6 +161,38 @@ TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
     EXPECT_GT(doc->knots->count(), 20u);
     EXPECT_EQ(LiveRangeSlots().size(), 0u);
     EXPECT_EQ(DeferralLevel(), 0u);
+}
+
+// Pieces of a document with a table (whole tables, whole rows, parts of
+// rows and cells) copied into another at random points: rows only ever
+// arrive inside a table.
+TEST_P(RandomReplaceSeeds, CopiesOfTablePiecesKeepRowsInsideTables) {
+    KorvelDocPtr doc = documentWithKnots(true);
+    KorvelDocPtr other = documentWithKnots(true);
+    ASSERT_EQ(DocumentFault(doc.get()), "");
+    std::mt19937 random(GetParam());
+    auto below = [&](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); };
+    const auto tableStart = static_cast<uint32_t>(other->tableStarts->cpAtIndex(0));
+    for (int step = 0; step < 1500; ++step) {
+        // Mostly ranges around the table's rows, now and then anywhere.
+        const uint32_t start =
+            below(4) == 0 ? kMainStart + below(uint32_t(other->userLength) - kMainStart)
+                          : tableStart - 2 + below(20);
+        const DocRange source{other.get(), start,
+                              std::min(uint32_t(other->userLength), start + below(24))};
+        const uint32_t at = kMainStart + below(uint32_t(doc->userLength) - kMainStart);
+        DocRange target{doc.get(), at, at};
+        ReplaceRangeCore(&target, &source, false);
+        ASSERT_EQ(DocumentFault(doc.get()), "")
+            << "after step " << step << ": [" << source.start << ", " << source.limit
+            << ") copied to " << at;
+        if (doc->userLength > 20000) {
+            DocRange tail{doc.get(), 2000, static_cast<uint32_t>(doc->userLength) - 1};
+            ASSERT_TRUE(ReplaceRangeCore(&tail, nullptr, false));
+        }
+    }
+    EXPECT_GT(doc->tableStarts->count(), 1u);
+    EXPECT_EQ(LiveRangeSlots().size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomReplaceSeeds, ::testing::Values(20240105u, 7u, 1234567u));

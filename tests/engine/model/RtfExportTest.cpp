@@ -263,6 +263,23 @@ TEST_F(RtfExport, ABookmarkWritesItsTextWithoutItsName) {
     EXPECT_FALSE(body.contains(QStringLiteral("anchor"))) << qPrintable(body);
 }
 
+TEST_F(RtfExport, AHelpDocumentWritesNothingOfItsHiddenBookmarks) {
+    // A guide's heading: the bookmark holds a copy of the heading that
+    // follows it in the open.
+    const QString text = QChar(0x0000) + QStringLiteral("anchor") + QChar(0x0000) +
+                         QStringLiteral("Heading") + QChar(0x0000) + QStringLiteral("Heading\n");
+    KorvelDocPtr doc = MakeDocument(text,
+                                    {{kMainStart, kBookmarkKnot, kFirstKink},
+                                     {kMainStart + 7, kBookmarkKnot, kMiddleKink},
+                                     {kMainStart + 15, kBookmarkKnot, kLastKink}},
+                                    kHelpDoc);
+    ASSERT_TRUE(doc);
+    const QString body = bodyOf(exportMain(doc.get()));
+    EXPECT_EQ(body.count(QStringLiteral("Heading")), 1) << qPrintable(body);
+    EXPECT_TRUE(body.contains(QStringLiteral("Heading\\\n"))) << qPrintable(body);
+    EXPECT_FALSE(body.contains(QStringLiteral("anchor"))) << qPrintable(body);
+}
+
 TEST_F(RtfExport, APictureReferenceEscapesItsPath) {
     KorvelDocPtr doc = MakeDocument(QChar(0x0000) + QStringLiteral("\n"),
                                     {{kMainStart, kPictureKnot, kSingleKink}});

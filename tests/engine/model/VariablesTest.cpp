@@ -121,3 +121,21 @@ TEST(Variables, IdentifyBookmarksAddsOnlyMissingEntries) {
     EXPECT_EQ(doc->bookmarkGuids->stringAtIndex(0), QStringLiteral("g"));
     EXPECT_EQ(BookmarkIndexForGuidIndex(doc.get(), 0), 0u);
 }
+
+TEST(Variables, AMonthOutsideTheYearHasAnEmptyName) {
+    KorvelDocPtr doc = NewKorvelDoc(kPrefDoc);
+    const struct {
+        int32_t date;
+        int32_t format;
+        const char* text;
+    } cases[] = {
+        {20241305, 0, " 5, 2024"}, {20241305, 1, " 5, 2024"}, {20240005, 3, "2024  5"},
+        {20240005, 4, "2024  5"},  {20249905, 9, "2024  5"},
+    };
+    for (const auto& c : cases) {
+        doc->docDate = c.date;
+        EXPECT_EQ(VariableString(doc.get(), nullptr, 0, kDateVariable, c.format, kNone),
+                  QString::fromLatin1(c.text))
+            << c.date << " " << c.format;
+    }
+}

@@ -7,6 +7,7 @@
 #include "DocumentVocabulary.h"
 #include "EncipheredJournal.h"
 #include "FontNames.h"
+#include "HelpState.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "KeychainItem.h"
@@ -16,6 +17,7 @@
 #include "MKMemory.h"
 #include "MKNewsUpdater.h"
 #include "MKPasswordManager.h"
+#include "NativeReader.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
@@ -30,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -99,6 +102,16 @@ TEST_F(AppStart, TheEngineIsSetUpOnlyWhenBothOfItsDocumentsAreMade) {
         EXPECT_EQ(g_clipboardDoc == nullptr, clipboardFails);
         EXPECT_EQ(g_documentKeyDecoder == nullptr, clipboardFails);
     }
+}
+
+TEST_F(AppStart, PicturesOfSourceResourceComeFromTheGuidesPictures) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString guide = folder.filePath(QStringLiteral("Help.TWwrite"));
+    ASSERT_TRUE(QDir().mkpath(guide + QStringLiteral("/Images")));
+    SetBuiltInGuidePath(guide);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(EngineResourceFolder(), QDir(guide + QStringLiteral("/Images")).absolutePath());
 }
 
 TEST_F(AppStart, CompactMarkerLeavesTheMovieCatalogueOutAndRepairsTheJournal) {
