@@ -3,6 +3,8 @@
 #include "AppInfo.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 #include <QThread>
 
 #include <cassert>
@@ -12,6 +14,7 @@ namespace {
 struct HelpState {
     std::optional<QVariantMap> openStatus;
     QString guidePath;
+    QPointer<QWidget> keptWindow;
 };
 
 HelpState& state() {
@@ -36,6 +39,15 @@ QString BuiltInGuidePath() {
     return AppInfo::resourcePath(QStringLiteral("Help"), QStringLiteral("TWwrite"));
 }
 
+QWidget* KeptHelpWindow() {
+    return state().keptWindow;
+}
+
+void SetKeptHelpWindow(QWidget* window) {
+    state().keptWindow = window;
+}
+
 void ResetHelpState() {
+    delete state().keptWindow.data();
     state() = HelpState{};
 }

@@ -17,5 +17,12 @@ std::optional<QVariantMap>& HelpOpenStatus();
 void SetBuiltInGuidePath(const QString& path);
 QString BuiltInGuidePath();
 
+// The built-in help window kept, hidden, after the reader closed it, so that
+// the next request shows it again with its document; null when there is
+// none. It is let go (deleted) when the state is reset.
+class QWidget;
+QWidget* KeptHelpWindow();
+void SetKeptHelpWindow(QWidget* window);
+
 // Puts the state above back to its start-up values, for tests.
 void ResetHelpState();
