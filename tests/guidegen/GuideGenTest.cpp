@@ -344,7 +344,8 @@ TEST(GuideWriter, TablesShareTheLineAndListsAndTablesKeepTheSpaceAfter) {
     ASSERT_TRUE(guide::WriteGuide(book, package).isEmpty());
     const QString format = readText(package + QStringLiteral("/format.xml"));
 
-    const QRegularExpression tableRecord(QStringLiteral("<prop type=\"table\"><titlerow>.*</prop>"));
+    const QRegularExpression tableRecord(
+        QStringLiteral("<prop type=\"table\"><titlerow>.*</prop>"));
     const QString record = tableRecord.match(format).captured();
     ASSERT_FALSE(record.isEmpty()) << format.toStdString();
     const auto value = [&record](const QString& key) {

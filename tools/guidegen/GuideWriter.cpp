@@ -70,8 +70,10 @@ public:
         int bookmark = 0;
         for (const Chapter& chapter : guide.chapters)
             for (const Block& block : chapter.blocks)
-                if (block.kind == Block::Heading && !block.anchor.isEmpty())
+                if (block.kind == Block::Heading && !block.anchor.isEmpty()) {
                     m_bookmarks[block.anchor] = bookmark++;
+                    m_titles[block.anchor] = PlainText(block.spans);
+                }
     }
 
     void build() {
@@ -233,8 +235,8 @@ private:
                 m_text += kParagraphEnd;
         }
         for (size_t b = 0; b < chapter.blocks.size(); ++b) {
-            const bool listEnds = b + 1 == chapter.blocks.size() ||
-                                  chapter.blocks[b + 1].kind != Block::ListItem;
+            const bool listEnds =
+                b + 1 == chapter.blocks.size() || chapter.blocks[b + 1].kind != Block::ListItem;
             addBlock(chapter.blocks[b], listEnds);
         }
     }
@@ -302,8 +304,8 @@ private:
             endParagraph(body);
             break;
         case Block::ListItem:
-            startParagraph(ParaLook{listEnds ? ParaLook::LastListItem : ParaLook::ListItem,
-                                    block.level});
+            startParagraph(
+                ParaLook{listEnds ? ParaLook::LastListItem : ParaLook::ListItem, block.level});
             setChar(charIndex(body));
             m_text += block.number > 0 ? QStringLiteral("%1.\t").arg(block.number)
                                        : QStringLiteral("%1\t").arg(QChar(u"•◦▪"[block.level - 1]));
@@ -343,12 +345,11 @@ private:
 
     // Each column's share of the table's width in percent, after its
     // longest cell; the shares add up to 100.
-    static std::vector<int> columnShares(const Block& block, int columns) {
+    std::vector<int> columnShares(const Block& block, int columns) const {
         std::vector<int> weights(size_t(columns), kNarrowestColumn);
         for (const auto& row : block.rows)
             for (size_t c = 0; c < row.size() && c < weights.size(); ++c)
-                weights[c] = std::max(weights[c], std::min(kWidestColumn,
-                                                           int(PlainText(row[c]).size())));
+                weights[c] = std::max(weights[c], std::min(kWidestColumn, shownLength(row[c])));
         const int total = std::accumulate(weights.begin(), weights.end(), 0);
         std::vector<int> shares;
         int given = 0;
@@ -358,6 +359,19 @@ private:
             given += share;
         }
         return shares;
+    }
+
+    // The characters a reader sees of a cell: a cross-reference shows its
+    // heading's title.
+    int shownLength(const Spans& spans) const {
+        int length = 0;
+        for (const Span& span : spans) {
+            const auto title = m_titles.find(span.target);
+            length +=
+                int(span.kind == Span::CrossRef && title != m_titles.end() ? title->second.size()
+                                                                           : span.text.size());
+        }
+        return length;
     }
 
     void addTable(const Block& block) {
@@ -418,6 +432,7 @@ private:
     std::map<ParaLook, int> m_paraRecords;
     std::map<QString, int> m_tableRecords;
     std::map<QString, int> m_bookmarks;
+    std::map<QString, QString> m_titles; // anchor to its heading's text
     int m_normalPara = 0;
     int m_normalChar = 0;
 };

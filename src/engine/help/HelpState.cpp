@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QWidget>
 #include <QThread>
+#include <QWidget>
 
 #include <cassert>
 

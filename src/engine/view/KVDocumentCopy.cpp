@@ -43,7 +43,8 @@ KorvelDocPtr KVDocument::offerPrimarySelection() {
     const Pane* pane = currentPane();
     if (!pane || pane->selStart >= pane->selLimit)
         return {};
-    return CopySelectionToPasteboard(m_doc.get(), QClipboard::Selection, CopyFlavours{false, false});
+    return CopySelectionToPasteboard(m_doc.get(), QClipboard::Selection,
+                                     CopyFlavours{false, false});
 }
 
 void KVDocument::saveKinkInfo(std::span<const KinkInfo> infos) {

@@ -8,12 +8,15 @@
 #include "EditPieces.h"
 #include "FormatLine.h"
 #include "FormattedLine.h"
+#include "GuideSource.h"
 #include "GuideWriter.h"
 #include "HelpState.h"
 #include "HelpWindowFixture.h"
 #include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "KnotTypes.h"
+#include "Knots.h"
 #include "LineCache.h"
 #include "MKArrayCP.h"
 #include "MKKorvelHelpView.h"
@@ -310,6 +313,75 @@ TEST_F(HelpReadingTest, ASecondRequestAfterACloseShowsTheSameWindowAndDocument) 
     EXPECT_TRUE(window.isNull());
 }
 
+// Every topic of the shipped guide in a narrow window, a middle one at 150 %
+// and a large one at 200 %: every character shows inside the pane. (A
+// cross-reference's title is still laid out as one piece that does not
+// break, so references are left out.)
+class HelpShippedGuideTest : public HelpReadingTest {
+protected:
+    static void SetUpTestSuite() {
+        writeSuiteGuide([](const QString& folder) {
+            const guide::Guide source =
+                guide::ReadGuide(QStringLiteral(DUDERUD_SOURCE_DIR "/resources/guide"));
+            const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+            return source.errors.isEmpty() && guide::WriteGuide(source, path).isEmpty() ? path
+                                                                                        : QString();
+        });
+    }
+};
+
+TEST_F(HelpShippedGuideTest, EveryTopicFitsItsPaneAtEverySize) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const struct {
+        QSize window;
+        double zoom;
+    } cases[] = {{{520, 520}, 1.0}, {{900, 700}, 1.5}, {{1400, 1000}, 2.0}};
+    for (const auto& c : cases) {
+        help->resize(c.window);
+        help->helpView()->setZoomValue(c.zoom);
+        for (int topic = 0; topic < help->chapterCount(); ++topic) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 at %3, topic %4")
+                             .arg(c.window.width())
+                             .arg(c.window.height())
+                             .arg(c.zoom)
+                             .arg(topic)
+                             .toStdString());
+            help->jumpToTopic(topic, kNoTopic, false);
+            draw(help);
+            KorvelDoc* doc = help->doc();
+            const QRectF bounds = PaneBounds(pane(help));
+            const int32_t limit = int32_t(help->topicLimit(topic)) - 1;
+            int outside = 0;
+            for (int32_t cp = int32_t(help->topicStart(topic)); cp < limit; ++cp) {
+                if (int32_t(VisibleCpCore(doc, pane(help), uint32_t(cp), true, false)) != cp)
+                    continue;
+                KnotRecord variable;
+                FetchKnot(doc, uint32_t(cp), &variable, kVariableKnot);
+                if (KnotFound(variable) && int32_t(variable.range.start) == cp)
+                    continue;
+                // Every cp of tables and pictures, every fifth of the rest.
+                KnotRecord picture;
+                FetchKnot(doc, uint32_t(cp), &picture, kPictureKnot);
+                if (cp % 5 != 0 && !CpIsWithinKnot(doc, uint32_t(cp), kTableKnot, nullptr) &&
+                    !(KnotFound(picture) && int32_t(picture.range.start) == cp))
+                    continue;
+                Locator locator{doc, pane(help), cp};
+                QRectF rect;
+                if (!IsLocationVisible(&locator, &rect, false)) {
+                    IsLocationVisible(&locator, &rect, true);
+                    draw(help);
+                }
+                locator = Locator{doc, pane(help), cp};
+                ASSERT_TRUE(GetRectContainingCp(&locator, &rect, false)) << cp;
+                if (rect.left() < bounds.left() - 0.5 || rect.right() > bounds.right() + 0.5)
+                    ++outside;
+            }
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}
+
 // The text a selection offers for a middle-click paste: the desktop's
 // primary selection where there is one (X11), else the clipboard document
 // the view made for it.
@@ -333,7 +405,8 @@ TEST_F(HelpPrimarySelectionTest, TheSelectionIsOfferedAsPlainText) {
 TEST_F(HelpPrimarySelectionTest, MouseAndKeysSetTheDesktopsPrimarySelection) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection())
-        GTEST_SKIP() << "no primary selection on the " << QGuiApplication::platformName().toStdString()
+        GTEST_SKIP() << "no primary selection on the "
+                     << QGuiApplication::platformName().toStdString()
                      << " platform; the ctest entry engine_help_primary runs this on X11";
     clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
     MKKorvelHelpWC* help = open(1);
@@ -354,15 +427,15 @@ TEST_F(HelpPrimarySelectionTest, MouseAndKeysSetTheDesktopsPrimarySelection) {
     QTest::mouseMove(help->helpView(), release + QPoint(0, 1));
     QTest::mouseMove(help->helpView(), release);
     QTest::mouseRelease(help->helpView(), Qt::LeftButton, Qt::NoModifier, release);
-    EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return clipboard->text(QClipboard::Selection) == QStringLiteral("Paragraph 0"); }))
-        << clipboard->text(QClipboard::Selection).toStdString();
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return clipboard->text(QClipboard::Selection) == QStringLiteral("Paragraph 0");
+    })) << clipboard->text(QClipboard::Selection).toStdString();
 
     // Shift and an arrow key take in one more character.
     QTest::keyClick(help->helpView(), Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return clipboard->text(QClipboard::Selection) == QStringLiteral("Paragraph 0 "); }))
-        << clipboard->text(QClipboard::Selection).toStdString();
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return clipboard->text(QClipboard::Selection) == QStringLiteral("Paragraph 0 ");
+    })) << clipboard->text(QClipboard::Selection).toStdString();
     // The clipboard itself is not touched.
     EXPECT_NE(clipboard->text(QClipboard::Clipboard), QStringLiteral("Paragraph 0 "));
 }

@@ -162,8 +162,10 @@ TEST_F(DraftScrollViewTest, WheelScrollsTheDesktopsLinesAndFollowsPixelDeltas) {
         {"eight eighths", std::vector<std::pair<QPoint, QPoint>>(8, {QPoint(), QPoint(0, 15)}),
          lines, 0},
         // Touchpad pixels move a line once they pass its height (10).
-        {"pixels of four lines", {{QPoint(0, 25), QPoint(0, 5)}, {QPoint(0, 17), QPoint(0, 3)}},
-         4, 0},
+        {"pixels of four lines",
+         {{QPoint(0, 25), QPoint(0, 5)}, {QPoint(0, 17), QPoint(0, 3)}},
+         4,
+         0},
         {"pixels short of a line", {{QPoint(0, -9), QPoint(0, -2)}}, 0, 0},
         {"pixels down", {{QPoint(0, -9), QPoint(0, -2)}, {QPoint(0, -12), QPoint(0, -2)}}, 0, 2},
     };

@@ -69,9 +69,7 @@ protected:
 
 class DraftViewTest : public ShownDocumentTest {
 protected:
-    void SetUp() override {
-        show(DocumentWithText(NumberedLines(60)));
-    }
+    void SetUp() override { show(DocumentWithText(NumberedLines(60))); }
 };
 
 TEST_F(DraftViewTest, ShowsTheTopLinesAndKeepsTheScrollerInStep) {
