@@ -13,6 +13,7 @@
 #include "GuideSource.h"
 #include "GuideWriter.h"
 #include "HelpState.h"
+#include "KVDocument.h"
 #include "KorvelDoc.h"
 #include "LineDrawing.h"
 #include "MKKorvelHelpView.h"
