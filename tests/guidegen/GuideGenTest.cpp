@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -296,7 +297,8 @@ TEST(GuideWriter, WritesAConsistentDocumentWithOneChapterAPerTopic) {
             const int image = knot.values.at(QStringLiteral("image")).toInt();
             ASSERT_LT(image, w.images.size());
             EXPECT_TRUE(QFile::exists(package + QStringLiteral("/Images/") + w.images[image]));
-            EXPECT_EQ(knot.values.at(QStringLiteral("zoom")).toInt(), 440 * 1000 / 900);
+            // Shown at its own size, scaled down only to fit the line.
+            EXPECT_EQ(knot.values.at(QStringLiteral("zoom")).toInt(), 0x3FFF);
         }
     }
     const bool hasLink = std::any_of(w.knots.begin(), w.knots.end(),
@@ -318,6 +320,62 @@ TEST(GuideWriter, WritesAConsistentDocumentWithOneChapterAPerTopic) {
             }
         }
     }
+}
+
+// A table's columns share the line's width after their longest cells, and
+// a table and a list keep a paragraph's space after them.
+TEST(GuideWriter, TablesShareTheLineAndListsAndTablesKeepTheSpaceAfter) {
+    const auto cell = [](const QString& text) {
+        guide::Span span;
+        span.text = text;
+        return guide::Spans{span};
+    };
+    guide::Block table;
+    table.kind = guide::Block::Table;
+    table.rows = {{cell(QStringLiteral("Ctrl+S")),
+                   cell(QStringLiteral("save the journal and keep a backup of the last one"))}};
+    guide::Block item;
+    item.kind = guide::Block::ListItem;
+    item.level = 1;
+    item.spans = cell(QStringLiteral("an item"));
+    guide::Chapter chapter;
+    chapter.title = QStringLiteral("Chapter 0");
+    chapter.file = QStringLiteral("c0.md");
+    chapter.blocks = {table, item, item};
+    guide::Guide book;
+    book.chapters = {chapter};
+    QTemporaryDir out;
+    const QString package = out.filePath(QStringLiteral("Help.TWwrite"));
+    ASSERT_TRUE(guide::WriteGuide(book, package).isEmpty());
+    const QString format = readText(package + QStringLiteral("/format.xml"));
+
+    const QRegularExpression tableRecord(
+        QStringLiteral("<prop type=\"table\"><titlerow>.*</prop>"));
+    const QString record = tableRecord.match(format).captured();
+    ASSERT_FALSE(record.isEmpty()) << format.toStdString();
+    const auto value = [&record](const QString& key) {
+        const QRegularExpression element(QStringLiteral("<%1>(-?\\d+)</%1>").arg(key));
+        const QRegularExpressionMatch match = element.match(record);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    EXPECT_EQ(value(QStringLiteral("autofit")), 1);
+    // Shares in hundredths of the whole (12700 a hundredth): eight
+    // characters against thirty-six.
+    const int first = value(QStringLiteral("c1"));
+    const int second = value(QStringLiteral("c2"));
+    EXPECT_EQ(first + second, 100 * 12700);
+    EXPECT_EQ(first, 8 * 100 / 44 * 12700);
+    EXPECT_EQ(value(QStringLiteral("bottom")), 6 * 12700);
+
+    // The two list items: only the last has a paragraph's space after it.
+    const QRegularExpression listRecord(
+        QStringLiteral("<prop type=\"para\"><indentl>[^<]*</indentl><indent1>[^<]*</indent1>"
+                       "<after>(\\d+)</after>"));
+    QStringList afters;
+    for (const QRegularExpressionMatch& match : listRecord.globalMatch(format))
+        afters << match.captured(1);
+    afters.sort();
+    EXPECT_EQ(afters, (QStringList{QString::number(3 * 12700), QString::number(6 * 12700)}));
 }
 
 TEST(GuideWriter, TheSameSourceGivesTheSameBytes) {

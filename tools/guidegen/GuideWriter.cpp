@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
 
 #include <map>
+#include <numeric>
 #include <tuple>
 
 namespace guide {
@@ -17,9 +17,18 @@ namespace {
 
 constexpr int kEmuPerPoint = 12700;
 constexpr char16_t kParagraphEnd = u'\n';
-// Pictures are scaled down to this width in points.
-constexpr int kPictureWidth = 440;
-constexpr int kTableWidth = 440;
+// A picture's zoom that shows it at its own size, scaled down to the
+// line's width where the line is narrower (the line formatter's fit).
+constexpr int kPictureZoomToFit = 0x3FFF;
+// Table columns share the line's width (autofit) in hundredths of this,
+// the whole width.
+constexpr int kWholeTableWidth = 100 * kEmuPerPoint;
+// A column's share follows its longest cell, counted in characters between
+// these bounds, so that a column of keys stays narrow beside one of prose.
+constexpr int kNarrowestColumn = 8;
+constexpr int kWidestColumn = 36;
+// The space after a paragraph, a list and a table, in points.
+constexpr int kSpaceAfter = 6;
 
 QString escaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -38,11 +47,10 @@ struct CharLook {
 
 // The look of a paragraph, one paragraph property record each.
 struct ParaLook {
-    enum Role { Body, Heading, ListItem, Cell, Picture, Caption };
+    enum Role { Body, Heading, ListItem, Cell, Picture, Caption, LastListItem };
     int role = Body;
     int level = 0;
-    bool endsList = false; // a list's last item keeps a paragraph's space after it
-    auto key() const { return std::tie(role, level, endsList); }
+    auto key() const { return std::tie(role, level); }
     bool operator<(const ParaLook& other) const { return key() < other.key(); }
 };
 
@@ -62,8 +70,10 @@ public:
         int bookmark = 0;
         for (const Chapter& chapter : guide.chapters)
             for (const Block& block : chapter.blocks)
-                if (block.kind == Block::Heading && !block.anchor.isEmpty())
+                if (block.kind == Block::Heading && !block.anchor.isEmpty()) {
                     m_bookmarks[block.anchor] = bookmark++;
+                    m_titles[block.anchor] = PlainText(block.spans);
+                }
     }
 
     void build() {
@@ -144,20 +154,22 @@ private:
         QString record = QStringLiteral("<prop type=\"para\">");
         switch (look.role) {
         case ParaLook::Body:
-            record += QStringLiteral("<after>%1</after>").arg(points(6));
+            record += QStringLiteral("<after>%1</after>").arg(points(kSpaceAfter));
             break;
         case ParaLook::Heading:
             record += QStringLiteral("<before>%1</before><after>%2</after><keepnext>1</keepnext>")
                           .arg(points(look.level == 1 ? 4 : 12))
                           .arg(points(6));
             break;
-        case ParaLook::ListItem: {
+        case ParaLook::ListItem:
+        case ParaLook::LastListItem: {
+            // The last item of a list keeps a paragraph's space after it.
             const int left = 18 * look.level;
             record += QStringLiteral("<indentl>%1</indentl><indent1>%2</indent1><after>%3</after>"
                                      "<tab x=\"%1\" align=\"left\"/>")
                           .arg(points(left))
                           .arg(-points(14))
-                          .arg(points(look.endsList ? 6 : 3));
+                          .arg(points(look.role == ParaLook::LastListItem ? kSpaceAfter : 3));
             break;
         }
         case ParaLook::Cell:
@@ -222,10 +234,10 @@ private:
             if (part < 7)
                 m_text += kParagraphEnd;
         }
-        for (size_t i = 0; i < chapter.blocks.size(); ++i) {
-            const bool listGoesOn = i + 1 < chapter.blocks.size() &&
-                                    chapter.blocks[i + 1].kind == Block::ListItem;
-            addBlock(chapter.blocks[i], !listGoesOn);
+        for (size_t b = 0; b < chapter.blocks.size(); ++b) {
+            const bool listEnds =
+                b + 1 == chapter.blocks.size() || chapter.blocks[b + 1].kind != Block::ListItem;
+            addBlock(chapter.blocks[b], listEnds);
         }
     }
 
@@ -263,7 +275,8 @@ private:
         m_text += kParagraphEnd;
     }
 
-    void addBlock(const Block& block, bool lastOfList) {
+    // `listEnds`: no list item follows the block.
+    void addBlock(const Block& block, bool listEnds) {
         CharLook body;
         switch (block.kind) {
         case Block::Heading: {
@@ -291,7 +304,8 @@ private:
             endParagraph(body);
             break;
         case Block::ListItem:
-            startParagraph(ParaLook{ParaLook::ListItem, block.level, lastOfList});
+            startParagraph(
+                ParaLook{listEnds ? ParaLook::LastListItem : ParaLook::ListItem, block.level});
             setChar(charIndex(body));
             m_text += block.number > 0 ? QStringLiteral("%1.\t").arg(block.number)
                                        : QStringLiteral("%1\t").arg(QChar(u"•◦▪"[block.level - 1]));
@@ -301,12 +315,10 @@ private:
         case Block::Picture: {
             startParagraph(ParaLook{ParaLook::Picture});
             setChar(charIndex(body));
-            const QSize size = QImageReader(block.file).size();
-            const int zoom = size.width() > kPictureWidth ? kPictureWidth * 1000 / size.width() : 0;
             addMarker(kPictureKnot, kSingleKink, kMarker0,
                       QStringLiteral("<image>%1</image><zoom>%2</zoom>")
                           .arg(m_pictureNames.size())
-                          .arg(zoom));
+                          .arg(kPictureZoomToFit));
             m_pictureNames << QFileInfo(block.file).fileName();
             m_pictureFiles << block.file;
             m_text += kParagraphEnd;
@@ -331,22 +343,57 @@ private:
         }
     }
 
+    // Each column's share of the table's width in percent, after its
+    // longest cell; the shares add up to 100.
+    std::vector<int> columnShares(const Block& block, int columns) const {
+        std::vector<int> weights(size_t(columns), kNarrowestColumn);
+        for (const auto& row : block.rows)
+            for (size_t c = 0; c < row.size() && c < weights.size(); ++c)
+                weights[c] = std::max(weights[c], std::min(kWidestColumn, shownLength(row[c])));
+        const int total = std::accumulate(weights.begin(), weights.end(), 0);
+        std::vector<int> shares;
+        int given = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int share = c + 1 == columns ? 100 - given : weights[size_t(c)] * 100 / total;
+            shares.push_back(share);
+            given += share;
+        }
+        return shares;
+    }
+
+    // The characters a reader sees of a cell: a cross-reference shows its
+    // heading's title.
+    int shownLength(const Spans& spans) const {
+        int length = 0;
+        for (const Span& span : spans) {
+            const auto title = m_titles.find(span.target);
+            length +=
+                int(span.kind == Span::CrossRef && title != m_titles.end() ? title->second.size()
+                                                                           : span.text.size());
+        }
+        return length;
+    }
+
     void addTable(const Block& block) {
         const int columns = int(block.rows.front().size());
+        // The columns share the line's width, whatever it is, and their
+        // text wraps; the table keeps a paragraph's space after it.
         QString record =
             QStringLiteral("<prop type=\"table\"><titlerow>%1</titlerow><cols>%2</cols>"
-                           "<before>%3</before><after>%3</after><cleft>%4</cleft>"
-                           "<cright>%4</cright><btype>Box+between</btype>"
+                           "<bottom>%5</bottom><before>%3</before><after>%3</after>"
+                           "<cleft>%4</cleft><cright>%4</cright><btype>Box+between</btype>"
                            "<bline>Single</bline><bwidth>1</bwidth>"
-                           "<color>{150, 150, 150}</color>")
+                           "<color>{150, 150, 150}</color><autofit>1</autofit>")
                 .arg(block.titleRow ? 1 : 0)
                 .arg(columns)
                 .arg(2 * kEmuPerPoint)
-                .arg(4 * kEmuPerPoint);
+                .arg(4 * kEmuPerPoint)
+                .arg(kSpaceAfter * kEmuPerPoint);
+        const std::vector<int> shares = columnShares(block, columns);
         for (int c = 0; c < columns; ++c)
             record += QStringLiteral("<c%1>%2</c%1>")
                           .arg(c + 1)
-                          .arg(kTableWidth / columns * kEmuPerPoint);
+                          .arg(shares[size_t(c)] * kWholeTableWidth / 100);
         record += QStringLiteral("</prop>");
         const auto found = m_tableRecords.find(record);
         const int table = found != m_tableRecords.end()
@@ -385,6 +432,7 @@ private:
     std::map<ParaLook, int> m_paraRecords;
     std::map<QString, int> m_tableRecords;
     std::map<QString, int> m_bookmarks;
+    std::map<QString, QString> m_titles; // anchor to its heading's text
     int m_normalPara = 0;
     int m_normalChar = 0;
 };

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include <cassert>
 
@@ -13,6 +15,7 @@ namespace {
 struct HelpState {
     std::optional<QVariantMap> openStatus;
     QString guidePath;
+    QPointer<QWidget> keptWindow;
 };
 
 HelpState& state() {
@@ -45,6 +48,15 @@ QString BuiltInGuidePictureFolder() {
     return images.exists() ? images.absolutePath() : QString();
 }
 
+QWidget* KeptHelpWindow() {
+    return state().keptWindow;
+}
+
+void SetKeptHelpWindow(QWidget* window) {
+    state().keptWindow = window;
+}
+
 void ResetHelpState() {
+    delete state().keptWindow.data();
     state() = HelpState{};
 }

@@ -21,5 +21,12 @@ QString BuiltInGuidePath();
 // Empty when there is no built-in guide.
 QString BuiltInGuidePictureFolder();
 
+// The built-in help window kept, hidden, after the reader closed it, so that
+// the next request shows it again with its document; null when there is
+// none. It is let go (deleted) when the state is reset.
+class QWidget;
+QWidget* KeptHelpWindow();
+void SetKeptHelpWindow(QWidget* window);
+
 // Puts the state above back to its start-up values, for tests.
 void ResetHelpState();

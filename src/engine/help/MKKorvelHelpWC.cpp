@@ -147,6 +147,9 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
 MKKorvelHelpWC::~MKKorvelHelpWC() {
     if (m_modalLoop)
         m_modalLoop->quit();
+    // A kept window goes with its document still open.
+    if (m_document)
+        shutDown();
     NotificationCenter::defaultCenter().removeObserver(this);
     // The view outlives this part of the window by a moment.
     m_helpView->setViewService(nullptr);
@@ -166,11 +169,30 @@ MKKorvelHelpWC* MKKorvelHelpWC::builtInHelpWindow() {
     return nullptr;
 }
 
+MKKorvelHelpWC* MKKorvelHelpWC::reopenKeptWindow() {
+    auto* kept = qobject_cast<MKKorvelHelpWC*>(KeptHelpWindow());
+    if (!kept)
+        return nullptr;
+    SetKeptHelpWindow(nullptr);
+    if (!kept->m_document || kept->m_guidePath != BuiltInGuidePath()) {
+        kept->deleteLater();
+        return nullptr;
+    }
+    kept->m_closed = false;
+    // It may have run modally the last time; it is an ordinary window again
+    // unless a dialog asks for it now.
+    kept->setWindowModality(Qt::NonModal);
+    return kept;
+}
+
 bool MKKorvelHelpWC::displayHelp(int topic, int bookmark) {
     MKKorvelHelpWC* window = builtInHelpWindow();
     if (window) {
         if (topic != kNoTopic)
             window->jumpToTopic(topic, bookmark, true);
+    } else if ((window = reopenKeptWindow())) {
+        // Shown again as it was left, or at the topic asked for.
+        window->jumpToTopic(topic, topic == kNoTopic ? kNoTopic : bookmark, true);
     } else {
         const QString path = BuiltInGuidePath();
         if (path.isEmpty()) {
@@ -212,6 +234,8 @@ MKKorvelHelpWC* MKKorvelHelpWC::helpWindowController(const QString& path, bool k
         return nullptr;
     if (keepPath)
         window->m_filePath = path;
+    else
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->prepareToShow();
     return window.release();
 }
@@ -229,6 +253,7 @@ bool MKKorvelHelpWC::readDocument(const QString& path) {
         m_document.reset();
         return false;
     }
+    m_guidePath = path;
     m_document->setLocked(true);
     m_document->setBlockChanges(true);
     KorvelDoc* doc = this->doc();
@@ -557,8 +582,15 @@ void MKKorvelHelpWC::windowWillClose() {
         if (const std::optional<QVariantMap>& openStatus = HelpOpenStatus())
             HelpSettings::storeOpenTopics(*openStatus);
     }
-    shutDown();
     ClosePanels();
+    if (m_filePath.isEmpty() && m_document) {
+        // The built-in window is kept with its document for the next request.
+        if (QWidget* previous = KeptHelpWindow(); previous && previous != this)
+            previous->deleteLater();
+        SetKeptHelpWindow(this);
+        return;
+    }
+    shutDown();
 }
 
 void MKKorvelHelpWC::shutDown() {

@@ -4,7 +4,9 @@
 // guide, at most one at a time, and remembers the reader's place between
 // runs; a window showing a file as help is never reused for it. Asked for
 // while a modal dialog is up, the help window runs modally itself until it
-// closes. A window owns itself and goes away when it closes.
+// closes. A window showing a file owns itself and goes away when it closes;
+// the built-in window is only hidden, with its document, and the next
+// request for help shows it again.
 #pragma once
 
 #include "HelpHistory.h"
@@ -185,6 +187,9 @@ private:
     // when it cannot be read (logged). With `keepPath` it shows a file.
     static MKKorvelHelpWC* helpWindowController(const QString& path, bool keepPath);
     bool readDocument(const QString& path);
+    // The built-in window closed earlier, open again, when it shows the
+    // built-in guide still; else it is let go and the answer is null.
+    static MKKorvelHelpWC* reopenKeptWindow();
     void prepareToShow();
     void expandTopic(QStandardItem* item, bool haveOpenStatus);
     // Scrolls the selection into view and flashes it.
@@ -211,6 +216,8 @@ private:
     KVDraftScrollView* m_scrollView = nullptr;
     MKKorvelHelpView* m_helpView = nullptr;
     QString m_filePath;
+    // The package the document was read from.
+    QString m_guidePath;
     int m_currentTopic = 0;
     HelpHistory m_history;
     int m_navigationDepth = 0;

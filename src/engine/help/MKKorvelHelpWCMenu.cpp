@@ -179,6 +179,7 @@ void MKKorvelHelpWC::selectAll(QObject*) {
         return;
     const KVDocument::PaneSpan span = m_document->paneRange(m_helpView);
     m_document->setSelection(span.location, span.length);
+    m_document->offerPrimarySelection();
     m_helpView->setFocus(Qt::OtherFocusReason);
 }
 

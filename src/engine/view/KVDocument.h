@@ -129,6 +129,7 @@ public:
     void endSelection();
     void scrollDraft(QWidget* view, int32_t position, int unit, bool vertical) override;
     int64_t lineCountForDelta(double delta, QWidget* view) override;
+    double lineStepHeight(QWidget* view, bool towardStart) override;
 
     // Activation and selection (KVDocumentSelect.cpp).
     // Marks the document active or not and shows the selection in that
@@ -204,6 +205,11 @@ public:
     // The same against the clipboard of `mode`; the clipboard document in
     // use stays, and the one made is handed over (null when nothing was copied).
     KorvelDocPtr copyToPasteboard(QClipboard::Mode mode);
+    // Offers a selection that is not empty to the desktop's primary
+    // selection, as plain text, for a middle-click paste; answers the
+    // clipboard document made for it (null when nothing was offered). Where
+    // the desktop has no primary selection the document is still made.
+    KorvelDocPtr offerPrimarySelection();
     // Remembers the knots of the line under a context menu (at most
     // kMaxKinkInfos; the rest are dropped).
     void saveKinkInfo(std::span<const KinkInfo> infos);
@@ -220,6 +226,9 @@ private:
     KVDocument() = default;
     // Hides the selection and removes the list knot holding its start.
     void removeListAtSelection();
+    // Whether the cached lines reach the pane's end above the view's bottom
+    // while the top line is not the pane's first.
+    bool roomBelowText(const Pane* pane, const DocRange& range, double viewBottom) const;
 
     KorvelDocPtr m_doc;
     int32_t m_undoDomain = 1;
@@ -232,6 +241,8 @@ private:
     bool m_loading = true;
     bool m_closing = false;
     bool m_selectionBegun = false;
+    // drawView is drawing the view again after moving its top line.
+    bool m_refillingView = false;
     std::unique_ptr<SelectionTracking> m_tracking;
     std::array<KinkInfo, kMaxKinkInfos> m_kinkInfos{};
 };

@@ -6,6 +6,7 @@
 #include "Knots.h"
 #include "KorvelConfig.h"
 #include "MKMemory.h"
+#include "Pane.h"
 #include "PasteboardWriter.h"
 #include "TextStore.h"
 
@@ -36,6 +37,14 @@ bool KVDocument::copySelection() {
 
 KorvelDocPtr KVDocument::copyToPasteboard(QClipboard::Mode mode) {
     return CopySelectionToPasteboard(m_doc.get(), mode, ConfiguredFlavours());
+}
+
+KorvelDocPtr KVDocument::offerPrimarySelection() {
+    const Pane* pane = currentPane();
+    if (!pane || pane->selStart >= pane->selLimit)
+        return {};
+    return CopySelectionToPasteboard(m_doc.get(), QClipboard::Selection,
+                                     CopyFlavours{false, false});
 }
 
 void KVDocument::saveKinkInfo(std::span<const KinkInfo> infos) {

@@ -150,6 +150,33 @@ void KVDocument::drawView(QWidget* view, QPainter& painter, const QRectF& dirty)
     ReleaseLineRuns(&line);
     if (topMoved || newLines)
         NoteNewScrollPosition(doc, pane);
+    if (!m_refillingView && roomBelowText(pane, range, viewBottom)) {
+        // The last line never rises above the view's bottom while text lies
+        // above the top (a larger window, the knob dragged to the end): the
+        // top moves back and the view is drawn again.
+        const int32_t top = LastPageTopCp(doc, pane);
+        if (top >= 0 && top < pane->topCp) {
+            pane->topCp = top;
+            cache.deleteAllEntries();
+            cache.setMaxCp(int32_t(range.limit));
+            painter.fillRect(clip, view->palette().color(QPalette::Base));
+            m_refillingView = true;
+            drawView(view, painter, dirty);
+            m_refillingView = false;
+            NoteNewScrollPosition(doc, pane);
+            if (!dirty.contains(bounds))
+                view->update();
+        }
+    }
+}
+
+bool KVDocument::roomBelowText(const Pane* pane, const DocRange& range, double viewBottom) const {
+    const MKArrayCP& cache = *pane->lineCache;
+    if (pane->partialOffset != 0 || pane->topCp <= int32_t(range.start) || cache.count() == 0 ||
+        cache.cpAtIndex(cache.count()) < int32_t(range.limit))
+        return false;
+    const LineCacheEntry& last = *CacheEntryAt(pane, cache.count() - 1);
+    return last.top + last.height < viewBottom - 0.5;
 }
 
 int32_t KVDocument::draftWidth(QObject* view) const {
@@ -312,6 +339,50 @@ int64_t KVDocument::lineCountForDelta(double delta, QWidget* view) {
     }
     ReleaseLineRuns(&line);
     return wheelLines(count);
+}
+
+double KVDocument::lineStepHeight(QWidget* view, bool towardStart) {
+    KorvelDoc* doc = m_doc.get();
+    Pane* pane = paneForView(view);
+    if (!pane || !pane->lineCache)
+        return 0;
+    MKArrayCP& cache = *pane->lineCache;
+    if (cache.count() == 0)
+        CalculateLines(doc, pane, nullptr);
+    if (cache.count() == 0)
+        return 0;
+    const double top = CacheEntryAt(pane, 0)->height;
+    if (pane->partialOffset != 0 || !towardStart) {
+        const float step = TallLinePartialScroll(doc, pane, pane->topCp, float(top));
+        return step > 0 ? double(step) : top;
+    }
+    const int32_t firstVisible = int32_t(FirstVisibleCp(doc));
+    if (pane->topCp <= firstVisible)
+        return 0;
+    FormattedLine line;
+    if (!InitFormatLine(doc, pane, &line, kFormatKeepRuns))
+        return 0;
+    const int32_t limit = int32_t(rangeOfPane(doc, pane).limit);
+    std::unique_ptr<MKArrayCP> heights;
+    double height = 0;
+    // The last line that starts above the top, in the top's paragraph or
+    // the one before it.
+    for (int32_t cp = pane->topCp, walks = 0; height == 0 && walks < 2; ++walks) {
+        const int32_t start = GetParaLineHeights(doc, pane, cp, limit, &line, nullptr, heights);
+        if (start < 0)
+            break;
+        for (uint64_t i = heights->count(); i-- > 0;) {
+            if (heights->cpAtIndex(i) < pane->topCp) {
+                height = *static_cast<const float*>(heights->entryAtIndex(i));
+                break;
+            }
+        }
+        if (start <= firstVisible)
+            break;
+        cp = start - 1;
+    }
+    ReleaseLineRuns(&line);
+    return height;
 }
 
 void KVDocument::focusView(QObject* view) {

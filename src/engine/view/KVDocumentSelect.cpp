@@ -38,7 +38,11 @@ void KVDocument::performSelectionKey(int32_t key, uint32_t modifiers, QObject* v
     KorvelDoc* doc = m_doc.get();
     if (!doc->overridePane)
         doc->currentPaneIndex = uint32_t(pane - doc->panes);
+    const int32_t start = pane->selStart;
+    const int32_t limit = pane->selLimit;
     SelectKeyDraft(doc, key, modifiers);
+    if (pane->selStart != start || pane->selLimit != limit)
+        offerPrimarySelection();
 }
 
 void KVDocument::startSelection(QPointF point, QObject* view, int32_t type, uint32_t modifiers) {
@@ -72,6 +76,7 @@ void KVDocument::endSelection() {
     m_doc->selectionStarted = 0;
     if (tracking)
         EndTextSelection(m_doc.get(), tracking.get());
+    offerPrimarySelection();
 }
 
 void KVDocument::setActive(bool active) {

@@ -1,5 +1,7 @@
 #include "KVDraftScrollView.h"
 
+#include "KVDocument.h"
+#include "KVDraftView.h"
 #include "KVScrollTarget.h"
 #include "Kolor.h"
 #include "MKKernel.h"
@@ -24,6 +26,8 @@ namespace {
 
 // A horizontal line step, and the unit a horizontal page is made of.
 constexpr double kHorizontalStep = 32.0;
+// The most line steps one wheel event makes.
+constexpr int kMostWheelSteps = 40;
 
 } // namespace
 
@@ -343,16 +347,50 @@ void KVDraftScrollView::handleHorizontalScroll(MKScroller* scroller, int part) {
 }
 
 void KVDraftScrollView::wheelEvent(QWheelEvent* event) {
-    // One notch of a wheel (120 eighths of a degree) is one step of delta.
-    const QPointF delta = QPointF(event->angleDelta()) / 120.0;
     event->accept();
-    if (delta.x() != 0)
-        autoScroll(delta.x() < 0 ? 2 : 1, false);
-    if (delta.y() == 0 || !m_document)
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    if (angle.x() != 0 && angle.y() == 0 && pixels.isNull())
+        autoScroll(angle.x() < 0 ? 2 : 1, false);
+    if (!m_document || !m_documentView)
         return;
-    const int64_t count = m_document->lineCountForDelta(3 * delta.y(), m_documentView);
-    for (int64_t i = 0; i < count; ++i)
-        autoScroll(delta.y() >= 0 ? 3 : 0, true);
+    // Touchpads give the distance moved: the text follows it, a line as
+    // soon as the distance passes the line's height.
+    if (!pixels.isNull()) {
+        m_wheelLines = 0;
+        if (pixels.y() == 0)
+            return;
+        const auto* view = dynamic_cast<const KVDraftView*>(m_documentView.data());
+        const double zoom = view && view->zoomValue() > 0 ? view->zoomValue() : 1.0;
+        if ((m_wheelPixels > 0) != (pixels.y() > 0))
+            m_wheelPixels = 0;
+        m_wheelPixels += pixels.y() / zoom;
+        for (int step = 0; step < kMostWheelSteps && m_wheelPixels != 0; ++step) {
+            const bool up = m_wheelPixels > 0;
+            const double height = m_document->lineStepHeight(m_documentView, up);
+            if (height <= 0) {
+                m_wheelPixels = 0;
+                break;
+            }
+            if (std::fabs(m_wheelPixels) < height)
+                break;
+            autoScroll(up ? 3 : 0, true);
+            m_wheelPixels -= up ? height : -height;
+        }
+        return;
+    }
+    if (angle.y() == 0)
+        return;
+    // One notch of a wheel (120 eighths of a degree) scrolls the desktop's
+    // number of lines; finer wheels add up to it.
+    m_wheelPixels = 0;
+    if ((m_wheelLines > 0) != (angle.y() > 0))
+        m_wheelLines = 0;
+    m_wheelLines += angle.y() / 120.0 * QApplication::wheelScrollLines();
+    const auto lines = int64_t(std::trunc(m_wheelLines));
+    m_wheelLines -= double(lines);
+    for (int64_t i = 0; i < std::min<int64_t>(std::abs(lines), kMostWheelSteps); ++i)
+        autoScroll(lines > 0 ? 3 : 0, true);
 }
 
 void KVDraftScrollView::redisplayDocument(bool vertical) {

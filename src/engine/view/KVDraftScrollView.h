@@ -100,4 +100,8 @@ private:
     ScrollerState m_horizontal;
     ScrollerState m_vertical;
     bool m_drawLineAbove = false;
+    // What wheel turns have not yet made a whole step: lines of notches,
+    // view units of pixel deltas.
+    double m_wheelLines = 0;
+    double m_wheelPixels = 0;
 };

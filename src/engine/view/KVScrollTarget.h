@@ -19,4 +19,8 @@ public:
     // The line steps, 1 to 40, that a wheel delta of `delta` points is worth in
     // the pane of `view`; positive deltas move toward the start.
     virtual int64_t lineCountForDelta(double delta, QWidget* view) = 0;
+    // The height in view units of the line one step toward the start (the
+    // line above the top) or toward the end (the top line) moves by in the
+    // pane of `view`; 0 when there is none to move by.
+    virtual double lineStepHeight(QWidget* view, bool towardStart) = 0;
 };

@@ -176,6 +176,23 @@ int32_t PrecedingPageCpCore(KorvelDoc* doc, Pane* pane, int32_t cp, int32_t limi
     }
 }
 
+int32_t LastPageTopCp(KorvelDoc* doc, Pane* pane) {
+    const DocRange range = paneRange(doc, pane);
+    const float room = float(viewHeight(pane)) - TopInset(doc, pane);
+    FormattedLine line;
+    if (range.limit <= range.start || !(room > 0) ||
+        !SetupBackwardScroll(doc, pane, &line, nullptr, nullptr))
+        return -1;
+    float used = 0;
+    int32_t top = PrecedingPageCpCore(doc, pane, int32_t(range.limit) - 1, int32_t(range.limit),
+                                      &line, &used, room);
+    ReleaseLineRuns(&line);
+    if (top >= 0 && VisibleCpCore(doc, pane, uint32_t(top), true, false) ==
+                        FirstVisibleCpInPara(doc, pane, range.start))
+        top = int32_t(range.start);
+    return top;
+}
+
 void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
     if (pane->partialOffset != 0)
         NoteNewScrollPosition(doc, pane);

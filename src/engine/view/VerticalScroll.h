@@ -35,6 +35,11 @@ float TallLinePartialScroll(KorvelDoc* doc, Pane* pane, int32_t cp, float lineHe
 // Shifts a tall top line up by one step while more than a step of it stays
 // in view; answers whether it did.
 bool IsTallFirstLine(KorvelDoc* doc, Pane* pane);
+// The top line that shows the pane's last lines with the last one at the
+// view's bottom (or as near above it as whole lines allow): the latest top
+// that leaves no room below the text. -1 on failure.
+int32_t LastPageTopCp(KorvelDoc* doc, Pane* pane);
+
 // The first cp of the line that, as the new top line, puts `target` points
 // of lines above the old top `limit` (measuring back from cp). With usedOut
 // the answer is a line and usedOut gets the height it puts in view (at least

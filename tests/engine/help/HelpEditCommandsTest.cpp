@@ -549,7 +549,9 @@ TEST_F(HelpEditCommandsTest, CtrlWClosesTheHelpWindow) {
     QTest::keyClick(help->helpView(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(MKKorvelHelpWC::builtInHelpWindow(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
+    // The window is only hidden, kept for the next request.
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
     // It remembers where the reader was, as closing by the title bar does.
     EXPECT_TRUE(MKKorvelHelpWC::displayHelp(kNoTopic));
     ASSERT_NE(MKKorvelHelpWC::builtInHelpWindow(), nullptr);

@@ -107,4 +107,19 @@ TEST_F(DocumentDisplayTest, WheelDeltasBecomeOneToFortyLines) {
     EXPECT_EQ(m_document->lineCountForDelta(100000, m_view.get()), 40);
 }
 
+TEST_F(DocumentDisplayTest, AWheelStepMovesByTheLineAboveOrTheTopLine) {
+    open(100, 400);
+    draw(m_view->bounds());
+    const double height = CacheEntryAt(m_pane, 0)->height;
+    ASSERT_GT(height, 5);
+    // At the top there is no line above to move by.
+    EXPECT_EQ(m_document->lineStepHeight(m_view.get(), true), 0);
+    EXPECT_EQ(m_document->lineStepHeight(m_view.get(), false), height);
+    m_document->scrollDraft(m_view.get(), 60 * 8, kScrollToCp, true);
+    draw(m_view->bounds());
+    ASSERT_GT(m_pane->topCp, int32_t(kMainStart));
+    EXPECT_EQ(m_document->lineStepHeight(m_view.get(), true), height);
+    EXPECT_EQ(m_document->lineStepHeight(m_view.get(), false), height);
+}
+
 } // namespace

@@ -38,9 +38,14 @@ public:
         deltas.push_back(delta);
         return linesPerDelta;
     }
+    double lineStepHeight(QWidget*, bool towardStart) override {
+        return towardStart ? heightAbove : heightOfTop;
+    }
     std::vector<ScrollCall> calls;
     std::vector<double> deltas;
     int64_t linesPerDelta = 1;
+    double heightAbove = 10;
+    double heightOfTop = 10;
 };
 
 class DraftScrollViewTest : public ::testing::Test {
@@ -108,20 +113,24 @@ TEST_F(DraftScrollViewTest, AFullyVisiblePaneDisablesTheScrollerWithItsKnobZeroe
     EXPECT_TRUE(m_document.calls.empty());
 }
 
+QWheelEvent wheelEvent(QWidget& widget, QPoint pixels, QPoint angle) {
+    const QPointF at(50, 50);
+    return QWheelEvent(at, widget.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+}
+
 TEST_F(DraftScrollViewTest, TenWheelNotchesInOneLoopTurnPostOneScrollDone) {
     m_scroll.setScrollPosition(500, 1000, 100, true);
     m_document.calls.clear();
-    m_document.linesPerDelta = 2;
     m_scroll.show();
-    const QPointF at(50, 50);
+    const int lines = QApplication::wheelScrollLines();
+    ASSERT_GT(lines, 0);
     for (int i = 0; i < 10; ++i) {
-        QWheelEvent wheel(at, m_scroll.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel = wheelEvent(m_scroll, QPoint(), QPoint(0, 120));
         QApplication::sendEvent(&m_scroll, &wheel);
     }
-    // Each notch is a delta of 1, asked about as 3 points, and worth 2 line steps up.
-    EXPECT_EQ(m_document.deltas, std::vector<double>(10, 3.0));
-    ASSERT_EQ(m_document.calls.size(), 20u);
+    // Each notch scrolls the desktop's number of lines up.
+    ASSERT_EQ(m_document.calls.size(), size_t(10 * lines));
     for (const ScrollCall& call : m_document.calls)
         EXPECT_EQ(call, (ScrollCall{m_view, -1, kScrollByLine, true}));
     EXPECT_EQ(m_scrollDone, 0);
@@ -129,14 +138,65 @@ TEST_F(DraftScrollViewTest, TenWheelNotchesInOneLoopTurnPostOneScrollDone) {
     QCoreApplication::processEvents();
     EXPECT_EQ(m_scrollDone, 1);
 
-    // A notch toward the end steps down.
+    // A notch toward the end steps down as many lines.
     m_document.calls.clear();
-    QWheelEvent down(at, m_scroll.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down = wheelEvent(m_scroll, QPoint(), QPoint(0, -120));
     QApplication::sendEvent(&m_scroll, &down);
-    EXPECT_EQ(m_document.deltas.back(), -3.0);
-    ASSERT_EQ(m_document.calls.size(), 2u);
+    ASSERT_EQ(m_document.calls.size(), size_t(lines));
     EXPECT_EQ(m_document.calls[0].position, 1);
+}
+
+TEST_F(DraftScrollViewTest, WheelScrollsTheDesktopsLinesAndFollowsPixelDeltas) {
+    m_scroll.setScrollPosition(500, 1000, 100, true);
+    m_scroll.show();
+    const int lines = QApplication::wheelScrollLines();
+    const struct {
+        const char* name;
+        std::vector<std::pair<QPoint, QPoint>> events; // pixels, angle
+        int up;
+        int down;
+    } cases[] = {
+        {"a notch", {{QPoint(), QPoint(0, 120)}}, lines, 0},
+        {"a notch down", {{QPoint(), QPoint(0, -120)}}, 0, lines},
+        // A fine wheel's eighths of a notch add up to whole lines.
+        {"eight eighths", std::vector<std::pair<QPoint, QPoint>>(8, {QPoint(), QPoint(0, 15)}),
+         lines, 0},
+        // Touchpad pixels move a line once they pass its height (10).
+        {"pixels of four lines",
+         {{QPoint(0, 25), QPoint(0, 5)}, {QPoint(0, 17), QPoint(0, 3)}},
+         4,
+         0},
+        {"pixels short of a line", {{QPoint(0, -9), QPoint(0, -2)}}, 0, 0},
+        {"pixels down", {{QPoint(0, -9), QPoint(0, -2)}, {QPoint(0, -12), QPoint(0, -2)}}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A turn the other way first forgets what was left over.
+        QWheelEvent reset = wheelEvent(m_scroll, QPoint(0, 1), QPoint(0, 1));
+        QApplication::sendEvent(&m_scroll, &reset);
+        QWheelEvent resetDown = wheelEvent(m_scroll, QPoint(0, -1), QPoint(0, -1));
+        QApplication::sendEvent(&m_scroll, &resetDown);
+        QWheelEvent resetNotch = wheelEvent(m_scroll, QPoint(), QPoint(0, 120));
+        QApplication::sendEvent(&m_scroll, &resetNotch);
+        m_document.calls.clear();
+        for (const auto& [pixels, angle] : c.events) {
+            QWheelEvent wheel = wheelEvent(m_scroll, pixels, angle);
+            QApplication::sendEvent(&m_scroll, &wheel);
+        }
+        int up = 0, down = 0;
+        for (const ScrollCall& call : m_document.calls) {
+            EXPECT_EQ(call.unit, kScrollByLine);
+            (call.position < 0 ? up : down)++;
+        }
+        EXPECT_EQ(up, c.up);
+        EXPECT_EQ(down, c.down);
+    }
+    // Where there is no line to move by, pixels move nothing and are not kept.
+    m_document.heightAbove = 0;
+    m_document.calls.clear();
+    QWheelEvent atTop = wheelEvent(m_scroll, QPoint(0, 300), QPoint(0, 60));
+    QApplication::sendEvent(&m_scroll, &atTop);
+    EXPECT_TRUE(m_document.calls.empty());
 }
 
 TEST_F(DraftScrollViewTest, ScrollerPartsAskTheDocumentToScroll) {

@@ -69,9 +69,7 @@ protected:
 
 class DraftViewTest : public ShownDocumentTest {
 protected:
-    void SetUp() override {
-        show(DocumentWithText(NumberedLines(60)));
-    }
+    void SetUp() override { show(DocumentWithText(NumberedLines(60))); }
 };
 
 TEST_F(DraftViewTest, ShowsTheTopLinesAndKeepsTheScrollerInStep) {
@@ -97,32 +95,41 @@ TEST_F(DraftViewTest, ShowsTheTopLinesAndKeepsTheScrollerInStep) {
 
 TEST_F(DraftViewTest, TheWheelAndTheScrollerMoveTheTopLine) {
     const QImage before = shown();
+    const int lines = QApplication::wheelScrollLines();
+    ASSERT_GT(int(pane()->lineCache->count()), lines);
+    const int32_t target = pane()->lineCache->cpAtIndex(uint64_t(lines));
     const QPointF at(50, 50);
     QWheelEvent down(at, m_scroll->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_scroll, &down);
-    // Three points toward the end is worth one line here.
-    EXPECT_EQ(pane()->topCp, int32_t(kMainStart) + 8);
+    // A notch toward the end is worth the desktop's lines.
+    EXPECT_EQ(pane()->topCp, target);
+    EXPECT_EQ(pane()->topCp, int32_t(kMainStart) + 8 * lines);
     const QImage after = shown();
     // Drawing notes the new top for the scroller.
-    EXPECT_EQ(m_scroll->currentPosition(true), 22);
+    EXPECT_EQ(m_scroll->currentPosition(true), 14 + 8 * lines);
     EXPECT_NE(before, after);
-    // The same lines, one line higher.
+    // The same lines, that many lines higher.
     const double lineHeight = CacheEntryAt(pane(), 0)->height;
-    const int shift = int(std::lround(lineHeight));
-    EXPECT_EQ(before.copy(0, shift + 6, 300, 60), after.copy(0, 6, 300, 60));
+    const int shift = int(std::lround(lines * lineHeight));
+    EXPECT_EQ(before.copy(0, shift + 6, 300, 30), after.copy(0, 6, 300, 30));
 
-    // The knob dragged to the end shows the last line at the top.
+    // The knob dragged to the end shows the last line at the bottom.
     m_scroll->state(true).scroller->triggerAction(QAbstractSlider::SliderToMaximum);
     shown();
     const KVDocument::PaneSpan span = m_document->paneRange(m_view);
-    EXPECT_EQ(pane()->topCp, int32_t(span.location + span.length - 1));
-    // And one notch back up steps one line back.
+    const MKArrayCP& cache = *pane()->lineCache;
+    EXPECT_EQ(cache.cpAtIndex(cache.count()), int32_t(span.location + span.length));
+    const LineCacheEntry& last = *CacheEntryAt(pane(), cache.count() - 1);
+    EXPECT_GE(last.top + last.height, m_view->bounds().height() - lineHeight);
+    const int32_t end = pane()->topCp;
+    EXPECT_GT(end, int32_t(kMainStart));
+    // And one notch back up steps back.
     QWheelEvent up(at, m_scroll->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_scroll, &up);
     shown();
-    EXPECT_LT(pane()->topCp, int32_t(span.location + span.length - 1));
+    EXPECT_LT(pane()->topCp, end);
 }
 
 TEST_F(DraftViewTest, ResizingLaysTheLinesOutAnew) {

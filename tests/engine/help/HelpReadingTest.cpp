@@ -1,0 +1,443 @@
+// The help window read as a reader reads it: in a narrow window and at a
+// large zoom nothing is cut off, the wheel and the touchpad scroll as in
+// other Qt views, the text never leaves blank room below it while its start
+// is hidden, a selection goes to the primary selection, and F1 after a
+// close shows the same window again.
+#include "MKKorvelHelpWC.h"
+
+#include "EditPieces.h"
+#include "FormatLine.h"
+#include "FormattedLine.h"
+#include "GuideSource.h"
+#include "GuideWriter.h"
+#include "HelpState.h"
+#include "HelpWindowFixture.h"
+#include "HitTesting.h"
+#include "KVDocument.h"
+#include "KVDraftScrollView.h"
+#include "KnotTypes.h"
+#include "Knots.h"
+#include "LineCache.h"
+#include "MKArrayCP.h"
+#include "MKKorvelHelpView.h"
+#include "MKScroller.h"
+#include "Pane.h"
+#include "Selection.h"
+#include "TestSupport.h"
+#include "TextStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+guide::Span span(const QString& text, guide::Span::Kind kind = guide::Span::Text,
+                 const QString& target = {}) {
+    guide::Span result;
+    result.kind = kind;
+    result.text = text;
+    result.target = target;
+    return result;
+}
+
+guide::Block paragraph(const guide::Spans& spans) {
+    guide::Block block;
+    block.kind = guide::Block::Paragraph;
+    block.spans = spans;
+    return block;
+}
+
+guide::Block listItem(const QString& text) {
+    guide::Block block;
+    block.kind = guide::Block::ListItem;
+    block.level = 1;
+    block.spans = {span(text)};
+    return block;
+}
+
+const QString kPasswordTitle = QStringLiteral("Protecting your journal with a password");
+
+// Topic 0: a table of long cells with a cross-reference, a picture wider
+// than any narrow window, a list; topic 1: sixty paragraphs; topic 2: the
+// heading the cross-reference names.
+QString WriteReadingGuide(const QString& folder) {
+    guide::Guide book;
+    guide::Chapter reading;
+    reading.title = QStringLiteral("Reading");
+    reading.file = QStringLiteral("c0.md");
+    reading.blocks.push_back(paragraph({span(QStringLiteral("Before the table."))}));
+    guide::Block table;
+    table.kind = guide::Block::Table;
+    table.titleRow = true;
+    table.rows = {
+        {{span(QStringLiteral("Command"))}, {span(QStringLiteral("Chapter"))}},
+        {{span(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
+         {span(QStringLiteral("the chapter about passwords, keys and the Secret Service"))}},
+        {{span(QStringLiteral("Print..., Page Setup..., Export..."))},
+         {span(QStringLiteral("the chapter about printing, exporting and the paper's margins"))}},
+    };
+    reading.blocks.push_back(table);
+    QImage image(900, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString imagePath = QDir(folder).filePath(QStringLiteral("wide.png"));
+    if (!image.save(imagePath))
+        return {};
+    guide::Block picture;
+    picture.kind = guide::Block::Picture;
+    picture.file = imagePath;
+    picture.spans = {span(QStringLiteral("A wide picture"))};
+    reading.blocks.push_back(picture);
+    reading.blocks.push_back(listItem(QStringLiteral("first item")));
+    reading.blocks.push_back(listItem(QStringLiteral("last item")));
+    reading.blocks.push_back(paragraph({span(QStringLiteral("After the list."))}));
+
+    guide::Chapter longTopic;
+    longTopic.number = 1;
+    longTopic.title = QStringLiteral("Long");
+    longTopic.file = QStringLiteral("c1.md");
+    for (int p = 0; p < 60; ++p)
+        longTopic.blocks.push_back(paragraph({span(
+            QStringLiteral("Paragraph %1 of the long topic, long enough to take two lines in a "
+                           "narrow window, or one in a wide one.")
+                .arg(p))}));
+
+    guide::Chapter password;
+    password.number = 2;
+    password.title = QStringLiteral("Password");
+    password.file = QStringLiteral("c2.md");
+    guide::Block heading;
+    heading.kind = guide::Block::Heading;
+    heading.level = 1;
+    heading.anchor = QStringLiteral("password");
+    heading.spans = {span(kPasswordTitle)};
+    password.blocks.push_back(heading);
+    password.blocks.push_back(paragraph({span(QStringLiteral("Text."))}));
+
+    book.chapters = {reading, longTopic, password};
+    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+}
+
+class HelpReadingTest : public HelpWindowFixture {
+protected:
+    static void SetUpTestSuite() { writeSuiteGuide(WriteReadingGuide); }
+
+    MKKorvelHelpWC* open(int topic) {
+        EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
+        MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
+        if (help) {
+            help->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
+        }
+        return help;
+    }
+    static Pane* pane(MKKorvelHelpWC* help) { return CurrentPane(help->doc()); }
+    static int32_t cpOf(MKKorvelHelpWC* help, const QString& phrase) {
+        const uint32_t start = help->topicStart(help->currentTopic());
+        const uint32_t limit = help->topicLimit(help->currentTopic());
+        const QString text = RawTextString(help->doc(), start, limit).value_or(QString());
+        const qsizetype at = text.indexOf(phrase);
+        EXPECT_GE(at, 0) << phrase.toStdString();
+        return int32_t(start + uint32_t(at));
+    }
+    // The view drawn, so that its line cache is filled.
+    static void draw(MKKorvelHelpWC* help) {
+        QCoreApplication::processEvents();
+        help->helpView()->grab();
+    }
+    // The bottom of the last cached line, and the view's bottom.
+    static std::pair<double, double> textAndViewBottom(MKKorvelHelpWC* help) {
+        const Pane* p = pane(help);
+        const MKArrayCP& cache = *p->lineCache;
+        const LineCacheEntry& last = *CacheEntryAt(p, cache.count() - 1);
+        const QRectF bounds = PaneBounds(p);
+        return {last.top + last.height, bounds.y() + bounds.height()};
+    }
+
+    const ScopedSettingsFolder m_settings;
+};
+
+TEST_F(HelpReadingTest, EveryCpOfATableAndAWidePictureLiesInsideANarrowPane) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    help->resize(520, 520);
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        help->helpView()->setZoomValue(zoom);
+        draw(help);
+        KorvelDoc* doc = help->doc();
+        const QRectF bounds = PaneBounds(pane(help));
+        ASSERT_LT(bounds.width(), zoom == 1 ? 440 : 220) << "the pane is narrower than the table";
+        const int32_t start = int32_t(help->topicStart(0));
+        const int32_t limit = int32_t(help->topicLimit(0)) - 1;
+        int checked = 0;
+        for (int32_t cp = start; cp < limit; ++cp) {
+            if (int32_t(VisibleCpCore(doc, pane(help), uint32_t(cp), true, false)) != cp)
+                continue;
+            Locator locator;
+            locator.doc = doc;
+            locator.pane = pane(help);
+            locator.cp = cp;
+            QRectF rect;
+            if (!IsLocationVisible(&locator, &rect, false)) {
+                IsLocationVisible(&locator, &rect, true);
+                draw(help);
+            }
+            locator = Locator{doc, pane(help), cp};
+            ASSERT_TRUE(GetRectContainingCp(&locator, &rect, false)) << cp;
+            const QString unit = RawTextString(doc, uint32_t(cp), uint32_t(cp + 1)).value_or("");
+            EXPECT_GE(rect.left(), bounds.left() - 0.5) << cp << " " << unit.toStdString();
+            EXPECT_LE(rect.right(), bounds.right() + 0.5) << cp << " " << unit.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 150);
+    }
+}
+
+TEST_F(HelpReadingTest, TheLastItemOfAListKeepsAParagraphsSpaceAfterIt) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    FormattedLine line;
+    ASSERT_TRUE(InitFormatLine(help->doc(), pane(help), &line, kFormatMeasurePass));
+    const auto spaceBelow = [&](const QString& phrase) {
+        FormatLine(cpOf(help, phrase), 400 * kEmuPerPoint, &line);
+        return line.spaceBelow;
+    };
+    const float paragraph = spaceBelow(QStringLiteral("Before the table."));
+    EXPECT_GT(paragraph, 0);
+    EXPECT_EQ(spaceBelow(QStringLiteral("last item")), paragraph);
+    EXPECT_LT(spaceBelow(QStringLiteral("first item")), paragraph);
+    ReleaseLineRuns(&line);
+}
+
+TEST_F(HelpReadingTest, AWheelNotchScrollsTheDesktopsLinesAndPixelsAreFollowed) {
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    draw(help);
+    MKArrayCP& cache = *pane(help)->lineCache;
+    const int lines = QApplication::wheelScrollLines();
+    ASSERT_GT(int(cache.count()), lines + 2);
+    const int32_t third = cache.cpAtIndex(uint64_t(lines));
+    const QPointF at(60, 60);
+    QWheelEvent notch(at, help->helpView()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(help->scrollView(), &notch);
+    draw(help);
+    EXPECT_EQ(pane(help)->topCp, third);
+
+    // A touchpad's pixels: two and a half lines' worth move two lines.
+    const int32_t top = pane(help)->topCp;
+    const double height = CacheEntryAt(pane(help), 0)->height * help->helpView()->zoomValue();
+    const int32_t secondBelow = cache.cpAtIndex(2);
+    QWheelEvent pixels(at, help->helpView()->mapToGlobal(at), QPoint(0, int(-2.5 * height)),
+                       QPoint(0, -20), Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(help->scrollView(), &pixels);
+    draw(help);
+    EXPECT_EQ(pane(help)->topCp, secondBelow);
+    EXPECT_NE(pane(help)->topCp, top);
+}
+
+TEST_F(HelpReadingTest, TheLastLineNeverRisesAboveTheBottomWhileTextIsHiddenAbove) {
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    help->resize(700, 400);
+    draw(help);
+    // The knob dragged to its end.
+    help->scrollView()->state(true).scroller->triggerAction(QAbstractSlider::SliderToMaximum);
+    draw(help);
+    const int32_t start = int32_t(help->topicStart(1));
+    ASSERT_GT(pane(help)->topCp, start);
+    auto [text, view] = textAndViewBottom(help);
+    EXPECT_GE(text, view - CacheEntryAt(pane(help), 0)->height);
+    EXPECT_EQ(pane(help)->lineCache->cpAtIndex(pane(help)->lineCache->count()),
+              int32_t(help->topicLimit(1)));
+
+    // A larger window shows more of the text above, down to the last line.
+    help->resize(700, 900);
+    draw(help);
+    ASSERT_GT(pane(help)->topCp, start);
+    std::tie(text, view) = textAndViewBottom(help);
+    EXPECT_GE(text, view - CacheEntryAt(pane(help), 0)->height);
+
+    // Taller than the whole topic: its start shows.
+    help->resize(700, 1400);
+    help->helpView()->setZoomValue(0.5);
+    draw(help);
+    EXPECT_EQ(pane(help)->topCp, start);
+}
+
+TEST_F(HelpReadingTest, ASecondRequestAfterACloseShowsTheSameWindowAndDocument) {
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    KorvelDoc* doc = help->doc();
+    const QPointer<MKKorvelHelpWC> window(help);
+    pane(help)->topCp = int32_t(help->topicStart(1)) + 300;
+    draw(help);
+    const int32_t top = pane(help)->topCp;
+    ASSERT_GT(top, int32_t(help->topicStart(1)));
+    QTest::keyClick(help->helpView(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(MKKorvelHelpWC::builtInHelpWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+
+    // F1 again: the same window, its document kept, where the reader left.
+    EXPECT_TRUE(MKKorvelHelpWC::displayHelp(kNoTopic));
+    EXPECT_EQ(MKKorvelHelpWC::builtInHelpWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->doc(), doc);
+    EXPECT_EQ(window->currentTopic(), 1);
+    EXPECT_EQ(pane(window)->topCp, top);
+    // A topic asked for is shown in it.
+    window->close();
+    EXPECT_TRUE(MKKorvelHelpWC::displayHelp(2));
+    EXPECT_EQ(MKKorvelHelpWC::builtInHelpWindow(), window.data());
+    EXPECT_EQ(window->currentTopic(), 2);
+
+    // Another guide is never shown in the kept window.
+    window->close();
+    QTemporaryDir other;
+    const QString otherGuide = WriteReadingGuide(other.path());
+    ASSERT_FALSE(otherGuide.isEmpty());
+    SetBuiltInGuidePath(otherGuide);
+    EXPECT_TRUE(MKKorvelHelpWC::displayHelp(0));
+    EXPECT_NE(MKKorvelHelpWC::builtInHelpWindow(), nullptr);
+    EXPECT_NE(MKKorvelHelpWC::builtInHelpWindow(), window.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+// Every topic of the shipped guide in a narrow window, a middle one at 150 %
+// and a large one at 200 %: every character shows inside the pane. (A
+// cross-reference's title is still laid out as one piece that does not
+// break, so references are left out.)
+class HelpShippedGuideTest : public HelpReadingTest {
+protected:
+    static void SetUpTestSuite() {
+        writeSuiteGuide([](const QString& folder) {
+            const guide::Guide source =
+                guide::ReadGuide(QStringLiteral(DUDERUD_SOURCE_DIR "/resources/guide"));
+            const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+            return source.errors.isEmpty() && guide::WriteGuide(source, path).isEmpty() ? path
+                                                                                        : QString();
+        });
+    }
+};
+
+TEST_F(HelpShippedGuideTest, EveryTopicFitsItsPaneAtEverySize) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const struct {
+        QSize window;
+        double zoom;
+    } cases[] = {{{520, 520}, 1.0}, {{900, 700}, 1.5}, {{1400, 1000}, 2.0}};
+    for (const auto& c : cases) {
+        help->resize(c.window);
+        help->helpView()->setZoomValue(c.zoom);
+        for (int topic = 0; topic < help->chapterCount(); ++topic) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 at %3, topic %4")
+                             .arg(c.window.width())
+                             .arg(c.window.height())
+                             .arg(c.zoom)
+                             .arg(topic)
+                             .toStdString());
+            help->jumpToTopic(topic, kNoTopic, false);
+            draw(help);
+            KorvelDoc* doc = help->doc();
+            const QRectF bounds = PaneBounds(pane(help));
+            const int32_t limit = int32_t(help->topicLimit(topic)) - 1;
+            int outside = 0;
+            for (int32_t cp = int32_t(help->topicStart(topic)); cp < limit; ++cp) {
+                if (int32_t(VisibleCpCore(doc, pane(help), uint32_t(cp), true, false)) != cp)
+                    continue;
+                KnotRecord variable;
+                FetchKnot(doc, uint32_t(cp), &variable, kVariableKnot);
+                if (KnotFound(variable) && int32_t(variable.range.start) == cp)
+                    continue;
+                // Every cp of tables and pictures, every fifth of the rest.
+                KnotRecord picture;
+                FetchKnot(doc, uint32_t(cp), &picture, kPictureKnot);
+                if (cp % 5 != 0 && !CpIsWithinKnot(doc, uint32_t(cp), kTableKnot, nullptr) &&
+                    !(KnotFound(picture) && int32_t(picture.range.start) == cp))
+                    continue;
+                Locator locator{doc, pane(help), cp};
+                QRectF rect;
+                if (!IsLocationVisible(&locator, &rect, false)) {
+                    IsLocationVisible(&locator, &rect, true);
+                    draw(help);
+                }
+                locator = Locator{doc, pane(help), cp};
+                ASSERT_TRUE(GetRectContainingCp(&locator, &rect, false)) << cp;
+                if (rect.left() < bounds.left() - 0.5 || rect.right() > bounds.right() + 0.5)
+                    ++outside;
+            }
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}
+
+// The text a selection offers for a middle-click paste: the desktop's
+// primary selection where there is one (X11), else the clipboard document
+// the view made for it.
+class HelpPrimarySelectionTest : public HelpReadingTest {};
+
+TEST_F(HelpPrimarySelectionTest, TheSelectionIsOfferedAsPlainText) {
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    const int32_t start = cpOf(help, QStringLiteral("Paragraph 0 of"));
+    SelectCpsCore(help->doc(), start, start + 11, false, false);
+    KorvelDocPtr offered = help->document()->offerPrimarySelection();
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(RawTextString(offered.get(), 0, uint32_t(offered->userLength))
+                    .value_or(QString())
+                    .contains(QStringLiteral("Paragraph 0")));
+    // Nothing is offered for a caret.
+    SelectCpsCore(help->doc(), start, start, false, false);
+    EXPECT_FALSE(help->document()->offerPrimarySelection());
+}
+
+TEST_F(HelpPrimarySelectionTest, MouseAndKeysSetTheDesktopsPrimarySelection) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        GTEST_SKIP() << "no primary selection on the "
+                     << QGuiApplication::platformName().toStdString()
+                     << " platform; the ctest entry engine_help_primary runs this on X11";
+    clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    draw(help);
+    // A drag over the first words of the first line.
+    const int32_t start = cpOf(help, QStringLiteral("Paragraph 0 of"));
+    Locator locator{help->doc(), pane(help), start};
+    QRectF from;
+    ASSERT_TRUE(GetRectContainingCp(&locator, &from, false));
+    locator = Locator{help->doc(), pane(help), start + 11};
+    QRectF to;
+    ASSERT_TRUE(GetRectContainingCp(&locator, &to, false));
+    const double zoom = help->helpView()->zoomValue();
+    const QPoint press((from.left() + 0.5) * zoom, from.center().y() * zoom);
+    const QPoint release((to.left() + 0.5) * zoom, to.center().y() * zoom);
+    QTest::mousePress(help->helpView(), Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(help->helpView(), release + QPoint(0, 1));
+    QTest::mouseMove(help->helpView(), release);
+    QTest::mouseRelease(help->helpView(), Qt::LeftButton, Qt::NoModifier, release);
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return clipboard->text(QClipboard::Selection) == QStringLiteral("Paragraph 0");
+    })) << clipboard->text(QClipboard::Selection).toStdString();
+
+    // Shift and an arrow key take in one more character.
+    QTest::keyClick(help->helpView(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return clipboard->text(QClipboard::Selection) == QStringLiteral("Paragraph 0 ");
+    })) << clipboard->text(QClipboard::Selection).toStdString();
+    // The clipboard itself is not touched.
+    EXPECT_NE(clipboard->text(QClipboard::Clipboard), QStringLiteral("Paragraph 0 "));
+}
+
+} // namespace
