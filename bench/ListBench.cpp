@@ -73,6 +73,7 @@ public:
     void setDayIndex(int32_t) override {}
     void updateDayIndex(int32_t, int32_t) override {}
     void noteEntryMoved(int32_t) override {}
+    void noteEditDiscarded(int32_t, const QString&, bool) override {}
 
     QList<int32_t> days;
     std::optional<QString> find = QStringLiteral("the");
