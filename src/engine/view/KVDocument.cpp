@@ -10,6 +10,7 @@
 #include "Pane.h"
 #include "PropertyRecord.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 std::unique_ptr<KVDocument> KVDocument::create() {
@@ -52,7 +53,22 @@ KVDocument::PageSize KVDocument::pageSize() const {
             emu(m_doc->paperHeight) - props.top - props.bottom};
 }
 
+void KVDocument::awake() {
+    if (!m_activation)
+        m_activation = QObject::connect(
+            qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    activate();
+                else
+                    deactivate();
+            });
+    m_linkInvalidation = kLinksChecked;
+}
+
 void KVDocument::documentWillClose() {
+    QObject::disconnect(m_activation);
+    m_activation = {};
     m_closing = true;
     closeAllPanes();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDocClosingNotification), this);

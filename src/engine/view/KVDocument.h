@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QWidget;
@@ -62,6 +63,15 @@ public:
         int32_t height;
     };
     PageSize pageSize() const;
+
+    // Starts following the application's activation (activate() when it
+    // comes forward, deactivate() when it goes back) and marks the link
+    // check as done for the whole text. Nothing in the program sends it:
+    // the help window tells its document of activation itself.
+    void awake();
+    // The cp from which the links are still to be checked; kLinksChecked after awake().
+    int32_t linkInvalidation() const { return m_linkInvalidation; }
+    static constexpr int32_t kLinksChecked = 2000000000;
 
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading) { m_loading = loading; }
@@ -197,6 +207,43 @@ public:
     // lies in a table, with no object selected; `range` gets the table's.
     bool isTableSelected(Pane* pane, DocRange* range) const;
 
+    // The editing commands of a writable document. The documents shown here
+    // are read-only, so these are accepted and change nothing; those with an
+    // answer answer nothing (false, 0).
+    void cut() {}
+    void handleFkey(int32_t /*key*/, uint32_t /*modifiers*/) {}
+    void insertCheckbox() {}
+    void insertDivider(int32_t /*kind*/, bool /*magic*/) {}
+    void insertLink(const QString& /*target*/, const QString& /*displayedAs*/) {}
+    void changeBaseline(int32_t /*offset*/, bool /*toDefault*/) {}
+    void changeCase() {}
+    void insertOrObeyTab(bool /*backwards*/) {}
+    void insertOrObeyForcedTab(bool /*backwards*/) {}
+    void paste(QClipboard::Mode /*mode*/, bool /*matchStyle*/) {}
+    void createBookmark(const QString& /*name*/) {}
+    void updateBookmark(const QString& /*name*/, int32_t /*cp*/) {}
+    void sortWithOptions(uint32_t /*options*/) {}
+    void setLastUndoName(const QString& /*name*/) {}
+    void changeParaIndent(bool /*deeper*/) {}
+    void insertNewTableRows(int32_t /*rows*/, int32_t /*columns*/, int32_t /*width*/) {}
+    void convertTable() {}
+    void fitColumns(bool /*wholeTable*/) {}
+    void insertTableDelimiter(char16_t /*delimiter*/) {}
+    void insertInTable(bool /*rows*/, bool /*after*/) {}
+    void deleteInTable(bool /*rows*/) {}
+    void addRow() {}
+    void checkboxTableColumns() {}
+    void deactivateLink(int /*tag*/) {}
+    bool deleteForward(bool /*forward*/, bool /*byWord*/, bool /*preserveStructure*/) {
+        return false;
+    }
+    bool deleteForwardByParagraph(bool /*forward*/) { return false; }
+    bool insert(const QString& /*text*/, bool /*typed*/, bool /*checkControl*/) { return false; }
+    bool pasteInternal(QClipboard::Mode /*mode*/, bool /*matchStyle*/) { return false; }
+    uint32_t newUndoID() const { return 0; }
+    bool autoCreateList() { return false; }
+    bool handleListTab(bool /*backwards*/) { return false; }
+
     // Copy (KVDocumentCopy.cpp). The rich flavours follow the engine
     // switches `offerRtf` and `offerHtml`.
     // Puts the current pane's selection on the desktop clipboard through a
@@ -214,6 +261,13 @@ public:
     // kMaxKinkInfos; the rest are dropped).
     void saveKinkInfo(std::span<const KinkInfo> infos);
     const std::array<KinkInfo, kMaxKinkInfos>& kinkInfos() const { return m_kinkInfos; }
+    // Follows the link at the knot entry `tag` as a click on it does
+    // (FollowHyperLink.h): web and mail addresses open on the desktop, files
+    // are revealed in their folder. False, after a beep where the link is
+    // refused, when there is no link or it could not be followed.
+    bool openLinkFile(int tag);
+    // A menu item of a line's special knot: reads the item's tag, nothing more.
+    void executeSpecial(QObject* sender);
     // Puts the link at the knot entry `tag` on the clipboard as a URL
     // (text/uri-list, text/x-moz-url with its name) and as plain text (its
     // target); false, clipboard untouched, when no link is there or its
@@ -224,6 +278,13 @@ private:
     enum class NormalFontReach { OldNormal, Proportional, Every };
     void applyNormalFont(const QFont& font, NormalFontReach reach);
     KVDocument() = default;
+    // The target and name of the link at the knot entry `tag`; none when no
+    // link with a target is there.
+    struct LinkTexts {
+        QString target;
+        QString name;
+    };
+    std::optional<LinkTexts> linkAtKinkInfo(int tag) const;
     // Hides the selection and removes the list knot holding its start.
     void removeListAtSelection();
     // Whether the cached lines reach the pane's end above the view's bottom
@@ -245,4 +306,6 @@ private:
     bool m_refillingView = false;
     std::unique_ptr<SelectionTracking> m_tracking;
     std::array<KinkInfo, kMaxKinkInfos> m_kinkInfos{};
+    int32_t m_linkInvalidation = 0;
+    QMetaObject::Connection m_activation;
 };

@@ -10,10 +10,12 @@
 #include "PasteboardWriter.h"
 #include "TextStore.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -53,23 +55,43 @@ void KVDocument::saveKinkInfo(std::span<const KinkInfo> infos) {
                 m_kinkInfos.begin());
 }
 
-bool KVDocument::copyLink(int tag) {
+std::optional<KVDocument::LinkTexts> KVDocument::linkAtKinkInfo(int tag) const {
     if (tag < 0 || tag >= kMaxKinkInfos)
-        return false;
+        return std::nullopt;
     KorvelDoc* doc = m_doc.get();
     const int32_t cp = m_kinkInfos[size_t(tag)].cp;
     if (cp < 0 || cp >= doc->totalLength)
-        return false;
+        return std::nullopt;
     KnotRecord link;
     FetchKnot(doc, uint32_t(cp), &link, kLinkKnot);
     if (!KnotFound(link) || link.markerCount < 3)
+        return std::nullopt;
+    LinkTexts texts;
+    texts.target = RawTextString(doc, link.range.start + 1, link.markers[1]).value_or(QString());
+    texts.name = RawTextString(doc, link.markers[1] + 1, link.markers[2]).value_or(QString());
+    if (texts.target.isEmpty())
+        return std::nullopt;
+    return texts;
+}
+
+bool KVDocument::openLinkFile(int tag) {
+    const std::optional<LinkTexts> link = linkAtKinkInfo(tag);
+    return link && FollowHyperLink(link->target, g_korvelConfig.openFileLinks != 0);
+}
+
+void KVDocument::executeSpecial(QObject* sender) {
+    // No special knot carries a command here: the item's tag is read and
+    // nothing follows.
+    const auto* item = qobject_cast<QAction*>(sender);
+    [[maybe_unused]] const int tag = item ? item->data().toInt() : 0;
+}
+
+bool KVDocument::copyLink(int tag) {
+    const std::optional<LinkTexts> link = linkAtKinkInfo(tag);
+    if (!link)
         return false;
-    const QString target =
-        RawTextString(doc, link.range.start + 1, link.markers[1]).value_or(QString());
-    const QString name =
-        RawTextString(doc, link.markers[1] + 1, link.markers[2]).value_or(QString());
-    if (target.isEmpty())
-        return false;
+    const QString& target = link->target;
+    const QString& name = link->name;
     const QUrl url = LinkUrl(target);
     if (!url.isValid() || url.scheme().isEmpty()) {
         LogString(QStringLiteral("Copy link failed: %1").arg(target));

@@ -277,16 +277,38 @@ QString footnote(int64_t value) {
     return QString(int((value - 1) / 6 + 1), QChar(kFootnoteSymbols[(value - 1) % 6]));
 }
 
-// The decimal digits of a finite float that holds a whole number; every
-// such float is below 2^128.
-QString wholeFloatDigits(float value) {
-    unsigned __int128 n = static_cast<unsigned __int128>(value);
-    QString text;
-    do {
-        text.prepend(QChar(u'0' + char16_t(n % 10)));
-        n /= 10;
-    } while (n != 0);
-    return text;
+// The first `count` decimals of the fraction of a finite float, truncated.
+// Every float is a whole multiple of 2^-149, so its fraction is held exactly
+// as a binary fixed-point number of 160 bits; each multiplication by ten
+// carries the next decimal out at the top.
+QString exactDecimals(float x, int count) {
+    constexpr int kLimbs = 5;
+    constexpr int kFractionBits = 32 * kLimbs;
+    const double fraction = double(x) - std::trunc(double(x));
+    std::array<uint32_t, kLimbs> limbs{};
+    if (fraction != 0) {
+        int exponent = 0;
+        const double mantissa = std::frexp(fraction, &exponent);
+        const auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+        // fraction = bits · 2^(exponent − 53), placed at 2^-160 units.
+        const int shift = exponent - 53 + kFractionBits;
+        for (int bit = 0; bit < 53; ++bit) {
+            const int at = bit + shift;
+            if ((bits >> bit & 1) && at >= 0 && at < kFractionBits)
+                limbs[size_t(at / 32)] |= uint32_t(1) << (at % 32);
+        }
+    }
+    QString digits(count, u'0');
+    for (int i = 0; i < count; ++i) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : limbs) {
+            const uint64_t product = uint64_t(limb) * 10 + carry;
+            limb = uint32_t(product);
+            carry = product >> 32;
+        }
+        digits[i] = QChar(u'0' + char16_t(carry));
+    }
+    return digits;
 }
 
 QString plainFloat(float x, bool negative, const Directive& directive) {
@@ -297,23 +319,8 @@ QString plainFloat(float x, bool negative, const Directive& directive) {
         decimals =
             std::min({decimals, 63 - int(text.size()), directive.width - int(text.size()) - 1});
     decimals = std::min(decimals, 62 - int(text.size()));
-    if (decimals > 0) {
-        // With a whole part the fraction keeps a leading 1, so that its
-        // leading zeros survive the multiplications.
-        float fraction = integerPart >= 1 ? x - float(integerPart - 1) : x;
-        int multiplied = 0;
-        for (; multiplied < decimals; ++multiplied) {
-            const float next = fraction * 10.0f;
-            if (!std::isfinite(next))
-                break;
-            fraction = next;
-        }
-        QString digits =
-            wholeFloatDigits(std::trunc(fraction)) + QString(decimals - multiplied, u'0');
-        digits = digits.size() >= decimals ? digits.right(decimals)
-                                           : digits.rightJustified(decimals, u'0');
-        text += u'.' + digits;
-    }
+    if (decimals > 0)
+        text += u'.' + exactDecimals(x, decimals);
     return padNumber(text, directive);
 }
 

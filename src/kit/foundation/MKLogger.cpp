@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,9 @@ constexpr qint64 kBlockSize = 4096;
 constexpr qint64 kLineSearchSpan = 4 * kBlockSize;
 // Apport's crash files; named after the executable's path.
 const char* const kCrashFolder = "/var/crash";
+// How much of each crash file a report takes: apport files end in a core
+// dump tens of megabytes long, while what helps comes first.
+constexpr qint64 kCrashFileLimit = 64 * 1024;
 // The system tools are asked briefly; a slow or hung tool adds nothing.
 constexpr int kToolTimeoutMs = 5000;
 // journalctl is asked for the newest lines only; the report wants recent trouble.
@@ -222,6 +226,20 @@ QString MKLogger::logsForApp(const QString& name) {
     return reports;
 }
 
+QString MKLogger::crashFileText(QFile& file) {
+    const QByteArray bytes = file.read(kCrashFileLimit);
+    // A character cut at the end is left out rather than garbled.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    const qint64 size = std::max(file.size(), qint64(bytes.size()));
+    if (size > bytes.size() || !file.atEnd())
+        text += QStringLiteral("\n[Only the first %1 KB of %2 (%3 bytes) are in this report.]")
+                    .arg(kCrashFileLimit / 1024)
+                    .arg(QDir::toNativeSeparators(file.fileName()))
+                    .arg(size);
+    return text;
+}
+
 void MKLogger::appendLogs(QString& reports, const QString& folder) {
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -229,7 +247,7 @@ void MKLogger::appendLogs(QString& reports, const QString& folder) {
         if (entry.fileName().contains(m_appName)) {
             QFile file(entry.filePath());
             if (entry.isFile() && file.open(QIODevice::ReadOnly))
-                appendNumberedReport(reports, QString::fromUtf8(file.readAll()));
+                appendNumberedReport(reports, crashFileText(file));
         } else if (entry.isDir() &&
                    entry.fileName().compare(QLatin1String("Retired"), Qt::CaseInsensitive) == 0) {
             appendLogs(reports, entry.filePath());

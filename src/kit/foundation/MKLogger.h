@@ -65,7 +65,8 @@ public:
     // then every non-empty line of the program's own log.
     QString messagesForApp(const QString& name, const QString& bundleId);
     // Appends the reports in `folder` (and in a "Retired" folder inside it)
-    // whose file names contain the name of the report being built.
+    // whose file names contain the name of the report being built: the
+    // first 64 KB of each, with a note saying so after a longer one.
     void appendLogs(QString& reports, const QString& folder);
     // Appends the wanted `lines`: with `filterByName`, lines naming the
     // program plus the indented lines that follow them; a literal "\n" in a
@@ -80,6 +81,8 @@ private:
     MKLogger();
     bool openLogFile();
     void appendNumberedReport(QString& reports, const QString& text);
+    // The first 64 KB of an open crash file, followed by a note when there is more.
+    static QString crashFileText(QFile& file);
 
     std::mutex m_mutex;
     std::unique_ptr<QFile> m_file;

@@ -3,6 +3,9 @@
 #include "AppInfo.h"
 #include "Defaults.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QByteArray encode(const QString& text) {
@@ -34,7 +37,46 @@ QString fittingPrefix(const QString& body, const QString& note, qsizetype limit)
     return body.left(low);
 }
 
+// The shortest suffix of `body` that starts a line and, after `head`,
+// encodes within `limit`; empty when no line fits.
+QString fittingSuffix(const QString& head, const QString& body, qsizetype limit) {
+    // Every character takes at least one encoded byte, so nothing longer than
+    // `limit` can fit: the search stays short however long the body is.
+    const qsizetype floor = std::max<qsizetype>(0, body.size() - limit);
+    const auto fits = [&](qsizetype start) {
+        return encode(head + QStringView(body).mid(start).toString()).size() <= limit;
+    };
+    qsizetype low = floor;
+    qsizetype high = body.size();
+    while (low < high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (fits(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    // Forward to the start of the next whole line.
+    qsizetype start = low;
+    if (start > 0 && body.at(start - 1) != QLatin1Char('\n')) {
+        const qsizetype lineEnd = body.indexOf(QLatin1Char('\n'), start);
+        start = lineEnd < 0 ? body.size() : lineEnd + 1;
+    }
+    return body.mid(start);
+}
+
 } // namespace
+
+MailLink MakeMailLinkKeepingEnd(const QString& address, const QString& subject,
+                                const QString& body, const QString& cutHead,
+                                qsizetype maxBodyLength) {
+    if (encode(body).size() <= maxBodyLength)
+        return MakeMailLink(address, subject, body, QString(), maxBodyLength);
+    MailLink link = MakeMailLink(address, subject,
+                                 cutHead + fittingSuffix(cutHead, body, maxBodyLength), QString(),
+                                 std::numeric_limits<qsizetype>::max());
+    link.shortened = true;
+    return link;
+}
 
 MailLink MakeMailLink(const QString& address, const QString& subject, const QString& body,
                       const QString& cutNote, qsizetype maxBodyLength) {

@@ -21,6 +21,14 @@ struct MailLink {
 MailLink MakeMailLink(const QString& address, const QString& subject, const QString& body,
                       const QString& cutNote, qsizetype maxBodyLength = kMaxMailBodyLength);
 
+// The same link for a log-like body whose newest lines matter most: when
+// `body` encodes past `maxBodyLength`, its older lines give way, and the
+// body becomes `cutHead` (which says so) followed by the newest whole lines
+// of `body` that fit.
+MailLink MakeMailLinkKeepingEnd(const QString& address, const QString& subject,
+                                const QString& body, const QString& cutHead,
+                                qsizetype maxBodyLength = kMaxMailBodyLength);
+
 // The defaults key of the maker's support address, in the shared domain.
 QString SupportAddressKey();
 // The support address from the shared defaults, else "support@tesslywren.com".

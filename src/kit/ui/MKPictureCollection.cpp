@@ -462,7 +462,6 @@ void MKPictureCollection::mouseUp() {
 void MKPictureCollection::keyPressEvent(QKeyEvent* event) {
     MKPopoverBaseVC::closePopovers();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Left:
         move(Move::Left, shift);
@@ -477,10 +476,10 @@ void MKPictureCollection::keyPressEvent(QKeyEvent* event) {
         move(Move::Down, shift);
         break;
     case Qt::Key_Home:
-        move(Move::Beginning, control && shift);
+        move(Move::Beginning, shift);
         break;
     case Qt::Key_End:
-        move(Move::End, control && shift);
+        move(Move::End, shift);
         break;
     case Qt::Key_PageUp:
         scrollPage(-1);

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QObject>
+#include <QSysInfo>
 
 #include <optional>
 
@@ -40,10 +41,16 @@ bool MailProblemReport() {
         return false;
     const QString subject =
         QObject::tr("Logs for %1 %2").arg(AppInfo::displayName(), AppInfo::versionString());
-    const QString note = QObject::tr(
-        "\n\n[The report was too long for a mail message and was cut here. The full report is "
-        "on the clipboard; please paste it in place of this note.]");
-    const MailLink link = MakeMailLink(SupportAddress(), subject, *report, note);
+    // A report too long for the mail gives up its older part, since the
+    // newest lines are the ones about the problem; a header then says what
+    // the report is from and where the rest is.
+    const QString cutHead =
+        QObject::tr("Problem report: %1 %2, Linux %3\n\n"
+                    "[The report was too long for a mail message: its older part was left out "
+                    "here, and the newest lines follow. The full report is on the clipboard; "
+                    "please paste it in place of this message's text.]\n\n")
+            .arg(AppInfo::displayName(), AppInfo::versionString(), QSysInfo::prettyProductName());
+    const MailLink link = MakeMailLinkKeepingEnd(SupportAddress(), subject, *report, cutHead);
     if (link.shortened)
         QGuiApplication::clipboard()->setText(*report);
     if (link.url.isValid() && QDesktopServices::openUrl(link.url))

@@ -5,7 +5,8 @@
 
 // The report on the clipboard; false (after an alert) when there is none.
 bool CopyProblemReport();
-// Opens a mail draft with the report. A report too long for a mail link is
-// cut with a note, and the whole text goes to the clipboard. False (after an
+// Opens a mail draft with the report. A report too long for a mail link
+// keeps its newest lines after a header naming the program and the system
+// and a note, and the whole text goes to the clipboard. False (after an
 // alert) when there is no report or the link cannot be opened.
 bool MailProblemReport();

@@ -115,8 +115,17 @@ void MKWindowTabs::reloadTabs() {
     }
     m_currentTab = 0;
     m_firstOverflowTab = -1;
+    m_firstRightTab = -1;
+    m_lastLeftTab = -1;
+    // Whatever the pointer was doing refers to the old tabs: a press, a drag
+    // or a held close button ends here, and the release does nothing.
+    m_dragState = Idle;
     m_clickedTab = -1;
+    m_dragToTab = 0;
+    m_highlightOn = false;
     m_hoverTab = -1;
+    m_hoverOverCloseButton = false;
+    m_externalDragTab = -1;
     layoutTabs();
     updateTrackingAreas();
     update();
@@ -166,8 +175,12 @@ void MKWindowTabs::selectTabIndex(int64_t index) {
     checkOverflowItem(index, true);
 }
 
+bool MKWindowTabs::isTabIndex(int64_t index) const {
+    return index >= 0 && index < int64_t(m_tabs.size());
+}
+
 float MKWindowTabs::positionForTab(int64_t index) const {
-    return m_tabs[size_t(index)].pos;
+    return isTabIndex(index) ? m_tabs[size_t(index)].pos : -1;
 }
 
 void MKWindowTabs::setPosition(float x, TabRecord& record) {
@@ -175,7 +188,7 @@ void MKWindowTabs::setPosition(float x, TabRecord& record) {
 }
 
 QRectF MKWindowTabs::rectForTab(int64_t index) const {
-    if (index < 0 || index >= int64_t(m_tabs.size()) || positionForTab(index) < 0)
+    if (!isTabIndex(index) || positionForTab(index) < 0)
         return {};
     return QRectF(positionForTab(index), 0, m_tabWidth, QWidget::height());
 }
@@ -323,9 +336,9 @@ void MKWindowTabs::paintEvent(QPaintEvent* event) {
         if (!tabRect.isEmpty() && tabRect.intersects(area))
             drawTab(painter, m_currentTab, tabRect, true);
     }
-    if (dragged >= 0)
+    if (isTabIndex(dragged))
         drawTab(painter, dragged, rectForTab(dragged), true);
-    else if (m_externalDragTab >= 0)
+    else if (isTabIndex(m_externalDragTab))
         drawTab(painter, m_externalDragTab, rectForTab(m_externalDragTab), true);
 }
 
@@ -357,6 +370,8 @@ void MKWindowTabs::setEdgeBezier(QPainterPath& path, const QRectF& rect, bool le
 }
 
 void MKWindowTabs::drawTab(QPainter& painter, int64_t tab, const QRectF& rect, bool highlighted) {
+    if (!isTabIndex(tab) || rect.isEmpty())
+        return;
     const Colors& colors = MKWindowTabs::colors();
     const double x = rect.x();
     const double h = rect.height();

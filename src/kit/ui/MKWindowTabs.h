@@ -170,6 +170,8 @@ protected:
 
 private:
     void interrogateDelegate();
+    // Whether `index` names one of the tabs now held.
+    bool isTabIndex(int64_t index) const;
     void setPosition(float x, TabRecord& record);
     void selectFromOverflow(int64_t index);
     void selectAndTell(int64_t index);

@@ -75,10 +75,13 @@ bool MKWindowTabs::event(QEvent* event) {
 }
 
 bool MKWindowTabs::canClose(int64_t index) {
-    return m_delegate && m_delegate->canCloseTab(this, m_tabs[size_t(index)].guid);
+    return m_delegate && isTabIndex(index) &&
+           m_delegate->canCloseTab(this, m_tabs[size_t(index)].guid);
 }
 
 void MKWindowTabs::selectAndTell(int64_t index) {
+    if (!isTabIndex(index))
+        return;
     const QString guid = m_tabs[size_t(index)].guid;
     selectTab(guid);
     if (m_delegate)
@@ -148,12 +151,16 @@ void MKWindowTabs::mouseDown(const QPointF& point, int clickCount) {
     }
     if (tab != m_currentTab)
         selectAndTell(tab);
-    else if (clickCount == 2 && m_delegate)
+    else if (clickCount == 2 && m_delegate && isTabIndex(tab))
         m_delegate->doubleClickedTab(this, m_tabs[size_t(tab)].guid);
     m_clickedTab = -1;
 }
 
 void MKWindowTabs::mouseDragged(const QPointF& point) {
+    if (!isTabIndex(m_clickedTab)) {
+        m_dragState = Idle;
+        return;
+    }
     if (m_dragState == ClosePressed) {
         const bool inside = closeButtonRect(m_clickedTab).contains(point);
         if (inside != m_highlightOn) {
@@ -189,32 +196,40 @@ void MKWindowTabs::mouseDragged(const QPointF& point) {
 }
 
 void MKWindowTabs::mouseUp() {
-    if (m_dragState == TabDragging) {
-        const int64_t tab = m_clickedTab;
-        const QString guid = m_tabs[size_t(tab)].guid;
-        if (int64_t(m_dragToTab) != tab) {
-            selectAndTell(tab);
-            if (m_delegate)
-                m_delegate->didDragTab(this, guid, m_dragToTab);
-        } else if (tab != m_currentTab) {
-            selectAndTell(tab);
-        }
-        m_layoutWidth = 0;
-        update();
-        QTimer::singleShot(kTrackingDelayMs, this, [this] { updateTrackingAreas(); });
-    } else if (m_dragState == TabPressed && m_clickedTab >= 0) {
-        // The double click that follows a press may have reported itself
-        // and let go of the pressed tab already.
-        if (m_clickedTab != m_currentTab)
-            selectAndTell(m_clickedTab);
-    } else if (m_dragState == ClosePressed && m_highlightOn) {
-        invalidateCloseButton(m_clickedTab);
-        if (m_delegate)
-            m_delegate->closeTab(this, m_tabs[size_t(m_clickedTab)].guid);
-    }
+    // The state ends before the delegate hears of it: what it is told may
+    // make it reload the tabs.
+    const DragState state = m_dragState;
+    const int64_t tab = m_clickedTab;
+    const uint64_t slot = m_dragToTab;
+    const bool highlighted = m_highlightOn;
     m_dragState = Idle;
     m_clickedTab = -1;
     m_highlightOn = false;
+    // No tab: the press met none, or the tabs were reloaded since.
+    if (!isTabIndex(tab))
+        return;
+    const QString guid = m_tabs[size_t(tab)].guid;
+    if (state == TabDragging) {
+        m_layoutWidth = 0;
+        update();
+        if (int64_t(slot) != tab) {
+            selectAndTell(tab);
+            if (m_delegate)
+                m_delegate->didDragTab(this, guid, slot);
+        } else if (tab != m_currentTab) {
+            selectAndTell(tab);
+        }
+        QTimer::singleShot(kTrackingDelayMs, this, [this] { updateTrackingAreas(); });
+    } else if (state == TabPressed) {
+        // The double click that follows a press may have reported itself
+        // and let go of the pressed tab already.
+        if (tab != m_currentTab)
+            selectAndTell(tab);
+    } else if (state == ClosePressed && highlighted) {
+        invalidateCloseButton(tab);
+        if (m_delegate)
+            m_delegate->closeTab(this, guid);
+    }
 }
 
 void MKWindowTabs::mousePressEvent(QMouseEvent* event) {
@@ -248,7 +263,8 @@ QMenu* MKWindowTabs::menuForPoint(const QPointF& point) {
     const int64_t tab = tabForPoint(point);
     if (tab >= 0 && tab != m_currentTab)
         selectAndTell(tab);
-    return m_delegate->contextMenuForTab(this, tab >= 0 ? m_tabs[size_t(tab)].guid : QString());
+    return m_delegate->contextMenuForTab(this,
+                                         isTabIndex(tab) ? m_tabs[size_t(tab)].guid : QString());
 }
 
 void MKWindowTabs::contextMenuEvent(QContextMenuEvent* event) {
@@ -261,8 +277,7 @@ void MKWindowTabs::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MKWindowTabs::selectFromOverflow(int64_t index) {
-    if (index >= 0 && index < int64_t(m_tabs.size()))
-        selectAndTell(index);
+    selectAndTell(index);
 }
 
 void MKWindowTabs::clearExternalDragTab() {

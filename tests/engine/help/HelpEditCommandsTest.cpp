@@ -1,6 +1,7 @@
 #include "HelpEditCommands.h"
 
 #include "ClipboardDocument.h"
+#include "DesktopStandIns.h"
 #include "DocumentVocabulary.h"
 #include "FindState.h"
 #include "GuideWriter.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -342,6 +344,111 @@ TEST_F(HelpEditCommandsTest, CopyLinkGivesTheAddressAsUrlAndTextWithItsName) {
     EXPECT_EQ(
         QString::fromUtf16(reinterpret_cast<const char16_t*>(moz.constData()), moz.size() / 2),
         address + QStringLiteral("\nthe maker's site"));
+}
+
+TEST_F(HelpEditCommandsTest, OpenLinkFileFollowsTheLinkAtTheEntryAsAClickDoes) {
+    MKKorvelHelpWC* help = open(1);
+    ASSERT_NE(help, nullptr);
+    KVDocument* document = help->document();
+    const uint32_t linkCp = uint32_t(cpOf(help, QStringLiteral("https://example.org")) - 1);
+    const KinkInfo infos[] = {{cpOf(help, QStringLiteral("See")), 0, 0}, {int32_t(linkCp), 4, 1}};
+    document->saveKinkInfo(infos);
+    UrlCatcher opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "openUrl");
+    const QUrl address(QStringLiteral("https://example.org/help?topic=1"));
+    // The engine switch asks for files to be opened; a web address opens either way.
+    for (const uint8_t openFiles : {0, 1}) {
+        SCOPED_TRACE(int(openFiles));
+        g_korvelConfig.openFileLinks = openFiles;
+        opened.urls.clear();
+        EXPECT_FALSE(document->openLinkFile(0));
+        EXPECT_FALSE(document->openLinkFile(-1));
+        EXPECT_FALSE(document->openLinkFile(kMaxKinkInfos));
+        EXPECT_TRUE(opened.urls.isEmpty());
+        EXPECT_TRUE(document->openLinkFile(1));
+        EXPECT_EQ(opened.urls, QList<QUrl>{address});
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(clipboardText(), kUntouched);
+}
+
+// The help window's text is read-only: the editing commands of a writable
+// document are there and change nothing.
+TEST_F(HelpEditCommandsTest, TheEditingCommandsChangeNothing) {
+    MKKorvelHelpWC* help = open(3);
+    ASSERT_NE(help, nullptr);
+    KVDocument* document = help->document();
+    KorvelDoc* doc = help->doc();
+    const int32_t start = cpOf(help, QStringLiteral("east"));
+    select(help, start, start + 4);
+    const QString text = RawTextString(doc, 0, uint32_t(doc->totalLength)).value_or(QString());
+    const int32_t length = doc->totalLength;
+    QAction special;
+    special.setData(3);
+
+    document->cut();
+    document->handleFkey(5, 0);
+    document->insertCheckbox();
+    document->insertDivider(1, true);
+    document->insertLink(QStringLiteral("https://example.org"), QStringLiteral("site"));
+    document->changeBaseline(2, false);
+    document->changeCase();
+    document->insertOrObeyTab(false);
+    document->insertOrObeyForcedTab(true);
+    document->paste(QClipboard::Clipboard, true);
+    document->createBookmark(QStringLiteral("mark"));
+    document->updateBookmark(QStringLiteral("mark"), start);
+    document->sortWithOptions(1);
+    document->setLastUndoName(QStringLiteral("Typing"));
+    document->changeParaIndent(true);
+    document->insertNewTableRows(2, 2, 1000);
+    document->convertTable();
+    document->fitColumns(true);
+    document->insertTableDelimiter(u'\t');
+    document->insertInTable(true, true);
+    document->deleteInTable(true);
+    document->addRow();
+    document->checkboxTableColumns();
+    document->deactivateLink(0);
+    document->executeSpecial(&special);
+    EXPECT_FALSE(document->deleteForward(true, true, false));
+    EXPECT_FALSE(document->deleteForwardByParagraph(false));
+    EXPECT_FALSE(document->insert(QStringLiteral("typed"), true, true));
+    EXPECT_FALSE(document->pasteInternal(QClipboard::Clipboard, false));
+    EXPECT_EQ(document->newUndoID(), 0u);
+    EXPECT_FALSE(document->autoCreateList());
+    EXPECT_FALSE(document->handleListTab(false));
+
+    EXPECT_EQ(doc->totalLength, length);
+    EXPECT_EQ(RawTextString(doc, 0, uint32_t(doc->totalLength)).value_or(QString()), text);
+    EXPECT_EQ(CurrentPane(doc)->selStart, start);
+    EXPECT_EQ(CurrentPane(doc)->selLimit, start + 4);
+    EXPECT_FALSE(document->isDirty());
+    EXPECT_FALSE(document->everEdited());
+    EXPECT_EQ(clipboardText(), kUntouched);
+}
+
+TEST_F(HelpEditCommandsTest, AfterAwakeTheApplicationsActivationRedrawsTheSelection) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    KVDocument* document = help->document();
+    const int32_t start = cpOf(help, QStringLiteral("useful"));
+    select(help, start, start);
+    document->setActive(true);
+    Pane* pane = CurrentPane(help->doc());
+    // A shown caret is taken away when the application goes back, which the
+    // document hears of only once it is awake.
+    const auto caretAfterGoingBack = [&] {
+        pane->caretShown = 1;
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+        return pane->caretShown;
+    };
+    EXPECT_EQ(caretAfterGoingBack(), 1);
+    EXPECT_EQ(document->linkInvalidation(), 0);
+    document->awake();
+    EXPECT_EQ(document->linkInvalidation(), KVDocument::kLinksChecked);
+    EXPECT_EQ(caretAfterGoingBack(), 0);
+    pane->caretShown = 0;
 }
 
 TEST_F(HelpEditCommandsTest, StartSpeakingHandsTheSelectionWidenedToWholeWords) {

@@ -4,6 +4,7 @@
 #include "JournalState.h"
 #include "MKUndoManager.h"
 #include "DateEntryList.h"
+#include "PimAppController.h"
 #include "PimCellEditGuard.h"
 #include "PimDayLayout.h"
 #include "PimDayView.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -173,6 +176,45 @@ TEST_F(AcronymDialog, CancelKeepsTheTableAndOKIsOneUndoStep) {
     EXPECT_FALSE(g_dirty);
     MKUndoManager::sharedInstance().redo();
     EXPECT_EQ(g_acronyms, expected);
+}
+
+TEST_F(AcronymDialog, OKWithoutAChangeRecordsNothingAndQuitDoesNotAsk) {
+    struct Case {
+        const char* what;
+        std::function<void(PimAcronymDialog&)> edit;
+    };
+    const Case cases[] = {
+        {"nothing touched", [](PimAcronymDialog&) {}},
+        {"an expansion typed over with the same text",
+         [](PimAcronymDialog& dialog) {
+             dialog.editGuard().startEditing(0, PimAcronymDialog::kExpansionColumn);
+             typeAndReturn(dialog, dialog.acronymTable()->item(0, 1)->text());
+         }},
+        {"an acronym renamed and renamed back",
+         [](PimAcronymDialog& dialog) {
+             dialog.editGuard().startEditing(1, 0);
+             typeAndReturn(dialog, "XYZ");
+             dialog.editGuard().startEditing(1, 0);
+             typeAndReturn(dialog, "CIA");
+         }},
+    };
+    const QMap<QString, QString> before = g_acronyms;
+    QAction* command = menuItem("Edit", "Acronyms...");
+    ASSERT_NE(command, nullptr);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        WhenModal<PimAcronymDialog>([&](PimAcronymDialog& dialog) {
+            test.edit(dialog);
+            dialog.handleOK();
+        });
+        choose(command);
+        EXPECT_EQ(g_acronyms, before);
+        EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+        EXPECT_FALSE(g_dirty);
+    }
+    // With nothing changed, quitting asks no question.
+    ASSERT_TRUE(PimAppController::sharedInstance().applicationShouldTerminate());
+    EXPECT_TRUE(m_alerts.messages.isEmpty()) << m_alerts.messages.join(", ").toStdString();
 }
 
 TEST_F(AcronymDialog, AnUnnamedRowLeftAtOKBecomesTheAcronymQuestionMark) {

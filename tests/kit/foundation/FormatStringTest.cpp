@@ -112,6 +112,26 @@ TEST(FormatString, FloatsAreTruncatedInSinglePrecision) {
     EXPECT_TRUE(many.startsWith(u"1.")) << many.toStdString();
 }
 
+TEST(FormatString, LongDecimalsAreTheFloatsExactDigitsTruncated) {
+    ExpectFormats({
+        {"%.12f", {3.0f}, "3.000000000000"},
+        {"%.10f", {0.1f}, "0.1000000014"},
+        {"%.20f", {0.1f}, "0.10000000149011611938"},
+        {"%.30f", {1.1f}, "1.100000023841857910156250000000"},
+        {"%.15f", {123456.789f}, "123456.789062500000000"},
+        {"%.24f", {-0.3f}, "-0.300000011920928955078125"},
+        {"%.11f", {16777215.0f}, "16777215.00000000000"},
+        {"%.50f", {1e-20f}, "0.00000000000000000000999999968265522538896788746348"},
+        {"%.40f", {1e-30f}, "0.0000000000000000000000000000010000000031"},
+        // The smallest float: its one bit lies 149 places after the point.
+        {"%.61f", {std::ldexp(1.0f, -149)},
+         "0.0000000000000000000000000000000000000000000014012984643248170"},
+        {"%.64f", {2.0f / 3.0f},
+         "0.6666666865348815917968750000000000000000000000000000000000000"},
+        {"%025.20f", {2.5f}, "0002.50000000000000000000"},
+    });
+}
+
 TEST(FormatString, FormatIntegerWritesBackwardsWithinItsBuffer) {
     char16_t buffer[64];
     char16_t* first = nullptr;

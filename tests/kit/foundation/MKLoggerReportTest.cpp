@@ -108,6 +108,45 @@ TEST_F(ReportTest, CrashFolderGivesFilesNamingTheProgramAndItsRetiredFolder) {
                            kDelimiter + "second\n");
 }
 
+TEST_F(ReportTest, CrashFilesGiveAtMostTheirFirst64KilobytesAndSaySo) {
+    // An apport file ends in its core dump; a report takes only the head.
+    struct Case {
+        qint64 size;
+        bool cut;
+    };
+    const Case cases[] = {{10, false}, {65536, false}, {65537, true}, {3 * 1024 * 1024, true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.size);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.path() + QStringLiteral("/_usr_bin_duderud.1000.crash");
+        QByteArray bytes(test.size, 'x');
+        if (test.size > 65536) {
+            // A two-byte character across the limit is left out whole.
+            bytes[65535] = char(0xC3);
+            bytes[65536] = char(0xBC);
+            bytes.back() = 'Z';
+        }
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        MKLogger& logger = MKLogger::sharedInstance();
+        logger.logsForApp(QStringLiteral("duderud"));
+        QString reports;
+        logger.appendLogs(reports, folder.path());
+        QString expected = QStringLiteral("1. ") + kDelimiter;
+        if (test.cut)
+            expected += QString(65535, u'x') +
+                        QStringLiteral("\n[Only the first 64 KB of %1 (%2 bytes) are in this "
+                                       "report.]")
+                            .arg(path)
+                            .arg(test.size);
+        else
+            expected += QString::fromLatin1(bytes);
+        expected += u'\n';
+        EXPECT_EQ(reports.size(), expected.size());
+        EXPECT_TRUE(reports == expected) << reports.right(120).toStdString();
+    }
+}
+
 TEST_F(ReportTest, LineFilterTakesNamedLinesWithTheirContinuations) {
     struct Case {
         const char* name;

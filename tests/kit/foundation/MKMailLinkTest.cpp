@@ -65,6 +65,55 @@ TEST(MailLink, LongBodyIsCutAtALineEndWithTheNote) {
     EXPECT_FALSE(small.shortened);
 }
 
+TEST(MailLink, ALongLogBodyKeepsItsNewestLinesAfterTheCutHead) {
+    const QString head = QStringLiteral("Report header & #1\n[older lines left out]\n");
+    const auto lines = [](const QString& pattern, int count) {
+        QString body;
+        for (int i = 0; i < count; ++i)
+            body += pattern.arg(i);
+        return body;
+    };
+    struct Case {
+        const char* what;
+        QString body;
+        bool cut;
+        bool lastLineFits = true;
+    };
+    const Case cases[] = {
+        {"short", lines(QStringLiteral("line %1\n"), 3), false},
+        {"plain lines", lines(QStringLiteral("report line %1 of the log\n"), 2000), true},
+        {"encoded lines", lines(QStringLiteral("Grüße %1 — #&+ 😀\r\n"), 3000), true},
+        {"no line break at the end", lines(QStringLiteral("entry %1\n"), 3000) + "last", true},
+        {"one line too long for the mail", QString(20000, u'x') + u'\n', true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const MailLink link =
+            MakeMailLinkKeepingEnd("support@example.com", "Logs", test.body, head);
+        EXPECT_EQ(link.shortened, test.cut);
+        ASSERT_TRUE(link.url.isValid());
+        const QByteArray encoded = link.url.toEncoded();
+        const qsizetype bodyStart = encoded.indexOf("&body=") + 6;
+        EXPECT_LE(encoded.size() - bodyStart, kMaxMailBodyLength);
+        const QString decoded = decodedBody(link.url).replace("\r\n", "\n");
+        QString normalized = test.body;
+        normalized.replace("\r\n", "\n");
+        if (!test.cut) {
+            EXPECT_EQ(decoded, normalized);
+            continue;
+        }
+        ASSERT_TRUE(decoded.startsWith(head));
+        const QString kept = decoded.mid(head.size());
+        // The newest whole lines, as many as fit.
+        EXPECT_TRUE(normalized.endsWith(kept));
+        EXPECT_TRUE(kept.isEmpty() || normalized.chopped(kept.size()).endsWith(u'\n'));
+        if (test.lastLineFits)
+            EXPECT_GT(encoded.size() - bodyStart, kMaxMailBodyLength - 200);
+        else
+            EXPECT_TRUE(kept.isEmpty());
+    }
+}
+
 TEST(MailLink, SupportAddressComesFromSharedDefaultsWithAFallback) {
     QTemporaryDir config;
     ScopedEnv env("XDG_CONFIG_HOME", config.path().toUtf8());

@@ -332,6 +332,11 @@ TEST_F(PictureCollectionKeys, ShiftMovementsGrowTheSelectionWithoutTellingTheDel
         {{5}, Qt::Key_Down, Qt::ShiftModifier, {5, 6, 7, 8, 9}},
         {{5}, Qt::Key_Up, Qt::ShiftModifier, {1, 2, 3, 4, 5}},
         {{5}, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier, {0, 1, 2, 3, 4, 5}},
+        // Shift alone with Home and End extends as well.
+        {{}, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {{5}, Qt::Key_End, Qt::ShiftModifier, {5, 6, 7, 8, 9}},
+        {{5}, Qt::Key_Home, Qt::ShiftModifier, {0, 1, 2, 3, 4, 5}},
+        {{3, 4}, Qt::Key_Home, Qt::ShiftModifier, {0, 1, 2, 3, 4}},
     };
     for (const Case& test : cases) {
         start(test.before);

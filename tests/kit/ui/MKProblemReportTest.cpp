@@ -103,4 +103,8 @@ TEST_F(ProblemReportTest, ReportTooLongForMailIsCutAndCopiedWhole) {
     const QString body = QUrlQuery(m_mail.urls.front()).queryItemValue("body", QUrl::FullyDecoded);
     EXPECT_LT(body.size(), whole.size());
     EXPECT_TRUE(body.contains(QStringLiteral("clipboard")));
+    // The header and the newest lines, the ones about the problem, are kept.
+    EXPECT_TRUE(body.startsWith(QStringLiteral("Problem report: "))) << body.left(80).toStdString();
+    EXPECT_TRUE(body.endsWith(QStringLiteral("a long report line number 299\r\n")));
+    EXPECT_FALSE(body.contains(QStringLiteral("a long report line number 0\r\n")));
 }

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class WindowTabsTest : public ::testing::Test {
@@ -308,6 +310,76 @@ TEST_F(WindowTabsTest, DropsGoToATabTheDelegateAccepts) {
     EXPECT_EQ(bar.externalDragTab(), -1);
     EXPECT_EQ(delegate.log, QStringList{QStringLiteral("drop note on t1")});
     EXPECT_FALSE(bar.performDragOperation(data, QPointF(700, 5)));
+}
+
+// Reloading the tabs in the middle of an interaction ends it: nothing the
+// pointer does afterwards refers to the old tabs, and drawing still works.
+TEST_F(WindowTabsTest, ReloadingTheTabsEndsWhatThePointerWasDoing) {
+    struct Case {
+        const char* what;
+        // Starts the interaction on a bar of three tabs 800 wide.
+        std::function<void()> start;
+        // How many tabs the reload leaves.
+        int remaining;
+        // Goes on with the pointer after the reload.
+        std::function<void()> finish;
+    };
+    const QPoint far = QPoint(400, 0);
+    const Case cases[] = {
+        {"a tab being dragged, then moved",
+         [&] {
+             QTest::mousePress(&bar, Qt::LeftButton, {}, middleOf(0));
+             QTest::mouseMove(&bar, middleOf(0) + far);
+             ASSERT_EQ(bar.dragState(), MKWindowTabs::TabDragging);
+         },
+         3,
+         [&] {
+             QTest::mouseMove(&bar, middleOf(0) + QPoint(200, 0));
+             bar.grab();
+             QTest::mouseRelease(&bar, Qt::LeftButton, {}, middleOf(0) + QPoint(200, 0));
+         }},
+        {"an outside drag over a later tab, then drawn",
+         [&] {
+             QMimeData data;
+             data.setText(QStringLiteral("note"));
+             ASSERT_EQ(bar.draggingUpdated(data, middleOf(2)), Qt::CopyAction);
+             ASSERT_EQ(bar.externalDragTab(), 2);
+         },
+         1, [&] { bar.grab(); }},
+        {"a close button held, then released",
+         [&] {
+             QTest::mousePress(&bar, Qt::LeftButton, {}, closeOf(1));
+             ASSERT_EQ(bar.dragState(), MKWindowTabs::ClosePressed);
+         },
+         2,
+         [&] {
+             bar.grab();
+             QTest::mouseMove(&bar, closeOf(1) + QPoint(1, 0));
+             QTest::mouseRelease(&bar, Qt::LeftButton, {}, closeOf(1));
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        delegate.tabs.clear();
+        delegate.log.clear();
+        delegate.dropTypes = {QStringLiteral("text/plain")};
+        make(3, 800);
+        test.start();
+        if (HasFatalFailure())
+            return;
+        delegate.tabs.resize(size_t(test.remaining));
+        bar.reloadTabs();
+        EXPECT_EQ(bar.dragState(), MKWindowTabs::Idle);
+        EXPECT_EQ(bar.externalDragTab(), -1);
+        EXPECT_EQ(bar.hoverTab(), -1);
+        test.finish();
+        EXPECT_TRUE(delegate.log.isEmpty()) << delegate.log.join(", ").toStdString();
+        EXPECT_EQ(bar.dragState(), MKWindowTabs::Idle);
+        EXPECT_EQ(bar.currentTab(), 0);
+        EXPECT_EQ(bar.tabs().size(), size_t(test.remaining));
+        for (int64_t tab = 0; tab < test.remaining; ++tab)
+            EXPECT_EQ(bar.positionForTab(tab), 10 + 200 * tab);
+    }
 }
 
 TEST_F(WindowTabsTest, WithoutDropTypesTheBarTakesNoDrops) {

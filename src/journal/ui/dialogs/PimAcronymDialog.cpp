@@ -41,6 +41,9 @@ void PimAcronymDialog::editAcronyms() {
     dialog.activateWindow();
     if (RunModal(dialog) != QDialog::Accepted)
         return;
+    // OK without a change leaves the journal unchanged, with no undo step.
+    if (dialog.acronyms() == g_acronyms)
+        return;
     if (MKUndoManager::sharedInstance().setUndoAction(kUndoAcronyms, kUndoAcronymsName, 0))
         g_acronyms = dialog.acronyms();
 }
