@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 constexpr QChar kSeparator = u';';
 constexpr QChar kSizeSeparator = u'x';
 constexpr int kFieldCount = 6;
+// The optional seventh field: the scale in percent.
+constexpr int kScaleField = 6;
 constexpr double kDefaultMargin = 72.0;
 // Paper beyond 200 inches a side is no paper a journal prints on.
 constexpr double kLargestPaperSide = 14400.0;
@@ -62,7 +65,7 @@ std::optional<QPageSize> readPageSize(const QString& text) {
 
 } // namespace
 
-QString PageLayoutToString(const QPageLayout& layout) {
+QString PageLayoutToString(const QPageLayout& layout, double scale) {
     const QPageSize& size = layout.pageSize();
     const QSizeF points = size.size(QPageSize::Point);
     const QString paper = size.id() != QPageSize::Custom
@@ -77,12 +80,18 @@ QString PageLayoutToString(const QPageLayout& layout) {
                              number(margins.top()),
                              number(margins.right()),
                              number(margins.bottom())};
-    return fields.join(kSeparator);
+    // At full size the text is what it always was.
+    const double percent = std::round(ClampPrintScale(scale) * 100);
+    if (percent == 100)
+        return fields.join(kSeparator);
+    return (fields + QStringList{number(percent)}).join(kSeparator);
 }
 
 std::optional<QPageLayout> PageLayoutFromString(const QString& text) {
     const QStringList fields = text.split(kSeparator);
-    if (fields.size() != kFieldCount)
+    if (fields.size() != kFieldCount && fields.size() != kFieldCount + 1)
+        return std::nullopt;
+    if (fields.size() > kScaleField && !readNumber(fields[kScaleField]))
         return std::nullopt;
     const std::optional<QPageSize> size = readPageSize(fields[0]);
     if (!size)
@@ -108,6 +117,20 @@ std::optional<QPageLayout> PageLayoutFromString(const QString& text) {
     if (margins[0] + margins[2] >= paper.width() || margins[1] + margins[3] >= paper.height())
         return std::nullopt;
     return layout;
+}
+
+double ClampPrintScale(double scale) {
+    if (!std::isfinite(scale))
+        return 1.0;
+    return std::clamp(scale, kLeastPrintScale, kGreatestPrintScale);
+}
+
+double PrintScaleFromString(const QString& text) {
+    const QStringList fields = text.split(kSeparator);
+    if (fields.size() <= kScaleField)
+        return 1.0;
+    const std::optional<double> percent = readNumber(fields[kScaleField]);
+    return percent ? ClampPrintScale(*percent / 100) : 1.0;
 }
 
 const QPageLayout& SharedPageLayout() {

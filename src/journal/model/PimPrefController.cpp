@@ -65,6 +65,11 @@ PimPrefController::PimPrefController() {
     resetColors();
     for (const PimPrefDeclaration& declaration : g_prefDeclarations)
         m_values[index(declaration.pref)] = readSetting(declaration);
+    // The print scale is kept in the page layout's text; a layout that could
+    // not be read takes its scale with it.
+    const QString printInfo = Defaults::standard().stringForKey(PrefKey(PimPref::PrintInfo));
+    if (PageLayoutFromString(printInfo))
+        m_printScale = PrintScaleFromString(printInfo);
     recomputeLineHeight();
     g_smallLineHeight = spaceHeight(g_smallSystemFont);
     g_systemLineHeight = spaceHeight(g_systemFont);
@@ -119,7 +124,8 @@ void PimPrefController::writeSetting(const PimPrefDeclaration& declaration) cons
         StoreFontInPrefs(key, std::get<QFont>(stored));
         break;
     case PimPrefKind::PageLayout:
-        defaults.setString(key, PageLayoutToString(std::get<QPageLayout>(stored)));
+        // The print settings are the one layout, and their scale goes with it.
+        defaults.setString(key, PageLayoutToString(std::get<QPageLayout>(stored), m_printScale));
         break;
     case PimPrefKind::Width: {
         // A width that is no number is kept as the default rather than as
@@ -136,6 +142,10 @@ void PimPrefController::writeSetting(const PimPrefDeclaration& declaration) cons
         defaults.setInteger(key, std::get<uint32_t>(stored));
         break;
     }
+}
+
+void PimPrefController::setPrintScale(double scale) {
+    m_printScale = ClampPrintScale(scale);
 }
 
 bool PimPrefController::savePreferences() const {

@@ -103,6 +103,10 @@ public:
     // Printing changes the page layout in place, and the change is kept.
     QPageLayout& printInfo() { return std::get<QPageLayout>(m_values[index(PimPref::PrintInfo)]); }
     const QPageLayout& printInfo() const { return value<QPageLayout>(PimPref::PrintInfo); }
+    // The scale the days print at (Page Setup's 50 to 200 percent as 0.5 to
+    // 2), stored with the page layout.
+    double printScale() const { return m_printScale; }
+    void setPrintScale(double scale);
     // The print font; its owner calls recomputePrintMetrics after a change.
     const QFont& printFont() const { return value<QFont>(PimPref::PrintFont); }
     void setPrintFont(const QFont& font) { m_values[index(PimPref::PrintFont)] = font; }
@@ -169,6 +173,7 @@ private:
     std::array<Value, kPimPrefCount> m_values;
     std::optional<QString> m_findString;
     std::optional<QString> m_replaceString;
+    double m_printScale = 1.0;
     bool m_ignoreCase = true;
     bool m_findInCurrent = false;
     int32_t m_findField = kFindAllFields;

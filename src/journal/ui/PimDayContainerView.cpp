@@ -129,17 +129,41 @@ PimDayView& PimDayContainerView::printView() {
     return *m_printView;
 }
 
-QList<std::pair<qsizetype, qsizetype>> PimDayContainerView::pages() const {
-    QList<std::pair<qsizetype, qsizetype>> result;
-    const qsizetype count = m_printedDays.size();
-    for (qsizetype first = 0; first < count;) {
-        double height = m_printedDays[first].height;
-        qsizetype end = first + 1;
-        while (end < count && height + m_printedDays[end].height <= pageSize().height())
-            height += m_printedDays[end++].height;
-        result.append({first, end});
-        first = end;
+QList<std::pair<int, int>> PimDayContainerView::pages() const {
+    QList<std::pair<int, int>> result;
+    if (m_printedDays.isEmpty())
+        return result;
+    const int pageHeight = std::max(1, int(pageSize().height()));
+    int top = 0;
+    for (const PimPrintedDay& day : m_printedDays) {
+        const int bottom = day.y + day.height;
+        if (bottom - top <= pageHeight)
+            continue;
+        // A day that fits a page starts the next one; so does a taller day,
+        // which then ends each page where its last row on the page ends, or
+        // in a row taller than a page between two lines of text.
+        if (day.y > top) {
+            result.append({top, day.y});
+            top = day.y;
+        }
+        while (bottom - top > pageHeight) {
+            int end = top + pageHeight;
+            bool betweenRows = false;
+            for (const int at : day.breaks) {
+                if (day.y + at > top && day.y + at <= top + pageHeight) {
+                    end = day.y + at;
+                    betweenRows = true;
+                }
+            }
+            for (const int at : day.lineBreaks) {
+                if (!betweenRows && day.y + at > top && day.y + at <= top + pageHeight)
+                    end = day.y + at;
+            }
+            result.append({top, end});
+            top = end;
+        }
     }
+    result.append({top, m_printedDays.last().y + m_printedDays.last().height});
     return result;
 }
 
@@ -153,7 +177,8 @@ PimPageRange PimDayContainerView::knowsPageRange(const QPageLayout& layout, doub
         day.resize(int(pageSize().width()), 0);
         day.setDayIndex(dayAtPosition(position));
         day.layoutEntry();
-        m_printedDays.append({day.dayIndex(), y, day.height()});
+        auto [rows, lines] = day.pageBreaks();
+        m_printedDays.append({day.dayIndex(), y, day.height(), std::move(rows), std::move(lines)});
         y += day.height();
     }
     if (m_printedDays.isEmpty())
@@ -163,17 +188,12 @@ PimPageRange PimDayContainerView::knowsPageRange(const QPageLayout& layout, doub
 }
 
 QRectF PimDayContainerView::rectForPage(int page) const {
-    const QList<std::pair<qsizetype, qsizetype>> spans = pages();
-    double y = 0;
-    for (qsizetype i = 0; i < spans.size(); ++i) {
-        double height = 0;
-        for (qsizetype v = spans[i].first; v < spans[i].second; ++v)
-            height += m_printedDays[v].height;
-        if (i + 1 == page)
-            return QRectF(0, y, pageSize().width(), height);
-        y += height;
+    const QList<std::pair<int, int>> spans = pages();
+    if (page >= 1 && page <= spans.size()) {
+        const auto [top, bottom] = spans[page - 1];
+        return QRectF(0, top, pageSize().width(), bottom - top);
     }
-    return QRectF(0, y, pageSize().width(), 0);
+    return QRectF(0, spans.isEmpty() ? 0 : spans.last().second, pageSize().width(), 0);
 }
 
 void PimDayContainerView::paintEvent(QPaintEvent* event) {

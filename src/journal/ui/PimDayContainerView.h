@@ -20,11 +20,14 @@ struct PimPageRange {
     int count = 0;
 };
 
-// A shown day laid out for paper: where it starts and how tall it is.
+// A shown day laid out for paper: where it starts, how tall it is, and where
+// inside it (between rows, between lines of text) a page may end.
 struct PimPrintedDay {
     int32_t day = 0;
     int y = 0;
     int height = 0;
+    QList<int> breaks;     // where its rows but the first begin
+    QList<int> lineBreaks; // between two lines of a cell's text
 };
 
 class PimDayContainerView : public PimBaseContainerView {
@@ -46,7 +49,9 @@ public:
 
     // Lays every shown day out at the page width of `layout` and `scale`
     // and answers the pages they make: each page takes whole days while they
-    // fit, and at least one, so a day taller than a page is cut.
+    // fit; a day taller than a page goes on over the next pages, each page
+    // ending where the last of the day's rows on it ends, or, in a row
+    // taller than a page, between two lines of its text.
     PimPageRange knowsPageRange(const QPageLayout& layout, double scale);
     // The part of the container printed on page `page` (1-based); empty
     // height beyond the last page.
@@ -60,8 +65,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The printed days' index ranges of the pages, from their heights.
-    QList<std::pair<qsizetype, qsizetype>> pages() const;
+    // The pages' top and bottom edges in the container, from the days' heights.
+    QList<std::pair<int, int>> pages() const;
     // The one hidden day view that lays out and draws every printed day.
     PimDayView& printView();
 

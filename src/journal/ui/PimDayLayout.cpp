@@ -6,11 +6,15 @@
 #include "PimDateEntry.h"
 #include "PimPrefController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr double kWeatherColumnWidth = 56.0;
+// A printed picture column is never narrower than an inch.
+constexpr double kLeastPrintedPicture = 72.0;
 
 QList<PimTextRange> occurrences(const QString& text, const std::optional<QString>& find,
                                 bool ignoreCase) {
@@ -49,6 +53,15 @@ private:
     bool holdsValue(int field) const { return field != kFieldDate && hasValue(m_entry, field); }
     // Lays out the row starting at grid position `at`; answers the next row's position.
     size_t layoutRow(size_t at, double& y);
+    // The widths of the row's placed cells `placed` on paper: the row's
+    // width shared by the cells' percentages, none narrower than its label
+    // or its date where the row has room for that.
+    std::vector<double> printedWidths(const std::vector<size_t>& placed) const;
+    // The least width a cell takes on paper: its label's, and the date's for Date.
+    double leastWidth(int field) const;
+    // On paper, the width the shown row needing the most takes to print
+    // every label and the date whole.
+    double widestRowNeed() const;
     PimFieldSlot makeSlot(int field, const QRectF& rect) const;
 
     const PimDateEntry& m_entry;
@@ -59,8 +72,17 @@ private:
 
 PimDayLayout DayLayouter::run() {
     m_rightEdge = m_params.width;
-    if (shows(kSlotPictureColumn)) {
-        const double w = PictureColumnWidth(m_params.width, m_params.printing);
+    // A printed day without a picture gives its fields the column's width:
+    // an empty column would print nothing.
+    if (shows(kSlotPictureColumn) && (!m_params.printing || m_entry.imagePath())) {
+        double w = PictureColumnWidth(m_params.width, m_params.printing);
+        // On paper the picture gives way, down to an inch, to the room the
+        // rows need to print their labels and the date whole.
+        if (m_params.printing) {
+            const double weather = shows(kSlotWeatherColumn) ? kWeatherColumnWidth : 0;
+            const double room = m_params.width - weather - widestRowNeed();
+            w = std::max(std::min(w, std::floor(room)), std::min(w, kLeastPrintedPicture));
+        }
         m_layout.slots[kSlotPictureColumn] = slotAt(QRectF(m_rightEdge - w, 0, w, 0));
         m_rightEdge -= w;
     }
@@ -115,26 +137,123 @@ size_t DayLayouter::layoutRow(size_t at, double& y) {
     if (m_layout.focusField == kNoFocusField && grid[at].field != kFieldDate)
         m_layout.focusField = grid[at].field;
 
-    double x = 1;
+    std::vector<size_t> placed;
     for (size_t i = at; i < end; ++i) {
+        if (grid[i].field != kFieldPicture || !dropPicture)
+            placed.push_back(i);
+    }
+    const std::vector<double> printed =
+        m_params.printing ? printedWidths(placed) : std::vector<double>();
+
+    double x = 1;
+    for (size_t p = 0; p < placed.size(); ++p) {
+        const size_t i = placed[p];
         const int field = grid[i].field;
-        if (field == kFieldPicture && dropPicture)
-            continue;
-        const double width = i + 1 == end
-                                 ? m_rightEdge - 1 - x
+        double width = 0;
+        if (m_params.printing)
+            width = p + 1 == placed.size() ? m_rightEdge - 1 - x : std::floor(printed[p]);
+        else
+            width = i + 1 == end ? m_rightEdge - 1 - x
                                  : std::floor(grid[i].width * (m_rightEdge - 1 - n) / 100.0);
         PimFieldSlot slot = makeSlot(field, QRectF(x, top, width, 0));
         if (slot.wraps) {
-            rowHeight = StringHeightInWidth(slot.text, m_params.font, width - 2 * kCellInset) +
-                        2 * kCellInset;
-            slot.height = rowHeight;
+            const double height =
+                StringHeightInWidth(slot.text, m_params.font, width - 2 * kCellInset) +
+                2 * kCellInset;
+            slot.height = height;
+            // On paper every cell wraps, and the tallest sets the row's height.
+            rowHeight = m_params.printing ? std::max(rowHeight, height) : height;
         }
-        slot.rect.setHeight(rowHeight);
         m_layout.slots[size_t(field)] = std::move(slot);
         x += width + 1;
     }
+    // On paper the rows begin on whole points, where a page may end between them.
+    if (m_params.printing)
+        rowHeight = std::ceil(top + rowHeight) - top;
+    for (const size_t i : placed)
+        m_layout.slots[size_t(grid[i].field)]->rect.setHeight(rowHeight);
     y = top + rowHeight;
     return end;
+}
+
+double DayLayouter::leastWidth(int field) const {
+    const double label = m_params.labelWidth ? std::ceil(m_params.labelWidth(field)) : 0;
+    return field == kFieldDate ? std::max(label, std::ceil(m_params.dateWidth)) : label;
+}
+
+double DayLayouter::widestRowNeed() const {
+    const std::span<const PimGridCell> grid = m_params.grid;
+    double widest = 0;
+    for (size_t at = 0; at < grid.size();) {
+        const int32_t row = grid[at].row;
+        const bool shown = shows(grid[at].field);
+        // x starts at 1, and a point follows every cell.
+        double need = 1;
+        for (; at < grid.size() && grid[at].row == row; ++at) {
+            if (grid[at].field != kFieldPicture)
+                need += leastWidth(grid[at].field) + 1;
+        }
+        if (shown)
+            widest = std::max(widest, need);
+    }
+    return widest;
+}
+
+std::vector<double> DayLayouter::printedWidths(const std::vector<size_t>& placed) const {
+    const std::span<const PimGridCell> grid = m_params.grid;
+    const size_t count = placed.size();
+    const double total = m_rightEdge - 1 - double(count);
+    std::vector<double> share(count);
+    std::vector<double> whole(count);
+    std::vector<double> date(count);
+    for (size_t p = 0; p < count; ++p) {
+        const int field = grid[placed[p]].field;
+        share[p] = std::max(1.0, double(grid[placed[p]].width));
+        date[p] = field == kFieldDate ? std::ceil(m_params.dateWidth) : 0;
+        whole[p] = leastWidth(field);
+    }
+    // Every label and the date whole; else the date whole, the labels cut;
+    // else (a page too narrow even for the date) the plain shares.
+    for (const std::vector<double>* least : {&whole, &date}) {
+        double needed = 0;
+        for (const double w : *least)
+            needed += w;
+        if (needed > total)
+            continue;
+        // A cell whose share is narrower than it needs gets what it needs;
+        // the others share what is left, until no share is too narrow.
+        std::vector<double> widths(count, 0);
+        std::vector<bool> fixed(count, false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            double left = total;
+            double shares = 0;
+            for (size_t p = 0; p < count; ++p) {
+                if (fixed[p])
+                    left -= (*least)[p];
+                else
+                    shares += share[p];
+            }
+            for (size_t p = 0; p < count; ++p) {
+                if (fixed[p])
+                    continue;
+                widths[p] = left * share[p] / shares;
+                if (widths[p] < (*least)[p]) {
+                    fixed[p] = true;
+                    widths[p] = (*least)[p];
+                    changed = true;
+                }
+            }
+        }
+        return widths;
+    }
+    double shares = 0;
+    for (const double s : share)
+        shares += s;
+    std::vector<double> widths(count);
+    for (size_t p = 0; p < count; ++p)
+        widths[p] = total * share[p] / shares;
+    return widths;
 }
 
 PimFieldSlot DayLayouter::makeSlot(int field, const QRectF& rect) const {
@@ -146,7 +265,8 @@ PimFieldSlot DayLayouter::makeSlot(int field, const QRectF& rect) const {
         return slot;
     slot.text = m_entry.fieldValue(field).value_or(QString());
     slot.highlights = occurrences(slot.text, m_params.findText, m_params.ignoreCase);
-    slot.wraps = WrapsField(field, m_params.compact);
+    // On paper no text is cut: every field wraps inside its cell.
+    slot.wraps = m_params.printing || WrapsField(field, m_params.compact);
     if (m_params.showAcronyms && g_fieldInfo[size_t(field)].acronyms)
         slot.acronyms = AcronymMarks(slot.text);
     return slot;

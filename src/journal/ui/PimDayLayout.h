@@ -65,6 +65,11 @@ struct PimDayLayoutParams {
     bool ignoreCase = true;
     bool haveMovieDatabase = false; // Movies and Videos come from the catalogue
     bool haveBookDatabase = false;  // Books comes from the catalogue
+    // On paper, what a field's cell needs so that nothing of it is cut: the
+    // width of its label, and of the date line for Date. Rows give every
+    // cell that much where they can; the cells' text wraps.
+    std::function<double(int)> labelWidth;
+    double dateWidth = 0;
 };
 
 struct PimDayLayout {
@@ -82,6 +87,7 @@ PimDayLayout LayoutDayFields(const PimDateEntry& entry, const PimDayLayoutParams
 
 // Width of the picture column in a view `width` wide: a quarter of the width
 // between 150 and 450 points on paper, a third between 200 and 600 on screen.
+// On paper only a day with a picture has the column.
 double PictureColumnWidth(double width, bool printing);
 // The Flags pull-down's 12 by 15 rectangle, 3 points inside the right edge
 // of the Flags field's rectangle and centred vertically.

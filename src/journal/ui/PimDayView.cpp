@@ -51,6 +51,21 @@ QFont labelFont(bool printing) {
     return font;
 }
 
+// A label on paper: whole when it fits, else cut with an ellipsis after at
+// least one letter, and where not even that fits, the letters that do.
+QString printedLabel(const QString& name, const QFont& font, double width) {
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const QString elided = metrics.elidedText(name, Qt::ElideRight, width);
+    if (elided.size() > 1)
+        return elided;
+    qsizetype letters = 1;
+    while (letters < name.size() && metrics.horizontalAdvance(name.left(letters + 1)) <= width)
+        ++letters;
+    return name.left(letters);
+}
+
 // A field's value laid out for a frame `width` wide: wrapped or cut at the
 // end with an ellipsis, left or centred, the find text's occurrences on
 // `findColor` and the acronyms in `acronymColor`.
@@ -94,15 +109,29 @@ std::unique_ptr<QTextLayout> cellLayout(const PimFieldSlot& slot, const QFont& f
     return layout;
 }
 
+// Draws a cell's text in `frame`. On paper, `lines` (when given) keeps only
+// the lines whose middle lies within it, so a cell that goes on over the next
+// page prints each line on one page.
 void drawCellText(QPainter& painter, const QRectF& frame, const PimFieldSlot& slot,
-                  const QFont& font, const QColor& color) {
+                  const QFont& font, const QColor& color,
+                  const std::optional<QRectF>& lines = std::nullopt) {
     const PimPrefController& prefs = PimPrefController::sharedInstance();
     const std::unique_ptr<QTextLayout> layout =
         cellLayout(slot, font, frame.width(), prefs.findColor(), prefs.acronymColor());
     painter.save();
     painter.setClipRect(frame, Qt::IntersectClip);
     painter.setPen(color);
-    layout->draw(&painter, frame.topLeft());
+    if (!lines) {
+        layout->draw(&painter, frame.topLeft());
+    } else {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double middle = frame.top() + line.y() + line.height() / 2;
+            if (middle < lines->top() || middle >= lines->bottom())
+                continue;
+            line.draw(&painter, frame.topLeft());
+        }
+    }
     painter.restore();
 }
 
@@ -207,6 +236,18 @@ void PimDayView::layoutEntry() {
     };
     if (controller)
         params.findText = controller->findText();
+    if (m_printing) {
+        // On paper the labels and the date are given the room to print whole.
+        m_dateCell.setPrinting(true);
+        m_dateCell.setFont(params.font);
+        m_dateCell.setDayIndex(dayIndex());
+        params.dateWidth =
+            QFontMetricsF(params.font).horizontalAdvance(m_dateCell.dateText()) + 2 * kCellInset;
+        const QFont labels = labelFont(true);
+        params.labelWidth = [this, labels](int field) {
+            return QFontMetricsF(labels).horizontalAdvance(labelForField(field)) + 2 * kCellInset;
+        };
+    }
     m_layout = LayoutDayFields(*day, params);
 
     if (m_layout.slots[kFieldDate]) {
@@ -229,6 +270,35 @@ void PimDayView::layoutEntry() {
     // the user left that still shows: the next Tab goes on from there.
     if (!m_fieldEditor && !isShownAndEditable(m_focusField))
         m_focusField = m_layout.focusField;
+}
+
+std::pair<QList<int>, QList<int>> PimDayView::pageBreaks() const {
+    const double labelHeight = m_printing ? g_printLabelHeight : g_smallLineHeight;
+    const PimPrefController& prefs = PimPrefController::sharedInstance();
+    const QFont& font = m_printing ? prefs.printFont() : prefs.font();
+    QList<int> rows;
+    QList<int> lines;
+    const auto add = [](QList<int>& breaks, double at) {
+        const int point = int(std::lround(at));
+        if (point > 0 && !breaks.contains(point))
+            breaks.append(point);
+    };
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        const std::optional<PimFieldSlot>& slot = m_layout.slots[size_t(field)];
+        if (!slot)
+            continue;
+        add(rows, slot->rect.top() - 1 - labelHeight);
+        if (field == kFieldDate || slot->text.isEmpty())
+            continue;
+        const QRectF inner = CellTextRect(slot->rect);
+        const std::unique_ptr<QTextLayout> layout =
+            cellLayout(*slot, font, inner.width(), prefs.findColor(), prefs.acronymColor());
+        for (int i = 1; i < layout->lineCount(); ++i)
+            add(lines, inner.top() + layout->lineAt(i).y());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::sort(lines.begin(), lines.end());
+    return {rows, lines};
 }
 
 bool PimDayView::focusBelongsToTheList() const {
@@ -384,8 +454,10 @@ void PimDayView::drawDay(QPainter& painter, const QRectF& area, const DrawState&
         const QRectF labelRect = LabelRectForField(slot->rect, labelHeight);
         if (!labelRect.intersects(area))
             continue;
-        const QString label = QFontMetricsF(labels).elidedText(labelForField(field), Qt::ElideRight,
-                                                               labelRect.width());
+        const QString label =
+            state.printing ? printedLabel(labelForField(field), labels, labelRect.width())
+                           : QFontMetricsF(labels).elidedText(labelForField(field), Qt::ElideRight,
+                                                              labelRect.width());
         painter.setFont(labels);
         painter.setPen(labelColor);
         painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
@@ -419,7 +491,8 @@ void PimDayView::drawSlot(QPainter& painter, int field, const QRectF& area, cons
     else if (field == kFieldPicture && state.externalDrag)
         fill = kDragColor;
     painter.fillRect(r, fill);
-    if (field == kFieldFlags)
+    // The pull-down is not printed, and its room is the text's on paper.
+    if (field == kFieldFlags && !state.printing)
         r.setRight(PopupRectForField(r).left() - 3);
 
     const QRectF inner = CellTextRect(r);
@@ -433,7 +506,8 @@ void PimDayView::drawSlot(QPainter& painter, int field, const QRectF& area, cons
     const QColor color = lightFill == g_darkMode ? GrayColor(lightFill ? 7 : 1)
                                                  : QGuiApplication::palette().color(QPalette::Text);
     const QFont& font = state.printing ? prefs.printFont() : prefs.font();
-    drawCellText(painter, inner, slot, font, color);
+    drawCellText(painter, inner, slot, font, color,
+                 state.printing ? std::optional<QRectF>(area) : std::nullopt);
 }
 
 void PimDayView::drawPictureColumn(QPainter& painter, const QRectF& r,
@@ -443,13 +517,18 @@ void PimDayView::drawPictureColumn(QPainter& painter, const QRectF& r,
     if (!m_picture.isNull()) {
         QRectF target(QPointF(), m_picture.size());
         CenterRectangle(target, inside);
+        // On paper the picture stands at the top of its day: a tall day may
+        // go on over the next page.
+        if (state.printing)
+            target.moveTop(inside.top());
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_picture);
         painter.restore();
         return;
     }
-    if (!PimPrefController::sharedInstance().showEmptyPicture())
+    // "No Picture" is a hint for the screen; paper shows nothing there.
+    if (state.printing || !PimPrefController::sharedInstance().showEmptyPicture())
         return;
     QFont font = g_systemFont;
     SetFontPointSize(font, kNoPictureFontSize);

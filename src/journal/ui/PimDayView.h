@@ -76,6 +76,9 @@ public:
     QToolButton* flagsButton() const { return m_flagsButton; }
 
     const PimDayLayout& layout() const { return m_layout; }
+    // Where a printed day may go on to the next page, top to bottom: where
+    // its rows but the first begin, and between the lines of a cell's text.
+    std::pair<QList<int>, QList<int>> pageBreaks() const;
     int32_t focusField() const { return m_focusField; }
     void setFocusField(int32_t field) { m_focusField = field; }
     bool showAllFields() const { return m_showAllFields; }

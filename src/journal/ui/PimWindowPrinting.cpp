@@ -9,12 +9,12 @@
 #include "PimDayView.h"
 #include "PimJournalExport.h"
 #include "PimJournalWindow.h"
+#include "PimPageSetupDialog.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -44,10 +44,13 @@ int PimWindowController::printDays(QPrinter& target) {
     target.setFullPage(false);
     target.setPageLayout(info);
 
+    // Page Setup's scale: the days are laid out on a page that many times
+    // smaller (or larger), and drawn that many times larger (or smaller).
+    const double scale = prefs().printScale();
     PimDayContainerView view;
     view.setWindowController(this);
     view.setPrinting(true);
-    const PimPageRange range = view.knowsPageRange(info, 1);
+    const PimPageRange range = view.knowsPageRange(info, scale);
     if (range.count == 0)
         return 0;
     int first = range.first;
@@ -62,7 +65,7 @@ int PimWindowController::printDays(QPrinter& target) {
     if (!painter.begin(&target))
         return 0;
     // The program counts one point as one unit; the printer counts dots.
-    const double dots = target.resolution() / 72.0;
+    const double dots = target.resolution() / 72.0 * scale;
     PimDayView::DrawState state;
     state.printing = true;
     int printed = 0;
@@ -73,18 +76,21 @@ int PimWindowController::printDays(QPrinter& target) {
         const QList<PimPrintedDay>& days = view.printedDays();
         for (qsizetype i = 0; i < days.size(); ++i) {
             const PimPrintedDay& day = days[i];
-            if (day.y < area.top() || day.y >= area.bottom())
+            // The part of the day on this page: all of it, or a run of its
+            // rows when it is taller than a page.
+            const double top = std::max<double>(day.y, area.top());
+            const double bottom = std::min<double>(day.y + day.height, area.bottom());
+            if (bottom <= top)
                 continue;
             const PimDayView* dayView = view.printedDayView(i);
             if (!dayView)
                 continue;
-            // A day taller than the page is cut at the page's bottom.
-            const double height = std::min<double>(day.height, area.bottom() - day.y);
+            const QRectF part(0, top - day.y, area.width(), bottom - top);
             painter.save();
             painter.scale(dots, dots);
             painter.translate(0, day.y - area.top());
-            painter.setClipRect(QRectF(0, 0, area.width(), height));
-            dayView->drawDay(painter, QRectF(0, 0, area.width(), height), state);
+            painter.setClipRect(part);
+            dayView->drawDay(painter, part, state);
             painter.restore();
         }
         ++printed;
@@ -99,8 +105,7 @@ void PimWindowController::printJournal() {
     QPrinter& target = printer();
     target.setPageLayout(prefs().printInfo());
     auto* dialog = new QPrintDialog(&target, m_window.get());
-    // A printer or a PDF file. Qt's dialog on Linux offers no scaling: the
-    // pages print at full size.
+    // A printer or a PDF file. The scale is Page Setup's: Qt's dialog has none.
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                        QAbstractPrintDialog::PrintShowPageSize |
                        QAbstractPrintDialog::PrintCollateCopies);
@@ -119,13 +124,19 @@ void PimWindowController::printJournal() {
 }
 
 void PimWindowController::runPageLayout() {
+    // Qt's own page setup refuses every printer but the system's (the PDF
+    // file among them), and offers margins the journal does not use.
     QPrinter& target = printer();
-    target.setPageLayout(prefs().printInfo());
-    auto* dialog = new QPageSetupDialog(&target, m_window.get());
+    auto* dialog =
+        new PimPageSetupDialog(prefs().printInfo(), prefs().printScale(),
+                               PimPageSetupDialog::papersForPrinter(target), m_window.get());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this,
-            [&target] { prefs().printInfo() = target.pageLayout(); });
+    connect(dialog, &QDialog::accepted, this, [dialog, &target] {
+        prefs().printInfo() = dialog->pageLayout();
+        prefs().setPrintScale(dialog->scale());
+        target.setPageLayout(prefs().printInfo());
+    });
     dialog->open();
 }
 

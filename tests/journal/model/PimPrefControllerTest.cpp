@@ -244,6 +244,7 @@ TEST_F(PrefStore, WrittenValuesReadBackAfterARestart) {
     prefs.setPrintFont(FontWithPointSize(QStringLiteral("DejaVu Sans Mono"), 9));
     prefs.printInfo() = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
                                     QMarginsF(54, 54, 54, 54), QPageLayout::Point);
+    prefs.setPrintScale(0.75);
     prefs.setMonthWidth(250.7);
     prefs.setFieldMask(0x80000101u);
     prefs.setAutoCompleteStyle(0);
@@ -263,6 +264,9 @@ TEST_F(PrefStore, WrittenValuesReadBackAfterARestart) {
     EXPECT_EQ(Defaults::standard().stringForKey(prefixed("journal.dateBackColor")),
               "{1, 2, 3, 50}");
     EXPECT_EQ(SharedPageLayout(), again.printInfo());
+    EXPECT_EQ(again.printScale(), 0.75);
+    EXPECT_EQ(Defaults::standard().stringForKey(prefixed("journal.printInfo")),
+              "Letter;landscape;54;54;54;54;75");
 }
 
 TEST_F(PrefStore, UnusableStoredValuesFallBack) {
@@ -451,6 +455,36 @@ TEST(PageLayoutText, LayoutsSurviveTheTextForm) {
     EXPECT_EQ(PageLayoutToString(layouts[0]), "A4;portrait;72;72;72;72");
 }
 
+// The print scale rides on the layout's text as a seventh field in percent,
+// kept within 50 to 200 percent; full size writes the six fields as before.
+TEST(PageLayoutText, TheScaleFollowsTheLayout) {
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                         QMarginsF(54, 54, 54, 54), QPageLayout::Point);
+    struct Case {
+        double scale;
+        const char* text;
+        double back;
+    };
+    const Case cases[] = {
+        {1.0, "A4;landscape;54;54;54;54", 1.0},          {1.5, "A4;landscape;54;54;54;54;150", 1.5},
+        {0.5, "A4;landscape;54;54;54;54;50", 0.5},       {2.0, "A4;landscape;54;54;54;54;200", 2.0},
+        {0.1, "A4;landscape;54;54;54;54;50", 0.5},       {9.0, "A4;landscape;54;54;54;54;200", 2.0},
+        {std::nan(""), "A4;landscape;54;54;54;54", 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const QString text = PageLayoutToString(a4, c.scale);
+        EXPECT_EQ(text, c.text);
+        const std::optional<QPageLayout> layout = PageLayoutFromString(text);
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(layout->orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(PrintScaleFromString(text), c.back);
+    }
+    // A stored scale out of range or no number at all.
+    EXPECT_EQ(PrintScaleFromString(QStringLiteral("A4;portrait;54;54;54;54;500")), 2.0);
+    EXPECT_EQ(PrintScaleFromString(QStringLiteral("A4;portrait;54;54;54;54;big")), 1.0);
+}
+
 TEST(PageLayoutText, RejectsTextThatIsNoLayout) {
     const char* texts[] = {
         "",
@@ -461,6 +495,8 @@ TEST(PageLayoutText, RejectsTextThatIsNoLayout) {
         "A4;portrait;72;72;72;nan",
         "A4;portrait;0;500;0;400",
         "Custom;portrait;0;0;0;0",
+        "A4;portrait;72;72;72;72;big",
+        "A4;portrait;72;72;72;72;100;1",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);

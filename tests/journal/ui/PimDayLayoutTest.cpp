@@ -70,6 +70,8 @@ TEST_F(DayLayout, ColumnsTakeAThirdOfTheWidthBetweenTheirLimits) {
         double picture;
     } cases[] = {{500, false, 200}, {1000, false, 330}, {2000, false, 600},
                  {500, true, 150},  {800, true, 200},   {2400, true, 450}};
+    // On paper only a day with a picture has the column.
+    m_entry.setImagePath(QStringLiteral("/tmp/picture.jpg"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         const PimDayLayout layout =
@@ -84,6 +86,13 @@ TEST_F(DayLayout, ColumnsTakeAThirdOfTheWidthBetweenTheirLimits) {
         // The rows end where the weather column begins.
         EXPECT_EQ(layout.slots[kFieldWeather]->rect.right(), c.width - c.picture - 56 - 1);
     }
+    // A printed day without one gives the column's width to its fields.
+    m_entry.setImagePath(std::nullopt);
+    const PimDayLayout paper = LayoutDayFields(m_entry, params(800, allRows(), true));
+    EXPECT_FALSE(paper.slots[kSlotPictureColumn]);
+    EXPECT_FALSE(paper.slots[kFieldPicture]);
+    EXPECT_EQ(paper.slots[kFieldWeather]->rect.right(), 800 - 56 - 1);
+    EXPECT_TRUE(LayoutDayFields(m_entry, params(800, allRows(), false)).slots[kSlotPictureColumn]);
 }
 
 TEST_F(DayLayout, NormalGridAtAThousandPoints) {

@@ -3,21 +3,30 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "PimDateTextCell.h"
 #include "PimDayContainerView.h"
 #include "PimFields.h"
 #include "PimJournalExport.h"
 #include "PimJournalWindow.h"
+#include "PimPageSetupDialog.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPageSetupDialog>
+#include <QMap>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 
 #include <csignal>
@@ -205,32 +214,276 @@ TEST_F(PrintExport, TwentyDaysPrintOnTheirPagesInsideTheMargins) {
     }
 }
 
-TEST_F(PrintExport, PageSetupKeepsPaperAndOrientationWhilePrintingKeepsTheMargins) {
-    showTwentyDays();
-    QPageLayout& info = PimPrefController::sharedInstance().printInfo();
-    controller().runPageLayout();
-    auto* dialog = controller().window()->findChild<QPageSetupDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    // What the dialog's controls set, on the printer it edits.
-    dialog->printer()->setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
-                                                 QMarginsF(20, 20, 20, 20), QPageLayout::Point));
-    dialog->accept();
-    EXPECT_EQ(info.pageSize().id(), QPageSize::A5);
-    EXPECT_EQ(info.orientation(), QPageLayout::Landscape);
+// The printed text of a PDF in the order it was drawn, white space left
+// out, as pdftotext reads it:
+// all of it, or only what lies inside `inside` (in points, the same on
+// every page).
+QString pdfText(const QString& file, const std::optional<QRectF>& inside = std::nullopt) {
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-raw")};
+    if (inside) {
+        const QRect r = inside->toRect();
+        arguments << QStringLiteral("-r") << QStringLiteral("72") << QStringLiteral("-x")
+                  << QString::number(r.x()) << QStringLiteral("-y") << QString::number(r.y())
+                  << QStringLiteral("-W") << QString::number(r.width()) << QStringLiteral("-H")
+                  << QString::number(r.height());
+    }
+    arguments << file << QStringLiteral("-");
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), arguments);
+    if (!pdftotext.waitForFinished(60000))
+        return QString();
+    QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path("a5.pdf"));
-    ASSERT_GT(controller().printDays(printer), 0);
-    EXPECT_EQ(info.pageSize().id(), QPageSize::A5);
-    EXPECT_EQ(info.orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(info.margins(QPageLayout::Point), QMarginsF(54, 54, 54, 54));
+// Text with its white space taken out: lines wrap wherever they must.
+QString unspaced(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// Three days of December whose fields all hold long texts, the middle one
+// with a picture, shown in the year view.
+struct LongDays {
+    QList<int32_t> days{20261213, 20261214, 20261215};
+    // The text of each field of each day.
+    QMap<std::pair<int32_t, int>, QString> texts;
+};
+
+LongDays fillThreeLongDays(const QString& picture) {
+    static const char* words[] = {"morning", "harbour", "garden",  "letters", "market", "rainy",
+                                  "quiet",   "walked",  "bicycle", "kitchen", "smooth", "tide"};
+    LongDays result;
+    int word = 0;
+    for (const int32_t day : result.days) {
+        PimDateEntry& entry = dateEntries().insert(std::make_unique<PimDateEntry>(day));
+        for (int field = 0; field < kJournalFieldCount; ++field) {
+            if (field == kFieldDate || field == kFieldPicture || field == kFieldAnniversaries)
+                continue;
+            QStringList text{QStringLiteral("f%1d%2").arg(field).arg(day % 100)};
+            // Long enough to need several lines in the widest field; the
+            // narrow fields of the first row hold a few words.
+            const bool narrow = field == kFieldHome || field == kFieldFlags || field == kFieldFun ||
+                                field == kFieldExercise || field == kFieldWeight;
+            for (int i = 0; i < (narrow ? 3 : 14 + field % 5); ++i)
+                text.append(QString::fromLatin1(words[word++ % std::size(words)]));
+            // A word wider than its field breaks inside.
+            if (field == kFieldLunch)
+                text.append(QStringLiteral("supercalifragilisticexpialidociousmorningharbour"));
+            entry.setValue(text.join(u' '), field);
+            result.texts[{day, field}] = text.join(u' ');
+        }
+        const QString anniversary = QStringLiteral("f0d%1 birthday of the old lighthouse keeper "
+                                                   "down by the harbour wall")
+                                        .arg(day % 100);
+        g_anniversaries.insert(day % 10000, anniversary);
+        result.texts[{day, kFieldAnniversaries}] = anniversary;
+    }
+    dateEntries().findDay(20261214)->setImagePath(picture);
+    g_dayIndex = 20261214;
+    return result;
+}
+
+QString printedDate(int32_t day) {
+    PimDateTextCell cell;
+    cell.setPrinting(true);
+    cell.setDayIndex(day);
+    return cell.dateText();
+}
+
+// A 3-day journal of long texts printed on several papers and scales: every
+// field's whole text is on the pages, labels and dates whole, no "No
+// Picture", and nothing outside the 54-point margins.
+TEST_F(PrintExport, PrintedDaysShowEveryTextWholeInsideTheMargins) {
+    QImage photo(120, 90, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(photo.save(path("photo.jpg")));
+    const LongDays journal = fillThreeLongDays(path("photo.jpg"));
+    controller().setView(kViewYear);
+    ASSERT_EQ(controller().dayIndexes().size(), 3);
+
+    struct Case {
+        const char* name;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        double scale;
+        bool labelsWhole; // the page is wide enough for every label
+    };
+    const Case cases[] = {
+        {"A4 portrait", QPageSize::A4, QPageLayout::Portrait, 1.0, true},
+        {"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, 1.0, true},
+        {"A4 at 50 %", QPageSize::A4, QPageLayout::Portrait, 0.5, true},
+        // Too narrow for the first row's labels beside the date.
+        {"Letter landscape at 150 %", QPageSize::Letter, QPageLayout::Landscape, 1.5, false},
+    };
+    const auto paper = [](const Case& c) {
+        return QPageLayout(QPageSize(c.paper), c.orientation, QMarginsF()).fullRectPoints().size();
+    };
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.printInfo() =
+            QPageLayout(QPageSize(c.paper), c.orientation, QMarginsF(), QPageLayout::Point);
+        prefs.setPrintScale(c.scale);
+        const QString file = path("long.pdf");
+        QFile::remove(file);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        ASSERT_GT(controller().printDays(printer), 0);
+        if (qEnvironmentVariableIsSet("DUDERUD_KEEP_PDF"))
+            QFile::copy(file, qEnvironmentVariable("DUDERUD_KEEP_PDF") +
+                                  QString::fromLatin1(c.name).remove(u' ') + ".pdf");
+
+        QPdfDocument document;
+        ASSERT_EQ(document.load(file), QPdfDocument::Error::None);
+        const QList<QImage> rendered = renderPages(file);
+        ASSERT_EQ(rendered.size(), document.pageCount());
+        int right = 0;
+        for (int page = 0; page < document.pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            const QSizeF size = document.pagePointSize(page);
+            EXPECT_NEAR(size.width(), paper(c).width(), 1);
+            EXPECT_NEAR(size.height(), paper(c).height(), 1);
+            const QRectF inside = QRectF(QPointF(0, 0), size).adjusted(53, 53, -53, -53);
+            const QRect ink = inkBounds(rendered[page]);
+            EXPECT_TRUE(inside.toRect().contains(ink))
+                << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            right = std::max(right, ink.right());
+        }
+        // The days reach across the printable width.
+        EXPECT_GE(right, int(paper(c).width()) - 54 - 2);
+        // Every printed letter lies between the margins.
+        const QString all =
+            pdfText(file, QRectF(QPointF(0, 0), paper(c)).adjusted(53, 53, -53, -53));
+        EXPECT_EQ(all.size(), pdfText(file).size());
+
+        for (auto it = journal.texts.cbegin(); it != journal.texts.cend(); ++it)
+            EXPECT_TRUE(all.contains(unspaced(it.value())))
+                << "day " << it.key().first << " field " << it.key().second;
+        EXPECT_FALSE(all.contains(QStringLiteral("NoPicture")));
+        if (c.labelsWhole) {
+            EXPECT_FALSE(all.contains(QChar(0x2026))) << all.toStdString();
+            for (const int32_t day : journal.days)
+                EXPECT_TRUE(all.contains(unspaced(printedDate(day))))
+                    << printedDate(day).toStdString();
+            for (int field = 0; field < kJournalFieldCount; ++field) {
+                if (field == kFieldDate || field == kFieldPicture)
+                    continue;
+                EXPECT_EQ(all.count(unspaced(prefs.fieldName(field))), 3)
+                    << prefs.fieldName(field).toStdString();
+            }
+        }
+    }
+}
+
+// How tall the first Date field is on the first page, in points: the run of
+// its fill down the page just inside the left margin.
+int dateFieldHeight(const QString& file) {
+    const QList<QImage> pages = renderPages(file);
+    if (pages.isEmpty())
+        return 0;
+    const QColor fill = PimPrefController::sharedInstance().dateBackColor();
+    const QImage page = pages.front().convertToFormat(QImage::Format_RGB32);
+    int run = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const QColor dot = page.pixelColor(56, y);
+        const bool filled = std::abs(dot.red() - fill.red()) <= 8 &&
+                            std::abs(dot.green() - fill.green()) <= 8 &&
+                            std::abs(dot.blue() - fill.blue()) <= 8;
+        if (filled)
+            ++run;
+        else if (run > 0)
+            break;
+    }
+    return run;
+}
+
+// Page Setup as a person uses it, with the PDF printer Qt's own dialog
+// refuses: A5, landscape and 150 % are chosen, the next Print uses them and
+// they are there after a restart; the margins stay the journal's.
+TEST_F(PrintExport, PageSetupChoosesPaperOrientationAndScaleForThePdfPrinter) {
+    showTwentyDays();
+    PimPrefController::sharedInstance().printInfo() =
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72),
+                    QPageLayout::Point);
+    const auto printTo = [this](const char* name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path(name));
+        return controller().printDays(printer);
+    };
+    ASSERT_GT(printTo("before.pdf"), 0);
+
+    controller().runPageLayout();
+    auto* dialog = controller().window()->findChild<PimPageSetupDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // Paper, orientation and scale; no margins to set.
+    EXPECT_TRUE(dialog->findChildren<QDoubleSpinBox*>().isEmpty());
+    EXPECT_EQ(dialog->findChildren<QSpinBox*>().size(), 1);
+    EXPECT_EQ(dialog->scaleBox()->minimum(), 50);
+    EXPECT_EQ(dialog->scaleBox()->maximum(), 200);
+    EXPECT_EQ(dialog->scaleBox()->value(), 100);
+    EXPECT_TRUE(dialog->portraitButton()->isChecked());
+    EXPECT_EQ(dialog->paperBox()->currentText(), QPageSize(QPageSize::A4).name());
+
+    const int a5 = dialog->paperBox()->findText(QPageSize(QPageSize::A5).name());
+    ASSERT_GE(a5, 0);
+    dialog->paperBox()->setFocus();
+    while (dialog->paperBox()->currentIndex() != a5) {
+        const int before = dialog->paperBox()->currentIndex();
+        QTest::keyClick(dialog->paperBox(), a5 > before ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(dialog->paperBox()->currentIndex(), before);
+    }
+    QTest::mouseClick(dialog->landscapeButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->landscapeButton()->isChecked());
+    dialog->scaleBox()->setFocus();
+    dialog->scaleBox()->selectAll();
+    QTest::keyClicks(dialog->scaleBox(), QStringLiteral("150"));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(controller().window()->findChild<PimPageSetupDialog*>(), nullptr);
+
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    EXPECT_EQ(prefs.printInfo().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(prefs.printInfo().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(prefs.printScale(), 1.5);
+
+    ASSERT_GT(printTo("after.pdf"), 0);
+    EXPECT_EQ(prefs.printInfo().margins(QPageLayout::Point), QMarginsF(54, 54, 54, 54));
     QPdfDocument document;
-    ASSERT_EQ(document.load(path("a5.pdf")), QPdfDocument::Error::None);
-    const QSizeF a5 = QPageSize(QPageSize::A5).size(QPageSize::Point);
-    EXPECT_NEAR(document.pagePointSize(0).width(), a5.height(), 1);
-    EXPECT_NEAR(document.pagePointSize(0).height(), a5.width(), 1);
+    ASSERT_EQ(document.load(path("after.pdf")), QPdfDocument::Error::None);
+    const QSizeF paper = QPageSize(QPageSize::A5).size(QPageSize::Point);
+    EXPECT_NEAR(document.pagePointSize(0).width(), paper.height(), 1);
+    EXPECT_NEAR(document.pagePointSize(0).height(), paper.width(), 1);
+    // The days print half as large again.
+    const double before = dateFieldHeight(path("before.pdf"));
+    ASSERT_GT(before, 0);
+    EXPECT_NEAR(dateFieldHeight(path("after.pdf")) / before, 1.5, 0.15);
+
+    // A new settings object reads what was stored at the end of the run.
+    ASSERT_TRUE(restart());
+    const PimPrefController& again = PimPrefController::sharedInstance();
+    EXPECT_EQ(again.printInfo().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(again.printInfo().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(again.printScale(), 1.5);
+}
+
+// Cancel changes nothing.
+TEST_F(PrintExport, PageSetupCancelledKeepsTheSettings) {
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    const QPageLayout before = prefs.printInfo();
+    controller().runPageLayout();
+    auto* dialog = controller().window()->findChild<PimPageSetupDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->landscapeButton()->setChecked(true);
+    dialog->scaleBox()->setValue(75);
+    dialog->reject();
+    EXPECT_EQ(prefs.printInfo(), before);
+    EXPECT_EQ(prefs.printScale(), 1.0);
 }
 
 } // namespace

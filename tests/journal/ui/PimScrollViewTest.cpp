@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWidth = 700;
@@ -345,8 +347,10 @@ protected:
         return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                            QMarginsF(36, 36, 36, 36), QPageLayout::Point);
     }
-    // Checks that the pages tile the container at day boundaries, each
-    // holding as many whole days as fit.
+    // Checks that the pages tile the container, none taller than a page,
+    // each holding as many whole days as fit; a page ends inside a day only
+    // when that day is taller than a page, and then at the last of the day's
+    // breaks on the page.
     void expectPagesTile(const PimPageRange& range) const {
         QList<int> bottoms;
         for (const PimPrintedDay& day : m_container.printedDays())
@@ -358,12 +362,35 @@ protected:
             const QRectF r = m_container.rectForPage(page);
             EXPECT_EQ(r.y(), y);
             EXPECT_EQ(r.width(), m_container.pageSize().width());
-            EXPECT_TRUE(bottoms.contains(int(r.bottom())));
+            EXPECT_GT(r.height(), 0);
+            EXPECT_LE(r.height(), int(pageHeight));
             const qsizetype last = bottoms.indexOf(int(r.bottom()));
-            const bool alone = last == 0 || bottoms[last - 1] <= y;
-            EXPECT_TRUE(r.height() <= pageHeight || alone);
-            if (last + 1 < bottoms.size()) {
-                EXPECT_GT(bottoms[last + 1] - y, pageHeight);
+            if (last >= 0) {
+                if (last + 1 < bottoms.size()) {
+                    EXPECT_GT(bottoms[last + 1] - y, pageHeight);
+                }
+            } else {
+                const auto inside =
+                    std::find_if(m_container.printedDays().cbegin(),
+                                 m_container.printedDays().cend(), [&](const PimPrintedDay& day) {
+                                     return day.y < r.bottom() && day.y + day.height > r.bottom();
+                                 });
+                ASSERT_NE(inside, m_container.printedDays().cend());
+                EXPECT_GT(inside->height, pageHeight);
+                // The last row's end on the page, else the last line's; with
+                // neither, a full page.
+                const auto lastOnPage = [&](const QList<int>& breaks) {
+                    std::optional<int> last;
+                    for (const int b : breaks) {
+                        if (inside->y + b > y && inside->y + b <= y + pageHeight)
+                            last = b;
+                    }
+                    return last;
+                };
+                const int end = lastOnPage(inside->breaks)
+                                    .value_or(lastOnPage(inside->lineBreaks)
+                                                  .value_or(int(y + pageHeight) - inside->y));
+                EXPECT_EQ(int(r.bottom()) - inside->y, end);
             }
             y = r.bottom();
         }
@@ -400,24 +427,47 @@ TEST_F(PrintPages, ScaleDividesThePage) {
     expectPagesTile(halved);
 }
 
-TEST_F(PrintPages, ADayTallerThanAPageHasAPageOfItsOwn) {
-    QStringList lines;
-    for (int i = 0; i < 120; ++i)
-        lines << QStringLiteral("Line %1").arg(i);
-    dateEntries().findDay(20240110)->setValue(lines.join(u'\n'), kFieldEvents);
-    const PimPageRange range = m_container.knowsPageRange(a4(), 1);
-    const PimPrintedDay tall = m_container.printedDays()[9];
-    ASSERT_GT(tall.height, m_container.pageSize().height());
-    bool found = false;
-    for (int page = 1; page <= range.count; ++page) {
-        const QRectF r = m_container.rectForPage(page);
-        if (r.y() == tall.y) {
-            EXPECT_EQ(r.height(), tall.height);
-            found = true;
+// A day taller than a page starts a page and goes on over the next ones,
+// the pages ending between its rows, or between lines of a row taller than
+// a page.
+TEST_F(PrintPages, ADayTallerThanAPageGoesOnOverTheNextPages) {
+    const auto lines = [](int count) {
+        QStringList text;
+        for (int i = 0; i < count; ++i)
+            text << QStringLiteral("Line %1").arg(i);
+        return text.join(u'\n');
+    };
+    struct Case {
+        const char* name;
+        QList<std::pair<int, int>> values; // field, lines
+    };
+    const Case cases[] = {
+        {"rows that fit a page", {{kFieldEvents, 35}, {kFieldBooks, 35}, {kFieldGifts, 35}}},
+        {"a row taller than a page", {{kFieldEvents, 120}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PimDateEntry& entry = *dateEntries().findDay(20240110);
+        for (const auto& [field, count] : c.values)
+            entry.setValue(lines(count), field);
+        const PimPageRange range = m_container.knowsPageRange(a4(), 1);
+        const PimPrintedDay tall = m_container.printedDays()[9];
+        ASSERT_GT(tall.height, m_container.pageSize().height());
+        int pages = 0;
+        for (int page = 1; page <= range.count; ++page) {
+            const QRectF r = m_container.rectForPage(page);
+            if (r.bottom() > tall.y && r.y() < tall.y + tall.height) {
+                if (pages == 0) {
+                    EXPECT_EQ(r.y(), tall.y);
+                }
+                ++pages;
+            }
         }
+        EXPECT_GE(pages, 2);
+        expectPagesTile(range);
+        for (const auto& [field, count] : c.values)
+            entry.setValue(QString(), field);
     }
-    EXPECT_TRUE(found);
-    expectPagesTile(range);
 }
 
 TEST_F(PrintPages, DaysDrawForPaper) {
