@@ -8,8 +8,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MKXmlDecoder;
@@ -55,6 +57,17 @@ QString JournalXml();
 // the undo history empty. A failure is logged and changes nothing else;
 // `failure`, when given, gets the system's reason and the path it concerns.
 bool SaveJournal(QString* failure = nullptr);
+
+// Writes the journal, as a save would write its file, into a new file
+// "Duderud (recovered <when>).xml" (".xml_pp" when enciphered) in `folder`,
+// which is made when missing, with the same steps as a save (a temporary
+// file flushed to the disk, then renamed). Answers its path, or none with
+// `failure` set. Nothing else changes: the journal stays changed.
+std::optional<QString> SaveRecoveryCopy(const QString& folder, QString* failure = nullptr);
+
+// The recovery copies in `folder` newer than the journal file: changes that
+// a save could not put in the journal and that no save has put there since.
+QStringList RecoveryCopiesNewerThanJournal(const QString& folder);
 
 // Whether the journal file on disk is no longer the one last read or saved:
 // another program wrote, replaced, made or removed it.

@@ -23,6 +23,7 @@
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimHelp.h"
+#include "PimImageImport.h"
 #include "PimJournalPassword.h"
 #include "PimJournalWindow.h"
 #include "PimMainMenu.h"
@@ -63,6 +64,31 @@ QString inMakerFolder(const QString& name) {
     return UserFolders::makerSupportFolder() + u'/' + name;
 }
 
+// Where the changes a save on a signal could not put in the journal are
+// written: the maker's folder in the state folder.
+QString recoveryFolder() {
+    return UserFolders::state() + u'/' + UserFolders::makerFolderName();
+}
+
+// Tells of changes a save on a signal could not put in the journal.
+void tellOfRecoveryCopies() {
+    const QStringList copies = RecoveryCopiesNewerThanJournal(recoveryFolder());
+    if (copies.isEmpty())
+        return;
+    LogString(QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
+    MKAlert::sharedInstance().giveAlertMessage(
+        PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
+        PimAppController::tr(
+            "When Duderud last ended, the journal could not be saved, and its changes were "
+            "written to \"%1\". It is a whole journal: to use it, quit Duderud and put it in "
+            "place of \"%2\" (under that name). The journal shown now is the one from before "
+            "those changes.")
+            .arg(QDir::toNativeSeparators(copies.back()),
+                 QDir::toNativeSeparators(QFileInfo(g_databasePath).absolutePath() +
+                                          QStringLiteral("/Duderud.") +
+                                          QFileInfo(copies.back()).suffix())));
+}
+
 // Makes `path` with the folders above it; the system's reason when that fails.
 std::optional<QString> makeFolder(const QString& path) {
     std::error_code error;
@@ -91,8 +117,13 @@ PimAppController::PimAppController() {
     m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
 
     SetJournalHooks({[](const QString& message, const QString& moreInfo) {
-        MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
-    }});
+                         MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
+                     },
+                     [](const QString& message, const QString& moreInfo,
+                        const QStringList& buttons) {
+                         return int(MKAlert::sharedInstance().giveAlertMessage(message, moreInfo,
+                                                                               buttons));
+                     }});
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
@@ -169,6 +200,7 @@ bool PimAppController::applicationDidFinishLaunching() {
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }
 
+    tellOfRecoveryCopies();
     controller.updateEditedMark();
     controller.selectDays();
     NotificationQueue::defaultQueue().enqueue({QString::fromLatin1(kLayoutEntriesNotification),
@@ -280,6 +312,9 @@ bool PimAppController::applicationShouldTerminate() {
 }
 
 void PimAppController::applicationWillTerminate() {
+    // A picture no save put in the journal stays where it waits while an
+    // entry names it.
+    KeepImportFolderWhileNamed();
     Defaults::standard().setObject(DirectPrefKey(PimDirectPref::WindowFrame),
                                    windowController().window()->saveGeometry());
     PimPrefController::sharedInstance().savePreferences();
@@ -324,6 +359,15 @@ bool PimAppController::saveUnasked(const QString& why) {
     QString failure;
     if (!SaveJournal(&failure)) {
         LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+        // No one is there to try again: the changes go to a recovery file,
+        // and the next start says where it is.
+        QString recoveryFailure;
+        if (const std::optional<QString> copy =
+                SaveRecoveryCopy(recoveryFolder(), &recoveryFailure))
+            LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, *copy));
+        else
+            LogString(QStringLiteral("%1: could not write the unsaved journal to %2: %3")
+                          .arg(why, recoveryFolder(), recoveryFailure));
         return false;
     }
     windowController().updateEditedMark();
