@@ -43,6 +43,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QSessionManager>
 
 #include <cmath>
@@ -119,10 +120,12 @@ PimAppController::PimAppController() {
     SetJournalHooks({[](const QString& message, const QString& moreInfo) {
                          MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
                      },
-                     [](const QString& message, const QString& moreInfo,
-                        const QStringList& buttons) {
-                         return int(MKAlert::sharedInstance().giveAlertMessage(message, moreInfo,
-                                                                               buttons));
+                     [this](const QString& message, const QString& moreInfo,
+                            const QStringList& buttons) {
+                         const int answer = int(
+                             MKAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons));
+                         // A signal ends the alert's loop: no one answered.
+                         return m_signalExitCode ? -1 : answer;
                      }});
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
@@ -328,6 +331,10 @@ int PimAppController::run() {
     applicationWillFinishLaunching();
     if (!applicationDidFinishLaunching())
         return m_startupExitCode;
+    // A signal that came during an alert of the start-up ended only that
+    // alert's loop: the program ends as soon as its own loop runs.
+    if (m_signalExitCode)
+        QTimer::singleShot(0, qApp, [code = *m_signalExitCode] { QCoreApplication::exit(code); });
     return QApplication::exec();
 }
 
@@ -346,7 +353,8 @@ void PimAppController::terminateOnSignal(int signal) {
     // Not quit(): that closes the window, which would ask the save question
     // after a failed save, and no one is there to answer it. Leaving the
     // event loop writes the settings (aboutToQuit); any alert's loop ends too.
-    QCoreApplication::exit(saved ? EXIT_SUCCESS : EXIT_FAILURE);
+    m_signalExitCode = saved ? EXIT_SUCCESS : EXIT_FAILURE;
+    QCoreApplication::exit(*m_signalExitCode);
 }
 
 bool PimAppController::saveUnasked(const QString& why) {

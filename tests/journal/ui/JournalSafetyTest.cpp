@@ -309,4 +309,28 @@ TEST_F(JournalSafety, SignalSaveThatFailsKeepsTheChangesInARecoveryFileTheNextSt
         << m_alerts.explanations.value(0).toStdString();
 }
 
+TEST_F(JournalSafety, SignalDuringTheDamageAlertEndsTheProgramAndChoosesNothing) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QByteArray backup("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                            "<entry date=\"20230704\"><lunch>Soup</lunch></entry><entry "
+                            "date=\"20230705\"><lunch>Stew</lunch></entry></entries></journal>\n");
+    const QByteArray damaged = backup.left(backup.indexOf("Stew"));
+    ASSERT_TRUE(WriteFileBytes(journalPath(), damaged));
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud~.xml", backup));
+    const std::unique_ptr<QProcess> program = startProgram();
+    // The damaged file is kept aside just before the alert asks.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return !QDir(journalFolder())
+                        .entryList({"Duderud (damaged *).xml"}, QDir::Files)
+                        .isEmpty();
+        },
+        30000));
+    ASSERT_EQ(kill(pid_t(program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(program->waitForFinished(30000)) << "the program ended";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ReadFileBytes(journalPath()), damaged) << "the backup was not opened unasked";
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud~.xml"), backup);
+}
+
 } // namespace
