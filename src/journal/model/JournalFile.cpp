@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -268,6 +269,8 @@ struct ReadingState {
     std::optional<QString> cutCause;
 };
 ReadingState s_reading;
+// Where the recovery files are written.
+QString s_recoveryFolder;
 // The journal read last was damaged and its backup has not yet been kept
 // aside under a name of its own.
 bool s_keepBackupAside = false;
@@ -306,10 +309,9 @@ std::optional<QString> identicalCopy(const QString& like, const QString& word,
 // its extension, that no file has yet: two copies can be made within one second.
 QString freeCopyPath(const QString& path, const QString& word) {
     const QFileInfo info(path);
-    const QString first = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (") +
-                          word + u' ' +
-                          QDateTime::currentDateTime().toString(
-                              QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    const QString first =
+        info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (") + word + u' ' +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     QString copy = first + QStringLiteral(").") + info.suffix();
     for (int number = 2; QFileInfo::exists(copy); ++number)
         copy = first + u' ' + QString::number(number) + QStringLiteral(").") + info.suffix();
@@ -345,9 +347,10 @@ std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteA
     }
     if (entries.empty())
         return std::nullopt;
-    const auto latest = std::max_element(
-        entries.begin(), entries.end(),
-        [](const auto& a, const auto& b) { return a->dayIndex() < b->dayIndex(); });
+    const auto latest =
+        std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a->dayIndex() < b->dayIndex();
+        });
     return BackupSummary{QFileInfo(backup).lastModified(), uint64_t(entries.size()),
                          (*latest)->shortDate()};
 }
@@ -591,31 +594,35 @@ std::optional<std::vector<std::unique_ptr<PimDateEntry>>> entriesOfText(const QS
     return entries;
 }
 
-// The pictures the backups beside the journal name, so that opening a backup
-// finds its pictures; none when a backup is there that cannot be read.
-std::optional<QSet<QString>> picturesOfBackups() {
-    QSet<QString> named;
-    const QString folder = QFileInfo(g_databasePath).absolutePath();
-    for (const QString& extension : {QStringLiteral("xml"), QStringLiteral("xml_pp")}) {
-        QFile backup(folder + QStringLiteral("/Duderud~.") + extension);
-        if (!backup.exists())
-            continue;
+// The pictures the backups name: "Duderud~", a backup kept aside, a damaged
+// file kept beside the journal and the recovery files, so that opening any
+// of them finds its pictures, by file name. None when one of them cannot be read.
+std::optional<QHash<QString, QSet<QString>>> picturesOfBackups() {
+    const QDir folder(QFileInfo(g_databasePath).absolutePath());
+    QFileInfoList files = folder.entryInfoList(
+        {QStringLiteral("Duderud~.xml"), QStringLiteral("Duderud~.xml_pp"),
+         QStringLiteral("Duderud~ (kept *).xml*"), QStringLiteral("Duderud (damaged *).xml*")},
+        QDir::Files);
+    if (!s_recoveryFolder.isEmpty())
+        files += QDir(s_recoveryFolder)
+                     .entryInfoList({QStringLiteral("Duderud (recovered *).xml*")}, QDir::Files);
+    QHash<QString, QSet<QString>> named;
+    for (const QFileInfo& file : files) {
+        QFile backup(file.absoluteFilePath());
         if (!backup.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const QByteArray bytes = backup.readAll();
-        QStringDecoder utf8(QStringConverter::Utf8);
-        const QString text = utf8(bytes);
-        if (utf8.hasError())
-            return std::nullopt;
-        const std::optional<QString> xml =
-            extension == u"xml" ? std::optional<QString>(text) : DecipheredJournalText(text);
+        // A damaged file is read as far as it goes.
+        const QString text = QString::fromUtf8(backup.readAll());
+        const std::optional<QString> xml = file.suffix() == u"xml"
+                                               ? std::optional<QString>(text)
+                                               : DecipheredJournalText(text.trimmed());
         const auto entries = xml ? entriesOfText(*xml) : std::nullopt;
         if (!entries)
             return std::nullopt;
         for (const auto& entry : *entries) {
             if (const std::optional<QString>& picture = entry->imagePath();
                 picture && isInPicturesFolder(*picture))
-                named.insert(picture->mid(g_picturesPath.size() + 1));
+                named[picture->mid(g_picturesPath.size() + 1)].insert(file.fileName());
         }
     }
     return named;
@@ -645,7 +652,7 @@ bool deleteUnusedPictures() {
                       .arg(g_picturesPath, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
-    const std::optional<QSet<QString>> backupNamed = picturesOfBackups();
+    const std::optional<QHash<QString, QSet<QString>>> backupNamed = picturesOfBackups();
     if (!backupNamed) {
         ::closedir(folder);
         LogString(QStringLiteral("Kept unused pictures: a backup of %1 can't be read")
@@ -663,8 +670,11 @@ bool deleteUnusedPictures() {
         const QString name = QFile::decodeName(item->d_name);
         if (!isPictureName(name) || named.contains(name))
             continue;
-        if (backupNamed->contains(name)) {
-            keptForBackup = true;
+        if (const auto backups = backupNamed->constFind(name); backups != backupNamed->cend()) {
+            // The backup "Duderud~" changes at the next save; the files kept
+            // aside never do.
+            keptForBackup = keptForBackup || backups->contains(QStringLiteral("Duderud~.xml")) ||
+                            backups->contains(QStringLiteral("Duderud~.xml_pp"));
             continue;
         }
         struct stat status {};
@@ -940,7 +950,12 @@ bool SaveJournal(QString* failure) {
     return true;
 }
 
-std::optional<QString> SaveRecoveryCopy(const QString& folder, QString* failure) {
+void SetRecoveryFolder(const QString& folder) {
+    s_recoveryFolder = folder;
+}
+
+std::optional<QString> SaveRecoveryCopy(QString* failure) {
+    const QString folder = s_recoveryFolder;
     const auto fail = [failure](const QString& reason) {
         if (failure)
             *failure = reason;
@@ -948,7 +963,7 @@ std::optional<QString> SaveRecoveryCopy(const QString& folder, QString* failure)
     };
     if (g_passwordPending)
         return fail(QStringLiteral("The journal's password has not been given yet."));
-    if (!QDir().mkpath(folder))
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         return fail(QStringLiteral("The folder can't be made (%1).").arg(folder));
     const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
     if (!bytes)
@@ -961,12 +976,15 @@ std::optional<QString> SaveRecoveryCopy(const QString& folder, QString* failure)
     return path;
 }
 
-QStringList RecoveryCopiesNewerThanJournal(const QString& folder) {
+QStringList RecoveryCopiesNewerThanJournal() {
+    if (s_recoveryFolder.isEmpty())
+        return {};
     const std::optional<FileStamp> journal = StampOfFile(g_databasePath);
     QStringList copies;
-    const QFileInfoList found = QDir(folder).entryInfoList(
-        {QStringLiteral("Duderud (recovered *).xml"), QStringLiteral("Duderud (recovered *).xml_pp")},
-        QDir::Files, QDir::Name);
+    const QFileInfoList found = QDir(s_recoveryFolder)
+                                    .entryInfoList({QStringLiteral("Duderud (recovered *).xml"),
+                                                    QStringLiteral("Duderud (recovered *).xml_pp")},
+                                                   QDir::Files, QDir::Name);
     for (const QFileInfo& copy : found) {
         const std::optional<FileStamp> stamp = StampOfFile(copy.absoluteFilePath());
         if (stamp && (!journal || stamp->modifiedNanoseconds > journal->modifiedNanoseconds))

@@ -116,8 +116,7 @@ struct JournalHooks {
     std::function<void(const QString& message, const QString& moreInfo)> alert;
     // Asks a question with up to three buttons; answers the pressed button's
     // number. Without it `alert` tells the same and the answer is button 1.
-    std::function<int(const QString& message, const QString& moreInfo,
-                      const QStringList& buttons)>
+    std::function<int(const QString& message, const QString& moreInfo, const QStringList& buttons)>
         ask;
 };
 void SetJournalHooks(JournalHooks hooks);

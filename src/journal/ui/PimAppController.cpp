@@ -43,8 +43,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -73,10 +73,11 @@ QString recoveryFolder() {
 
 // Tells of changes a save on a signal could not put in the journal.
 void tellOfRecoveryCopies() {
-    const QStringList copies = RecoveryCopiesNewerThanJournal(recoveryFolder());
+    const QStringList copies = RecoveryCopiesNewerThanJournal();
     if (copies.isEmpty())
         return;
-    LogString(QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
+    LogString(
+        QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
     MKAlert::sharedInstance().giveAlertMessage(
         PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
         PimAppController::tr(
@@ -117,16 +118,16 @@ PimAppController::PimAppController() {
     m_fieldMenu = BuildMainMenu(m_windowController->window()->menuBar()).fieldMenu;
     m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
 
-    SetJournalHooks({[](const QString& message, const QString& moreInfo) {
-                         MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
-                     },
-                     [this](const QString& message, const QString& moreInfo,
-                            const QStringList& buttons) {
-                         const int answer = int(
-                             MKAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons));
-                         // A signal ends the alert's loop: no one answered.
-                         return m_signalExitCode ? -1 : answer;
-                     }});
+    SetJournalHooks(
+        {[](const QString& message, const QString& moreInfo) {
+             MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
+         },
+         [this](const QString& message, const QString& moreInfo, const QStringList& buttons) {
+             const int answer =
+                 int(MKAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons));
+             // A signal ends the alert's loop: no one answered.
+             return m_signalExitCode ? -1 : answer;
+         }});
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
@@ -177,6 +178,7 @@ bool PimAppController::applicationDidFinishLaunching() {
         g_moviePath = inMakerFolder(QStringLiteral("Movies.xml"));
     const QString journalFolder = inMakerFolder(QStringLiteral("Duderud.REvudorer"));
     g_picturesPath = journalFolder + QStringLiteral("/Pictures");
+    SetRecoveryFolder(recoveryFolder());
     if (const std::optional<QString> failure = makeFolder(g_picturesPath))
         return startupFailed(g_picturesPath, tr("The folder can't be made: %1.").arg(*failure));
     if (!claimJournalFolder(journalFolder))
@@ -370,8 +372,7 @@ bool PimAppController::saveUnasked(const QString& why) {
         // No one is there to try again: the changes go to a recovery file,
         // and the next start says where it is.
         QString recoveryFailure;
-        if (const std::optional<QString> copy =
-                SaveRecoveryCopy(recoveryFolder(), &recoveryFailure))
+        if (const std::optional<QString> copy = SaveRecoveryCopy(&recoveryFailure))
             LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, *copy));
         else
             LogString(QStringLiteral("%1: could not write the unsaved journal to %2: %3")

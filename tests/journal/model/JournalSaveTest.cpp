@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -216,7 +216,12 @@ TEST_F(JournalSaving, CleanUpDeletesOnlyThePicturesTheProgramNamed) {
         {"Report 2023.pdf", false, false},
         {"20230707.jpg", true, false},
         {"20230708.jpg.bak", false, false},
+        {"20230709.jpg", false, false}, // named by a damaged journal kept aside
     };
+    ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud (damaged 2023-07-10 08-00-00).xml")),
+                               "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                               "date=\"20230709\"><image>20230709.jpg</image></entry><entry "
+                               "date=\"2023"));
     for (const auto& file : files) {
         const QString at = path(QStringLiteral("Pictures/") + QLatin1String(file.name));
         ASSERT_TRUE(file.link ? QFile::link(elsewhere, at) : WriteFileBytes(at, "bytes"));
@@ -226,10 +231,10 @@ TEST_F(JournalSaving, CleanUpDeletesOnlyThePicturesTheProgramNamed) {
     g_checkDeletedImages = true;
     ASSERT_TRUE(SaveJournal());
     for (const auto& file : files)
-        EXPECT_EQ(QFileInfo(path(QStringLiteral("Pictures/") + QLatin1String(file.name)))
-                      .isSymLink() ||
-                      QFile::exists(path(QStringLiteral("Pictures/") + QLatin1String(file.name))),
-                  !file.gone)
+        EXPECT_EQ(
+            QFileInfo(path(QStringLiteral("Pictures/") + QLatin1String(file.name))).isSymLink() ||
+                QFile::exists(path(QStringLiteral("Pictures/") + QLatin1String(file.name))),
+            !file.gone)
             << file.name;
     EXPECT_EQ(ReadFileBytes(elsewhere), "a photo kept elsewhere");
     EXPECT_EQ(ReadFileBytes(path(QStringLiteral("Pictures/20230704.jpg"))), "bytes");
@@ -317,7 +322,8 @@ TEST_F(JournalSaving, SaveOnAFullDiskLeavesJournalAndBackupAsTheyWere) {
 
     QString failure;
     EXPECT_FALSE(SaveJournal(&failure));
-    EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+        << failure.toStdString();
     EXPECT_EQ(ReadFileBytes(g_databasePath), journal);
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/Duderud~.xml")), backup);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),

@@ -290,8 +290,8 @@ TEST_F(JournalSafety, SignalSaveThatFailsKeepsTheChangesInARecoveryFileTheNextSt
     EXPECT_EQ(ReadFileBytes(journalPath()), journal);
 
     const QString recoveryFolder = state + "/TesslyWren";
-    const QStringList copies = QDir(recoveryFolder)
-                                   .entryList({"Duderud (recovered *).xml"}, QDir::Files);
+    const QStringList copies =
+        QDir(recoveryFolder).entryList({"Duderud (recovered *).xml"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     const QString copy = recoveryFolder + u'/' + copies.front();
     const QByteArray recovered = ReadFileBytes(copy);

@@ -4,12 +4,12 @@
 #include "JournalState.h"
 #include "MKMemory.h"
 #include "MKUndoManager.h"
+#include "PimAppController.h"
 #include "PimDayContainerView.h"
 #include "PimDayView.h"
 #include "PimFields.h"
 #include "PimImageDialog.h"
 #include "PimImageImport.h"
-#include "PimAppController.h"
 #include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimScrollView.h"
@@ -173,7 +173,8 @@ TEST_F(DayPicture, PictureThatCannotMoveFailsTheSaveAndIsKeptWhereItWaits) {
     const QString explanation = m_alerts.explanations.value(0);
     EXPECT_TRUE(explanation.contains(QString::fromLocal8Bit(strerror(ENOTDIR))))
         << explanation.toStdString();
-    EXPECT_TRUE(explanation.contains(g_picturesPath + "/20210301.jpg")) << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains(g_picturesPath + "/20210301.jpg"))
+        << explanation.toStdString();
     EXPECT_EQ(picture(20210301), waiting);
     EXPECT_EQ(QImage(waiting).size(), QSize(40, 30));
     EXPECT_TRUE(g_dirty);
@@ -188,7 +189,8 @@ TEST_F(DayPicture, PictureThatCannotMoveFailsTheSaveAndIsKeptWhereItWaits) {
     SetLogSink([&log](const QString& line) { log << line; });
     KeepImportFolderWhileNamed();
     SetLogSink(nullptr);
-    EXPECT_TRUE(log.join('\n').contains("Kept " + *ImportFolderPath())) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.join('\n').contains("Kept " + *ImportFolderPath()))
+        << log.join('\n').toStdString();
 }
 
 TEST_F(DayPicture, ImportForADayThatIsNotCurrentChangesNothingAndLeavesNoFile) {
