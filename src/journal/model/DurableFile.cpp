@@ -131,28 +131,38 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
     const bool haveOld = ::stat(oldName.constData(), &status) == 0;
     const mode_t mode = haveOld ? status.st_mode & 07777 : mode_t(0600);
 
-    // The backup is made under a temporary name and renamed over the old
-    // one, so that a backup exists at every moment of the save.
-    if (haveOld && !backupPath.isEmpty()) {
-        const QString backupTemporaryPath = ReplacementTemporaryPath(backupPath);
-        const QByteArray backupTemporary = QFile::encodeName(backupTemporaryPath);
-        if (const auto failure = removeFile(backupTemporary))
-            return ReplaceFileFailure{Stage::Backup, *failure};
-        if (::link(oldName.constData(), backupTemporary.constData()) != 0) {
-            if (const auto failure = CopyFileDurably(oldPath, backupTemporaryPath))
-                return ReplaceFileFailure{Stage::Backup, *failure};
-        }
-        if (::rename(backupTemporary.constData(), backupName.constData()) != 0) {
-            const QString reason = errorText(errno);
-            ::unlink(backupTemporary.constData());
-            return ReplaceFileFailure{Stage::Backup, reason};
-        }
-    }
-
+    // The new text is written and flushed first: a write that fails (a full
+    // disk, say) leaves the file and its backup as they were.
     if (const auto failure = removeFile(temporary))
         return ReplaceFileFailure{Stage::Write, *failure};
     if (const auto failure = writeNewFile(temporary, produce, mode, writer))
         return ReplaceFileFailure{Stage::Write, *failure};
+
+    // Only then is the backup made, under a temporary name and renamed over
+    // the old one, so that a backup exists at every moment of the save.
+    if (haveOld && !backupPath.isEmpty()) {
+        const QString backupTemporaryPath = ReplacementTemporaryPath(backupPath);
+        const QByteArray backupTemporary = QFile::encodeName(backupTemporaryPath);
+        const auto keepBackup = [&]() -> std::optional<QString> {
+            if (const auto failure = removeFile(backupTemporary))
+                return failure;
+            if (::link(oldName.constData(), backupTemporary.constData()) != 0) {
+                if (const auto failure = CopyFileDurably(oldPath, backupTemporaryPath))
+                    return failure;
+            }
+            if (::rename(backupTemporary.constData(), backupName.constData()) != 0) {
+                const QString reason = errorText(errno);
+                ::unlink(backupTemporary.constData());
+                return reason;
+            }
+            return std::nullopt;
+        };
+        if (const auto failure = keepBackup()) {
+            ::unlink(temporary.constData());
+            return ReplaceFileFailure{Stage::Backup, *failure};
+        }
+    }
+
     if (::rename(temporary.constData(), newName.constData()) != 0) {
         const QString reason = errorText(errno);
         ::unlink(temporary.constData());

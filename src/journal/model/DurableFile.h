@@ -17,20 +17,21 @@ using DescriptorWriter = std::function<int64_t(int fd, const char* data, size_t 
 
 struct ReplaceFileFailure {
     enum class Stage {
-        Backup, // the previous file could not be kept; nothing else changed
-        Write,  // the new text could not be written; the previous file is in place
+        Backup, // the previous file could not be kept; nothing changed
+        Write,  // the new text could not be written; nothing changed
     };
     Stage stage;
     QString reason;
 };
 
 // Puts `bytes` under `newPath` in place of the file at `oldPath` (usually the
-// same path): the previous file, when there is one and `backupPath` is not
-// empty, is first kept under `backupPath` (a hard link, else a copy, made
-// under a temporary name and renamed over the previous backup, so one is there
-// at every moment); the new text goes to a hidden temporary file in the same
-// folder, is flushed to the disk and renamed into place, and the folder is
-// flushed too. When `newPath` differs from `oldPath` the file at `oldPath` is
+// same path): the new text goes to a hidden temporary file in the same
+// folder and is flushed to the disk; only then is the previous file, when
+// there is one and `backupPath` is not empty, kept under `backupPath` (a hard
+// link, else a copy, made under a temporary name and renamed over the
+// previous backup, so one is there at every moment), the new file renamed
+// into place and the folder flushed too. A failure leaves the file and its
+// backup as they were. When `newPath` differs from `oldPath` the file at `oldPath` is
 // removed once the new one is in place.
 std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
                                               const QString& backupPath, const QByteArray& bytes,

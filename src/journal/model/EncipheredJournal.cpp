@@ -160,6 +160,17 @@ void EncipherPlainBackup(const QString& plainBackup, const QString& encipheredBa
                       .arg(plainBackup, plain.errorString()));
 }
 
+std::optional<QString> DecipheredJournalText(const QString& fileText) {
+    const std::optional<JournalContainer> container = SplitJournalContainer(fileText);
+    if (!container)
+        return std::nullopt;
+    SetEncryptionPassword(JournalProgramKey());
+    const std::optional<QString> hash = UnencryptString(container->firstPart);
+    if (!hash || !IsPasswordHash(*hash))
+        return std::nullopt;
+    return decipherJournalText(container->thirdPart, *hash);
+}
+
 void ResetJournalPassword() {
     g_passwordHash.reset();
     g_passwordHint.clear();

@@ -66,5 +66,9 @@ std::optional<QByteArray> JournalFileBytes(const QString& xml);
 // `encipheredBackup`, and removed.
 void EncipherPlainBackup(const QString& plainBackup, const QString& encipheredBackup);
 
+// The journal XML of an enciphered file's text, deciphered under the hash
+// its first part holds; none when it is no container or does not decipher.
+std::optional<QString> DecipheredJournalText(const QString& fileText);
+
 // Forgets the password and anything pending.
 void ResetJournalPassword();

@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -28,6 +31,9 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -254,13 +260,41 @@ Damage brokenText(const MKXmlDecoder& decoder) {
     return damageAt(decoder, decoder.tagStart(), QStringLiteral("the XML is not valid there"));
 }
 
-// An existing copy beside the journal that holds exactly `bytes`.
-std::optional<QString> identicalDamagedCopy(const QByteArray& bytes) {
-    const QFileInfo journal(g_databasePath);
-    const QString nameFilter =
-        journal.completeBaseName() + QStringLiteral(" (damaged *).") + journal.suffix();
+// What the read under way may do besides reading: offer the backup when
+// the journal is damaged, and where the text was cut off because it is not
+// UTF-8 from there on.
+struct ReadingState {
+    bool offerBackup = false;
+    bool openBackup = false;
+    std::optional<QString> cutCause;
+};
+ReadingState s_reading;
+// Where the recovery files are written.
+QString s_recoveryFolder;
+// The journal read last was damaged and its backup has not yet been kept
+// aside under a name of its own.
+bool s_keepBackupAside = false;
+
+// The backup beside a journal file: "Duderud~" with the file's extension.
+QString backupPathOf(const QString& journal) {
+    const QFileInfo info(journal);
+    return info.absolutePath() + QStringLiteral("/Duderud~.") + info.suffix();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An existing file beside `like` named "<its base name> (<word> ...)" with
+// its extension that holds exactly `bytes`.
+std::optional<QString> identicalCopy(const QString& like, const QString& word,
+                                     const QByteArray& bytes) {
+    const QFileInfo original(like);
+    const QString nameFilter = original.completeBaseName() + QStringLiteral(" (") + word +
+                               QStringLiteral(" *).") + original.suffix();
     const QFileInfoList copies =
-        QDir(journal.absolutePath()).entryInfoList({nameFilter}, QDir::Files, QDir::Name);
+        QDir(original.absolutePath()).entryInfoList({nameFilter}, QDir::Files, QDir::Name);
     for (const QFileInfo& copy : copies) {
         if (copy.size() != bytes.size())
             continue;
@@ -271,23 +305,70 @@ std::optional<QString> identicalDamagedCopy(const QByteArray& bytes) {
     return std::nullopt;
 }
 
+// A name beside `path` for a copy of it, "<base name> (<word> <now>)" with
+// its extension, that no file has yet: two copies can be made within one second.
+QString freeCopyPath(const QString& path, const QString& word) {
+    const QFileInfo info(path);
+    const QString first =
+        info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (") + word + u' ' +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    QString copy = first + QStringLiteral(").") + info.suffix();
+    for (int number = 2; QFileInfo::exists(copy); ++number)
+        copy = first + u' ' + QString::number(number) + QStringLiteral(").") + info.suffix();
+    return copy;
+}
+
+// What a backup holds, told when the journal beside it is damaged.
+struct BackupSummary {
+    QDateTime saved;
+    uint64_t days = 0;
+    QString latest;
+};
+
+// The backup of a damaged journal, when it is a journal with entries and
+// not the same file as the damaged one.
+std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteArray& damaged) {
+    const QByteArray bytes = fileBytes(backup);
+    if (bytes.isEmpty() || bytes == damaged)
+        return std::nullopt;
+    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithStringOrData(bytes);
+    if (!decoder)
+        return std::nullopt;
+    decoder->setKeyDecoder(journalKeys());
+    if (!decoder->getNextTag() || decoder->key() != kKeyJournal ||
+        decoder->integerAttributeForTag(QStringLiteral("version")) > kJournalVersion)
+        return std::nullopt;
+    std::vector<std::unique_ptr<PimDateEntry>> entries;
+    while (decoder->getNextTag()) {
+        if (decoder->startTag() && decoder->key() == kKeyEntries) {
+            ReadDateEntries(*decoder, entries, false);
+            break;
+        }
+    }
+    if (entries.empty())
+        return std::nullopt;
+    const auto latest =
+        std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a->dayIndex() < b->dayIndex();
+        });
+    return BackupSummary{QFileInfo(backup).lastModified(), uint64_t(entries.size()),
+                         (*latest)->shortDate()};
+}
+
 // Keeps the file as it was beside it, unless an identical copy is there
-// already, and tells the user how much was read.
+// already, and tells the user how much was read. When the backup beside it
+// is a whole journal, offers to open the backup instead.
 void reportDamage(const Damage& damage) {
     g_journalDamaged = true;
-    QFile journal(g_databasePath);
-    const QByteArray bytes = journal.open(QIODevice::ReadOnly) ? journal.readAll() : QByteArray();
+    s_keepBackupAside = true;
+    const QByteArray bytes = fileBytes(g_databasePath);
     std::optional<QString> copyFailure;
     QString copy;
-    if (const std::optional<QString> existing = identicalDamagedCopy(bytes)) {
+    if (const std::optional<QString> existing =
+            identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes)) {
         copy = *existing;
     } else {
-        // Two damaged files can be met within one second.
-        const QFileInfo first(DamagedCopyPath(g_databasePath, QDateTime::currentDateTime()));
-        copy = first.absoluteFilePath();
-        for (int number = 2; QFileInfo::exists(copy); ++number)
-            copy = first.absolutePath() + u'/' + first.completeBaseName().chopped(1) + u' ' +
-                   QString::number(number) + QStringLiteral(").") + first.suffix();
+        copy = freeCopyPath(g_databasePath, QStringLiteral("damaged"));
         copyFailure = CopyFileDurably(g_databasePath, copy);
     }
     const QString where = QStringLiteral("line %1, column %2: %3")
@@ -312,8 +393,34 @@ void reportDamage(const Damage& damage) {
         kept = QStringLiteral(" The file as it was is kept as \"%1\" in the journal folder.")
                    .arg(QFileInfo(copy).fileName());
     }
-    if (const auto& alert = journalHooks().alert)
-        alert(QStringLiteral("The journal file is damaged."), read + kept);
+    const QString message = QStringLiteral("The journal file is damaged.");
+    // The backup is offered only while the damaged file is safely kept:
+    // opening it puts the backup in the journal's place.
+    const QString backup = backupPathOf(g_databasePath);
+    const std::optional<BackupSummary> summary =
+        s_reading.offerBackup && !copyFailure ? summarizeBackup(backup, bytes) : std::nullopt;
+    const JournalHooks& hooks = journalHooks();
+    if (!summary) {
+        if (hooks.alert)
+            hooks.alert(message, read + kept);
+        return;
+    }
+    const QString offer =
+        QStringLiteral(" The backup \"%1\", saved %2, holds %3 days (the latest for %4). Open the "
+                       "backup instead? It then takes the journal's place; the damaged file stays "
+                       "kept. Otherwise the backup is kept as it is at the next save.")
+            .arg(QFileInfo(backup).fileName(),
+                 QLocale().toString(summary->saved, QLocale::ShortFormat))
+            .arg(summary->days)
+            .arg(summary->latest);
+    const QStringList buttons = {QStringLiteral("Open the Backup"),
+                                 QStringLiteral("Keep What Was Read")};
+    int answer = 1;
+    if (hooks.ask)
+        answer = hooks.ask(message, read + kept + offer, buttons);
+    else if (hooks.alert)
+        hooks.alert(message, read + kept + offer);
+    s_reading.openBackup = answer == 0;
 }
 
 bool namedByAnotherEntry(const QString& path, const PimDateEntry& entry) {
@@ -372,20 +479,26 @@ bool movePicture(const QString& picture, const QString& destination, QString* er
     return true;
 }
 
-// Moves an entry's picture from outside into the "Pictures" folder; a
-// picture that could not be moved stays where it is, and its entry is saved
-// without it.
-void movePictureIntoFolder(PimDateEntry& entry) {
+// Moves an entry's picture from outside into the "Pictures" folder. A
+// picture that could not be moved stays where it is and the entry keeps
+// naming it; the answer is then the reason and the path it concerns.
+std::optional<QString> movePictureIntoFolder(PimDateEntry& entry) {
     const QString picture = *entry.imagePath();
     if (isInPicturesFolder(picture))
-        return;
+        return std::nullopt;
     const QString destination = pictureDestination(entry, picture);
     QString error;
     if (!movePicture(picture, destination, &error)) {
         LogString(QStringLiteral("Can't move image %1 to %2: %3").arg(picture, destination, error));
-        return;
+        // A picture that is gone leaves nothing to keep: its entry is saved without it.
+        if (!QFileInfo::exists(picture))
+            return std::nullopt;
+        return QStringLiteral("The picture could not be moved into the \"Pictures\" folder: %1 "
+                              "(%2).")
+            .arg(error, destination);
     }
     entry.setImagePath(destination);
+    return std::nullopt;
 }
 
 // Writes an entry from what it holds; its picture has been moved into the
@@ -452,12 +565,99 @@ void writeList(MKXmlEncoder& encoder, const QString& tag, const QString& itemTag
         encoder.closeTag(tag);
 }
 
-// Removes the files of the "Pictures" folder that no entry names. A file's
-// name tells nothing: an entry keeps its picture's name when its day changes.
-void deleteUnusedPictures() {
+// The names the program itself gives the pictures it keeps: the entry's
+// day, a number after it when another entry's picture has the day's name,
+// and a picture's extension. Any other file in "Pictures" is a person's own.
+bool isPictureName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9]+( [0-9]+)?(\\.(jpe?g|png|gif|tiff?|bmp|heic|webp))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+// The entries of a journal's text; none when it holds no journal.
+std::optional<std::vector<std::unique_ptr<PimDateEntry>>> entriesOfText(const QString& text) {
+    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithStringOrData(text);
+    if (!decoder)
+        return std::nullopt;
+    decoder->setKeyDecoder(journalKeys());
+    if (!decoder->getNextTag() || decoder->key() != kKeyJournal ||
+        decoder->integerAttributeForTag(QStringLiteral("version")) > kJournalVersion)
+        return std::nullopt;
+    std::vector<std::unique_ptr<PimDateEntry>> entries;
+    while (decoder->getNextTag()) {
+        if (decoder->startTag() && decoder->key() == kKeyEntries) {
+            ReadDateEntries(*decoder, entries, true);
+            break;
+        }
+    }
+    return entries;
+}
+
+// The pictures the backups name: "Duderud~", a backup kept aside, a damaged
+// file kept beside the journal and the recovery files, so that opening any
+// of them finds its pictures, by file name. None when one of them cannot be read.
+std::optional<QHash<QString, QSet<QString>>> picturesOfBackups() {
+    const QDir folder(QFileInfo(g_databasePath).absolutePath());
+    QFileInfoList files = folder.entryInfoList(
+        {QStringLiteral("Duderud~.xml"), QStringLiteral("Duderud~.xml_pp"),
+         QStringLiteral("Duderud~ (kept *).xml*"), QStringLiteral("Duderud (damaged *).xml*")},
+        QDir::Files);
+    if (!s_recoveryFolder.isEmpty())
+        files += QDir(s_recoveryFolder)
+                     .entryInfoList({QStringLiteral("Duderud (recovered *).xml*")}, QDir::Files);
+    QHash<QString, QSet<QString>> named;
+    for (const QFileInfo& file : files) {
+        QFile backup(file.absoluteFilePath());
+        if (!backup.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // A damaged file is read as far as it goes.
+        const QString text = QString::fromUtf8(backup.readAll());
+        const std::optional<QString> xml = file.suffix() == u"xml"
+                                               ? std::optional<QString>(text)
+                                               : DecipheredJournalText(text.trimmed());
+        const auto entries = xml ? entriesOfText(*xml) : std::nullopt;
+        if (!entries)
+            return std::nullopt;
+        for (const auto& entry : *entries) {
+            if (const std::optional<QString>& picture = entry->imagePath();
+                picture && isInPicturesFolder(*picture))
+                named[picture->mid(g_picturesPath.size() + 1)].insert(file.fileName());
+        }
+    }
+    return named;
+}
+
+// Removes the pictures of the "Pictures" folder that no entry and no backup
+// names: only regular files with the names the program gives pictures, never
+// a link, and nothing at all when "Pictures" is itself a link out of the
+// journal folder. Answers whether a picture stays only because a backup
+// names it, so that the next save looks again.
+bool deleteUnusedPictures() {
     if (g_journalDamaged) {
         LogString(QStringLiteral("Kept unused pictures: the journal was read only in part"));
-        return;
+        return false;
+    }
+    const int folderFd = ::open(QFile::encodeName(g_picturesPath).constData(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0) {
+        LogString(QStringLiteral("Kept unused pictures: can't open %1 as a folder of its own: %2")
+                      .arg(g_picturesPath, QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    DIR* const folder = ::fdopendir(folderFd);
+    if (!folder) {
+        ::close(folderFd);
+        LogString(QStringLiteral("Can't enumerate pictures in %1: %2")
+                      .arg(g_picturesPath, QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    const std::optional<QHash<QString, QSet<QString>>> backupNamed = picturesOfBackups();
+    if (!backupNamed) {
+        ::closedir(folder);
+        LogString(QStringLiteral("Kept unused pictures: a backup of %1 can't be read")
+                      .arg(g_databasePath));
+        return true;
     }
     QSet<QString> named;
     for (const auto& entry : dateEntries()) {
@@ -465,23 +665,28 @@ void deleteUnusedPictures() {
             picture && isInPicturesFolder(*picture))
             named.insert(picture->mid(g_picturesPath.size() + 1));
     }
-    DIR* const folder = ::opendir(QFile::encodeName(g_picturesPath).constData());
-    if (!folder) {
-        LogString(QStringLiteral("Can't enumerate pictures in %1: %2")
-                      .arg(g_picturesPath, QString::fromLocal8Bit(strerror(errno))));
-        return;
-    }
+    bool keptForBackup = false;
     while (const dirent* const item = ::readdir(folder)) {
         const QString name = QFile::decodeName(item->d_name);
-        if (name == u"." || name == u".." || named.contains(name))
+        if (!isPictureName(name) || named.contains(name))
             continue;
-        const QString path = g_picturesPath + u'/' + name;
-        QFile file(path);
-        if (!QFileInfo(path).isDir() && !file.remove())
-            LogString(
-                QStringLiteral("Can't delete unused picture %1: %2").arg(path, file.errorString()));
+        if (const auto backups = backupNamed->constFind(name); backups != backupNamed->cend()) {
+            // The backup "Duderud~" changes at the next save; the files kept
+            // aside never do.
+            keptForBackup = keptForBackup || backups->contains(QStringLiteral("Duderud~.xml")) ||
+                            backups->contains(QStringLiteral("Duderud~.xml_pp"));
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(folderFd, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
+            continue;
+        if (::unlinkat(folderFd, item->d_name, 0) != 0)
+            LogString(QStringLiteral("Can't delete unused picture %1/%2: %3")
+                          .arg(g_picturesPath, name, QString::fromLocal8Bit(strerror(errno))));
     }
     ::closedir(folder);
+    return keptForBackup;
 }
 
 } // namespace
@@ -501,12 +706,6 @@ constexpr uint64_t kEntriesBetweenChecks = 32;
 // it keeps the backup, which can take as long as making a third of a large
 // journal, the workers go ahead. A few pieces, so the text is never held whole.
 constexpr qsizetype kPiecesAheadOfTheFile = 8;
-
-// Whether an entry's picture is still outside the "Pictures" folder.
-bool pictureToMove(const PimDateEntry& entry) {
-    const std::optional<QString>& picture = entry.imagePath();
-    return picture && !isInPicturesFolder(*picture);
-}
 
 // The entries' text, made a piece at a time on worker threads from the
 // moment this is made until it goes. Moving pictures changes entries and
@@ -554,11 +753,16 @@ private:
     OrderedPieces m_pieces;
 };
 
-void movePicturesIntoFolder() {
+// Moves every picture not yet in the "Pictures" folder there; the first
+// failure ends the moves and is answered.
+std::optional<QString> movePicturesIntoFolder() {
     for (const auto& entry : dateEntries()) {
-        if (entry->imagePath())
-            movePictureIntoFolder(*entry);
+        if (!entry->imagePath())
+            continue;
+        if (std::optional<QString> failure = movePictureIntoFolder(*entry))
+            return failure;
     }
+    return std::nullopt;
 }
 
 // Writes the journal's document, the entries from `pieces` (made after the
@@ -616,6 +820,28 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
         handOn();
 }
 
+// Keeps the backup under a name of its own, "Duderud~ (kept <when>)", that
+// no save replaces, unless an identical copy is there already; answers the
+// reason and the path when it cannot be kept.
+std::optional<QString> keepBackupAside(const QString& backup) {
+    if (!QFileInfo(backup).isFile())
+        return std::nullopt;
+    if (identicalCopy(backup, QStringLiteral("kept"), fileBytes(backup)))
+        return std::nullopt;
+    const QString kept = freeCopyPath(backup, QStringLiteral("kept"));
+    if (::link(QFile::encodeName(backup).constData(), QFile::encodeName(kept).constData()) != 0) {
+        if (const std::optional<QString> copyFailure = CopyFileDurably(backup, kept)) {
+            LogString(QStringLiteral("Can't keep the backup %1 as %2: %3")
+                          .arg(backup, kept, *copyFailure));
+            return QStringLiteral("The backup could not be kept aside: %1 (%2).")
+                .arg(*copyFailure, kept);
+        }
+    }
+    LogString(QStringLiteral("Kept the backup %1 as %2: the journal was read only in part")
+                  .arg(backup, kept));
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArray JournalUtf8() {
@@ -642,36 +868,24 @@ bool SaveJournal(QString* failure) {
             *failure = QStringLiteral("The journal's password has not been given yet.");
         return false;
     }
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return false;
+    };
+    // Pictures first: one that cannot be moved (a full disk, "Pictures" not
+    // a folder) fails the save before any file changes, and stays where it
+    // is, named by its entry.
+    if (const std::optional<QString> moveFailure = movePicturesIntoFolder())
+        return fail(*moveFailure);
     // Without a password the file is the journal's text, written into the
     // file as it is made.
     std::optional<QByteArray> enciphered;
     if (g_passwordHash) {
         enciphered = JournalFileBytes(JournalXml());
-        if (!enciphered) {
-            if (failure)
-                *failure = QStringLiteral("The journal could not be enciphered.");
-            return false;
-        }
+        if (!enciphered)
+            return fail(QStringLiteral("The journal could not be enciphered."));
     }
-    // The entries' pieces are begun at once, while the backup is kept,
-    // unless pictures must be moved first: that waits until the backup is
-    // there, as a save that cannot keep one changes nothing.
-    std::optional<EntryPieces> pieces;
-    if (!enciphered && std::none_of(dateEntries().begin(), dateEntries().end(),
-                                    [](const auto& entry) { return pictureToMove(*entry); }))
-        pieces.emplace();
-    const TextProducer text = [&enciphered, &pieces](const PieceWriter& write) {
-        if (enciphered) {
-            write(enciphered->constData(), size_t(enciphered->size()));
-            return;
-        }
-        if (!pieces) {
-            movePicturesIntoFolder();
-            pieces.emplace();
-        }
-        MKXmlEncoder encoder(kPieceRoom);
-        writeJournal(encoder, *pieces, &write);
-    };
     const QFileInfo current(g_databasePath);
     const QString folder = current.absolutePath() + u'/';
     const QString backup = folder + QStringLiteral("Duderud~.") + current.suffix();
@@ -681,6 +895,26 @@ bool SaveJournal(QString* failure) {
     const QString extension = isEnciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml");
     const QString otherExtension = isEnciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
     const QString newPath = folder + current.completeBaseName() + u'.' + extension;
+
+    // After a read that stopped at damage the backup is the last whole
+    // journal: it is kept under a name of its own before a save replaces it.
+    if (g_journalDamaged && s_keepBackupAside) {
+        if (const std::optional<QString> keepFailure = keepBackupAside(backup))
+            return fail(*keepFailure);
+        s_keepBackupAside = false;
+    }
+    // The entries' pieces are begun at once, while the file is opened.
+    std::optional<EntryPieces> pieces;
+    if (!enciphered)
+        pieces.emplace();
+    const TextProducer text = [&enciphered, &pieces](const PieceWriter& write) {
+        if (enciphered) {
+            write(enciphered->constData(), size_t(enciphered->size()));
+            return;
+        }
+        MKXmlEncoder encoder(kPieceRoom);
+        writeJournal(encoder, *pieces, &write);
+    };
 
     if (const auto replaced = ReplaceFile(g_databasePath, newPath, backup, text)) {
         const bool backupFailed = replaced->stage == ReplaceFileFailure::Stage::Backup;
@@ -708,14 +942,55 @@ bool SaveJournal(QString* failure) {
         QFile::remove(other);
     if (isEnciphered && current.suffix() != extension)
         EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
-    if (g_checkDeletedImages) {
-        deleteUnusedPictures();
-        g_checkDeletedImages = false;
-    }
+    if (g_checkDeletedImages)
+        g_checkDeletedImages = deleteUnusedPictures();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
     g_dirty = false;
     MKUndoManager::sharedInstance().clearUndo();
     return true;
+}
+
+void SetRecoveryFolder(const QString& folder) {
+    s_recoveryFolder = folder;
+}
+
+std::optional<QString> SaveRecoveryCopy(QString* failure) {
+    const QString folder = s_recoveryFolder;
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return std::nullopt;
+    };
+    if (g_passwordPending)
+        return fail(QStringLiteral("The journal's password has not been given yet."));
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return fail(QStringLiteral("The folder can't be made (%1).").arg(folder));
+    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
+    if (!bytes)
+        return fail(QStringLiteral("The journal could not be enciphered."));
+    const QString extension = g_passwordHash ? QStringLiteral("xml_pp") : QStringLiteral("xml");
+    const QString path =
+        freeCopyPath(folder + QStringLiteral("/Duderud.") + extension, QStringLiteral("recovered"));
+    if (const auto written = ReplaceFile(path, path, QString(), *bytes))
+        return fail(QStringLiteral("%1 (%2).").arg(written->reason, path));
+    return path;
+}
+
+QStringList RecoveryCopiesNewerThanJournal() {
+    if (s_recoveryFolder.isEmpty())
+        return {};
+    const std::optional<FileStamp> journal = StampOfFile(g_databasePath);
+    QStringList copies;
+    const QFileInfoList found = QDir(s_recoveryFolder)
+                                    .entryInfoList({QStringLiteral("Duderud (recovered *).xml"),
+                                                    QStringLiteral("Duderud (recovered *).xml_pp")},
+                                                   QDir::Files, QDir::Name);
+    for (const QFileInfo& copy : found) {
+        const std::optional<FileStamp> stamp = StampOfFile(copy.absoluteFilePath());
+        if (stamp && (!journal || stamp->modifiedNanoseconds > journal->modifiedNanoseconds))
+            copies.append(copy.absoluteFilePath());
+    }
+    return copies;
 }
 
 QString JournalFileToRead(const QString& folder) {
@@ -862,6 +1137,9 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
                 break;
             }
         }
+        // Text cut off where it stops being UTF-8 ends there for that reason.
+        if (!damage && s_reading.cutCause)
+            damage = damageAt(decoder, uint64_t(decoder.text().size()), *s_reading.cutCause);
         if (!damage && (!decoder.error().isEmpty() || !closed))
             damage = brokenText(decoder);
 
@@ -898,18 +1176,126 @@ QString ReasonFileHasNoDocument(const QString& path) {
 
 } // namespace
 
+namespace {
+
+// The length of the longest start of `bytes` that is whole UTF-8.
+qsizetype validUtf8Length(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype at = 0;
+    while (at < size) {
+        const unsigned char lead = data[at];
+        int length = 0;
+        char32_t least = 0;
+        char32_t value = 0;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2, least = 0x80, value = lead & 0x1f;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3, least = 0x800, value = lead & 0x0f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4, least = 0x10000, value = lead & 0x07;
+        } else {
+            return at;
+        }
+        if (size - at < length)
+            return at;
+        for (int i = 1; i < length; ++i) {
+            if ((data[at + i] & 0xc0) != 0x80)
+                return at;
+            value = (value << 6) | (data[at + i] & 0x3f);
+        }
+        if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return at;
+        at += length;
+    }
+    return at;
+}
+
+// A reader of the journal's text up to where it stops being UTF-8; none
+// when that part holds no journal to read.
+std::unique_ptr<MKXmlDecoder> decoderUpToBadText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    const qsizetype valid = validUtf8Length(bytes);
+    if (valid == bytes.size())
+        return nullptr;
+    const QString text = QString::fromUtf8(bytes.constData(), valid);
+    if (!text.contains(QStringLiteral("<journal")))
+        return nullptr;
+    return MKXmlDecoder::create(text);
+}
+
+// Puts the journal back to what the start-up had before the read, for a
+// read of another file.
+void forgetReadJournal() {
+    dateEntries().clear();
+    g_anniversaries.clear();
+    g_acronyms.clear();
+    g_configurations.clear();
+    g_fieldNames = QStringList(kJournalFieldCount);
+    for (QStringList* list : {&g_foodAutoCompleteStrings, &g_videoAutoCompleteStrings,
+                              &g_project1AutoCompleteStrings, &g_project2AutoCompleteStrings})
+        list->clear();
+    g_pendingMovies.reset();
+    g_pendingVideos.reset();
+    g_haveMovieDatabase = false;
+    g_haveBookDatabase = false;
+    g_journalDamaged = false;
+    s_keepBackupAside = false;
+}
+
+} // namespace
+
 bool ReadCurrentFile(QString* failure) {
     g_fixedFile = false;
     g_databaseStamp = StampOfFile(g_databasePath);
+    s_reading = ReadingState{};
+    s_reading.offerBackup = true;
     // Decoded a piece at a time straight into the text the reader works on.
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithFile(g_databasePath);
+    std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithFile(g_databasePath);
     if (!decoder) {
-        if (failure)
+        // A file that stops being UTF-8 somewhere is damaged there: what
+        // comes before is read, as for a file cut off.
+        decoder = decoderUpToBadText(g_databasePath);
+        if (!decoder) {
+            s_reading = ReadingState{};
+            if (failure)
+                *failure = ReasonFileHasNoDocument(g_databasePath);
+            return false;
+        }
+        s_reading.cutCause = QStringLiteral("the text is not UTF-8 there");
+    }
+    const bool read = ReadJournalXml(*decoder, failure);
+    const ReadingState reading = std::exchange(s_reading, ReadingState{});
+    if (!read) {
+        if (reading.cutCause && failure)
             *failure = ReasonFileHasNoDocument(g_databasePath);
         return false;
     }
-    if (!ReadJournalXml(*decoder, failure))
-        return false;
+    if (reading.openBackup) {
+        // The damaged file is kept beside it; the backup takes its place
+        // and is read as the journal, the backup itself staying as it is.
+        const QString backup = backupPathOf(g_databasePath);
+        const QByteArray bytes = fileBytes(backup);
+        if (const auto replaced = ReplaceFile(g_databasePath, g_databasePath, QString(), bytes)) {
+            LogString(QStringLiteral("Can't put the backup %1 in place of %2: %3")
+                          .arg(backup, g_databasePath, replaced->reason));
+            if (failure)
+                *failure = QStringLiteral("The backup could not take the damaged journal's "
+                                          "place: %1.")
+                               .arg(replaced->reason);
+            return false;
+        }
+        LogString(QStringLiteral("Opened the backup %1 in place of the damaged journal %2")
+                      .arg(backup, g_databasePath));
+        forgetReadJournal();
+        return ReadCurrentFile(failure);
+    }
     if (g_fixedFile)
         g_dirty = true;
     return true;

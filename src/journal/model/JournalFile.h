@@ -8,8 +8,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MKXmlDecoder;
@@ -55,6 +57,22 @@ QString JournalXml();
 // the undo history empty. A failure is logged and changes nothing else;
 // `failure`, when given, gets the system's reason and the path it concerns.
 bool SaveJournal(QString* failure = nullptr);
+
+// The folder where the journal is written when a save on a signal fails:
+// set at start-up. Its recovery files count as backups: the pictures they
+// name are never cleaned up.
+void SetRecoveryFolder(const QString& folder);
+
+// Writes the journal, as a save would write its file, into a new file
+// "Duderud (recovered <when>).xml" (".xml_pp" when enciphered) in the
+// recovery folder, which is made when missing, with the same steps as a save
+// (a temporary file flushed to the disk, then renamed). Answers its path, or
+// none with `failure` set. Nothing else changes: the journal stays changed.
+std::optional<QString> SaveRecoveryCopy(QString* failure = nullptr);
+
+// The recovery files newer than the journal file: changes that a save could
+// not put in the journal and that no save has put there since.
+QStringList RecoveryCopiesNewerThanJournal();
 
 // Whether the journal file on disk is no longer the one last read or saved:
 // another program wrote, replaced, made or removed it.

@@ -114,6 +114,10 @@ extern bool g_journalDamaged;
 struct JournalHooks {
     // Shows an alert with a message and an explanation.
     std::function<void(const QString& message, const QString& moreInfo)> alert;
+    // Asks a question with up to three buttons; answers the pressed button's
+    // number. Without it `alert` tells the same and the answer is button 1.
+    std::function<int(const QString& message, const QString& moreInfo, const QStringList& buttons)>
+        ask;
 };
 void SetJournalHooks(JournalHooks hooks);
 const JournalHooks& journalHooks();

@@ -25,6 +25,7 @@
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimHelp.h"
+#include "PimImageImport.h"
 #include "PimJournalPassword.h"
 #include "PimJournalWindow.h"
 #include "PimMainMenu.h"
@@ -45,6 +46,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -63,6 +65,32 @@ std::unique_ptr<PimAppController>& instanceSlot() {
 
 QString inMakerFolder(const QString& name) {
     return UserFolders::makerSupportFolder() + u'/' + name;
+}
+
+// Where the changes a save on a signal could not put in the journal are
+// written: the maker's folder in the state folder.
+QString recoveryFolder() {
+    return UserFolders::state() + u'/' + UserFolders::makerFolderName();
+}
+
+// Tells of changes a save on a signal could not put in the journal.
+void tellOfRecoveryCopies() {
+    const QStringList copies = RecoveryCopiesNewerThanJournal();
+    if (copies.isEmpty())
+        return;
+    LogString(
+        QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
+    MKAlert::sharedInstance().giveAlertMessage(
+        PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
+        PimAppController::tr(
+            "When Duderud last ended, the journal could not be saved, and its changes were "
+            "written to \"%1\". It is a whole journal: to use it, quit Duderud and put it in "
+            "place of \"%2\" (under that name). The journal shown now is the one from before "
+            "those changes.")
+            .arg(QDir::toNativeSeparators(copies.back()),
+                 QDir::toNativeSeparators(QFileInfo(g_databasePath).absolutePath() +
+                                          QStringLiteral("/Duderud.") +
+                                          QFileInfo(copies.back()).suffix())));
 }
 
 // Makes `path` with the folders above it; the system's reason when that fails.
@@ -92,9 +120,16 @@ PimAppController::PimAppController() {
     m_fieldMenu = BuildMainMenu(m_windowController->window()->menuBar()).fieldMenu;
     m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
 
-    SetJournalHooks({[](const QString& message, const QString& moreInfo) {
-        MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
-    }});
+    SetJournalHooks(
+        {[](const QString& message, const QString& moreInfo) {
+             MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
+         },
+         [this](const QString& message, const QString& moreInfo, const QStringList& buttons) {
+             const int answer =
+                 int(MKAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons));
+             // A signal ends the alert's loop: no one answered.
+             return m_signalExitCode ? -1 : answer;
+         }});
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
                      [](QObject*) { PimPrefWindow::showPreferences(); });
@@ -145,6 +180,7 @@ bool PimAppController::applicationDidFinishLaunching() {
         g_moviePath = inMakerFolder(QStringLiteral("Movies.xml"));
     const QString journalFolder = inMakerFolder(QStringLiteral("Duderud.REvudorer"));
     g_picturesPath = journalFolder + QStringLiteral("/Pictures");
+    SetRecoveryFolder(recoveryFolder());
     if (const std::optional<QString> failure = makeFolder(g_picturesPath))
         return startupFailed(g_picturesPath, tr("The folder can't be made: %1.").arg(*failure));
     if (!claimJournalFolder(journalFolder))
@@ -171,6 +207,7 @@ bool PimAppController::applicationDidFinishLaunching() {
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }
 
+    tellOfRecoveryCopies();
     controller.updateEditedMark();
     controller.selectDays();
     NotificationQueue::defaultQueue().enqueue({QString::fromLatin1(kLayoutEntriesNotification),
@@ -284,6 +321,9 @@ bool PimAppController::applicationShouldTerminate() {
 }
 
 void PimAppController::applicationWillTerminate() {
+    // A picture no save put in the journal stays where it waits while an
+    // entry names it.
+    KeepImportFolderWhileNamed();
     Defaults::standard().setObject(DirectPrefKey(PimDirectPref::WindowFrame),
                                    windowController().window()->saveGeometry());
     PimPrefController::sharedInstance().savePreferences();
@@ -297,6 +337,10 @@ int PimAppController::run() {
     applicationWillFinishLaunching();
     if (!applicationDidFinishLaunching())
         return m_startupExitCode;
+    // A signal that came during an alert of the start-up ended only that
+    // alert's loop: the program ends as soon as its own loop runs.
+    if (m_signalExitCode)
+        QTimer::singleShot(0, qApp, [code = *m_signalExitCode] { QCoreApplication::exit(code); });
     return QApplication::exec();
 }
 
@@ -317,7 +361,8 @@ void PimAppController::terminateOnSignal(int signal) {
     // Not quit(): that closes the window, which would ask the save question
     // after a failed save, and no one is there to answer it. Leaving the
     // event loop writes the settings (aboutToQuit); any alert's loop ends too.
-    QCoreApplication::exit(saved ? EXIT_SUCCESS : EXIT_FAILURE);
+    m_signalExitCode = saved ? EXIT_SUCCESS : EXIT_FAILURE;
+    QCoreApplication::exit(*m_signalExitCode);
 }
 
 bool PimAppController::saveUnasked(const QString& why) {
@@ -334,6 +379,14 @@ bool PimAppController::saveUnasked(const QString& why) {
     QString failure;
     if (!SaveJournal(&failure)) {
         LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+        // No one is there to try again: the changes go to a recovery file,
+        // and the next start says where it is.
+        QString recoveryFailure;
+        if (const std::optional<QString> copy = SaveRecoveryCopy(&recoveryFailure))
+            LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, *copy));
+        else
+            LogString(QStringLiteral("%1: could not write the unsaved journal to %2: %3")
+                          .arg(why, recoveryFolder(), recoveryFailure));
         return false;
     }
     windowController().updateEditedMark();

@@ -92,6 +92,8 @@ private:
     std::unique_ptr<TerminationSignals> m_signals;
     // The exit code when the start-up did not finish.
     int m_startupExitCode = EXIT_FAILURE;
+    // The exit code once a signal asked the program to end.
+    std::optional<int> m_signalExitCode;
     std::unique_ptr<PimJournalPassword> m_journalPassword;
     QMenu* m_fieldMenu = nullptr;
     int32_t m_lastEntryDay = 0;

@@ -3,6 +3,7 @@
 #include "DateEntryList.h"
 #include "JournalState.h"
 #include "MKImageSaving.h"
+#include "MKMemory.h"
 #include "MKStrings.h"
 #include "MKTextHelpers.h"
 #include "MKUndoManager.h"
@@ -26,21 +27,47 @@ QSize ImportedPictureSize(QSizeF size) {
     return QSize(std::max(1, int(rect.width())), std::max(1, int(rect.height())));
 }
 
-std::optional<QString> ImportFolderPath() {
-    static const std::unique_ptr<QTemporaryDir> folder = [] {
+namespace {
+
+// The folder once made; with `make`, made when it is not yet.
+QTemporaryDir* importFolder(bool make) {
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder && make) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        auto made =
-            runtime.isEmpty()
-                ? std::make_unique<QTemporaryDir>()
-                : std::make_unique<QTemporaryDir>(runtime + QStringLiteral("/duderud-XXXXXX"));
-        if (made->isValid())
-            QFile::setPermissions(made->path(),
+        folder = runtime.isEmpty()
+                     ? std::make_unique<QTemporaryDir>()
+                     : std::make_unique<QTemporaryDir>(runtime + QStringLiteral("/duderud-XXXXXX"));
+        if (folder->isValid())
+            QFile::setPermissions(folder->path(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return made;
-    }();
+    }
+    return folder.get();
+}
+
+} // namespace
+
+std::optional<QString> ImportFolderPath() {
+    QTemporaryDir* folder = importFolder(true);
     if (!folder->isValid())
         return std::nullopt;
     return folder->path();
+}
+
+void KeepImportFolderWhileNamed() {
+    QTemporaryDir* folder = importFolder(false);
+    if (!folder || !folder->isValid())
+        return;
+    const QString inside = folder->path() + u'/';
+    for (const auto& entry : dateEntries()) {
+        if (const std::optional<QString>& picture = entry->imagePath();
+            picture && picture->startsWith(inside)) {
+            folder->setAutoRemove(false);
+            LogString(QStringLiteral("Kept %1: the picture of %2 was not saved in the journal")
+                          .arg(folder->path())
+                          .arg(entry->dayIndex()));
+            return;
+        }
+    }
 }
 
 bool ImportImage(int32_t day, MKImage* image) {

@@ -26,3 +26,8 @@ bool ImportImage(int32_t day, MKImage* image);
 // imported pictures wait for the next save; made on first use, removed with
 // everything in it when the program ends. None when it cannot be made.
 std::optional<QString> ImportFolderPath();
+
+// At the end of the run: when an entry still names a picture in that folder
+// (no save moved it into "Pictures"), the folder is kept and logged rather
+// than removed.
+void KeepImportFolderWhileNamed();

@@ -43,9 +43,11 @@ void JournalFolder::SetUp() {
     ASSERT_TRUE(QDir().mkpath(m_folder + QStringLiteral("/Pictures")));
     g_databasePath = path(QStringLiteral("Duderud.xml"));
     g_picturesPath = path(QStringLiteral("Pictures"));
-    SetJournalHooks({[this](const QString& message, const QString& moreInfo) {
+    JournalHooks hooks;
+    hooks.alert = [this](const QString& message, const QString& moreInfo) {
         m_alerts << message + u'\n' + moreInfo;
-    }});
+    };
+    SetJournalHooks(hooks);
     SetLogSink([this](const QString& message) { m_log << message; });
 }
 

@@ -13,10 +13,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
 #include <random>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,8 +118,11 @@ TEST_F(JournalSaving, RemovedPictureIsDeletedUnlessTheRemovalWasUndone) {
             g_checkDeletedImages = false;
         }
         ASSERT_TRUE(SaveJournal());
+        EXPECT_TRUE(QFile::exists(stored)) << undone << ": the backup still names it";
+        EXPECT_EQ(g_checkDeletedImages, !undone);
+        ASSERT_TRUE(SaveJournal());
         EXPECT_EQ(QFile::exists(stored), undone) << undone;
-        EXPECT_EQ(QFile::exists(stray), undone) << "a file of no day goes with the clean-up";
+        EXPECT_TRUE(QFile::exists(stray)) << "a file the program did not name stays";
         EXPECT_FALSE(g_checkDeletedImages);
     }
 }
@@ -165,6 +170,8 @@ TEST_F(JournalSaving, CleanUpKeepsEveryPictureAnEntryNames) {
             dateEntries().findDay(test.day)->setImagePath(std::nullopt);
     }
     g_checkDeletedImages = true;
+    // The first save keeps what the backup names; the next one cleans up.
+    ASSERT_TRUE(SaveJournal());
     ASSERT_TRUE(SaveJournal());
     for (const auto& test : entries)
         EXPECT_EQ(QFile::exists(path(QStringLiteral("Pictures/") + QLatin1String(test.picture))),
@@ -186,6 +193,142 @@ TEST_F(JournalSaving, PicturesStayAfterAJournalReadOnlyInPart) {
     g_checkDeletedImages = true;
     ASSERT_TRUE(SaveJournal());
     EXPECT_TRUE(QFile::exists(stored)) << "the picture of a day after the damage is kept";
+}
+
+// Only the program's own pictures go: never a file a person put in
+// "Pictures", never a link or what it points to, nothing at all through a
+// "Pictures" that is a link out of the journal folder, and nothing the backup
+// still names.
+TEST_F(JournalSaving, CleanUpDeletesOnlyThePicturesTheProgramNamed) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString elsewhere = outside.path() + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(WriteFileBytes(elsewhere, "a photo kept elsewhere"));
+    const struct {
+        const char* name;
+        bool link; // a symbolic link to the photo elsewhere
+        bool gone; // deleted by the clean-up
+    } files[] = {
+        {"20230704.jpg", false, false}, // the picture an entry names
+        {"20230705.jpg", false, true},  // the removed picture, named by no backup
+        {"20230706 2.jpg", false, true},
+        {"notes.txt", false, false},
+        {"Report 2023.pdf", false, false},
+        {"20230707.jpg", true, false},
+        {"20230708.jpg.bak", false, false},
+        {"20230709.jpg", false, false}, // named by a damaged journal kept aside
+    };
+    ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud (damaged 2023-07-10 08-00-00).xml")),
+                               "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                               "date=\"20230709\"><image>20230709.jpg</image></entry><entry "
+                               "date=\"2023"));
+    for (const auto& file : files) {
+        const QString at = path(QStringLiteral("Pictures/") + QLatin1String(file.name));
+        ASSERT_TRUE(file.link ? QFile::link(elsewhere, at) : WriteFileBytes(at, "bytes"));
+    }
+    addEntry(20230704, QStringLiteral("Soup"))
+        .setImagePath(path(QStringLiteral("Pictures/20230704.jpg")));
+    g_checkDeletedImages = true;
+    ASSERT_TRUE(SaveJournal());
+    for (const auto& file : files)
+        EXPECT_EQ(
+            QFileInfo(path(QStringLiteral("Pictures/") + QLatin1String(file.name))).isSymLink() ||
+                QFile::exists(path(QStringLiteral("Pictures/") + QLatin1String(file.name))),
+            !file.gone)
+            << file.name;
+    EXPECT_EQ(ReadFileBytes(elsewhere), "a photo kept elsewhere");
+    EXPECT_EQ(ReadFileBytes(path(QStringLiteral("Pictures/20230704.jpg"))), "bytes");
+
+    // The picture of an entry removed since the last save stays while the
+    // backup names it, and goes at the save after.
+    dateEntries().findDay(20230704)->setImagePath(std::nullopt);
+    g_checkDeletedImages = true;
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Pictures/20230704.jpg"))));
+    EXPECT_TRUE(g_checkDeletedImages);
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Pictures/20230704.jpg"))));
+    EXPECT_FALSE(g_checkDeletedImages);
+}
+
+TEST_F(JournalSaving, LinkedPicturesFolderIsUsedButNeverCleaned) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QStringList theirs = {"20230101.jpg", "20230102.png", "Tax return.pdf"};
+    for (const QString& name : theirs)
+        ASSERT_TRUE(WriteFileBytes(outside.path() + u'/' + name, "theirs"));
+    ASSERT_TRUE(QDir(g_picturesPath).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), g_picturesPath));
+
+    const QString picked = m_dir.path() + QStringLiteral("/picked.jpg");
+    ASSERT_TRUE(WriteFileBytes(picked, "jpeg"));
+    addEntry(20230704, QStringLiteral("Soup")).setImagePath(picked);
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(ReadFileBytes(outside.path() + QStringLiteral("/20230704.jpg")), "jpeg")
+        << "written through the link";
+    dateEntries().findDay(20230704)->setImagePath(std::nullopt);
+    for (int save = 0; save < 2; ++save) {
+        g_checkDeletedImages = true;
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+    }
+    for (const QString& name : theirs)
+        EXPECT_EQ(ReadFileBytes(outside.path() + u'/' + name), "theirs") << name.toStdString();
+    EXPECT_TRUE(QFile::exists(outside.path() + QStringLiteral("/20230704.jpg")));
+    EXPECT_TRUE(logged(QStringLiteral("Kept unused pictures: can't open %1 as a folder of its own")
+                           .arg(g_picturesPath)));
+}
+
+// A tiny file system of its own, filled by the save: mounting it needs root
+// (the test is skipped otherwise).
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(QFile::encodeName(folder)) {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(JournalSaving, SaveOnAFullDiskLeavesJournalAndBackupAsTheyWere) {
+    const QString folder = m_dir.path() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const SmallDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system can be mounted only by root";
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Pictures")));
+    g_databasePath = folder + QStringLiteral("/Duderud.xml");
+    g_picturesPath = folder + QStringLiteral("/Pictures");
+    const QByteArray journal("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                             "date=\"20230704\"><lunch>Soup</lunch></entry></entries></journal>\n");
+    const QByteArray backup("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                            "date=\"20230703\"><lunch>Bread</lunch></entry></entries></journal>\n");
+    ASSERT_TRUE(WriteFileBytes(g_databasePath, journal));
+    ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/Duderud~.xml"), backup));
+    ASSERT_TRUE(ReadCurrentFile());
+    // Far more text than the disk has room for.
+    for (int32_t day = 20200101; day < 20200131; ++day)
+        addEntry(day, QString(4000, u'w'));
+    g_dirty = true;
+
+    QString failure;
+    EXPECT_FALSE(SaveJournal(&failure));
+    EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+        << failure.toStdString();
+    EXPECT_EQ(ReadFileBytes(g_databasePath), journal);
+    EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/Duderud~.xml")), backup);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Duderud.xml", "Duderud~.xml"}));
+    EXPECT_TRUE(g_dirty);
 }
 
 TEST_F(JournalSaving, FailedWriteKeepsThePreviousFileAndTheChanges) {
@@ -239,7 +382,7 @@ TEST_F(JournalSaving, WriterFailingPartWayLeavesTheOldFileWhole) {
         EXPECT_EQ(failure->stage, ReplaceFileFailure::Stage::Write);
         EXPECT_EQ(failure->reason, QString::fromLocal8Bit(strerror(ENOSPC)));
         EXPECT_EQ(ReadFileBytes(file), "old text") << failAfter;
-        EXPECT_EQ(ReadFileBytes(backup), "old text") << failAfter;
+        EXPECT_FALSE(QFile::exists(backup)) << failAfter << ": the backup stays as it was";
         EXPECT_FALSE(QFile::exists(ReplacementTemporaryPath(file))) << failAfter;
     }
     EXPECT_FALSE(ReplaceFile(file, file, backup, big));

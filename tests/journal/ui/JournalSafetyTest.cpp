@@ -307,4 +307,74 @@ TEST_F(JournalSafety, SignalsSaveTheChangedJournalAndTheSettingsAndQuit) {
     }
 }
 
+TEST_F(JournalSafety, SignalSaveThatFailsKeepsTheChangesInARecoveryFileTheNextStartNames) {
+    const QString state = m_home.path() + "/state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
+    // In the compact layout the start-up repairs this journal: a change not
+    // yet saved when the signal comes. A folder where the backup goes makes
+    // the save fail, also for root.
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren/Duderud Wickmere"));
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Duderud~.xml/in the way"));
+    const QByteArray journal("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                             "<entry date=\"20230704\"><lunch>Soup</lunch><appt>Dentist</appt>"
+                             "</entry></entries></journal>\n");
+    ASSERT_TRUE(WriteFileBytes(journalPath(), journal));
+    const QString settingsFile = Defaults::standard().filePath();
+    const std::unique_ptr<QProcess> program = startProgram();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return QSettings(settingsFile, QSettings::IniFormat)
+                .contains(DirectPrefKey(PimDirectPref::FirstRunDone));
+        },
+        30000));
+    ASSERT_EQ(kill(pid_t(program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 1) << "the save failed";
+    EXPECT_EQ(ReadFileBytes(journalPath()), journal);
+
+    const QString recoveryFolder = state + "/TesslyWren";
+    const QStringList copies =
+        QDir(recoveryFolder).entryList({"Duderud (recovered *).xml"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = recoveryFolder + u'/' + copies.front();
+    const QByteArray recovered = ReadFileBytes(copy);
+    EXPECT_TRUE(recovered.contains("<lunch>Soup</lunch>"));
+    EXPECT_TRUE(recovered.contains("<fix>1</fix>")) << "the repaired journal";
+    EXPECT_TRUE(recovered.endsWith("</journal>\n"));
+    EXPECT_EQ(QDir(recoveryFolder).entryList(QDir::Files | QDir::Hidden), copies)
+        << "no temporary file stays";
+
+    // The next start says where the changes are.
+    ASSERT_TRUE(start());
+    ASSERT_EQ(m_alerts.messages,
+              QStringList{"Changes that could not be saved are kept in a recovery file."});
+    EXPECT_TRUE(m_alerts.explanations.value(0).contains(copy))
+        << m_alerts.explanations.value(0).toStdString();
+}
+
+TEST_F(JournalSafety, SignalDuringTheDamageAlertEndsTheProgramAndChoosesNothing) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QByteArray backup("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                            "<entry date=\"20230704\"><lunch>Soup</lunch></entry><entry "
+                            "date=\"20230705\"><lunch>Stew</lunch></entry></entries></journal>\n");
+    const QByteArray damaged = backup.left(backup.indexOf("Stew"));
+    ASSERT_TRUE(WriteFileBytes(journalPath(), damaged));
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud~.xml", backup));
+    const std::unique_ptr<QProcess> program = startProgram();
+    // The damaged file is kept aside just before the alert asks.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return !QDir(journalFolder())
+                        .entryList({"Duderud (damaged *).xml"}, QDir::Files)
+                        .isEmpty();
+        },
+        30000));
+    ASSERT_EQ(kill(pid_t(program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(program->waitForFinished(30000)) << "the program ended";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ReadFileBytes(journalPath()), damaged) << "the backup was not opened unasked";
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud~.xml"), backup);
+}
+
 } // namespace

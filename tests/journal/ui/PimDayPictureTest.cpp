@@ -2,7 +2,9 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "MKMemory.h"
 #include "MKUndoManager.h"
+#include "PimAppController.h"
 #include "PimDayContainerView.h"
 #include "PimDayView.h"
 #include "PimFields.h"
@@ -146,11 +148,49 @@ TEST_F(DayPicture, SaveMovesTheImportedPictureIntoThePicturesFolder) {
     EXPECT_FALSE(QFileInfo::exists(waiting));
     EXPECT_TRUE(dateEntries().findDay(20210301)->fieldValue(kFieldPicture));
 
-    // Removing the picture has the next save delete its file.
+    // Removing the picture has a save delete its file once the backup no
+    // longer names it: the save after the next one.
     ASSERT_TRUE(ImportImage(20210301, nullptr));
     EXPECT_FALSE(dateEntries().findDay(20210301)->fieldValue(kFieldPicture));
     controller().saveDocument();
+    EXPECT_TRUE(QFileInfo::exists(*stored)) << "the backup names it";
+    controller().addEntryForDay(20210302);
+    controller().saveDocument();
     EXPECT_FALSE(QFileInfo::exists(*stored));
+}
+
+TEST_F(DayPicture, PictureThatCannotMoveFailsTheSaveAndIsKeptWhereItWaits) {
+    ASSERT_TRUE(import(20210301, QSize(40, 30), Qt::red));
+    const QString waiting = *picture(20210301);
+    // A file where the "Pictures" folder should be.
+    ASSERT_TRUE(QDir(g_picturesPath).removeRecursively());
+    ASSERT_TRUE(WriteFileBytes(g_picturesPath, "in the way"));
+
+    controller().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+    QTest::keyClick(controller().window(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(m_alerts.messages, QStringList{"The journal could not be saved."});
+    const QString explanation = m_alerts.explanations.value(0);
+    EXPECT_TRUE(explanation.contains(QString::fromLocal8Bit(strerror(ENOTDIR))))
+        << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains(g_picturesPath + "/20210301.jpg"))
+        << explanation.toStdString();
+    EXPECT_EQ(picture(20210301), waiting);
+    EXPECT_EQ(QImage(waiting).size(), QSize(40, 30));
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+    EXPECT_FALSE(QFileInfo::exists(journalPath()));
+
+    // Quit asks (Cancel), and the end of the run keeps the waiting picture.
+    m_alerts.answers = {1};
+    PimAppController::sharedInstance().terminate();
+    EXPECT_EQ(m_alerts.messages.value(1), "Save changes to the journal?");
+    QStringList log;
+    SetLogSink([&log](const QString& line) { log << line; });
+    KeepImportFolderWhileNamed();
+    SetLogSink(nullptr);
+    EXPECT_TRUE(log.join('\n').contains("Kept " + *ImportFolderPath()))
+        << log.join('\n').toStdString();
 }
 
 TEST_F(DayPicture, ImportForADayThatIsNotCurrentChangesNothingAndLeavesNoFile) {

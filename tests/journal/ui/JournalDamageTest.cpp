@@ -1,0 +1,159 @@
+// A damaged journal as a person meets it at the start: the alert that tells
+// how much was read and offers the backup, and the first save afterwards,
+// which must leave every day the files held in some file.
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "MKCompletionFieldEditor.h"
+#include "PimAppController.h"
+#include "PimDayContainerView.h"
+#include "PimDayLayout.h"
+#include "PimDayView.h"
+#include "PimFields.h"
+#include "PimJournalWindow.h"
+#include "PimPrefController.h"
+#include "PimScrollView.h"
+#include "PimViewModes.h"
+#include "PimWindowController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+// A journal of the days from 1 July 2023 on, each with its lunch.
+QByteArray journalOfDays(int days) {
+    QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n"
+                   "\t<date>20230703</date>\n\t<view>2</view>\n\t<entries>\n");
+    for (int day = 1; day <= days; ++day) {
+        const QByteArray date = QByteArray::number(20230700 + day);
+        xml += "\t\t<entry date=\"" + date + "\">\n\t\t\t<lunch>Lunch of " + date +
+               "</lunch>\n\t\t</entry>\n";
+    }
+    return xml + "\t</entries>\n</journal>\n";
+}
+
+class JournalDamage : public JournalApp {
+protected:
+    // The backup holds ten days; the journal, one save newer, eleven, and
+    // is damaged in the entry of the 6th.
+    const QByteArray m_backup = journalOfDays(10);
+    const QByteArray m_whole = journalOfDays(11);
+
+    QByteArray cutOff() const {
+        return m_whole.left(m_whole.indexOf("<lunch>Lunch of 20230706") + 12);
+    }
+    QByteArray notUtf8() const {
+        QByteArray bytes = m_whole;
+        return bytes.insert(bytes.indexOf("Lunch of 20230706") + 6, "\xff\xfe");
+    }
+
+    // Puts the two files in place and starts, answering the damage alert.
+    bool startDamaged(const QByteArray& damaged, int answer) {
+        if (!QDir(journalFolder()).removeRecursively() || !QDir().mkpath(journalFolder()) ||
+            !WriteFileBytes(journalPath(), damaged) ||
+            !WriteFileBytes(journalFolder() + "/Duderud~.xml", m_backup))
+            return false;
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        m_alerts.answers = {answer};
+        return (m_started ? restart() : start()) && (m_started = true) &&
+               QTest::qWaitForWindowActive(controller().window());
+    }
+
+    // Types a word into the lunch of 3 July, as a person does, and saves with Ctrl+S.
+    static void typeAndSave(const QString& word) {
+        PimPrefController& settings = PimPrefController::sharedInstance();
+        settings.setAutoSpellingCorrections(false);
+        settings.setCheckSpelling(false);
+        controller().setFieldMask(0);
+        g_dayIndex = 20230703;
+        controller().setView(kViewYear);
+        const auto* days = qobject_cast<PimDayContainerView*>(
+            controller().window()->scrollView()->containerView());
+        ASSERT_NE(days, nullptr);
+        PimDayView* view = days->dayViewForDayIndex(20230703);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->layout().slots[size_t(kFieldLunch)]);
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          view->layout().slots[size_t(kFieldLunch)]->rect.center().toPoint());
+        ASSERT_NE(view->fieldEditor(), nullptr);
+        QTest::keyClick(view->fieldEditor(), Qt::Key_End);
+        QTest::keyClicks(view->fieldEditor(), u' ' + word);
+        QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+        ASSERT_TRUE(g_dirty);
+        controller().window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+        QTest::keyClick(controller().window(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(g_dirty);
+    }
+
+    QStringList folderFiles(const QString& filter) const {
+        return QDir(journalFolder()).entryList({filter}, QDir::Files, QDir::Name);
+    }
+    // Whether some file of the journal folder holds exactly `bytes`.
+    bool someFileHolds(const QByteArray& bytes) const {
+        for (const QString& name : folderFiles("*"))
+            if (ReadFileBytes(journalFolder() + u'/' + name) == bytes)
+                return true;
+        return false;
+    }
+
+    bool m_started = false;
+};
+
+TEST_F(JournalDamage, TheAlertOffersTheBackupAndEitherAnswerLosesNoDay) {
+    enum Answer { OpenBackup = 0, KeepWhatWasRead = 1 };
+    const struct {
+        const char* name;
+        QByteArray damaged;
+        const char* cause;
+    } files[] = {
+        {"cut off", cutOff(), "the file ends there, too early"},
+        {"not UTF-8", notUtf8(), "the text is not UTF-8 there"},
+    };
+    for (const auto& file : files) {
+        for (const Answer answer : {KeepWhatWasRead, OpenBackup}) {
+            SCOPED_TRACE(std::string(file.name) + (answer == OpenBackup ? ", open" : ", keep"));
+            ASSERT_TRUE(startDamaged(file.damaged, answer));
+            ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
+            const QString explanation = m_alerts.explanations.value(0);
+            EXPECT_TRUE(explanation.contains("(the latest for ")) << explanation.toStdString();
+            EXPECT_TRUE(explanation.contains(file.cause)) << explanation.toStdString();
+            EXPECT_TRUE(explanation.contains("The backup \"Duderud~.xml\", saved "))
+                << explanation.toStdString();
+            EXPECT_TRUE(explanation.contains("holds 10 days")) << explanation.toStdString();
+            ASSERT_EQ(folderFiles("Duderud (damaged *).xml").size(), 1);
+            EXPECT_EQ(ReadFileBytes(journalFolder() + u'/' +
+                                    folderFiles("Duderud (damaged *).xml").front()),
+                      file.damaged);
+
+            if (answer == OpenBackup) {
+                EXPECT_EQ(dateEntries().count(), 10u);
+                EXPECT_TRUE(dateEntries().findDay(20230710));
+                EXPECT_EQ(ReadFileBytes(journalPath()), m_backup);
+                EXPECT_FALSE(g_journalDamaged);
+            } else {
+                EXPECT_TRUE(dateEntries().findDay(20230705));
+                EXPECT_FALSE(dateEntries().findDay(20230707));
+            }
+            typeAndSave("Quokka");
+            const QByteArray saved = ReadFileBytes(journalPath());
+            EXPECT_TRUE(saved.contains("Lunch of 20230703 Quokka"));
+            EXPECT_EQ(saved.contains("20230710"), answer == OpenBackup);
+            // Every day either file held is still in a file of the folder.
+            EXPECT_TRUE(someFileHolds(m_backup)) << "the whole backup is kept";
+            EXPECT_TRUE(someFileHolds(file.damaged));
+            if (answer == KeepWhatWasRead) {
+                ASSERT_EQ(folderFiles("Duderud~ (kept *).xml").size(), 1);
+                EXPECT_EQ(ReadFileBytes(journalFolder() + u'/' +
+                                        folderFiles("Duderud~ (kept *).xml").front()),
+                          m_backup);
+            }
+            EXPECT_EQ(m_alerts.messages.size(), 1) << "nothing else to tell";
+        }
+    }
+}
+
+} // namespace
