@@ -325,13 +325,10 @@ struct BackupSummary {
     QString latest;
 };
 
-// The backup of a damaged journal, when it is a journal with entries and
-// not the same file as the damaged one.
-std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteArray& damaged) {
-    const QByteArray bytes = fileBytes(backup);
-    if (bytes.isEmpty() || bytes == damaged)
-        return std::nullopt;
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithStringOrData(bytes);
+// The entries of a journal read by `decoder` (with their pictures when
+// `pictures`); none when it holds no journal this program can read.
+std::optional<std::vector<std::unique_ptr<PimDateEntry>>>
+entriesOf(const std::unique_ptr<MKXmlDecoder>& decoder, bool pictures) {
     if (!decoder)
         return std::nullopt;
     decoder->setKeyDecoder(journalKeys());
@@ -341,12 +338,23 @@ std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteA
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     while (decoder->getNextTag()) {
         if (decoder->startTag() && decoder->key() == kKeyEntries) {
-            ReadDateEntries(*decoder, entries, false);
+            ReadDateEntries(*decoder, entries, pictures);
             break;
         }
     }
-    if (entries.empty())
+    return entries;
+}
+
+// The backup of a damaged journal, when it is a journal with entries and
+// not the same file as the damaged one.
+std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteArray& damaged) {
+    const QByteArray bytes = fileBytes(backup);
+    if (bytes.isEmpty() || bytes == damaged)
         return std::nullopt;
+    const auto read = entriesOf(MKXmlDecoder::createWithStringOrData(bytes), false);
+    if (!read || read->empty())
+        return std::nullopt;
+    const auto& entries = *read;
     const auto latest =
         std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
             return a->dayIndex() < b->dayIndex();
@@ -575,25 +583,6 @@ bool isPictureName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-// The entries of a journal's text; none when it holds no journal.
-std::optional<std::vector<std::unique_ptr<PimDateEntry>>> entriesOfText(const QString& text) {
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithStringOrData(text);
-    if (!decoder)
-        return std::nullopt;
-    decoder->setKeyDecoder(journalKeys());
-    if (!decoder->getNextTag() || decoder->key() != kKeyJournal ||
-        decoder->integerAttributeForTag(QStringLiteral("version")) > kJournalVersion)
-        return std::nullopt;
-    std::vector<std::unique_ptr<PimDateEntry>> entries;
-    while (decoder->getNextTag()) {
-        if (decoder->startTag() && decoder->key() == kKeyEntries) {
-            ReadDateEntries(*decoder, entries, true);
-            break;
-        }
-    }
-    return entries;
-}
-
 // The pictures the backups name: "Duderud~", a backup kept aside, a damaged
 // file kept beside the journal and the recovery files, so that opening any
 // of them finds its pictures, by file name. None when one of them cannot be read.
@@ -616,7 +605,8 @@ std::optional<QHash<QString, QSet<QString>>> picturesOfBackups() {
         const std::optional<QString> xml = file.suffix() == u"xml"
                                                ? std::optional<QString>(text)
                                                : DecipheredJournalText(text.trimmed());
-        const auto entries = xml ? entriesOfText(*xml) : std::nullopt;
+        const auto entries =
+            xml ? entriesOf(MKXmlDecoder::createWithStringOrData(*xml), true) : std::nullopt;
         if (!entries)
             return std::nullopt;
         for (const auto& entry : *entries) {
