@@ -12,12 +12,16 @@ function(duderud_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# duderud_tests(<target> [LIBS <extra libraries...>])
-# Builds test_<target> from tests/<folder>/*.cpp and registers it with CTest.
+# duderud_tests(<target> [LIBS <extra libraries...>] [EXCLUDE <files...>])
+# Builds test_<target> from tests/<folder>/*.cpp (less the files named after
+# EXCLUDE, which another target builds) and registers it with CTest.
 function(duderud_tests target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
   if(NOT sources)
     return()
   endif()
