@@ -1,10 +1,12 @@
-// Reading a journal of forty years into the model and saving it, each beside
-// a yardstick that does the same work with the plainest means: pugixml
+// Reading a journal into the model and saving it, at 40 and 100 years, each
+// beside a yardstick that does the same work with the plainest means: pugixml
 // parsing the same file, walking every node and making one UTF-16 string of
-// every value, its document freed in the loop as the model is; and the same
-// system calls as the journal's atomic replace (backup link, temporary file,
-// write, flush, rename, folder flush) with the same bytes. Prints both ratios
-// and the peak memory.
+// every value, its document freed in the loop as the model is (and, in a new
+// process, keeping every string as the model does, or dropping each); and the
+// same system calls as the journal's atomic replace (backup link, temporary
+// file, write, flush, rename, folder flush) with the same bytes. A figure and
+// its yardstick take turns (random interleaving). Prints the ratios and the
+// peak memory.
 #include "DateEntryList.h"
 #include "JournalFile.h"
 #include "JournalModelGenerator.h"
