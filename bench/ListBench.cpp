@@ -331,8 +331,19 @@ int childMain(const QString& what) {
         controller.setView(kViewSameDay);
         repaint(controller);
         const long before = residentKiB();
-        controller.findQuick(QCoreApplication::arguments().value(3));
+        // As a person does it: the word typed into the search field and
+        // Return, then the loop run past the field's wait.
+        QLineEdit* field = controller.window()->searchField();
+        field->setFocus();
+        field->setText(QCoreApplication::arguments().value(3));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        QEventLoop wait;
+        QTimer::singleShot(500, &wait, &QEventLoop::quit);
+        wait.exec();
         repaint(controller);
+        if (controller.dayIndexes().size() < 1000)
+            std::_Exit(1);
         std::printf("%ld %ld\n", before, residentKiB());
         std::fflush(stdout);
         std::_Exit(0);
