@@ -1,10 +1,12 @@
-// Reading a journal of forty years into the model and saving it, each beside
-// a yardstick that does the same work with the plainest means: pugixml
+// Reading a journal into the model and saving it, at 40 and 100 years, each
+// beside a yardstick that does the same work with the plainest means: pugixml
 // parsing the same file, walking every node and making one UTF-16 string of
-// every value, its document freed in the loop as the model is; and the same
-// system calls as the journal's atomic replace (backup link, temporary file,
-// write, flush, rename, folder flush) with the same bytes. Prints both ratios
-// and the peak memory.
+// every value, its document freed in the loop as the model is (and, in a new
+// process, keeping every string as the model does, or dropping each); and the
+// same system calls as the journal's atomic replace (backup link, temporary
+// file, write, flush, rename, folder flush) with the same bytes. A figure and
+// its yardstick take turns (random interleaving). Prints the ratios and the
+// peak memory.
 #include "DateEntryList.h"
 #include "JournalFile.h"
 #include "JournalModelGenerator.h"
@@ -17,15 +19,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +120,31 @@ void walk(const pugi::xml_node& node, int64_t& values) {
     }
 }
 
+// The peak resident memory of this process in KiB. getrusage's figure
+// would carry the parent's over the exec of a child, so the kernel's
+// high-water mark of this program's own memory is read instead.
+long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// As walk(), keeping every value as one string the way the model keeps them.
+void keep(const pugi::xml_node& node, std::vector<QString>& values) {
+    for (const pugi::xml_attribute& attribute : node.attributes())
+        values.push_back(QString::fromUtf8(attribute.value()));
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            values.push_back(QString::fromUtf8(child.value()));
+        else
+            keep(child, values);
+    }
+}
+
 void BM_PugixmlParse(benchmark::State& state) {
     const JournalFiles& files = journalFiles();
     const QByteArray path = QFile::encodeName(files.databasePath);
@@ -150,11 +182,82 @@ void BM_JournalUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalUtf8)->Unit(benchmark::kMillisecond);
 
+// Reading as the user meets it: a new process, its heap untouched, reads the
+// file once. The child times its own read and prints it with its peak
+// memory; the process's start and end are left out, as they are the same
+// for every reader.
+void runReadChild(const char* what, benchmark::State& state) {
+    const JournalFiles& files = journalFiles(int(state.range(0)));
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QString::fromLatin1(what), files.databasePath});
+    double peak = 0;
+    for (auto _ : state) {
+        child.start();
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the child did not read the journal");
+            return;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2) {
+            state.SkipWithError("the child printed no figures");
+            return;
+        }
+        state.SetIterationTime(figures[0].toDouble() / 1e9);
+        peak = figures[1].toDouble();
+    }
+    state.counters["peak_MB"] = peak / 1024;
+    state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
+}
+
+// The journal read into the model in a new process.
+void BM_ReadNewProcess(benchmark::State& state) {
+    runReadChild("--read-model", state);
+}
+
+// pugixml in a new process, one string kept for every value.
+void BM_PugixmlKeepNewProcess(benchmark::State& state) {
+    runReadChild("--read-pugixml-keep", state);
+}
+
+// pugixml in a new process, each value's string made and dropped.
+void BM_PugixmlNewProcess(benchmark::State& state) {
+    runReadChild("--read-pugixml", state);
+}
+
+// The child's side of the three above.
+int readChild(const QString& what, const QString& path) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<QString> values;
+    int64_t sizes = 0;
+    bool read = true;
+    if (what == QLatin1String("--read-model")) {
+        g_databasePath = path;
+        g_picturesPath = QFileInfo(path).absolutePath() + QStringLiteral("/Pictures");
+        read = ReadCurrentFile();
+    } else {
+        pugi::xml_document document;
+        read = bool(document.load_file(QFile::encodeName(path).constData()));
+        if (what == QLatin1String("--read-pugixml-keep"))
+            keep(document, values);
+        else
+            walk(document, sizes);
+    }
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(sizes);
+    std::printf("%lld %ld\n", static_cast<long long>(nanoseconds), peakKiB());
+    std::fflush(stdout);
+    std::_Exit(read ? 0 : 1);
+}
+
 // The journal's atomic replace by hand: the old file linked as the backup, a
 // new temporary file written and flushed, renamed over the old one, the
 // folder flushed.
 void BM_PlainReplace(benchmark::State& state) {
-    const JournalFiles& files = journalFiles();
+    const JournalFiles& files = journalFiles(int(state.range(0)));
     const QString base = files.databasePath + QStringLiteral(".plain");
     const QByteArray path = QFile::encodeName(base);
     const QByteArray backup = QFile::encodeName(base + QStringLiteral(".backup"));
@@ -188,18 +291,42 @@ void BM_PlainReplace(benchmark::State& state) {
 BENCHMARK(BM_ReadJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReplace)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNewProcess)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlKeepNewProcess)
+    ->Arg(40)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlNewProcess)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]).startsWith("--read-"))
+        return readChild(QString::fromLatin1(argv[1]), QString::fromLocal8Bit(argv[2]));
+    // A figure and its yardstick take turns, so that both meet the same load
+    // of the machine; a flag given on the command line still wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     std::printf("journal: %lld bytes\n", static_cast<long long>(journalFiles().bytes.size()));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio(QStringLiteral("BM_ReadJournal/40"), QStringLiteral("BM_PugixmlParse"));
-    reporter.printRatio(QStringLiteral("BM_SaveJournal/40"), QStringLiteral("BM_PlainReplace"));
+    for (const char* years : {"40", "100"}) {
+        reporter.printRatio(QStringLiteral("BM_SaveJournal/%1").arg(years),
+                            QStringLiteral("BM_PlainReplace/%1").arg(years));
+        reporter.printRatio(QStringLiteral("BM_ReadNewProcess/%1/manual_time").arg(years),
+                            QStringLiteral("BM_PugixmlKeepNewProcess/%1/manual_time").arg(years));
+        reporter.printRatio(QStringLiteral("BM_ReadNewProcess/%1/manual_time").arg(years),
+                            QStringLiteral("BM_PugixmlNewProcess/%1/manual_time").arg(years));
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);

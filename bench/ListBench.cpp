@@ -4,7 +4,7 @@
 // quick finds with about 10, 1,000 and 13,000 matches, and Page Down with
 // those days shown, each to the repainted window beside one full render of
 // it. Then laying out and drawing day views alone. Prints the memory the
-// broad find adds and the ratios.
+// broad find adds to a new process and the ratios.
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalFile.h"
@@ -35,6 +35,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -44,7 +45,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +102,50 @@ void showPainted(QWidget& window) {
     settle();
 }
 
+int64_t clockNs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Counts the drawing of every widget and window of the application.
+class PaintWatch : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
+            ++paints;
+        return false;
+    }
+    int64_t paints = 0;
+};
+
+// Shows the window and runs the event loop until it has been drawn and then
+// for 300 ms neither draws nor works (under 1 ms of processor time, all
+// threads, in any 10 ms). Returns the monotonic time at which it went idle.
+int64_t showIdle(QWidget& window) {
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    window.show();
+    int64_t busy = clockNs(CLOCK_MONOTONIC);
+    int64_t processor = clockNs(CLOCK_PROCESS_CPUTIME_ID);
+    int64_t paints = 0;
+    for (;;) {
+        QEventLoop slice;
+        QTimer::singleShot(10, &slice, &QEventLoop::quit);
+        slice.exec();
+        const int64_t now = clockNs(CLOCK_MONOTONIC);
+        const int64_t processorNow = clockNs(CLOCK_PROCESS_CPUTIME_ID);
+        if (watch.paints != paints || processorNow - processor > 1000000)
+            busy = now;
+        paints = watch.paints;
+        processor = processorNow;
+        if (paints > 0 && now - busy >= 300000000)
+            break;
+    }
+    qApp->removeEventFilter(&watch);
+    return busy;
+}
+
 long residentKiB() {
     // /proc files report no size, so they are read as a stream.
     std::ifstream statm("/proc/self/statm");
@@ -106,6 +153,19 @@ long residentKiB() {
     long resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The peak resident memory of this process in KiB. getrusage's figure
+// would carry the parent's over the exec of a child, so the kernel's
+// high-water mark of this program's own memory is read instead.
+long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
 }
 
 // The running program on a journal of some years; one at a time.
@@ -207,56 +267,93 @@ QString wordForMatches(int target, int* matches) {
     return best;
 }
 
-// Start-up is measured as the user meets it: a new process from its start
-// to its painted, idle window, beside a process that shows an empty Qt
-// window of the same size. Each child prints its peak memory in KiB.
-long runChild(const char* what, int years, benchmark::State& state) {
+// Start-up is measured as the user meets it: a new process from its exec to
+// its painted, idle window, beside a process that shows an empty Qt window
+// of the same size. Run under a real X server (QT_QPA_PLATFORM=xcb on an
+// Xvfb display) for the figures; the offscreen platform draws nothing
+// asynchronously. Each child prints the moment its window went idle and its
+// peak memory in KiB.
+void runChild(const char* what, int years, benchmark::State& state) {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments({QString::fromLatin1(what), QString::number(years)});
-    long peak = 0;
+    double peak = 0;
     for (auto _ : state) {
+        const int64_t start = clockNs(CLOCK_MONOTONIC);
         child.start();
         if (!child.waitForFinished(60000) || child.exitCode() != 0) {
             state.SkipWithError("the child did not start");
-            return 0;
+            return;
         }
-        state.PauseTiming();
-        peak = child.readAllStandardOutput().trimmed().toLong();
-        state.ResumeTiming();
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2) {
+            state.SkipWithError("the child printed no figures");
+            return;
+        }
+        state.SetIterationTime(double(figures[0].toLongLong() - start) / 1e9);
+        peak = figures[1].toDouble();
     }
-    state.counters["peak_MB"] = double(peak) / 1024;
-    return peak;
+    state.counters["peak_MB"] = peak / 1024;
 }
 
 void BM_EmptyWindow(benchmark::State& state) {
     runChild("--empty-window", 0, state);
 }
-BENCHMARK(BM_EmptyWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartUp(benchmark::State& state) {
     RunningJournal::shared().save(int(state.range(0)));
     RunningJournal::shared().stop();
     runChild("--start-journal", int(state.range(0)), state);
 }
-BENCHMARK(BM_StartUp)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The child's side: shows its window, prints its peak memory and ends at
+// Prints the moment the window went idle and the peak memory, and ends at
 // once, leaving the teardown out of the measure as the user never waits
 // for it.
+[[noreturn]] void printIdle(int64_t idle) {
+    std::printf("%lld %ld\n", static_cast<long long>(idle), peakKiB());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// The child's side: shows its window on the journal saved by the parent.
 int childMain(const QString& what) {
     if (what == QLatin1String("--empty-window")) {
         QMainWindow window;
         window.resize(900, 700);
-        showPainted(window);
-    } else {
+        printIdle(showIdle(window));
+    } else if (what == QLatin1String("--find-memory")) {
+        // Resident memory at the painted window, before the run's first
+        // find, then after the broad find is drawn; both in KiB.
         RunningJournal::shared().start();
+        PimWindowController& controller = RunningJournal::controller();
+        controller.setView(kViewSameDay);
+        repaint(controller);
+        const long before = residentKiB();
+        // As a person does it: the word typed into the search field and
+        // Return, then the loop run past the field's wait.
+        QLineEdit* field = controller.window()->searchField();
+        field->setFocus();
+        field->setText(QCoreApplication::arguments().value(3));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        QEventLoop wait;
+        QTimer::singleShot(500, &wait, &QEventLoop::quit);
+        wait.exec();
+        repaint(controller);
+        if (controller.dayIndexes().size() < 1000)
+            std::_Exit(1);
+        std::printf("%ld %ld\n", before, residentKiB());
+        std::fflush(stdout);
+        std::_Exit(0);
+    } else {
+        PimAppController& app = PimAppController::sharedInstance();
+        app.applicationWillFinishLaunching();
+        app.applicationDidFinishLaunching();
+        printIdle(showIdle(*RunningJournal::controller().window()));
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
-    std::fflush(stdout);
-    std::_Exit(0);
+    return 0;
 }
 
 // One full render of the window, every widget drawn into a new pixmap.
@@ -304,7 +401,6 @@ void BM_QuickFind(benchmark::State& state) {
     const QString word = wordForMatches(int(state.range(1)), &matches);
     controller.setView(kViewSameDay);
     repaint(controller);
-    const long before = residentKiB();
     for (auto _ : state) {
         controller.findQuick(word);
         repaint(controller);
@@ -317,12 +413,41 @@ void BM_QuickFind(benchmark::State& state) {
     repaint(controller);
     state.counters["matches"] = matches;
     state.counters["rss_MB"] = double(residentKiB()) / 1024;
-    state.counters["memory_MB"] = double(residentKiB() - before) / 1024;
     controller.findQuick(QString());
 }
 BENCHMARK(BM_QuickFind)
     ->ArgsProduct({{1, 10, 40, 100}, {10, 1000, 13000}})
     ->Unit(benchmark::kMillisecond);
+
+// The resident memory the broad quick find adds, as the user meets it: a new
+// process on the journal, sampled at its painted window before any find has
+// run in it and again after the find of about 13,000 days is drawn. The word
+// is chosen here, in this process, so that the child runs no find before.
+void BM_QuickFindMemory(benchmark::State& state) {
+    const int years = int(state.range(0));
+    RunningJournal::shared().running(years);
+    int matches = 0;
+    const QString word = wordForMatches(13000, &matches);
+    RunningJournal::shared().stop();
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--find-memory"), QString::number(years), word});
+    QList<QByteArray> figures;
+    for (auto _ : state) {
+        child.start();
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the child did not run its find");
+            return;
+        }
+        figures = child.readAllStandardOutput().trimmed().split(' ');
+    }
+    if (figures.size() == 2) {
+        state.counters["before_MB"] = figures[0].toDouble() / 1024;
+        state.counters["memory_MB"] = (figures[1].toDouble() - figures[0].toDouble()) / 1024;
+    }
+    state.counters["matches"] = matches;
+}
+BENCHMARK(BM_QuickFindMemory)->Arg(40)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A six-letter word typed into the search field, then Return: each key is
 // work for the field alone; the search runs once, for the whole word.
@@ -484,9 +609,9 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     RunningJournal::shared().stop();
-    for (const char* years : {"1", "10", "40", "100"})
-        reporter.printRatio(QStringLiteral("BM_StartUp/%1").arg(years),
-                            QStringLiteral("BM_EmptyWindow"));
+    for (const char* years : {"40", "100"})
+        reporter.printRatio(QStringLiteral("BM_StartUp/%1/manual_time").arg(years),
+                            QStringLiteral("BM_EmptyWindow/manual_time"));
     reporter.printRatio(QStringLiteral("BM_FindAllDays/40"), QStringLiteral("BM_Memmem/40"));
     const QString render = QStringLiteral("BM_RenderWindow/40");
     for (const char* years : {"1", "10", "40", "100"}) {
