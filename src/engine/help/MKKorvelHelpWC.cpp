@@ -153,6 +153,9 @@ MKKorvelHelpWC::~MKKorvelHelpWC() {
     NotificationCenter::defaultCenter().removeObserver(this);
     // The view outlives this part of the window by a moment.
     m_helpView->setViewService(nullptr);
+    // A window whose guide could not be read never placed its view.
+    if (!m_helpView->parent())
+        delete m_helpView;
     m_topicList->setModel(nullptr);
     // The toolbar calls its delegate until it goes, and the delegate goes
     // with this object, before the child widgets.
