@@ -7,6 +7,7 @@
 // file, write, flush, rename, folder flush) with the same bytes. A figure and
 // its yardstick take turns (random interleaving). Prints the ratios and the
 // peak memory.
+#include "ChildFigures.h"
 #include "DateEntryList.h"
 #include "JournalFile.h"
 #include "JournalModelGenerator.h"
@@ -32,10 +33,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -120,19 +121,6 @@ void walk(const pugi::xml_node& node, int64_t& values) {
     }
 }
 
-// The peak resident memory of this process in KiB. getrusage's figure
-// would carry the parent's over the exec of a child, so the kernel's
-// high-water mark of this program's own memory is read instead.
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 // As walk(), keeping every value as one string the way the model keeps them.
 void keep(const pugi::xml_node& node, std::vector<QString>& values) {
     for (const pugi::xml_attribute& attribute : node.attributes())
@@ -193,16 +181,9 @@ void runReadChild(const char* what, benchmark::State& state) {
     child.setArguments({QString::fromLatin1(what), files.databasePath});
     double peak = 0;
     for (auto _ : state) {
-        child.start();
-        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-            state.SkipWithError("the child did not read the journal");
+        std::array<QByteArray, 2> figures;
+        if (!RunChildForFigures(child, state, "the child did not read the journal", figures))
             return;
-        }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 2) {
-            state.SkipWithError("the child printed no figures");
-            return;
-        }
         state.SetIterationTime(figures[0].toDouble() / 1e9);
         peak = figures[1].toDouble();
     }
@@ -243,12 +224,12 @@ int readChild(const QString& what, const QString& path) {
         else
             walk(document, sizes);
     }
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
     benchmark::DoNotOptimize(values.data());
     benchmark::DoNotOptimize(sizes);
-    std::printf("%lld %ld\n", static_cast<long long>(nanoseconds), peakKiB());
+    std::printf("%lld %ld\n", static_cast<long long>(nanoseconds), PeakKiB());
     std::fflush(stdout);
     std::_Exit(read ? 0 : 1);
 }

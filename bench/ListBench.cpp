@@ -5,6 +5,7 @@
 // those days shown, each to the repainted window beside one full render of
 // it. Then laying out and drawing day views alone. Prints the memory the
 // broad find adds to a new process and the ratios.
+#include "ChildFigures.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalFile.h"
@@ -35,8 +36,8 @@
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -155,19 +156,6 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The peak resident memory of this process in KiB. getrusage's figure
-// would carry the parent's over the exec of a child, so the kernel's
-// high-water mark of this program's own memory is read instead.
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 // The running program on a journal of some years; one at a time.
 class RunningJournal {
 public:
@@ -280,16 +268,9 @@ void runChild(const char* what, int years, benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         const int64_t start = clockNs(CLOCK_MONOTONIC);
-        child.start();
-        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-            state.SkipWithError("the child did not start");
+        std::array<QByteArray, 2> figures;
+        if (!RunChildForFigures(child, state, "the child did not start", figures))
             return;
-        }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 2) {
-            state.SkipWithError("the child printed no figures");
-            return;
-        }
         state.SetIterationTime(double(figures[0].toLongLong() - start) / 1e9);
         peak = figures[1].toDouble();
     }
@@ -312,7 +293,7 @@ BENCHMARK(BM_StartUp)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMill
 // once, leaving the teardown out of the measure as the user never waits
 // for it.
 [[noreturn]] void printIdle(int64_t idle) {
-    std::printf("%lld %ld\n", static_cast<long long>(idle), peakKiB());
+    std::printf("%lld %ld\n", static_cast<long long>(idle), PeakKiB());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -432,19 +413,13 @@ void BM_QuickFindMemory(benchmark::State& state) {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments({QStringLiteral("--find-memory"), QString::number(years), word});
-    QList<QByteArray> figures;
+    std::array<QByteArray, 2> figures;
     for (auto _ : state) {
-        child.start();
-        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-            state.SkipWithError("the child did not run its find");
+        if (!RunChildForFigures(child, state, "the child did not run its find", figures))
             return;
-        }
-        figures = child.readAllStandardOutput().trimmed().split(' ');
     }
-    if (figures.size() == 2) {
-        state.counters["before_MB"] = figures[0].toDouble() / 1024;
-        state.counters["memory_MB"] = (figures[1].toDouble() - figures[0].toDouble()) / 1024;
-    }
+    state.counters["before_MB"] = figures[0].toDouble() / 1024;
+    state.counters["memory_MB"] = (figures[1].toDouble() - figures[0].toDouble()) / 1024;
     state.counters["matches"] = matches;
 }
 BENCHMARK(BM_QuickFindMemory)->Arg(40)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
