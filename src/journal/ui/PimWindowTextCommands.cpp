@@ -31,33 +31,22 @@ bool clipboardHasText() {
     return data && data->hasText();
 }
 
+// Runs `command` on the text that has the keyboard: a line or a text edit.
+template <typename Command> void onFocusedText(Command command) {
+    if (QLineEdit* line = focusedLine())
+        command(*line);
+    else if (QTextEdit* text = focusedText())
+        command(*text);
+}
+
 } // namespace
 
 void PimWindowController::installTextCommands() {
-    setActionHandler(kCut, [](QObject*) {
-        if (QLineEdit* line = focusedLine())
-            line->cut();
-        else if (QTextEdit* text = focusedText())
-            text->cut();
-    });
-    setActionHandler(kCopy, [](QObject*) {
-        if (QLineEdit* line = focusedLine())
-            line->copy();
-        else if (QTextEdit* text = focusedText())
-            text->copy();
-    });
-    setActionHandler(kPaste, [](QObject*) {
-        if (QLineEdit* line = focusedLine())
-            line->paste();
-        else if (QTextEdit* text = focusedText())
-            text->paste();
-    });
-    setActionHandler(kSelectAll, [](QObject*) {
-        if (QLineEdit* line = focusedLine())
-            line->selectAll();
-        else if (QTextEdit* text = focusedText())
-            text->selectAll();
-    });
+    setActionHandler(kCut, [](QObject*) { onFocusedText([](auto& text) { text.cut(); }); });
+    setActionHandler(kCopy, [](QObject*) { onFocusedText([](auto& text) { text.copy(); }); });
+    setActionHandler(kPaste, [](QObject*) { onFocusedText([](auto& text) { text.paste(); }); });
+    setActionHandler(kSelectAll,
+                     [](QObject*) { onFocusedText([](auto& text) { text.selectAll(); }); });
 }
 
 bool PimWindowController::validateTextCommand(const QString& action, bool* handled) const {
