@@ -96,6 +96,20 @@ bool isWordUnit(char16_t unit) {
     return type >= kCharUpper && type <= kCharDigit;
 }
 
+// Lays out units [from, text's end) in rows of the segment's row width,
+// broken between words where a row has room for one.
+void addPieceRows(LineSegment* segment, const QString& text, const QList<TypesetFormat>& formats,
+                  int from) {
+    const Typesetter rest(text, formats);
+    for (int start = from; start < text.size();) {
+        int count = rest.suggestLineBreak(start, segment->rowWidth);
+        if (count <= 0)
+            count = text.at(start).isHighSurrogate() && start + 1 < text.size() ? 2 : 1;
+        segment->rows.push_back(rest.createLine(start, count));
+        start += count;
+    }
+}
+
 } // namespace
 
 QString BoldMemberStyle(const QStringList& styles, bool italic) {
@@ -216,6 +230,8 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     const std::vector<LineSegmentPiece>& pieces = segment->pieces ? *segment->pieces : noPieces;
     const auto length = uint32_t(string.text.size());
     const bool atLineStart = segment->firstCp == lineStartCp;
+    segment->rows.clear();
+    int rowsEnd = -1; // the end of a one-cp piece that goes on in rows
 
     int n = Typesetter(string.text, string.formats).suggestLineBreak(0, width);
     if (n == 0) {
@@ -238,14 +254,21 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
             const LineSegmentPiece& p = pieces[piece];
             const int32_t end = pieceLimitIndex(pieces, piece, length);
             if (p.limitCp - p.firstCp <= 1 && end - int32_t(p.index) >= 2 && n > int(p.index)) {
-                if ((segment->sequence == 0 || atLineStart) && p.index == 0)
+                const bool startsLine = (segment->sequence == 0 || atLineStart) && p.index == 0;
+                // The piece moves whole to the next line; one that starts its
+                // line and is still too long breaks between its words like
+                // any text (a word wider than the line where it must), and
+                // rows below the line take the rest.
+                if (segment->rowWidth > 0 && p.firstCp >= 0 && n < end && startsLine)
+                    rowsEnd = end;
+                else if (startsLine)
                     n = end;
                 else
                     n = int(p.index);
             }
         }
     }
-    if (n < int(length) && n >= 3 && !atLineStart) {
+    if (rowsEnd < 0 && n < int(length) && n >= 3 && !atLineStart) {
         const char16_t after = string.text.at(n).unicode();
         const char16_t before = string.text.at(n - 1).unicode();
         if (after == 0x2013 || after == 0x2014 || (isWordUnit(before) && isWordUnit(after))) {
@@ -271,6 +294,8 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     if (n > 0 && text.at(n - 1) == QChar(0x00AD))
         text[n - 1] = QLatin1Char('-');
     segment->line = Typesetter(text, string.formats).createLine(0, n);
+    if (rowsEnd > n)
+        addPieceRows(segment, text.left(rowsEnd), string.formats, n);
 
     double ascent = 0;
     double descent = 0;
@@ -281,7 +306,8 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     segment->trailingWhitespace = float(segment->line->trailingWhitespaceWidth());
     const int range = segment->line->stringLength();
     segment->fittedLength = range != 0 ? uint32_t(range) : length;
-    if (segment->fittedLength == 1 && segment->width > width && segment->firstCp > lineStartCp)
+    if (segment->fittedLength == 1 && segment->width > width && segment->firstCp > lineStartCp &&
+        segment->rows.empty())
         segment->fittedLength = 0;
     return segment->fittedLength == length;
 }
@@ -291,7 +317,15 @@ void FreeLineSegment(LineSegment* segment) {
         return;
     segment->string.reset();
     segment->line.reset();
+    segment->rows.clear();
     segment->pieces.reset();
+}
+
+float LineSegmentRowsWidth(const LineSegment& segment) {
+    float widest = 0;
+    for (const std::unique_ptr<TypesetLine>& row : segment.rows)
+        widest = std::max(widest, float(row->typographicBounds() - row->trailingWhitespaceWidth()));
+    return widest;
 }
 
 float PositionOfLineSegmentIndex(const TypesetLine* line, uint32_t index) {

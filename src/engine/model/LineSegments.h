@@ -43,6 +43,13 @@ struct LineSegment {
     uint32_t fittedLength = 0;
     uint8_t noLeading = 0;
     float width = 0;
+    // The room of a whole line. A one-cp piece of many units (a field's or a
+    // link's shown text) that does not fit breaks between its words, and
+    // its rest goes on in rows of this width below the line; 0 keeps such
+    // a piece whole.
+    float rowWidth = 0;
+    // Those rows, in order; the segment's text ends with the piece.
+    std::vector<std::unique_ptr<TypesetLine>> rows;
 };
 
 // A segment with an empty string and piece list.
@@ -54,9 +61,12 @@ void AddRunToLineSegment(LineSegment* segment, const char16_t* text, uint32_t co
                          int32_t firstCp, int32_t limitCp, const PropertyRecord& chr);
 // Typesets as much of the segment as fits in `width` points on the line that
 // starts at `lineStartCp` and measures it; true when all of it fits. The
-// string is released. `outFlag`, when given, is set to 0.
+// string is released. `outFlag`, when given, is set to 0. With a row width,
+// a one-cp piece that breaks is laid out to its end in rows.
 bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag, float width);
-// Releases the string, the line and the pieces.
+// The widest of a segment's rows, without their trailing white space.
+float LineSegmentRowsWidth(const LineSegment& segment);
+// Releases the string, the line, the rows and the pieces.
 void FreeLineSegment(LineSegment* segment);
 // The x of string index `index` in a segment's line.
 float PositionOfLineSegmentIndex(const TypesetLine* line, uint32_t index);

@@ -109,61 +109,79 @@ void DrawDecorationSpan(QPainter& painter, const FormattedLine& line, size_t ind
     const float thickness = FontUnderlineMetrics(chr, &position);
     const float scale = line.pane && line.pane->scale > 0 ? line.pane->scale : 1.0f;
     const float lineX = static_cast<float>(lineRect.x() + line.leftX);
-    const float x1 = lineX + span.x;
-    const float x2 = x1 + span.width;
     const float base = static_cast<float>(line.baseline + lineRect.y());
     const float offset = text->segment->baselineOffset;
     const Kolor color = chr.body.chr.color;
     const auto snap = [scale](float y) { return std::rint(y * scale) / scale; };
-    if (span.strike) {
-        const float y = snap(base + offset - 0.25f * text->segment->ascent);
-        DrawLineCore(painter, color, {}, x1, y, x2, y, thickness);
-    }
+    const float t = thickness;
     const uint32_t kind = span.underline;
-    if (kind == kUnderlineNone) {
+    // The strike-through and underline of [x1, x2) on the baseline `b`.
+    const auto decorate = [&](float x1, float x2, float b, bool words) {
+        if (span.strike) {
+            const float y = snap(b + offset - 0.25f * text->segment->ascent);
+            DrawLineCore(painter, color, {}, x1, y, x2, y, thickness);
+        }
+        if (kind == kUnderlineNone) {
+            return;
+        }
+        const float y = snap(b + position + offset);
+        switch (kind) {
+        case kUnderlineWord: {
+            if (!words) {
+                DrawLineCore(painter, color, {}, x1, y, x2, y, t);
+                break;
+            }
+            const QPainterPath path = wordSegments(line, *text, static_cast<int32_t>(range.start),
+                                                   span.limitCp, lineX + text->x, y + t / 2);
+            painter.save();
+            painter.setPen(
+                QPen(ColorFromKolor(color), t, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(path);
+            painter.restore();
+            break;
+        }
+        case kUnderlineDouble:
+            DrawLineCore(painter, color, {}, x1, y, x2, y, t);
+            DrawLineCore(painter, color, {}, x1, y + 2 * t, x2, y + 2 * t, t);
+            break;
+        case kUnderlineDotted: {
+            const std::array<double, 2> dots{t, 3 * t};
+            DrawLineCore(painter, color, dots, x1, y, x2, y, t);
+            break;
+        }
+        case kUnderlineDashed: {
+            const std::array<double, 2> dashes{5 * t, 2 * t};
+            DrawLineCore(painter, color, dashes, x1, y, x2, y, t);
+            break;
+        }
+        case kUnderlineThick:
+            DrawLineCore(painter, color, {}, x1, y, x2, y, 2 * t);
+            break;
+        case kUnderlineMarkRange:
+        case kUnderlineMarkRange + 1:
+        case kUnderlineNoLink:
+            if (line.document->active) {
+                const std::array<double, 2> dashes{3 / scale, 2 / scale};
+                DrawLineCore(painter, kMarkRangeKolors[kind - kUnderlineMarkRange], dashes, x1, y,
+                             x2, y, 2 / scale);
+            }
+            break;
+        default:
+            DrawLineCore(painter, color, {}, x1, y, x2, y, t);
+            break;
+        }
+    };
+    decorate(lineX + span.x, lineX + span.x + span.width, base, true);
+    // A field's text that went on in rows below the line is decorated on
+    // every row.
+    const std::vector<std::unique_ptr<TypesetLine>>& rows = text->segment->rows;
+    if (rows.empty() || span.firstCp > line.wrapCp || span.limitCp <= line.wrapCp) {
         return;
     }
-    const float y = snap(base + position + offset);
-    const float t = thickness;
-    switch (kind) {
-    case kUnderlineWord: {
-        const QPainterPath path = wordSegments(line, *text, static_cast<int32_t>(range.start),
-                                               span.limitCp, lineX + text->x, y + t / 2);
-        painter.save();
-        painter.setPen(QPen(ColorFromKolor(color), t, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-        painter.restore();
-        break;
-    }
-    case kUnderlineDouble:
-        DrawLineCore(painter, color, {}, x1, y, x2, y, t);
-        DrawLineCore(painter, color, {}, x1, y + 2 * t, x2, y + 2 * t, t);
-        break;
-    case kUnderlineDotted: {
-        const std::array<double, 2> dots{t, 3 * t};
-        DrawLineCore(painter, color, dots, x1, y, x2, y, t);
-        break;
-    }
-    case kUnderlineDashed: {
-        const std::array<double, 2> dashes{5 * t, 2 * t};
-        DrawLineCore(painter, color, dashes, x1, y, x2, y, t);
-        break;
-    }
-    case kUnderlineThick:
-        DrawLineCore(painter, color, {}, x1, y, x2, y, 2 * t);
-        break;
-    case kUnderlineMarkRange:
-    case kUnderlineMarkRange + 1:
-    case kUnderlineNoLink:
-        if (line.document->active) {
-            const std::array<double, 2> dashes{3 / scale, 2 / scale};
-            DrawLineCore(painter, kMarkRangeKolors[kind - kUnderlineMarkRange], dashes, x1, y, x2,
-                         y, 2 / scale);
-        }
-        break;
-    default:
-        DrawLineCore(painter, color, {}, x1, y, x2, y, t);
-        break;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const float width =
+            static_cast<float>(rows[row]->typographicBounds() - rows[row]->trailingWhitespaceWidth());
+        decorate(lineX, lineX + width, base + static_cast<float>(row + 1) * line.wrapPitch, false);
     }
 }

@@ -133,6 +133,9 @@ private:
         line.pageFlags = 0;
         line.endKind = kLineEndOpen;
         line.endMarkWidth = 0;
+        line.wrapCp = -1;
+        line.wrapRows = 0;
+        line.wrapTop = line.wrapPitch = line.wrapWidth = 0;
         line.plainPane = m_pane->printing;
         // The engine always adjusts text and table colours in dark mode.
         line.darkAdjust = g_darkMode && !line.plainPane;
@@ -691,6 +694,7 @@ private:
         LineRun& run = m_line->runs[*m_openSegment];
         LineSegment& segment = *run.segment;
         const float room = m_unlimited ? kUnlimitedRoom : m_rightLimit - m_penX;
+        segment.rowWidth = m_unlimited ? 0 : m_rightLimit - m_line->leftX;
         if (EndLineSegment(&segment, m_lineFirstVisible, nullptr, room)) {
             account(run);
             return;
@@ -717,6 +721,14 @@ private:
         }
         if (breakCp < 0) {
             nothingFits(segment.firstCp);
+            return;
+        }
+        if (!segment.rows.empty()) {
+            // The field's or link's text went on in rows: the line ends after
+            // its knot.
+            const uint32_t knotLimit = KnotLimitCp(m_doc, uint32_t(breakCp - 1));
+            m_cp = IsNone(knotLimit) ? breakCp : std::max(breakCp, int32_t(knotLimit));
+            account(run);
             return;
         }
         if (segment.sequence != 0 && breakCp > 0 && isWordCharacter(unitAt(breakCp - 1)) &&
@@ -1065,7 +1077,8 @@ private:
     }
 
     // A link shows its display text, or its target when that is empty, as
-    // one piece that never splits.
+    // one piece: it moves whole to the next line, where a text longer than
+    // the line goes on in rows below it.
     void linkText(const KnotRecord& knot) {
         const int32_t first = int32_t(knot.range.start);
         finishSegment();
@@ -1309,6 +1322,7 @@ private:
         finishBorder();
         line.height = extent.ascent + extent.descent + line.spaceAbove + line.spaceBelow;
         line.baseline = extent.ascent + line.spaceAbove;
+        placeRows(extent);
         line.rightX = m_penX;
         line.extent = m_doc->fieldMode
                           ? line.rightX
@@ -1322,6 +1336,28 @@ private:
         addFindRuns();
         addSelectionRun();
         OrderLineRuns(m_line, leftXBeforeAlignment, m_penX);
+    }
+
+    // Rows of a field's or link's text that went on below the line take
+    // the line's own height each, below its first row.
+    void placeRows(const LineExtent& extent) {
+        FormattedLine& line = *m_line;
+        const LineRun* wrapped = nullptr;
+        for (const LineRun& run : line.runs) {
+            if (run.kind == kRunTextSegment && run.segment && !run.segment->rows.empty()) {
+                wrapped = &run;
+            }
+        }
+        if (!wrapped || !wrapped->segment->pieces || wrapped->segment->pieces->empty()) {
+            return;
+        }
+        const LineSegment& segment = *wrapped->segment;
+        line.wrapCp = segment.pieces->back().firstCp;
+        line.wrapRows = uint32_t(segment.rows.size());
+        line.wrapPitch = extent.extraAbove + extent.ascent + extent.descent;
+        line.wrapTop = line.baseline + extent.descent;
+        line.wrapWidth = LineSegmentRowsWidth(segment);
+        line.height += float(line.wrapRows) * line.wrapPitch;
     }
 
     // A row keeps the height and place its layout gave it.
@@ -1457,6 +1493,21 @@ private:
             CpIsWithinKnot(m_doc, uint32_t(line.firstCp), kTableKnot, &table) &&
             line.nextCp + 2 >= int32_t(table.limit)) {
             run.limitCp = int32_t(table.limit);
+        }
+        // Rows of a field's text below the line are selected with it, as a
+        // whole.
+        if (line.wrapRows > 0) {
+            run.height = line.wrapTop;
+            if (s <= line.wrapCp && e > line.wrapCp) {
+                LineRun rows = run;
+                rows.firstCp = line.wrapCp;
+                rows.limitCp = line.wrapCp + 1;
+                rows.x = 0;
+                rows.width = line.wrapWidth;
+                rows.top = line.wrapTop;
+                rows.height = float(line.wrapRows) * line.wrapPitch;
+                m_line->runs.push_back(rows);
+            }
         }
         m_line->runs.push_back(run);
     }

@@ -34,6 +34,18 @@ void ReleaseLineRuns(FormattedLine* line) {
     line->runs.clear();
 }
 
+const LineRun* WrappedRun(const FormattedLine& line) {
+    if (line.wrapRows == 0) {
+        return nullptr;
+    }
+    for (const LineRun& run : line.runs) {
+        if (run.kind == kRunTextSegment && run.segment && !run.segment->rows.empty()) {
+            return &run;
+        }
+    }
+    return nullptr;
+}
+
 bool CompareLineRuns(const LineRun& a, const LineRun& b) {
     const uint32_t classA = LineRunClass(a.kind);
     const uint32_t classB = LineRunClass(b.kind);

@@ -158,6 +158,9 @@ struct LineRun {
     float borderWidth = 0;
     // tab: the tab word of the stop used (0 for a default stop).
     uint32_t tabWord = 0;
+    // selection: a band `height` high this far below the line's top (a
+    // height of 0 takes the whole line).
+    float top = 0;
 };
 
 struct FormattedLine {
@@ -200,7 +203,19 @@ struct FormattedLine {
     HotSpot hotSpots[kMaxHotSpots] = {};
     BorderEdges borderEdges = {};
     Kolor groundColor = 0;
+    // A field's or link's shown text too long for the line goes on in rows
+    // below it, each from the line's left: its cp (-1 for none), the rows'
+    // count, the top of the first one below the line's top, the distance
+    // from row to row and the widest row's width.
+    int32_t wrapCp = -1;
+    uint32_t wrapRows = 0;
+    float wrapTop = 0;
+    float wrapPitch = 0;
+    float wrapWidth = 0;
 };
+
+// The text-segment run whose rows go on below the line, if any.
+const LineRun* WrappedRun(const FormattedLine& line);
 
 // Clears every field, keeps the document, pane and flags (adding smallPane
 // for a pane type below 2) and takes the document's list number cache.

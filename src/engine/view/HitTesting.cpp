@@ -90,8 +90,22 @@ int32_t cpInTextRun(const Locator& locator, const LineRun& run, double x) {
 
 } // namespace
 
-void LocateCpInLine(Locator* locator, FormattedLine* line, double x) {
+void LocateCpInLine(Locator* locator, FormattedLine* line, double x, double y) {
     locator->atLineEnd = 0;
+    if (const LineRun* wrapped = WrappedRun(*line); wrapped && y >= line->wrapTop) {
+        // The rows below the line show one field: any point on them hits
+        // it, and a caret goes after it from the middle of its last row on.
+        locator->cp = line->wrapCp;
+        const TypesetLine& last = *wrapped->segment->rows.back();
+        const double lastTop = line->wrapTop + double(line->wrapRows - 1) * line->wrapPitch;
+        if (!locator->characterHit && y >= lastTop &&
+            x - line->leftX >= last.typographicBounds() / 2) {
+            const uint32_t limit = KnotLimitCp(locator->doc, uint32_t(line->wrapCp));
+            locator->cp = IsNone(limit) ? line->wrapCp + 1 : int32_t(limit);
+            locator->atLineEnd = locator->cp >= line->nextCp;
+        }
+        return;
+    }
     if (line->objectKind == kLineObjectDivider) {
         locator->cp = line->firstCp;
         if (!locator->characterHit && x > (line->indentX + line->rightEdge) / 2) {
@@ -180,12 +194,13 @@ int32_t CpFromLineX(Locator* locator, MKArrayCP& cache, bool strict, double x, d
         return -1;
     }
     FormatLine(first, DraftWidth(locator->doc, locator->pane), &line);
-    if (strict && (x <= 0 || x >= line.rightX))
+    const bool onRows = line.wrapRows > 0 && y >= line.wrapTop;
+    if (strict && (x <= 0 || x >= (onRows ? line.leftX + line.wrapWidth : line.rightX)))
         locator->cp = -1;
     else if (line.objectKind == kLineObjectTableRow)
         LocateCpInTableRow(locator, line, x, y);
     else
-        LocateCpInLine(locator, &line, x);
+        LocateCpInLine(locator, &line, x, y);
     ReleaseLineRuns(&line);
     return locator->cp;
 }
@@ -284,7 +299,7 @@ bool LocatePointInDoc(Locator* locator, uint32_t options, double x, double y) {
 
 double XAndWidthForCpOnLine(FormattedLine* line, int32_t cp, int32_t limit, double* widthOut,
                             double offset) {
-    const float x1 = LineXFromCpCore(line, cp, nullptr);
+    float x1 = LineXFromCpCore(line, cp, nullptr);
     double width = 0;
     if (limit != cp) {
         float x2 = LineXFromCpCore(line, limit, nullptr);
@@ -293,6 +308,13 @@ double XAndWidthForCpOnLine(FormattedLine* line, int32_t cp, int32_t limit, doub
                                       : line->extent;
         }
         width = double(x2) - double(x1);
+    }
+    // A field whose text goes on in rows below the line spans from the
+    // line's left to its widest row.
+    if (line->wrapRows > 0 && cp <= line->wrapCp && limit > line->wrapCp) {
+        const double right = std::max(double(x1) + width, double(line->wrapWidth));
+        x1 = std::min(x1, 0.0f);
+        width = right - double(x1);
     }
     if (widthOut)
         *widthOut = width;

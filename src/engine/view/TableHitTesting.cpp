@@ -88,11 +88,12 @@ void LocateCpInTableRow(Locator* locator, const FormattedLine& rowLine, double x
     DocRange range;
     if (IndexAndRangeForCell(&layout.table, layout.row, -1, int32_t(column), &range) >= 0) {
         const CellIndents indents = GetCellIndents(props, column, &layout.table, &layout.row);
-        findCellLine(range, layout.cells[column].top() + points(indents.top), y, -1,
-                     layout.widths[column], &cell);
+        const double lineTop = findCellLine(range, layout.cells[column].top() + points(indents.top),
+                                            y, -1, layout.widths[column], &cell);
         locator->cp = cell.firstCp;
         LocateCpInLine(locator, &cell,
-                       std::max(0.0, x - layout.cells[column].left() - points(indents.left)));
+                       std::max(0.0, x - layout.cells[column].left() - points(indents.left)),
+                       y - lineTop);
         ReleaseLineRuns(&cell);
         // The caret never leaves the cell, up to its closing marker.
         locator->cp = std::clamp(locator->cp, int32_t(range.start), int32_t(range.limit));

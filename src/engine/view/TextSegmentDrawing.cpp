@@ -53,4 +53,18 @@ void DrawTextSegmentRun(QPainter& painter, const FormattedLine& line, const Line
         drawShadow(painter, text, origin, area);
     }
     text.draw(painter, origin);
+    // The rest of a field's text too long for the line, row by row from the
+    // line's left.
+    const float lineX = runX - run.x;
+    for (size_t row = 0; row < run.segment->rows.size(); ++row) {
+        const QPointF rowOrigin(lineX, origin.y() + float(row + 1) * line.wrapPitch);
+        if (run.shadow) {
+            const QRectF area(lineX - kTextShadowOffset,
+                              lineRect.y() + line.wrapTop + float(row) * line.wrapPitch,
+                              line.wrapWidth + 3 * kTextShadowOffset,
+                              line.wrapPitch + kTextShadowOffset);
+            drawShadow(painter, *run.segment->rows[row], rowOrigin, area);
+        }
+        run.segment->rows[row]->draw(painter, rowOrigin);
+    }
 }

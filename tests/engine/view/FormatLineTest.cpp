@@ -11,6 +11,7 @@
 
 #include "EngineDocs.h"
 #include "FormattedLine.h"
+#include "HitTesting.h"
 #include "KnotTypes.h"
 #include "LineAlignment.h"
 #include "Pane.h"
@@ -800,4 +801,105 @@ TEST_F(FormatLineTest, HeaderStopsAreTheParagraphsOwnOnALineThatCrossesAParagrap
         EXPECT_EQ(tabs, 2) << c.list;
         EXPECT_EQ(headerTabs, c.headerTabs) << c.list;
     }
+}
+
+// A link's shown text wider than its line breaks between its words (a word
+// wider than the line where it must) and goes on in rows below the line:
+// every row fits, every unit shows once, the drawn text stays inside the
+// line's width, a point on a lower row hits the link and a selection takes
+// the rows in whole.
+TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
+    const struct {
+        QString shown;
+        float width;
+        bool betweenWords;
+    } cases[] = {{QStringLiteral("A rather long shown text that wraps"), 60, true},
+                 {QStringLiteral("Protecting your journal with a password"), 90, true},
+                 {QStringLiteral("Supercalifragilisticexpialidocious"), 60, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const uint32_t last = kMainStart + 3 + uint32_t(c.shown.size());
+        open(withMarkers(QStringLiteral("#t#") + c.shown + QStringLiteral("#\n")),
+             {{kMainStart, kLinkKnot, kFirstKink},
+              {kMainStart + 2, kLinkKnot, kMiddleKink},
+              {last, kLinkKnot, kLastKink}});
+        FormattedLine line = format(kStart, c.width);
+        EXPECT_EQ(line.nextCp, int32_t(last) + 1);
+        EXPECT_EQ(line.wrapCp, kStart);
+        const LineRun* text = WrappedRun(line);
+        ASSERT_TRUE(text);
+        const LineSegment& segment = *text->segment;
+        ASSERT_GE(segment.rows.size(), 1u);
+        EXPECT_EQ(line.wrapRows, uint32_t(segment.rows.size()));
+        // Every row fits, and together they hold every unit once.
+        int units = segment.line->stringLength();
+        std::vector<int> breaks{units};
+        EXPECT_LE(segment.line->typographicBounds() - segment.line->trailingWhitespaceWidth(),
+                  c.width + 0.01);
+        for (const auto& row : segment.rows) {
+            EXPECT_LE(row->typographicBounds() - row->trailingWhitespaceWidth(), c.width + 0.01);
+            units += row->stringLength();
+            breaks.push_back(units);
+        }
+        EXPECT_EQ(units, int(c.shown.size()));
+        breaks.pop_back();
+        for (const int at : breaks) {
+            EXPECT_EQ(c.shown.at(at - 1) == QLatin1Char(' '), c.betweenWords) << at;
+        }
+        EXPECT_GE(line.height, float(segment.rows.size() + 1) * line.wrapPitch);
+
+        // Drawn, the text stays inside the line's width and reaches its rows.
+        Canvas canvas(400, 200, 1.0);
+        DrawFormattedLine(*canvas.painter, line, kNoKolor, 0, QRectF(0, 0, 400, line.height), {});
+        const QRect ink = InkOf(canvas.done());
+        EXPECT_LE(ink.right(), int(std::ceil(c.width)) + 1);
+        EXPECT_GT(ink.bottom(), int(line.wrapTop + float(segment.rows.size() - 1) * line.wrapPitch));
+
+        // A point on the last row hits the link, as a character and as a caret.
+        Locator at{m_doc.get(), m_pane};
+        at.characterHit = 1;
+        const double lastRow = line.wrapTop + (double(line.wrapRows) - 0.5) * line.wrapPitch;
+        LocateCpInLine(&at, &line, line.leftX + 2, lastRow);
+        EXPECT_EQ(at.cp, kStart);
+        at = Locator{m_doc.get(), m_pane};
+        LocateCpInLine(&at, &line, line.leftX + c.width - 1, lastRow);
+        EXPECT_EQ(at.cp, int32_t(last) + 1);
+        double width = 0;
+        const double x = XAndWidthForCpOnLine(&line, kStart, int32_t(last) + 1, &width, 0);
+        EXPECT_LE(x, 0.0);
+        EXPECT_GE(x + width, double(line.wrapWidth));
+
+        // Selected, the link is highlighted on its rows too.
+        m_pane->selStart = kStart;
+        m_pane->selLimit = int32_t(last) + 1;
+        line = format(kStart, c.width);
+        float covered = 0;
+        for (const LineRun& run : line.runs) {
+            if (run.kind == kRunSelection && run.top >= line.wrapTop) {
+                covered += run.height;
+                EXPECT_GE(run.width, line.wrapWidth);
+            }
+        }
+        EXPECT_FLOAT_EQ(covered, float(line.wrapRows) * line.wrapPitch);
+    }
+}
+
+// A link that starts its line after other text first moves whole to the
+// next line; only there does it go on in rows.
+TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineBeforeItGoesOnInRows) {
+    const QString shown = QStringLiteral("A rather long shown text that wraps");
+    const uint32_t begin = kMainStart + 3;
+    const uint32_t last = begin + 3 + uint32_t(shown.size());
+    open(withMarkers(QStringLiteral("aa #t#") + shown + QStringLiteral("# b\n")),
+         {{begin, kLinkKnot, kFirstKink}, {begin + 2, kLinkKnot, kMiddleKink},
+          {last, kLinkKnot, kLastKink}});
+    const FormattedLine first = format(kStart, 60);
+    EXPECT_EQ(first.nextCp, int32_t(begin));
+    EXPECT_EQ(first.wrapRows, 0u);
+    const FormattedLine second = format(first.nextCp, 60);
+    EXPECT_GE(second.wrapRows, 1u);
+    EXPECT_EQ(second.nextCp, int32_t(last) + 1);
+    const FormattedLine third = format(second.nextCp, 60);
+    EXPECT_EQ(third.wrapRows, 0u);
+    EXPECT_TRUE(LineEndsWithMark(third.endKind));
 }
