@@ -313,10 +313,110 @@ TEST_F(HelpReadingTest, ASecondRequestAfterACloseShowsTheSameWindowAndDocument) 
     EXPECT_TRUE(window.isNull());
 }
 
+// A cross-reference in a narrow table cell and one alone in a paragraph,
+// both naming a title longer than a narrow pane: the title goes on in rows
+// inside its cell and pane, and a click on its last row follows it.
+QString WriteReferenceGuide(const QString& folder) {
+    guide::Guide book;
+    guide::Chapter references;
+    references.title = QStringLiteral("References");
+    references.file = QStringLiteral("c0.md");
+    guide::Block table;
+    table.kind = guide::Block::Table;
+    table.titleRow = true;
+    table.rows = {
+        {{span(QStringLiteral("Command"))}, {span(QStringLiteral("Chapter"))}},
+        {{span(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
+         {span({}, guide::Span::CrossRef, QStringLiteral("password"))}},
+    };
+    references.blocks.push_back(table);
+    references.blocks.push_back(
+        paragraph({span({}, guide::Span::CrossRef, QStringLiteral("password"))}));
+    references.blocks.push_back(paragraph({span(QStringLiteral("After the references."))}));
+
+    guide::Chapter password;
+    password.number = 1;
+    password.title = QStringLiteral("Password");
+    password.file = QStringLiteral("c1.md");
+    guide::Block heading;
+    heading.kind = guide::Block::Heading;
+    heading.level = 1;
+    heading.anchor = QStringLiteral("password");
+    heading.spans = {span(kPasswordTitle)};
+    password.blocks.push_back(heading);
+    password.blocks.push_back(paragraph({span(QStringLiteral("Text."))}));
+
+    book.chapters = {references, password};
+    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+}
+
+class HelpNarrowReferenceTest : public HelpReadingTest {
+protected:
+    static void SetUpTestSuite() { writeSuiteGuide(WriteReferenceGuide); }
+};
+
+TEST_F(HelpNarrowReferenceTest, AReferenceInANarrowCellOrPaneWrapsAndItsLastRowFollowsIt) {
+    const struct {
+        int reference; // 0: in the table's cell, 1: alone in a paragraph
+        double zoom;
+    } cases[] = {{0, 1.0}, {0, 2.0}, {1, 3.0}, {1, 4.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("reference %1 at %2").arg(c.reference).arg(c.zoom).toStdString());
+        MKKorvelHelpWC* help = open(0);
+        ASSERT_NE(help, nullptr);
+        help->resize(520, 520);
+        help->helpView()->setZoomValue(c.zoom);
+        draw(help);
+        KorvelDoc* doc = help->doc();
+        std::vector<int32_t> found;
+        for (uint32_t cp = help->topicStart(0); cp < help->topicLimit(0); ++cp) {
+            KnotRecord variable;
+            FetchKnot(doc, cp, &variable, kVariableKnot);
+            if (KnotFound(variable) && variable.range.start == cp)
+                found.push_back(int32_t(cp));
+        }
+        ASSERT_EQ(found.size(), 2u);
+        const int32_t reference = found[size_t(c.reference)];
+        // The title is wider than the room it has: the cell's or the pane's.
+        Locator locator{doc, pane(help), reference};
+        QRectF rect;
+        if (!IsLocationVisible(&locator, &rect, false)) {
+            IsLocationVisible(&locator, &rect, true);
+            draw(help);
+        }
+        locator = Locator{doc, pane(help), reference};
+        ASSERT_TRUE(GetRectContainingCp(&locator, &rect, false));
+        const QRectF bounds = PaneBounds(pane(help));
+        double left = bounds.left();
+        if (c.reference == 0) {
+            // The cell's left edge: where its column's title starts.
+            Locator title{doc, pane(help), cpOf(help, QStringLiteral("Chapter"))};
+            QRectF titleRect;
+            ASSERT_TRUE(GetRectContainingCp(&title, &titleRect, false));
+            left = titleRect.left();
+        }
+        EXPECT_GE(rect.left(), left - 0.5);
+        EXPECT_LE(rect.right(), bounds.right() + 0.5);
+        // It takes more than one line's height: its title goes on in rows.
+        Locator after{doc, pane(help), cpOf(help, QStringLiteral("After the references."))};
+        QRectF afterRect;
+        ASSERT_TRUE(GetRectContainingCp(&after, &afterRect, false));
+        EXPECT_GT(rect.height(), 1.5 * afterRect.height());
+
+        // A click on its last row, at its left, follows it.
+        const QPoint point =
+            help->helpView()->widgetRectFromView(QRectF(rect.left() + 2, rect.bottom() - 3, 1, 1))
+                .topLeft();
+        QTest::mouseClick(help->helpView(), Qt::LeftButton, Qt::NoModifier, point);
+        EXPECT_EQ(help->currentTopic(), 1);
+        closeAll();
+    }
+}
+
 // Every topic of the shipped guide in a narrow window, a middle one at 150 %
-// and a large one at 200 %: every character shows inside the pane. (A
-// cross-reference's title is still laid out as one piece that does not
-// break, so references are left out.)
+// and a large one at 200 %: every character shows inside the pane, a
+// cross-reference's whole title with it.
 class HelpShippedGuideTest : public HelpReadingTest {
 protected:
     static void SetUpTestSuite() {
@@ -356,15 +456,15 @@ TEST_F(HelpShippedGuideTest, EveryTopicFitsItsPaneAtEverySize) {
             for (int32_t cp = int32_t(help->topicStart(topic)); cp < limit; ++cp) {
                 if (int32_t(VisibleCpCore(doc, pane(help), uint32_t(cp), true, false)) != cp)
                     continue;
+                // Every cp of tables, pictures and references, every fifth
+                // of the rest.
                 KnotRecord variable;
                 FetchKnot(doc, uint32_t(cp), &variable, kVariableKnot);
-                if (KnotFound(variable) && int32_t(variable.range.start) == cp)
-                    continue;
-                // Every cp of tables and pictures, every fifth of the rest.
                 KnotRecord picture;
                 FetchKnot(doc, uint32_t(cp), &picture, kPictureKnot);
                 if (cp % 5 != 0 && !CpIsWithinKnot(doc, uint32_t(cp), kTableKnot, nullptr) &&
-                    !(KnotFound(picture) && int32_t(picture.range.start) == cp))
+                    !(KnotFound(picture) && int32_t(picture.range.start) == cp) &&
+                    !(KnotFound(variable) && int32_t(variable.range.start) == cp))
                     continue;
                 Locator locator{doc, pane(help), cp};
                 QRectF rect;
