@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -172,16 +173,22 @@ void DrawDecorationSpan(QPainter& painter, const FormattedLine& line, size_t ind
             break;
         }
     };
-    decorate(lineX + span.x, lineX + span.x + span.width, base, true);
     // A field's text that went on in rows below the line is decorated on
-    // every row.
+    // every row, each without the white space at its end.
     const std::vector<std::unique_ptr<TypesetLine>>& rows = text->segment->rows;
-    if (rows.empty() || span.firstCp > line.wrapCp || span.limitCp <= line.wrapCp) {
+    const bool wrapped =
+        !rows.empty() && span.firstCp <= line.wrapCp && span.limitCp > line.wrapCp;
+    float x2 = lineX + span.x + span.width;
+    if (wrapped) {
+        x2 = std::min(x2, lineX + text->x + text->width - text->segment->trailingWhitespace);
+    }
+    decorate(lineX + span.x, x2, base, true);
+    if (!wrapped) {
         return;
     }
     for (size_t row = 0; row < rows.size(); ++row) {
         const float width =
             static_cast<float>(rows[row]->typographicBounds() - rows[row]->trailingWhitespaceWidth());
-        decorate(lineX, lineX + width, base + static_cast<float>(row + 1) * line.wrapPitch, false);
+        decorate(lineX + line.wrapX, lineX + line.wrapX + width, base + static_cast<float>(row + 1) * line.wrapPitch, false);
     }
 }

@@ -135,7 +135,7 @@ private:
         line.endMarkWidth = 0;
         line.wrapCp = -1;
         line.wrapRows = 0;
-        line.wrapTop = line.wrapPitch = line.wrapWidth = 0;
+        line.wrapTop = line.wrapPitch = line.wrapWidth = line.wrapX = 0;
         line.plainPane = m_pane->printing;
         // The engine always adjusts text and table colours in dark mode.
         line.darkAdjust = g_darkMode && !line.plainPane;
@@ -1322,7 +1322,7 @@ private:
         finishBorder();
         line.height = extent.ascent + extent.descent + line.spaceAbove + line.spaceBelow;
         line.baseline = extent.ascent + line.spaceAbove;
-        placeRows(extent);
+        placeRows(extent, leftXBeforeAlignment);
         line.rightX = m_penX;
         line.extent = m_doc->fieldMode
                           ? line.rightX
@@ -1339,8 +1339,9 @@ private:
     }
 
     // Rows of a field's or link's text that went on below the line take
-    // the line's own height each, below its first row.
-    void placeRows(const LineExtent& extent) {
+    // the line's own height each, below its first row, from the line's left
+    // before alignment.
+    void placeRows(const LineExtent& extent, float leftXBeforeAlignment) {
         FormattedLine& line = *m_line;
         const LineRun* wrapped = nullptr;
         for (const LineRun& run : line.runs) {
@@ -1357,6 +1358,7 @@ private:
         line.wrapPitch = extent.extraAbove + extent.ascent + extent.descent;
         line.wrapTop = line.baseline + extent.descent;
         line.wrapWidth = LineSegmentRowsWidth(segment);
+        line.wrapX = leftXBeforeAlignment - line.leftX;
         line.height += float(line.wrapRows) * line.wrapPitch;
     }
 
@@ -1502,7 +1504,7 @@ private:
                 LineRun rows = run;
                 rows.firstCp = line.wrapCp;
                 rows.limitCp = line.wrapCp + 1;
-                rows.x = 0;
+                rows.x = line.wrapX;
                 rows.width = line.wrapWidth;
                 rows.top = line.wrapTop;
                 rows.height = float(line.wrapRows) * line.wrapPitch;

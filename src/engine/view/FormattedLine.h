@@ -204,14 +204,15 @@ struct FormattedLine {
     BorderEdges borderEdges = {};
     Kolor groundColor = 0;
     // A field's or link's shown text too long for the line goes on in rows
-    // below it, each from the line's left: its cp (-1 for none), the rows'
-    // count, the top of the first one below the line's top, the distance
-    // from row to row and the widest row's width.
+    // below it: its cp (-1 for none), the rows' count, the top of the first
+    // one below the line's top, the distance from row to row, the widest
+    // row's width and the rows' left edge from leftX.
     int32_t wrapCp = -1;
     uint32_t wrapRows = 0;
     float wrapTop = 0;
     float wrapPitch = 0;
     float wrapWidth = 0;
+    float wrapX = 0;
 };
 
 // The text-segment run whose rows go on below the line, if any.

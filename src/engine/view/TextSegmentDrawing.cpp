@@ -53,9 +53,8 @@ void DrawTextSegmentRun(QPainter& painter, const FormattedLine& line, const Line
         drawShadow(painter, text, origin, area);
     }
     text.draw(painter, origin);
-    // The rest of a field's text too long for the line, row by row from the
-    // line's left.
-    const float lineX = runX - run.x;
+    // The rest of a field's text too long for the line, row by row.
+    const float lineX = runX - run.x + line.wrapX;
     for (size_t row = 0; row < run.segment->rows.size(); ++row) {
         const QPointF rowOrigin(lineX, origin.y() + float(row + 1) * line.wrapPitch);
         if (run.shadow) {

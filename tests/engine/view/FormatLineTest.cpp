@@ -813,8 +813,10 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
         QString shown;
         float width;
         bool betweenWords;
+        uint32_t align = 0;
     } cases[] = {{QStringLiteral("A rather long shown text that wraps"), 60, true},
                  {QStringLiteral("Protecting your journal with a password"), 90, true},
+                 {QStringLiteral("Protecting your journal with a password"), 90, true, kAlignCentre},
                  {QStringLiteral("Supercalifragilisticexpialidocious"), 60, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
@@ -823,6 +825,7 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
              {{kMainStart, kLinkKnot, kFirstKink},
               {kMainStart + 2, kLinkKnot, kMiddleKink},
               {last, kLinkKnot, kLastKink}});
+        setPara([&c](ParaBody& p) { p.align = c.align; });
         FormattedLine line = format(kStart, c.width);
         EXPECT_EQ(line.nextCp, int32_t(last) + 1);
         EXPECT_EQ(line.wrapCp, kStart);
@@ -859,15 +862,16 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
         Locator at{m_doc.get(), m_pane};
         at.characterHit = 1;
         const double lastRow = line.wrapTop + (double(line.wrapRows) - 0.5) * line.wrapPitch;
-        LocateCpInLine(&at, &line, line.leftX + 2, lastRow);
+        LocateCpInLine(&at, &line, line.leftX + line.wrapX + 2, lastRow);
         EXPECT_EQ(at.cp, kStart);
         at = Locator{m_doc.get(), m_pane};
-        LocateCpInLine(&at, &line, line.leftX + c.width - 1, lastRow);
+        LocateCpInLine(&at, &line, line.leftX + line.wrapX + c.width - 1, lastRow);
         EXPECT_EQ(at.cp, int32_t(last) + 1);
         double width = 0;
         const double x = XAndWidthForCpOnLine(&line, kStart, int32_t(last) + 1, &width, 0);
-        EXPECT_LE(x, 0.0);
-        EXPECT_GE(x + width, double(line.wrapWidth));
+        EXPECT_LE(x, double(line.wrapX));
+        EXPECT_GE(x + width, double(line.wrapX + line.wrapWidth));
+        EXPECT_GE(line.leftX + line.wrapX, 0.0f);
 
         // Selected, the link is highlighted on its rows too.
         m_pane->selStart = kStart;
