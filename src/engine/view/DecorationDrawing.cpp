@@ -176,8 +176,7 @@ void DrawDecorationSpan(QPainter& painter, const FormattedLine& line, size_t ind
     // A field's text that went on in rows below the line is decorated on
     // every row, each without the white space at its end.
     const std::vector<std::unique_ptr<TypesetLine>>& rows = text->segment->rows;
-    const bool wrapped =
-        !rows.empty() && span.firstCp <= line.wrapCp && span.limitCp > line.wrapCp;
+    const bool wrapped = !rows.empty() && span.firstCp <= line.wrapCp && span.limitCp > line.wrapCp;
     float x2 = lineX + span.x + span.width;
     if (wrapped) {
         x2 = std::min(x2, lineX + text->x + text->width - text->segment->trailingWhitespace);
@@ -187,8 +186,9 @@ void DrawDecorationSpan(QPainter& painter, const FormattedLine& line, size_t ind
         return;
     }
     for (size_t row = 0; row < rows.size(); ++row) {
-        const float width =
-            static_cast<float>(rows[row]->typographicBounds() - rows[row]->trailingWhitespaceWidth());
-        decorate(lineX + line.wrapX, lineX + line.wrapX + width, base + static_cast<float>(row + 1) * line.wrapPitch, false);
+        const float width = static_cast<float>(rows[row]->typographicBounds() -
+                                               rows[row]->trailingWhitespaceWidth());
+        decorate(lineX + line.wrapX, lineX + line.wrapX + width,
+                 base + static_cast<float>(row + 1) * line.wrapPitch, false);
     }
 }

@@ -195,7 +195,8 @@ int32_t CpFromLineX(Locator* locator, MKArrayCP& cache, bool strict, double x, d
     }
     FormatLine(first, DraftWidth(locator->doc, locator->pane), &line);
     const bool onRows = line.wrapRows > 0 && y >= line.wrapTop;
-    if (strict && (x <= 0 || x >= (onRows ? line.leftX + line.wrapX + line.wrapWidth : line.rightX)))
+    if (strict &&
+        (x <= 0 || x >= (onRows ? line.leftX + line.wrapX + line.wrapWidth : line.rightX)))
         locator->cp = -1;
     else if (line.objectKind == kLineObjectTableRow)
         LocateCpInTableRow(locator, line, x, y);
@@ -312,8 +313,7 @@ double XAndWidthForCpOnLine(FormattedLine* line, int32_t cp, int32_t limit, doub
     // A field whose text goes on in rows below the line spans from the
     // line's left to its widest row.
     if (line->wrapRows > 0 && cp <= line->wrapCp && limit > line->wrapCp) {
-        const double right =
-            std::max(double(x1) + width, double(line->wrapX + line->wrapWidth));
+        const double right = std::max(double(x1) + width, double(line->wrapX + line->wrapWidth));
         x1 = std::min(x1, line->wrapX);
         width = right - double(x1);
     }

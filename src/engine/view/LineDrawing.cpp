@@ -72,11 +72,10 @@ void drawRuns(QPainter& painter, FormattedLine& line, const QRectF& plainBox,
             break;
         case kRunSelection:
             if (!flashing && !plainRuns) {
-                DrawLineHighlight(
-                    painter, line.document, line.pane,
-                    run.height > 0
-                        ? QRectF(runX, plainBox.y() + run.top, run.width, run.height)
-                        : QRectF(runX, plainBox.y(), run.width, plainBox.height()));
+                DrawLineHighlight(painter, line.document, line.pane,
+                                  run.height > 0
+                                      ? QRectF(runX, plainBox.y() + run.top, run.width, run.height)
+                                      : QRectF(runX, plainBox.y(), run.width, plainBox.height()));
             }
             break;
         case kRunTab: {

@@ -362,7 +362,8 @@ TEST_F(HelpNarrowReferenceTest, AReferenceInANarrowCellOrPaneWrapsAndItsLastRowF
         double zoom;
     } cases[] = {{0, 1.0}, {0, 2.0}, {1, 3.0}, {1, 4.0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("reference %1 at %2").arg(c.reference).arg(c.zoom).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("reference %1 at %2").arg(c.reference).arg(c.zoom).toStdString());
         MKKorvelHelpWC* help = open(0);
         ASSERT_NE(help, nullptr);
         help->resize(520, 520);
@@ -406,7 +407,8 @@ TEST_F(HelpNarrowReferenceTest, AReferenceInANarrowCellOrPaneWrapsAndItsLastRowF
 
         // A click on its last row, at its left, follows it.
         const QPoint point =
-            help->helpView()->widgetRectFromView(QRectF(rect.left() + 2, rect.bottom() - 3, 1, 1))
+            help->helpView()
+                ->widgetRectFromView(QRectF(rect.left() + 2, rect.bottom() - 3, 1, 1))
                 .topLeft();
         QTest::mouseClick(help->helpView(), Qt::LeftButton, Qt::NoModifier, point);
         EXPECT_EQ(help->currentTopic(), 1);

@@ -814,10 +814,11 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
         float width;
         bool betweenWords;
         uint32_t align = 0;
-    } cases[] = {{QStringLiteral("A rather long shown text that wraps"), 60, true},
-                 {QStringLiteral("Protecting your journal with a password"), 90, true},
-                 {QStringLiteral("Protecting your journal with a password"), 90, true, kAlignCentre},
-                 {QStringLiteral("Supercalifragilisticexpialidocious"), 60, false}};
+    } cases[] = {
+        {QStringLiteral("A rather long shown text that wraps"), 60, true},
+        {QStringLiteral("Protecting your journal with a password"), 90, true},
+        {QStringLiteral("Protecting your journal with a password"), 90, true, kAlignCentre},
+        {QStringLiteral("Supercalifragilisticexpialidocious"), 60, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
         const uint32_t last = kMainStart + 3 + uint32_t(c.shown.size());
@@ -856,7 +857,8 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
         DrawFormattedLine(*canvas.painter, line, kNoKolor, 0, QRectF(0, 0, 400, line.height), {});
         const QRect ink = InkOf(canvas.done());
         EXPECT_LE(ink.right(), int(std::ceil(c.width)) + 1);
-        EXPECT_GT(ink.bottom(), int(line.wrapTop + float(segment.rows.size() - 1) * line.wrapPitch));
+        EXPECT_GT(ink.bottom(),
+                  int(line.wrapTop + float(segment.rows.size() - 1) * line.wrapPitch));
 
         // A point on the last row hits the link, as a character and as a caret.
         Locator at{m_doc.get(), m_pane};
@@ -895,7 +897,8 @@ TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineBeforeItGoesOnInRows) {
     const uint32_t begin = kMainStart + 3;
     const uint32_t last = begin + 3 + uint32_t(shown.size());
     open(withMarkers(QStringLiteral("aa #t#") + shown + QStringLiteral("# b\n")),
-         {{begin, kLinkKnot, kFirstKink}, {begin + 2, kLinkKnot, kMiddleKink},
+         {{begin, kLinkKnot, kFirstKink},
+          {begin + 2, kLinkKnot, kMiddleKink},
           {last, kLinkKnot, kLastKink}});
     const FormattedLine first = format(kStart, 60);
     EXPECT_EQ(first.nextCp, int32_t(begin));
