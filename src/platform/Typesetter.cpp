@@ -6,6 +6,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -72,23 +73,103 @@ std::unique_ptr<QTextLayout> Typesetter::layout(int start, int length) const {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
     result->setTextOption(option);
+    // A line is measured, hit and drawn from the same glyphs: without the
+    // cache, ending the layout drops them and every caret position and
+    // every drawing shapes the text again.
+    result->setCacheEnabled(true);
     return result;
+}
+
+int Typesetter::fitLine(int start, int length, double width, int* first) const {
+    std::unique_ptr<QTextLayout> l = layout(start, length);
+    l->beginLayout();
+    QTextLine line = l->createLine();
+    line.setLineWidth(std::max(0.0, width) * kScale);
+    const int fitted = line.textLength();
+    // Asked before the layout ends, while its character attributes are
+    // still there.
+    *first = l->nextCursorPosition(0);
+    if (fitted == length && start + length == m_text.size()) {
+        // All the rest fits: this is the line createLine would make, laid
+        // out again from the same glyphs as it lays its own out, unwrapped.
+        QTextOption option = l->textOption();
+        option.setWrapMode(QTextOption::NoWrap);
+        l->setTextOption(option);
+        line.setNumColumns(INT_MAX);
+        line.setLineWidth(kUnlimitedWidth);
+        l->endLayout();
+        m_restLine = std::move(l);
+        m_restStart = start;
+        return fitted;
+    }
+    l->endLayout();
+    return fitted;
+}
+
+int Typesetter::breakSearchLength(int start, double width) const {
+    // About one and a half lines of average text (half an em a unit) at the
+    // smallest size of the run, and a few words more; the rest of a
+    // paragraph is often several times that.
+    double points = 0;
+    for (const TypesetFormat& f : m_formats)
+        if (f.start + f.length > start && f.length > 0 && (points == 0 || f.points < points))
+            points = f.points;
+    if (points <= 0 || width <= 0)
+        return int(m_text.size()) - start;
+    const double units = std::min(double(m_text.size()), 3 * width / points) + 16;
+    return std::min(int(units), int(m_text.size()) - start);
+}
+
+bool Typesetter::breakSettledWithin(int start, int fitted, int length) const {
+    // The break depends on the glyphs up to the end of the word that did not
+    // fit. Shaping is local to words in the scripts allowed here, so when
+    // that word, the white space after it and one whole word more lie
+    // inside [start, start + length), laying out the whole rest breaks at
+    // the same place. Text that might run right to left, or whose shaping
+    // might reach further, is always laid out whole.
+    const int end = start + length;
+    for (int i = start; i < end; ++i) {
+        const char16_t c = m_text.at(i).unicode();
+        const bool plain = (c >= 0x20 && c < 0x0590) || (c >= 0x1E00 && c < 0x2000) ||
+                           (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
+                           (c >= 0x20A0 && c < 0x2C00);
+        if (!plain)
+            return false;
+    }
+    if (fitted >= length)
+        return false;
+    int i = start + fitted;
+    const auto skip = [&](bool spaces) {
+        while (i < end && isBreakingSpace(m_text.at(i)) == spaces)
+            ++i;
+    };
+    skip(false); // the rest of the word that did not fit
+    skip(true);
+    skip(false); // one whole word more
+    return i < end;
 }
 
 int Typesetter::suggestLineBreak(int start, double width) const {
     start = std::clamp(start, 0, int(m_text.size()));
     if (start == m_text.size())
         return 0;
-    std::unique_ptr<QTextLayout> l = layout(start, int(m_text.size()) - start);
-    l->beginLayout();
-    QTextLine line = l->createLine();
-    line.setLineWidth(std::max(0.0, width) * kScale);
-    const int fitted = line.textLength();
-    l->endLayout();
+    const int rest = int(m_text.size()) - start;
+    // Shaping the whole rest of a long paragraph for every line would shape
+    // it again and again; a part long enough to hold the line and the word
+    // after it gives the same break.
+    int first = 0;
+    int fitted = -1;
+    const int part = breakSearchLength(start, width);
+    if (part < rest) {
+        fitted = fitLine(start, part, width, &first);
+        if (!breakSettledWithin(start, fitted, part))
+            fitted = -1;
+    }
+    if (fitted < 0)
+        fitted = fitLine(start, rest, width, &first);
     // Qt puts at least one character on a line; the first one counts only
     // when it fits. The caret positions of a line stop at its width, so the
     // character is measured on a line of its own.
-    const int first = l->nextCursorPosition(0);
     if (fitted <= first && !isBreakingSpace(m_text.at(start)) &&
         createLine(start, first)->typographicBounds() > width + 0.001)
         return 0;
@@ -99,16 +180,23 @@ std::unique_ptr<TypesetLine> Typesetter::createLine(int start, int length) const
     start = std::clamp(start, 0, int(m_text.size()));
     length = std::clamp(length, 0, int(m_text.size()) - start);
     std::unique_ptr<TypesetLine> result(new TypesetLine);
-    result->m_layout = layout(start, length);
     result->m_length = length;
-    QTextOption option = result->m_layout->textOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    result->m_layout->setTextOption(option);
-    result->m_layout->beginLayout();
-    QTextLine line = result->m_layout->createLine();
-    if (line.isValid())
-        line.setLineWidth(kUnlimitedWidth);
-    result->m_layout->endLayout();
+    QTextLine line;
+    if (m_restLine && m_restStart == start && start + length == m_text.size()) {
+        // The layout the break was looked for in holds this very line.
+        result->m_layout = std::move(m_restLine);
+        line = result->m_layout->lineAt(0);
+    } else {
+        result->m_layout = layout(start, length);
+        QTextOption option = result->m_layout->textOption();
+        option.setWrapMode(QTextOption::NoWrap);
+        result->m_layout->setTextOption(option);
+        result->m_layout->beginLayout();
+        line = result->m_layout->createLine();
+        if (line.isValid())
+            line.setLineWidth(kUnlimitedWidth);
+        result->m_layout->endLayout();
+    }
     if (!line.isValid())
         return result;
     // Both widths come from caret positions: Qt measures a layout's last

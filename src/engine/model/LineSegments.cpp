@@ -12,6 +12,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -217,7 +218,10 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     const auto length = uint32_t(string.text.size());
     const bool atLineStart = segment->firstCp == lineStartCp;
 
-    int n = Typesetter(string.text, string.formats).suggestLineBreak(0, width);
+    // Kept for the line: when the whole segment fits, the layout its break
+    // was found in is the line.
+    std::optional<Typesetter> setter(std::in_place, string.text, string.formats);
+    int n = setter->suggestLineBreak(0, width);
     if (n == 0) {
         if (segment->sequence != 0) {
             segment->fittedLength = 0;
@@ -265,12 +269,20 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     }
 
     QString& text = string.text;
-    for (int i = 0; i < n; ++i)
-        if (text.at(i) == QChar(0x2011))
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+        if (text.at(i) == QChar(0x2011)) {
             text[i] = QLatin1Char('-');
-    if (n > 0 && text.at(n - 1) == QChar(0x00AD))
+            changed = true;
+        }
+    }
+    if (n > 0 && text.at(n - 1) == QChar(0x00AD)) {
         text[n - 1] = QLatin1Char('-');
-    segment->line = Typesetter(text, string.formats).createLine(0, n);
+        changed = true;
+    }
+    if (changed)
+        setter.emplace(text, string.formats);
+    segment->line = setter->createLine(0, n);
 
     double ascent = 0;
     double descent = 0;
