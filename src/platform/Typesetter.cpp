@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr double kScale = 16;
 // Wide enough for any line the engine lays out, in layout pixels.
 constexpr double kUnlimitedWidth = 1e7;
 
-QTextCharFormat charFormat(const TypesetFormat& format) {
+QTextCharFormat makeCharFormat(const TypesetFormat& format) {
     QTextCharFormat chars;
     chars.setFont(Typesetter::layoutFont(format), QTextCharFormat::FontPropertiesAll);
     const QColor color = format.color.isValid() ? format.color : QColor(Qt::black);
@@ -27,6 +28,38 @@ QTextCharFormat charFormat(const TypesetFormat& format) {
     } else {
         chars.setForeground(color);
     }
+    return chars;
+}
+
+// The character formats of the last looks laid out: a run's few looks come
+// back line after line, and making a format from a font costs more than
+// shaping a short line.
+QTextCharFormat charFormat(const TypesetFormat& format) {
+    struct Entry {
+        QFont font;
+        double points;
+        QColor color;
+        double kern;
+        bool outline;
+        QTextCharFormat chars;
+    };
+    constexpr size_t kKept = 16;
+    static std::mutex s_lock;
+    static auto* s_entries = new std::vector<Entry>; // lives to the end of the process
+    static size_t s_next = 0;
+    const std::lock_guard<std::mutex> lock(s_lock);
+    for (const Entry& e : *s_entries) {
+        if (e.points == format.points && e.kern == format.kern && e.outline == format.outline &&
+            e.color == format.color && e.font == format.font)
+            return e.chars;
+    }
+    Entry entry{format.font, format.points, format.color, format.kern, format.outline,
+                makeCharFormat(format)};
+    const QTextCharFormat chars = entry.chars;
+    if (s_entries->size() < kKept)
+        s_entries->push_back(std::move(entry));
+    else
+        (*s_entries)[s_next++ % kKept] = std::move(entry);
     return chars;
 }
 
@@ -107,16 +140,16 @@ int Typesetter::fitLine(int start, int length, double width, int* first) const {
 }
 
 int Typesetter::breakSearchLength(int start, double width) const {
-    // About one and a half lines of average text (half an em a unit) at the
-    // smallest size of the run, and a few words more; the rest of a
-    // paragraph is often several times that.
+    // A line of average text (half an em a unit) at the smallest size of
+    // the run and a few words more; the rest of a paragraph is often
+    // several times that.
     double points = 0;
     for (const TypesetFormat& f : m_formats)
         if (f.start + f.length > start && f.length > 0 && (points == 0 || f.points < points))
             points = f.points;
     if (points <= 0 || width <= 0)
         return int(m_text.size()) - start;
-    const double units = std::min(double(m_text.size()), 3 * width / points) + 16;
+    const double units = std::min(double(m_text.size()), 2 * width / points) + 24;
     return std::min(int(units), int(m_text.size()) - start);
 }
 

@@ -279,7 +279,7 @@ TEST(TypesetterTest, GuideBreaksAndLinesMatchWholeLayouts) {
                 const int n = typesetter.suggestLineBreak(start, c.width);
                 ASSERT_EQ(n, wholeRestBreak(text, formats, start, c.width)) << qPrintable(where);
                 ASSERT_GT(n, 0) << qPrintable(where);
-                longRests += text.size() - start > 3 * c.width / 12 + 16;
+                longRests += text.size() - start > 2 * c.width / 12 + 24;
                 const std::unique_ptr<TypesetLine> made = typesetter.createLine(start, n);
                 const std::unique_ptr<TypesetLine> fresh =
                     Typesetter(text, formats).createLine(start, n);
