@@ -31,17 +31,24 @@ QTextCharFormat makeCharFormat(const TypesetFormat& format) {
     return chars;
 }
 
-// The character formats of the last looks laid out: a run's few looks come
-// back line after line, and making a format from a font costs more than
-// shaping a short line.
-QTextCharFormat charFormat(const TypesetFormat& format) {
+// What a layout is made with for one look: its character format, and for
+// a run of one look the font and pen that stand in for the format.
+struct Look {
+    QTextCharFormat chars;
+    QFont font;
+    QColor color;
+};
+
+// The looks last laid out: a run's few looks come back line after line, and
+// making a format from a font costs more than shaping a short line.
+Look look(const TypesetFormat& format) {
     struct Entry {
         QFont font;
         double points;
         QColor color;
         double kern;
         bool outline;
-        QTextCharFormat chars;
+        Look look;
     };
     constexpr size_t kKept = 16;
     static std::mutex s_lock;
@@ -51,16 +58,16 @@ QTextCharFormat charFormat(const TypesetFormat& format) {
     for (const Entry& e : *s_entries) {
         if (e.points == format.points && e.kern == format.kern && e.outline == format.outline &&
             e.color == format.color && e.font == format.font)
-            return e.chars;
+            return e.look;
     }
-    Entry entry{format.font, format.points, format.color, format.kern, format.outline,
-                makeCharFormat(format)};
-    const QTextCharFormat chars = entry.chars;
+    Look made{makeCharFormat(format), Typesetter::layoutFont(format),
+              format.color.isValid() ? format.color : QColor(Qt::black)};
+    Entry entry{format.font, format.points, format.color, format.kern, format.outline, made};
     if (s_entries->size() < kKept)
         s_entries->push_back(std::move(entry));
     else
         (*s_entries)[s_next++ % kKept] = std::move(entry);
-    return chars;
+    return made;
 }
 
 bool isBreakingSpace(QChar c) {
@@ -92,16 +99,35 @@ double Typesetter::underlineThickness(const QFont& font, double points, double* 
 Typesetter::Typesetter(const QString& text, const QList<TypesetFormat>& formats)
     : m_text(text), m_formats(formats) {}
 
-std::unique_ptr<QTextLayout> Typesetter::layout(int start, int length) const {
-    auto result = std::make_unique<QTextLayout>(m_text.mid(start, length));
+std::unique_ptr<QTextLayout> Typesetter::layout(int start, int length, QColor* pen) const {
+    const QString text = m_text.mid(start, length);
     QList<QTextLayout::FormatRange> ranges;
+    const TypesetFormat* only = nullptr;
     for (const TypesetFormat& f : m_formats) {
         const int from = std::max(f.start, start);
         const int to = std::min(f.start + f.length, start + length);
-        if (from < to)
-            ranges.append({from - start, to - from, charFormat(f)});
+        if (from < to) {
+            only = ranges.isEmpty() && from == start && to == start + length ? &f : nullptr;
+            ranges.append({from - start, to - from, QTextCharFormat()});
+        }
     }
-    result->setFormats(ranges);
+    std::unique_ptr<QTextLayout> result;
+    if (only && !only->outline) {
+        // One look for the whole text: the layout's own font, kept with its
+        // font engine, and the colour drawn with the painter's pen.
+        const Look one = look(*only);
+        result = std::make_unique<QTextLayout>(text, one.font);
+        *pen = one.color;
+    } else {
+        for (qsizetype i = 0, k = 0; i < m_formats.size(); ++i) {
+            const TypesetFormat& f = m_formats.at(i);
+            if (std::max(f.start, start) < std::min(f.start + f.length, start + length))
+                ranges[k++].format = look(f).chars;
+        }
+        result = std::make_unique<QTextLayout>(text);
+        result->setFormats(ranges);
+        *pen = QColor();
+    }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
@@ -114,7 +140,8 @@ std::unique_ptr<QTextLayout> Typesetter::layout(int start, int length) const {
 }
 
 int Typesetter::fitLine(int start, int length, double width, int* first) const {
-    std::unique_ptr<QTextLayout> l = layout(start, length);
+    QColor pen;
+    std::unique_ptr<QTextLayout> l = layout(start, length, &pen);
     l->beginLayout();
     QTextLine line = l->createLine();
     line.setLineWidth(std::max(0.0, width) * kScale);
@@ -133,6 +160,7 @@ int Typesetter::fitLine(int start, int length, double width, int* first) const {
         l->endLayout();
         m_restLine = std::move(l);
         m_restStart = start;
+        m_restPen = pen;
         return fitted;
     }
     l->endLayout();
@@ -218,9 +246,10 @@ std::unique_ptr<TypesetLine> Typesetter::createLine(int start, int length) const
     if (m_restLine && m_restStart == start && start + length == m_text.size()) {
         // The layout the break was looked for in holds this very line.
         result->m_layout = std::move(m_restLine);
+        result->m_pen = m_restPen;
         line = result->m_layout->lineAt(0);
     } else {
-        result->m_layout = layout(start, length);
+        result->m_layout = layout(start, length, &result->m_pen);
         QTextOption option = result->m_layout->textOption();
         option.setWrapMode(QTextOption::NoWrap);
         result->m_layout->setTextOption(option);
@@ -305,6 +334,8 @@ void TypesetLine::draw(QPainter& painter, const QPointF& origin) const {
     painter.save();
     painter.translate(origin);
     painter.scale(1 / kScale, 1 / kScale);
+    if (m_pen.isValid())
+        painter.setPen(QPen(QBrush(m_pen), 0));
     const QPointF top(0, -line.ascent());
     if (m_spaces.empty()) {
         m_layout->draw(&painter, top);

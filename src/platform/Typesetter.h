@@ -56,6 +56,8 @@ private:
     double justificationBefore(int index) const;
 
     std::unique_ptr<QTextLayout> m_layout;
+    // The colour of a layout made without formats.
+    QColor m_pen;
     int m_length = 0;
     double m_width = 0;
     double m_trailing = 0;
@@ -85,7 +87,9 @@ public:
     static double underlineThickness(const QFont& font, double points, double* position);
 
 private:
-    std::unique_ptr<QTextLayout> layout(int start, int length) const;
+    // The layout of units [start, start + length); `pen` gets the colour to
+    // draw it with when it has no formats, else an invalid colour.
+    std::unique_ptr<QTextLayout> layout(int start, int length, QColor* pen) const;
     // How many units from `start` Qt puts on a line `width` points wide when
     // it lays out units [start, start + length); `first` gets the length of
     // the first character.
@@ -102,4 +106,5 @@ private:
     // fit, laid out as createLine lays a line out; taken by createLine.
     mutable std::unique_ptr<QTextLayout> m_restLine;
     mutable int m_restStart = -1;
+    mutable QColor m_restPen;
 };

@@ -71,31 +71,56 @@ QStringList guideParagraphs() {
     return paragraphs;
 }
 
-// Where Qt breaks the first line of the whole rest of the text from start.
-int wholeRestBreak(const QString& text, const QList<TypesetFormat>& formats, int start,
-                   double width) {
-    QTextLayout layout(text.mid(start));
+// A layout of units [start, start + length) of the text with a character
+// format for every look.
+std::unique_ptr<QTextLayout> formattedLayout(const QString& text,
+                                             const QList<TypesetFormat>& formats, int start,
+                                             int length, QTextOption::WrapMode wrap) {
+    auto layout = std::make_unique<QTextLayout>(text.mid(start, length));
     QList<QTextLayout::FormatRange> ranges;
     for (const TypesetFormat& f : formats) {
         const int from = std::max(f.start, start);
-        const int to = std::min(f.start + f.length, int(text.size()));
+        const int to = std::min(f.start + f.length, start + length);
         if (from < to) {
             QTextCharFormat chars;
             chars.setFont(Typesetter::layoutFont(f), QTextCharFormat::FontPropertiesAll);
+            chars.setForeground(f.color.isValid() ? f.color : QColor(Qt::black));
             ranges.append({from - start, to - from, chars});
         }
     }
-    layout.setFormats(ranges);
+    layout->setFormats(ranges);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap);
     option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout->setTextOption(option);
+    return layout;
+}
+
+// Where Qt breaks the first line of the whole rest of the text from start.
+int wholeRestBreak(const QString& text, const QList<TypesetFormat>& formats, int start,
+                   double width) {
+    auto layout = formattedLayout(text, formats, start, int(text.size()) - start,
+                                  QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     line.setLineWidth(width * 16);
     const int fitted = line.textLength();
-    layout.endLayout();
+    layout->endLayout();
     return fitted;
+}
+
+// The caret offsets of the line of units [start, start + length), in points.
+std::vector<double> formattedOffsets(const QString& text, const QList<TypesetFormat>& formats,
+                                     int start, int length) {
+    auto layout = formattedLayout(text, formats, start, length, QTextOption::NoWrap);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(1e7);
+    layout->endLayout();
+    std::vector<double> offsets;
+    for (int i = 0; i <= length; ++i)
+        offsets.push_back(line.cursorToX(i) / 16);
+    return offsets;
 }
 
 void expectSameLine(const TypesetLine& made, const TypesetLine& fresh, const QString& where) {
@@ -223,9 +248,11 @@ TEST(TypesetterTest, UnderlineMetricsScaleWithTheSize) {
     EXPECT_NEAR(at24, 2 * at12, 0.1);
 }
 
-// Breaks are looked for in a part of the rest of a long paragraph, and the
-// line that holds all the rest is taken from the layout its break was found
-// in; both must be what laying out the whole rest and a line of its own give.
+// Breaks are looked for in a part of the rest of a long paragraph, the line
+// that holds all the rest is taken from the layout its break was found in,
+// and a run of one look is laid out without formats; all must be what
+// laying out the whole rest, and a line of its own with a format for every
+// look, give.
 TEST(TypesetterTest, GuideBreaksAndLinesMatchWholeLayouts) {
     QStringList paragraphs = guideParagraphs();
     ASSERT_GT(paragraphs.size(), 200);
@@ -259,6 +286,7 @@ TEST(TypesetterTest, GuideBreaksAndLinesMatchWholeLayouts) {
             QList<TypesetFormat> formats;
             if (!c.mixed) {
                 formats.append(dejaVu(12.25, int(text.size())));
+                formats.back().color = QColor(170, 30, 20);
             } else {
                 // Runs of 37 units: regular, bold, and larger kerned italic.
                 for (int at = 0, k = 0; at < text.size(); at += 37, ++k) {
@@ -284,8 +312,26 @@ TEST(TypesetterTest, GuideBreaksAndLinesMatchWholeLayouts) {
                 const std::unique_ptr<TypesetLine> fresh =
                     Typesetter(text, formats).createLine(start, n);
                 expectSameLine(*made, *fresh, where);
-                if (start + n == text.size())
-                    ASSERT_EQ(render(*made), render(*fresh)) << qPrintable(where);
+                const std::vector<double> offsets = formattedOffsets(text, formats, start, n);
+                for (int i = 0; i <= n; ++i)
+                    ASSERT_EQ(made->offsetForStringIndex(i), offsets[size_t(i)])
+                        << qPrintable(where) << " at " << i;
+                if (start + n == text.size() || n % 7 == 0) {
+                    const QImage drawn = render(*made);
+                    ASSERT_EQ(drawn, render(*fresh)) << qPrintable(where);
+                    auto reference = formattedLayout(text, formats, start, n, QTextOption::NoWrap);
+                    reference->beginLayout();
+                    QTextLine line = reference->createLine();
+                    line.setLineWidth(1e7);
+                    reference->endLayout();
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.translate(5, 40);
+                    painter.scale(1.0 / 16, 1.0 / 16);
+                    reference->draw(&painter, QPointF(0, -line.ascent()));
+                    painter.end();
+                    ASSERT_EQ(drawn, image) << qPrintable(where);
+                }
                 ++lines;
                 start += n;
             }
