@@ -134,8 +134,7 @@ void expectSameLine(const TypesetLine& made, const TypesetLine& fresh, const QSt
     EXPECT_EQ(ascent[0], ascent[1]) << qPrintable(where);
     EXPECT_EQ(descent[0], descent[1]) << qPrintable(where);
     EXPECT_EQ(leading[0], leading[1]) << qPrintable(where);
-    EXPECT_EQ(made.trailingWhitespaceWidth(), fresh.trailingWhitespaceWidth())
-        << qPrintable(where);
+    EXPECT_EQ(made.trailingWhitespaceWidth(), fresh.trailingWhitespaceWidth()) << qPrintable(where);
     for (int i = 0; i <= made.stringLength(); ++i) {
         ASSERT_EQ(made.offsetForStringIndex(i), fresh.offsetForStringIndex(i))
             << qPrintable(where) << " at " << i;
@@ -267,9 +266,9 @@ TEST(TypesetterTest, GuideBreaksAndLinesMatchWholeLayouts) {
         double width;
     };
     const Case cases[] = {
-        {"plain, 120 points", false, 120},   {"plain, 300 points", false, 300},
-        {"plain, 500 points", false, 500},   {"plain, 777.5 points", false, 777.5},
-        {"mixed, 150 points", true, 150},    {"mixed, 500 points", true, 500},
+        {"plain, 120 points", false, 120}, {"plain, 300 points", false, 300},
+        {"plain, 500 points", false, 500}, {"plain, 777.5 points", false, 777.5},
+        {"mixed, 150 points", true, 150},  {"mixed, 500 points", true, 500},
     };
     QImage image(900, 60, QImage::Format_ARGB32);
     const auto render = [&image](const TypesetLine& line) {

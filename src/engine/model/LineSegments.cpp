@@ -85,7 +85,7 @@ std::optional<QFont> installedFont(const QString& name) {
 // fonts of names are: bold runs ask it on every line.
 struct FamilyFacts {
     QHash<QString, bool> hasBoldFace;
-    QHash<QString, QString> boldStyle[2]; // by italic
+    QHash<QString, QString> boldStyle[2];            // by italic
     QHash<QString, std::pair<bool, int>> faceTraits; // "family\nstyle": italic, weight
 };
 
