@@ -56,6 +56,8 @@ private:
     double justificationBefore(int index) const;
 
     std::unique_ptr<QTextLayout> m_layout;
+    // The colour of a layout made without formats.
+    QColor m_pen;
     int m_length = 0;
     double m_width = 0;
     double m_trailing = 0;
@@ -73,7 +75,9 @@ public:
     // white space where it can and anywhere when a word alone is wider; 0
     // when not even the first character fits.
     int suggestLineBreak(int start, double width) const;
-    // The line holding units [start, start + length).
+    // The line holding units [start, start + length). After a break that
+    // kept all the rest of the text on the line, the line of that rest is
+    // taken from the layout the break was found in.
     std::unique_ptr<TypesetLine> createLine(int start, int length) const;
 
     // The font a format is laid out with: 16 times its size, unhinted.
@@ -83,8 +87,24 @@ public:
     static double underlineThickness(const QFont& font, double points, double* position);
 
 private:
-    std::unique_ptr<QTextLayout> layout(int start, int length) const;
+    // The layout of units [start, start + length); `pen` gets the colour to
+    // draw it with when it has no formats, else an invalid colour.
+    std::unique_ptr<QTextLayout> layout(int start, int length, QColor* pen) const;
+    // How many units from `start` Qt puts on a line `width` points wide when
+    // it lays out units [start, start + length); `first` gets the length of
+    // the first character.
+    int fitLine(int start, int length, double width, int* first) const;
+    // How many units from `start` to lay out when looking for a break.
+    int breakSearchLength(int start, double width) const;
+    // Whether a break found in units [start, start + length) is the one
+    // the whole rest of the text would give.
+    bool breakSettledWithin(int start, int fitted, int length) const;
 
     QString m_text;
     QList<TypesetFormat> m_formats;
+    // The layout of units [m_restStart, end) when a break found they all
+    // fit, laid out as createLine lays a line out; taken by createLine.
+    mutable std::unique_ptr<QTextLayout> m_restLine;
+    mutable int m_restStart = -1;
+    mutable QColor m_restPen;
 };

@@ -12,6 +12,8 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -79,11 +81,48 @@ std::optional<QFont> installedFont(const QString& name) {
     return *found;
 }
 
+// What the font database answers about installed families, kept as the
+// fonts of names are: bold runs ask it on every line.
+struct FamilyFacts {
+    QHash<QString, bool> hasBoldFace;
+    QHash<QString, QString> boldStyle[2];            // by italic
+    QHash<QString, std::pair<bool, int>> faceTraits; // "family\nstyle": italic, weight
+};
+
+FamilyFacts& familyFacts() {
+    static FamilyFacts s_facts;
+    return s_facts;
+}
+
 bool familyHasBoldFace(const QString& family) {
-    const QStringList styles = QFontDatabase::styles(family);
-    return std::any_of(styles.begin(), styles.end(), [&family](const QString& style) {
-        return QFontDatabase::weight(family, style) >= QFont::Bold;
-    });
+    auto found = familyFacts().hasBoldFace.constFind(family);
+    if (found == familyFacts().hasBoldFace.constEnd()) {
+        const QStringList styles = QFontDatabase::styles(family);
+        found = familyFacts().hasBoldFace.insert(
+            family, std::any_of(styles.begin(), styles.end(), [&family](const QString& style) {
+                return QFontDatabase::weight(family, style) >= QFont::Bold;
+            }));
+    }
+    return *found;
+}
+
+QString boldMemberStyleOf(const QString& family, bool italic) {
+    QHash<QString, QString>& styles = familyFacts().boldStyle[italic ? 1 : 0];
+    auto found = styles.constFind(family);
+    if (found == styles.constEnd())
+        found = styles.insert(family, BoldMemberStyle(QFontDatabase::styles(family), italic));
+    return *found;
+}
+
+std::pair<bool, int> faceTraits(const QString& family, const QString& style) {
+    const QString key = family + QLatin1Char('\n') + style;
+    auto found = familyFacts().faceTraits.constFind(key);
+    if (found == familyFacts().faceTraits.constEnd()) {
+        const QFont face = QFontDatabase::font(family, style, 12);
+        found = familyFacts().faceTraits.insert(
+            key, {face.style() != QFont::StyleNormal, int(face.weight())});
+    }
+    return *found;
 }
 
 int32_t pieceLimitIndex(const std::vector<LineSegmentPiece>& pieces, size_t piece,
@@ -152,9 +191,9 @@ QFont FontForProperties(const PropertyRecord& record) {
     // Traits are asked of the family; a face's own style would override
     // them, so the face's own traits are asked for too.
     if (!font.styleName().isEmpty()) {
-        const QFont face = QFontDatabase::font(family, font.styleName(), 12);
-        font.setItalic(face.style() != QFont::StyleNormal);
-        font.setWeight(face.weight());
+        const auto [italic, weight] = faceTraits(family, font.styleName());
+        font.setItalic(italic);
+        font.setWeight(QFont::Weight(weight));
         font.setStyleName(QString());
     }
     if (chr.italic)
@@ -162,7 +201,7 @@ QFont FontForProperties(const PropertyRecord& record) {
     if (chr.bold) {
         font.setBold(true);
         if (!familyHasBoldFace(family)) {
-            const QString style = BoldMemberStyle(QFontDatabase::styles(family), chr.italic);
+            const QString style = boldMemberStyleOf(family, chr.italic);
             if (!style.isEmpty())
                 font.setStyleName(style);
         }
@@ -233,7 +272,10 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     segment->rows.clear();
     int rowsEnd = -1; // the end of a one-cp piece that goes on in rows
 
-    int n = Typesetter(string.text, string.formats).suggestLineBreak(0, width);
+    // Kept for the line: when the whole segment fits, the layout its break
+    // was found in is the line.
+    std::optional<Typesetter> setter(std::in_place, string.text, string.formats);
+    int n = setter->suggestLineBreak(0, width);
     if (n == 0) {
         if (segment->sequence != 0) {
             segment->fittedLength = 0;
@@ -288,12 +330,20 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     }
 
     QString& text = string.text;
-    for (int i = 0; i < n; ++i)
-        if (text.at(i) == QChar(0x2011))
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+        if (text.at(i) == QChar(0x2011)) {
             text[i] = QLatin1Char('-');
-    if (n > 0 && text.at(n - 1) == QChar(0x00AD))
+            changed = true;
+        }
+    }
+    if (n > 0 && text.at(n - 1) == QChar(0x00AD)) {
         text[n - 1] = QLatin1Char('-');
-    segment->line = Typesetter(text, string.formats).createLine(0, n);
+        changed = true;
+    }
+    if (changed)
+        setter.emplace(text, string.formats);
+    segment->line = setter->createLine(0, n);
     if (rowsEnd > n)
         addPieceRows(segment, text.left(rowsEnd), string.formats, n);
 
@@ -346,4 +396,5 @@ std::unique_ptr<TypesetLine> CreateLineForSingleCharacter(char16_t character,
 void ResetLineSegments() {
     darkModeColors().reset();
     fontCache().clear();
+    familyFacts() = FamilyFacts{};
 }
