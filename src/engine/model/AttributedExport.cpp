@@ -26,11 +26,11 @@ namespace {
 constexpr double kEmu = 12700.0;
 constexpr uint32_t kListLevels = 9;
 
-enum MarkerType : uint32_t {
-    kUndefinedMarker = 0,
-    kBulletMarker = 1,
-    kCheckMarker = 2,
-    kNumberMarker = 3
+enum ExportMarkerType : uint32_t {
+    kExportUndefinedMarker = 0,
+    kExportBulletMarker = 1,
+    kExportCheckMarker = 2,
+    kExportNumberMarker = 3
 };
 
 struct ExportContext {
@@ -102,15 +102,15 @@ QTextListFormat listFormat(const ListMarker& marker, uint32_t level) {
     QTextListFormat format;
     format.setIndent(int(level) + 1);
     switch (marker.type) {
-    case kNumberMarker:
+    case kExportNumberMarker:
         format.setStyle(numberStyle(marker.nof));
         format.setNumberPrefix(marker.prefix ? QString(QChar(marker.prefix)) : QString());
         format.setNumberSuffix(marker.suffix ? QString(QChar(marker.suffix)) : QString());
         break;
-    case kBulletMarker:
+    case kExportBulletMarker:
         format.setStyle(bulletStyle(marker.prefix));
         break;
-    case kCheckMarker:
+    case kExportCheckMarker:
         format.setStyle(QTextListFormat::ListSquare);
         break;
     default:
@@ -130,8 +130,8 @@ void makeListFormats(ExportContext* ctx) {
     ListBody body = record.body.list;
     for (uint32_t level = 0; level < kListLevels; ++level) {
         ListMarker& marker = body.mark[level];
-        if (marker.type == kUndefinedMarker)
-            marker = level == 0 ? ListMarker{kNumberMarker, 0, 0, u'.'} : body.mark[level - 1];
+        if (marker.type == kExportUndefinedMarker)
+            marker = level == 0 ? ListMarker{kExportNumberMarker, 0, 0, u'.'} : body.mark[level - 1];
         ctx->listFormats[level] = listFormat(marker, level);
     }
     ctx->lists.fill(nullptr);

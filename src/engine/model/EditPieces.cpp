@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isParaEnd(char16_t unit) {
+bool isParagraphEndMark(char16_t unit) {
     return unit >= 0x000A && unit <= 0x000C;
 }
 
@@ -24,7 +24,7 @@ bool endsInsideHiddenLink(KorvelDoc* doc, uint32_t cp, uint32_t visible) {
         knot.range.start >= cp || visible < knot.range.limit)
         return false;
     for (uint32_t at = cp; at < knot.range.limit; ++at) {
-        if (isParaEnd(UnitAt(doc, at)))
+        if (isParagraphEndMark(UnitAt(doc, at)))
             return true;
     }
     return false;
@@ -300,7 +300,7 @@ void ProtectParaMark(DocRange* piece, const DocRange* work, Pane* pane, const Kn
     KorvelDoc* doc = piece->doc;
     const auto userLength = static_cast<uint32_t>(doc->userLength);
     const auto modeSeven = [&] {
-        if (source && source->limit > 0 && isParaEnd(UnitAt(source->doc, source->limit - 1)))
+        if (source && source->limit > 0 && isParagraphEndMark(UnitAt(source->doc, source->limit - 1)))
             return;
         keepLastUnit(piece);
     };
@@ -351,7 +351,7 @@ void ProtectParaMark(DocRange* piece, const DocRange* work, Pane* pane, const Kn
     if (!lastRules) {
         if (piece->start > 0) {
             const char16_t before = UnitAt(doc, piece->start - 1);
-            if (before > 0x0001 && isParaEnd(before))
+            if (before > 0x0001 && isParagraphEndMark(before))
                 return;
         }
         if (k > 0 || !work)

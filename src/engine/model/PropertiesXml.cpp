@@ -534,7 +534,7 @@ void readField(const MKXmlDecoder& decoder, const Field& field, PropertyRecord* 
 }
 
 // Steps past the rest of an element whose start tag the decoder stands on.
-void skipElement(MKXmlDecoder& decoder) {
+void skipPropertyElement(MKXmlDecoder& decoder) {
     if (!decoder.startTag() || decoder.endTag())
         return;
     const int64_t inner = decoder.level();
@@ -556,6 +556,6 @@ void ReadPropsFromXml(MKXmlDecoder& decoder, PropertyRecord* record, uint32_t gr
             return;
         if (const std::optional<Field> field = fieldFor(group, decoder.key()))
             readField(decoder, *field, record);
-        skipElement(decoder);
+        skipPropertyElement(decoder);
     }
 }

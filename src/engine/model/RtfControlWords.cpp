@@ -22,11 +22,11 @@ constexpr const char* kEngineBorderWords[] = {
     nullptr,         nullptr,         nullptr,          "krvlbdrlr",     nullptr,      nullptr,
     "krvlbdrtb",     nullptr,         nullptr,          "box",           "krvlbdrrow", "krvlbdrcol",
     "krvlbdrrowcol", "krvlbdrrowone", "krvlbdrrowoneb", "krvlbdrrowcols"};
-constexpr const char* kUnderlineWords[] = {"ulnone", "ul", "ulw", "uldb", "uld", "uldash", "ulth"};
+constexpr const char* kRtfUnderlineWords[] = {"ulnone", "ul", "ulw", "uldb", "uld", "uldash", "ulth"};
 constexpr const char* kCapitalsWords[] = {"krvlnocap", "caps", "krvllower", "scaps",
                                           "krvltitlecap"};
-constexpr const char* kTabLeaderWords[] = {nullptr, "tldot", "tlhyph", "tleq", "tlul", "tlth"};
-constexpr const char* kTabAlignWords[] = {nullptr, "tqc", "tqr", "tqdec", "tb"};
+constexpr const char* kRtfTabLeaderWords[] = {nullptr, "tldot", "tlhyph", "tleq", "tlul", "tlth"};
+constexpr const char* kRtfTabAlignWords[] = {nullptr, "tqc", "tqr", "tqdec", "tb"};
 constexpr const char* kParaAlignWords[] = {"ql", "qc", "qj", "qr"};
 constexpr const char* kSectionBreakWords[] = {"sbkpage", "sbkcol", "sbkeven", "sbkodd", "sbknone"};
 constexpr const char* kTableAlignWords[] = {"trql", "trqc", "trql", "trqr"};
@@ -62,13 +62,13 @@ void emitTabStop(RtfWriter& writer, uint32_t tab) {
     const uint32_t leader = (tab >> 26) & 7;
     const uint32_t type = (tab >> 29) & 7;
     if (leader >= 1 && leader <= 5)
-        EmitWord(writer, kTabLeaderWords[leader]);
+        EmitWord(writer, kRtfTabLeaderWords[leader]);
     if (type == 4) {
         EmitWordAndValue(writer, "tb", position, kRtfMeasure);
         return;
     }
     if (type >= 1 && type <= 3)
-        EmitWord(writer, kTabAlignWords[type]);
+        EmitWord(writer, kRtfTabAlignWords[type]);
     EmitWordAndValue(writer, "tx", position, kRtfMeasure);
 }
 
@@ -79,7 +79,7 @@ void emitSpecial(RtfWriter& writer, const AtomDescriptor& row, uint32_t group, i
     case kCharGroup:
         switch (atom) {
         case 5:
-            EmitWord(writer, wordFor(kUnderlineWords, value));
+            EmitWord(writer, wordFor(kRtfUnderlineWords, value));
             return;
         case 7:
             EmitWord(writer, wordFor(kCapitalsWords, value));

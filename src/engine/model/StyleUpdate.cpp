@@ -16,11 +16,11 @@
 
 namespace {
 
-StyleEntry* entryOf(KorvelDoc* doc, uint32_t index) {
+StyleEntry* updatedEntryOf(KorvelDoc* doc, uint32_t index) {
     return static_cast<StyleEntry*>(doc->styles->entryAtIndex(index));
 }
 
-bool isLive(const KorvelDoc* doc, uint32_t index) {
+bool isLiveStyle(const KorvelDoc* doc, uint32_t index) {
     return index < doc->styles->count() && StyleEntryAt(doc, index).kind != kDeletedStyle;
 }
 
@@ -171,7 +171,7 @@ bool updateStyle(KorvelDoc* doc, uint32_t index, uint32_t kind, const StyleEntry
         if (result == kParaStyleUnchanged && entry.basedOn == oldEntry.basedOn &&
             entry.next == oldEntry.next)
             return true;
-        *entryOf(doc, index) = entry;
+        *updatedEntryOf(doc, index) = entry;
     } else {
         own.group = kind;
         if (kind == kCharGroup)
@@ -193,7 +193,7 @@ bool updateStyle(KorvelDoc* doc, uint32_t index, uint32_t kind, const StyleEntry
             if (propIndex == oldEntry.ownProps)
                 return true;
             entry.ownProps = propIndex;
-            *entryOf(doc, index) = entry;
+            *updatedEntryOf(doc, index) = entry;
         }
     }
 
@@ -276,7 +276,7 @@ bool RemapStyle(KorvelDoc* doc, uint32_t index, uint32_t kind, const StyleEntry&
 bool RemapCharStyle(const DocRange& range, const PropertyRecord& record, uint32_t index,
                     const StyleEntry& oldEntry) {
     KorvelDoc* doc = range.doc;
-    const bool namesCharStyle = isLive(doc, RecordStyle(record)) &&
+    const bool namesCharStyle = isLiveStyle(doc, RecordStyle(record)) &&
                                 StyleEntryAt(doc, RecordStyle(record)).kind == kCharGroup;
     const PropertyRecord oldBase =
         RecordOrEmpty(doc, namesCharStyle ? oldEntry.ownProps : oldEntry.charProps);
@@ -298,7 +298,7 @@ bool RemapParaStyle(const DocRange& range, const PropertyRecord& record, uint32_
                     const StyleEntry& oldEntry) {
     KorvelDoc* doc = range.doc;
     const uint32_t style = IsNone(newIndex) ? RecordStyle(record) : newIndex;
-    if (!isLive(doc, style) || StyleEntryAt(doc, style).kind != kParaGroup)
+    if (!isLiveStyle(doc, style) || StyleEntryAt(doc, style).kind != kParaGroup)
         return false;
     const StyleEntry target = StyleEntryAt(doc, style);
     const PropertyRecord oldOwn = RecordOrEmpty(doc, oldEntry.ownProps);
@@ -346,7 +346,7 @@ bool ApplyParaStyle(const DocRange& range, uint32_t index) {
             FetchParaProps(doc, nullptr, cp, &para, &record);
             const uint32_t style = RecordStyle(record);
             ok =
-                isLive(doc, style) && RemapParaStyle(para, record, index, StyleEntryAt(doc, style));
+                isLiveStyle(doc, style) && RemapParaStyle(para, record, index, StyleEntryAt(doc, style));
             cp = std::max(para.limit, cp + 1);
         } while (ok && cp < work.limit);
     }
@@ -362,7 +362,7 @@ bool MakePropsRelative(KorvelDoc* destination, KorvelDoc* source, uint32_t sourc
     PropertyRecord from{};
     PropertyRecord to{};
     if (styled) {
-        if (!isLive(source, sourceStyle) || !isLive(destination, RecordStyle(*record)))
+        if (!isLiveStyle(source, sourceStyle) || !isLiveStyle(destination, RecordStyle(*record)))
             return false;
         from = RecordOrEmpty(source, StyleEntryAt(source, sourceStyle).ownProps);
         to = RecordOrEmpty(destination, StyleEntryAt(destination, RecordStyle(*record)).ownProps);
@@ -378,7 +378,7 @@ bool MakePropsRelative(KorvelDoc* destination, KorvelDoc* source, uint32_t sourc
             if (!CopyStyle(destination, source, &paraRecord, &added))
                 return false;
             destinationPara = RecordStyle(paraRecord);
-            if (!isLive(source, sourcePara) || !isLive(destination, destinationPara))
+            if (!isLiveStyle(source, sourcePara) || !isLiveStyle(destination, destinationPara))
                 return false;
         }
         from = RecordOrEmpty(source, StyleEntryAt(source, sourcePara).charProps);

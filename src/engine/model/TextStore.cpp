@@ -15,7 +15,7 @@ uint32_t clampCp(const KorvelDoc* doc, uint32_t cp) {
     return std::min(cp, static_cast<uint32_t>(doc->totalLength));
 }
 
-const char16_t* pieceAddress(const KorvelDoc* doc, uint64_t index) {
+const char16_t* storedPieceAddress(const KorvelDoc* doc, uint64_t index) {
     const char16_t* address = nullptr;
     std::memcpy(&address, doc->pieces->entryAtIndex(index), sizeof(address));
     return address;
@@ -34,7 +34,7 @@ const char16_t* DocumentTextPtr(const KorvelDoc* doc, uint32_t cp, uint32_t* pie
     const uint64_t index = pieceHolding(doc, &cp, &pieceCp);
     if (pieceEnd)
         *pieceEnd = static_cast<uint32_t>(doc->pieces->cpAtIndex(index + 1));
-    return pieceAddress(doc, index) + (cp - static_cast<uint32_t>(pieceCp));
+    return storedPieceAddress(doc, index) + (cp - static_cast<uint32_t>(pieceCp));
 }
 
 const char16_t* DocumentTextPtrBackward(const KorvelDoc* doc, uint32_t cp, uint32_t* pieceStart) {
@@ -42,7 +42,7 @@ const char16_t* DocumentTextPtrBackward(const KorvelDoc* doc, uint32_t cp, uint3
     const uint64_t index = pieceHolding(doc, &cp, &pieceCp);
     if (pieceStart)
         *pieceStart = static_cast<uint32_t>(pieceCp);
-    return pieceAddress(doc, index) + (cp - static_cast<uint32_t>(pieceCp));
+    return storedPieceAddress(doc, index) + (cp - static_cast<uint32_t>(pieceCp));
 }
 
 void FetchText(KorvelDoc* doc, Pane* pane, uint32_t cp, uint32_t limit, char16_t* buffer,

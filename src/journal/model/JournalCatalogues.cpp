@@ -20,7 +20,7 @@ enum CatalogueKey : int32_t {
     kKeyMovieName = 20,
     kKeyTheater = 21,
     kKeyVideo = 22,
-    kKeyView = 23,
+    kKeyCatalogueView = 23,
     kKeyWith = 24,
     kKeyBook = 25,
     kKeyRead = 26,
@@ -35,7 +35,7 @@ std::shared_ptr<const MKXmlKeyTable> movieKeys() {
         {QStringLiteral("name"), kKeyMovieName},
         {QStringLiteral("theater"), kKeyTheater},
         {QStringLiteral("video"), kKeyVideo},
-        {QStringLiteral("view"), kKeyView},
+        {QStringLiteral("view"), kKeyCatalogueView},
         {QStringLiteral("with"), kKeyWith},
     });
     return table;
@@ -111,7 +111,7 @@ void AddViewings(MKXmlDecoder& decoder, const QSet<int32_t>& excluded,
     const int64_t level = decoder.level();
     const int32_t yesterday =
         AddToDayIndex(TodayDayIndex(), 0, 0, -1);
-    while (decoder.getNextTag() && startsChild(decoder, level, kKeyView)) {
+    while (decoder.getNextTag() && startsChild(decoder, level, kKeyCatalogueView)) {
         const int32_t date = decoder.integerAttributeForTag(QStringLiteral("date"));
         if (date == 0 || !title)
             continue;

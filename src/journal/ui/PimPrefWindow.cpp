@@ -59,7 +59,7 @@ QPointer<PimPrefWindow>& windowSlot() {
     return window;
 }
 
-PimPrefController& prefs() {
+PimPrefController& prefWindowPrefs() {
     return PimPrefController::sharedInstance();
 }
 
@@ -135,7 +135,7 @@ QCheckBox* PimPrefWindow::addSwitch(PimPref pref, const QString& label, bool red
     box->setObjectName(PrefKey(pref));
     // `clicked` comes from the user only, not from showing the stored value.
     connect(box, &QCheckBox::clicked, this, [this, pref, redraws](bool on) {
-        prefs().setBoolValue(pref, on);
+        prefWindowPrefs().setBoolValue(pref, on);
         if (redraws)
             redrawJournal();
     });
@@ -159,7 +159,7 @@ QWidget* PimPrefWindow::makeGeneralBox() {
     m_dateOrder->setObjectName(PrefKey(PimPref::BritishDates));
     m_dateOrder->addItems({tr("Month / Day / Year"), tr("Day / Month / Year")});
     connect(m_dateOrder, &QComboBox::activated, this, [this](int index) {
-        prefs().setBritishDates(index == 1);
+        prefWindowPrefs().setBritishDates(index == 1);
         changeDateFormat();
     });
     form->addRow(tr("Date order:"), m_dateOrder);
@@ -168,7 +168,7 @@ QWidget* PimPrefWindow::makeGeneralBox() {
     m_completion->setObjectName(PrefKey(PimPref::AutoCompleteStyle));
     m_completion->addItems({tr("None"), tr("Completion list"), tr("Type-ahead")});
     connect(m_completion, &QComboBox::activated, this,
-            [](int index) { prefs().setAutoCompleteStyle(index); });
+            [](int index) { prefWindowPrefs().setAutoCompleteStyle(index); });
     form->addRow(tr("Completion while typing:"), m_completion);
     return group;
 }
@@ -226,18 +226,18 @@ QWidget* PimPrefWindow::makePrintFontBox() {
 void PimPrefWindow::showSettings() {
     for (const PimPrefDeclaration& declaration : g_prefDeclarations) {
         if (QCheckBox* box = m_switches[slot(declaration.pref)])
-            box->setChecked(prefs().boolValue(declaration.pref));
+            box->setChecked(prefWindowPrefs().boolValue(declaration.pref));
         if (m_swatches[slot(declaration.pref)])
             showColor(declaration.pref);
     }
-    m_dateOrder->setCurrentIndex(prefs().britishDates() ? 1 : 0);
-    const int32_t style = prefs().autoCompleteStyle();
+    m_dateOrder->setCurrentIndex(prefWindowPrefs().britishDates() ? 1 : 0);
+    const int32_t style = prefWindowPrefs().autoCompleteStyle();
     m_completion->setCurrentIndex(style == 0 || style == 1 ? style : kCompletionTypeAhead);
     showFontDescription();
 }
 
 void PimPrefWindow::showColor(PimPref pref) {
-    m_swatches[slot(pref)]->setIcon(swatchIcon(prefs().colorValue(pref)));
+    m_swatches[slot(pref)]->setIcon(swatchIcon(prefWindowPrefs().colorValue(pref)));
 }
 
 void PimPrefWindow::redrawJournal() {
@@ -245,7 +245,7 @@ void PimPrefWindow::redrawJournal() {
 }
 
 void PimPrefWindow::resetColors() {
-    prefs().resetColors();
+    prefWindowPrefs().resetColors();
     for (const ColourControl& control : kColourControls)
         showColor(control.pref);
 }
@@ -266,12 +266,12 @@ void PimPrefWindow::chooseColor(PimPref pref) {
     disconnect(m_colorDialog, &QColorDialog::colorSelected, this, nullptr);
     connect(m_colorDialog, &QColorDialog::colorSelected, this,
             [this, pref](const QColor& color) { changeColor(pref, color); });
-    m_colorDialog->setCurrentColor(prefs().colorValue(pref));
+    m_colorDialog->setCurrentColor(prefWindowPrefs().colorValue(pref));
     m_colorDialog->open();
 }
 
 void PimPrefWindow::changeColor(PimPref pref, const QColor& color) {
-    prefs().setColorValue(pref, color);
+    prefWindowPrefs().setColorValue(pref, color);
     showColor(pref);
     redrawJournal();
 }
@@ -279,22 +279,22 @@ void PimPrefWindow::changeColor(PimPref pref, const QColor& color) {
 void PimPrefWindow::selectFont() {
     MKFontPanel& panel = MKFontPanel::sharedFontPanel();
     panel.setDelegate(this);
-    panel.setPanelFont(prefs().printFont());
+    panel.setPanelFont(prefWindowPrefs().printFont());
     panel.orderFront();
 }
 
 void PimPrefWindow::changeFont(MKFontPanel* sender) {
-    changeFont(sender->convertFont(prefs().printFont()));
+    changeFont(sender->convertFont(prefWindowPrefs().printFont()));
 }
 
 void PimPrefWindow::changeFont(const QFont& chosen) {
-    prefs().setPrintFont(chosen);
+    prefWindowPrefs().setPrintFont(chosen);
     showFontDescription();
-    prefs().recomputePrintMetrics();
+    prefWindowPrefs().recomputePrintMetrics();
 }
 
 void PimPrefWindow::showFontDescription() {
-    const QFont& font = prefs().printFont();
+    const QFont& font = prefWindowPrefs().printFont();
     const QString description =
         QStringLiteral("%1 %2 point")
             .arg(FontDisplayName(font), QString::asprintf("%.1f", FontPointSize(font)));

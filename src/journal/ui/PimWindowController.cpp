@@ -46,7 +46,7 @@ constexpr uint32_t kShowValuesBit = 0x80000000u;
 constexpr int kCopyDaysBack = 7;
 constexpr uint32_t kUndoCapacity = 25;
 
-PimPrefController& prefs() {
+PimPrefController& controllerPrefs() {
     return PimPrefController::sharedInstance();
 }
 
@@ -73,7 +73,7 @@ MKCompletionFieldEditor* editorWithTyping(bool redo) {
 PimWindowController::PimWindowController() {
     MKKernel::sharedInstance();
     g_viewMode = kViewSameDay;
-    m_fieldMask = prefs().fieldMask();
+    m_fieldMask = controllerPrefs().fieldMask();
     g_dayIndex = TodayDayIndex();
     MKUndoManager& undo = MKUndoManager::sharedInstance();
     undo.setDelegate(this);
@@ -96,7 +96,7 @@ PimWindowController::PimWindowController() {
     });
     setActionHandler(QStringLiteral("setConfiguration:"), [this](QObject* sender) {
         m_fieldMask = uint32_t(tagOf(sender));
-        prefs().setFieldMask(m_fieldMask);
+        controllerPrefs().setFieldMask(m_fieldMask);
         if (!showingMonths()) {
             resetNewEntryWithDisplay(true);
         } else {
@@ -231,7 +231,7 @@ void PimWindowController::windowWillClose() {
 }
 
 MKCompletionFieldEditor* PimWindowController::fieldEditor() {
-    const PimPrefController& settings = prefs();
+    const PimPrefController& settings = controllerPrefs();
     MKCompletionFieldEditor* editor =
         MKCompletionFieldEditor::completionFieldEditorForWindow(m_window.get());
     editor->setContinuousSpellChecking(settings.checkSpelling());
@@ -262,7 +262,7 @@ bool PimWindowController::shouldShowField(int field, const PimDateEntry& entry) 
     if (field == kSlotPictureColumn || field == kSlotWeatherColumn ||
         !(m_fieldMask & kShowValuesBit))
         return (m_fieldMask >> field) & 1u;
-    const auto grid = prefs().gridArray();
+    const auto grid = controllerPrefs().gridArray();
     const auto cell = std::find_if(grid.begin(), grid.end(),
                                    [field](const PimGridCell& c) { return c.field == field; });
     if (cell == grid.end() || cell->row == 0)
@@ -303,7 +303,7 @@ void PimWindowController::addEntryForDay(int32_t day) {
     selectDays();
     g_dayIndex = day;
     // Choosing the days ends the new-entry state, so it starts only now.
-    if ((m_fieldMask & kShowValuesBit) || prefs().showAllNewFields()) {
+    if ((m_fieldMask & kShowValuesBit) || controllerPrefs().showAllNewFields()) {
         m_showAllDateEntry = entry;
         layoutEntries(true);
     }
@@ -335,10 +335,10 @@ bool PimWindowController::copyField(int field, int32_t day, bool setUndo, bool b
 }
 
 void PimWindowController::changeFont(const QFont& font) {
-    if (font == prefs().font())
+    if (font == controllerPrefs().font())
         return;
-    prefs().setFont(font);
-    prefs().recomputeLineHeight();
+    controllerPrefs().setFont(font);
+    controllerPrefs().recomputeLineHeight();
     layoutEntries(true);
 }
 
@@ -349,13 +349,13 @@ void PimWindowController::selectDays() {
     resetNewEntryWithDisplay(false);
     m_unmatchedText.reset();
     m_dayIndexes =
-        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, prefs().sortDescending());
+        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, controllerPrefs().sortDescending());
     // A day mode without a day of its own for the current day shows the
     // entries on either side of it; the current day stays, so the header
     // names it and the date scroller marks it.
     const bool nearest = m_dayIndexes.isEmpty() && !showingMonths();
     if (nearest)
-        m_dayIndexes = NearestDays(dateEntries(), g_dayIndex, prefs().sortDescending());
+        m_dayIndexes = NearestDays(dateEntries(), g_dayIndex, controllerPrefs().sortDescending());
     layoutScrollView();
     if (showingMonths()) {
         PimScrollView* list = m_window->scrollView();
@@ -462,7 +462,7 @@ void PimWindowController::ensureDayVisible() {
 }
 
 void PimWindowController::performFind() {
-    const PimPrefController& settings = prefs();
+    const PimPrefController& settings = controllerPrefs();
     const QList<int32_t> candidates = settings.findInCurrent() && !showingMonths()
                                           ? m_dayIndexes
                                           : AllDays(dateEntries(), settings.sortDescending());
@@ -489,7 +489,7 @@ void PimWindowController::performFind() {
 
 void PimWindowController::findQuick(const QString& text) {
     if (!text.isEmpty() && text != QStringLiteral("?")) {
-        PimPrefController& settings = prefs();
+        PimPrefController& settings = controllerPrefs();
         settings.setFindString(text);
         settings.setFindInCurrent(false);
         settings.setIgnoreCase(true);

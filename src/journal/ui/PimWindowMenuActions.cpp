@@ -30,12 +30,12 @@
 
 namespace {
 
-constexpr uint32_t kShowValuesBit = 0x80000000u;
+constexpr uint32_t kMenuShowValuesBit = 0x80000000u;
 constexpr uint32_t kColumnBits = (1u << kSlotPictureColumn) | (1u << kSlotWeatherColumn);
 constexpr uint32_t kFieldBits = (1u << 29) - 1;
 constexpr int32_t kLookBackYears = 10;
 
-PimPrefController& prefs() {
+PimPrefController& menuPrefs() {
     return PimPrefController::sharedInstance();
 }
 
@@ -61,7 +61,7 @@ int32_t sameDateNewDay(const QList<int32_t>& shown, int32_t current, int32_t tod
         if (d > today)
             d = AddToDayIndex(d, -1, 0, 0);
     } else {
-        const int32_t newest = prefs().sortDescending() ? shown.front() : shown.back();
+        const int32_t newest = menuPrefs().sortDescending() ? shown.front() : shown.back();
         d = inYear(YearOfDayIndex(newest), monthDay);
     }
     bool looked = false;
@@ -92,7 +92,7 @@ MKCompletionFieldEditor* editingField() {
     return qobject_cast<MKCompletionFieldEditor*>(ActionRouter::keyboardWidget());
 }
 
-int32_t tagOf(QObject* sender) {
+int32_t menuTagOf(QObject* sender) {
     const auto* item = qobject_cast<QAction*>(sender);
     return item ? item->data().toInt() : 0;
 }
@@ -109,7 +109,7 @@ void PimWindowController::installMenuActions() {
     setActionHandler(QStringLiteral("showFirstLine:"), [this](QObject*) { showFirstLine(); });
     setActionHandler(QStringLiteral("showNonEmpty:"), [this](QObject*) { showNonEmpty(); });
     setActionHandler(QStringLiteral("toggleField:"),
-                     [this](QObject* sender) { toggleField(tagOf(sender)); });
+                     [this](QObject* sender) { toggleField(menuTagOf(sender)); });
     setActionHandler(QStringLiteral("selectFont:"), [this](QObject*) { selectFont(); });
     setActionHandler(QStringLiteral("orderFrontFontPanel:"),
                      [this](QObject*) { orderFrontFontPanel(); });
@@ -129,7 +129,7 @@ void PimWindowController::installMenuActions() {
     setActionHandler(QStringLiteral("checkSpelling:"), [spelling](QObject*) { spelling(false); });
     setActionHandler(QStringLiteral("showGuessPanel:"), [spelling](QObject*) { spelling(true); });
     setActionHandler(QStringLiteral("toggleSpelling:"), [](QObject*) {
-        PimPrefController& settings = prefs();
+        PimPrefController& settings = menuPrefs();
         settings.setCheckSpelling(!settings.checkSpelling());
         if (MKCompletionFieldEditor* editor = editingField())
             editor->setContinuousSpellChecking(settings.checkSpelling());
@@ -177,7 +177,7 @@ void PimWindowController::addEntry() {
         return;
     PimDateEntry& entry = dateEntries().insert(std::make_unique<PimDateEntry>(d));
     PimAppController::sharedInstance().setLastEntryDay(d);
-    if ((m_fieldMask & kShowValuesBit) || prefs().showAllNewFields())
+    if ((m_fieldMask & kMenuShowValuesBit) || menuPrefs().showAllNewFields())
         m_showAllDateEntry = &entry;
     m_dayIndexes.removeAll(d);
     m_dayIndexes.prepend(d);
@@ -230,7 +230,7 @@ void PimWindowController::eraseAll() {
         QApplication::beep();
         return;
     }
-    const QString name = prefs().fieldName(field);
+    const QString name = menuPrefs().fieldName(field);
     if (!OkToProceed(tr("OK to erase all %1 fields?").arg(name),
                      tr("Are you sure you want to erase the %1 field in all entries in your "
                         "journal? You can't undo this.")
@@ -248,7 +248,7 @@ void PimWindowController::eraseAll() {
 
 void PimWindowController::applyFieldMask(uint32_t mask) {
     m_fieldMask = mask;
-    prefs().setFieldMask(mask);
+    menuPrefs().setFieldMask(mask);
     resetNewEntryWithDisplay(true);
 }
 
@@ -266,14 +266,14 @@ void PimWindowController::showFirstLine() {
 }
 
 void PimWindowController::showNonEmpty() {
-    applyFieldMask(m_fieldMask == 0 ? kColumnBits | kShowValuesBit
-                                    : (m_fieldMask & kColumnBits) | kShowValuesBit);
+    applyFieldMask(m_fieldMask == 0 ? kColumnBits | kMenuShowValuesBit
+                                    : (m_fieldMask & kColumnBits) | kMenuShowValuesBit);
 }
 
 void PimWindowController::toggleField(int field) {
     if (field < 0 || field >= kJournalFieldCount)
         return;
-    const auto grid = prefs().gridArray();
+    const auto grid = menuPrefs().gridArray();
     uint32_t mask = m_fieldMask;
     if (mask == 0) {
         mask = kColumnBits;
@@ -304,13 +304,13 @@ void PimWindowController::toggleField(int field) {
 void PimWindowController::changeFont(MKFontPanel* sender) {
     if (!sender || sender->delegate() != this)
         return;
-    changeFont(sender->convertFont(prefs().font()));
+    changeFont(sender->convertFont(menuPrefs().font()));
 }
 
 void PimWindowController::selectFont() {
     MKFontPanel& panel = MKFontPanel::sharedFontPanel();
     panel.setDelegate(this);
-    panel.setPanelFont(prefs().font());
+    panel.setPanelFont(menuPrefs().font());
     panel.orderFront();
 }
 
@@ -353,7 +353,7 @@ bool PimWindowController::validateMenuCommand(const QString& action, QAction* it
         return true;
     }
     if (is("showNonEmpty:")) {
-        item->setChecked((m_fieldMask & kShowValuesBit) && !(m_fieldMask & kFieldBits));
+        item->setChecked((m_fieldMask & kMenuShowValuesBit) && !(m_fieldMask & kFieldBits));
         return true;
     }
     if (is("toggleField:")) {
@@ -361,7 +361,7 @@ bool PimWindowController::validateMenuCommand(const QString& action, QAction* it
         return true;
     }
     if (is("toggleSpelling:")) {
-        item->setChecked(prefs().checkSpelling());
+        item->setChecked(menuPrefs().checkSpelling());
         return true;
     }
     const auto noSheet = [this] {

@@ -24,7 +24,7 @@ namespace {
 
 constexpr double kPrintMargin = 54;
 
-PimPrefController& prefs() {
+PimPrefController& printingPrefs() {
     return PimPrefController::sharedInstance();
 }
 
@@ -38,7 +38,7 @@ QPrinter& PimWindowController::printer() {
 
 int PimWindowController::printDays(QPrinter& target) {
     // The margins are the journal's own, and they stay in the settings.
-    QPageLayout& info = prefs().printInfo();
+    QPageLayout& info = printingPrefs().printInfo();
     info.setUnits(QPageLayout::Point);
     info.setMargins(QMarginsF(kPrintMargin, kPrintMargin, kPrintMargin, kPrintMargin));
     target.setFullPage(false);
@@ -46,7 +46,7 @@ int PimWindowController::printDays(QPrinter& target) {
 
     // Page Setup's scale: the days are laid out on a page that many times
     // smaller (or larger), and drawn that many times larger (or smaller).
-    const double scale = prefs().printScale();
+    const double scale = printingPrefs().printScale();
     PimDayContainerView view;
     view.setWindowController(this);
     view.setPrinting(true);
@@ -103,7 +103,7 @@ void PimWindowController::printJournal() {
     if (showingMonths())
         return;
     QPrinter& target = printer();
-    target.setPageLayout(prefs().printInfo());
+    target.setPageLayout(printingPrefs().printInfo());
     auto* dialog = new QPrintDialog(&target, m_window.get());
     // A printer or a PDF file. The scale is Page Setup's: Qt's dialog has none.
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
@@ -115,7 +115,7 @@ void PimWindowController::printJournal() {
     target.setDocName(QCoreApplication::applicationName());
     connect(dialog, &QDialog::accepted, this, [this, &target] {
         // Paper and orientation as chosen in the dialog, kept for the next time.
-        QPageLayout& info = prefs().printInfo();
+        QPageLayout& info = printingPrefs().printInfo();
         info.setPageSize(target.pageLayout().pageSize());
         info.setOrientation(target.pageLayout().orientation());
         printDays(target);
@@ -128,14 +128,14 @@ void PimWindowController::runPageLayout() {
     // file among them), and offers margins the journal does not use.
     QPrinter& target = printer();
     auto* dialog =
-        new PimPageSetupDialog(prefs().printInfo(), prefs().printScale(),
+        new PimPageSetupDialog(printingPrefs().printInfo(), printingPrefs().printScale(),
                                PimPageSetupDialog::papersForPrinter(target), m_window.get());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [dialog, &target] {
-        prefs().printInfo() = dialog->pageLayout();
-        prefs().setPrintScale(dialog->scale());
-        target.setPageLayout(prefs().printInfo());
+        printingPrefs().printInfo() = dialog->pageLayout();
+        printingPrefs().setPrintScale(dialog->scale());
+        target.setPageLayout(printingPrefs().printInfo());
     });
     dialog->open();
 }

@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr uint64_t kMinimumAllocation = 10;
+constexpr uint64_t kMinimumCPAllocation = 10;
 
 uint64_t payloadOffsetFor(uint64_t payloadSize) {
     return payloadSize > 0 && payloadSize % 8 == 0 ? 8 : 4;
 }
 
 // Entries are whole multiples of four bytes so that every cp is aligned.
-uint64_t entryLengthFor(uint64_t payloadSize) {
+uint64_t cpEntryLengthFor(uint64_t payloadSize) {
     return (payloadOffsetFor(payloadSize) + payloadSize + 3) / 4 * 4;
 }
 
@@ -22,7 +22,7 @@ uint64_t entryLengthFor(uint64_t payloadSize) {
 
 MKArrayCP::MKArrayCP(uint64_t payloadSize, uint64_t options, uint64_t allocatedCount,
                      uint64_t usedCount, uint8_t* entries)
-    : MKArray(entryLengthFor(payloadSize), allocatedCount, usedCount, entries),
+    : MKArray(cpEntryLengthFor(payloadSize), allocatedCount, usedCount, entries),
       m_payloadSize(payloadSize), m_payloadOffset(payloadOffsetFor(payloadSize)),
       m_options(options) {}
 
@@ -31,8 +31,8 @@ std::unique_ptr<MKArrayCP> MKArrayCP::create(uint64_t payloadSize, uint64_t init
     if (payloadSize % 2 != 0 || payloadSize > UINT32_MAX)
         return nullptr;
     const uint64_t allocation =
-        std::max(std::min(initialAllocation, uint64_t(UINT32_MAX)) + 1, kMinimumAllocation);
-    uint8_t* entries = allocateEntries(allocation, entryLengthFor(payloadSize));
+        std::max(std::min(initialAllocation, uint64_t(UINT32_MAX)) + 1, kMinimumCPAllocation);
+    uint8_t* entries = allocateEntries(allocation, cpEntryLengthFor(payloadSize));
     if (!entries)
         return nullptr;
     std::unique_ptr<MKArrayCP> array(new MKArrayCP(payloadSize, options, allocation, 1, entries));

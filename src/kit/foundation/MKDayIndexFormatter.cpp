@@ -9,10 +9,10 @@
 namespace {
 
 constexpr int kFirstYear = 1900;
-constexpr int kLastYear = 3000;
+constexpr int kLastFormattedYear = 3000;
 
 bool validYear(uint64_t year) {
-    return year >= kFirstYear && year <= kLastYear;
+    return year >= kFirstYear && year <= kLastFormattedYear;
 }
 bool validMonth(uint64_t month) {
     return month >= 1 && month <= 12;

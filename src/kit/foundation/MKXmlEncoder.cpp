@@ -270,20 +270,20 @@ char* PutName(char* out, std::string_view name) {
 // read: up to 15 bytes past them are written too, which the caller's room
 // covers and the next writes overwrite. Tags are short, and this spares a
 // call for each.
-constexpr qsizetype kBlock = 16;
+constexpr qsizetype kCopyBlock = 16;
 
 char* PutInBlocks(char* out, const char* bytes, qsizetype size) {
-    for (qsizetype i = 0; i < size; i += kBlock)
-        std::memcpy(out + i, bytes + i, kBlock);
+    for (qsizetype i = 0; i < size; i += kCopyBlock)
+        std::memcpy(out + i, bytes + i, kCopyBlock);
     return out + size;
 }
 
 char* PutIndent(char* out, uint64_t level) {
-    static constexpr char kTabs[kBlock] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
+    static constexpr char kTabs[kCopyBlock] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
                                            '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
-    if (level > uint64_t(kBlock))
+    if (level > uint64_t(kCopyBlock))
         return std::fill_n(out, level, '\t');
-    std::memcpy(out, kTabs, kBlock);
+    std::memcpy(out, kTabs, kCopyBlock);
     return out + level;
 }
 
@@ -467,7 +467,7 @@ void MKXmlEncoder::addTag(const MKXmlName& tag, QStringView string) {
 
 MKXmlName::MKXmlName(const QString& name) : m_tags(name.toUtf8()), m_size(size_t(m_tags.size())) {
     m_tags = '<' + m_tags + "></" + m_tags + ">\n";
-    m_tags.append(kBlock, '\0');
+    m_tags.append(kCopyBlock, '\0');
 }
 
 void MKXmlEncoder::addTags(std::span<const MKXmlLeaf> leaves) {
@@ -479,7 +479,7 @@ void MKXmlEncoder::addTags(std::span<const MKXmlLeaf> leaves) {
     }
     if (leaves.empty())
         return;
-    qsizetype room = kBlock;
+    qsizetype room = kCopyBlock;
     for (const MKXmlLeaf& leaf : leaves)
         room += qsizetype(m_level) + 2 * qsizetype(leaf.tag->m_size) +
                 leaf.value.size() * kMostEscapedBytes + 6;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kPasteAction = QStringLiteral("paste:");
+const QString kDragPasteAction = QStringLiteral("paste:");
 const QString kFileListType = QString::fromLatin1(kFileListMimeType);
 const QString kRtfType = QStringLiteral("text/rtf");
 const QString kTiffType = QStringLiteral("image/tiff");
@@ -245,7 +245,7 @@ void MKPictureCollection::dropEvent(QDropEvent* event) {
 
 bool MKPictureCollection::validateAction(const QString& action, QAction* item) {
     MKPopoverBaseVC::closePopovers();
-    if (action != kPasteAction)
+    if (action != kDragPasteAction)
         return Responder::validateAction(action, item);
     const QMimeData* data = QApplication::clipboard()->mimeData();
     return m_mutable && data && offersImageType(*data);

@@ -22,14 +22,14 @@
 
 namespace {
 
-const QString kDisplayModeKey = QStringLiteral("TB Display Mode");
-const QString kIsShownKey = QStringLiteral("TB Is Shown");
-const QString kIdentifiersKey = QStringLiteral("TB Item Identifiers");
+const QString kEventsDisplayModeKey = QStringLiteral("TB Display Mode");
+const QString kEventsIsShownKey = QStringLiteral("TB Is Shown");
+const QString kEventsIdentifiersKey = QStringLiteral("TB Item Identifiers");
 const QString kToggleAction = QStringLiteral("toggleToolbar:");
 const QString kCustomizeAction = QStringLiteral("customizeToolbar:");
 const QString kChangeModeAction = QStringLiteral("changeDisplayMode:");
 
-QPointF wholePoint(const QPointF& point) {
+QPointF wholePointF(const QPointF& point) {
     return QPointF(std::floor(point.x()), std::floor(point.y()));
 }
 
@@ -82,11 +82,11 @@ void MKToolbarView::setInitialConfig() {
         const QVariant stored = Defaults::standard().objectForKey(m_prefKey);
         if (stored.isValid()) {
             const QVariantMap config = stored.toMap();
-            const qint64 mode = config.value(kDisplayModeKey).toLongLong();
+            const qint64 mode = config.value(kEventsDisplayModeKey).toLongLong();
             m_displayMode = mode >= 1 && mode <= 3 ? uint64_t(mode) : IconAndText;
-            m_isVisible = config.value(kIsShownKey, true).toBool();
+            m_isVisible = config.value(kEventsIsShownKey, true).toBool();
             if (m_canCustomize)
-                identifiers = config.value(kIdentifiersKey).toStringList();
+                identifiers = config.value(kEventsIdentifiersKey).toStringList();
         } else {
             updateDisplayPrefs();
         }
@@ -102,8 +102,8 @@ void MKToolbarView::setInitialConfig() {
 
 void MKToolbarView::updateDisplayPrefs() {
     QVariantMap config = Defaults::standard().objectForKey(m_prefKey).toMap();
-    config.insert(kDisplayModeKey, qulonglong(m_displayMode));
-    config.insert(kIsShownKey, m_isVisible);
+    config.insert(kEventsDisplayModeKey, qulonglong(m_displayMode));
+    config.insert(kEventsIsShownKey, m_isVisible);
     Defaults::standard().setObject(m_prefKey, config);
 }
 
@@ -249,7 +249,7 @@ bool MKToolbarView::event(QEvent* event) {
 void MKToolbarView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPointF p = wholePoint(event->position());
+    const QPointF p = wholePointF(event->position());
     // A command may have been turned off since the tools were last drawn.
     if (m_validatesTools)
         validateTools();
@@ -276,7 +276,7 @@ void MKToolbarView::mousePressEvent(QMouseEvent* event) {
 void MKToolbarView::mouseMoveEvent(QMouseEvent* event) {
     if (m_clickIndex == kNotFound)
         return;
-    const QPointF p = wholePoint(event->position());
+    const QPointF p = wholePointF(event->position());
     const bool over = m_clickIndex == m_overflowIndex ? m_overflowRect.contains(p)
                                                       : toolIndexAtPoint(p) == m_clickIndex;
     if (over != m_highlightTool) {

@@ -10,7 +10,7 @@ constexpr qsizetype kMinimumDigits = 3;
 // Seven patch digits at most, so the patch stays within 32 bits.
 constexpr qsizetype kMaximumDigits = 9;
 
-bool isDigit(QChar c) {
+bool isScanDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
@@ -23,7 +23,7 @@ int32_t leadingInteger(const QString& text) {
     if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
         negative = text.at(i++) == u'-';
     int64_t value = 0;
-    while (i < text.size() && isDigit(text.at(i)) && value < INT32_MAX)
+    while (i < text.size() && isScanDigit(text.at(i)) && value < INT32_MAX)
         value = value * 10 + (text.at(i++).unicode() - u'0');
     value = std::min<int64_t>(value, INT32_MAX);
     return int32_t(negative ? -value : value);
@@ -56,7 +56,7 @@ std::optional<UpdateVersion> ParseRunningVersion(const QString& version) {
     running.major = leadingInteger(parts.value(0));
     running.minor = leadingInteger(parts.value(1));
     const QString third = parts.value(2);
-    running.patch = !third.isEmpty() && isDigit(third.at(0)) ? leadingInteger(third) : 0;
+    running.patch = !third.isEmpty() && isScanDigit(third.at(0)) ? leadingInteger(third) : 0;
     return running;
 }
 
@@ -80,7 +80,7 @@ std::optional<UpdateVersion> LinkVersion(const QString& link, const QString& nam
     if (digits < kMinimumDigits || digits > kMaximumDigits)
         return std::nullopt;
     for (qsizetype i = underscore + 1; i < extension; ++i) {
-        if (!isDigit(link.at(i)))
+        if (!isScanDigit(link.at(i)))
             return std::nullopt;
     }
     UpdateVersion version;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kTitleInset = 27;
+constexpr double kEventsTitleInset = 27;
 constexpr double kTitleSpace = 55;
 constexpr float kDragThreshold = 3;
 
@@ -38,7 +38,7 @@ void MKWindowTabs::updateTrackingAreas() {
         const QString& name = m_tabs[size_t(tab)].name;
         if (SizeOfTextInFont(name, titleFont(tab == m_currentTab)).width() >
             m_tabWidth - kTitleSpace)
-            m_toolTips.emplace_back(rectForTab(tab).adjusted(kTitleInset, 0, -kTitleInset, 0),
+            m_toolTips.emplace_back(rectForTab(tab).adjusted(kEventsTitleInset, 0, -kEventsTitleInset, 0),
                                     name);
     }
 }

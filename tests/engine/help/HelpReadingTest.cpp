@@ -37,7 +37,7 @@
 
 namespace {
 
-guide::Span span(const QString& text, guide::Span::Kind kind = guide::Span::Text,
+guide::Span readingSpan(const QString& text, guide::Span::Kind kind = guide::Span::Text,
                  const QString& target = {}) {
     guide::Span result;
     result.kind = kind;
@@ -46,7 +46,7 @@ guide::Span span(const QString& text, guide::Span::Kind kind = guide::Span::Text
     return result;
 }
 
-guide::Block paragraph(const guide::Spans& spans) {
+guide::Block readingParagraph(const guide::Spans& spans) {
     guide::Block block;
     block.kind = guide::Block::Paragraph;
     block.spans = spans;
@@ -57,7 +57,7 @@ guide::Block listItem(const QString& text) {
     guide::Block block;
     block.kind = guide::Block::ListItem;
     block.level = 1;
-    block.spans = {span(text)};
+    block.spans = {readingSpan(text)};
     return block;
 }
 
@@ -71,16 +71,16 @@ QString WriteReadingGuide(const QString& folder) {
     guide::Chapter reading;
     reading.title = QStringLiteral("Reading");
     reading.file = QStringLiteral("c0.md");
-    reading.blocks.push_back(paragraph({span(QStringLiteral("Before the table."))}));
+    reading.blocks.push_back(readingParagraph({readingSpan(QStringLiteral("Before the table."))}));
     guide::Block table;
     table.kind = guide::Block::Table;
     table.titleRow = true;
     table.rows = {
-        {{span(QStringLiteral("Command"))}, {span(QStringLiteral("Chapter"))}},
-        {{span(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
-         {span(QStringLiteral("the chapter about passwords, keys and the Secret Service"))}},
-        {{span(QStringLiteral("Print..., Page Setup..., Export..."))},
-         {span(QStringLiteral("the chapter about printing, exporting and the paper's margins"))}},
+        {{readingSpan(QStringLiteral("Command"))}, {readingSpan(QStringLiteral("Chapter"))}},
+        {{readingSpan(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
+         {readingSpan(QStringLiteral("the chapter about passwords, keys and the Secret Service"))}},
+        {{readingSpan(QStringLiteral("Print..., Page Setup..., Export..."))},
+         {readingSpan(QStringLiteral("the chapter about printing, exporting and the paper's margins"))}},
     };
     reading.blocks.push_back(table);
     QImage image(900, 300, QImage::Format_RGB32);
@@ -91,18 +91,18 @@ QString WriteReadingGuide(const QString& folder) {
     guide::Block picture;
     picture.kind = guide::Block::Picture;
     picture.file = imagePath;
-    picture.spans = {span(QStringLiteral("A wide picture"))};
+    picture.spans = {readingSpan(QStringLiteral("A wide picture"))};
     reading.blocks.push_back(picture);
     reading.blocks.push_back(listItem(QStringLiteral("first item")));
     reading.blocks.push_back(listItem(QStringLiteral("last item")));
-    reading.blocks.push_back(paragraph({span(QStringLiteral("After the list."))}));
+    reading.blocks.push_back(readingParagraph({readingSpan(QStringLiteral("After the list."))}));
 
     guide::Chapter longTopic;
     longTopic.number = 1;
     longTopic.title = QStringLiteral("Long");
     longTopic.file = QStringLiteral("c1.md");
     for (int p = 0; p < 60; ++p)
-        longTopic.blocks.push_back(paragraph({span(
+        longTopic.blocks.push_back(readingParagraph({readingSpan(
             QStringLiteral("Paragraph %1 of the long topic, long enough to take two lines in a "
                            "narrow window, or one in a wide one.")
                 .arg(p))}));
@@ -115,9 +115,9 @@ QString WriteReadingGuide(const QString& folder) {
     heading.kind = guide::Block::Heading;
     heading.level = 1;
     heading.anchor = QStringLiteral("password");
-    heading.spans = {span(kPasswordTitle)};
+    heading.spans = {readingSpan(kPasswordTitle)};
     password.blocks.push_back(heading);
-    password.blocks.push_back(paragraph({span(QStringLiteral("Text."))}));
+    password.blocks.push_back(readingParagraph({readingSpan(QStringLiteral("Text."))}));
 
     book.chapters = {reading, longTopic, password};
     const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
@@ -209,10 +209,10 @@ TEST_F(HelpReadingTest, TheLastItemOfAListKeepsAParagraphsSpaceAfterIt) {
         FormatLine(cpOf(help, phrase), 400 * kEmuPerPoint, &line);
         return line.spaceBelow;
     };
-    const float paragraph = spaceBelow(QStringLiteral("Before the table."));
-    EXPECT_GT(paragraph, 0);
-    EXPECT_EQ(spaceBelow(QStringLiteral("last item")), paragraph);
-    EXPECT_LT(spaceBelow(QStringLiteral("first item")), paragraph);
+    const float readingParagraph = spaceBelow(QStringLiteral("Before the table."));
+    EXPECT_GT(readingParagraph, 0);
+    EXPECT_EQ(spaceBelow(QStringLiteral("last item")), readingParagraph);
+    EXPECT_LT(spaceBelow(QStringLiteral("first item")), readingParagraph);
     ReleaseLineRuns(&line);
 }
 

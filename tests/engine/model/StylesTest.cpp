@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<uint32_t> styleList(const KorvelDoc* doc) {
+std::vector<uint32_t> stylesOf(const KorvelDoc* doc) {
     std::vector<uint32_t> values;
     for (uint64_t i = 0; i < doc->styleList->count(); ++i)
         values.push_back(*static_cast<const uint32_t*>(doc->styleList->entryAtIndex(i)));
@@ -40,7 +40,7 @@ TEST(StylesTest, TheStyleListSortsByGroupThenName) {
     addStyle(doc.get(), QStringLiteral("grid"), kTableGroup);    // 5
     addStyle(doc.get(), QString(), kParaGroup);                  // 6
     ASSERT_TRUE(RebuildStyleList(doc.get()));
-    EXPECT_EQ(styleList(doc.get()),
+    EXPECT_EQ(stylesOf(doc.get()),
               (std::vector<uint32_t>{5000, 3, 5001, 6, 2, 1, 5002, 5004, 5, 5005}));
 }
 
@@ -352,11 +352,11 @@ TEST(StylesTest, StyleLinksAreCheckedAgainstTheTable) {
 TEST(StylesTest, UserStylesListByNameAfterTheirHeader) {
     KorvelDocPtr doc = NewKorvelDoc(kViewDoc);
     ASSERT_TRUE(doc);
-    EXPECT_EQ(styleList(doc.get()), (std::vector<uint32_t>{5000, 5001, 5002, 5004, 5005}));
+    EXPECT_EQ(stylesOf(doc.get()), (std::vector<uint32_t>{5000, 5001, 5002, 5004, 5005}));
     ASSERT_EQ(createUserStyle(doc.get(), QStringLiteral("beta"), kParaGroup, 0), 1u);
     addStyle(doc.get(), QStringLiteral("Aardvark"), kDeletedStyle); // 2
     ASSERT_EQ(createUserStyle(doc.get(), QStringLiteral("Alpha"), kParaGroup, 0), 3u);
-    EXPECT_EQ(styleList(doc.get()), (std::vector<uint32_t>{5000, 5001, 3, 1, 5002, 5004, 5005}));
+    EXPECT_EQ(stylesOf(doc.get()), (std::vector<uint32_t>{5000, 5001, 3, 1, 5002, 5004, 5005}));
 }
 
 TEST(StylesTest, PointSizesBecomeClampedQuarterPoints) {

@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr int32_t kPoint = 12700;
-constexpr Kolor kBlue = 0x64FF0000;
+constexpr int32_t kGeometryPoint = 12700;
+constexpr Kolor kGeometryBlue = 0x64FF0000;
 
 BorderProps borderOf(uint32_t kind, uint32_t style, int32_t width, int32_t offset,
-                     int32_t thick = 0, Kolor color = kBlue) {
+                     int32_t thick = 0, Kolor color = kGeometryBlue) {
     BorderProps border{};
     border.btype = kind;
     border.bline = style;
@@ -45,13 +45,13 @@ TEST(BorderGeometryTest, RoomOfEachLineStyleOnADrawnSide) {
         Kolor color;
         float room;
     } cases[] = {
-        {"single quarter point, offset 2", kBorderLineSingle, 3175, 2 * kPoint, 0, kBlue, 3},
-        {"double 1.2 points, offset 1", kBorderLineDouble, 15240, kPoint, 0, kBlue, 7},
-        {"double 1.2 points, offset 0.5", kBorderLineDouble, 15240, kPoint / 2, 0, kBlue, 7},
-        {"gradient 4 points thick", kBorderLineGradient, 10 * kPoint, 0, 4 * kPoint, kBlue, 4},
-        {"serrated adds its thickness", kBorderLineSerrated, 2 * kPoint, 0, 3 * kPoint, kBlue, 5},
-        {"dots of 1.5 points round up", kBorderLineDots, 19050, 0, 0, kBlue, 2},
-        {"no line colour: the offset only", kBorderLineSingle, 2 * kPoint, 19050, 0, kNoKolor,
+        {"single quarter point, offset 2", kBorderLineSingle, 3175, 2 * kGeometryPoint, 0, kGeometryBlue, 3},
+        {"double 1.2 points, offset 1", kBorderLineDouble, 15240, kGeometryPoint, 0, kGeometryBlue, 7},
+        {"double 1.2 points, offset 0.5", kBorderLineDouble, 15240, kGeometryPoint / 2, 0, kGeometryBlue, 7},
+        {"gradient 4 points thick", kBorderLineGradient, 10 * kGeometryPoint, 0, 4 * kGeometryPoint, kGeometryBlue, 4},
+        {"serrated adds its thickness", kBorderLineSerrated, 2 * kGeometryPoint, 0, 3 * kGeometryPoint, kGeometryBlue, 5},
+        {"dots of 1.5 points round up", kBorderLineDots, 19050, 0, 0, kGeometryBlue, 2},
+        {"no line colour: the offset only", kBorderLineSingle, 2 * kGeometryPoint, 19050, 0, kNoKolor,
          1.5f},
     };
     for (const auto& c : cases) {
@@ -67,7 +67,7 @@ TEST(BorderGeometryTest, RoomOfEachLineStyleOnADrawnSide) {
 
 TEST(BorderGeometryTest, SerratedTableBordersMeasureAsSingle) {
     const BorderProps border =
-        borderOf(kBorderBoxBetween, kBorderLineSerrated, 2 * kPoint, 0, 3 * kPoint);
+        borderOf(kBorderBoxBetween, kBorderLineSerrated, 2 * kGeometryPoint, 0, 3 * kGeometryPoint);
     EXPECT_FLOAT_EQ(BorderThickness(border, edgesOf(kBorderBoxBetween, 0, 1, 0, 1)).left, 2);
 }
 
@@ -88,7 +88,7 @@ TEST(BorderGeometryTest, SidesWithoutABorderTakeNoRoom) {
         {kBorderBox, 2, 4, 2, 4, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        const BorderProps border = borderOf(c.kind, kBorderLineSingle, 3175, 2 * kPoint);
+        const BorderProps border = borderOf(c.kind, kBorderLineSingle, 3175, 2 * kGeometryPoint);
         const BorderRoom room = BorderThickness(border, edgesOf(c.kind, c.r, c.n, c.c, c.m));
         EXPECT_FLOAT_EQ(room.left, c.room.left) << c.kind;
         EXPECT_FLOAT_EQ(room.top, c.room.top) << c.kind;
@@ -98,7 +98,7 @@ TEST(BorderGeometryTest, SidesWithoutABorderTakeNoRoom) {
 }
 
 TEST(BorderGeometryTest, AnUndrawnOuterEdgeKeepsTheOffsetUnlessNoOffset) {
-    const BorderProps border = borderOf(kBorderLeft, kBorderLineSingle, kPoint, 2 * kPoint);
+    const BorderProps border = borderOf(kBorderLeft, kBorderLineSingle, kGeometryPoint, 2 * kGeometryPoint);
     BorderEdges edges = edgesOf(kBorderLeft, 0, 1, 0, 1);
     BorderRoom room = BorderThickness(border, edges);
     EXPECT_FLOAT_EQ(room.left, 3);

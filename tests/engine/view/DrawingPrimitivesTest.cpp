@@ -11,8 +11,8 @@
 namespace {
 
 constexpr Kolor kBlack = kBlackKolor;
-constexpr Kolor kRed = MakeKolor(255, 0, 0);
-constexpr Kolor kBlue = MakeKolor(0, 0, 255);
+constexpr Kolor kPrimitiveRed = MakeKolor(255, 0, 0);
+constexpr Kolor kPrimitiveBlue = MakeKolor(0, 0, 255);
 
 } // namespace
 
@@ -68,7 +68,7 @@ TEST(DrawingPrimitivesTest, RectangleFramesAreOneDevicePixelInside) {
     // scale; the frame takes the outermost device pixel on every side.
     for (const double zoom : {1.0, 1.5, 2.0}) {
         Canvas canvas(40, 40, zoom);
-        DrawRectangleCore(*canvas.painter, kRed, kBlue, false, static_cast<float>(zoom),
+        DrawRectangleCore(*canvas.painter, kPrimitiveRed, kPrimitiveBlue, false, static_cast<float>(zoom),
                           QRectF(2, 2, 10, 10));
         const QImage& image = canvas.done();
         const int first = static_cast<int>(2 * zoom);
@@ -87,7 +87,7 @@ TEST(DrawingPrimitivesTest, RectangleFramesAreOneDevicePixelInside) {
 
 TEST(DrawingPrimitivesTest, AnIntegralRectangleGrowsToWholePoints) {
     Canvas canvas(20, 20, 1.0);
-    DrawRectangleCore(*canvas.painter, kNoKolor, kBlue, true, 1, QRectF(1.5, 1.5, 3, 3));
+    DrawRectangleCore(*canvas.painter, kNoKolor, kPrimitiveBlue, true, 1, QRectF(1.5, 1.5, 3, 3));
     const QImage& image = canvas.done();
     EXPECT_TRUE(IsColor(image, 1, 1, qRgb(0, 0, 255)));
     EXPECT_TRUE(IsColor(image, 4, 4, qRgb(0, 0, 255)));

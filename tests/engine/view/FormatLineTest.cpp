@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kFormatLineStart = int32_t(kMainStart);
 
 int32_t emu(float points) {
     return int32_t(std::lround(points * 12700));
@@ -102,23 +102,23 @@ protected:
 TEST_F(FormatLineTest, AnUnlimitedLineStopsAtFiveHundredAndTwelvePositions) {
     open(QString(600, QLatin1Char('x')) + QLatin1Char('\n'));
     m_doc->docProps.nowrap = 1;
-    const FormattedLine first = format(kStart, 100);
+    const FormattedLine first = format(kFormatLineStart, 100);
     EXPECT_EQ(first.sequenceCount, 512u);
     EXPECT_EQ(first.endKind, uint32_t(kLineEndRunLimit));
-    EXPECT_EQ(first.nextCp, kStart + 512);
+    EXPECT_EQ(first.nextCp, kFormatLineStart + 512);
     EXPECT_GT(first.rightX, 1000.0f);
     const FormattedLine second = format(first.nextCp, 100);
-    EXPECT_EQ(second.firstCp, kStart + 512);
-    EXPECT_EQ(second.nextCp, kStart + 601);
+    EXPECT_EQ(second.firstCp, kFormatLineStart + 512);
+    EXPECT_EQ(second.nextCp, kFormatLineStart + 601);
     EXPECT_TRUE(LineEndsWithMark(second.endKind));
 }
 
 TEST_F(FormatLineTest, WordsGoWholeToTheNextLineAndEveryCpIsLaidOutOnce) {
     open(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta\n"));
-    int32_t cp = kStart;
+    int32_t cp = kFormatLineStart;
     int lines = 0;
     const QString text = DocumentText(m_doc.get());
-    while (cp < kStart + 46 && lines < 50) {
+    while (cp < kFormatLineStart + 46 && lines < 50) {
         const FormattedLine line = format(cp, 60);
         ASSERT_GT(line.nextCp, cp);
         if (line.endKind == kLineEndFull) {
@@ -128,16 +128,16 @@ TEST_F(FormatLineTest, WordsGoWholeToTheNextLineAndEveryCpIsLaidOutOnce) {
         cp = line.nextCp;
         ++lines;
     }
-    EXPECT_EQ(cp, kStart + 46);
+    EXPECT_EQ(cp, kFormatLineStart + 46);
     EXPECT_GE(lines, 3);
 }
 
 TEST_F(FormatLineTest, AWordLongerThanTheLineIsBrokenInside) {
     open(QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghijklmnop\n"));
-    const FormattedLine line = format(kStart, 40);
+    const FormattedLine line = format(kFormatLineStart, 40);
     EXPECT_EQ(line.endKind, uint32_t(kLineEndFull));
-    EXPECT_GT(line.nextCp, kStart);
-    EXPECT_LT(line.nextCp, kStart + 42);
+    EXPECT_GT(line.nextCp, kFormatLineStart);
+    EXPECT_LT(line.nextCp, kFormatLineStart + 42);
 }
 
 TEST_F(FormatLineTest, ALineEndsAtItsBreakCharacterWithTheRightEndKind) {
@@ -152,9 +152,9 @@ TEST_F(FormatLineTest, ALineEndsAtItsBreakCharacterWithTheRightEndKind) {
     for (const auto& c : cases) {
         open(QStringLiteral("ab") + QChar(c.breaker) + QStringLiteral("cd\n"));
         m_pane->showMarks = 1;
-        const FormattedLine line = format(kStart, 300);
+        const FormattedLine line = format(kFormatLineStart, 300);
         EXPECT_EQ(line.endKind, c.endKind) << int(c.breaker);
-        EXPECT_EQ(line.nextCp, kStart + 3);
+        EXPECT_EQ(line.nextCp, kFormatLineStart + 3);
         EXPECT_FLOAT_EQ(line.endMarkWidth, c.markWidth) << int(c.breaker);
         int marks = 0;
         for (const LineRun& run : line.runs) {
@@ -169,9 +169,9 @@ TEST_F(FormatLineTest, ALineEndsAtItsBreakCharacterWithTheRightEndKind) {
 
 TEST_F(FormatLineTest, AnEmptyParagraphHasTheHeightOfASpace) {
     open(QStringLiteral("\nx\n"));
-    const FormattedLine empty = format(kStart, 300);
-    const FormattedLine full = format(kStart + 1, 300);
-    EXPECT_EQ(empty.nextCp, kStart + 1);
+    const FormattedLine empty = format(kFormatLineStart, 300);
+    const FormattedLine full = format(kFormatLineStart + 1, 300);
+    EXPECT_EQ(empty.nextCp, kFormatLineStart + 1);
     EXPECT_GT(empty.height, 0.0f);
     EXPECT_FLOAT_EQ(empty.height, full.height);
 }
@@ -195,7 +195,7 @@ TEST_F(FormatLineTest, TabsGoToExplicitStopsThenToTheDefaultInterval) {
                 p.tabs[i] = tabWord(0, c.stops[i]);
             }
         });
-        const FormattedLine line = format(kStart, 400);
+        const FormattedLine line = format(kFormatLineStart, 400);
         const LineRun* tab = tabRun(line);
         ASSERT_TRUE(tab) << c.indent;
         EXPECT_NEAR(tab->width, c.width, 0.01) << c.indent;
@@ -205,7 +205,7 @@ TEST_F(FormatLineTest, TabsGoToExplicitStopsThenToTheDefaultInterval) {
 TEST_F(FormatLineTest, TheDefaultTabIntervalComesFromTheDocument) {
     open(QStringLiteral("\tx\n"));
     m_doc->docProps.deftab = emu(50);
-    const FormattedLine line = format(kStart, 400);
+    const FormattedLine line = format(kFormatLineStart, 400);
     ASSERT_TRUE(tabRun(line));
     EXPECT_NEAR(tabRun(line)->width, 50, 0.01);
 }
@@ -225,15 +225,15 @@ TEST_F(FormatLineTest, RightAndDecimalTabsPlaceTheTextAfterThem) {
             p.tabCount = 1;
             p.tabs[0] = tabWord(c.type, 144);
         });
-        FormattedLine line = format(kStart, 400);
-        const int32_t textEnd = kStart + int32_t(c.text.size()) - 1;
+        FormattedLine line = format(kFormatLineStart, 400);
+        const int32_t textEnd = kFormatLineStart + int32_t(c.text.size()) - 1;
         float right = 0;
         LineXFromCpCore(&line, textEnd - 1, &right);
         if (c.separator >= 0) {
-            EXPECT_NEAR(line.leftX + LineXFromCpCore(&line, kStart + c.separator, nullptr), 144,
+            EXPECT_NEAR(line.leftX + LineXFromCpCore(&line, kFormatLineStart + c.separator, nullptr), 144,
                         0.01);
         } else if (c.type == kTabCentre) {
-            const float left = LineXFromCpCore(&line, kStart + 1, nullptr);
+            const float left = LineXFromCpCore(&line, kFormatLineStart + 1, nullptr);
             EXPECT_NEAR((left + right) / 2, 144, 0.01);
         } else {
             EXPECT_NEAR(line.leftX + right, 144, 0.01) << c.text.toStdString();
@@ -243,24 +243,24 @@ TEST_F(FormatLineTest, RightAndDecimalTabsPlaceTheTextAfterThem) {
 
 TEST_F(FormatLineTest, ParagraphLineHeightsAndMultiples) {
     open(QStringLiteral("Some text\n"));
-    const FormattedLine natural = format(kStart, 300);
+    const FormattedLine natural = format(kFormatLineStart, 300);
     const float naturalHeight = natural.height;
     ASSERT_GT(naturalHeight, 10);
 
     setPara([](ParaBody& p) { p.height = -127000; });
-    FormattedLine exact = format(kStart, 300);
+    FormattedLine exact = format(kFormatLineStart, 300);
     EXPECT_FLOAT_EQ(exact.height, 10);
 
     setPara([](ParaBody& p) {
         p.height = 0;
         p.multiple = 19050;
     });
-    const FormattedLine wide = format(kStart, 300);
+    const FormattedLine wide = format(kFormatLineStart, 300);
     EXPECT_NEAR(wide.spaceAbove, (natural.baseline + (natural.height - natural.baseline)) / 2, 1);
     EXPECT_GT(wide.height, naturalHeight);
 
     setPara([](ParaBody& p) { p.multiple = 6350; });
-    const FormattedLine narrow = format(kStart, 300);
+    const FormattedLine narrow = format(kFormatLineStart, 300);
     EXPECT_LE(narrow.height, std::ceil(naturalHeight / 2) + 1);
 
     setPara([](ParaBody& p) {
@@ -268,27 +268,27 @@ TEST_F(FormatLineTest, ParagraphLineHeightsAndMultiples) {
         p.before = emu(6);
         p.after = emu(9);
     });
-    const FormattedLine spaced = format(kStart, 300);
+    const FormattedLine spaced = format(kFormatLineStart, 300);
     EXPECT_FLOAT_EQ(spaced.spaceAbove, 6);
     EXPECT_FLOAT_EQ(spaced.spaceBelow, 9);
 }
 
 TEST_F(FormatLineTest, CentredAndRightAlignedLinesShareOutTheRoomWithoutTrailingSpaces) {
     open(QStringLiteral("Some words   \n"));
-    FormattedLine left = format(kStart, 200);
-    const float textWidth = LineXFromCpCore(&left, kStart + 10, nullptr);
+    FormattedLine left = format(kFormatLineStart, 200);
+    const float textWidth = LineXFromCpCore(&left, kFormatLineStart + 10, nullptr);
     setPara([](ParaBody& p) { p.align = kAlignCentre; });
-    const FormattedLine centred = format(kStart, 200);
+    const FormattedLine centred = format(kFormatLineStart, 200);
     EXPECT_NEAR(centred.leftX, (200 - textWidth) / 2, 0.01);
     setPara([](ParaBody& p) { p.align = kAlignRight; });
-    const FormattedLine right = format(kStart, 200);
+    const FormattedLine right = format(kFormatLineStart, 200);
     EXPECT_NEAR(right.leftX, 200 - textWidth, 0.01);
 }
 
 TEST_F(FormatLineTest, JustifiedLinesReachTheRightLimitExceptTheLast) {
     open(QStringLiteral("one two three four five six seven eight nine ten eleven twelve\n"));
     setPara([](ParaBody& p) { p.align = kAlignJustify; });
-    const FormattedLine first = format(kStart, 120);
+    const FormattedLine first = format(kFormatLineStart, 120);
     ASSERT_EQ(first.endKind, uint32_t(kLineEndFull));
     EXPECT_NEAR(first.rightX, 120, 0.01);
     int32_t cp = first.nextCp;
@@ -307,17 +307,17 @@ TEST_F(FormatLineTest, KnotMarkersTheLineDoesNotShowAreSteppedOver) {
     // An automatic number's marker inside the text.
     open(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd\n"),
          {{kMainStart + 2, kAutonumKnot, kSingleKink}});
-    const FormattedLine line = format(kStart, 300);
-    EXPECT_EQ(line.nextCp, kStart + 6);
+    const FormattedLine line = format(kFormatLineStart, 300);
+    EXPECT_EQ(line.nextCp, kFormatLineStart + 6);
     EXPECT_EQ(line.endKind, uint32_t(kLineEndDocumentEnd));
     EXPECT_EQ(line.sequenceCount, 6u);
 }
 
 TEST_F(FormatLineTest, WithoutKeepRunsNoRunsAreLeft) {
     open(QStringLiteral("a\tb\n"));
-    const FormattedLine line = format(kStart, 300, kFormatMeasurePass);
+    const FormattedLine line = format(kFormatLineStart, 300, kFormatMeasurePass);
     EXPECT_TRUE(line.runs.empty());
-    EXPECT_EQ(line.nextCp, kStart + 4);
+    EXPECT_EQ(line.nextCp, kFormatLineStart + 4);
 }
 
 TEST_F(FormatLineTest, ATabInAHangingIndentGoesToTheLeftIndent) {
@@ -326,9 +326,9 @@ TEST_F(FormatLineTest, ATabInAHangingIndentGoesToTheLeftIndent) {
         p.indent1 = emu(-50);
         p.indentl = emu(50);
     });
-    FormattedLine line = format(kStart, 300);
+    FormattedLine line = format(kFormatLineStart, 300);
     EXPECT_FLOAT_EQ(line.leftX, 0);
-    EXPECT_NEAR(LineXFromCpCore(&line, kStart + 3, nullptr), 50, 0.01);
+    EXPECT_NEAR(LineXFromCpCore(&line, kFormatLineStart + 3, nullptr), 50, 0.01);
 }
 
 namespace {
@@ -354,13 +354,13 @@ TEST_F(FormatLineTest, ALinkShowsItsDisplayTextOrElseItsTarget) {
         open(withMarkers(c.text), {{kMainStart + 1, kLinkKnot, kFirstKink},
                                    {middle, kLinkKnot, kMiddleKink},
                                    {end, kLinkKnot, kLastKink}});
-        FormattedLine line = format(kStart, 300);
-        EXPECT_EQ(line.nextCp, kStart + int32_t(c.text.size()));
+        FormattedLine line = format(kFormatLineStart, 300);
+        EXPECT_EQ(line.nextCp, kFormatLineStart + int32_t(c.text.size()));
         EXPECT_EQ(line.sequenceCount, uint32_t(c.shown.size()) + 3) << c.shown.toStdString();
         ASSERT_EQ(line.hotSpotCount, 1u);
-        EXPECT_EQ(line.hotSpots[0].cp, kStart + 1);
+        EXPECT_EQ(line.hotSpots[0].cp, kFormatLineStart + 1);
         EXPECT_EQ(line.hotSpots[0].kind, uint32_t(kHotSpotLink));
-        const float before = LineXFromCpCore(&line, kStart + 1, nullptr);
+        const float before = LineXFromCpCore(&line, kFormatLineStart + 1, nullptr);
         const float after = LineXFromCpCore(&line, int32_t(end) + 1, nullptr);
         EXPECT_GT(after - before, 3.0f * float(c.shown.size()));
     }
@@ -372,7 +372,7 @@ TEST_F(FormatLineTest, ALinkThatDoesNotFitMovesWholeToTheNextLine) {
     open(withMarkers(text), {{begin, kLinkKnot, kFirstKink},
                              {begin + 2, kLinkKnot, kMiddleKink},
                              {begin + 26, kLinkKnot, kLastKink}});
-    const FormattedLine first = format(kStart, 60);
+    const FormattedLine first = format(kFormatLineStart, 60);
     EXPECT_EQ(first.endKind, uint32_t(kLineEndFull));
     EXPECT_EQ(first.nextCp, int32_t(begin));
     const FormattedLine second = format(first.nextCp, 60);
@@ -399,13 +399,13 @@ TEST_F(FormatLineTest, PicturesAreSizedByTheirZoomAndCapped) {
         entry.a = int32_t(m_doc->pictures.size() - 1);
         entry.b = 0;
         entry.c = c.zoom;
-        const FormattedLine line = format(kStart, 200);
+        const FormattedLine line = format(kFormatLineStart, 200);
         const LineRun* run = runOf(line, kRunPicture);
         ASSERT_TRUE(run) << c.zoom;
         EXPECT_NEAR(run->width, c.laidOut.width(), 0.01) << c.zoom;
         EXPECT_NEAR(run->height, c.laidOut.height(), 0.01) << c.zoom;
         EXPECT_GE(line.height, c.laidOut.height());
-        EXPECT_EQ(line.nextCp, kStart + 2);
+        EXPECT_EQ(line.nextCp, kFormatLineStart + 2);
         ASSERT_EQ(line.hotSpotCount, 1u);
         EXPECT_EQ(line.hotSpots[0].kind, uint32_t(kHotSpotPicture));
     }
@@ -415,23 +415,23 @@ TEST_F(FormatLineTest, APictureWiderThanTheRestOfTheLineStartsTheNext) {
     open(withMarkers(QStringLiteral("ab #\n")), {{kMainStart + 3, kPictureKnot, kSingleKink}});
     m_doc->pictures.push_back(
         PictureEntry{QImage(100, 20, QImage::Format_ARGB32), {}, {}, {}, {}, 0, 0});
-    const FormattedLine first = format(kStart, 80);
+    const FormattedLine first = format(kFormatLineStart, 80);
     EXPECT_EQ(first.endKind, uint32_t(kLineEndFull));
-    EXPECT_EQ(first.nextCp, kStart + 3);
+    EXPECT_EQ(first.nextCp, kFormatLineStart + 3);
     const FormattedLine second = format(first.nextCp, 80);
-    EXPECT_EQ(second.nextCp, kStart + 5);
+    EXPECT_EQ(second.nextCp, kFormatLineStart + 5);
     EXPECT_TRUE(second.overflow);
 }
 
 TEST_F(FormatLineTest, ADividerStandsOnALineOfItsOwn) {
     open(withMarkers(QStringLiteral("ab|cd\n")), {{kMainStart + 2, kDividerKnot, kSingleKink}});
-    const FormattedLine first = format(kStart, 300);
+    const FormattedLine first = format(kFormatLineStart, 300);
     EXPECT_EQ(first.endKind, uint32_t(kLineEndFull));
-    EXPECT_EQ(first.nextCp, kStart + 2);
+    EXPECT_EQ(first.nextCp, kFormatLineStart + 2);
     const FormattedLine divider = format(first.nextCp, 300);
     EXPECT_EQ(divider.objectKind, uint32_t(kLineObjectDivider));
     EXPECT_EQ(divider.endKind, uint32_t(kLineEndParagraphEnd));
-    EXPECT_EQ(divider.nextCp, kStart + 3);
+    EXPECT_EQ(divider.nextCp, kFormatLineStart + 3);
     EXPECT_GT(divider.height, 0.0f);
 }
 
@@ -440,8 +440,8 @@ TEST_F(FormatLineTest, ACheckboxAndAVariableArePlacedWithTheirHotSpots) {
          {{kMainStart, kCheckboxKnot, kSingleKink}, {kMainStart + 2, kVariableKnot, kSingleKink}});
     entryAt(kMainStart).a = 1;
     m_pane->showMarks = 1;
-    const FormattedLine line = format(kStart, 300);
-    EXPECT_EQ(line.nextCp, kStart + 4);
+    const FormattedLine line = format(kFormatLineStart, 300);
+    EXPECT_EQ(line.nextCp, kFormatLineStart + 4);
     const LineRun* box = runOf(line, kRunCheckbox);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->checked, 1);
@@ -460,33 +460,33 @@ TEST_F(FormatLineTest, SelectionAndFindRunsCoverTheirTextAndTheParagraphMark) {
     open(QStringLiteral("Some text\n"));
     m_pane->selectedObject = kNone;
     uint32_t length = 4;
-    ASSERT_TRUE(m_doc->findMarks->insertEntry(&length, 0, kStart + 5));
+    ASSERT_TRUE(m_doc->findMarks->insertEntry(&length, 0, kFormatLineStart + 5));
     const struct {
         int32_t from, to;
         bool overMark;
     } cases[] = {{1, 3, false}, {5, 10, true}, {0, 9, false}};
     for (const auto& c : cases) {
-        m_pane->selStart = kStart + c.from;
-        m_pane->selLimit = kStart + c.to;
-        FormattedLine plain = format(kStart, 300);
-        const float from = LineXFromCpCore(&plain, kStart + c.from, nullptr);
-        const float to = LineXFromCpCore(&plain, kStart + std::min(c.to, 9), nullptr);
+        m_pane->selStart = kFormatLineStart + c.from;
+        m_pane->selLimit = kFormatLineStart + c.to;
+        FormattedLine plain = format(kFormatLineStart, 300);
+        const float from = LineXFromCpCore(&plain, kFormatLineStart + c.from, nullptr);
+        const float to = LineXFromCpCore(&plain, kFormatLineStart + std::min(c.to, 9), nullptr);
         const LineRun* selection = runOf(plain, kRunSelection);
         ASSERT_TRUE(selection) << c.from;
         EXPECT_NEAR(selection->x, from, 0.01) << c.from;
         EXPECT_NEAR(selection->width, to - from + (c.overMark ? 12 : 0), 0.01) << c.from;
         const LineRun* find = runOf(plain, kRunFindMark);
         ASSERT_TRUE(find);
-        EXPECT_NEAR(find->x, LineXFromCpCore(&plain, kStart + 5, nullptr), 0.01);
-        EXPECT_NEAR(find->width, LineXFromCpCore(&plain, kStart + 9, nullptr) - find->x, 0.01);
+        EXPECT_NEAR(find->x, LineXFromCpCore(&plain, kFormatLineStart + 5, nullptr), 0.01);
+        EXPECT_NEAR(find->width, LineXFromCpCore(&plain, kFormatLineStart + 9, nullptr) - find->x, 0.01);
     }
     m_pane->selLimit = m_pane->selStart;
-    EXPECT_FALSE(runOf(format(kStart, 300), kRunSelection));
+    EXPECT_FALSE(runOf(format(kFormatLineStart, 300), kRunSelection));
 }
 
 TEST_F(FormatLineTest, AListEntryShowsItsMarkerBeforeATabAndTheListEndMarkerJoinsTheLastLine) {
     openTwoEntryList();
-    const FormattedLine first = format(kStart + 1, 300);
+    const FormattedLine first = format(kFormatLineStart + 1, 300);
     const LineRun* marker = nullptr;
     for (const LineRun& run : first.runs) {
         if (run.kind == kRunTextSegment && run.prefix) {
@@ -500,10 +500,10 @@ TEST_F(FormatLineTest, AListEntryShowsItsMarkerBeforeATabAndTheListEndMarkerJoin
     EXPECT_EQ(runOf(first, kRunTab)->firstCp, -1);
     ASSERT_GE(first.hotSpotCount, 1u);
     EXPECT_EQ(first.hotSpots[0].kind, uint32_t(kHotSpotListEntry));
-    EXPECT_EQ(first.nextCp, kStart + 3);
+    EXPECT_EQ(first.nextCp, kFormatLineStart + 3);
     EXPECT_FALSE(first.endsAtKnotEnd);
-    const FormattedLine last = format(kStart + 3, 300);
-    EXPECT_EQ(last.nextCp, kStart + 6);
+    const FormattedLine last = format(kFormatLineStart + 3, 300);
+    EXPECT_EQ(last.nextCp, kFormatLineStart + 6);
     EXPECT_TRUE(last.endsAtKnotEnd);
     EXPECT_FLOAT_EQ(last.endMarkWidth, 12);
 }
@@ -524,7 +524,7 @@ TEST_F(FormatLineTest, AParagraphPrefixComesBeforeItsFirstLineOnly) {
             p.prefix = c.prefix;
             p.check = 1;
         });
-        const FormattedLine line = format(kStart, 300);
+        const FormattedLine line = format(kFormatLineStart, 300);
         bool prefixText = false;
         for (const LineRun& run : line.runs) {
             prefixText |= run.kind == kRunTextSegment && run.prefix;
@@ -537,7 +537,7 @@ TEST_F(FormatLineTest, AParagraphPrefixComesBeforeItsFirstLineOnly) {
             EXPECT_EQ(box->checked, 1);
         }
         if (c.tab && !c.checkbox) {
-            EXPECT_NEAR(LineXFromCpCore(const_cast<FormattedLine*>(&line), kStart, nullptr), 36,
+            EXPECT_NEAR(LineXFromCpCore(const_cast<FormattedLine*>(&line), kFormatLineStart, nullptr), 36,
                         0.01);
         }
     }
@@ -554,15 +554,15 @@ TEST_F(FormatLineTest, LookAheadReachesTheEndOfTheWordAfterTheNext) {
     for (const auto& c : cases) {
         open(c.text);
         // A line that holds exactly "aaa ".
-        FormattedLine probe = format(kStart, 300);
-        const float width = LineXFromCpCore(&probe, kStart + 5, nullptr) - 1;
-        const FormattedLine line = format(kStart, width);
+        FormattedLine probe = format(kFormatLineStart, 300);
+        const float width = LineXFromCpCore(&probe, kFormatLineStart + 5, nullptr) - 1;
+        const FormattedLine line = format(kFormatLineStart, width);
         if (c.lookAhead == 0) {
-            const FormattedLine last = format(kStart, 300);
+            const FormattedLine last = format(kFormatLineStart, 300);
             EXPECT_EQ(last.lookAhead, 0);
             continue;
         }
-        ASSERT_EQ(line.nextCp, kStart + 4) << c.text.toStdString();
+        ASSERT_EQ(line.nextCp, kFormatLineStart + 4) << c.text.toStdString();
         EXPECT_EQ(line.lookAhead, c.lookAhead) << c.text.toStdString();
     }
 }
@@ -570,14 +570,14 @@ TEST_F(FormatLineTest, LookAheadReachesTheEndOfTheWordAfterTheNext) {
 TEST_F(FormatLineTest, ATagShowsAsABoxInPlaceOfItsContent) {
     open(withMarkers(QStringLiteral("a#hidden text#b\n")),
          {{kMainStart + 1, kTagKnot, kFirstKink}, {kMainStart + 13, kTagKnot, kLastKink}});
-    FormattedLine line = format(kStart, 300);
+    FormattedLine line = format(kFormatLineStart, 300);
     const LineRun* tag = runOf(line, kRunTag);
     ASSERT_TRUE(tag);
     EXPECT_FLOAT_EQ(tag->width, 16);
-    EXPECT_EQ(line.nextCp, kStart + 16);
+    EXPECT_EQ(line.nextCp, kFormatLineStart + 16);
     EXPECT_EQ(line.sequenceCount, 4u);
-    EXPECT_NEAR(LineXFromCpCore(&line, kStart + 14, nullptr) -
-                    LineXFromCpCore(&line, kStart + 1, nullptr),
+    EXPECT_NEAR(LineXFromCpCore(&line, kFormatLineStart + 14, nullptr) -
+                    LineXFromCpCore(&line, kFormatLineStart + 1, nullptr),
                 16, 0.01);
 }
 
@@ -586,14 +586,14 @@ TEST_F(FormatLineTest, WithHiddenTextShownMarkersAreBlanksTwentyPointsWide) {
          {{kMainStart + 1, kBookmarkKnot, kFirstKink}, {kMainStart + 3, kBookmarkKnot, kLastKink}});
     m_pane->showHidden = 1;
     m_pane->showMarks = 1;
-    FormattedLine line = format(kStart, 300);
-    EXPECT_EQ(line.nextCp, kStart + 6);
+    FormattedLine line = format(kFormatLineStart, 300);
+    EXPECT_EQ(line.nextCp, kFormatLineStart + 6);
     const LineRun* marker = nullptr;
     const LineRun* after = nullptr;
     for (const LineRun& run : line.runs) {
-        if (run.kind == kRunTextSegment && run.firstCp == kStart + 1) {
+        if (run.kind == kRunTextSegment && run.firstCp == kFormatLineStart + 1) {
             marker = &run;
-        } else if (run.kind == kRunTextSegment && run.firstCp == kStart + 2) {
+        } else if (run.kind == kRunTextSegment && run.firstCp == kFormatLineStart + 2) {
             after = &run;
         }
     }
@@ -614,31 +614,31 @@ TEST_F(FormatLineTest, MarkRangesCutRunsAndGetTheMarkUnderline) {
     open(QStringLiteral("abcdefgh\n"));
     m_doc->active = 1;
     uint32_t length = 3;
-    ASSERT_TRUE(m_doc->markRanges->insertEntry(&length, 0, kStart + 2));
-    const FormattedLine line = format(kStart, 300);
+    ASSERT_TRUE(m_doc->markRanges->insertEntry(&length, 0, kFormatLineStart + 2));
+    const FormattedLine line = format(kFormatLineStart, 300);
     const LineRun* mark = runOf(line, kRunDecoration);
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->underline, uint32_t(kUnderlineMarkRange));
-    EXPECT_EQ(mark->firstCp, kStart + 2);
-    EXPECT_EQ(mark->limitCp, kStart + 5);
-    EXPECT_EQ(line.nextCp, kStart + 9);
+    EXPECT_EQ(mark->firstCp, kFormatLineStart + 2);
+    EXPECT_EQ(mark->limitCp, kFormatLineStart + 5);
+    EXPECT_EQ(line.nextCp, kFormatLineStart + 9);
 }
 
 TEST_F(FormatLineTest, ARelativeSizeStepsFromTheParagraphStyleSize) {
     open(QStringLiteral("Some text\n"));
-    const float natural = format(kStart, 300).height;
+    const float natural = format(kFormatLineStart, 300).height;
     PropertyRecord chr;
     FetchCharProps(m_doc.get(), kMainStart, nullptr, &chr);
     chr.body.chr.relsize = 3;
     ASSERT_TRUE(ApplyPropsToRange(DocRange{m_doc.get(), kMainStart, kMainStart + 9}, chr));
-    EXPECT_GT(format(kStart, 300).height, natural);
+    EXPECT_GT(format(kFormatLineStart, 300).height, natural);
 }
 
 TEST_F(FormatLineTest, AFormattedLineDrawsItsTextWithinItsWidth) {
     open(QStringLiteral("Some text\n"));
     for (const double zoom : {1.0, 1.5}) {
         m_pane->scale = float(zoom);
-        FormattedLine line = format(kStart, 200);
+        FormattedLine line = format(kFormatLineStart, 200);
         Canvas canvas(int(220 * zoom), int(30 * zoom), zoom);
         DrawFormattedLine(*canvas.painter, line, kNoKolor, 0,
                           QRectF(0, 0, 200, double(line.height)), QRectF());
@@ -662,16 +662,16 @@ TEST_F(FormatLineTest, DarkModeAndPageFlagsAreFixedForTheLine) {
     setPara([](ParaBody& p) { p.keepnext = 1; });
     const bool wasDark = g_darkMode;
     g_darkMode = true;
-    const FormattedLine dark = format(kStart, 300);
+    const FormattedLine dark = format(kFormatLineStart, 300);
     m_pane->printing = 1;
-    const FormattedLine printed = format(kStart, 300);
+    const FormattedLine printed = format(kFormatLineStart, 300);
     g_darkMode = wasDark;
     EXPECT_EQ(dark.darkAdjust, 1);
     EXPECT_EQ(dark.darkInvert, 1);
     EXPECT_EQ(dark.pageFlags, 1);
     EXPECT_EQ(printed.darkAdjust, 0);
     EXPECT_EQ(printed.darkInvert, 0);
-    EXPECT_EQ(format(kStart + 5, 300).pageFlags, 0);
+    EXPECT_EQ(format(kFormatLineStart + 5, 300).pageFlags, 0);
 }
 
 TEST_F(FormatLineTest, CpsInsideAShownMarkerMapOntoItsTwentyPointBlank) {
@@ -683,8 +683,8 @@ TEST_F(FormatLineTest, CpsInsideAShownMarkerMapOntoItsTwentyPointBlank) {
         open(withMarkers(c.text), {{kMainStart + c.marker, kBookmarkKnot, kFirstKink},
                                    {kMainStart + c.marker + 2, kBookmarkKnot, kLastKink}});
         m_pane->showHidden = 1;
-        FormattedLine line = format(kStart, 300);
-        const int32_t marker = kStart + int32_t(c.marker);
+        FormattedLine line = format(kFormatLineStart, 300);
+        const int32_t marker = kFormatLineStart + int32_t(c.marker);
         float right = 0;
         const float x = LineXFromCpCore(&line, marker, &right);
         if (c.marker == 0) {
@@ -697,7 +697,7 @@ TEST_F(FormatLineTest, CpsInsideAShownMarkerMapOntoItsTwentyPointBlank) {
 TEST_F(FormatLineTest, ASelectionStoppingBeforeAListsEndMarkerTakesInTheMarker) {
     openTwoEntryList();
     m_pane->selectedObject = kNone;
-    m_pane->selStart = kStart + 3;
+    m_pane->selStart = kFormatLineStart + 3;
     // Ending on the paragraph mark leaves the end marker out; ending on
     // the end marker itself takes it in.
     const struct {
@@ -705,15 +705,15 @@ TEST_F(FormatLineTest, ASelectionStoppingBeforeAListsEndMarkerTakesInTheMarker) 
         float extra;
     } cases[] = {{4, 0}, {5, 12}};
     for (const auto& c : cases) {
-        m_pane->selLimit = kStart + c.limit;
-        FormattedLine line = format(kStart + 3, 300);
-        ASSERT_EQ(line.nextCp, kStart + 6);
+        m_pane->selLimit = kFormatLineStart + c.limit;
+        FormattedLine line = format(kFormatLineStart + 3, 300);
+        ASSERT_EQ(line.nextCp, kFormatLineStart + 6);
         const LineRun* selection = runOf(line, kRunSelection);
         ASSERT_TRUE(selection) << c.limit;
-        const float from = LineXFromCpCore(&line, kStart + 3, nullptr);
-        const float textEnd = LineXFromCpCore(&line, kStart + 4, nullptr);
+        const float from = LineXFromCpCore(&line, kFormatLineStart + 3, nullptr);
+        const float textEnd = LineXFromCpCore(&line, kFormatLineStart + 4, nullptr);
         EXPECT_NEAR(selection->width,
-                    LineXFromCpCore(&line, kStart + c.limit, nullptr) - from + c.extra, 0.01)
+                    LineXFromCpCore(&line, kFormatLineStart + c.limit, nullptr) - from + c.extra, 0.01)
             << c.limit;
 
         Canvas canvas(300, int(line.height), 1);
@@ -731,19 +731,19 @@ TEST_F(FormatLineTest, ASelectionStoppingBeforeAListsEndMarkerTakesInTheMarker) 
 
 TEST_F(FormatLineTest, APaneOfTypeThreeLaysOutEachLineInTheChapterItStartsIn) {
     open(QStringLiteral("first\nsecond\n"));
-    ASSERT_TRUE(m_doc->chapterStarts->insertEntry(nullptr, 1, kStart + 6));
+    ASSERT_TRUE(m_doc->chapterStarts->insertEntry(nullptr, 1, kFormatLineStart + 6));
     m_pane->paneType = kPaneType3;
     m_pane->storyIndex = 0;
     const struct {
         int32_t start;
         int32_t paneStart;
         int32_t paneLimit;
-    } cases[] = {{kStart, 0, kStart + 6}, {kStart + 6, kStart + 6, m_doc->chapterStarts->maxCp()}};
+    } cases[] = {{kFormatLineStart, 0, kFormatLineStart + 6}, {kFormatLineStart + 6, kFormatLineStart + 6, m_doc->chapterStarts->maxCp()}};
     for (const auto& c : cases) {
         const FormattedLine line = format(c.start, 300);
         EXPECT_EQ(line.paneStart, c.paneStart) << c.start;
         EXPECT_EQ(line.paneLimit, c.paneLimit) << c.start;
-        EXPECT_EQ(line.nextCp, c.start + (c.start == kStart ? 6 : 7)) << c.start;
+        EXPECT_EQ(line.nextCp, c.start + (c.start == kFormatLineStart ? 6 : 7)) << c.start;
         EXPECT_EQ(m_pane->storyIndex, 0u) << c.start;
     }
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kFoundSelectionStart = int32_t(kMainStart);
 
 // "a" link[ "url" | "shown" ] " shown\n": the link runs over [15, 26).
 const QString kLinkText =
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(SetupPane(m_doc.get(), m_view.get(), kMainPane, 0));
         m_pane = CurrentPane(m_doc.get());
         m_pane->drawable = 1;
-        m_pane->topCp = kStart;
+        m_pane->topCp = kFoundSelectionStart;
         ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
         NotificationCenter& center = NotificationCenter::defaultCenter();
         center.addObserver(&m_observer, QString::fromLatin1(kFlashNotification),
@@ -80,19 +80,19 @@ TEST_F(FoundSelectionTest, AHitIsSelectedAndFlashedAndTheNextFindGoesOnAfterIt) 
     open(QStringLiteral("one two\nTwo three\n"));
     search(QStringLiteral("two"));
     ASSERT_TRUE(PerformFind(m_doc.get(), true, true));
-    expectSelection(kStart + 4, kStart + 7);
+    expectSelection(kFoundSelectionStart + 4, kFoundSelectionStart + 7);
     ASSERT_EQ(flashed.size(), 1);
     EXPECT_EQ(flashed[0], m_view.get());
     ASSERT_TRUE(PerformFind(m_doc.get(), false, true));
-    expectSelection(kStart + 8, kStart + 11);
+    expectSelection(kFoundSelectionStart + 8, kFoundSelectionStart + 11);
     EXPECT_EQ(flashed.size(), 2);
     // Without wrap around nothing follows, and the selection stays.
     EXPECT_FALSE(PerformFind(m_doc.get(), false, true));
-    expectSelection(kStart + 8, kStart + 11);
+    expectSelection(kFoundSelectionStart + 8, kFoundSelectionStart + 11);
     EXPECT_EQ(flashed.size(), 2);
     // Backward from there finds the first one again.
     ASSERT_TRUE(PerformFind(m_doc.get(), false, false));
-    expectSelection(kStart + 4, kStart + 7);
+    expectSelection(kFoundSelectionStart + 4, kFoundSelectionStart + 7);
 }
 
 TEST_F(FoundSelectionTest, AHitInsideALinkSelectsTheWholeLink) {
@@ -113,17 +113,17 @@ TEST_F(FoundSelectionTest, AHitInsideALinkSelectsTheWholeLink) {
 
 TEST_F(FoundSelectionTest, AHelpDocumentHandsTheHitToItsWindow) {
     open(QStringLiteral("one two\nTwo three\n"), {}, kHelpDoc);
-    m_pane->selStart = m_pane->selLimit = kStart;
+    m_pane->selStart = m_pane->selLimit = kFoundSelectionStart;
     search(QStringLiteral("three"));
     ASSERT_TRUE(PerformFind(m_doc.get(), true, true));
     ASSERT_EQ(helpFound.size(), 1);
     EXPECT_EQ(helpFound[0].object, m_view.get());
     const std::optional<DocRange> hit = FoundRangeFromUserInfo(helpFound[0].userInfo);
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->start, uint32_t(kStart + 12));
-    EXPECT_EQ(hit->limit, uint32_t(kStart + 17));
+    EXPECT_EQ(hit->start, uint32_t(kFoundSelectionStart + 12));
+    EXPECT_EQ(hit->limit, uint32_t(kFoundSelectionStart + 17));
     // The window selects it; nothing is selected or flashed here.
-    expectSelection(kStart, kStart);
+    expectSelection(kFoundSelectionStart, kFoundSelectionStart);
     EXPECT_TRUE(flashed.isEmpty());
 }
 
@@ -142,11 +142,11 @@ TEST_F(FoundSelectionTest, ASearchThatFindsNothingChangesNothing) {
     };
     for (const Case& c : cases) {
         open(QStringLiteral("one two\nTwo three\n"));
-        m_pane->selStart = m_pane->selLimit = kStart + 2;
+        m_pane->selStart = m_pane->selLimit = kFoundSelectionStart + 2;
         search(c.text, c.findType);
         EXPECT_FALSE(PerformFind(m_doc.get(), true, c.forward))
             << c.findType << c.text.toStdString();
-        expectSelection(kStart + 2, kStart + 2);
+        expectSelection(kFoundSelectionStart + 2, kFoundSelectionStart + 2);
         EXPECT_TRUE(flashed.isEmpty());
         TearDown();
     }
@@ -155,13 +155,13 @@ TEST_F(FoundSelectionTest, ASearchThatFindsNothingChangesNothing) {
 TEST_F(FoundSelectionTest, WithoutShowingOnlyThePaneSelectionIsSet) {
     open(QStringLiteral("one two\n"), {}, kHelpDoc);
     SelectFoundText(DocRange{m_doc.get(), kMainStart + 4, kMainStart + 7}, true, true);
-    expectSelection(kStart + 4, kStart + 7);
+    expectSelection(kFoundSelectionStart + 4, kFoundSelectionStart + 7);
     EXPECT_TRUE(helpFound.isEmpty());
     EXPECT_TRUE(flashed.isEmpty());
     // A document without a window takes no hit at all.
     m_doc->window = nullptr;
     SelectFoundText(DocRange{m_doc.get(), kMainStart, kMainStart + 3}, true, false);
-    expectSelection(kStart + 4, kStart + 7);
+    expectSelection(kFoundSelectionStart + 4, kFoundSelectionStart + 7);
 }
 
 TEST(FoundRangeUserInfo, CarriesTheHitAndRefusesWhatIsNotOne) {
@@ -222,32 +222,32 @@ TEST_F(FoundSelectionTest, EveryKindOfSearchFindsItsObjectInEitherDirection) {
                 KorvelDoc* doc = m_doc.get();
                 const auto entry = [doc](int32_t at) {
                     return static_cast<KnotEntry*>(
-                        doc->knots->entryAtIndex(KnotIndexAtCp(doc, uint32_t(kStart + at))));
+                        doc->knots->entryAtIndex(KnotIndexAtCp(doc, uint32_t(kFoundSelectionStart + at))));
                 };
                 const uint32_t firstBookmark = 0;
                 doc->bookmarkGuids->addEntry(&firstBookmark, QStringLiteral("g"));
                 entry(9)->b = int32_t(kNone);
                 entry(15)->b = 0;
                 PropertyRecord record{};
-                FetchCharProps(doc, uint32_t(kStart + 16), nullptr, &record);
+                FetchCharProps(doc, uint32_t(kFoundSelectionStart + 16), nullptr, &record);
                 record.body.chr.bold = 1;
                 ASSERT_TRUE(
-                    ApplyPropsToRange({doc, uint32_t(kStart + 16), uint32_t(kStart + 17)}, record));
+                    ApplyPropsToRange({doc, uint32_t(kFoundSelectionStart + 16), uint32_t(kFoundSelectionStart + 17)}, record));
                 record.body.chr.bold = 0;
                 record.body.chr.style = 7;
                 ASSERT_TRUE(
-                    ApplyPropsToRange({doc, uint32_t(kStart), uint32_t(kStart + 1)}, record));
-                FetchParaProps(doc, nullptr, uint32_t(kStart + 18), nullptr, &record);
+                    ApplyPropsToRange({doc, uint32_t(kFoundSelectionStart), uint32_t(kFoundSelectionStart + 1)}, record));
+                FetchParaProps(doc, nullptr, uint32_t(kFoundSelectionStart + 18), nullptr, &record);
                 record.body.para.align = 1;
                 ASSERT_TRUE(
-                    ApplyPropsToRange({doc, uint32_t(kStart + 18), uint32_t(kStart + 19)}, record));
+                    ApplyPropsToRange({doc, uint32_t(kFoundSelectionStart + 18), uint32_t(kFoundSelectionStart + 19)}, record));
                 search(QStringLiteral("c"), c.findType, 0);
                 FindState& state = CurrentFindState();
                 if (c.findType == kFindCharProps)
-                    FetchCharProps(doc, uint32_t(kStart + 16), nullptr, &state.findProps);
+                    FetchCharProps(doc, uint32_t(kFoundSelectionStart + 16), nullptr, &state.findProps);
                 if (c.findType == kFindParaProps)
-                    FetchParaProps(doc, nullptr, uint32_t(kStart + 18), nullptr, &state.findProps);
-                const int32_t caret = forward ? kStart : kStart + 19;
+                    FetchParaProps(doc, nullptr, uint32_t(kFoundSelectionStart + 18), nullptr, &state.findProps);
+                const int32_t caret = forward ? kFoundSelectionStart : kFoundSelectionStart + 19;
                 m_pane->selStart = m_pane->selLimit = caret;
                 m_pane->selectedObject = kNone;
 
@@ -264,12 +264,12 @@ TEST_F(FoundSelectionTest, EveryKindOfSearchFindsItsObjectInEitherDirection) {
                         helpFound.isEmpty() ? std::nullopt
                                             : FoundRangeFromUserInfo(helpFound.last().userInfo);
                     const std::pair<int32_t, int32_t> got =
-                        hit ? std::pair{int32_t(hit->start) - kStart, int32_t(hit->limit) - kStart}
+                        hit ? std::pair{int32_t(hit->start) - kFoundSelectionStart, int32_t(hit->limit) - kFoundSelectionStart}
                             : none;
                     EXPECT_EQ(got, expected) << "type " << c.findType << " forward " << forward;
                 } else if (found) {
                     const std::pair<int32_t, int32_t> got{m_pane->selStart, m_pane->selLimit};
-                    SelectCpsCore(doc, kStart + expected.first, kStart + expected.second, true,
+                    SelectCpsCore(doc, kFoundSelectionStart + expected.first, kFoundSelectionStart + expected.second, true,
                                   false);
                     EXPECT_EQ(got, std::pair(m_pane->selStart, m_pane->selLimit))
                         << "type " << c.findType << " forward " << forward;
@@ -291,12 +291,12 @@ TEST_F(FoundSelectionTest, BackwardObjectFindsStartFromTheSelectionEvenWhenAsked
         open(QStringLiteral("a") + QChar(0) + "b" + QChar(0) + "c\n",
              {{kMainStart + 1, knot, kSingleKink}, {kMainStart + 3, knot, kSingleKink}});
         search(QString(), findType, 0);
-        m_pane->selStart = m_pane->selLimit = kStart + 5;
+        m_pane->selStart = m_pane->selLimit = kFoundSelectionStart + 5;
         ASSERT_TRUE(PerformFind(m_doc.get(), true, false)) << findType;
-        expectSelection(kStart + 3, kStart + 4);
+        expectSelection(kFoundSelectionStart + 3, kFoundSelectionStart + 4);
         // Forward, starting over finds the first.
         ASSERT_TRUE(PerformFind(m_doc.get(), true, true)) << findType;
-        expectSelection(kStart + 1, kStart + 2);
+        expectSelection(kFoundSelectionStart + 1, kFoundSelectionStart + 2);
         TearDown();
     }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kHitTestingStart = int32_t(kMainStart);
 
 class HitTestingTest : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ protected:
         m_doc->docProps.ignorem = 1;
         ASSERT_TRUE(SetupPane(m_doc.get(), m_view.get(), kMainPane, 0));
         m_pane = &m_doc->panes[m_doc->paneCount - 1];
-        m_pane->topCp = kStart;
+        m_pane->topCp = kHitTestingStart;
         uint32_t count = 0;
         ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, &count));
         ASSERT_GT(count, 0u);
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(HitTestingTest, APointOnACharacterLocatesItOrTheNearestCaretPosition) {
     open(QStringLiteral("Hello world\n"));
-    for (int32_t cp = kStart; cp < kStart + 11; ++cp) {
+    for (int32_t cp = kHitTestingStart; cp < kHitTestingStart + 11; ++cp) {
         const QRectF rect = charRect(cp);
         ASSERT_GT(rect.width(), 0.0) << cp;
         const double y = rect.center().y();
@@ -104,7 +104,7 @@ TEST_F(HitTestingTest, RightOfALineLocatesItsEnd) {
     EXPECT_EQ(l.line, 0u);
 
     // A line ended by its paragraph mark locates the cp before the mark.
-    const int32_t shortStart = kStart + int32_t(words.size()) + 1;
+    const int32_t shortStart = kHitTestingStart + int32_t(words.size()) + 1;
     const uint64_t shortLine = cache().indexOfCp(shortStart);
     ASSERT_EQ(cache().cpAtIndex(shortLine), shortStart);
     const auto& entry = *CacheEntryAt(m_pane, shortLine);
@@ -158,21 +158,21 @@ TEST_F(HitTestingTest, WhereAPointLiesOutsideTheLines) {
 TEST_F(HitTestingTest, SpansMeasureBetweenTheirCarets) {
     open(QStringLiteral("Hello world\n"));
     Locator l = locator();
-    l.cp = kStart;
+    l.cp = kHitTestingStart;
     QRectF whole(0, 0, 0, 10);
-    XAndWidthForCp(&l, kStart + 11, &whole);
+    XAndWidthForCp(&l, kHitTestingStart + 11, &whole);
     EXPECT_GT(l.baseline, 0.0f);
     double sum = 0;
-    for (int32_t cp = kStart; cp < kStart + 11; ++cp)
+    for (int32_t cp = kHitTestingStart; cp < kHitTestingStart + 11; ++cp)
         sum += charRect(cp).width();
     EXPECT_NEAR(whole.width(), sum, 0.01);
-    EXPECT_NEAR(charRect(kStart + 1).left(), charRect(kStart).right(), 0.01);
+    EXPECT_NEAR(charRect(kHitTestingStart + 1).left(), charRect(kHitTestingStart).right(), 0.01);
     // A caret (empty span) has no width.
-    l.cp = kStart + 3;
+    l.cp = kHitTestingStart + 3;
     QRectF caret(0, 0, 0, 10);
-    XAndWidthForCp(&l, kStart + 3, &caret);
+    XAndWidthForCp(&l, kHitTestingStart + 3, &caret);
     EXPECT_EQ(caret.width(), 0.0);
-    EXPECT_NEAR(caret.left() + CacheEntryAt(m_pane, 0)->x, charRect(kStart + 3).left(), 0.01);
+    EXPECT_NEAR(caret.left() + CacheEntryAt(m_pane, 0)->x, charRect(kHitTestingStart + 3).left(), 0.01);
 }
 
 TEST_F(HitTestingTest, AVisibleLineAnswersWithoutScrollingAndAHiddenOneScrollsIntoView) {
@@ -181,13 +181,13 @@ TEST_F(HitTestingTest, AVisibleLineAnswersWithoutScrollingAndAHiddenOneScrollsIn
         text += QStringLiteral("Line %1\n").arg(i, 2, 10, QChar(u'0'));
     open(text, 200, 100);
     Locator l = locator();
-    l.cp = kStart + 8 + 2;
+    l.cp = kHitTestingStart + 8 + 2;
     QRectF rect;
     EXPECT_TRUE(IsLocationVisible(&l, &rect, false));
     EXPECT_EQ(l.line, 1u);
     EXPECT_EQ(rect, CacheEntryRect(*CacheEntryAt(m_pane, 1)));
 
-    const int32_t far = kStart + 8 * 40 + 2;
+    const int32_t far = kHitTestingStart + 8 * 40 + 2;
     l = locator();
     l.cp = far;
     EXPECT_FALSE(IsLocationVisible(&l, nullptr, false));
@@ -196,7 +196,7 @@ TEST_F(HitTestingTest, AVisibleLineAnswersWithoutScrollingAndAHiddenOneScrollsIn
     // from there to the cp's line stay below half the view, one more would not.
     ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
     const int32_t top = m_pane->topCp;
-    EXPECT_EQ((top - kStart) % 8, 0);
+    EXPECT_EQ((top - kHitTestingStart) % 8, 0);
     const double lineHeight = CacheEntryAt(m_pane, 0)->height;
     const int linesToCp = (far - 2 - top) / 8 + 1;
     EXPECT_GT(linesToCp, 1);
@@ -210,7 +210,7 @@ TEST_F(HitTestingTest, AVisibleLineAnswersWithoutScrollingAndAHiddenOneScrollsIn
 TEST_F(HitTestingTest, ACpDeepInALongParagraphScrollsItsOwnLineToTheTop) {
     const QString words = QStringLiteral("word ").repeated(400).trimmed();
     open(words + QStringLiteral("\n"), 200, 100);
-    const int32_t deep = kStart + 1500;
+    const int32_t deep = kHitTestingStart + 1500;
     Locator l = locator();
     l.cp = deep;
     EXPECT_TRUE(IsLocationVisible(&l, nullptr, true));
@@ -227,7 +227,7 @@ TEST_F(HitTestingTest, TheRectangleOfACaretAtTheViewsRightEdgeMovesInside) {
     m_doc->docProps.left = m_doc->docProps.right = 0;
     ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
     Locator l = locator();
-    l.cp = kStart + 2;
+    l.cp = kHitTestingStart + 2;
     QRectF rect;
     ASSERT_TRUE(GetRectContainingCp(&l, &rect, true));
     // Scrolled so that the character starts on a whole point, in a view
@@ -237,7 +237,7 @@ TEST_F(HitTestingTest, TheRectangleOfACaretAtTheViewsRightEdgeMovesInside) {
     m_view->setViewSize(x, 200);
     ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
     l = locator();
-    l.cp = kStart + 2;
+    l.cp = kHitTestingStart + 2;
     EXPECT_TRUE(GetRectContainingCp(&l, &rect, true));
     EXPECT_DOUBLE_EQ(rect.x(), x - 1);
 }
@@ -256,7 +256,7 @@ TEST_F(HitTestingTest, AClickOnAListItemsBulletLocatesTheEndOfTheBullet) {
     m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
     FormattedLine line;
     ASSERT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
-    FormatLine(kStart + 1, 300 * 12700, &line);
+    FormatLine(kHitTestingStart + 1, 300 * 12700, &line);
     const LineRun* bullet = nullptr;
     for (const LineRun& run : line.runs) {
         if (run.kind == kRunTextSegment && run.prefix)

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kLineCacheStart = int32_t(kMainStart);
 
 class LineCacheTest : public ::testing::Test {
 protected:
@@ -278,14 +278,14 @@ TEST_F(LineCacheTest, DraftLineStartFindsTheEndsOfAWrappedLine) {
     const int32_t third = cache().cpAtIndex(2);
     const Case cases[] = {
         {inside, kLineFirstCp, second}, {inside, kNextLineCp, third},
-        {inside, kLineEndCp, third},    {kStart + 2, kLineFirstCp, kStart},
+        {inside, kLineEndCp, third},    {kLineCacheStart + 2, kLineFirstCp, kLineCacheStart},
         {first, kLineFirstCp, first},   {second, kLineFirstCp, second},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DraftLineStart(m_doc.get(), m_pane, c.cp, c.mode), c.expected)
             << c.cp << " mode " << c.mode;
     // A line ended by its paragraph mark ends before the mark.
-    const int32_t after = kStart + int32_t(words.trimmed().size()) + 1;
+    const int32_t after = kLineCacheStart + int32_t(words.trimmed().size()) + 1;
     EXPECT_EQ(DraftLineStart(m_doc.get(), m_pane, after + 1, kLineEndCp), after + 5);
 }
 
@@ -351,9 +351,9 @@ TEST_F(LineCacheTest, TrashingEmptiesTheCacheAndRedrawsTheView) {
 TEST_F(LineCacheTest, ScrollingToACpMakesItsLineTheTop) {
     open(shortLines(40), 300, 100);
     calculate();
-    const int32_t target = kStart + 8 * 20 + 3;
+    const int32_t target = kLineCacheStart + 8 * 20 + 3;
     ScrollVertDraft(m_doc.get(), m_pane, target, kScrollToCp);
-    EXPECT_EQ(m_pane->topCp, kStart + 8 * 20);
+    EXPECT_EQ(m_pane->topCp, kLineCacheStart + 8 * 20);
 }
 
 TEST_F(LineCacheTest, NewLinesAreDrawnWithinTheClipWhileTheCacheFillsToTheBottom) {

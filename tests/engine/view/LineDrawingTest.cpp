@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr Kolor kBlue = MakeKolor(0, 0, 255);
-constexpr Kolor kRed = MakeKolor(255, 0, 0);
+constexpr Kolor kLineBlue = MakeKolor(0, 0, 255);
+constexpr Kolor kLineRed = MakeKolor(255, 0, 0);
 
 class LineDrawingTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
         background.kind = kRunBackground;
         background.x = 0;
         background.width = 20;
-        background.fill = kRed;
+        background.fill = kLineRed;
         m_line.runs.push_back(background);
         LineRun find;
         find.kind = kRunFindMark;
@@ -38,13 +38,13 @@ protected:
         wide.kind = kRunBackground;
         wide.x = 60;
         wide.width = 200;
-        wide.fill = kRed;
+        wide.fill = kLineRed;
         m_line.runs.push_back(wide);
     }
     QImage draw(double zoom, QRectF box, QRectF clip = {}) {
         m_pane.scale = float(zoom);
         Canvas canvas(int(120 * zoom), int(40 * zoom), zoom);
-        DrawFormattedLine(*canvas.painter, m_line, kBlue, 0, box, clip);
+        DrawFormattedLine(*canvas.painter, m_line, kLineBlue, 0, box, clip);
         return canvas.done();
     }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kObjectFindStart = int32_t(kMainStart);
 
 class ObjectFindTest : public ::testing::Test {
 protected:
@@ -35,18 +35,18 @@ protected:
         m_pane = CurrentPane(m_doc.get());
         m_pane->selectedObject = kNone;
     }
-    void caret(int32_t at) { m_pane->selStart = m_pane->selLimit = kStart + at; }
+    void caret(int32_t at) { m_pane->selStart = m_pane->selLimit = kObjectFindStart + at; }
     KnotEntry& entryAt(uint32_t cp) {
         return *static_cast<KnotEntry*>(m_doc->knots->entryAtIndex(KnotIndexAtCp(m_doc.get(), cp)));
     }
     static int32_t offset(const std::optional<DocRange>& hit) {
-        return hit ? int32_t(hit->start) - kStart : -1;
+        return hit ? int32_t(hit->start) - kObjectFindStart : -1;
     }
     // The hit's start and limit as offsets; -1 for both when none.
     static std::pair<int32_t, int32_t> offsets(const std::optional<DocRange>& hit) {
         if (!hit)
             return {-1, -1};
-        return {int32_t(hit->start) - kStart, int32_t(hit->limit) - kStart};
+        return {int32_t(hit->start) - kObjectFindStart, int32_t(hit->limit) - kObjectFindStart};
     }
 
     KorvelDocPtr m_doc;
@@ -194,8 +194,8 @@ TEST_F(CheckboxFindTest, CheckboxParagraphsAreListEntriesWithACheckOrOtherParagr
     for (const auto& c : cases) {
         DocRange para{m_doc.get(), kMainStart + c.at, kMainStart + c.at};
         EXPECT_EQ(ParaHasCheckbox(&para, &list, &body), c.checkbox) << c.at;
-        EXPECT_EQ(int32_t(para.start) - kStart, c.start) << c.at;
-        EXPECT_EQ(int32_t(para.limit) - kStart, c.limit) << c.at;
+        EXPECT_EQ(int32_t(para.start) - kObjectFindStart, c.start) << c.at;
+        EXPECT_EQ(int32_t(para.limit) - kObjectFindStart, c.limit) << c.at;
     }
 }
 
@@ -218,8 +218,8 @@ TEST_F(CheckboxFindTest, TheNearerOfAKnotAndACheckboxParagraphIsFound) {
         {1, 1, false, false, 0, {-1, -1}},  {1, 1, false, false, kFindWrapAround, {19, 20}},
     };
     for (const auto& c : cases) {
-        m_pane->selStart = kStart + c.selStart;
-        m_pane->selLimit = kStart + c.selLimit;
+        m_pane->selStart = kObjectFindStart + c.selStart;
+        m_pane->selLimit = kObjectFindStart + c.selLimit;
         CurrentFindState().findOptions = c.options;
         EXPECT_EQ(offsets(FindCheckbox(m_doc.get(), c.forward, c.fromStart, nullptr)), c.hit)
             << c.selStart << "-" << c.selLimit << " forward " << c.forward << " options "
@@ -284,13 +284,13 @@ TEST_F(ObjectFindTest, LinksAreLinkKnotsAndVariablesThatLinkToABookmark) {
         {1, 6, false, false, kFindWrapAround, 10, 11},
     };
     for (const auto& c : cases) {
-        m_pane->selStart = kStart + c.selStart;
-        m_pane->selLimit = kStart + c.selLimit;
+        m_pane->selStart = kObjectFindStart + c.selStart;
+        m_pane->selLimit = kObjectFindStart + c.selLimit;
         CurrentFindState().findOptions = c.options;
         const std::optional<DocRange> hit = FindLink(m_doc.get(), c.forward, c.fromStart, nullptr);
         EXPECT_EQ(offset(hit), c.start) << c.selStart << "-" << c.selLimit << " " << c.forward;
         if (hit) {
-            EXPECT_EQ(int32_t(hit->limit) - kStart, c.limit) << c.selStart << " " << c.forward;
+            EXPECT_EQ(int32_t(hit->limit) - kObjectFindStart, c.limit) << c.selStart << " " << c.forward;
         }
     }
     const bool cancel = true;
@@ -307,8 +307,8 @@ TEST_F(ObjectFindTest, WrappingBackwardFindsTheCheckboxParagraphRightAfterTheSel
         ASSERT_TRUE(ApplyPropsToRange({m_doc.get(), at, at + 1}, para));
     }
     // The first paragraph is the last hit; only the second one is left.
-    m_pane->selStart = kStart;
-    m_pane->selLimit = kStart + 2;
+    m_pane->selStart = kObjectFindStart;
+    m_pane->selLimit = kObjectFindStart + 2;
     CurrentFindState().findOptions = kFindWrapAround;
     EXPECT_EQ(offsets(FindCheckbox(m_doc.get(), false, false, nullptr)), std::pair(2, 4));
     EXPECT_EQ(offsets(FindCheckbox(m_doc.get(), true, false, nullptr)), std::pair(2, 4));

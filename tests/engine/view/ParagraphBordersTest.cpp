@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kPoint = 12700;
+constexpr int32_t kBorderPoint = 12700;
 // "one\n" then "two\n".
 constexpr int32_t kFirst = int32_t(kMainStart);
 constexpr int32_t kSecond = int32_t(kMainStart) + 4;
@@ -41,19 +41,19 @@ protected:
         BorderProps& border = record.body.para.border;
         border.btype = kind;
         border.bline = kBorderLineSingle;
-        border.bwidth = kPoint;
-        border.boff = 2 * kPoint;
+        border.bwidth = kBorderPoint;
+        border.boff = 2 * kBorderPoint;
         border.color = kBlackKolor;
         border.incolor = kNoKolor;
         border.back = kNoKolor;
-        record.body.para.indentr = int32_t(rightIndent * kPoint);
+        record.body.para.indentr = int32_t(rightIndent * kBorderPoint);
         ASSERT_TRUE(ApplyPropsToRange(range, record));
         m_pane->paraCacheStart = m_pane->paraCacheLimit = -1;
     }
     FormattedLine format(int32_t cp) {
         FormattedLine line;
         EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
-        FormatLine(cp, 200 * kPoint, &line);
+        FormatLine(cp, 200 * kBorderPoint, &line);
         return line;
     }
     BorderEdges displayOf(const FormattedLine& line) {
@@ -179,7 +179,7 @@ protected:
         PropertyRecord record;
         FetchParaProps(doc, m_pane, uint32_t(cp), &range, &record);
         record.body.para.border.btype = kBorderBox;
-        record.body.para.border.bwidth = kPoint;
+        record.body.para.border.bwidth = kBorderPoint;
         record.body.para.border.color = kBlackKolor;
         const uint32_t index = IndexForProperties(doc, record);
         ASSERT_FALSE(IsNone(index));

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kPropertyFindStart = int32_t(kMainStart);
 
 // "bb" and "cc" bold, "aa " in another character style, "xx" centred.
-const QString kText = QStringLiteral("aa bb cc\nxx\nyy\n");
+const QString kPropertyText = QStringLiteral("aa bb cc\nxx\nyy\n");
 
 class PropertyFindTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_doc = MakeDocument(kText);
+        m_doc = MakeDocument(kPropertyText);
         ASSERT_TRUE(m_doc);
         ASSERT_TRUE(SetupPane(m_doc.get(), nullptr, kMainPane, 0));
         m_pane = CurrentPane(m_doc.get());
@@ -35,11 +35,11 @@ protected:
     }
     void TearDown() override { ResetFindState(); }
     DocRange range(int32_t start, int32_t limit) const {
-        return {m_doc.get(), uint32_t(kStart + start), uint32_t(kStart + limit)};
+        return {m_doc.get(), uint32_t(kPropertyFindStart + start), uint32_t(kPropertyFindStart + limit)};
     }
     void changeChars(int32_t start, int32_t limit, const std::function<void(CharBody&)>& change) {
         PropertyRecord chars{};
-        FetchCharProps(m_doc.get(), uint32_t(kStart + start), nullptr, &chars);
+        FetchCharProps(m_doc.get(), uint32_t(kPropertyFindStart + start), nullptr, &chars);
         change(chars.body.chr);
         ASSERT_TRUE(ApplyPropsToRange(range(start, limit), chars));
     }
@@ -49,9 +49,9 @@ protected:
         state.findType = findType;
         state.findOptions = options;
         if (findType == kFindParaProps) {
-            FetchParaProps(m_doc.get(), nullptr, uint32_t(kStart + at), nullptr, &state.findProps);
+            FetchParaProps(m_doc.get(), nullptr, uint32_t(kPropertyFindStart + at), nullptr, &state.findProps);
         } else {
-            FetchCharProps(m_doc.get(), uint32_t(kStart + at), nullptr, &state.findProps);
+            FetchCharProps(m_doc.get(), uint32_t(kPropertyFindStart + at), nullptr, &state.findProps);
         }
     }
 
@@ -62,7 +62,7 @@ protected:
 } // namespace
 
 TEST_F(PropertyFindTest, TheNextStretchWithTheSearchedPropertiesIsFound) {
-    const int32_t end = int32_t(kText.size());
+    const int32_t end = int32_t(kPropertyText.size());
     const struct {
         uint32_t findType;
         int32_t propsAt;
@@ -88,10 +88,10 @@ TEST_F(PropertyFindTest, TheNextStretchWithTheSearchedPropertiesIsFound) {
     };
     for (const auto& c : cases) {
         searchFor(c.findType, c.propsAt, c.options);
-        m_pane->selStart = m_pane->selLimit = kStart + c.caret;
+        m_pane->selStart = m_pane->selLimit = kPropertyFindStart + c.caret;
         const std::optional<DocRange> hit = NextPropertiesHit(m_doc.get(), c.fromStart, nullptr);
-        const int32_t start = hit ? int32_t(hit->start) - kStart : -1;
-        const int32_t limit = hit ? int32_t(hit->limit) - kStart : -1;
+        const int32_t start = hit ? int32_t(hit->start) - kPropertyFindStart : -1;
+        const int32_t limit = hit ? int32_t(hit->limit) - kPropertyFindStart : -1;
         EXPECT_EQ(start, c.start) << c.findType << " from " << c.caret << " options " << c.options;
         EXPECT_EQ(limit, c.limit) << c.findType << " from " << c.caret << " options " << c.options;
     }
@@ -100,7 +100,7 @@ TEST_F(PropertyFindTest, TheNextStretchWithTheSearchedPropertiesIsFound) {
 TEST_F(PropertyFindTest, ASearchWithNoMatchGivesUpAfterGoingRoundOnceOrWhenCancelled) {
     searchFor(kFindCharProps, 3, kFindWrapAround);
     CurrentFindState().findProps.body.chr.italic = 1;
-    m_pane->selStart = m_pane->selLimit = kStart + 4;
+    m_pane->selStart = m_pane->selLimit = kPropertyFindStart + 4;
     EXPECT_FALSE(NextPropertiesHit(m_doc.get(), false, nullptr));
     searchFor(kFindCharProps, 3, kFindWrapAround);
     const bool cancel = true;
@@ -110,11 +110,11 @@ TEST_F(PropertyFindTest, ASearchWithNoMatchGivesUpAfterGoingRoundOnceOrWhenCance
 
 TEST_F(PropertyFindTest, TheHitIsSelectedOrOnlyRecorded) {
     searchFor(kFindParaProps, 9, 0);
-    m_pane->selStart = m_pane->selLimit = kStart;
+    m_pane->selStart = m_pane->selLimit = kPropertyFindStart;
     // A document without a window keeps its selection when only recording.
     EXPECT_TRUE(FindProperties(m_doc.get(), false, nullptr, true));
-    EXPECT_EQ(m_pane->selStart, kStart);
+    EXPECT_EQ(m_pane->selStart, kPropertyFindStart);
     EXPECT_TRUE(FindProperties(m_doc.get(), false, nullptr, false));
-    EXPECT_EQ(m_pane->selStart, kStart + 9);
-    EXPECT_EQ(m_pane->selLimit, kStart + 12);
+    EXPECT_EQ(m_pane->selStart, kPropertyFindStart + 9);
+    EXPECT_EQ(m_pane->selLimit, kPropertyFindStart + 12);
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kSelectionFlashStart = int32_t(kMainStart);
 // Each line of the test text is "Line nn" and its mark: 8 cps.
 constexpr int32_t kLineCps = 8;
 const QColor kFlashColor(255, 0, 0);
@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(SelectionFlashTest, ACaretFlashesAsABandCentredOnIt) {
-    const int32_t cp = kStart + kLineCps + 3;
+    const int32_t cp = kSelectionFlashStart + kLineCps + 3;
     select(cp, cp);
     const QRectF caret = caretAt(cp);
     const QRectF rect = FlashRectForSelection(doc(), pane());
@@ -93,7 +93,7 @@ TEST_F(SelectionFlashTest, ACaretFlashesAsABandCentredOnIt) {
 }
 
 TEST_F(SelectionFlashTest, TheBandSwellsHoldsAndShrinksByTheMargin) {
-    const int32_t cp = kStart + kLineCps + 3;
+    const int32_t cp = kSelectionFlashStart + kLineCps + 3;
     select(cp, cp);
     const QRectF rect = FlashRectForSelection(doc(), pane());
     struct Case {
@@ -130,7 +130,7 @@ TEST_F(SelectionFlashTest, AlignedEdgesFallOnDevicePixels) {
 }
 
 TEST_F(SelectionFlashTest, NothingFlashesForACaretWhileAnObjectIsSelected) {
-    select(kStart + 3, kStart + 3);
+    select(kSelectionFlashStart + 3, kSelectionFlashStart + 3);
     pane()->selectedObject = 0;
     EXPECT_TRUE(FlashRectForSelection(doc(), pane()).isEmpty());
     m_view->flashSelection();
@@ -140,11 +140,11 @@ TEST_F(SelectionFlashTest, NothingFlashesForACaretWhileAnObjectIsSelected) {
 }
 
 TEST_F(SelectionFlashTest, ASelectionOverTwoLinesCoversThemFromItsStart) {
-    const int32_t start = kStart + 2;
-    const int32_t limit = kStart + kLineCps + 4;
+    const int32_t start = kSelectionFlashStart + 2;
+    const int32_t limit = kSelectionFlashStart + kLineCps + 4;
     select(start, limit);
     const QRectF first = caretAt(start);
-    const QRectF lineStart = caretAt(kStart + kLineCps);
+    const QRectF lineStart = caretAt(kSelectionFlashStart + kLineCps);
     const QRectF end = caretAt(limit);
     QRectF rect;
     FormattedLine line;
@@ -158,7 +158,7 @@ TEST_F(SelectionFlashTest, ASelectionOverTwoLinesCoversThemFromItsStart) {
 }
 
 TEST_F(SelectionFlashTest, AFlashRunsWithoutBlockingAndLeavesTheSelectionAsItWas) {
-    const int32_t cp = kStart + kLineCps + 3;
+    const int32_t cp = kSelectionFlashStart + kLineCps + 3;
     select(cp, cp);
     const QRectF caret = caretAt(cp);
     const QPointF leftOfBand(caret.x() - 15, caret.center().y());
@@ -184,8 +184,8 @@ TEST_F(SelectionFlashTest, AFlashRunsWithoutBlockingAndLeavesTheSelectionAsItWas
 
 TEST_F(SelectionFlashTest, TheFlashDrawsOnlyTheSelectedTextOverTheBand) {
     // "Line 01": the word "Line" selected; the number stays under the band.
-    select(kStart + kLineCps, kStart + kLineCps + 4);
-    const QRectF numberArea = caretAt(kStart + kLineCps + 5);
+    select(kSelectionFlashStart + kLineCps, kSelectionFlashStart + kLineCps + 4);
+    const QRectF numberArea = caretAt(kSelectionFlashStart + kLineCps + 5);
     m_view->flashSelection();
     ASSERT_TRUE(m_view->isFlashing());
     m_view->setFlashProgress(0.5f);
@@ -202,7 +202,7 @@ TEST_F(SelectionFlashTest, TheFlashDrawsOnlyTheSelectedTextOverTheBand) {
 }
 
 TEST_F(SelectionFlashTest, ClosingTheWindowMidFlashIsClean) {
-    select(kStart + 2, kStart + 5);
+    select(kSelectionFlashStart + 2, kSelectionFlashStart + 5);
     ShowSelection(doc(), false, true);
     QPointer<KVDraftView> view = m_view;
     ASSERT_TRUE(view->isFlashing());
@@ -214,7 +214,7 @@ TEST_F(SelectionFlashTest, ClosingTheWindowMidFlashIsClean) {
 }
 
 TEST_F(SelectionFlashTest, ClosingTheDocumentMidFlashEndsTheFlash) {
-    select(kStart + 2, kStart + 5);
+    select(kSelectionFlashStart + 2, kSelectionFlashStart + 5);
     ShowSelection(doc(), false, true);
     ASSERT_TRUE(m_view->isFlashing());
     m_document->documentWillClose();
@@ -241,7 +241,7 @@ protected:
         ASSERT_TRUE(SetupPane(doc, &m_view, kMainPane, 0));
         m_pane = CurrentPane(doc);
         m_pane->drawable = 1;
-        m_pane->topCp = kStart;
+        m_pane->topCp = kSelectionFlashStart;
         ASSERT_TRUE(CalculateLines(doc, m_pane, nullptr));
     }
     void TearDown() override { ResetKorvelConfig(); }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kSelectionStart = int32_t(kMainStart);
 
 class SelectionTest : public ::testing::Test {
 protected:
@@ -36,11 +36,11 @@ protected:
         ASSERT_EQ(m_pane->view, m_view.get());
         m_pane->scale = float(zoom);
         m_pane->drawable = 1;
-        m_pane->topCp = kStart;
+        m_pane->topCp = kSelectionStart;
         ASSERT_TRUE(CalculateLines(m_doc.get(), m_pane, nullptr));
         m_view->redrawn.clear();
     }
-    static int32_t lineStart(int line) { return kStart + 8 * line; }
+    static int32_t lineStart(int line) { return kSelectionStart + 8 * line; }
     QRectF lineRect(int line) {
         const MKArrayCP& cache = *m_pane->lineCache;
         return CacheEntryRect(*CacheEntryAt(m_pane, cache.indexOfCp(lineStart(line))));
@@ -69,8 +69,8 @@ TEST_F(SelectionTest, ASelectionIsClampedToThePanesVisibleText) {
     const int32_t userLength = m_doc->userLength;
     const Case cases[] = {
         {lineStart(1), lineStart(2), lineStart(1), lineStart(2)},
-        {2, 2, kStart, kStart},                  // a caret in the hidden chapter knot moves on
-        {2, lineStart(1), kStart, lineStart(1)}, // so does a start
+        {2, 2, kSelectionStart, kSelectionStart},                  // a caret in the hidden chapter knot moves on
+        {2, lineStart(1), kSelectionStart, lineStart(1)}, // so does a start
         {lineStart(2), lineStart(1), lineStart(2), lineStart(2)}, // reversed: empty
         {lineStart(3), 1000000, lineStart(3), userLength},        // past the pane's end
     };
@@ -106,9 +106,9 @@ TEST_F(SelectionTest, ASelectionOfAWholeListButItsMarkersTakesTheList) {
         int32_t selLimit;
     };
     const Case cases[] = {
-        {kStart + 1, int32_t(last), kStart, int32_t(last) + 1},         // all the items
-        {kStart + 1, int32_t(last) - 3, kStart + 1, int32_t(last) - 3}, // part of them
-        {kStart + 2, int32_t(last), kStart + 2, int32_t(last)},
+        {kSelectionStart + 1, int32_t(last), kSelectionStart, int32_t(last) + 1},         // all the items
+        {kSelectionStart + 1, int32_t(last) - 3, kSelectionStart + 1, int32_t(last) - 3}, // part of them
+        {kSelectionStart + 2, int32_t(last), kSelectionStart + 2, int32_t(last)},
     };
     for (const Case& c : cases) {
         SelectCpsCore(m_doc.get(), c.start, c.limit, false, false);
@@ -198,9 +198,9 @@ TEST_F(SelectionTest, ShowingTheSelectionScrollsToItAndAsksForTheFlash) {
             flashed = n.object;
         });
     SelectCpsCore(m_doc.get(), lineStart(45), lineStart(46), false, false);
-    EXPECT_EQ(m_pane->topCp, kStart);
+    EXPECT_EQ(m_pane->topCp, kSelectionStart);
     EXPECT_TRUE(ShowSelection(m_doc.get(), false, true));
-    EXPECT_GT(m_pane->topCp, kStart);
+    EXPECT_GT(m_pane->topCp, kSelectionStart);
     EXPECT_LE(m_pane->topCp, lineStart(45));
     EXPECT_EQ(flashes, 1);
     EXPECT_EQ(flashed, m_view.get());

@@ -19,7 +19,7 @@
 
 namespace {
 
-int32_t emu(float points) {
+int32_t tableHitTestingEmu(float points) {
     return int32_t(std::lround(points * 12700));
 }
 
@@ -33,7 +33,7 @@ protected:
         SetTableProps(m_table, [](TableBody& b) {
             b.cols = 3;
             for (int i = 0; i < 3; ++i)
-                b.widths[i] = emu(100);
+                b.widths[i] = tableHitTestingEmu(100);
         });
         KorvelDoc* doc = m_table.doc.get();
         doc->window = &m_view;
@@ -47,7 +47,7 @@ protected:
         m_line.firstCp = row == 0 ? m_table.tableStart : m_table.rowStarts[row];
         m_line.nextCp = row == 0 ? m_table.rowStarts[1] : m_table.tableLimit;
         m_line.rowCp = m_table.rowStarts[row];
-        m_line.width = emu(300);
+        m_line.width = tableHitTestingEmu(300);
         m_line.paneLimit = doc->userLength;
         const LineCacheEntry entry{kLineObjectTableRow, 0, 0, 0, 12, 30, 300, 40};
         ASSERT_TRUE(m_pane->lineCache->insertEntry(&entry, 0, m_line.firstCp));

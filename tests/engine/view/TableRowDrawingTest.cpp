@@ -21,7 +21,7 @@
 
 namespace {
 
-int32_t emu(float points) {
+int32_t tableRowDrawingEmu(float points) {
     return int32_t(std::lround(points * 12700));
 }
 
@@ -37,7 +37,7 @@ protected:
     // Columns 100 points wide, rows 30 high, no margins, border or colours.
     template <typename Change> void props(Change change) {
         SetPlainTableProps(m_t, [&](TableBody& b) {
-            b.height = -emu(30);
+            b.height = -tableRowDrawingEmu(30);
             b.border.back = kNoKolor;
             b.border.color = kNoKolor;
             b.titlerow = b.stripe = 0;
@@ -56,7 +56,7 @@ protected:
         int32_t cp = m_t.tableStart;
         float y = 0;
         for (size_t r = 0; r < m_t.rowStarts.size(); ++r) {
-            FormatLine(cp, emu(380), &line);
+            FormatLine(cp, tableRowDrawingEmu(380), &line);
             EXPECT_EQ(line.objectKind, uint32_t(kLineObjectTableRow));
             DrawFormattedLine(*canvas.painter, line, kNoKolor, 0,
                               QRectF(kRowX, y, 380, line.height), QRectF());
@@ -228,7 +228,7 @@ TEST_F(TableRowDrawingTest, ABorderedTableDrawsItsBorderRoundEveryCellAndNoGrid)
     props([](TableBody& b) {
         b.border.btype = kBorderBoxBetween;
         b.border.bline = kBorderLineSingle;
-        b.border.bwidth = emu(1);
+        b.border.bwidth = tableRowDrawingEmu(1);
         b.border.color = MakeKolor(0, 0, 0);
         b.border.back = MakeKolor(255, 0, 0);
     });
@@ -266,11 +266,11 @@ int inkLeft(const QImage& image, int x0, int x1) {
 TEST_F(TableRowDrawingTest, CellTextStartsAtTheMarginOrAtTheEdgeWithInteriorSpacing) {
     open({{"W", "W", "W"}});
     props([](TableBody& b) {
-        b.cleft = b.cright = emu(6);
+        b.cleft = b.cright = tableRowDrawingEmu(6);
         b.insideonly = 1;
     });
     const int tight = inkLeft(drawRows(), int(kRowX), int(kRowX) + 100);
-    props([](TableBody& b) { b.cleft = b.cright = emu(6); });
+    props([](TableBody& b) { b.cleft = b.cright = tableRowDrawingEmu(6); });
     const int spaced = inkLeft(drawRows(), int(kRowX), int(kRowX) + 100);
     ASSERT_GE(tight, int(kRowX));
     EXPECT_LE(tight, int(kRowX) + 2);
@@ -288,7 +288,7 @@ TEST_F(TableRowDrawingTest, AColumnCountBeyondTheStoredWidthsDrawsOnlyTheRowsCel
     props([](TableBody& b) {
         b.cols = 255;
         for (uint32_t i = 0; i < kMaxTableColumns; ++i) {
-            b.widths[i] = emu(3);
+            b.widths[i] = tableRowDrawingEmu(3);
         }
     });
     m_pane->showParaBounds = 1;
@@ -339,7 +339,7 @@ TEST_F(TableRowDrawingTest, SelectedCellsAreHighlightedAndADragImageDrawsOnlyThe
 
 TEST_F(TableRowDrawingTest, PrintingLeavesOutACellLineThatWouldEndBelowTheCell) {
     open({{"W", "W", "W"}});
-    props([](TableBody& b) { b.height = -emu(8); });
+    props([](TableBody& b) { b.height = -tableRowDrawingEmu(8); });
     EXPECT_TRUE(hasInk(drawRows(), 0, 0));
     m_pane->printing = 1;
     EXPECT_FALSE(hasInk(drawRows(), 0, 0));

@@ -13,7 +13,7 @@
 
 namespace {
 
-int32_t emu(float points) {
+int32_t tableRowLayoutEmu(float points) {
     return int32_t(std::lround(points * 12700));
 }
 
@@ -28,7 +28,7 @@ protected:
     FormattedLine format(int32_t cp, float widthPoints, uint32_t flags = kFormatKeepRuns) {
         FormattedLine line;
         EXPECT_TRUE(InitFormatLine(m_t.doc.get(), m_pane, &line, flags));
-        FormatLine(cp, emu(widthPoints), &line);
+        FormatLine(cp, tableRowLayoutEmu(widthPoints), &line);
         return line;
     }
     TableDoc m_t;
@@ -69,40 +69,40 @@ TEST_F(TableRowLayoutTest, ARowIsAsHighAsItsTallestCellPlusSpacingAndInsets) {
     } cases[] = {
         {"spacing",
          [](TableBody& b) {
-             b.before = emu(3);
-             b.after = emu(4);
+             b.before = tableRowLayoutEmu(3);
+             b.after = tableRowLayoutEmu(4);
          },
          0, 7},
         {"inside only, first",
          [](TableBody& b) {
-             b.before = emu(3);
-             b.after = emu(4);
+             b.before = tableRowLayoutEmu(3);
+             b.after = tableRowLayoutEmu(4);
              b.insideonly = 1;
          },
          0, 4},
         {"inside only, last",
          [](TableBody& b) {
-             b.before = emu(3);
-             b.after = emu(4);
+             b.before = tableRowLayoutEmu(3);
+             b.after = tableRowLayoutEmu(4);
              b.insideonly = 1;
          },
          2, 3},
         {"top inset",
          [](TableBody& b) {
-             b.top = emu(5);
-             b.bottom = emu(6);
+             b.top = tableRowLayoutEmu(5);
+             b.bottom = tableRowLayoutEmu(6);
          },
          0, 5},
         {"bottom inset",
          [](TableBody& b) {
-             b.top = emu(5);
-             b.bottom = emu(6);
+             b.top = tableRowLayoutEmu(5);
+             b.bottom = tableRowLayoutEmu(6);
          },
          2, 6},
         {"middle row",
          [](TableBody& b) {
-             b.top = emu(5);
-             b.bottom = emu(6);
+             b.top = tableRowLayoutEmu(5);
+             b.bottom = tableRowLayoutEmu(6);
          },
          1, 0},
     };
@@ -113,12 +113,12 @@ TEST_F(TableRowLayoutTest, ARowIsAsHighAsItsTallestCellPlusSpacingAndInsets) {
         EXPECT_FLOAT_EQ(format(cp, 500).height, expected) << c.name;
     }
     props([](TableBody& b) {
-        b.height = -emu(30);
-        b.before = emu(3);
-        b.top = emu(2);
+        b.height = -tableRowLayoutEmu(30);
+        b.before = tableRowLayoutEmu(3);
+        b.top = tableRowLayoutEmu(2);
     });
     EXPECT_FLOAT_EQ(format(m_t.tableStart, 500).height, 32.0f);
-    props([](TableBody& b) { b.height = emu(50); });
+    props([](TableBody& b) { b.height = tableRowLayoutEmu(50); });
     EXPECT_FLOAT_EQ(format(m_t.rowStarts[1], 500).height, 50.0f);
 }
 
@@ -126,7 +126,7 @@ TEST_F(TableRowLayoutTest, TheRowTakesItsPlaceFromTheColumnLayout) {
     open({{"a", "b", "c"}});
     props([](TableBody& b) {
         b.align = 3;
-        b.right = emu(10);
+        b.right = tableRowLayoutEmu(10);
     });
     const FormattedLine right = format(m_t.tableStart, 500);
     EXPECT_FLOAT_EQ(right.leftX, 190.0f);
@@ -137,7 +137,7 @@ TEST_F(TableRowLayoutTest, TheRowTakesItsPlaceFromTheColumnLayout) {
 
     props([](TableBody& b) {
         b.border.btype = 7;
-        b.border.bwidth = emu(2);
+        b.border.bwidth = tableRowLayoutEmu(2);
         b.border.color = 0x64000000;
     });
     const FormattedLine boxed = format(m_t.tableStart, 500);

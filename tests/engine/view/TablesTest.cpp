@@ -16,7 +16,7 @@
 
 namespace {
 
-int32_t emu(float points) {
+int32_t tablesEmu(float points) {
     return int32_t(std::lround(points * 12700));
 }
 
@@ -167,9 +167,9 @@ Layout layOut(const TableDoc& t, size_t rowIndex, const TableBody& props, QRectF
 TableBody threeColumns(KorvelDoc* doc, float a, float b, float c) {
     TableBody props = DefaultTableProps(doc).body.table;
     props.cols = 3;
-    props.widths[0] = emu(a);
-    props.widths[1] = emu(b);
-    props.widths[2] = emu(c);
+    props.widths[0] = tablesEmu(a);
+    props.widths[1] = tablesEmu(b);
+    props.widths[2] = tablesEmu(c);
     props.left = props.right = props.top = props.bottom = 0;
     props.cleft = props.cright = props.before = props.after = 0;
     props.border = BorderProps{};
@@ -181,41 +181,41 @@ TableBody threeColumns(KorvelDoc* doc, float a, float b, float c) {
 TEST(GetCellRects, InteriorSpacingLeavesTheOuterSidesWithoutMargins) {
     TableDoc t = threeByThree();
     TableBody props = threeColumns(t.doc.get(), 100, 100, 100);
-    props.cleft = props.cright = emu(6);
+    props.cleft = props.cright = tablesEmu(6);
     props.insideonly = 1;
     const Layout l = layOut(t, 1, props, QRectF(0, 0, 500, 40));
     ASSERT_EQ(l.count, 3u);
-    EXPECT_EQ(l.widths[0], emu(94));
-    EXPECT_EQ(l.widths[1], emu(88));
-    EXPECT_EQ(l.widths[2], emu(94));
+    EXPECT_EQ(l.widths[0], tablesEmu(94));
+    EXPECT_EQ(l.widths[1], tablesEmu(88));
+    EXPECT_EQ(l.widths[2], tablesEmu(94));
     // The first column's text starts at the cell's left edge, the last one's
     // ends at its right edge, the middle one's is inset on both sides.
     const CellIndents first = GetCellIndents(props, 0, nullptr, nullptr);
     const CellIndents middle = GetCellIndents(props, 1, nullptr, nullptr);
     const CellIndents last = GetCellIndents(props, 2, nullptr, nullptr);
     EXPECT_EQ(first.left, 0);
-    EXPECT_EQ(middle.left, emu(6));
-    EXPECT_EQ(middle.right, emu(6));
+    EXPECT_EQ(middle.left, tablesEmu(6));
+    EXPECT_EQ(middle.right, tablesEmu(6));
     EXPECT_FLOAT_EQ(float(l.cells[2].right()),
                     float(l.cells[2].x()) + float(last.left + l.widths[2]) / 12700);
     EXPECT_EQ(last.right, 0);
 
     props.insideonly = 0;
     const Layout plain = layOut(t, 1, props, QRectF(0, 0, 500, 40));
-    EXPECT_EQ(plain.widths[0], emu(88));
-    EXPECT_EQ(GetCellIndents(props, 0, nullptr, nullptr).left, emu(6));
+    EXPECT_EQ(plain.widths[0], tablesEmu(88));
+    EXPECT_EQ(GetCellIndents(props, 0, nullptr, nullptr).left, tablesEmu(6));
 }
 
 TEST(GetCellIndents, InteriorSpacingDropsTheTopOfTheFirstRowAndTheBottomOfTheLast) {
     TableDoc t = threeByThree();
     TableBody props = threeColumns(t.doc.get(), 50, 50, 50);
-    props.before = props.after = emu(3);
+    props.before = props.after = tablesEmu(3);
     props.insideonly = 1;
     struct Case {
         size_t row;
         int32_t top;
         int32_t bottom;
-    } cases[] = {{0, 0, emu(3)}, {1, emu(3), emu(3)}, {2, emu(3), 0}};
+    } cases[] = {{0, 0, tablesEmu(3)}, {1, tablesEmu(3), tablesEmu(3)}, {2, tablesEmu(3), 0}};
     for (const Case& c : cases) {
         const Fetched f = fetch(t.doc.get(), t.rowStarts[c.row]);
         const CellIndents indents = GetCellIndents(props, 1, &f.table, &f.row);
@@ -230,8 +230,8 @@ TEST(GetCellRects, AutofitGivesTheLastColumnWhatTheOthersLeave) {
     props.autofit = 1;
     props.widths[0] = props.widths[1] = 381000; // 30 %
     props.widths[2] = 635000;                   // 50 %
-    props.left = emu(10);
-    props.right = emu(10);
+    props.left = tablesEmu(10);
+    props.right = tablesEmu(10);
     props.align = 3; // ignored with autofit
     const Layout l = layOut(t, 1, props, QRectF(20, 5, 420, 30));
     EXPECT_FLOAT_EQ(float(l.row.x()), 30.0f);
@@ -242,7 +242,7 @@ TEST(GetCellRects, AutofitGivesTheLastColumnWhatTheOthersLeave) {
     EXPECT_FLOAT_EQ(float(l.cells[2].width()), 160.0f);
     EXPECT_EQ(l.widths[2], 160 * 12700);
     EXPECT_EQ(ColumnWidth(props, fetch(t.doc.get(), t.rowStarts[1]).table,
-                          fetch(t.doc.get(), t.rowStarts[1]).row, emu(420), 2),
+                          fetch(t.doc.get(), t.rowStarts[1]).row, tablesEmu(420), 2),
               160 * 12700);
 }
 
@@ -255,8 +255,8 @@ TEST(GetCellRects, AlignmentPlacesTheRow) {
     for (const Case& c : cases) {
         TableBody props = threeColumns(t.doc.get(), 100, 100, 100);
         props.align = c.align;
-        props.left = emu(20);
-        props.right = emu(10);
+        props.left = tablesEmu(20);
+        props.right = tablesEmu(10);
         const Layout l = layOut(t, 1, props, QRectF(0, 0, 500, 30));
         EXPECT_FLOAT_EQ(float(l.row.x()), c.x) << c.align;
         EXPECT_FLOAT_EQ(float(l.row.width()), 300.0f);
@@ -267,8 +267,8 @@ TEST(GetCellRects, AlignmentPlacesTheRow) {
 TEST(GetCellRects, OuterIndentsAndTheBorderTakeRoomFromTheRow) {
     TableDoc t = threeByThree();
     TableBody props = threeColumns(t.doc.get(), 100, 100, 100);
-    props.top = emu(4);
-    props.bottom = emu(7);
+    props.top = tablesEmu(4);
+    props.bottom = tablesEmu(7);
     struct Case {
         size_t row;
         float y;
@@ -284,7 +284,7 @@ TEST(GetCellRects, OuterIndentsAndTheBorderTakeRoomFromTheRow) {
     // apart and the row loses a point above (first row) and below (last).
     props.top = props.bottom = 0;
     props.border.btype = 9;
-    props.border.bwidth = emu(1);
+    props.border.bwidth = tablesEmu(1);
     props.border.color = 0x64000000;
     const Layout first = layOut(t, 0, props, QRectF(0, 0, 500, 40));
     EXPECT_GT(first.row.y(), 0);
@@ -335,7 +335,7 @@ TEST(GetCellRects, ColumnsBeyondTheStoredWidthsOrTheCellsAreNeverWalked) {
     TableBody props = threeColumns(t.doc.get(), 10, 10, 10);
     props.cols = 255;
     for (uint32_t i = 0; i < kMaxTableColumns; ++i) {
-        props.widths[i] = emu(2);
+        props.widths[i] = tablesEmu(2);
     }
     for (const uint8_t autofit : {uint8_t(0), uint8_t(1)}) {
         props.autofit = autofit;
@@ -343,11 +343,11 @@ TEST(GetCellRects, ColumnsBeyondTheStoredWidthsOrTheCellsAreNeverWalked) {
         const Layout wide = layOut(t, 1, props, QRectF(0, 0, 500, 20));
         EXPECT_EQ(wide.count, kMaxTableColumns);
         const Fetched f = fetch(t.doc.get(), t.rowStarts[1]);
-        EXPECT_EQ(ColumnWidth(props, f.table, f.row, emu(500), 200), 0);
+        EXPECT_EQ(ColumnWidth(props, f.table, f.row, tablesEmu(500), 200), 0);
     }
     props.autofit = 0;
     const Fetched f = fetch(t.doc.get(), t.rowStarts[1]);
-    EXPECT_EQ(GetCellIndents(props, 99, &f.table, &f.row).right, emu(0));
+    EXPECT_EQ(GetCellIndents(props, 99, &f.table, &f.row).right, tablesEmu(0));
 }
 
 TEST(GetRowRectangles, ARowOutsideTheLineCacheHasNoGeometry) {
@@ -358,7 +358,7 @@ TEST(GetRowRectangles, ARowOutsideTheLineCacheHasNoGeometry) {
     const Fetched f = fetch(t.doc.get(), t.rowStarts[1]);
     TableBody props = threeColumns(t.doc.get(), 100, 100, 100);
     FormattedLine line;
-    line.width = emu(400);
+    line.width = tablesEmu(400);
     line.paneLimit = t.doc->totalLength;
     QRectF rect(-1, -1, -1, -1);
     std::array<QRectF, kMaxTableColumns> cells{};

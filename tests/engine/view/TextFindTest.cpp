@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kStart = int32_t(kMainStart);
+constexpr int32_t kTextFindStart = int32_t(kMainStart);
 
 class TextFindTest : public ::testing::Test {
 protected:
@@ -36,12 +36,12 @@ protected:
         state.findType = kFindText;
         state.findString = text;
         state.findOptions = options;
-        m_pane->selStart = m_pane->selLimit = kStart + caret;
+        m_pane->selStart = m_pane->selLimit = kTextFindStart + caret;
     }
     // The main-text offset of the hit, or -1.
     int32_t find(bool forward, bool fromStart = false) {
         const std::optional<DocRange> hit = FindText(m_doc.get(), fromStart, forward);
-        return hit ? int32_t(hit->start) - kStart : -1;
+        return hit ? int32_t(hit->start) - kTextFindStart : -1;
     }
 
     KorvelDocPtr m_doc;
@@ -218,7 +218,7 @@ TEST_F(TextFindTest, NothingIsFoundForAnEmptyTextOrALoneObjectCode) {
 
 TEST_F(TextFindTest, AHelpDocumentIsSearchedWholeWhateverTopicItShows) {
     open(QStringLiteral("first topic\nsecond topic\n"), {}, kHelpDoc);
-    ASSERT_TRUE(m_doc->chapterStarts->insertEntry(nullptr, 1, kStart + 12));
+    ASSERT_TRUE(m_doc->chapterStarts->insertEntry(nullptr, 1, kTextFindStart + 12));
     m_pane->storyIndex = 0;
     search(QStringLiteral("second"), 0, 0);
     EXPECT_EQ(find(true), 12);
@@ -235,7 +235,7 @@ TEST_F(TextFindTest, InvalidatedFindResultsLeaveNoBandsBehind) {
     const auto bands = [this] {
         FormattedLine line;
         EXPECT_TRUE(InitFormatLine(m_doc.get(), m_pane, &line, kFormatKeepRuns));
-        FormatLine(kStart, 300 * 12700, &line);
+        FormatLine(kTextFindStart, 300 * 12700, &line);
         return std::count_if(line.runs.begin(), line.runs.end(),
                              [](const LineRun& run) { return run.kind == kRunFindMark; });
     };

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kDay = 20240115; // Martin Luther King Day
+constexpr int32_t kDayViewDay = 20240115; // Martin Luther King Day
 const QColor kSelection(255, 191, 191);
 const QColor kFocus(191, 191, 255);
 const QColor kDateBack(255, 245, 191);
@@ -36,16 +36,16 @@ protected:
     void SetUp() override {
         JournalList::SetUp();
         m_palette = QApplication::palette();
-        PimDateEntry& entry = addEntry(kDay);
+        PimDateEntry& entry = addEntry(kDayViewDay);
         entry.setValue(QStringLiteral("Lunch at the lunch bar"), kFieldLunch);
         entry.setValue(QStringLiteral("Meeting"), kFieldEvents);
         entry.setWeatherMask(0b10001); // sun and rain
-        g_dayIndex = kDay;
-        m_source.days = {kDay};
+        g_dayIndex = kDayViewDay;
+        m_source.days = {kDayViewDay};
         m_source.find = QStringLiteral("lunch");
         m_view.setWindowController(&m_source);
         m_view.resize(900, 10);
-        m_view.setDayIndex(kDay);
+        m_view.setDayIndex(kDayViewDay);
         m_view.layoutEntry();
     }
     void TearDown() override {
@@ -186,7 +186,7 @@ TEST_F(DayViewDrawing, PictureIsReadAgainOnlyWhenItsFileChanges) {
     const QColor green(0, 200, 0);
     const QColor blue(0, 0, 200);
     writePicture(green, first);
-    dateEntries().findDay(kDay)->setImagePath(path);
+    dateEntries().findDay(kDayViewDay)->setImagePath(path);
     m_view.layoutEntry();
     EXPECT_GT(count(render(true), rect(kSlotPictureColumn), exactly(green)), 100);
 
@@ -227,7 +227,7 @@ TEST_F(DayViewDrawing, LabelsOfCatalogueFieldsAreBracketed) {
 TEST_F(DayViewDrawing, AWordWiderThanItsFieldBreaksOntoTheNextLine) {
     const QString word =
         QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(4);
-    dateEntries().findDay(kDay)->setValue(word, kFieldEvents);
+    dateEntries().findDay(kDayViewDay)->setValue(word, kFieldEvents);
     m_view.layoutEntry();
     const QRectF events = inside(kFieldEvents);
     const double line = g_lineHeight;
@@ -308,8 +308,8 @@ TEST_F(DayViewDrawing, TheTriangleTurnsInAFifthOfASecondOrInTwoWithShift) {
 }
 
 TEST_F(DayViewDrawing, ADayViewGivenAnotherDayStartsItsTriangleAfresh) {
-    addEntry(kDay + 1).setValue(QStringLiteral("Tea"), kFieldLunch);
-    m_source.days = {kDay, kDay + 1};
+    addEntry(kDayViewDay + 1).setValue(QStringLiteral("Tea"), kFieldLunch);
+    m_source.days = {kDayViewDay, kDayViewDay + 1};
     m_source.filter = [](int field, const PimDateEntry&) { return field == kFieldDate; };
     m_view.layoutEntry();
     m_view.show();
@@ -320,7 +320,7 @@ TEST_F(DayViewDrawing, ADayViewGivenAnotherDayStartsItsTriangleAfresh) {
 
     // Reused for another day in the middle of the turn, as the list does.
     m_view.reset();
-    m_view.setDayIndex(kDay + 1);
+    m_view.setDayIndex(kDayViewDay + 1);
     m_view.layoutEntry();
     EXPECT_FALSE(m_view.showAllFields());
     ASSERT_TRUE(m_view.layout().slots[kSlotDisclosure]);
@@ -339,7 +339,7 @@ TEST_F(DayViewDrawing, ASaveMakesTheDayReadItsPictureAgain) {
     };
     const QColor green(0, 200, 0);
     const QColor blue(0, 0, 200);
-    PimDateEntry* entry = dateEntries().findDay(kDay);
+    PimDateEntry* entry = dateEntries().findDay(kDayViewDay);
     entry->setImagePath(picture(QStringLiteral("new.png"), green));
     m_view.layoutEntry();
     ASSERT_GT(count(render(true), rect(kSlotPictureColumn), exactly(green)), 100);

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int32_t kDay = 20210310;
+constexpr int32_t kCommandsDay = 20210310;
 
 // A started program showing March 2021, whose journal holds 10 March.
 class DesktopCommands : public JournalApp {
@@ -38,9 +38,9 @@ protected:
     void SetUp() override {
         JournalApp::SetUp();
         ASSERT_TRUE(startWithEmptyJournal());
-        dateEntries().insert(std::make_unique<PimDateEntry>(kDay));
+        dateEntries().insert(std::make_unique<PimDateEntry>(kCommandsDay));
         controller().setFieldMask(0);
-        g_dayIndex = kDay;
+        g_dayIndex = kCommandsDay;
         controller().setView(kViewMonth);
         MKUndoManager::sharedInstance().clearUndo();
     }
@@ -48,7 +48,7 @@ protected:
     static PimDayView* dayView() {
         const auto* days = qobject_cast<PimDayContainerView*>(
             controller().window()->scrollView()->containerView());
-        return days ? days->dayViewForDayIndex(kDay) : nullptr;
+        return days ? days->dayViewForDayIndex(kCommandsDay) : nullptr;
     }
     // The Edit menu's item for `action`: enabled or not, as the menu shows it.
     static bool enabled(const char* action) {
@@ -141,7 +141,7 @@ TEST_F(DesktopCommands, EditMenuCutsCopiesAndSelectsAllInTheFieldBeingEdited) {
     EXPECT_TRUE(editor->text().isEmpty());
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(dateEntries().findDay(kDay)->fieldValue(kFieldLunch),
+    EXPECT_EQ(dateEntries().findDay(kCommandsDay)->fieldValue(kFieldLunch),
               QStringLiteral("Soup and bread"));
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kInch = QStringLiteral("\"");
+const QString kMeasureInch = QStringLiteral("\"");
 const QString kIllegal = QStringLiteral("Illegal character in number.");
 
 // An application delegate that keeps a preferred unit of distance.
@@ -49,10 +49,10 @@ TEST(Measure, ShownInEveryUnit) {
         {12700 * 10, kUnitEm, false, false, "10"},
         {127000, kUnitCentimetres, true, true, "10"},
         {12700 * 4, kUnitPercent, true, true, "4%"},
-        {kEmuPerInch / 3, kUnitInchFractions, false, true, "1/3" + kInch},
-        {kEmuPerInch / 3 + 1, kUnitInchFractions, false, true, "5/16" + kInch},
-        {-kEmuPerInch * 2 - kEmuPerInch / 4, kUnitInchFractions, false, true, "-2 1/4" + kInch},
-        {kEmuPerInch * 3 + 10, kUnitInchFractions, false, true, "3" + kInch},
+        {kEmuPerInch / 3, kUnitInchFractions, false, true, "1/3" + kMeasureInch},
+        {kEmuPerInch / 3 + 1, kUnitInchFractions, false, true, "5/16" + kMeasureInch},
+        {-kEmuPerInch * 2 - kEmuPerInch / 4, kUnitInchFractions, false, true, "-2 1/4" + kMeasureInch},
+        {kEmuPerInch * 3 + 10, kUnitInchFractions, false, true, "3" + kMeasureInch},
         {10972800 * 2, kUnitFeetAndInches, false, true, "2'0\""},
         {-58064400, kUnitFeetAndInches, false, true, "-5'3.5\""},
         {127000 * 3, kUnitPreferred, false, true, "30 pt"},

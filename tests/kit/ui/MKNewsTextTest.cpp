@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kYear = 2024;
 
-const QString kPage = QStringLiteral("TesslyWren news\n"
+const QString kNewsPage = QStringLiteral("TesslyWren news\n"
                                      "\n"
                                      "5/2/24: Duderud 2.2 is out.\n"
                                      "More about it.\n"
@@ -67,7 +67,7 @@ TEST(NewsText, SearchPassesOverNonHeadingsAndTheStart) {
 }
 
 TEST(NewsText, FirstRunShowsEverythingDownToTheNewsLine) {
-    QString text = kPage;
+    QString text = kNewsPage;
     int32_t latest = 0;
     ASSERT_TRUE(handleNewsText(text, 0, latest, kYear));
     EXPECT_EQ(latest, 20240502);
@@ -76,7 +76,7 @@ TEST(NewsText, FirstRunShowsEverythingDownToTheNewsLine) {
 }
 
 TEST(NewsText, OnlyItemsNewerThanTheLastShownRemain) {
-    QString text = kPage;
+    QString text = kNewsPage;
     int32_t latest = 0;
     ASSERT_TRUE(handleNewsText(text, 20240401, latest, kYear));
     EXPECT_EQ(latest, 20240502);
@@ -84,7 +84,7 @@ TEST(NewsText, OnlyItemsNewerThanTheLastShownRemain) {
 }
 
 TEST(NewsText, NothingNewerKeepsTheLatestDateForTheCaller) {
-    QString text = kPage;
+    QString text = kNewsPage;
     int32_t latest = 0;
     ASSERT_TRUE(handleNewsText(text, 20240502, latest, kYear));
     EXPECT_EQ(latest, 20240502);

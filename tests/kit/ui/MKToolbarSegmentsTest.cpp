@@ -12,7 +12,7 @@
 
 namespace {
 
-class Delegate : public MKToolbarSegmentsDelegate {
+class SegmentsDelegate : public MKToolbarSegmentsDelegate {
 public:
     QVariantList tabs;
     bool answersSame = true;
@@ -77,7 +77,7 @@ protected:
         return QPoint(int(start + widths[k] / 2), segments.height() / 2);
     }
 
-    Delegate delegate;
+    SegmentsDelegate delegate;
     MKToolbarSegments segments;
 };
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QUrl kPage(QStringLiteral("https://example.org/downloads"));
+const QUrl kScanPage(QStringLiteral("https://example.org/downloads"));
 
 QByteArray pageWith(const QStringList& links) {
     QByteArray page = "<html><body>\n";
@@ -24,7 +24,7 @@ TEST(UpdatePageScan, NameComesFromTheDisplayName) {
 TEST(UpdatePageScan, NewestLinkIsOfferedAtThePagesAddress) {
     const UpdatePageScan scan =
         checkForNewVersion(pageWith({"duderud_215.dmg", "Duderud_220.zip", "duderud_219.dmg"}),
-                           QStringLiteral("Tessly Duderud"), QStringLiteral("2.1.9"), kPage);
+                           QStringLiteral("Tessly Duderud"), QStringLiteral("2.1.9"), kScanPage);
     ASSERT_TRUE(scan.success);
     EXPECT_EQ(scan.link, QStringLiteral("Duderud_220.zip"));
     EXPECT_EQ(scan.version.text(), QStringLiteral("2.2"));
@@ -35,7 +35,7 @@ TEST(UpdatePageScan, NewestLinkIsOfferedAtThePagesAddress) {
 TEST(UpdatePageScan, EqualVersionsKeepTheEarlierLinkAndOfferNothingOlder) {
     const UpdatePageScan scan =
         checkForNewVersion(pageWith({"duderud_215.dmg", "duderud_215.zip", "duderud_201.zip"}),
-                           QStringLiteral("Tessly Duderud"), QStringLiteral("2.1.5"), kPage);
+                           QStringLiteral("Tessly Duderud"), QStringLiteral("2.1.5"), kScanPage);
     ASSERT_TRUE(scan.success);
     EXPECT_EQ(scan.link, QStringLiteral("duderud_215.dmg"));
     EXPECT_TRUE(scan.updateUrl.isEmpty());
@@ -55,7 +55,7 @@ TEST(UpdatePageScan, RunningVersionParts) {
     for (const auto& c : cases) {
         const UpdatePageScan scan =
             checkForNewVersion(pageWith({"duderud_215.dmg"}), QStringLiteral("Tessly Duderud"),
-                               QString::fromLatin1(c.running), kPage);
+                               QString::fromLatin1(c.running), kScanPage);
         EXPECT_EQ(scan.success, c.success) << c.running;
         EXPECT_EQ(!scan.updateUrl.isEmpty(), c.offered) << c.running;
     }
@@ -105,18 +105,18 @@ TEST(UpdatePageScan, LinkVersionsAndRefusedLinks) {
 
 TEST(UpdatePageScan, PageWithoutLinksOrNotUtf8Fails) {
     EXPECT_FALSE(checkForNewVersion(pageWith({"readme.txt"}), QStringLiteral("Tessly Duderud"),
-                                    QStringLiteral("1.0.0"), kPage)
+                                    QStringLiteral("1.0.0"), kScanPage)
                      .success);
     EXPECT_FALSE(checkForNewVersion(QByteArray("<a href=\"duderud_215.dmg\">\xff\xfe</a>"),
                                     QStringLiteral("Tessly Duderud"), QStringLiteral("1.0.0"),
-                                    kPage)
+                                    kScanPage)
                      .success);
     // A quote that never closes ends the scan.
     EXPECT_FALSE(checkForNewVersion(QByteArray("<A HREF=\"duderud_215.dmg"),
                                     QStringLiteral("Tessly Duderud"), QStringLiteral("1.0.0"),
-                                    kPage)
+                                    kScanPage)
                      .success);
     EXPECT_FALSE(checkForNewVersion(pageWith({"duderud_215.dmg"}), QStringLiteral("Duderud"),
-                                    QStringLiteral("1.0.0"), kPage)
+                                    QStringLiteral("1.0.0"), kScanPage)
                      .success);
 }

@@ -14,12 +14,12 @@
 
 namespace {
 
-struct Appearance {
+struct SmallViewAppearance {
     const char* name;
     QColor window;
     QColor highlight;
 };
-const Appearance kAppearances[] = {
+const SmallViewAppearance kAppearances[] = {
     {"light", QColor(239, 239, 239), QColor(48, 140, 198)},
     {"dark", QColor(40, 40, 40), QColor(30, 100, 200)},
 };
@@ -31,7 +31,7 @@ protected:
         QApplication::setPalette(m_original);
         ResetKernel();
     }
-    static void apply(const Appearance& appearance) {
+    static void apply(const SmallViewAppearance& appearance) {
         QPalette palette = QApplication::palette();
         palette.setColor(QPalette::Window, appearance.window);
         palette.setColor(QPalette::Highlight, appearance.highlight);
@@ -53,7 +53,7 @@ TEST_F(SmallViewsTest, ContainerFillsWithItsColourOrThePanelBackground) {
         {"clear", QColor(Qt::transparent), QColor(230, 230, 230), QColor(38, 38, 38)},
         {"red", QColor(Qt::red), QColor(Qt::red), QColor(Qt::red)},
     };
-    for (const Appearance& appearance : kAppearances) {
+    for (const SmallViewAppearance& appearance : kAppearances) {
         apply(appearance);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(appearance.name) + " " + c.what);
@@ -95,7 +95,7 @@ struct FocusWindow {
 };
 
 TEST_F(SmallViewsTest, FocusRingSurroundsTheScrollAreaOfTheFocusWidget) {
-    for (const Appearance& appearance : kAppearances) {
+    for (const SmallViewAppearance& appearance : kAppearances) {
         SCOPED_TRACE(appearance.name);
         apply(appearance);
         FocusWindow w;

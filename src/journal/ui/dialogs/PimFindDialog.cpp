@@ -20,7 +20,7 @@
 
 namespace {
 
-PimPrefController& prefs() {
+PimPrefController& findPrefs() {
     return PimPrefController::sharedInstance();
 }
 
@@ -37,7 +37,7 @@ PimFindDialog::PimFindDialog(QWidget* parent)
       m_findInCurrent(new QCheckBox(tr("Only in the days shown"), this)) {
     setWindowTitle(tr("Find"));
     setWindowModality(Qt::ApplicationModal);
-    const PimPrefController& settings = prefs();
+    const PimPrefController& settings = findPrefs();
     m_findWhatField->setText(settings.findString().value_or(QString()));
     m_findWhatField->setMinimumWidth(260);
     m_ignoreCase->setChecked(settings.ignoreCase());
@@ -111,7 +111,7 @@ void PimFindDialog::handleField() {
 }
 
 void PimFindDialog::handleOK() {
-    PimPrefController& settings = prefs();
+    PimPrefController& settings = findPrefs();
     settings.setFindString(findString());
     settings.setFindInCurrent(findInCurrent());
     settings.setIgnoreCase(ignoreCase());

@@ -30,7 +30,7 @@
 
 namespace {
 
-PimPrefController& prefs() {
+PimPrefController& findReplacePrefs() {
     return PimPrefController::sharedInstance();
 }
 
@@ -53,7 +53,7 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimWindowController& controller, QWid
       m_replaceButton(new QPushButton(tr("Replace"), this)) {
     setWindowTitle(tr("Find and Replace"));
     setWindowModality(Qt::ApplicationModal);
-    const PimPrefController& settings = prefs();
+    const PimPrefController& settings = findReplacePrefs();
     // "?" is the find dialog's "any value", no text to look for here.
     if (settings.findString() && *settings.findString() != QStringLiteral("?"))
         m_findField->setText(*settings.findString());
@@ -97,7 +97,7 @@ QString PimFindReplaceDialog::whereFound() const {
 
 void PimFindReplaceDialog::find() {
     if (!m_started) {
-        PimPrefController& settings = prefs();
+        PimPrefController& settings = findReplacePrefs();
         const QString text = m_findField->text();
         settings.setFindString(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
         settings.setReplaceString(m_replaceField->text());
@@ -123,7 +123,7 @@ void PimFindReplaceDialog::find() {
     showFoundText(entry->fieldValue(field).value_or(QString()));
     m_matchShown = true;
     m_whereFound->setText(tr("Found in %1 of %2 %3 %4")
-                              .arg(prefs().fieldName(field))
+                              .arg(findReplacePrefs().fieldName(field))
                               .arg(YearOfDayIndex(day))
                               .arg(monthName(MonthOfDayIndex(day)))
                               .arg(DayOfDayIndex(day)));
@@ -139,7 +139,7 @@ void PimFindReplaceDialog::showFoundText(const QString& value) {
     cursor.setPosition(m_position.range.location + m_position.range.length,
                        QTextCursor::KeepAnchor);
     QTextCharFormat found;
-    found.setBackground(prefs().findColor());
+    found.setBackground(findReplacePrefs().findColor());
     cursor.mergeCharFormat(found);
 }
 
