@@ -72,6 +72,30 @@ uint32_t pointOutsideKnots(KorvelDoc* doc, uint32_t point, bool* moved) {
     return point;
 }
 
+// Where a knot wrapped around the range may end so that it nests with the
+// tables and rows: before the first of their markers in the range whose
+// table or row reaches outside it (a knot never straddles a cell's edge).
+uint32_t wrapLimitInsideTables(const DocRange& range) {
+    KorvelDoc* doc = range.doc;
+    const MKArrayCP& table = *doc->knots;
+    bool any = false;
+    for (uint64_t k = FirstIndexAtOrAfter(table, range.start);
+         k < table.count() && KnotCpAt(doc, k) < range.limit && !any; ++k)
+        any = KnotEntryAt(doc, k).type == kTableKnot || KnotEntryAt(doc, k).type == kRowKnot;
+    if (!any)
+        return range.limit;
+    uint32_t limit = range.limit;
+    for (const TableKnot& knot : TablesAndRows(doc)) {
+        const bool whole = knot.markers.front() >= range.start && knot.markers.back() < range.limit;
+        if (whole)
+            continue;
+        for (const uint32_t cp : knot.markers)
+            if (cp >= range.start && cp < limit)
+                limit = cp;
+    }
+    return limit;
+}
+
 bool insertMarker(KorvelDoc* doc, uint32_t cp, uint32_t type, uint32_t kink, uint32_t marker,
                   uint32_t propCount, const PropertyRecord* props, uint32_t valueCount,
                   const KnotValues* values) {
@@ -127,6 +151,8 @@ bool InsertKnotCore(const DocRange& range, uint32_t type, uint32_t markers, uint
     InvalText(range, false);
 
     DocRange knot = range;
+    if (placement == kWrapRange)
+        knot.limit = wrapLimitInsideTables(knot);
     if (placement == kInsertAtPoint) {
         if (knot.limit > knot.start && !ReplaceRangeCore(&knot, nullptr, false))
             return false;

@@ -207,3 +207,38 @@ TEST_F(TableEdits, UnwrappingARowJoinsItsTextToTheNextRowOrTheOneBefore) {
         EXPECT_EQ(shown(doc), c.result) << c.at;
     }
 }
+
+// Before the fix a link wrapped around a range from the text before a table
+// into a cell (or from a cell out of the table) had its end marker inside
+// the cell and its first outside it.
+TEST_F(TableEdits, AKnotWrappedAcrossATableEdgeEndsBeforeIt) {
+    struct Case {
+        uint32_t from; // relative to the table's first cp
+        uint32_t to;
+        const char* result;
+    };
+    const Case cases[] = {
+        {uint32_t(-3), 3, "Befo<re/>{[ab|cd][ef|gh]}after"},  // into the first cell
+        {2, 6, "Before/{[<ab>|cd][ef|gh]}after"},             // over a cell's edge
+        {12, 19, "Before/{[ab|cd][ef|<gh>]}after"},           // from the last cell out
+        {uint32_t(-2), 19, "Befor<e/{[ab|cd][ef|gh]}aft>er"}, // around the whole table
+    };
+    for (const Case& c : cases) {
+        TableDoc made = tableDoc();
+        KorvelDoc* doc = made.doc.get();
+        ASSERT_TRUE(InsertKnotCore({doc, made.t + c.from, made.t + c.to}, kLinkKnot, 0, 0, nullptr,
+                                   0, nullptr, kWrapRange));
+        std::string text = shown(doc);
+        // The link shows as < and > around its text; its middle marker goes.
+        const size_t open = text.find('?');
+        const size_t middle = text.find('?', open + 1);
+        const size_t close = text.find('?', middle + 1);
+        ASSERT_NE(close, std::string::npos) << text;
+        text[open] = '<';
+        text[close] = '>';
+        text.erase(middle, 1);
+        EXPECT_EQ(text, c.result) << int(c.from) << ".." << c.to;
+        EXPECT_EQ(DocumentFault(doc), "");
+        EXPECT_TRUE(DocumentIsSound(doc));
+    }
+}
