@@ -113,6 +113,10 @@ std::string DocumentFault(KorvelDoc* doc) {
             rows.pop_back();
         }
     }
+    if (!containers.empty()) {
+        fault << "a " << (containers.back() == kRowKnot ? "row" : "table") << " is never closed";
+        return fault.str();
+    }
     const MKArrayString& guids = *doc->bookmarkGuids;
     for (uint64_t i = 0; i < guids.count(); ++i) {
         uint32_t value = 0;
