@@ -88,6 +88,42 @@ TableDoc nestedTableDoc() {
     return made;
 }
 
+// "Before\n", then `shape` with { } for a table's markers (of two columns),
+// [ | ] for a row's, < for a lone first marker of a link (what an edit of
+// the raw text may leave), then "after".
+TableDoc shapedDoc(std::string_view shape) {
+    QString text = QStringLiteral("Before\n");
+    const uint32_t t = kMainStart + 7;
+    std::vector<TestMarker> markers;
+    std::vector<uint32_t> tables;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const uint32_t cp = t + uint32_t(i);
+        const char c = shape[i];
+        const bool first = c == '{' || c == '[' || c == '<';
+        text += first ? QChar(0x0000) : std::string_view("}|]").find(c) != std::string_view::npos
+                                            ? QChar(0x0001)
+                                            : QChar(c);
+        switch (c) {
+        case '{': markers.push_back({cp, kTableKnot, kFirstKink}), tables.push_back(cp); break;
+        case '}': markers.push_back({cp, kTableKnot, kLastKink}); break;
+        case '[': markers.push_back({cp, kRowKnot, kFirstKink}); break;
+        case '|': markers.push_back({cp, kRowKnot, kMiddleKink}); break;
+        case ']': markers.push_back({cp, kRowKnot, kLastKink}); break;
+        case '<': markers.push_back({cp, kLinkKnot, kFirstKink}); break;
+        default: break;
+        }
+    }
+    text += QStringLiteral("after");
+    TableDoc made{MakeDocument(text, markers), t};
+    PropertyRecord record;
+    SetBaseProperties(kTableGroup, &record);
+    record.body.table.cols = 2;
+    const uint32_t index = IndexForProperties(made.doc.get(), record);
+    for (const uint32_t table : tables)
+        SetPropsOnKink(made.doc.get(), KnotIndexAtCp(made.doc.get(), table), index);
+    return made;
+}
+
 // The main text with the table's and rows' markers shown as [ | ] and the
 // table's as { }.
 std::string shown(KorvelDoc* doc) {
@@ -104,6 +140,8 @@ std::string shown(KorvelDoc* doc) {
             out += entry.kink == kFirstKink ? '{' : '}';
         else if (entry.type == kRowKnot)
             out += entry.kink == kFirstKink ? '[' : entry.kink == kMiddleKink ? '|' : ']';
+        else if (entry.type == kLinkKnot && entry.kink == kFirstKink)
+            out += '<';
         else
             out += '?';
     }
@@ -230,15 +268,48 @@ TEST_F(TableEdits, AKnotWrappedAcrossATableEdgeEndsBeforeIt) {
                                    0, nullptr, kWrapRange));
         std::string text = shown(doc);
         // The link shows as < and > around its text; its middle marker goes.
-        const size_t open = text.find('?');
+        const size_t open = text.find('<');
         const size_t middle = text.find('?', open + 1);
         const size_t close = text.find('?', middle + 1);
         ASSERT_NE(close, std::string::npos) << text;
-        text[open] = '<';
         text[close] = '>';
         text.erase(middle, 1);
         EXPECT_EQ(text, c.result) << int(c.from) << ".." << c.to;
         EXPECT_EQ(DocumentFault(doc), "");
         EXPECT_TRUE(DocumentIsSound(doc));
+    }
+}
+
+// Documents that earlier edits left in odd but sound shapes (text directly
+// in a table, a link's lone first marker in a row): before the fix
+// deleting the rows and the table's end, or copying a row's end and the
+// table's, left a table open or markers that closed nothing.
+TEST_F(TableEdits, EditsOfOddlyShapedTablesKeepThemWhole) {
+    struct Case {
+        const char* shape;
+        uint32_t sourceFrom; // relative to the table's first cp; a deletion without a source
+        uint32_t sourceTo;
+        uint32_t targetFrom;
+        uint32_t targetTo;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"{ b[][]}", 0, 0, 3, 8, "Before/{ b[]}after"},
+        {"{<[]}", 3, 5, 3, 3, "Before/{<[/]}after"},
+    };
+    for (const Case& c : cases) {
+        TableDoc made = shapedDoc(c.shape);
+        KorvelDoc* doc = made.doc.get();
+        ASSERT_EQ(DocumentFault(doc), "") << c.shape;
+        DocRange target{doc, made.t + c.targetFrom, made.t + c.targetTo};
+        if (c.sourceTo > c.sourceFrom) {
+            const DocRange source{doc, made.t + c.sourceFrom, made.t + c.sourceTo};
+            ReplaceRangeCore(&target, &source, false);
+        } else {
+            ReplaceRangeCore(&target, nullptr, false);
+        }
+        EXPECT_EQ(DocumentFault(doc), "") << c.shape;
+        EXPECT_TRUE(DocumentIsSound(doc)) << c.shape;
+        EXPECT_EQ(shown(doc), c.result) << c.shape;
     }
 }
