@@ -72,6 +72,30 @@ uint32_t pointOutsideKnots(KorvelDoc* doc, uint32_t point, bool* moved) {
     return point;
 }
 
+// Where a knot wrapped around the range may end so that it nests with the
+// tables and rows: before the first of their markers in the range whose
+// table or row reaches outside it (a knot never straddles a cell's edge).
+uint32_t wrapLimitInsideTables(const DocRange& range) {
+    KorvelDoc* doc = range.doc;
+    const MKArrayCP& table = *doc->knots;
+    bool any = false;
+    for (uint64_t k = FirstIndexAtOrAfter(table, range.start);
+         k < table.count() && KnotCpAt(doc, k) < range.limit && !any; ++k)
+        any = KnotEntryAt(doc, k).type == kTableKnot || KnotEntryAt(doc, k).type == kRowKnot;
+    if (!any)
+        return range.limit;
+    uint32_t limit = range.limit;
+    for (const TableKnot& knot : TablesAndRows(doc)) {
+        const bool whole = knot.markers.front() >= range.start && knot.markers.back() < range.limit;
+        if (whole)
+            continue;
+        for (const uint32_t cp : knot.markers)
+            if (cp >= range.start && cp < limit)
+                limit = cp;
+    }
+    return limit;
+}
+
 bool insertMarker(KorvelDoc* doc, uint32_t cp, uint32_t type, uint32_t kink, uint32_t marker,
                   uint32_t propCount, const PropertyRecord* props, uint32_t valueCount,
                   const KnotValues* values) {
@@ -127,6 +151,8 @@ bool InsertKnotCore(const DocRange& range, uint32_t type, uint32_t markers, uint
     InvalText(range, false);
 
     DocRange knot = range;
+    if (placement == kWrapRange)
+        knot.limit = wrapLimitInsideTables(knot);
     if (placement == kInsertAtPoint) {
         if (knot.limit > knot.start && !ReplaceRangeCore(&knot, nullptr, false))
             return false;
@@ -185,19 +211,41 @@ void DeleteKnot(KnotRecord* record) {
     ScopedDeferral deferral(DeferralLevel() == 0);
     AccumulateDefer(record->range);
     ScopedEditFlag knotEditing(&EditingState::knotEditing);
-    // A table goes with its rows' markers: rows never stand outside a table.
     std::vector<uint32_t> markers(record->markers, record->markers + record->markerCount);
-    if (record->entry.type == kTableKnot && record->markerCount >= 2) {
-        uint32_t depth = 0;
-        for (uint64_t k = FirstIndexAtOrAfter(*doc->knots, record->range.start + 1);
-             k < doc->knots->count() && KnotCpAt(doc, k) + 1 < record->range.limit; ++k) {
-            const KnotEntry& entry = KnotEntryAt(doc, k);
-            if (entry.type == kTableKnot && entry.kink == kFirstKink)
-                ++depth;
-            else if (entry.type == kTableKnot && entry.kink == kLastKink && depth > 0)
-                --depth;
-            else if (entry.type == kRowKnot && depth == 0)
-                markers.push_back(KnotCpAt(doc, k));
+    if ((record->entry.type == kRowKnot || record->entry.type == kTableKnot) &&
+        record->markerCount >= 2) {
+        // Tables and rows as they nest. A table goes with its rows' markers:
+        // rows never stand outside a table. A row's text joins the next
+        // row's first cell, or the last cell of the row before; a table's
+        // only row goes with its table.
+        const std::vector<TableKnot> knots = TablesAndRows(doc);
+        auto self = std::find_if(knots.begin(), knots.end(), [&](const TableKnot& knot) {
+            return knot.type == record->entry.type && knot.markers.front() == record->range.start;
+        });
+        if (self == knots.end())
+            return;
+        std::vector<const TableKnot*> rows;
+        if (self->type == kRowKnot) {
+            if (IsNone(self->table) || knots[self->table].type != kTableKnot)
+                return;
+            for (const TableKnot& knot : knots)
+                if (knot.type == kRowKnot && knot.table == self->table)
+                    rows.push_back(&knot);
+            const auto at = std::find(rows.begin(), rows.end(), &*self);
+            markers = self->markers;
+            if (rows.size() == 1)
+                self = knots.begin() + std::ptrdiff_t(self->table);
+            else if (at != rows.begin())
+                markers.back() = (*std::prev(at))->markers.back(); // this row's last stays
+            else
+                markers.front() = (*std::next(at))->markers.front(); // this row's first stays
+        }
+        if (self->type == kTableKnot) {
+            const auto index = size_t(self - knots.begin());
+            markers = self->markers;
+            for (const TableKnot& knot : knots)
+                if (knot.type == kRowKnot && knot.table == index)
+                    markers.insert(markers.end(), knot.markers.begin(), knot.markers.end());
         }
         std::sort(markers.begin(), markers.end());
     }

@@ -378,3 +378,30 @@ MKArrayCP* KnotStartTable(KorvelDoc* doc, uint32_t type) {
         return nullptr;
     }
 }
+
+std::vector<TableKnot> TablesAndRows(KorvelDoc* doc, std::vector<uint32_t>* unmatched) {
+    std::vector<TableKnot> knots;
+    std::vector<size_t> open;
+    const MKArrayCP& table = *doc->knots;
+    for (uint64_t k = 0; k < table.count(); ++k) {
+        const KnotEntry& entry = KnotEntryAt(doc, k);
+        if (entry.type != kTableKnot && entry.type != kRowKnot)
+            continue;
+        const uint32_t cp = KnotCpAt(doc, k);
+        if (entry.kink == kFirstKink) {
+            const size_t owner = open.empty() ? size_t(kNone) : open.back();
+            knots.push_back({entry.type, owner, {cp}});
+            open.push_back(knots.size() - 1);
+            continue;
+        }
+        if (open.empty() || knots[open.back()].type != entry.type) {
+            if (unmatched)
+                unmatched->push_back(cp);
+            continue;
+        }
+        knots[open.back()].markers.push_back(cp);
+        if (entry.kink == kLastKink)
+            open.pop_back();
+    }
+    return knots;
+}

@@ -10,7 +10,9 @@
 
 class MKArrayCP;
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The payload of each entry of a document's knot table.
 struct KnotEntry {
@@ -68,3 +70,14 @@ uint32_t KnotIndexAtCp(const KorvelDoc* doc, uint32_t cp);
 // The start table kept for knots of `type` (bookmarks, chapters, lists and
 // tables); null for every other type.
 MKArrayCP* KnotStartTable(KorvelDoc* doc, uint32_t type);
+
+// A table or a row as the nesting of the knot table gives it: its marker
+// cps and, for a row, the index of the knot it lies in (kNone at the top).
+struct TableKnot {
+    uint32_t type;
+    size_t table;
+    std::vector<uint32_t> markers;
+};
+// Every table and row of the document in the order of their first markers;
+// `unmatched` (may be null) gets the cps of markers that close nothing open.
+std::vector<TableKnot> TablesAndRows(KorvelDoc* doc, std::vector<uint32_t>* unmatched = nullptr);

@@ -269,6 +269,127 @@ void repairBookmarks(KorvelDoc* dst, KorvelDoc* src, DocRange* work) {
     }
 }
 
+bool holdsTableMarker(KorvelDoc* doc, const DocRange& piece) {
+    const MKArrayCP& knots = *doc->knots;
+    for (uint64_t k = FirstIndexAtOrAfter(knots, piece.start);
+         k < knots.count() && KnotCpAt(doc, k) < piece.limit; ++k) {
+        const uint32_t type = KnotEntryAt(doc, k).type;
+        if (type == kTableKnot || type == kRowKnot)
+            return true;
+    }
+    return false;
+}
+
+// The table and row markers in the piece that a deletion of the piece keeps,
+// in cp order: those of every table or row that reaches outside the piece,
+// and the markers of a table's first row when all its rows lie in the piece
+// but the table does not. Deleting the rest empties the cells the piece
+// covers and leaves every table with its rows.
+std::vector<uint32_t> keptTableMarkers(KorvelDoc* doc, const DocRange& piece) {
+    std::vector<uint32_t> kept;
+    if (!holdsTableMarker(doc, piece))
+        return kept;
+    const std::vector<TableKnot> knots = TablesAndRows(doc);
+    const auto inside = [&](const TableKnot& knot) {
+        return knot.markers.front() >= piece.start && knot.markers.back() < piece.limit;
+    };
+    std::map<size_t, std::pair<uint32_t, uint32_t>> rows; // table: rows, rows in the piece
+    for (const TableKnot& knot : knots) {
+        if (knot.type != kRowKnot || IsNone(knot.table))
+            continue;
+        auto& [count, within] = rows[knot.table];
+        ++count;
+        within += inside(knot) ? 1 : 0;
+    }
+    std::vector<bool> keeps(knots.size(), false);
+    for (size_t i = 0; i < knots.size(); ++i) {
+        const TableKnot& knot = knots[i];
+        if (knot.type == kTableKnot && !inside(knot)) {
+            const auto found = rows.find(i);
+            if (found != rows.end() && found->second.first == found->second.second) {
+                for (size_t r = i + 1; r < knots.size(); ++r) {
+                    if (knots[r].type == kRowKnot && knots[r].table == i) {
+                        keeps[r] = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!inside(knot))
+            keeps[i] = true;
+    }
+    for (size_t i = 0; i < knots.size(); ++i) {
+        if (!keeps[i])
+            continue;
+        for (const uint32_t cp : knots[i].markers)
+            if (cp >= piece.start && cp < piece.limit)
+                kept.push_back(cp);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// Deletes the piece but for the table structure it has to keep; `out` as
+// for ReplaceRangeSimple.
+bool deleteKeepingTables(const DocRange& piece, DocRange* out) {
+    KorvelDoc* doc = piece.doc;
+    const std::vector<uint32_t> kept = keptTableMarkers(doc, piece);
+    if (kept.empty())
+        return ReplaceRangeSimple(piece, out, nullptr, 0);
+    uint32_t limit = piece.limit;
+    for (size_t i = kept.size(); i-- > 0;) {
+        if (kept[i] + 1 < limit &&
+            !ReplaceRangeSimple({doc, kept[i] + 1, limit}, nullptr, nullptr, 0))
+            return false;
+        limit = kept[i];
+    }
+    if (!ReplaceRangeSimple({doc, piece.start, limit}, out, nullptr, 0))
+        return false;
+    return true;
+}
+
+// After a copy, the table and row markers among the copied text that make
+// no whole table or row where they landed (a piece of a row, a row outside
+// a table) go: a marker that closed a cell becomes a line feed, the others
+// are removed, so the cells' text stays as paragraphs.
+bool dropStrayTableMarkers(DocRange* inserted) {
+    KorvelDoc* doc = inserted->doc;
+    ScopedLiveRange live(inserted, 0);
+    // Each pass removes at least one marker, so the passes end.
+    for (;;) {
+        if (!holdsTableMarker(doc, *inserted))
+            return true;
+        std::vector<uint32_t> stray;
+        const std::vector<TableKnot> knots = TablesAndRows(doc, &stray);
+        const auto within = [&](uint32_t cp) {
+            return cp >= inserted->start && cp < inserted->limit;
+        };
+        for (const TableKnot& knot : knots) {
+            const auto in = std::count_if(knot.markers.begin(), knot.markers.end(), within);
+            const bool closed = knot.markers.size() >= 2;
+            const bool outsideTable = knot.type == kRowKnot &&
+                                      (IsNone(knot.table) || knots[knot.table].type != kTableKnot);
+            if (in > 0 && (size_t(in) < knot.markers.size() || !closed || outsideTable))
+                std::copy_if(knot.markers.begin(), knot.markers.end(), std::back_inserter(stray),
+                             within);
+        }
+        std::erase_if(stray, [&](uint32_t cp) { return !within(cp); });
+        if (stray.empty())
+            return true;
+        std::sort(stray.begin(), stray.end());
+        for (size_t i = stray.size(); i-- > 0;) {
+            const uint32_t cp = stray[i];
+            const uint32_t index = KnotIndexAtCp(doc, cp);
+            const bool closesCell = !IsNone(index) && KnotEntryAt(doc, index).type == kRowKnot &&
+                                    KnotEntryAt(doc, index).kink != kFirstKink;
+            const char16_t lineFeed = 0x000A;
+            if (!ReplaceRangeSimple({doc, cp, cp + 1}, nullptr, closesCell ? &lineFeed : nullptr,
+                                    closesCell ? 1 : 0))
+                return false;
+        }
+    }
+}
+
 // Copies one source piece into the destination piece.
 bool copyPiece(const DocRange& destination, const DocRange& source, DocRange* out,
                bool* newStyles) {
@@ -311,7 +432,10 @@ bool copySource(const DocRange& destination, const DocRange& source, DocRange* o
 bool copyRowContents(DocRange* target, const KnotRecord& row, DocRange* out, bool* newStyles) {
     KorvelDoc* dst = target->doc;
     for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
-        const DocRange cell{row.range.doc, row.markers[i] + 1, row.markers[i + 1]};
+        // Each cell lies strictly inside the row, so the copies end.
+        const uint32_t first = std::max(row.markers[i] + 1, row.range.start + 1);
+        const DocRange cell{row.range.doc, first,
+                            std::max(first, std::min(row.markers[i + 1], row.range.limit - 1))};
         if (cell.limit > cell.start) {
             DocRange copied;
             if (!copySource(*target, cell, &copied, newStyles))
@@ -342,6 +466,21 @@ bool copySource(const DocRange& destination, const DocRange& source, DocRange* o
             continue;
         KnotRecord row;
         if (wholeRow(piece, &row) && !rowsBelongAt(destination.doc, target.start)) {
+            // A row around the whole source (the walk widened a cell to it)
+            // gives only the source's own text.
+            if (piece.start < source.start || piece.limit > source.limit) {
+                piece.start = std::max(piece.start, source.start);
+                piece.limit = std::min(piece.limit, source.limit);
+                if (piece.limit <= piece.start)
+                    continue;
+                DocRange copied{destination.doc, target.start, target.start};
+                const bool copiedPiece = copyPiece(target, piece, &copied, newStyles);
+                out->limit = std::max(out->limit, copied.limit);
+                if (!copiedPiece)
+                    return false;
+                target = {destination.doc, copied.limit, copied.limit};
+                continue;
+            }
             if (!copyRowContents(&target, row, out, newStyles))
                 return false;
             continue;
@@ -457,7 +596,7 @@ bool ReplaceRangeCore(DocRange* target, const DocRange* source, bool force) {
             if (piece.limit > piece.start || sourcePending) {
                 target->start = std::min(target->start, piece.start);
                 if (!sourcePending) {
-                    if (!ReplaceRangeSimple(piece, target, nullptr, 0)) {
+                    if (!deleteKeepingTables(piece, target)) {
                         ok = false;
                         break;
                     }
@@ -465,6 +604,14 @@ bool ReplaceRangeCore(DocRange* target, const DocRange* source, bool force) {
                         editing.postReplaceCp = piece.start;
                 } else {
                     sourcePending = false;
+                    // What the copy replaces goes first, keeping the tables it cuts.
+                    if (!keptTableMarkers(doc, piece).empty()) {
+                        if (!deleteKeepingTables(piece, nullptr)) {
+                            ok = false;
+                            break;
+                        }
+                        piece.limit = piece.start;
+                    }
                     DocRange copied{doc, piece.start, piece.start};
                     if (!copySource(piece, *source, &copied, &newStyles)) {
                         ReplaceRangeSimple(
@@ -473,6 +620,12 @@ bool ReplaceRangeCore(DocRange* target, const DocRange* source, bool force) {
                         ok = false;
                         break;
                     }
+                    DocRange inserted{doc, piece.start, copied.limit};
+                    if (!dropStrayTableMarkers(&inserted)) {
+                        ok = false;
+                        break;
+                    }
+                    copied.limit = inserted.limit;
                     target->limit = copied.limit;
                     editing.postReplaceCp = copied.limit;
                     work.start = std::max(work.start, copied.limit);

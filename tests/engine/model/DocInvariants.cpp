@@ -83,6 +83,7 @@ std::string DocumentFault(KorvelDoc* doc) {
     }
     // Rows lie directly inside tables (or inside a table in a cell).
     std::vector<uint32_t> containers;
+    std::vector<uint32_t> rows; // rows seen in each open table
     for (uint64_t i = 0; i < knots.count(); ++i) {
         const auto* entry = static_cast<const KnotEntry*>(knots.entryAtIndex(i));
         if (entry->type != kTableKnot && entry->type != kRowKnot)
@@ -92,7 +93,10 @@ std::string DocumentFault(KorvelDoc* doc) {
                 fault << "the row at " << knots.cpAtIndex(i) << " lies outside a table";
                 return fault.str();
             }
+            if (entry->type == kRowKnot)
+                ++rows.back();
             containers.push_back(entry->type);
+            rows.push_back(0);
             continue;
         }
         if (containers.empty() || containers.back() != entry->type) {
@@ -100,8 +104,18 @@ std::string DocumentFault(KorvelDoc* doc) {
                   << knots.cpAtIndex(i) << " closes nothing of its kind";
             return fault.str();
         }
-        if (entry->kink == kLastKink)
+        if (entry->kink == kLastKink && entry->type == kTableKnot && rows.back() == 0) {
+            fault << "the table ending at " << knots.cpAtIndex(i) << " has no rows";
+            return fault.str();
+        }
+        if (entry->kink == kLastKink) {
             containers.pop_back();
+            rows.pop_back();
+        }
+    }
+    if (!containers.empty()) {
+        fault << "a " << (containers.back() == kRowKnot ? "row" : "table") << " is never closed";
+        return fault.str();
     }
     const MKArrayString& guids = *doc->bookmarkGuids;
     for (uint64_t i = 0; i < guids.count(); ++i) {

@@ -6,5 +6,6 @@
 
 #include <string>
 
-// An empty string when the document is sound, else what is wrong first.
+// An empty string when the document is sound, else what is wrong first:
+// among others rows outside tables and tables without rows.
 std::string DocumentFault(KorvelDoc* doc);

@@ -1,4 +1,5 @@
 #include "DocInvariants.h"
+#include "DocumentValidation.h"
 #include "EngineDocs.h"
 #include "FindState.h"
 #include "KnotEditing.h"
@@ -54,6 +55,17 @@ KorvelDocPtr documentWithKnots(bool table = false) {
     KorvelDocPtr doc = MakeDocument(text, markers);
     const uint32_t zero = 0;
     doc->bookmarkGuids->addEntry(&zero, QStringLiteral("g1"));
+    // The picture that picture knots inserted at random show.
+    PictureEntry picture;
+    picture.image = QImage(4, 4, QImage::Format_RGB32);
+    doc->pictures.push_back(picture);
+    if (table) {
+        PropertyRecord record;
+        SetBaseProperties(kTableGroup, &record);
+        record.body.table.cols = 2;
+        const uint32_t index = IndexForProperties(doc.get(), record);
+        SetPropsOnKink(doc.get(), KnotIndexAtCp(doc.get(), doc->tableStarts->cpAtIndex(0)), index);
+    }
     return doc;
 }
 
@@ -71,11 +83,16 @@ protected:
 
 class RandomReplaceSeeds : public RandomReplace, public ::testing::WithParamInterface<uint32_t> {};
 
-TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
-    KorvelDocPtr doc = documentWithKnots();
-    KorvelDocPtr other = documentWithKnots();
+namespace {
+
+// Thousands of random edits of every kind on a document (with `tables`,
+// one holding a table, copying from another that holds one too); after
+// each the document keeps every structural promise.
+void editAtRandom(uint32_t seed, bool tables) {
+    KorvelDocPtr doc = documentWithKnots(tables);
+    KorvelDocPtr other = documentWithKnots(tables);
     ASSERT_EQ(DocumentFault(doc.get()), "");
-    std::mt19937 random(GetParam());
+    std::mt19937 random(seed);
     auto below = [&](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); };
     auto someRange = [&](KorvelDoc* d, uint32_t maxLength) {
         const auto user = static_cast<uint32_t>(d->userLength);
@@ -110,7 +127,17 @@ TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
             QString text;
             for (uint32_t n = 1 + below(12); n > 0; --n)
                 text += alphabet.at(below(static_cast<uint32_t>(alphabet.size())));
-            const DocRange at = someRange(doc.get(), 3);
+            // The simple replacement leaves knots to its callers, which never
+            // hand it a table's or a row's marker.
+            DocRange at = someRange(doc.get(), 3);
+            for (uint32_t cp = at.start; cp < at.limit; ++cp) {
+                const uint32_t index = KnotIndexAtCp(doc.get(), cp);
+                const uint32_t type = IsNone(index) ? kNone : KnotEntryAt(doc.get(), index).type;
+                if (type == kTableKnot || type == kRowKnot) {
+                    at.limit = cp;
+                    break;
+                }
+            }
             ok = ReplaceRangeSimpleWithString(at, nullptr, text);
             break;
         }
@@ -150,6 +177,9 @@ TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
         applied += ok ? 1 : 0;
         const std::string fault = DocumentFault(doc.get());
         ASSERT_EQ(fault, "") << "after step " << step << ", operation " << operation;
+        // The reader takes it back: no row has more cells than its table columns.
+        ASSERT_TRUE(DocumentIsSound(doc.get())) << "after step " << step << ", operation "
+                                                << operation;
         ASSERT_EQ(DocumentFault(other.get()), "");
         if (doc->userLength > 20000) {
             DocRange tail{doc.get(), 2000, static_cast<uint32_t>(doc->userLength) - 1};
@@ -161,6 +191,16 @@ TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
     EXPECT_GT(doc->knots->count(), 20u);
     EXPECT_EQ(LiveRangeSlots().size(), 0u);
     EXPECT_EQ(DeferralLevel(), 0u);
+}
+
+} // namespace
+
+TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterEachOfThousandsOfEdits) {
+    editAtRandom(GetParam(), false);
+}
+
+TEST_P(RandomReplaceSeeds, EveryInvariantHoldsAfterThousandsOfEditsOfDocumentsWithTables) {
+    editAtRandom(GetParam(), true);
 }
 
 // Pieces of a document with a table (whole tables, whole rows, parts of
@@ -186,6 +226,7 @@ TEST_P(RandomReplaceSeeds, CopiesOfTablePiecesKeepRowsInsideTables) {
         ASSERT_EQ(DocumentFault(doc.get()), "")
             << "after step " << step << ": [" << source.start << ", " << source.limit
             << ") copied to " << at;
+        ASSERT_TRUE(DocumentIsSound(doc.get())) << "after step " << step;
         if (doc->userLength > 20000) {
             DocRange tail{doc.get(), 2000, static_cast<uint32_t>(doc->userLength) - 1};
             ASSERT_TRUE(ReplaceRangeCore(&tail, nullptr, false));
@@ -195,4 +236,5 @@ TEST_P(RandomReplaceSeeds, CopiesOfTablePiecesKeepRowsInsideTables) {
     EXPECT_EQ(LiveRangeSlots().size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomReplaceSeeds, ::testing::Values(20240105u, 7u, 1234567u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomReplaceSeeds,
+                         ::testing::Values(20240105u, 7u, 1234567u, 8u, 51u));
