@@ -1,5 +1,6 @@
 #include "FormatString.h"
 
+#include "AsciiDigit.h"
 #include "MKCharacters.h"
 #include "MKMeasure.h"
 #include "MKTextEncoding.h"
@@ -57,7 +58,7 @@ struct Directive {
 // kLongestField; answers the index after the run.
 qsizetype readNumber(QStringView piece, qsizetype i, int& value) {
     value = 0;
-    for (; i < piece.size() && piece[i].isDigit() && piece[i].unicode() < 0x80; ++i)
+    for (; i < piece.size() && IsAsciiDigit(piece[i]); ++i)
         value = std::min(kLongestField, value * 10 + (piece[i].unicode() - u'0'));
     return i;
 }
@@ -68,7 +69,7 @@ qsizetype readDirective(QStringView piece, Directive& directive) {
     qsizetype i = 0;
     while (i < piece.size()) {
         const char16_t c = piece[i].unicode();
-        if (c >= u'0' && c <= u'9') {
+        if (IsAsciiDigit(c)) {
             if (c == u'0')
                 directive.pad = u'0';
             i = readNumber(piece, i, directive.width);

@@ -10,3 +10,6 @@
 // The value of the leading integer; 0 when the text starts with no digits.
 // Values beyond the 64-bit range stop at its largest or smallest value.
 int64_t LeadingIntegerValue(QStringView text);
+
+// The same value, stopped at the largest or smallest 32-bit value.
+int32_t LeadingInt32Value(QStringView text);

@@ -1,5 +1,6 @@
 #include "MKMeasureFormatter.h"
 
+#include "AsciiDigit.h"
 #include "FormatString.h"
 #include "MKStrings.h"
 
@@ -13,10 +14,6 @@ constexpr int64_t kLargestInches = 11;
 
 MeasureParseResult failure(const QString& message) {
     return {0, message};
-}
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
 }
 
 // The unit a suffix names, without regard to case; points for a suffix no
@@ -38,7 +35,7 @@ int32_t unitOfSuffix(const QString& suffix) {
 // largest measure, so that no accumulation can wrap.
 bool readDigits(QStringView text, qsizetype& at, int64_t& value, int& count) {
     count = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at, ++count) {
+    for (; at < text.size() && IsAsciiDigit(text[at]); ++at, ++count) {
         value = value * 10 + (text[at].unicode() - u'0');
         if (value > kMeasureLargest)
             return false;
@@ -57,7 +54,7 @@ MeasureParseResult readNumber(QStringView text, int64_t emuPerUnit, bool allowFe
     qsizetype at = 0;
     for (; at < text.size(); ++at) {
         const QChar c = text[at];
-        if (isDigit(c)) {
+        if (IsAsciiDigit(c)) {
             anyDigit = true;
             if (inInches) {
                 inches = inches * 10 + (c.unicode() - u'0');
@@ -87,7 +84,7 @@ MeasureParseResult readNumber(QStringView text, int64_t emuPerUnit, bool allowFe
     int count = 0;
     if (at < text.size() && text[at] == u'.') {
         ++at;
-        for (; at < text.size() && isDigit(text[at]); ++at) {
+        for (; at < text.size() && IsAsciiDigit(text[at]); ++at) {
             anyDigit = true;
             numerator = numerator * 10 + (text[at].unicode() - u'0');
             denominator *= 10;
@@ -158,11 +155,11 @@ MeasureParseResult MKMeasureFormatter::parse(const QString& text) const {
                 return {kMeasureUnset, QString()};
         }
         const QChar last = number.back();
-        if (!isDigit(last) && last != u'.') {
+        if (!IsAsciiDigit(last) && last != u'.') {
             if (m_scalar && !percent)
                 return failure(kIllegalCharacter);
             qsizetype start = number.size();
-            while (start > 0 && number[start - 1] != u' ' && !isDigit(number[start - 1]))
+            while (start > 0 && number[start - 1] != u' ' && !IsAsciiDigit(number[start - 1]))
                 --start;
             unit = unitOfSuffix(number.mid(start).toString());
             if (unit == kUnitPercent && !percent)

@@ -201,14 +201,6 @@ QString Unescape(QStringView text, bool numeric) {
     return out;
 }
 
-int32_t ClampToInt32(int64_t value) {
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
-
 // The first "<" from `from` on, or `limit` when there is none before it; sets
 // `references` when a "&" comes first. Element text is most of a file, so
 // this runs eight units at a time where the processor allows.
@@ -685,7 +677,7 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
 }
 
 int32_t MKXmlDecoder::integerValue() const {
-    return ClampToInt32(LeadingIntegerValue(m_value));
+    return LeadingInt32Value(m_value);
 }
 
 int64_t MKXmlDecoder::longValue() const {
@@ -732,7 +724,7 @@ std::optional<QString> MKXmlDecoder::stringAttributeForTag(const QString& name) 
 
 int32_t MKXmlDecoder::integerAttributeForTag(const QString& name) const {
     const Attribute* const attribute = findAttribute(name);
-    return attribute ? ClampToInt32(LeadingIntegerValue(attribute->value)) : 0;
+    return attribute ? LeadingInt32Value(attribute->value) : 0;
 }
 
 uint64_t MKXmlDecoder::decodeAttribute(const QString& name, const QStringList& values,

@@ -4,7 +4,6 @@
 #include "Defaults.h"
 #include "MKAppSingleton.h"
 #include "MKAppUpdaterThread.h"
-#include "MKAutoCheckTimer.h"
 #include "MKMemory.h"
 #include "MKPaths.h"
 #include "MKUpdateSettings.h"
@@ -29,18 +28,14 @@ MKAppUpdater& MKAppUpdater::sharedInstance() {
     return AppSingleton<MKAppUpdater>();
 }
 
-MKAppUpdater::MKAppUpdater() {
+MKAppUpdater::MKAppUpdater()
+    : MKPageChecker(MKUpdateSettings::autoUpdateKey(), kAutoCheckIntervalMs) {
     const qint64 seconds =
         Defaults::standard().stringForKey(MKUpdateSettings::lastUpdateCheckKey()).toLongLong();
     if (seconds != 0)
         m_lastCheckDate = QDateTime::fromSecsSinceEpoch(seconds);
-    m_autoCheck = Defaults::shared().boolForKey(MKUpdateSettings::autoUpdateKey());
     m_checkMonthly = Defaults::shared().boolForKey(MKUpdateSettings::autoUpdateMonthlyKey());
     buildWindow();
-}
-
-MKAppUpdater::~MKAppUpdater() {
-    dropThread();
 }
 
 void MKAppUpdater::buildWindow() {
@@ -50,15 +45,14 @@ void MKAppUpdater::buildWindow() {
         tr("*** can look on the TesslyWren web site for a newer version. Nothing is sent "
            "there but the request for the downloads page."),
         tr("Check Now"), tr("Cancel"));
-    m_autoCheckBox = new QCheckBox(tr("Check automatically"), pane(Pane::Main).view);
+    QCheckBox* autoCheckBox = addAutoCheckBox(tr("Check automatically"), pane(Pane::Main).view);
     m_intervalBox = new QComboBox(pane(Pane::Main).view);
     m_intervalBox->addItems({tr("Every week"), tr("Every month")});
     auto* row = new QHBoxLayout;
-    row->addWidget(m_autoCheckBox);
+    row->addWidget(autoCheckBox);
     row->addWidget(m_intervalBox);
     row->addStretch();
     pane(Pane::Main).body->addLayout(row);
-    connect(m_autoCheckBox, &QCheckBox::toggled, this, [this](bool on) { m_autoCheck = on; });
     connect(m_intervalBox, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_checkMonthly = index == 1; });
 
@@ -97,12 +91,7 @@ void MKAppUpdater::buildWindow() {
 
     // Escape and the window's close button end the run as Cancel does.
     m_window->connectButtons(
-        m_panes, this, [this] { proceed(); }, [this] { cancel(); }, [this] { dropThread(); });
-}
-
-void MKAppUpdater::setAutoCheck(bool on) {
-    m_autoCheck = on;
-    m_autoCheckBox->setChecked(on);
+        m_panes, this, [this] { proceed(); }, [this] { cancel(); }, [this] { dropFetch(); });
 }
 
 void MKAppUpdater::setCheckMonthly(bool monthly) {
@@ -119,11 +108,6 @@ QDateTime MKAppUpdater::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
-void MKAppUpdater::startAutoCheck() {
-    RunAutoCheckTimer(m_autoCheckTimer, m_autoCheck, this, kAutoCheckIntervalMs,
-                      [this] { autoCheckTimerFired(); });
-}
-
 QDate MKAppUpdater::nextCheckDay(const QDateTime& lastCheck, bool monthly) {
     const QDate day = lastCheck.toLocalTime().date();
     return monthly ? day.addMonths(1) : day.addDays(7);
@@ -135,38 +119,23 @@ bool MKAppUpdater::isCheckDue() const {
     return now().toLocalTime().date() >= nextCheckDay(m_lastCheckDate, m_checkMonthly);
 }
 
-void MKAppUpdater::autoCheckTimerFired() {
-    if (isWorking() || m_window->isVisible() || !isCheckDue())
-        return;
-    startCheck(false);
+QUrl MKAppUpdater::pageUrl() const {
+    return MKUpdateSettings::updatePageUrl();
 }
 
-void MKAppUpdater::startCheck(bool reportFailure) {
-    if (isWorking())
-        return;
+void MKAppUpdater::checkStarting() {
     m_updatePath.clear();
     m_updateFileName.clear();
-    MKAppUpdaterThread::startFor(
-        m_currentDownload,
-        new MKAppUpdaterThread(MKUpdateSettings::updatePageUrl(), m_pageTimeoutMs), this,
-        [this, reportFailure](const MKFetchResult& result) {
-            reportCheckResults(result, reportFailure);
-        });
-}
-
-void MKAppUpdater::dropThread() {
-    MKAppUpdaterThread::dropFor(m_currentDownload, this);
 }
 
 void MKAppUpdater::displayUpdateDialog() {
-    m_autoCheckBox->setChecked(m_autoCheck);
     m_intervalBox->setCurrentIndex(m_checkMonthly ? 1 : 0);
     setPane(Pane::Main);
-    m_window->runModal();
-    Defaults::shared().setBool(MKUpdateSettings::autoUpdateKey(), m_autoCheck);
+    runDialog();
+}
+
+void MKAppUpdater::storeChoices() {
     Defaults::shared().setBool(MKUpdateSettings::autoUpdateMonthlyKey(), m_checkMonthly);
-    Defaults::shared().sync();
-    startAutoCheck();
 }
 
 void MKAppUpdater::proceed() {
@@ -186,7 +155,7 @@ void MKAppUpdater::proceed() {
 
 void MKAppUpdater::cancel() {
     m_updatePath.clear();
-    dropThread();
+    dropFetch();
     m_window->done(0);
 }
 

@@ -1,15 +1,13 @@
 #include "MKNewsText.h"
 
+#include "AsciiDigit.h"
+
 #include <QTextDocumentFragment>
 
 namespace {
 
 constexpr int kEarliestFourDigitYear = 2018;
 constexpr qsizetype kMaximumMonthDigits = 2;
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // The digits of `text` from `at` on: their value and count (at most `limit` read).
 struct Digits {
@@ -19,7 +17,7 @@ struct Digits {
 
 Digits digitsAt(const QString& text, qsizetype at, qsizetype limit) {
     Digits digits;
-    while (at + digits.count < text.size() && isDigit(text.at(at + digits.count)) &&
+    while (at + digits.count < text.size() && IsAsciiDigit(text.at(at + digits.count)) &&
            digits.count < limit) {
         digits.value = digits.value * 10 + (text.at(at + digits.count).unicode() - u'0');
         ++digits.count;
@@ -30,7 +28,7 @@ Digits digitsAt(const QString& text, qsizetype at, qsizetype limit) {
 // The heading whose first "/" is at `slash`, or none.
 NewsHeading headingAt(const QString& text, qsizetype start, qsizetype slash, int currentYear) {
     qsizetype first = slash;
-    while (first > start && isDigit(text.at(first - 1)))
+    while (first > start && IsAsciiDigit(text.at(first - 1)))
         --first;
     const qsizetype monthDigits = slash - first;
     if (monthDigits == 0 || monthDigits > kMaximumMonthDigits || first == start ||

@@ -4,7 +4,6 @@
 #include "Defaults.h"
 #include "MKAppSingleton.h"
 #include "MKAppUpdaterThread.h"
-#include "MKAutoCheckTimer.h"
 #include "MKNewsText.h"
 #include "MKTextHelpers.h"
 #include "MKUpdateSettings.h"
@@ -30,13 +29,9 @@ MKNewsUpdater& MKNewsUpdater::sharedInstance() {
     return AppSingleton<MKNewsUpdater>();
 }
 
-MKNewsUpdater::MKNewsUpdater() {
-    m_autoCheck = Defaults::shared().boolForKey(MKUpdateSettings::autoNewsCheckKey());
+MKNewsUpdater::MKNewsUpdater()
+    : MKPageChecker(MKUpdateSettings::autoNewsCheckKey(), kAutoCheckIntervalMs) {
     buildWindow();
-}
-
-MKNewsUpdater::~MKNewsUpdater() {
-    dropThread();
 }
 
 void MKNewsUpdater::buildWindow() {
@@ -57,9 +52,7 @@ void MKNewsUpdater::buildWindow() {
     dates->addRow(tr("Last checked:"), m_lastCheckField);
     dates->addRow(tr("Latest news:"), m_lastUpdateField);
     main.body->addLayout(dates);
-    m_autoCheckBox = new QCheckBox(tr("Check for news automatically, once a day"), main.view);
-    main.body->addWidget(m_autoCheckBox);
-    connect(m_autoCheckBox, &QCheckBox::toggled, this, [this](bool on) { m_autoCheck = on; });
+    main.body->addWidget(addAutoCheckBox(tr("Check for news automatically, once a day"), main.view));
 
     MKPaneWindow::Pane& checking = m_panes[int(Pane::Checking)];
     checking = m_window->addPane(tr("Looking for news…"), QString(), tr("Cancel"));
@@ -90,11 +83,6 @@ void MKNewsUpdater::buildWindow() {
         m_panes, this, [this] { proceed(); }, [this] { cancel(); }, [this] { dropThread(); });
 }
 
-void MKNewsUpdater::setAutoCheck(bool on) {
-    m_autoCheck = on;
-    m_autoCheckBox->setChecked(on);
-}
-
 QDate MKNewsUpdater::today() const {
     return m_clock ? m_clock() : QDate::currentDate();
 }
@@ -116,47 +104,27 @@ QString MKNewsUpdater::formatNewsDate(int32_t dayIndex) {
         .arg(dayIndex / 10000);
 }
 
-void MKNewsUpdater::startAutoCheck() {
-    RunAutoCheckTimer(m_autoCheckTimer, m_autoCheck, this, kAutoCheckIntervalMs,
-                      [this] { autoCheckTimerFired(); });
+bool MKNewsUpdater::isCheckDue() const {
+    return todayIndex() > Defaults::shared().integerForKey(MKUpdateSettings::lastNewsCheckKey());
 }
 
-void MKNewsUpdater::autoCheckTimerFired() {
-    if (isWorking() || m_window->isVisible())
-        return;
-    if (todayIndex() <= Defaults::shared().integerForKey(MKUpdateSettings::lastNewsCheckKey()))
-        return;
-    m_checkNowRequest = false;
-    startCheck(false);
-}
-
-void MKNewsUpdater::startCheck(bool reportFailure) {
-    if (isWorking())
-        return;
-    MKAppUpdaterThread::startFor(
-        m_currentDownload, new MKAppUpdaterThread(MKUpdateSettings::newsPageUrl(), m_pageTimeoutMs),
-        this, [this, reportFailure](const MKFetchResult& result) {
-            reportCheckResults(result, reportFailure);
-        });
+QUrl MKNewsUpdater::pageUrl() const {
+    return MKUpdateSettings::newsPageUrl();
 }
 
 void MKNewsUpdater::dropThread() {
-    MKAppUpdaterThread::dropFor(m_currentDownload, this);
+    dropFetch();
     m_checkNowRequest = false;
 }
 
 void MKNewsUpdater::displayUpdateDialog() {
     m_window->setWindowTitle(tr("Check for TesslyWren News"));
-    m_autoCheckBox->setChecked(m_autoCheck);
     m_lastCheckField->setText(formatNewsDate(
         int32_t(Defaults::shared().integerForKey(MKUpdateSettings::lastNewsCheckKey()))));
     m_lastUpdateField->setText(formatNewsDate(
         int32_t(Defaults::shared().integerForKey(MKUpdateSettings::lastNewsDateKey()))));
     setPane(Pane::Main);
-    m_window->runModal();
-    Defaults::shared().setBool(MKUpdateSettings::autoNewsCheckKey(), m_autoCheck);
-    Defaults::shared().sync();
-    startAutoCheck();
+    runDialog();
 }
 
 void MKNewsUpdater::proceed() {

@@ -5,49 +5,30 @@
 // main thread; the fetch runs on MKAppUpdaterThread.
 #pragma once
 
-#include "MKAppUpdaterThread.h"
-#include "MKPaneWindow.h"
+#include "MKPageChecker.h"
 
 #include <QDate>
-#include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
-class QTimer;
 
-class MKNewsUpdater : public QObject {
+class MKNewsUpdater : public MKPageChecker {
 public:
-    static constexpr int kPageTimeoutMs = 30000;
     static constexpr int kAutoCheckIntervalMs = 3600 * 1000;
 
     enum class Pane { Main, Checking, UpToDate, NewsDisplay, CheckFail };
 
     static MKNewsUpdater& sharedInstance();
     MKNewsUpdater();
-    ~MKNewsUpdater() override;
 
-    // Starts the hourly timer (and a due test at once) while the automatic
-    // check is on; stops it while off.
-    void startAutoCheck();
     // The dialog, run modally; the automatic-check choice is stored when it closes.
     void displayUpdateDialog();
     void proceed();
     void cancel();
-    // A silent check when today is after the day of the last fetched page.
-    void autoCheckTimerFired();
-    void startCheck(bool reportFailure);
 
-    bool autoCheck() const { return m_autoCheck; }
-    void setAutoCheck(bool on);
-    bool isWorking() const { return m_currentDownload != nullptr; }
-
-    MKPaneWindow* window() const { return m_window.get(); }
     Pane currentPane() const;
     QString newsText() const;
     QPlainTextEdit* newsView() const { return m_newsView; }
@@ -62,23 +43,21 @@ public:
     void setTimeout(int pageMs) { m_pageTimeoutMs = pageMs; }
 
 private:
+    // A check is due when today is after the day of the last fetched page.
+    bool isCheckDue() const override;
+    QUrl pageUrl() const override;
+    void reportCheckResults(const MKFetchResult& result, bool reportFailure) override;
     void buildWindow();
     void setPane(Pane pane);
+    // Forgets the running fetch and the request behind it.
     void dropThread();
-    void reportCheckResults(const MKFetchResult& result, bool reportFailure);
     QDate today() const;
     int32_t todayIndex() const;
 
-    std::unique_ptr<MKPaneWindow> m_window;
-    QPointer<MKAppUpdaterThread> m_currentDownload;
-    QTimer* m_autoCheckTimer = nullptr;
-    bool m_autoCheck = false;
     bool m_checkNowRequest = false;
     MKPaneWindow::Pane m_panes[5];
-    QCheckBox* m_autoCheckBox = nullptr;
     QLabel* m_lastCheckField = nullptr;
     QLabel* m_lastUpdateField = nullptr;
     QPlainTextEdit* m_newsView = nullptr;
     std::function<QDate()> m_clock;
-    int m_pageTimeoutMs = kPageTimeoutMs;
 };

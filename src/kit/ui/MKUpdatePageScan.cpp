@@ -1,5 +1,8 @@
 #include "MKUpdatePageScan.h"
 
+#include "AsciiDigit.h"
+#include "LeadingInteger.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -9,25 +12,6 @@ constexpr qsizetype kMinimumLinkLength = 9;
 constexpr qsizetype kMinimumDigits = 3;
 // Seven patch digits at most, so the patch stays within 32 bits.
 constexpr qsizetype kMaximumDigits = 9;
-
-bool isScanDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// The leading integer of `text`, as the platform's intValue reads it.
-int32_t leadingInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        negative = text.at(i++) == u'-';
-    int64_t value = 0;
-    while (i < text.size() && isScanDigit(text.at(i)) && value < INT32_MAX)
-        value = value * 10 + (text.at(i++).unicode() - u'0');
-    value = std::min<int64_t>(value, INT32_MAX);
-    return int32_t(negative ? -value : value);
-}
 
 } // namespace
 
@@ -53,10 +37,10 @@ std::optional<UpdateVersion> ParseRunningVersion(const QString& version) {
     if (parts.size() > 3)
         return std::nullopt;
     UpdateVersion running;
-    running.major = leadingInteger(parts.value(0));
-    running.minor = leadingInteger(parts.value(1));
+    running.major = LeadingInt32Value(parts.value(0));
+    running.minor = LeadingInt32Value(parts.value(1));
     const QString third = parts.value(2);
-    running.patch = !third.isEmpty() && isScanDigit(third.at(0)) ? leadingInteger(third) : 0;
+    running.patch = !third.isEmpty() && IsAsciiDigit(third.at(0)) ? LeadingInt32Value(third) : 0;
     return running;
 }
 
@@ -80,7 +64,7 @@ std::optional<UpdateVersion> LinkVersion(const QString& link, const QString& nam
     if (digits < kMinimumDigits || digits > kMaximumDigits)
         return std::nullopt;
     for (qsizetype i = underscore + 1; i < extension; ++i) {
-        if (!isScanDigit(link.at(i)))
+        if (!IsAsciiDigit(link.at(i)))
             return std::nullopt;
     }
     UpdateVersion version;

@@ -26,3 +26,18 @@ TEST(LeadingInteger, ReadsTheNumberATextBeginsWith) {
     for (const auto& c : cases)
         EXPECT_EQ(LeadingIntegerValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }
+
+TEST(LeadingInteger, ThirtyTwoBitValueStopsAtTheLimits) {
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {" -12 days", -12},
+        {"2147483647", std::numeric_limits<int32_t>::max()},
+        {"2147483648", std::numeric_limits<int32_t>::max()},
+        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        {"-99999999999999999999", std::numeric_limits<int32_t>::min()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingInt32Value(QString::fromLatin1(c.text)), c.value) << c.text;
+}

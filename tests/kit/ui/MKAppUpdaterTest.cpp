@@ -7,8 +7,12 @@
 #include "MKUpdateSettings.h"
 #include "UpdateTestSupport.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <memory>
 
 namespace {
 
@@ -79,6 +83,56 @@ TEST_F(AppUpdaterTest, NothingIsFetchedUntilTheUserSwitchesItOn) {
         updater.startAutoCheck();
         ProcessEventsUntil([] { return false; }, 1000);
         EXPECT_EQ(m_server.requestCount(), 1);
+    }
+}
+
+TEST_F(AppUpdaterTest, TheDialogStoresTheAutomaticCheckAndStartsItsTimer) {
+    m_server.route(QStringLiteral("/dl"), LoopbackResponse(200, kCurrentPage));
+    m_server.route(QStringLiteral("/news"), LoopbackResponse(404, QByteArray()));
+    Defaults::shared().setString(MKUpdateSettings::newsPageUrlKey(),
+                                 m_server.url(QStringLiteral("/news")).toString());
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<MKPageChecker>()> make;
+        QString key;
+    } cases[] = {
+        {"update", [] { return std::make_unique<MKAppUpdater>(); },
+         MKUpdateSettings::autoUpdateKey()},
+        {"news", [] { return std::make_unique<MKNewsUpdater>(); },
+         MKUpdateSettings::autoNewsCheckKey()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MKPageChecker> checker = c.make();
+        auto* updater = dynamic_cast<MKAppUpdater*>(checker.get());
+        MKPaneWindow* window = checker->window();
+        whileModal(
+            window,
+            [&] {
+                QTest::mouseClick(window->findChild<QCheckBox*>(), Qt::LeftButton);
+                if (updater)
+                    window->findChild<QComboBox*>()->setCurrentIndex(1);
+                click(window->currentPane(), "Cancel");
+            },
+            [&] {
+                if (updater)
+                    updater->displayUpdateDialog();
+                else
+                    static_cast<MKNewsUpdater*>(checker.get())->displayUpdateDialog();
+            });
+        EXPECT_TRUE(checker->autoCheck());
+        EXPECT_TRUE(Defaults::shared().boolForKey(c.key));
+        EXPECT_NE(checker->autoCheckTimer(), nullptr);
+        if (updater)
+            EXPECT_TRUE(Defaults::shared().boolForKey(MKUpdateSettings::autoUpdateMonthlyKey()));
+        ProcessEventsUntil([&] { return !checker->isWorking(); }, 10000);
+        checker.reset();
+        // The next run reads the choice and runs the timer from the start.
+        checker = c.make();
+        EXPECT_TRUE(checker->autoCheck());
+        checker->setAutoCheck(false);
+        checker->startAutoCheck();
+        EXPECT_EQ(checker->autoCheckTimer(), nullptr);
     }
 }
 
