@@ -2,8 +2,8 @@
 
 #include "ActionRouter.h"
 #include "MKUndoManager.h"
-#include "PimJournalWindow.h"
-#include "PimWindowController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QMenu>

@@ -12,12 +12,12 @@
 #include "MKPasswordManager.h"
 #include "MKUndoManager.h"
 #include "NotificationQueue.h"
-#include "PimAppController.h"
-#include "PimJournalWindow.h"
 #include "PimPrefController.h"
-#include "PimPrefWindow.h"
-#include "PimWindowController.h"
 #include "SpellChecker.h"
+#include "dialogs/PimPrefWindow.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "PimWindowController.h"
+#include "window/PimWindowController.h"
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
@@ -8,16 +8,16 @@
 #include "MKTextHelpers.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
-#include "PimAppController.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
 #include "TestSupport.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "list/PimScrollView.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The journal window's controls agree with what it shows: the View segments
 // with the view mode, the tools with their commands, the date scroller with
 // the current day, and the list with a day gone to that has no entry.
-#include "PimWindowController.h"
+#include "window/PimWindowController.h"
 
 #include "ActionRouter.h"
 #include "DateEntryList.h"
@@ -11,17 +11,17 @@
 #include "JournalState.h"
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
-#include "PimBaseContainerView.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
-#include "PimGotoDialog.h"
-#include "PimJournalWindow.h"
-#include "PimMonthContainerView.h"
-#include "PimMonthView.h"
 #include "PimPrefController.h"
-#include "PimScrollView.h"
-#include "PimScroller.h"
 #include "PimViewModes.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimGotoDialog.h"
+#include "list/PimBaseContainerView.h"
+#include "list/PimMonthContainerView.h"
+#include "list/PimMonthView.h"
+#include "list/PimScrollView.h"
+#include "list/PimScroller.h"
+#include "window/PimJournalWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
-#include "PimEditFieldsDialog.h"
+#include "dialogs/PimEditFieldsDialog.h"
 
 #include "HelpTopics.h"
 #include "MKUndoManager.h"
-#include "PimAppController.h"
-#include "PimCellEditGuard.h"
-#include "PimDialogButtons.h"
-#include "PimHelp.h"
-#include "PimRunModal.h"
-#include "PimWindowController.h"
+#include "dialogs/PimCellEditGuard.h"
+#include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimRunModal.h"
+#include "window/PimAppController.h"
+#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

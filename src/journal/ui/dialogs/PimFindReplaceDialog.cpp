@@ -1,4 +1,4 @@
-#include "PimFindReplaceDialog.h"
+#include "dialogs/PimFindReplaceDialog.h"
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
@@ -6,13 +6,13 @@
 #include "MKUndoManager.h"
 #include "MKXmlEncoder.h"
 #include "NotificationCenter.h"
-#include "PimDialogButtons.h"
 #include "PimFields.h"
-#include "PimHelp.h"
 #include "PimPrefController.h"
-#include "PimRunModal.h"
-#include "PimWindowController.h"
 #include "SystemBeep.h"
+#include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimRunModal.h"
+#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QCheckBox>
