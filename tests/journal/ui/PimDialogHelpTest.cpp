@@ -10,6 +10,7 @@
 #include "PimPrefController.h"
 #include "ScopedLog.h"
 #include "dialogs/PimHelp.h"
+#include "window/PimWindowController.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

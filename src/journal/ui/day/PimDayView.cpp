@@ -14,7 +14,6 @@
 #include "list/PimBaseContainerView.h"
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
-#include "window/PimWindowController.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -16,11 +16,11 @@
 #include "PimNotifications.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
+#include "day/PimUndoKinds.h"
 #include "day/SunCursor.h"
 #include "dialogs/PimImageDialog.h"
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
-#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QDate>

@@ -7,8 +7,8 @@
 #include "JournalState.h"
 #include "MKUndoManager.h"
 #include "day/PimDayMenus.h"
+#include "day/PimUndoKinds.h"
 #include "day/PimWeatherSymbols.h"
-#include "window/PimWindowController.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "MKStrings.h"
 #include "MKTextHelpers.h"
 #include "MKUndoManager.h"
-#include "window/PimWindowController.h"
+#include "day/PimUndoKinds.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,11 +6,11 @@
 #include "MKUndoManager.h"
 #include "SystemBeep.h"
 #include "day/PimAcronyms.h"
+#include "day/PimUndoKinds.h"
 #include "dialogs/PimCellEditGuard.h"
 #include "dialogs/PimDialogButtons.h"
 #include "dialogs/PimHelp.h"
 #include "dialogs/PimRunModal.h"
-#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -4,11 +4,11 @@
 #include "JournalState.h"
 #include "MKUndoManager.h"
 #include "PimFields.h"
+#include "day/PimUndoKinds.h"
 #include "dialogs/PimCellEditGuard.h"
 #include "dialogs/PimDialogButtons.h"
 #include "dialogs/PimHelp.h"
 #include "dialogs/PimRunModal.h"
-#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -7,12 +7,14 @@
 #include "MKXmlEncoder.h"
 #include "NotificationCenter.h"
 #include "PimFields.h"
+#include "PimNotifications.h"
 #include "PimPrefController.h"
 #include "SystemBeep.h"
+#include "day/PimUndoKinds.h"
 #include "dialogs/PimDialogButtons.h"
 #include "dialogs/PimHelp.h"
 #include "dialogs/PimRunModal.h"
-#include "window/PimWindowController.h"
+#include "list/PimDayListSource.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,12 +42,12 @@ QString monthName(int month) {
 
 } // namespace
 
-void PimFindReplaceDialog::findAndReplace(PimWindowController& controller) {
+void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {
     PimFindReplaceDialog dialog(controller, QApplication::activeWindow());
     RunModal(dialog);
 }
 
-PimFindReplaceDialog::PimFindReplaceDialog(PimWindowController& controller, QWidget* parent)
+PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent)
     : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
       m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("Ignore case"), this)),
       m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)),

@@ -1,7 +1,7 @@
-// What the journal list asks of the window controller that owns it: the
-// shown days in display order, the view filter and find text for the day
-// views, and the few commands the list sends back (choosing days, adding an
-// entry from the keyboard).
+// What the journal list, its day views and the Find and Replace dialog ask of
+// the window controller that owns the list: the shown days in display order,
+// the view filter and find text for the day views, and the few commands sent
+// back (choosing and showing days, adding an entry from the keyboard).
 #pragma once
 
 #include <QList>
@@ -43,6 +43,9 @@ public:
     virtual MKCompletionFieldEditor* fieldEditor() = 0;
     // Makes the day current, ending field edits, unless days are being chosen.
     virtual void setDayIndex(int32_t day) = 0;
+    // Outside the month views, scrolls the list so that the current day
+    // shows; a list that is not scrolled has nothing to do.
+    virtual void ensureDayVisible() {}
     // An entry's date changed: the shown day follows it and becomes current.
     virtual void updateDayIndex(int32_t oldDay, int32_t newDay) = 0;
     // A recorded edit has just moved the current entry to `newDay`: the

@@ -9,10 +9,10 @@
 #include "MKStrings.h"
 #include "NotificationCenter.h"
 #include "PimDateEntry.h"
+#include "PimNotifications.h"
 #include "PimViewModes.h"
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
-#include "window/PimWindowController.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -116,7 +116,8 @@ PimWindowController::PimWindowController() {
         layoutEntries(true);
     });
     setActionHandler(QStringLiteral("editFieldConfigs:"), [this](QObject*) {
-        PimEditFieldsDialog::editFieldConfigurations(m_fieldMask);
+        if (PimEditFieldsDialog::editFieldConfigurations(m_fieldMask))
+            PimAppController::sharedInstance().updateFieldsMenu();
     });
     setActionHandler(QStringLiteral("fieldNames:"), [this](QObject*) {
         if (PimFieldNameDialog::editFieldNames())

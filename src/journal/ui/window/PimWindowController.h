@@ -9,6 +9,8 @@
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
 #include "MKUndoManager.h"
+#include "PimNotifications.h"
+#include "day/PimUndoKinds.h"
 #include "list/PimDayListSource.h"
 
 #include <QList>
@@ -27,37 +29,6 @@ class PimDayView;
 class PimJournalWindow;
 class QFont;
 class QPrinter;
-
-// Undo record kinds (the manager's action codes) and descriptors.
-enum PimUndoKind : int32_t {
-    kUndoAcronyms = 0,
-    kUndoAddEntry = 1,
-    kUndoConfigurations = 2,
-    kUndoDeleteEntry = 3,
-    kUndoChangeEntry = 4,
-    kUndoFieldNames = 5,
-};
-enum PimUndoDescriptor : int32_t {
-    kUndoTyping = 0,     // "Typing in %1"
-    kUndoCopy = 1,       // "Copy in %1"
-    kUndoReplace = 2,    // "Replace in %1"
-    kUndoPicture = 3,    // "Change Picture"
-    kUndoWeather = 4,    // "Change Weather"
-    kUndoAddName = 5,    // "Add Entry"
-    kUndoDeleteName = 6, // "Delete Entry"
-    kUndoFieldNamesName = 7,
-    kUndoAcronymsName = 8,
-    kUndoConfigurationsName = 9,
-};
-
-// Data bytes of one undo record.
-inline constexpr uint32_t kUndoDataSize = 72;
-
-// Posted with the controller as object, and {"field", "day"}, after a field
-// of a day was changed from outside its day view.
-inline constexpr const char* kDayModifiedNotification = "revudorer.dayModified";
-// Posted when every day view is to end its field editing.
-inline constexpr const char* kNormalizeNotification = "revudorer.normalize";
 
 // The journal toolbar's identifier.
 inline constexpr const char* kJournalToolbarGuid = "9DFE8EA9-A1E7-4937-8C3F-2E1BD6F1DD28";
@@ -152,7 +123,7 @@ public:
     // no view for it (it shows no such day, or the day is out of sight).
     PimDayView* currentDayView() const;
     // Outside the month views, scrolls the list so that the current day shows.
-    void ensureDayVisible();
+    void ensureDayVisible() override;
     void updateDayIndex(int32_t oldDay, int32_t newDay) override;
     // The search with the settings store's find parameters: the matching days
     // become the shown days. A search without result beeps and shows no days,
