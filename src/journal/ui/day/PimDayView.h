@@ -82,10 +82,8 @@ public:
     int32_t focusField() const { return m_focusField; }
     void setFocusField(int32_t field) { m_focusField = field; }
     bool showAllFields() const { return m_showAllFields; }
-    void setShowAllFields(bool show) { m_showAllFields = show; }
     bool printing() const { return m_printing; }
     bool externalDrag() const { return m_externalDrag; }
-    void setExternalDrag(bool drag) { m_externalDrag = drag; }
     const PimDateTextCell& dateCell() const { return m_dateCell; }
 
     // Draws the part of the day inside `area`.

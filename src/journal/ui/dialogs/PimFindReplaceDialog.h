@@ -27,8 +27,6 @@ public:
     QLineEdit* replaceField() const { return m_replaceField; }
     QCheckBox* ignoreCaseBox() const { return m_ignoreCase; }
     QTextEdit* resultView() const { return m_resultView; }
-    QPushButton* findButton() const { return m_findButton; }
-    QPushButton* replaceButton() const { return m_replaceButton; }
     // "Found in <field> of <year> <month> <day>"; empty while no match is shown.
     QString whereFound() const;
     // Whether a match is shown, and where it stands.
