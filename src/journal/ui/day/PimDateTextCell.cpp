@@ -23,8 +23,8 @@ void PimDateTextCell::setStringValue(const QString&) {
 }
 
 QString PimDateTextCell::weekdayText() const {
-    const QString name = g_weekdayNames[size_t(WeekdayOfDayIndex(m_dayIndex))].toString();
-    return m_printing ? name.left(3) : name;
+    const int weekday = WeekdayOfDayIndex(m_dayIndex);
+    return m_printing ? shortWeekdayName(weekday) : weekdayName(weekday);
 }
 
 QString PimDateTextCell::dateText() const {
@@ -33,15 +33,10 @@ QString PimDateTextCell::dateText() const {
 
 QString PimDateTextCell::dateText(bool shortMonth) const {
     const int32_t month = MonthOfDayIndex(m_dayIndex);
-    QString monthName;
-    if (month >= 1 && month <= 12) {
-        monthName = g_monthNames[size_t(month - 1)].toString();
-        if (shortMonth)
-            monthName = monthName.left(3);
-    }
+    const QString name = shortMonth ? shortMonthName(month) : monthName(month);
     const QString text = QStringLiteral("%1 %2 %3")
                              .arg(YearOfDayIndex(m_dayIndex))
-                             .arg(monthName)
+                             .arg(name)
                              .arg(DayOfDayIndex(m_dayIndex));
     return m_printing ? text + QStringLiteral("  ") + weekdayText() : text;
 }

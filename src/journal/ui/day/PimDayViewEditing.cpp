@@ -16,6 +16,7 @@
 #include "PimNotifications.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "day/PimUndoKinds.h"
 #include "day/SunCursor.h"
 #include "dialogs/PimImageDialog.h"
@@ -253,7 +254,7 @@ void PimDayView::tab(bool forward) {
     do {
         at = forward ? (at + 1) % n : (at + n - 1) % n;
         if (at == *from) {
-            QApplication::beep();
+            SystemBeep();
             return;
         }
     } while (!isShownAndEditable(grid[at].field));

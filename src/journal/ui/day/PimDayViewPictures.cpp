@@ -2,6 +2,7 @@
 #include "day/PimDayView.h"
 
 #include "MKImage.h"
+#include "SystemBeep.h"
 #include "day/PimImageImport.h"
 #include "dialogs/PimImageDialog.h"
 
@@ -10,24 +11,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 
 namespace {
 
 const QString kPasteAction = QStringLiteral("paste:");
-
-// The picture in `data`: an image, or the file named by its first address
-// when that is a local file. Remote addresses are never fetched.
-std::unique_ptr<MKImage> pictureFrom(const QMimeData& data) {
-    if (std::unique_ptr<MKImage> image = MKImage::createWithPasteboard(data))
-        return image;
-    if (!data.hasUrls() || data.urls().isEmpty())
-        return nullptr;
-    const QUrl url = data.urls().constFirst();
-    if (!url.isLocalFile())
-        return nullptr;
-    return MKImage::createWithContentsOfFile(url.toLocalFile());
-}
 
 } // namespace
 
@@ -41,7 +28,7 @@ void PimDayView::registerPictureActions() {
         if (const QMimeData* data = QApplication::clipboard()->mimeData())
             pasteImage(*data);
         else
-            QApplication::beep();
+            SystemBeep();
     });
 }
 
@@ -65,10 +52,10 @@ bool PimDayView::hasPictureType(const QMimeData& data) {
 }
 
 bool PimDayView::pasteImage(const QMimeData& data) {
-    std::unique_ptr<MKImage> image = pictureFrom(data);
+    std::unique_ptr<MKImage> image = PictureFromMimeData(data);
     // The import records the change for undo; the paste adds no record of its own.
     if (!image || !ImportImage(dayIndex(), image.get())) {
-        QApplication::beep();
+        SystemBeep();
         return false;
     }
     updateImageCell();

@@ -10,7 +10,9 @@
 #include "day/PimUndoKinds.h"
 
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -103,4 +105,15 @@ bool ImportImage(int32_t day, MKImage* image) {
     if (!image)
         g_checkDeletedImages = true;
     return true;
+}
+
+std::unique_ptr<MKImage> PictureFromMimeData(const QMimeData& data) {
+    if (std::unique_ptr<MKImage> image = MKImage::createWithPasteboard(data))
+        return image;
+    if (!data.hasUrls() || data.urls().isEmpty())
+        return nullptr;
+    const QUrl url = data.urls().constFirst();
+    if (!url.isLocalFile())
+        return nullptr;
+    return MKImage::createWithContentsOfFile(url.toLocalFile());
 }

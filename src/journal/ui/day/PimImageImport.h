@@ -10,11 +10,19 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+class QMimeData;
 
 // The size a picture of `size` is stored at: fitted into 512 × 512 keeping
 // its proportions, never enlarged, whole pixels, each side at least 1.
 QSize ImportedPictureSize(QSizeF size);
+
+// The picture in `data` (pasted or dropped): an image, or the file named by
+// its first address when that is a local file. Remote addresses are never
+// fetched. None when there is no picture.
+std::unique_ptr<MKImage> PictureFromMimeData(const QMimeData& data);
 
 // Makes `image` (none: no picture) the picture of `day`, recording
 // "Change Picture" for undo. The day must be the current day. False, with

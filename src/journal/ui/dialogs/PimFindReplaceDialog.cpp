@@ -36,10 +36,6 @@ PimPrefController& findReplacePrefs() {
     return PimPrefController::sharedInstance();
 }
 
-QString monthName(int month) {
-    return month >= 1 && month <= 12 ? g_monthNames[size_t(month - 1)].toString() : QString();
-}
-
 } // namespace
 
 void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {

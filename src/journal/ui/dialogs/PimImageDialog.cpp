@@ -2,7 +2,9 @@
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
+#include "PimFields.h"
 #include "PimPrefSettings.h"
+#include "SystemBeep.h"
 #include "day/PimDayView.h"
 #include "day/PimImageImport.h"
 
@@ -18,7 +20,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -117,14 +118,8 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent)
 PimImageDialog::~PimImageDialog() = default;
 
 QString PimImageDialog::titleForDay(int32_t dayIndex) {
-    static const char* const months[] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
-    const int32_t month = MonthOfDayIndex(dayIndex);
-    const QString name =
-        month >= 1 && month <= 12 ? QString::fromLatin1(months[month - 1]) : QString();
     return tr("Picture for %1 %2, %3")
-        .arg(name)
+        .arg(monthName(MonthOfDayIndex(dayIndex)))
         .arg(DayOfDayIndex(dayIndex))
         .arg(YearOfDayIndex(dayIndex));
 }
@@ -153,7 +148,7 @@ void PimImageDialog::takeFile(const QString& path) {
     RememberChooserFolder(PimDirectPref::PictureFolder, path);
     std::unique_ptr<MKImage> image = MKImage::createWithContentsOfFile(path);
     if (!image) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     m_currentImage = std::move(image);
@@ -161,12 +156,9 @@ void PimImageDialog::takeFile(const QString& path) {
 }
 
 void PimImageDialog::imageDidChange(const QMimeData& data) {
-    std::unique_ptr<MKImage> image = MKImage::createWithPasteboard(data);
-    if (!image && data.hasUrls() && !data.urls().isEmpty() &&
-        data.urls().constFirst().isLocalFile())
-        image = MKImage::createWithContentsOfFile(data.urls().constFirst().toLocalFile());
+    std::unique_ptr<MKImage> image = PictureFromMimeData(data);
     if (!image) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     m_currentImage = std::move(image);

@@ -19,12 +19,6 @@
 
 namespace {
 
-constexpr std::array<const char*, 12> kMonthNames{"January",   "February", "March",    "April",
-                                                  "May",       "June",     "July",     "August",
-                                                  "September", "October",  "November", "December"};
-constexpr std::array<const char*, 7> kShortWeekdayNames{"Sun", "Mon", "Tue", "Wed",
-                                                        "Thu", "Fri", "Sat"};
-
 // The ditto mark: the day continues the previous day's event.
 constexpr QChar kDitto = u'"';
 // A day to be shown on the date background colour.
@@ -108,10 +102,7 @@ void PimMonthView::paintEvent(QPaintEvent* event) {
         painter.fillRect(bannerRect, banner);
         lines.moveTo(0, m.bannerHeight - 0.5);
         lines.lineTo(bounds.width(), m.bannerHeight - 0.5);
-        const int month = MonthOfDayIndex(day);
-        const QString name = month >= 1 && month <= 12
-                                 ? QString::fromLatin1(kMonthNames[size_t(month - 1)])
-                                 : QString();
+        const QString name = monthName(MonthOfDayIndex(day));
         QFont title = g_systemFont;
         title.setBold(true);
         painter.setFont(title);
@@ -195,7 +186,7 @@ void PimMonthView::drawDay(QPainter& painter, int day, const QRectF& row, double
         number);
     const int weekday = (WeekdayStartMonth(dayIndex()) + day - 1) % 7;
     painter.drawText(QPointF(3 * m.digitWidth + 8, baseline),
-                     QString::fromLatin1(kShortWeekdayNames[size_t(weekday)]));
+                     shortWeekdayName(weekday));
 
     double x = 4 * m.digitWidth + 8 + m.weekdayWidth;
     if (entry && entry->fieldValue(kFieldFun)) {

@@ -9,6 +9,7 @@
 #include "MKStrings.h"
 #include "NotificationCenter.h"
 #include "PimDateEntry.h"
+#include "PimFields.h"
 #include "PimNotifications.h"
 #include "PimViewModes.h"
 #include "list/PimDayListSource.h"
@@ -28,10 +29,6 @@ namespace {
 // The title area's width when the divisions leave nothing over.
 constexpr double kTitleWidth = 100.0;
 
-constexpr std::array<const char*, 12> kShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<const char*, 7> kWeekdayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                   "Thursday", "Friday", "Saturday"};
 
 // floor(width ÷ count) in single precision.
 double floorShare(double width, double count) {
@@ -125,8 +122,7 @@ void PimScroller::layoutScroller() {
             if (month == currentMonth)
                 m_currentRect = QRectF(x + (DayOfDayIndex(g_dayIndex) - 1) * m_minorWidth, b.y(),
                                        m_minorWidth, b.height());
-            add(days * m_minorWidth, uint64_t(days),
-                QString::fromLatin1(kShortMonthNames[size_t(month - 1)]));
+            add(days * m_minorWidth, uint64_t(days), shortMonthName(month));
         }
         break;
     case kViewWeekday: {
@@ -135,7 +131,7 @@ void PimScroller::layoutScroller() {
         for (int32_t day = 0; day < 7; ++day) {
             if (day == weekday)
                 m_currentRect = QRectF(x, b.y(), width, b.height());
-            add(width, 0, QString::fromLatin1(kWeekdayNames[size_t(day)]));
+            add(width, 0, weekdayName(day));
         }
         break;
     }

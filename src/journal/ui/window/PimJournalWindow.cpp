@@ -3,6 +3,7 @@
 #include "ActionRouter.h"
 #include "AppInfo.h"
 #include "MKToolbarView.h"
+#include "MKWordDeleteKeys.h"
 #include "list/PimScrollView.h"
 #include "window/PimWindowController.h"
 
@@ -80,16 +81,9 @@ void PimJournalWindow::attachSearchField() {
 }
 
 bool PimJournalWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Ctrl+Backspace and Ctrl+Delete delete a word in the search field, as in
-    // any text field, and never reach Delete Entry.
-    if (watched == m_searchField && event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            key->accept();
-            return true;
-        }
-    }
+    // The search field deletes words itself.
+    if (watched == m_searchField && TakeWordDeleteKey(event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -16,6 +16,7 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "day/PimDayView.h"
 #include "dialogs/PimAcronymDialog.h"
 #include "dialogs/PimEditFieldsDialog.h"
@@ -42,7 +43,6 @@
 
 namespace {
 
-constexpr uint32_t kShowValuesBit = 0x80000000u;
 constexpr int kCopyDaysBack = 7;
 constexpr uint32_t kUndoCapacity = 25;
 
@@ -321,7 +321,7 @@ bool PimWindowController::copyField(int field, int32_t day, bool setUndo, bool b
     }
     if (!value) {
         if (beepOnError)
-            QApplication::beep();
+            SystemBeep();
         return false;
     }
     if (setUndo && !MKUndoManager::sharedInstance().setUndoAction(kUndoChangeEntry, kUndoCopy,
@@ -478,7 +478,7 @@ void PimWindowController::performFind() {
     } else {
         // The list empties and says so until the search is cleared or the
         // view changes: old results under a new search would mislead.
-        QApplication::beep();
+        SystemBeep();
         m_unmatchedText = text;
     }
     m_dayIndexes = found;

@@ -30,6 +30,9 @@ class PimJournalWindow;
 class QFont;
 class QPrinter;
 
+// The view filter's bit 31: the rows that hold a value are shown.
+inline constexpr uint32_t kShowValuesBit = 0x80000000u;
+
 // The journal toolbar's identifier.
 inline constexpr const char* kJournalToolbarGuid = "9DFE8EA9-A1E7-4937-8C3F-2E1BD6F1DD28";
 

@@ -14,6 +14,7 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
 #include "list/PimScrollView.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr uint32_t kMenuShowValuesBit = 0x80000000u;
 constexpr uint32_t kColumnBits = (1u << kSlotPictureColumn) | (1u << kSlotWeatherColumn);
 constexpr uint32_t kFieldBits = (1u << 29) - 1;
 constexpr int32_t kLookBackYears = 10;
@@ -177,7 +177,7 @@ void PimWindowController::addEntry() {
         return;
     PimDateEntry& entry = dateEntries().insert(std::make_unique<PimDateEntry>(d));
     PimAppController::sharedInstance().setLastEntryDay(d);
-    if ((m_fieldMask & kMenuShowValuesBit) || menuPrefs().showAllNewFields())
+    if ((m_fieldMask & kShowValuesBit) || menuPrefs().showAllNewFields())
         m_showAllDateEntry = &entry;
     m_dayIndexes.removeAll(d);
     m_dayIndexes.prepend(d);
@@ -192,14 +192,14 @@ void PimWindowController::addEntry() {
 PimDayView* PimWindowController::focusedDayView(int32_t* field) {
     PimDayView* day = currentDayView();
     if (!day || day->focusField() == kNoFocusField) {
-        QApplication::beep();
+        SystemBeep();
         return nullptr;
     }
     *field = day->focusField();
     day->setFocus(Qt::OtherFocusReason);
     if (!day->hasFocus() && QApplication::focusWidget() != nullptr &&
         !day->isAncestorOf(QApplication::focusWidget())) {
-        QApplication::beep();
+        SystemBeep();
         return nullptr;
     }
     return day;
@@ -211,7 +211,7 @@ void PimWindowController::copyYesterday() {
     if (!day)
         return;
     if (field == kFieldAnniversaries || field == kFieldDate || field == kFieldPicture) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     copyField(field, g_dayIndex, true, true);
@@ -227,7 +227,7 @@ void PimWindowController::eraseAll() {
     if (!day)
         return;
     if (field == kFieldDate || field == kFieldPicture) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     const QString name = menuPrefs().fieldName(field);
@@ -266,8 +266,8 @@ void PimWindowController::showFirstLine() {
 }
 
 void PimWindowController::showNonEmpty() {
-    applyFieldMask(m_fieldMask == 0 ? kColumnBits | kMenuShowValuesBit
-                                    : (m_fieldMask & kColumnBits) | kMenuShowValuesBit);
+    applyFieldMask(m_fieldMask == 0 ? kColumnBits | kShowValuesBit
+                                    : (m_fieldMask & kColumnBits) | kShowValuesBit);
 }
 
 void PimWindowController::toggleField(int field) {
@@ -353,7 +353,7 @@ bool PimWindowController::validateMenuCommand(const QString& action, QAction* it
         return true;
     }
     if (is("showNonEmpty:")) {
-        item->setChecked((m_fieldMask & kMenuShowValuesBit) && !(m_fieldMask & kFieldBits));
+        item->setChecked((m_fieldMask & kShowValuesBit) && !(m_fieldMask & kFieldBits));
         return true;
     }
     if (is("toggleField:")) {
