@@ -40,14 +40,6 @@ void DialogApp::choose(QAction* item) {
     item->trigger();
 }
 
-QMenu* DialogApp::menu(const QString& title) {
-    for (QAction* item : controller().window()->menuBar()->actions()) {
-        if (item->menu() && item->text().remove(u'&') == title)
-            return item->menu();
-    }
-    return nullptr;
-}
-
 QAction* DialogApp::menuItem(const QString& menuTitle, const QString& title) {
     QMenu* found = menu(menuTitle);
     if (!found)

@@ -55,23 +55,6 @@ protected:
         MKUndoManager::sharedInstance().clearUndo();
     }
 
-    static QMenu* menu(const QString& title) {
-        for (QAction* item : controller().window()->menuBar()->actions()) {
-            if (item->menu() && item->text().remove(u'&') == title)
-                return item->menu();
-        }
-        return nullptr;
-    }
-    static QAction* item(const QString& menuTitle, const QString& title) {
-        QMenu* found = menu(menuTitle);
-        if (!found)
-            return nullptr;
-        for (QAction* action : found->actions()) {
-            if (action->text() == title)
-                return action;
-        }
-        return nullptr;
-    }
     static QList<int32_t> expectedDays(int32_t mode, int32_t day) {
         return SelectDaysForMode(dateEntries(), mode, day,
                                  PimPrefController::sharedInstance().sortDescending());
@@ -94,7 +77,7 @@ TEST_F(WindowController, ViewMenuSwitchesModesAndKeepsAShownCurrentDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         g_dayIndex = 20210302;
-        QAction* action = item("View", QString::fromUtf8(c.title));
+        QAction* action = menuItem("View", QString::fromUtf8(c.title));
         ASSERT_NE(action, nullptr);
         action->trigger();
         EXPECT_EQ(g_viewMode, c.mode);
@@ -226,7 +209,7 @@ TEST_F(WindowController, AddedEntryTakesHomeFromTheLastWeekAndUndoes) {
     EXPECT_EQ(controller().showAllDateEntry(), added);
 
     MKUndoManager& undo = MKUndoManager::sharedInstance();
-    QAction* undoItem = item("Edit", "Undo");
+    QAction* undoItem = menuItem("Edit", "Undo");
     ASSERT_NE(undoItem, nullptr);
     ActionRouter::validateMenu(menu("Edit"));
     EXPECT_TRUE(undoItem->isEnabled());
@@ -397,7 +380,7 @@ TEST_F(WindowController, DeletedEntryComesBackWithUndo) {
 }
 
 TEST_F(WindowController, SaveIsEnabledByChangesAndWritesTheJournal) {
-    QAction* save = item("File", "Save");
+    QAction* save = menuItem("File", "Save");
     ASSERT_NE(save, nullptr);
     ActionRouter::validateMenu(menu("File"));
     EXPECT_FALSE(save->isEnabled());
@@ -412,7 +395,7 @@ TEST_F(WindowController, SaveIsEnabledByChangesAndWritesTheJournal) {
 }
 
 TEST_F(WindowController, DeleteIsDisabledInTheMonthViews) {
-    QAction* deleteItem = item("Entry", "Delete Entry");
+    QAction* deleteItem = menuItem("Entry", "Delete Entry");
     ASSERT_NE(deleteItem, nullptr);
     ActionRouter::validateMenu(menu("Entry"));
     EXPECT_TRUE(deleteItem->isEnabled());
@@ -466,14 +449,7 @@ TEST_F(WindowController, TheHeaderFollowsATypedDate) {
     controller().setView(kViewSameDay);
     const QLabel* header = controller().window()->header();
     EXPECT_EQ(header->text(), QStringLiteral("March 2"));
-    PimDayView* view = controller().currentDayView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->layout().slots[kFieldDate]);
-    QTest::mouseClick(view, Qt::LeftButton, {},
-                      view->layout().slots[kFieldDate]->rect.center().toPoint());
-    ASSERT_NE(view->fieldEditor(), nullptr);
-    QTest::keyClicks(view->fieldEditor(), QStringLiteral("7/4/2024"));
-    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeCurrentDate(QStringLiteral("7/4/2024")));
     ASSERT_NE(dateEntries().findDay(20240704), nullptr);
     EXPECT_EQ(g_dayIndex, 20240704);
     EXPECT_EQ(header->text(), QStringLiteral("July 4"));

@@ -81,25 +81,6 @@ protected:
         ASSERT_NE(tool, nullptr) << action;
         QTest::mouseClick(&toolbar(), Qt::LeftButton, {}, tool->rect.center().toPoint());
     }
-    static QAction* menuItem(const QString& menuTitle, const QString& title) {
-        for (QAction* top : window().menuBar()->actions()) {
-            if (!top->menu() || top->text().remove(u'&') != menuTitle)
-                continue;
-            ActionRouter::validateMenu(top->menu());
-            for (QAction* item : top->menu()->actions()) {
-                if (item->text() == title)
-                    return item;
-                if (QMenu* sub = item->menu()) {
-                    ActionRouter::validateMenu(sub);
-                    for (QAction* inner : sub->actions()) {
-                        if (inner->text() == title)
-                            return inner;
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
     // The day views a person sees in the list.
     static QList<PimDayView*> visibleDays() {
         QList<PimDayView*> shown;
@@ -282,14 +263,7 @@ TEST_F(WindowControls, TheDateScrollerTitleFollowsATypedDate) {
     QScrollBar& scroller = *window().scrollView()->dateScroller();
     QTest::qWait(20);
     EXPECT_EQ(onScreen(scroller), drawn(scroller));
-    PimDayView* view = controller().currentDayView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->layout().slots[kFieldDate]);
-    QTest::mouseClick(view, Qt::LeftButton, {},
-                      view->layout().slots[kFieldDate]->rect.center().toPoint());
-    ASSERT_NE(view->fieldEditor(), nullptr);
-    QTest::keyClicks(view->fieldEditor(), QStringLiteral("7/4/2023"));
-    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeCurrentDate(QStringLiteral("7/4/2023")));
     ASSERT_EQ(g_dayIndex, 20230704);
     EXPECT_EQ(controller().viewModeString(), QStringLiteral("July 4"));
     // What the screen shows is the scroller as it draws itself now: the new
