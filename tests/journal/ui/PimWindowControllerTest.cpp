@@ -1,5 +1,6 @@
 #include "window/PimWindowController.h"
 
+#include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
@@ -12,6 +13,7 @@
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "TestSupport.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -539,6 +542,38 @@ TEST_F(WindowController, FontChangeSetsTheJournalFontAndLineHeight) {
     controller().changeFont(font);
     EXPECT_EQ(prefs.font(), font);
     EXPECT_GT(g_lineHeight, before);
+}
+
+// Every refusal sounds the one system beep, whichever layer refuses: the
+// journal's commands, the undo manager and the command routing alike.
+TEST_F(WindowController, EveryRefusalSoundsTheSystemBeep) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"a search that finds nothing",
+         [] {
+             QLineEdit* search = controller().window()->searchField();
+             search->setFocus();
+             QTest::keyClicks(search, QStringLiteral("sushi"));
+             QTest::keyClick(search, Qt::Key_Return);
+         }},
+        {"Copy from Yesterday without a field", [] { controller().copyYesterday(); }},
+        {"Undo with nothing left to undo",
+         [] {
+             controller().addEntryForDay(20210303);
+             MKUndoManager::sharedInstance().undo();
+             MKUndoManager::sharedInstance().undo();
+         }},
+        {"a command nobody answers",
+         [] { ActionRouter::sendAction(QStringLiteral("noSuchCommand:"), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t beeps = SystemBeepCount();
+        c.act();
+        EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    }
 }
 
 } // namespace
