@@ -1,8 +1,8 @@
 #include "AppInfo.h"
 #include "CommandLine.h"
 #include "MKLogger.h"
-#include "PimAppController.h"
 #include "SessionBus.h"
+#include "window/PimAppController.h"
 
 #include <QApplication>
 

@@ -1,4 +1,5 @@
 #include "ActionRouter.h"
+#include "SystemBeep.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,7 +158,7 @@ bool sendAction(const QString& action, QObject* sender) {
     auto* item = qobject_cast<QAction*>(sender);
     // A shortcut can fire while the item's enabled state is stale; ask again.
     if (!target || (item && !target->validateAction(action, item))) {
-        QApplication::beep();
+        SystemBeep();
         return false;
     }
     target->performAction(action, sender);

@@ -11,12 +11,6 @@
 
 namespace {
 
-QString monthName(int32_t month) {
-    if (month < 1 || month > 12)
-        return QString();
-    return g_monthNames[size_t(month - 1)].toString();
-}
-
 // Catalogue fields collect several titles in one value.
 bool appendsToValue(int field) {
     return field == kFieldBooks || field == kFieldMovies || field == kFieldVideos;

@@ -121,6 +121,23 @@ inline constexpr std::array<QStringView, 12> g_monthNames{
 inline constexpr std::array<QStringView, 7> g_weekdayNames{
     u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
 
+// The name of `month` (1-12), "" outside; the short name is its first three
+// letters ("Jan" ... "Dec").
+inline QString monthName(int month) {
+    return month >= 1 && month <= 12 ? g_monthNames[size_t(month - 1)].toString() : QString();
+}
+inline QString shortMonthName(int month) {
+    return monthName(month).left(3);
+}
+// The name of `weekday` (0 Sunday ... 6 Saturday); the short name is its
+// first three letters ("Sun" ... "Sat").
+inline QString weekdayName(int weekday) {
+    return g_weekdayNames[size_t(weekday)].toString();
+}
+inline QString shortWeekdayName(int weekday) {
+    return weekdayName(weekday).left(3);
+}
+
 // U+2714 HEAVY CHECK MARK: the stored value of a ticked Exercise or Fun
 // field and the shown value of the Picture field.
 inline const QString g_checkmark = QString(QChar(0x2714));

@@ -15,3 +15,9 @@ inline constexpr const char* kAnniversaryNotification = "revudorer.anniversary";
 // picture files; day views showing a picture read it again, and a password
 // changed since the last save goes into the keychain.
 inline constexpr const char* kRelayoutNotification = "revudorer.relayout";
+// Posted with the sender as object (the window controller or the Find and
+// Replace dialog), and {"field", "day"}, after a field of a day was changed
+// from outside its day view.
+inline constexpr const char* kDayModifiedNotification = "revudorer.dayModified";
+// Posted when every day view is to end its field editing.
+inline constexpr const char* kNormalizeNotification = "revudorer.normalize";

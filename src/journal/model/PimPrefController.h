@@ -54,11 +54,9 @@ public:
     bool sortDescending() const { return boolValue(PimPref::SortDescending); }
     void setSortDescending(bool on) { setBoolValue(PimPref::SortDescending, on); }
     bool showAllNewFields() const { return boolValue(PimPref::ShowAllNewFields); }
-    void setShowAllNewFields(bool on) { setBoolValue(PimPref::ShowAllNewFields, on); }
     bool showAcronyms() const { return boolValue(PimPref::ShowAcronyms); }
     void setShowAcronyms(bool on) { setBoolValue(PimPref::ShowAcronyms, on); }
     bool showEmptyPicture() const { return boolValue(PimPref::ShowEmptyPicture); }
-    void setShowEmptyPicture(bool on) { setBoolValue(PimPref::ShowEmptyPicture, on); }
     bool didShowHelp() const { return boolValue(PimPref::DidShowHelp); }
     void setDidShowHelp(bool on) { setBoolValue(PimPref::DidShowHelp, on); }
     bool britishDates() const { return boolValue(PimPref::BritishDates); }

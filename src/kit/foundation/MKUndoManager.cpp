@@ -1,6 +1,7 @@
 #include "MKUndoManager.h"
 
 #include "MKMemory.h"
+#include "SystemBeep.h"
 
 #include <QApplication>
 
@@ -156,7 +157,7 @@ void MKUndoManager::apply(bool isRedo) {
     if (!m_entries || !m_delegate)
         return;
     if (!(isRedo ? isRedoAvailable() : isUndoAvailable())) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     m_okToGroup = false;

@@ -2,6 +2,7 @@
 
 #include "MKPopoverBaseVC.h"
 #include "MKStrings.h"
+#include "MKWordDeleteKeys.h"
 #include "MKXmlEncoder.h"
 #include "SpellChecker.h"
 
@@ -389,16 +390,11 @@ void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
 }
 
 bool MKCompletionFieldEditor::event(QEvent* event) {
+    // Deleting a word belongs to the field.
+    if (TakeWordDeleteKey(event))
+        return true;
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        // Deleting a word belongs to the field, never to a menu command on
-        // the same keys (Delete Entry).
-        if ((key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) &&
-            modifiers == Qt::ControlModifier) {
-            key->accept();
-            return true;
-        }
         // With none of the field's own typing to undo or redo, the keys go
         // to the menu's Undo and Redo.
         if ((key->matches(QKeySequence::Undo) && !canUndoTyping()) ||

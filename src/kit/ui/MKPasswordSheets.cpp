@@ -3,6 +3,7 @@
 #include "MKAlert.h"
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
+#include "SystemBeep.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,7 +99,7 @@ void MKPasswordSheet::setError(const std::optional<QString>& message) {
 }
 
 void MKPasswordSheet::refuse(const QString& message, QLineEdit* field) {
-    QApplication::beep();
+    SystemBeep();
     setError(message);
     field->setFocus();
     // Selected, the refused text goes with the first key typed.

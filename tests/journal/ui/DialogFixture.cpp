@@ -2,8 +2,8 @@
 
 #include "ActionRouter.h"
 #include "MKUndoManager.h"
-#include "PimJournalWindow.h"
-#include "PimWindowController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QMenu>
@@ -38,14 +38,6 @@ void DialogApp::choose(QAction* item) {
     expectJournalWindowActive();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-}
-
-QMenu* DialogApp::menu(const QString& title) {
-    for (QAction* item : controller().window()->menuBar()->actions()) {
-        if (item->menu() && item->text().remove(u'&') == title)
-            return item->menu();
-    }
-    return nullptr;
 }
 
 QAction* DialogApp::menuItem(const QString& menuTitle, const QString& title) {

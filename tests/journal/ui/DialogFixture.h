@@ -26,9 +26,7 @@ protected:
     // Triggers a menu item as a person choosing it does.
     static void choose(QAction* item);
 
-    // The menu bar's menu of that title (without its "&"), or null.
-    static QMenu* menu(const QString& title);
-    // The item of that title in that menu, or null.
+    // The item of that title in that menu, validated first, or null.
     static QAction* menuItem(const QString& menuTitle, const QString& title);
     // The Undo item's title as the Edit menu shows it.
     static QString undoTitle();

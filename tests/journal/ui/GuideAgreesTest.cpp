@@ -7,11 +7,11 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "MKKorvelHelpWC.h"
-#include "PimAppController.h"
-#include "PimHelp.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
+#include "dialogs/PimHelp.h"
+#include "window/PimAppController.h"
+#include "window/PimWindowController.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The user guide covers every command of the journal's menus: each item's
 // title, as the menu shows it, appears in the guide's source.
-#include "PimMainMenu.h"
+#include "window/PimMainMenu.h"
 
 #include <QAction>
 #include <QDir>

@@ -12,12 +12,15 @@
 #include "MKPasswordManager.h"
 #include "MKUndoManager.h"
 #include "NotificationQueue.h"
-#include "PimAppController.h"
-#include "PimJournalWindow.h"
 #include "PimPrefController.h"
-#include "PimPrefWindow.h"
-#include "PimWindowController.h"
+#include "PimFields.h"
 #include "SpellChecker.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimPrefWindow.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,6 +121,47 @@ QAction* JournalApp::menuItem(const char* action) {
         }
     }
     return nullptr;
+}
+
+QMenu* JournalApp::menu(const QString& title) {
+    for (QAction* item : controller().window()->menuBar()->actions()) {
+        if (item->menu() && item->text().remove(u'&') == title)
+            return item->menu();
+    }
+    return nullptr;
+}
+
+QAction* JournalApp::menuItem(const QString& menuTitle, const QString& title) {
+    QMenu* top = menu(menuTitle);
+    if (!top)
+        return nullptr;
+    for (QAction* item : top->actions()) {
+        if (item->text() == title) {
+            ActionRouter::validateMenu(top);
+            return item;
+        }
+        if (QMenu* sub = item->menu()) {
+            for (QAction* inner : sub->actions()) {
+                if (inner->text() == title) {
+                    ActionRouter::validateMenu(top);
+                    ActionRouter::validateMenu(sub);
+                    return inner;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void JournalApp::typeCurrentDate(const QString& date) {
+    PimDayView* view = controller().currentDayView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->layout().slots[kFieldDate]);
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      view->layout().slots[kFieldDate]->rect.center().toPoint());
+    ASSERT_NE(view->fieldEditor(), nullptr);
+    QTest::keyClicks(view->fieldEditor(), date);
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
 }
 
 QString JournalApp::journalFolder() const {

@@ -17,6 +17,7 @@
 
 class PimWindowController;
 class QAction;
+class QMenu;
 
 // Answers each alert that opens with the next of `answers` (button 0 when
 // they run out), ticking its "don't ask again" box first when `tickBox` is
@@ -54,6 +55,14 @@ protected:
     static QString undoTitle();
     // The menu bar's item that sends `action`, validated as when its menu opens.
     static QAction* menuItem(const char* action);
+    // The menu bar's menu of that title (without its "&"), or null.
+    static QMenu* menu(const QString& title);
+    // The item of that title in that menu or in one of its submenus, or null;
+    // found by the title it has now, then validated as when its menu opens
+    // (which may retitle it, as Undo).
+    static QAction* menuItem(const QString& menuTitle, const QString& title);
+    // Clicks the current day's date field, then types `date` and Return.
+    static void typeCurrentDate(const QString& date);
 
     QString journalFolder() const;
     QString journalPath() const;

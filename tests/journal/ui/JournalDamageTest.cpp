@@ -5,16 +5,16 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "MKCompletionFieldEditor.h"
-#include "PimAppController.h"
-#include "PimDayContainerView.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
 #include "PimPrefController.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "list/PimDayContainerView.h"
+#include "list/PimScrollView.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // given filter and records what the list asks of it.
 #pragma once
 
-#include "PimDayListSource.h"
 #include "TestSupport.h"
+#include "list/PimDayListSource.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalAppFixture.h"
-#include "JournalInstance.h"
 #include "JournalState.h"
-#include "PimAppController.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
 #include "PimPrefSettings.h"
-#include "PimWindowController.h"
+#include "window/JournalInstance.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QCloseEvent>

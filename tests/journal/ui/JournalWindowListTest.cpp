@@ -2,16 +2,16 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "MKToolbarView.h"
-#include "PimAppController.h"
-#include "PimBaseContainerView.h"
-#include "PimBaseEntryView.h"
 #include "PimDateEntry.h"
-#include "PimDayView.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
+#include "day/PimDayView.h"
+#include "list/PimBaseContainerView.h"
+#include "list/PimBaseEntryView.h"
+#include "list/PimScrollView.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QLineEdit>

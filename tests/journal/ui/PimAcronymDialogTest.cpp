@@ -1,17 +1,17 @@
-#include "PimAcronymDialog.h"
+#include "dialogs/PimAcronymDialog.h"
 
+#include "DateEntryList.h"
 #include "DialogFixture.h"
 #include "JournalState.h"
 #include "MKUndoManager.h"
-#include "DateEntryList.h"
-#include "PimAppController.h"
-#include "PimCellEditGuard.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
-#include "PimWindowController.h"
 #include "SystemBeep.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimCellEditGuard.h"
+#include "window/PimAppController.h"
+#include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QLineEdit>

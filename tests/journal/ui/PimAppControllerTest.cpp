@@ -1,4 +1,4 @@
-#include "PimAppController.h"
+#include "window/PimAppController.h"
 
 #include "ClipboardDocument.h"
 #include "DateEntryList.h"
@@ -21,13 +21,13 @@
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
 #include "PimNotifications.h"
 #include "PimPrefSettings.h"
-#include "PimPrefWindow.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
-#include "SunCursor.h"
+#include "day/SunCursor.h"
+#include "dialogs/PimPrefWindow.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QApplication>

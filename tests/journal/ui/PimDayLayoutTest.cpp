@@ -1,13 +1,13 @@
-#include "PimDayLayout.h"
+#include "day/PimDayLayout.h"
 
 #include "DateEntryList.h"
 #include "Fonts.h"
 #include "JournalListFixture.h"
 #include "JournalState.h"
 #include "MKTextHelpers.h"
-#include "PimAppController.h"
 #include "PimDateEntry.h"
-#include "PimWindowController.h"
+#include "window/PimAppController.h"
+#include "window/PimWindowController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PimDayView.h"
+#include "day/PimDayView.h"
 
 #include "DateEntryList.h"
 #include "JournalListFixture.h"
@@ -7,9 +7,9 @@
 #include "MKTextHelpers.h"
 #include "NotificationCenter.h"
 #include "PimDateEntry.h"
-#include "PimDateTextCell.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
+#include "day/PimDateTextCell.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // What every Linux program offers and the journal window now does too: the
 // Edit menu's Cut, Copy and Select All on the text being edited, and file
 // choosers that open in the user's own folders and remember the last one.
-#include "PimWindowController.h"
+#include "window/PimWindowController.h"
 
 #include "DateEntryList.h"
 #include "Defaults.h"
@@ -9,13 +9,13 @@
 #include "JournalState.h"
 #include "MKCompletionFieldEditor.h"
 #include "MKUndoManager.h"
-#include "PimDayContainerView.h"
-#include "PimDayView.h"
 #include "PimFields.h"
-#include "PimImageDialog.h"
-#include "PimJournalWindow.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimImageDialog.h"
+#include "list/PimDayContainerView.h"
+#include "list/PimScrollView.h"
+#include "window/PimJournalWindow.h"
 
 #include <QAction>
 #include <QApplication>

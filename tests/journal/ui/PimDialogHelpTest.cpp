@@ -1,15 +1,16 @@
-#include "PimAcronymDialog.h"
-#include "PimEditFieldsDialog.h"
-#include "PimFieldNameDialog.h"
-#include "PimFindDialog.h"
-#include "PimFindReplaceDialog.h"
+#include "dialogs/PimAcronymDialog.h"
+#include "dialogs/PimEditFieldsDialog.h"
+#include "dialogs/PimFieldNameDialog.h"
+#include "dialogs/PimFindDialog.h"
+#include "dialogs/PimFindReplaceDialog.h"
 
 #include "DialogFixture.h"
 #include "HelpState.h"
 #include "MKKorvelHelpWC.h"
-#include "PimHelp.h"
 #include "PimPrefController.h"
 #include "ScopedLog.h"
+#include "dialogs/PimHelp.h"
+#include "window/PimWindowController.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -1,19 +1,19 @@
-#include "PimEditFieldsDialog.h"
-#include "PimFieldNameDialog.h"
+#include "dialogs/PimEditFieldsDialog.h"
+#include "dialogs/PimFieldNameDialog.h"
 
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DialogFixture.h"
 #include "JournalState.h"
 #include "MKUndoManager.h"
-#include "PimAppController.h"
-#include "PimCellEditGuard.h"
-#include "PimDayView.h"
 #include "PimFields.h"
-#include "PimFindDialog.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimCellEditGuard.h"
+#include "dialogs/PimFindDialog.h"
+#include "window/PimAppController.h"
+#include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "PimFindDialog.h"
-#include "PimFindReplaceDialog.h"
+#include "dialogs/PimFindDialog.h"
+#include "dialogs/PimFindReplaceDialog.h"
 
 #include "DateEntryList.h"
 #include "DialogFixture.h"
@@ -9,14 +9,14 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
 #include "SystemBeep.h"
+#include "window/PimWindowController.h"
 
-#include "PimBaseContainerView.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
-#include "PimJournalWindow.h"
-#include "PimScrollView.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "list/PimBaseContainerView.h"
+#include "list/PimScrollView.h"
+#include "window/PimJournalWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
-#include "PimGotoDialog.h"
+#include "dialogs/PimGotoDialog.h"
 
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "PimDateEntry.h"
-#include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
 #include "ScopedLog.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QDateEdit>

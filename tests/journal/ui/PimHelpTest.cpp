@@ -1,4 +1,4 @@
-#include "PimHelp.h"
+#include "dialogs/PimHelp.h"
 
 #include "HelpState.h"
 #include "HelpTopics.h"

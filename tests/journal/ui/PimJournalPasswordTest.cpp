@@ -1,5 +1,5 @@
-#include "PimDayView.h"
-#include "PimJournalPassword.h"
+#include "day/PimDayView.h"
+#include "window/PimJournalPassword.h"
 
 #include "AppInfo.h"
 #include "DateEntryList.h"
@@ -13,13 +13,13 @@
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
 #include "MKUndoManager.h"
-#include "PimAppController.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
 #include "PimPrefSettings.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
-#include "PimWindowController.h"
+#include "list/PimScrollView.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "PimWindowController.h"
+#include "window/PimWindowController.h"
 
 #include "ActionRouter.h"
 #include "DateEntryList.h"
@@ -12,16 +12,16 @@
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
 #include "MKUndoManager.h"
-#include "PimAppController.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
-#include "PimPrefWindow.h"
 #include "PimViewModes.h"
 #include "SpellChecker.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimPrefWindow.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "PimMonthView.h"
+#include "list/PimMonthView.h"
 
 #include "DateEntryList.h"
 #include "Fonts.h"
@@ -7,10 +7,10 @@
 #include "MKKernel.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
-#include "PimMonthContainerView.h"
 #include "PimPrefController.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
+#include "list/PimMonthContainerView.h"
+#include "list/PimScrollView.h"
 
 #include <QApplication>
 #include <QImage>

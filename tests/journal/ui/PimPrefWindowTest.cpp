@@ -1,4 +1,4 @@
-#include "PimPrefWindow.h"
+#include "dialogs/PimPrefWindow.h"
 
 #include "Defaults.h"
 #include "Fonts.h"

@@ -1,16 +1,16 @@
-#include "PimWindowController.h"
+#include "window/PimWindowController.h"
 
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
-#include "PimDateTextCell.h"
-#include "PimDayContainerView.h"
 #include "PimFields.h"
-#include "PimJournalExport.h"
-#include "PimJournalWindow.h"
-#include "PimPageSetupDialog.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
+#include "day/PimDateTextCell.h"
+#include "list/PimDayContainerView.h"
+#include "print/PimJournalExport.h"
+#include "print/PimPageSetupDialog.h"
+#include "window/PimJournalWindow.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,16 +1,16 @@
-#include "PimScrollView.h"
+#include "list/PimScrollView.h"
 
 #include "DateEntryList.h"
 #include "JournalListFixture.h"
 #include "JournalModelGenerator.h"
 #include "JournalState.h"
 #include "NotificationCenter.h"
-#include "PimBaseEntryView.h"
 #include "PimDateEntry.h"
-#include "PimDayContainerView.h"
-#include "PimDayView.h"
 #include "PimNotifications.h"
 #include "PimViewModes.h"
+#include "day/PimDayView.h"
+#include "list/PimBaseEntryView.h"
+#include "list/PimDayContainerView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "PimScroller.h"
+#include "list/PimScroller.h"
 
 #include "DateEntryList.h"
 #include "Fonts.h"
@@ -7,8 +7,8 @@
 #include "Kolor.h"
 #include "MKKernel.h"
 #include "PimPrefController.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
+#include "list/PimScrollView.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,5 +1,6 @@
-#include "PimWindowController.h"
+#include "window/PimWindowController.h"
 
+#include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
@@ -8,16 +9,17 @@
 #include "MKTextHelpers.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
-#include "PimAppController.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
 #include "PimFields.h"
-#include "PimJournalWindow.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
-#include "PimScrollView.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "TestSupport.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "list/PimScrollView.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -55,23 +58,6 @@ protected:
         MKUndoManager::sharedInstance().clearUndo();
     }
 
-    static QMenu* menu(const QString& title) {
-        for (QAction* item : controller().window()->menuBar()->actions()) {
-            if (item->menu() && item->text().remove(u'&') == title)
-                return item->menu();
-        }
-        return nullptr;
-    }
-    static QAction* item(const QString& menuTitle, const QString& title) {
-        QMenu* found = menu(menuTitle);
-        if (!found)
-            return nullptr;
-        for (QAction* action : found->actions()) {
-            if (action->text() == title)
-                return action;
-        }
-        return nullptr;
-    }
     static QList<int32_t> expectedDays(int32_t mode, int32_t day) {
         return SelectDaysForMode(dateEntries(), mode, day,
                                  PimPrefController::sharedInstance().sortDescending());
@@ -94,7 +80,7 @@ TEST_F(WindowController, ViewMenuSwitchesModesAndKeepsAShownCurrentDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         g_dayIndex = 20210302;
-        QAction* action = item("View", QString::fromUtf8(c.title));
+        QAction* action = menuItem("View", QString::fromUtf8(c.title));
         ASSERT_NE(action, nullptr);
         action->trigger();
         EXPECT_EQ(g_viewMode, c.mode);
@@ -226,7 +212,7 @@ TEST_F(WindowController, AddedEntryTakesHomeFromTheLastWeekAndUndoes) {
     EXPECT_EQ(controller().showAllDateEntry(), added);
 
     MKUndoManager& undo = MKUndoManager::sharedInstance();
-    QAction* undoItem = item("Edit", "Undo");
+    QAction* undoItem = menuItem("Edit", "Undo");
     ASSERT_NE(undoItem, nullptr);
     ActionRouter::validateMenu(menu("Edit"));
     EXPECT_TRUE(undoItem->isEnabled());
@@ -397,7 +383,7 @@ TEST_F(WindowController, DeletedEntryComesBackWithUndo) {
 }
 
 TEST_F(WindowController, SaveIsEnabledByChangesAndWritesTheJournal) {
-    QAction* save = item("File", "Save");
+    QAction* save = menuItem("File", "Save");
     ASSERT_NE(save, nullptr);
     ActionRouter::validateMenu(menu("File"));
     EXPECT_FALSE(save->isEnabled());
@@ -412,7 +398,7 @@ TEST_F(WindowController, SaveIsEnabledByChangesAndWritesTheJournal) {
 }
 
 TEST_F(WindowController, DeleteIsDisabledInTheMonthViews) {
-    QAction* deleteItem = item("Entry", "Delete Entry");
+    QAction* deleteItem = menuItem("Entry", "Delete Entry");
     ASSERT_NE(deleteItem, nullptr);
     ActionRouter::validateMenu(menu("Entry"));
     EXPECT_TRUE(deleteItem->isEnabled());
@@ -466,14 +452,7 @@ TEST_F(WindowController, TheHeaderFollowsATypedDate) {
     controller().setView(kViewSameDay);
     const QLabel* header = controller().window()->header();
     EXPECT_EQ(header->text(), QStringLiteral("March 2"));
-    PimDayView* view = controller().currentDayView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->layout().slots[kFieldDate]);
-    QTest::mouseClick(view, Qt::LeftButton, {},
-                      view->layout().slots[kFieldDate]->rect.center().toPoint());
-    ASSERT_NE(view->fieldEditor(), nullptr);
-    QTest::keyClicks(view->fieldEditor(), QStringLiteral("7/4/2024"));
-    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeCurrentDate(QStringLiteral("7/4/2024")));
     ASSERT_NE(dateEntries().findDay(20240704), nullptr);
     EXPECT_EQ(g_dayIndex, 20240704);
     EXPECT_EQ(header->text(), QStringLiteral("July 4"));
@@ -563,6 +542,38 @@ TEST_F(WindowController, FontChangeSetsTheJournalFontAndLineHeight) {
     controller().changeFont(font);
     EXPECT_EQ(prefs.font(), font);
     EXPECT_GT(g_lineHeight, before);
+}
+
+// Every refusal sounds the one system beep, whichever layer refuses: the
+// journal's commands, the undo manager and the command routing alike.
+TEST_F(WindowController, EveryRefusalSoundsTheSystemBeep) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"a search that finds nothing",
+         [] {
+             QLineEdit* search = controller().window()->searchField();
+             search->setFocus();
+             QTest::keyClicks(search, QStringLiteral("sushi"));
+             QTest::keyClick(search, Qt::Key_Return);
+         }},
+        {"Copy from Yesterday without a field", [] { controller().copyYesterday(); }},
+        {"Undo with nothing left to undo",
+         [] {
+             controller().addEntryForDay(20210303);
+             MKUndoManager::sharedInstance().undo();
+             MKUndoManager::sharedInstance().undo();
+         }},
+        {"a command nobody answers",
+         [] { ActionRouter::sendAction(QStringLiteral("noSuchCommand:"), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t beeps = SystemBeepCount();
+        c.act();
+        EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The journal window's controls agree with what it shows: the View segments
 // with the view mode, the tools with their commands, the date scroller with
 // the current day, and the list with a day gone to that has no entry.
-#include "PimWindowController.h"
+#include "window/PimWindowController.h"
 
 #include "ActionRouter.h"
 #include "DateEntryList.h"
@@ -11,17 +11,17 @@
 #include "JournalState.h"
 #include "MKToolbarSegments.h"
 #include "MKToolbarView.h"
-#include "PimBaseContainerView.h"
-#include "PimDayLayout.h"
-#include "PimDayView.h"
-#include "PimGotoDialog.h"
-#include "PimJournalWindow.h"
-#include "PimMonthContainerView.h"
-#include "PimMonthView.h"
 #include "PimPrefController.h"
-#include "PimScrollView.h"
-#include "PimScroller.h"
 #include "PimViewModes.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimGotoDialog.h"
+#include "list/PimBaseContainerView.h"
+#include "list/PimMonthContainerView.h"
+#include "list/PimMonthView.h"
+#include "list/PimScrollView.h"
+#include "list/PimScroller.h"
+#include "window/PimJournalWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,25 +80,6 @@ protected:
         const ToolbarTool* tool = toolbar().toolForAction(QString::fromLatin1(action));
         ASSERT_NE(tool, nullptr) << action;
         QTest::mouseClick(&toolbar(), Qt::LeftButton, {}, tool->rect.center().toPoint());
-    }
-    static QAction* menuItem(const QString& menuTitle, const QString& title) {
-        for (QAction* top : window().menuBar()->actions()) {
-            if (!top->menu() || top->text().remove(u'&') != menuTitle)
-                continue;
-            ActionRouter::validateMenu(top->menu());
-            for (QAction* item : top->menu()->actions()) {
-                if (item->text() == title)
-                    return item;
-                if (QMenu* sub = item->menu()) {
-                    ActionRouter::validateMenu(sub);
-                    for (QAction* inner : sub->actions()) {
-                        if (inner->text() == title)
-                            return inner;
-                    }
-                }
-            }
-        }
-        return nullptr;
     }
     // The day views a person sees in the list.
     static QList<PimDayView*> visibleDays() {
@@ -282,14 +263,7 @@ TEST_F(WindowControls, TheDateScrollerTitleFollowsATypedDate) {
     QScrollBar& scroller = *window().scrollView()->dateScroller();
     QTest::qWait(20);
     EXPECT_EQ(onScreen(scroller), drawn(scroller));
-    PimDayView* view = controller().currentDayView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->layout().slots[kFieldDate]);
-    QTest::mouseClick(view, Qt::LeftButton, {},
-                      view->layout().slots[kFieldDate]->rect.center().toPoint());
-    ASSERT_NE(view->fieldEditor(), nullptr);
-    QTest::keyClicks(view->fieldEditor(), QStringLiteral("7/4/2023"));
-    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeCurrentDate(QStringLiteral("7/4/2023")));
     ASSERT_EQ(g_dayIndex, 20230704);
     EXPECT_EQ(controller().viewModeString(), QStringLiteral("July 4"));
     // What the screen shows is the scroller as it draws itself now: the new

@@ -1,16 +1,16 @@
-#include "PimAcronymDialog.h"
+#include "dialogs/PimAcronymDialog.h"
 
 #include "HelpTopics.h"
 #include "JournalState.h"
 #include "MKAlert.h"
 #include "MKUndoManager.h"
-#include "PimAcronyms.h"
-#include "PimCellEditGuard.h"
-#include "PimDialogButtons.h"
-#include "PimHelp.h"
-#include "PimRunModal.h"
-#include "PimWindowController.h"
 #include "SystemBeep.h"
+#include "day/PimAcronyms.h"
+#include "day/PimUndoKinds.h"
+#include "dialogs/PimCellEditGuard.h"
+#include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimRunModal.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

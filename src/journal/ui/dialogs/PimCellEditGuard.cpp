@@ -1,4 +1,4 @@
-#include "PimCellEditGuard.h"
+#include "dialogs/PimCellEditGuard.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "PimDialogButtons.h"
+#include "dialogs/PimDialogButtons.h"
 
 #include <QIcon>
 #include <QPushButton>

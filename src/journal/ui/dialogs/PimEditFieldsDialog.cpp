@@ -1,13 +1,12 @@
-#include "PimEditFieldsDialog.h"
+#include "dialogs/PimEditFieldsDialog.h"
 
 #include "HelpTopics.h"
 #include "MKUndoManager.h"
-#include "PimAppController.h"
-#include "PimCellEditGuard.h"
-#include "PimDialogButtons.h"
-#include "PimHelp.h"
-#include "PimRunModal.h"
-#include "PimWindowController.h"
+#include "day/PimUndoKinds.h"
+#include "dialogs/PimCellEditGuard.h"
+#include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimRunModal.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -19,10 +18,10 @@
 
 #include <algorithm>
 
-void PimEditFieldsDialog::editFieldConfigurations(uint32_t fieldMask) {
+bool PimEditFieldsDialog::editFieldConfigurations(uint32_t fieldMask) {
     PimEditFieldsDialog dialog(fieldMask, QApplication::activeWindow());
     if (RunModal(dialog) != QDialog::Accepted)
-        return;
+        return false;
     QList<FieldConfiguration> sorted = dialog.configurations();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const FieldConfiguration& a, const FieldConfiguration& b) {
@@ -34,12 +33,12 @@ void PimEditFieldsDialog::editFieldConfigurations(uint32_t fieldMask) {
     };
     if (std::equal(sorted.begin(), sorted.end(), g_configurations.begin(), g_configurations.end(),
                    same))
-        return;
+        return false;
     if (!MKUndoManager::sharedInstance().setUndoAction(kUndoConfigurations, kUndoConfigurationsName,
                                                        0))
-        return;
+        return false;
     g_configurations = sorted;
-    PimAppController::sharedInstance().updateFieldsMenu();
+    return true;
 }
 
 PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)

@@ -18,9 +18,9 @@ class PimEditFieldsDialog : public QDialog {
 public:
     // Runs the dialog modally with the window's field mask; on OK the
     // journal's list becomes the dialog's, sorted by name, as the undo step
-    // "Field Configurations", and the Fields menu is rebuilt. An OK that
-    // changed nothing records nothing.
-    static void editFieldConfigurations(uint32_t fieldMask);
+    // "Field Configurations", and the answer is true: the caller rebuilds the
+    // Fields menu. An OK that changed nothing records nothing.
+    static bool editFieldConfigurations(uint32_t fieldMask);
 
     explicit PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent = nullptr);
 

@@ -1,14 +1,14 @@
-#include "PimFieldNameDialog.h"
+#include "dialogs/PimFieldNameDialog.h"
 
 #include "HelpTopics.h"
 #include "JournalState.h"
 #include "MKUndoManager.h"
-#include "PimCellEditGuard.h"
-#include "PimDialogButtons.h"
 #include "PimFields.h"
-#include "PimHelp.h"
-#include "PimRunModal.h"
-#include "PimWindowController.h"
+#include "day/PimUndoKinds.h"
+#include "dialogs/PimCellEditGuard.h"
+#include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimRunModal.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

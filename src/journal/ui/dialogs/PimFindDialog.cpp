@@ -1,12 +1,12 @@
-#include "PimFindDialog.h"
+#include "dialogs/PimFindDialog.h"
 
 #include "HelpTopics.h"
-#include "PimDialogButtons.h"
 #include "PimFields.h"
-#include "PimHelp.h"
 #include "PimPrefController.h"
-#include "PimRunModal.h"
 #include "PimViewModes.h"
+#include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimRunModal.h"
 
 #include <QApplication>
 #include <QCheckBox>

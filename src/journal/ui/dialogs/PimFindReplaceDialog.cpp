@@ -1,4 +1,4 @@
-#include "PimFindReplaceDialog.h"
+#include "dialogs/PimFindReplaceDialog.h"
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
@@ -6,13 +6,15 @@
 #include "MKUndoManager.h"
 #include "MKXmlEncoder.h"
 #include "NotificationCenter.h"
-#include "PimDialogButtons.h"
 #include "PimFields.h"
-#include "PimHelp.h"
+#include "PimNotifications.h"
 #include "PimPrefController.h"
-#include "PimRunModal.h"
-#include "PimWindowController.h"
 #include "SystemBeep.h"
+#include "day/PimUndoKinds.h"
+#include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimRunModal.h"
+#include "list/PimDayListSource.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,18 +36,14 @@ PimPrefController& findReplacePrefs() {
     return PimPrefController::sharedInstance();
 }
 
-QString monthName(int month) {
-    return month >= 1 && month <= 12 ? g_monthNames[size_t(month - 1)].toString() : QString();
-}
-
 } // namespace
 
-void PimFindReplaceDialog::findAndReplace(PimWindowController& controller) {
+void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {
     PimFindReplaceDialog dialog(controller, QApplication::activeWindow());
     RunModal(dialog);
 }
 
-PimFindReplaceDialog::PimFindReplaceDialog(PimWindowController& controller, QWidget* parent)
+PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent)
     : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
       m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("Ignore case"), this)),
       m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)),

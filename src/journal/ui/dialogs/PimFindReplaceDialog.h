@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QString>
 
-class PimWindowController;
+class PimDayListSource;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -19,16 +19,14 @@ class QTextEdit;
 class PimFindReplaceDialog : public QDialog {
 public:
     // Runs the dialog modally over the days `controller` shows, until Done.
-    static void findAndReplace(PimWindowController& controller);
+    static void findAndReplace(PimDayListSource& controller);
 
-    explicit PimFindReplaceDialog(PimWindowController& controller, QWidget* parent = nullptr);
+    explicit PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent = nullptr);
 
     QLineEdit* findField() const { return m_findField; }
     QLineEdit* replaceField() const { return m_replaceField; }
     QCheckBox* ignoreCaseBox() const { return m_ignoreCase; }
     QTextEdit* resultView() const { return m_resultView; }
-    QPushButton* findButton() const { return m_findButton; }
-    QPushButton* replaceButton() const { return m_replaceButton; }
     // "Found in <field> of <year> <month> <day>"; empty while no match is shown.
     QString whereFound() const;
     // Whether a match is shown, and where it stands.
@@ -46,7 +44,7 @@ public:
 private:
     void showFoundText(const QString& value);
 
-    PimWindowController& m_windowController;
+    PimDayListSource& m_windowController;
     QLineEdit* m_findField;
     QLineEdit* m_replaceField;
     QCheckBox* m_ignoreCase;

@@ -1,4 +1,4 @@
-#include "PimRunModal.h"
+#include "dialogs/PimRunModal.h"
 
 #include <QDialog>
 #include <QPointer>

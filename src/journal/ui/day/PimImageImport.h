@@ -1,0 +1,41 @@
+// Storing a picture as a day's picture: a JPEG copy of at most 512 × 512
+// pixels waits in a private folder of this run until the next save moves it
+// into the journal's "Pictures" folder. Removing a picture goes through the
+// same call with no image.
+#pragma once
+
+#include "MKImage.h"
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QMimeData;
+
+// The size a picture of `size` is stored at: fitted into 512 × 512 keeping
+// its proportions, never enlarged, whole pixels, each side at least 1.
+QSize ImportedPictureSize(QSizeF size);
+
+// The picture in `data` (pasted or dropped): an image, or the file named by
+// its first address when that is a local file. Remote addresses are never
+// fetched. None when there is no picture.
+std::unique_ptr<MKImage> PictureFromMimeData(const QMimeData& data);
+
+// Makes `image` (none: no picture) the picture of `day`, recording
+// "Change Picture" for undo. The day must be the current day. False, with
+// nothing changed, when it is not or has no entry, the picture cannot be saved or the undo record
+// is refused. Removing a picture has the next save delete unused picture files.
+bool ImportImage(int32_t day, MKImage* image);
+
+// The private folder (mode 0700, under $XDG_RUNTIME_DIR when set) where
+// imported pictures wait for the next save; made on first use, removed with
+// everything in it when the program ends. None when it cannot be made.
+std::optional<QString> ImportFolderPath();
+
+// At the end of the run: when an entry still names a picture in that folder
+// (no save moved it into "Pictures"), the folder is kept and logged rather
+// than removed.
+void KeepImportFolderWhileNamed();

@@ -1,0 +1,54 @@
+#include "dialogs/PimGotoDialog.h"
+
+#include "DayIndex.h"
+#include "HelpTopics.h"
+#include "dialogs/PimHelp.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QDate kFirstDate(1900, 1, 1);
+const QDate kLastDate(2100, 12, 31);
+} // namespace
+
+int32_t PimGotoDialog::getGotoDay(int32_t day, QWidget* parent) {
+    PimGotoDialog dialog(parent);
+    dialog.setDate(DateForDayIndex(day).date());
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    return DayIndexForDate(QDateTime(dialog.date(), QTime(12, 0)));
+}
+
+PimGotoDialog::PimGotoDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("Go to Date"));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(tr("Go to the day:"), this);
+    layout->addWidget(label);
+    m_dateEdit = new QDateEdit(this);
+    m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setDateRange(kFirstDate, kLastDate);
+    m_dateEdit->setDisplayFormat(QStringLiteral("MMMM d, yyyy"));
+    label->setBuddy(m_dateEdit);
+    layout->addWidget(m_dateEdit);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    m_helpButton = buttons->button(QDialogButtonBox::Help);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { showHelpTopic(HelpTopic::GoTo); });
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QDate PimGotoDialog::date() const {
+    return m_dateEdit->date();
+}
+
+void PimGotoDialog::setDate(const QDate& date) {
+    m_dateEdit->setDate(date);
+}

@@ -1,0 +1,453 @@
+#include "list/PimScrollView.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "JournalState.h"
+#include "MKScroller.h"
+#include "NotificationCenter.h"
+#include "PimNotifications.h"
+#include "PimViewModes.h"
+#include "day/PimDayView.h"
+#include "list/PimDayContainerView.h"
+#include "list/PimDayListSource.h"
+#include "list/PimMonthContainerView.h"
+#include "list/PimScroller.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The height of the date scroller's band.
+constexpr double kDateScrollerHeight = 24.0;
+// Mode 3 counts days of this leap year; mode 4 weekdays of the first week of
+// 1995, which begins on a Sunday.
+constexpr int32_t kLeapYear = 1956;
+constexpr int32_t kFirstSundayOf1995 = 19950101;
+
+} // namespace
+
+PimScrollView::PimScrollView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    m_vertical.scroller = new MKScroller(Qt::Vertical, this);
+    connectScroller(m_vertical.scroller);
+    m_horizontal.scroller = new PimScroller(this);
+    connectScroller(m_horizontal.scroller);
+    m_emptyMessage = new QLabel(this);
+    m_emptyMessage->setObjectName(QStringLiteral("emptyMessage"));
+    m_emptyMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyMessage->setWordWrap(true);
+    m_emptyMessage->setContentsMargins(16, 24, 16, 0);
+    m_emptyMessage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyMessage->hide();
+    layoutScrollView();
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(kLayoutEntriesNotification), [this](const Notification& note) {
+            layoutEntriesNote(note.userInfo.value(QString::fromLatin1(kLayoutResetKey)).toBool());
+        });
+}
+
+PimScrollView::~PimScrollView() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+double PimScrollView::scrollerWidth() {
+    static const double width = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return width;
+}
+
+void PimScrollView::setWindowController(PimDayListSource* controller) {
+    m_windowController = controller;
+    if (m_container)
+        m_container->setWindowController(controller);
+}
+
+void PimScrollView::connectScroller(QScrollBar* scroller) {
+    scroller->installEventFilter(this);
+    connect(scroller, &QAbstractSlider::actionTriggered, this,
+            [this, scroller](int action) { handleScroll(scroller, action); });
+}
+
+void PimScrollView::setDateScroller(QScrollBar* scroller) {
+    std::unique_ptr<QScrollBar> old(m_horizontal.scroller);
+    scroller->setParent(this);
+    scroller->show();
+    m_horizontal.scroller = scroller;
+    connectScroller(scroller);
+    layoutScrollers();
+}
+
+bool PimScrollView::showingMonths() const {
+    return m_windowController && m_windowController->showingMonths();
+}
+
+QRectF PimScrollView::contentRect() const {
+    return QRectF(0, 0, std::max(0.0, width() - scrollerWidth()),
+                  std::max(0.0, height() - kDateScrollerHeight));
+}
+
+PimScrollView::Rects PimScrollView::getRects() const {
+    const QRectF content = contentRect();
+    return {QRectF(content.width(), 0, scrollerWidth(), content.height()),
+            QRectF(0, content.height(), width(), kDateScrollerHeight), content};
+}
+
+void PimScrollView::layoutScrollView() {
+    const bool months = showingMonths();
+    if (!m_container || (qobject_cast<PimMonthContainerView*>(m_container) != nullptr) != months) {
+        // The old container may be handling the event that switched modes
+        // (a click on a month's day), so it goes once that event is done.
+        if (m_container) {
+            m_container->hide();
+            m_container->deleteLater();
+        }
+        if (months) {
+            m_container = new PimMonthContainerView(this);
+        } else {
+            m_container = new PimDayContainerView(this);
+            m_horizontal.currentPosition = PositionForDay(g_viewMode, g_dayIndex);
+        }
+        m_container->setWindowController(m_windowController);
+        m_container->show();
+    }
+    m_container->setGeometry(contentRect().toRect());
+    m_container->layoutContainer();
+    m_vertical.currentPosition = 0;
+    if (months)
+        m_horizontal.currentPosition = 0;
+    layoutEntries(false);
+}
+
+void PimScrollView::layoutEntries(bool relayout) {
+    if (relayout)
+        m_container->setNeedsEntryLayout(true);
+    m_container->getBounds(m_vertical, m_horizontal);
+    layoutScrollers();
+    m_container->scrollTo(m_vertical, m_horizontal);
+}
+
+void PimScrollView::setEmptyMessage(const QString& message) {
+    m_emptyMessage->setText(message);
+    m_emptyMessage->setVisible(!message.isEmpty());
+    // The days that were there go; all of the list is drawn afresh.
+    update();
+    if (!message.isEmpty()) {
+        m_emptyMessage->setGeometry(contentRect().toRect());
+        m_emptyMessage->raise();
+    }
+}
+
+QString PimScrollView::emptyMessage() const {
+    return m_emptyMessage->isVisible() ? m_emptyMessage->text() : QString();
+}
+
+void PimScrollView::layoutScrollers() {
+    const Rects rects = getRects();
+    m_vertical.scroller->setGeometry(rects.vertical.toRect());
+    m_horizontal.scroller->setGeometry(rects.date.toRect());
+    for (const PimScrollState* record : {&m_vertical, &m_horizontal}) {
+        record->scroller->update();
+        setScroller(*record);
+    }
+    m_container->setGeometry(rects.container.toRect());
+    m_emptyMessage->setGeometry(rects.container.toRect());
+    m_emptyMessage->raise();
+}
+
+void PimScrollView::setScroller(const PimScrollState& record) {
+    QScrollBar* scroller = record.scroller;
+    const QSignalBlocker blocker(scroller);
+    const uint64_t visible = std::max<uint64_t>(record.visibleEntries, 1);
+    if (record.currentPosition == 0 && record.maxPosition <= visible) {
+        // The date scroller works with nothing to scroll as well: its title
+        // asks for a day, its divisions go to theirs.
+        scroller->setEnabled(&record == &m_horizontal);
+        scroller->setRange(0, 0);
+        scroller->setPageStep(0);
+        scroller->setValue(0);
+        return;
+    }
+    // Positions run from 0 to the last one that still fills the list; a
+    // position beyond that (left over when entries went away) widens the range.
+    const uint64_t limit = std::max(record.maxPosition > visible ? record.maxPosition - visible : 0,
+                                    record.currentPosition);
+    scroller->setEnabled(true);
+    scroller->setRange(0, int(std::min<uint64_t>(limit, INT_MAX)));
+    scroller->setPageStep(int(std::min<uint64_t>(visible, INT_MAX)));
+    scroller->setValue(int(std::min<uint64_t>(record.currentPosition, INT_MAX)));
+}
+
+void PimScrollView::scroll(PimScrollState& record, int64_t position) {
+    if (position < 0) {
+        position = 0;
+    } else {
+        const int64_t limit =
+            int64_t(record.maxPosition) - int64_t(std::max<uint64_t>(record.visibleEntries, 1));
+        position = std::min(position, std::max<int64_t>(limit, 0));
+    }
+    record.currentPosition = uint64_t(position);
+    setScroller(record);
+}
+
+int32_t PimScrollView::dayForPosition(int32_t mode, uint64_t position) {
+    const DateEntryList& entries = dateEntries();
+    if (entries.isEmpty())
+        return TodayDayIndex();
+    const int32_t first = entries.at(0).dayIndex();
+    const int32_t year = YearOfDayIndex(first);
+    const int64_t pos = int64_t(position);
+    switch (mode) {
+    case kViewMonth: {
+        const int64_t months = MonthOfDayIndex(first) - 1 + pos;
+        return int32_t((year + months / 12) * 10000 + (months % 12 + 1) * 100 + 1);
+    }
+    case kViewYear:
+        return int32_t((year + pos) * 10000 + 101);
+    case kViewSameDay: {
+        int64_t day = pos + 1;
+        int32_t month = 1;
+        while (month < 12 && day > daysInMonth[size_t(month)])
+            day -= daysInMonth[size_t(month++)];
+        return kLeapYear * 10000 + month * 100 + int32_t(day);
+    }
+    case kViewWeekday:
+        return kFirstSundayOf1995 + int32_t(pos);
+    default:
+        return g_dayIndex;
+    }
+}
+
+void PimScrollView::scrollTo(int64_t position, bool vertical) {
+    scroll(state(vertical), position);
+    if (vertical || showingMonths()) {
+        m_container->scrollTo(m_vertical, m_horizontal);
+        update(contentRect().toRect());
+        return;
+    }
+    if (m_horizontal.currentPosition != PositionForDay(g_viewMode, g_dayIndex)) {
+        g_dayIndex = dayForPosition(g_viewMode, m_horizontal.currentPosition);
+        if (m_windowController)
+            m_windowController->selectDays();
+    }
+    m_container->setNeedsEntryLayout(true);
+    layoutScrollView();
+}
+
+void PimScrollView::handleScroll(QScrollBar* sender, int action) {
+    if (sender != m_vertical.scroller && sender != m_horizontal.scroller)
+        return;
+    const bool vertical = sender == m_vertical.scroller;
+    const PimScrollState& record = state(vertical);
+    const int64_t v = int64_t(record.visibleEntries);
+    const int64_t p = int64_t(record.currentPosition);
+    int64_t target = p;
+    switch (action) {
+    case QAbstractSlider::SliderPageStepSub:
+        target = v >= 2 ? p - v + 1 : p - v;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        target = v >= 2 ? p + v - 1 : p + v;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        target = p - 1;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        target = p + 1;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        target = 0;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        target = int64_t(record.maxPosition);
+        break;
+    case QAbstractSlider::SliderMove:
+        // The knob's position is already a whole entry.
+        target = sender->sliderPosition();
+        break;
+    default:
+        return;
+    }
+    scrollTo(target, vertical);
+    sender->setSliderPosition(int(std::min<uint64_t>(state(vertical).currentPosition, INT_MAX)));
+}
+
+uint64_t PimScrollView::scrollLimit(bool vertical) const {
+    return state(vertical).maxPosition;
+}
+
+uint64_t PimScrollView::position(bool vertical) const {
+    return state(vertical).currentPosition;
+}
+
+int64_t PimScrollView::lastVisible(bool vertical) const {
+    const PimScrollState& record = state(vertical);
+    return int64_t(record.currentPosition) + int64_t(record.visibleEntries) - 1;
+}
+
+void PimScrollView::ensureDayVisible(const PimDayView* view) {
+    if (!view)
+        return;
+    if (const std::optional<uint64_t> index = m_container->positionOfView(view))
+        ensurePositionVisible(int64_t(*index));
+}
+
+void PimScrollView::ensureDayIndexVisible(int32_t day) {
+    if (!m_windowController)
+        return;
+    const qsizetype index = m_windowController->dayIndexes().indexOf(day);
+    if (index >= 0 && uint64_t(index) < m_vertical.maxPosition)
+        ensurePositionVisible(index);
+}
+
+void PimScrollView::ensurePositionVisible(int64_t index) {
+    if (index < int64_t(position(true)) || index > lastVisible(true))
+        scrollTo(index, true);
+}
+
+void PimScrollView::moveUp() {
+    if (m_vertical.currentPosition > 0)
+        scrollTo(int64_t(m_vertical.currentPosition) - 1, true);
+}
+
+void PimScrollView::moveDown() {
+    scrollTo(int64_t(m_vertical.currentPosition) + 1, true);
+}
+
+void PimScrollView::moveLeft() {
+    if (m_horizontal.currentPosition > 0)
+        scrollTo(int64_t(m_horizontal.currentPosition) - 1, false);
+}
+
+void PimScrollView::moveRight() {
+    scrollTo(int64_t(m_horizontal.currentPosition) + 1, false);
+}
+
+void PimScrollView::scrollLineUp() {
+    showingMonths() ? moveLeft() : moveUp();
+}
+
+void PimScrollView::scrollLineDown() {
+    showingMonths() ? moveRight() : moveDown();
+}
+
+void PimScrollView::scrollPageDown() {
+    const bool vertical = !showingMonths();
+    const PimScrollState& record = state(vertical);
+    const int64_t v = int64_t(record.visibleEntries);
+    const int64_t p = int64_t(record.currentPosition);
+    // A list that shows no whole entry still pages forward by one.
+    scrollTo(v <= 1 ? p + 1 : p + v - 1, vertical);
+}
+
+void PimScrollView::scrollPageUp() {
+    const bool vertical = !showingMonths();
+    const PimScrollState& record = state(vertical);
+    const int64_t v = int64_t(record.visibleEntries);
+    const int64_t p = int64_t(record.currentPosition);
+    const int64_t target = v == 0 ? 0 : v == 1 ? p - 1 : p - (v - 1);
+    scrollTo(std::max<int64_t>(target, 0), vertical);
+}
+
+void PimScrollView::scrollToBeginningOfDocument() {
+    const bool months = showingMonths();
+    scrollTo(0, !months);
+    if (months)
+        scrollTo(0, true);
+}
+
+void PimScrollView::scrollToEndOfDocument() {
+    const bool months = showingMonths();
+    scrollTo(int64_t(state(!months).maxPosition), !months);
+    if (months)
+        scrollTo(0, true);
+}
+
+void PimScrollView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+        if (m_windowController)
+            m_windowController->addEntryOffset(event->modifiers() & Qt::AltModifier ? 0 : -1);
+        break;
+    case Qt::Key_Up:
+        moveUp();
+        break;
+    case Qt::Key_Down:
+        moveDown();
+        break;
+    case Qt::Key_Left:
+        moveLeft();
+        break;
+    case Qt::Key_Right:
+        moveRight();
+        break;
+    case Qt::Key_PageUp:
+        scrollPageUp();
+        break;
+    case Qt::Key_PageDown:
+        scrollPageDown();
+        break;
+    case Qt::Key_Home:
+        scrollToBeginningOfDocument();
+        break;
+    case Qt::Key_End:
+        scrollToEndOfDocument();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PimScrollView::wheelEvent(QWheelEvent* event) {
+    const bool months = showingMonths();
+    const int delta = months ? event->angleDelta().x() : event->angleDelta().y();
+    event->accept();
+    if (delta == 0)
+        return;
+    const bool vertical = !months;
+    const uint64_t p = state(vertical).currentPosition;
+    if (delta < 0)
+        scrollTo(int64_t(p) + 1, vertical);
+    else if (p > 0)
+        scrollTo(int64_t(p) - 1, vertical);
+}
+
+bool PimScrollView::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over a scroller moves the list one entry, as anywhere else
+    // over it, rather than the scroller's own few steps.
+    if (event->type() == QEvent::Wheel &&
+        (watched == m_vertical.scroller || watched == m_horizontal.scroller)) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PimScrollView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The container follows the list's size before it measures its entries,
+    // and day views take its width, so a new width lays them out again.
+    m_container->setGeometry(contentRect().toRect());
+    layoutEntries(event->oldSize().width() != event->size().width());
+}
+
+void PimScrollView::layoutEntriesNote(bool reset) {
+    if (!reset) {
+        layoutEntries(false);
+        return;
+    }
+    if (showingMonths())
+        return;
+    m_horizontal.currentPosition = PositionForDay(g_viewMode, g_dayIndex);
+    layoutScrollView();
+}

@@ -1,0 +1,440 @@
+#include "window/PimAppController.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "Defaults.h"
+#include "DurableFile.h"
+#include "EncipheredJournal.h"
+#include "EngineAlert.h"
+#include "EngineSetUp.h"
+#include "HelpState.h"
+#include "JournalFile.h"
+#include "JournalState.h"
+#include "LineSegments.h"
+#include "MKActionHandler.h"
+#include "MKAlert.h"
+#include "MKAppUpdater.h"
+#include "MKKernel.h"
+#include "MKLogger.h"
+#include "MKMemory.h"
+#include "MKNewsUpdater.h"
+#include "MKPasswordManager.h"
+#include "NativeReader.h"
+#include "NotificationCenter.h"
+#include "NotificationQueue.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "TerminationSignals.h"
+#include "UserFolders.h"
+#include "day/PimImageImport.h"
+#include "day/SunCursor.h"
+#include "dialogs/PimHelp.h"
+#include "dialogs/PimPrefWindow.h"
+#include "window/JournalInstance.h"
+#include "window/PimJournalPassword.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimMainMenu.h"
+#include "window/PimSupportAddress.h"
+#include "window/PimWindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kFirstRunMinimumWidth = 1250;
+constexpr float kFirstRunWidthShare = 0.67f;
+constexpr int kNumberedConfigurations = 9;
+
+std::unique_ptr<PimAppController>& instanceSlot() {
+    static std::unique_ptr<PimAppController> instance;
+    return instance;
+}
+
+QString inMakerFolder(const QString& name) {
+    return UserFolders::makerSupportFolder() + u'/' + name;
+}
+
+// Where the changes a save on a signal could not put in the journal are
+// written: the maker's folder in the state folder.
+QString recoveryFolder() {
+    return UserFolders::state() + u'/' + UserFolders::makerFolderName();
+}
+
+// Tells of changes a save on a signal could not put in the journal.
+void tellOfRecoveryCopies() {
+    const QStringList copies = RecoveryCopiesNewerThanJournal();
+    if (copies.isEmpty())
+        return;
+    LogString(
+        QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
+    MKAlert::sharedInstance().giveAlertMessage(
+        PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
+        PimAppController::tr(
+            "When Duderud last ended, the journal could not be saved, and its changes were "
+            "written to \"%1\". It is a whole journal: to use it, quit Duderud and put it in "
+            "place of \"%2\" (under that name). The journal shown now is the one from before "
+            "those changes.")
+            .arg(QDir::toNativeSeparators(copies.back()),
+                 QDir::toNativeSeparators(QFileInfo(g_databasePath).absolutePath() +
+                                          QStringLiteral("/Duderud.") +
+                                          QFileInfo(copies.back()).suffix())));
+}
+
+// Makes `path` with the folders above it; the system's reason when that fails.
+std::optional<QString> makeFolder(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (!error)
+        return std::nullopt;
+    return QString::fromLocal8Bit(error.message());
+}
+
+} // namespace
+
+PimAppController& PimAppController::sharedInstance() {
+    std::unique_ptr<PimAppController>& slot = instanceSlot();
+    if (!slot)
+        slot.reset(new PimAppController());
+    return *slot;
+}
+
+PimAppController::PimAppController() {
+    // The kernel, made by the window controller, notes the delegate it finds.
+    ActionRouter::setApplicationDelegate(this);
+    PimPrefController::sharedInstance();
+    m_windowController = std::make_unique<PimWindowController>();
+    m_fieldMenu = BuildMainMenu(m_windowController->window()->menuBar()).fieldMenu;
+    m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
+
+    SetJournalHooks(
+        {[](const QString& message, const QString& moreInfo) {
+             MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
+         },
+         [this](const QString& message, const QString& moreInfo, const QStringList& buttons) {
+             const int answer =
+                 int(MKAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons));
+             // A signal ends the alert's loop: no one answered.
+             return m_signalExitCode ? -1 : answer;
+         }});
+    setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
+    setActionHandler(QStringLiteral("showPreferences:"),
+                     [](QObject*) { PimPrefWindow::showPreferences(); });
+    setActionHandler(QStringLiteral("showHelp:"), [](QObject*) { showHelp(); });
+    setActionHandler(QString::fromLatin1(kShowNonContextualHelpAction),
+                     [](QObject*) { showHelp(); });
+    setActionHandler(QStringLiteral("changePassword:"),
+                     [this](QObject*) { m_journalPassword->changePassword(); });
+    MKActionHandler::sharedInstance().setAboutString(tr("Multi-year personal journal."));
+    for (const QString& action : MKActionHandler::actionNames()) {
+        setActionHandler(action, [action](QObject* sender) {
+            MKActionHandler::sharedInstance().performAction(action, sender);
+        });
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (!commitData(manager.allowsInteraction()))
+                manager.cancel();
+            manager.release();
+        });
+    }
+}
+
+PimAppController::~PimAppController() = default;
+
+void PimAppController::applicationWillFinishLaunching() {
+    MKKernel::sharedInstance();
+}
+
+bool PimAppController::applicationDidFinishLaunching() {
+    PimWindowController& controller = windowController();
+    dateEntries().clear();
+    m_lastEntryDay = TodayDayIndex();
+    for (int field : {kFieldLunch, kFieldMovies, kFieldProject1, kFieldProject2})
+        AutoCompleteList(field)->clear();
+    MKPasswordManager::sharedInstance().setDescription(QStringLiteral("Tessly Duderud password"));
+
+    if (UserFolders::applicationSupport().isEmpty()) {
+        LogString(QStringLiteral("Can't find ~/Library/Application Support"));
+        return startupFailed(QStringLiteral("$XDG_DATA_HOME"),
+                             tr("The folder for application data can't be found."));
+    }
+    g_compactLayout = QFileInfo::exists(inMakerFolder(QStringLiteral("Duderud Wickmere")));
+    if (g_compactLayout)
+        g_moviePath.reset();
+    else
+        g_moviePath = inMakerFolder(QStringLiteral("Movies.xml"));
+    const QString journalFolder = inMakerFolder(QStringLiteral("Duderud.REvudorer"));
+    g_picturesPath = journalFolder + QStringLiteral("/Pictures");
+    SetRecoveryFolder(recoveryFolder());
+    if (const std::optional<QString> failure = makeFolder(g_picturesPath))
+        return startupFailed(g_picturesPath, tr("The folder can't be made: %1.").arg(*failure));
+    if (!claimJournalFolder(journalFolder))
+        return false;
+
+    g_anniversaries.clear();
+    g_acronyms.clear();
+    g_configurations.clear();
+    g_fieldNames = QStringList(kJournalFieldCount);
+    g_importLibrary = PimPrefController::sharedInstance().importLibrary();
+
+    g_databasePath = JournalFileToRead(journalFolder);
+    if (g_databasePath.endsWith(QStringLiteral(".xml"))) {
+        QString failure;
+        if (!ReadCurrentFile(&failure))
+            return startupFailed(g_databasePath, failure);
+    } else if (!g_databasePath.isEmpty()) {
+        QString failure;
+        if (!ReadEncipheredFile(&failure))
+            return startupFailed(g_databasePath, failure);
+    } else {
+        g_databasePath = journalFolder + QStringLiteral("/Duderud.xml");
+        g_databaseStamp.reset();
+        dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
+    }
+
+    tellOfRecoveryCopies();
+    controller.updateEditedMark();
+    controller.selectDays();
+    NotificationQueue::defaultQueue().enqueue({QString::fromLatin1(kLayoutEntriesNotification),
+                                               this,
+                                               {{QString::fromLatin1(kLayoutResetKey), true}}});
+    updateFieldsMenu();
+    const QImage sun = SunCursorImage();
+    g_sunCursor = sun.isNull()
+                      ? QCursor(Qt::ArrowCursor)
+                      : QCursor(QPixmap::fromImage(sun), kSunCursorHotSpot, kSunCursorHotSpot);
+    SetEngineAlertHandler([](const QString& message, const QString& moreInfo) {
+        MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
+    });
+    // Without the engine only the help fails to read; the journal goes on.
+    SetUpEngine();
+    // Pictures of source "resource" are the guide's own.
+    SetEngineResourceFolder(BuiltInGuidePictureFolder());
+    placeWindow();
+    showWindow();
+    // Neither check touches the network unless the user switched it on.
+    MKAppUpdater::sharedInstance().startAutoCheck();
+    MKNewsUpdater::sharedInstance().startAutoCheck();
+    return true;
+}
+
+bool PimAppController::claimJournalFolder(const QString& folder) {
+    m_instance = std::make_unique<JournalInstance>(folder, [this] { showWindow(); });
+    switch (m_instance->claim()) {
+    case JournalInstance::Claim::Owned:
+        break;
+    case JournalInstance::Claim::HandedOver:
+        LogString(QStringLiteral("Duderud is already open on %1; showed its window").arg(folder));
+        m_instance.reset();
+        m_startupExitCode = EXIT_SUCCESS;
+        return false;
+    case JournalInstance::Claim::OtherSilent:
+        m_instance.reset();
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("Duderud is already open."),
+            tr("Another copy of Duderud has this journal open but does not answer. Quit it, or "
+               "end it, and start Duderud again."));
+        m_startupExitCode = EXIT_FAILURE;
+        return false;
+    }
+    // What a save that was cut off left behind; only the owner may remove it.
+    for (const QString& extension : {QStringLiteral("xml"), QStringLiteral("xml_pp")})
+        RemoveReplacementLeftovers(folder + QStringLiteral("/Duderud.") + extension,
+                                   folder + QStringLiteral("/Duderud~.") + extension);
+    return true;
+}
+
+void PimAppController::showWindow() {
+    PimJournalWindow* window = windowController().window();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool PimAppController::startupFailed(const QString& file, const QString& reason) {
+    LogString(QStringLiteral("Startup failed: %1: %2").arg(file, reason));
+    MKAlert::sharedInstance().giveAlertMessage(
+        tr("Startup failed."),
+        tr("I couldn't open the journal file or create a new one.\n\n%1\n%2\n\nPlease contact "
+           "Tessly Wren for help at %3.")
+            .arg(QDir::toNativeSeparators(file), reason, QLatin1String(kMakerWebAddress)));
+    return false;
+}
+
+void PimAppController::placeWindow() {
+    const QByteArray frame =
+        Defaults::standard().dataForKey(DirectPrefKey(PimDirectPref::WindowFrame));
+    if (frame.isEmpty() || !windowController().window()->restoreGeometry(frame))
+        sizeWindowOnFirstRun();
+}
+
+void PimAppController::sizeWindowOnFirstRun() {
+    Defaults& defaults = Defaults::standard();
+    const QString key = DirectPrefKey(PimDirectPref::FirstRunDone);
+    if (defaults.boolForKey(key))
+        return;
+    PimJournalWindow* window = windowController().window();
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const std::optional<QRect> frame =
+        screen ? FirstRunFrame(screen->availableGeometry()) : std::nullopt;
+    if (frame)
+        window->setGeometry(*frame);
+    else if (!window->isMaximized())
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    defaults.setBool(key, true);
+    defaults.sync();
+}
+
+std::optional<QRect> FirstRunFrame(const QRect& visible) {
+    if (visible.width() < kFirstRunMinimumWidth)
+        return std::nullopt;
+    const int width = int(std::floor(float(visible.width()) * kFirstRunWidthShare));
+    return QRect(visible.topLeft(), QSize(width, visible.height()));
+}
+
+bool PimAppController::validateAction(const QString& action, QAction* item) {
+    if (action == QLatin1String("changePassword:"))
+        return m_journalPassword->validateCommand(item);
+    if (MKActionHandler::actionNames().contains(action))
+        return MKActionHandler::sharedInstance().validateAction(action, item);
+    return Responder::validateAction(action, item);
+}
+
+bool PimAppController::applicationShouldTerminate() {
+    return windowController().windowShouldClose();
+}
+
+void PimAppController::applicationWillTerminate() {
+    // A picture no save put in the journal stays where it waits while an
+    // entry names it.
+    KeepImportFolderWhileNamed();
+    Defaults::standard().setObject(DirectPrefKey(PimDirectPref::WindowFrame),
+                                   windowController().window()->saveGeometry());
+    PimPrefController::sharedInstance().savePreferences();
+    // Last, so that a failure to write the settings still reaches the log.
+    MKLogger::sharedInstance().shutDown();
+}
+
+int PimAppController::run() {
+    m_signals =
+        std::make_unique<TerminationSignals>([this](int signal) { terminateOnSignal(signal); });
+    applicationWillFinishLaunching();
+    if (!applicationDidFinishLaunching())
+        return m_startupExitCode;
+    // A signal that came during an alert of the start-up ended only that
+    // alert's loop: the program ends as soon as its own loop runs.
+    if (m_signalExitCode)
+        QTimer::singleShot(0, qApp, [code = *m_signalExitCode] { QCoreApplication::exit(code); });
+    return QApplication::exec();
+}
+
+bool PimAppController::commitData(bool interactionAllowed) {
+    // Each logout asks anew: an earlier one may have been cancelled.
+    windowController().forgetDontSave();
+    if (!interactionAllowed) {
+        saveUnasked(QStringLiteral("the session ends"));
+        return true;
+    }
+    return applicationShouldTerminate();
+}
+
+void PimAppController::terminateOnSignal(int signal) {
+    const bool saved = saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
+    LogString(
+        QStringLiteral("Quitting on %1").arg(QLatin1String(TerminationSignals::nameOf(signal))));
+    // Not quit(): that closes the window, which would ask the save question
+    // after a failed save, and no one is there to answer it. Leaving the
+    // event loop writes the settings (aboutToQuit); any alert's loop ends too.
+    m_signalExitCode = saved ? EXIT_SUCCESS : EXIT_FAILURE;
+    QCoreApplication::exit(*m_signalExitCode);
+}
+
+bool PimAppController::saveUnasked(const QString& why) {
+    // Every day view ends its field edit, so that the typed text is saved.
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
+    if (!g_dirty) {
+        LogString(QStringLiteral("%1: the journal has no unsaved changes").arg(why));
+        return true;
+    }
+    if (windowController().closesUnsaved()) {
+        LogString(QStringLiteral("%1: the changes were not to be saved").arg(why));
+        return true;
+    }
+    QString failure;
+    if (!SaveJournal(&failure)) {
+        LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+        // No one is there to try again: the changes go to a recovery file,
+        // and the next start says where it is.
+        QString recoveryFailure;
+        if (const std::optional<QString> copy = SaveRecoveryCopy(&recoveryFailure))
+            LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, *copy));
+        else
+            LogString(QStringLiteral("%1: could not write the unsaved journal to %2: %3")
+                          .arg(why, recoveryFolder(), recoveryFailure));
+        return false;
+    }
+    windowController().updateEditedMark();
+    LogString(QStringLiteral("%1: saved the journal").arg(why));
+    return true;
+}
+
+void PimAppController::terminate() {
+    windowController().forgetDontSave();
+    if (applicationShouldTerminate())
+        QCoreApplication::quit();
+}
+
+void PimAppController::updateFieldsMenu() {
+    const QString action = QStringLiteral("setConfiguration:");
+    QList<QAction*> items = m_fieldMenu->actions();
+    if (!items.isEmpty() && ActionRouter::actionOf(items.back()) == action) {
+        while (!items.isEmpty() && ActionRouter::actionOf(items.back()) == action) {
+            m_fieldMenu->removeAction(items.back());
+            items.back()->deleteLater();
+            items.removeLast();
+        }
+        if (!items.isEmpty()) {
+            m_fieldMenu->removeAction(items.back());
+            items.back()->deleteLater();
+        }
+    }
+    if (g_configurations.isEmpty())
+        return;
+    m_fieldMenu->addSeparator();
+    for (qsizetype i = 0; i < g_configurations.size(); ++i) {
+        const FieldConfiguration& configuration = g_configurations[i];
+        const QKeySequence shortcut = i < kNumberedConfigurations
+                                          ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(i)))
+                                          : QKeySequence();
+        QString title = configuration.string;
+        QAction* item = ActionRouter::addMenuAction(
+            m_fieldMenu, title.replace(u'&', QStringLiteral("&&")), action, shortcut);
+        item->setData(int32_t(configuration.mask));
+        item->setCheckable(true);
+    }
+}
+
+void ResetAppController() {
+    instanceSlot().reset();
+    SetJournalHooks({});
+    ResetEngineSetUp();
+    ResetEngineAlert();
+    ResetLineSegments();
+    g_sunCursor = QCursor();
+}

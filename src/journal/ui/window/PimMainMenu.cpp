@@ -1,0 +1,198 @@
+#include "window/PimMainMenu.h"
+
+#include "ActionRouter.h"
+#include "AppInfo.h"
+#include "MKUndoManager.h"
+#include "PimDayGrid.h"
+#include "PimPrefController.h"
+#include "PimViewModes.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction* addTagged(QMenu* menu, const QString& title, const QString& action, int tag,
+                   const QKeySequence& shortcut = {}) {
+    QAction* item = ActionRouter::addMenuAction(menu, title, action, shortcut);
+    item->setData(tag);
+    return item;
+}
+
+QAction* addCheckable(QMenu* menu, const QString& title, const char* action,
+                      const QKeySequence& shortcut = {}) {
+    QAction* item = ActionRouter::addMenuAction(menu, title, QString::fromLatin1(action), shortcut);
+    item->setCheckable(true);
+    return item;
+}
+
+// One item for each row of the normal grid below the date line, named by
+// the fields of the row and tagged with its first field.
+void addRowItems(QMenu* menu) {
+    const PimPrefController& settings = PimPrefController::sharedInstance();
+    for (int32_t row = 1; row <= 9; ++row) {
+        QStringList names;
+        int32_t first = -1;
+        for (const PimGridCell& cell : g_gridEntries) {
+            if (cell.row != row)
+                continue;
+            if (first < 0)
+                first = cell.field;
+            names << settings.fieldName(cell.field);
+        }
+        if (first < 0)
+            continue;
+        QAction* item =
+            addTagged(menu, names.join(QStringLiteral(", ")).replace(u'&', QStringLiteral("&&")),
+                      QStringLiteral("toggleField:"), first);
+        item->setCheckable(true);
+    }
+}
+
+} // namespace
+
+PimMainMenu BuildMainMenu(QMenuBar* bar) {
+    QMenu* file = bar->addMenu(QObject::tr("&File"));
+    ActionRouter::addMenuAction(file, QObject::tr("Save"), QStringLiteral("saveDocument:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_S));
+    ActionRouter::addMenuAction(file, QObject::tr("Export..."), QStringLiteral("export:"));
+    file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Page Setup..."),
+                                QStringLiteral("runPageLayout:"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ActionRouter::addMenuAction(file, QObject::tr("Print..."), QStringLiteral("printJournal:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_P));
+    file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Password Protect Duderud..."),
+                                QStringLiteral("changePassword:"));
+    file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Preferences..."),
+                                QStringLiteral("showPreferences:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    file->addSeparator();
+    ActionRouter::addMenuAction(file, QObject::tr("Quit %1").arg(AppInfo::displayName()),
+                                QStringLiteral("terminate:"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
+    ActionRouter::addMenuAction(edit, QObject::tr("Undo"),
+                                QString::fromLatin1(MKUndoManager::kUndoAction),
+                                QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ActionRouter::addMenuAction(edit, QObject::tr("Redo"),
+                                QString::fromLatin1(MKUndoManager::kRedoAction),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addSeparator();
+    ActionRouter::addMenuAction(edit, QObject::tr("Cut"), QStringLiteral("cut:"),
+                                QKeySequence::Cut);
+    ActionRouter::addMenuAction(edit, QObject::tr("Copy"), QStringLiteral("copy:"),
+                                QKeySequence::Copy);
+    ActionRouter::addMenuAction(edit, QObject::tr("Paste"), QStringLiteral("paste:"),
+                                QKeySequence::Paste);
+    ActionRouter::addMenuAction(edit, QObject::tr("Select All"), QStringLiteral("selectAll:"),
+                                QKeySequence::SelectAll);
+    edit->addSeparator();
+    ActionRouter::addMenuAction(edit, QObject::tr("Find..."), QStringLiteral("find:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionRouter::addMenuAction(edit, QObject::tr("Find and Replace..."),
+                                QStringLiteral("findInEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    ActionRouter::addMenuAction(edit, QObject::tr("Acronyms..."), QStringLiteral("showAcronyms:"));
+    edit->addSeparator();
+    ActionRouter::addMenuAction(edit, QObject::tr("Copy Yesterday"),
+                                QStringLiteral("copyYesterday:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_D));
+    ActionRouter::addMenuAction(edit, QObject::tr("Erase All..."), QStringLiteral("eraseAll:"));
+    edit->addSeparator();
+    QMenu* spelling = edit->addMenu(QObject::tr("Spelling"));
+    ActionRouter::addMenuAction(spelling, QObject::tr("Show Spelling and Grammar"),
+                                QStringLiteral("showGuessPanel:"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Colon));
+    ActionRouter::addMenuAction(spelling, QObject::tr("Check Document Now"),
+                                QStringLiteral("checkSpelling:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Semicolon));
+    spelling->addSeparator();
+    addCheckable(spelling, QObject::tr("Check Spelling While Typing"), "toggleSpelling:");
+    QMenu* substitutions = edit->addMenu(QObject::tr("Substitutions"));
+    addCheckable(substitutions, QObject::tr("Smart Links"), "toggleAutomaticLinkDetection:");
+
+    QMenu* entry = bar->addMenu(QObject::tr("E&ntry"));
+    ActionRouter::addMenuAction(entry, QObject::tr("Add Entry"), QStringLiteral("addEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_N));
+    QMenu* relative = entry->addMenu(QObject::tr("Add Relative Entry"));
+    addTagged(relative, QObject::tr("Tomorrow"), QStringLiteral("addRelativeEntry:"), 1);
+    addTagged(relative, QObject::tr("Today"), QStringLiteral("addRelativeEntry:"), 0);
+    addTagged(relative, QObject::tr("Yesterday"), QStringLiteral("addRelativeEntry:"), -1);
+    addTagged(relative, QObject::tr("Two Days Ago"), QStringLiteral("addRelativeEntry:"), -2);
+    ActionRouter::addMenuAction(entry, QObject::tr("Delete Entry"), QStringLiteral("deleteEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+
+    // Ctrl with a digit belongs to the field configurations; the views take Ctrl+Alt.
+    QMenu* view = bar->addMenu(QObject::tr("&View"));
+    const struct {
+        const char* title;
+        int32_t mode;
+    } modes[] = {
+        {"Month", kViewMonth},
+        {"Year", kViewYear},
+        {"Same Day Every Year", kViewSameDay},
+        {"Same Weekday", kViewWeekday},
+        {"All Months", kViewAllMonths},
+        {"This Month Every Year", kViewMonthEveryYear},
+    };
+    for (const auto& mode : modes) {
+        QAction* item =
+            addTagged(view, QObject::tr(mode.title), QStringLiteral("setView:"), mode.mode,
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_0 + mode.mode)));
+        item->setCheckable(true);
+    }
+    view->addSeparator();
+    ActionRouter::addMenuAction(view, QObject::tr("Go to Date…"), QStringLiteral("gotoDay:"));
+    view->addSeparator();
+    ActionRouter::addMenuAction(view, QObject::tr("Show Fonts"),
+                                QStringLiteral("orderFrontFontPanel:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_T));
+    view->addSeparator();
+    ActionRouter::addMenuAction(view, QObject::tr("Hide Toolbar"), QStringLiteral("toggleToolbar:"),
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    ActionRouter::addMenuAction(view, QObject::tr("Customize Toolbar…"),
+                                QStringLiteral("customizeToolbar:"));
+
+    QMenu* fields = bar->addMenu(QObject::tr("Fi&elds"));
+    addCheckable(fields, QObject::tr("All Fields"),
+                 "showAllFields:", QKeySequence(Qt::CTRL | Qt::Key_0));
+    addCheckable(fields, QObject::tr("First Line Only"), "showFirstLine:");
+    addCheckable(fields, QObject::tr("Fields with Values"), "showNonEmpty:");
+    fields->addSeparator();
+    addRowItems(fields);
+    fields->addSeparator();
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Configurations..."),
+                                QStringLiteral("editFieldConfigs:"));
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Names..."),
+                                QStringLiteral("fieldNames:"));
+
+    QMenu* window = bar->addMenu(QObject::tr("&Window"));
+    ActionRouter::addMenuAction(window, QObject::tr("Cycle Through Windows"),
+                                QStringLiteral("nextWindow:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
+
+    QMenu* help = bar->addMenu(QObject::tr("&Help"));
+    ActionRouter::addMenuAction(help, QObject::tr("%1 Help").arg(AppInfo::displayName()),
+                                QStringLiteral("showHelp:"), QKeySequence::HelpContents);
+    ActionRouter::addMenuAction(help, QObject::tr("About %1").arg(AppInfo::displayName()),
+                                QStringLiteral("showAbout:"));
+    help->addSeparator();
+    ActionRouter::addMenuAction(help, QObject::tr("Check for Updates…"),
+                                QStringLiteral("checkUpdates:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Check for TesslyWren News…"),
+                                QStringLiteral("checkNewsUpdates:"));
+    help->addSeparator();
+    ActionRouter::addMenuAction(help, QObject::tr("Contact TesslyWren…"),
+                                QStringLiteral("contactTesslyWren:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Email Logs"), QStringLiteral("emailLogs:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Copy Logs"), QStringLiteral("copyLogs:"));
+    help->addSeparator();
+    ActionRouter::addMenuAction(help, QObject::tr("Visit Website"),
+                                QStringLiteral("visitWebsite:"));
+    ActionRouter::addMenuAction(help, QObject::tr("Donate"), QStringLiteral("donations:"));
+    return {fields};
+}

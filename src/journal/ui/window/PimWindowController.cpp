@@ -1,0 +1,630 @@
+#include "window/PimWindowController.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "Defaults.h"
+#include "EncipheredJournal.h"
+#include "JournalFile.h"
+#include "JournalState.h"
+#include "MKAlert.h"
+#include "MKCompletionFieldEditor.h"
+#include "MKKernel.h"
+#include "MKMemory.h"
+#include "MKTextHelpers.h"
+#include "MKUndoMenu.h"
+#include "NotificationCenter.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "PimViewModes.h"
+#include "SystemBeep.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimAcronymDialog.h"
+#include "dialogs/PimEditFieldsDialog.h"
+#include "dialogs/PimFieldNameDialog.h"
+#include "dialogs/PimFindDialog.h"
+#include "dialogs/PimFindReplaceDialog.h"
+#include "dialogs/PimGotoDialog.h"
+#include "list/PimDayContainerView.h"
+#include "list/PimScrollView.h"
+#include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimUndoRecords.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCopyDaysBack = 7;
+constexpr uint32_t kUndoCapacity = 25;
+
+PimPrefController& controllerPrefs() {
+    return PimPrefController::sharedInstance();
+}
+
+void postNormalize() {
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
+}
+
+int32_t tagOf(QObject* sender) {
+    const auto* item = qobject_cast<QAction*>(sender);
+    return item ? item->data().toInt() : 0;
+}
+
+// The field editor with the keyboard when it has typing of its own to undo
+// (or redo); null otherwise.
+MKCompletionFieldEditor* editorWithTyping(bool redo) {
+    auto* editor = qobject_cast<MKCompletionFieldEditor*>(ActionRouter::keyboardWidget());
+    if (!editor)
+        return nullptr;
+    return (redo ? editor->canRedoTyping() : editor->canUndoTyping()) ? editor : nullptr;
+}
+
+} // namespace
+
+PimWindowController::PimWindowController() {
+    MKKernel::sharedInstance();
+    g_viewMode = kViewSameDay;
+    m_fieldMask = controllerPrefs().fieldMask();
+    g_dayIndex = TodayDayIndex();
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    undo.setDelegate(this);
+    undo.setCapacity(kUndoCapacity);
+    undo.setBufferSize(kUndoDataSize);
+
+    m_window = std::make_unique<PimJournalWindow>(*this);
+    ActionRouter::setWindowController(m_window.get(), this);
+
+    setActionHandler(QStringLiteral("setView:"),
+                     [this](QObject* sender) { setView(tagOf(sender)); });
+    setActionHandler(QStringLiteral("addRelativeEntry:"),
+                     [this](QObject* sender) { addEntryOffset(tagOf(sender)); });
+    setActionHandler(QStringLiteral("deleteEntry:"), [this](QObject*) { deleteEntry(); });
+    setActionHandler(QStringLiteral("gotoDay:"), [this](QObject*) { gotoDay(); });
+    setActionHandler(QStringLiteral("saveDocument:"), [this](QObject*) { saveDocument(); });
+    setActionHandler(QStringLiteral("findQuick:"), [this](QObject* sender) {
+        if (const auto* field = qobject_cast<QLineEdit*>(sender))
+            findQuick(field->text());
+    });
+    setActionHandler(QStringLiteral("setConfiguration:"), [this](QObject* sender) {
+        m_fieldMask = uint32_t(tagOf(sender));
+        controllerPrefs().setFieldMask(m_fieldMask);
+        if (!showingMonths()) {
+            resetNewEntryWithDisplay(true);
+        } else {
+            g_viewMode = kViewSameDay;
+            setView(std::nullopt);
+        }
+    });
+    setActionHandler(QStringLiteral("find:"), [this](QObject*) {
+        if (PimFindDialog::getFindParams())
+            performFind();
+    });
+    setActionHandler(QStringLiteral("findInEntry:"),
+                     [this](QObject*) { PimFindReplaceDialog::findAndReplace(*this); });
+    setActionHandler(QStringLiteral("showAcronyms:"), [this](QObject*) {
+        PimAcronymDialog::editAcronyms();
+        // The days mark the acronyms of the table as it is now.
+        layoutEntries(true);
+    });
+    setActionHandler(QStringLiteral("editFieldConfigs:"), [this](QObject*) {
+        if (PimEditFieldsDialog::editFieldConfigurations(m_fieldMask))
+            PimAppController::sharedInstance().updateFieldsMenu();
+    });
+    setActionHandler(QStringLiteral("fieldNames:"), [this](QObject*) {
+        if (PimFieldNameDialog::editFieldNames())
+            layoutScrollView();
+    });
+    // While a field is edited, its own typing is undone and redone first.
+    setActionHandler(QString::fromLatin1(MKUndoManager::kUndoAction), [this](QObject*) {
+        if (MKCompletionFieldEditor* editor = editorWithTyping(false)) {
+            editor->undoTyping();
+            return;
+        }
+        resetNewEntryWithDisplay(false);
+        MKUndoManager::sharedInstance().undo();
+    });
+    setActionHandler(QString::fromLatin1(MKUndoManager::kRedoAction), [this](QObject*) {
+        if (MKCompletionFieldEditor* editor = editorWithTyping(true)) {
+            editor->redoTyping();
+            return;
+        }
+        resetNewEntryWithDisplay(false);
+        MKUndoManager::sharedInstance().redo();
+    });
+    installMenuActions();
+    installTextCommands();
+    // The tools follow their commands as the keyboard moves, as menu items do
+    // when their menu opens.
+    // The change may come from a widget being destroyed, so the tools are
+    // asked once the event that moved the keyboard is done.
+    m_toolValidation.setSingleShot(true);
+    m_toolValidation.setInterval(0);
+    connect(&m_toolValidation, &QTimer::timeout, this, [this] {
+        if (MKToolbarView* bar = toolbar())
+            bar->validateTools();
+    });
+    connect(qApp, &QApplication::focusChanged, &m_toolValidation, qOverload<>(&QTimer::start));
+    updateViewTool();
+}
+
+PimWindowController::~PimWindowController() {
+    MKUndoManager& undo = MKUndoManager::sharedInstance();
+    if (undo.delegate() == this)
+        undo.reset();
+}
+
+bool PimWindowController::windowShouldClose() {
+    ClosePanels();
+    postNormalize();
+    if (!g_dirty || m_closesUnsaved)
+        return true;
+    MKAlert& alert = MKAlert::sharedInstance();
+    const int64_t answer = alert.giveAlertMessage(
+        tr("Save changes to the journal?"), tr("Your changes will be lost if you don't save them."),
+        {tr("Save"), tr("Cancel"), tr("Don't Save")});
+    switch (answer) {
+    case 0: {
+        QString failure;
+        switch (saveAsking(&failure)) {
+        case SaveOutcome::Saved:
+            updateEditedMark();
+            return true;
+        case SaveOutcome::Cancelled:
+            return false;
+        case SaveOutcome::Failed:
+            break;
+        }
+        alert.giveAlertMessage(tr("Save failed."),
+                               tr("I can't save the journal file. Your changes will be lost if you "
+                                  "quit. Please check that your hard disk is not full.") +
+                                   u' ' + failure);
+        return false;
+    }
+    case 2:
+        // The changes stay marked until the program really ends: a logout
+        // can still be cancelled by another program.
+        m_closesUnsaved = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PimWindowController::closesUnsaved() const {
+    return m_closesUnsaved && g_dirty;
+}
+
+void PimWindowController::windowDidBecomeMain() {
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRedrawNotification));
+}
+
+void PimWindowController::windowDidResignMain() {
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRedrawNotification));
+}
+
+void PimWindowController::windowDidBecomeKey() {
+    if (showingMonths())
+        return;
+    if (PimDayView* current = currentDayView())
+        current->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void PimWindowController::windowDidResignKey() {
+    postNormalize();
+}
+
+void PimWindowController::windowWillResize() {
+    // Taking the focus ends any field edit before the views change size.
+    m_window->setFocus();
+}
+
+void PimWindowController::windowWillClose() {
+    MKCompletionFieldEditor::releaseCompletionFieldEditorForWindow(m_window.get());
+}
+
+MKCompletionFieldEditor* PimWindowController::fieldEditor() {
+    const PimPrefController& settings = controllerPrefs();
+    MKCompletionFieldEditor* editor =
+        MKCompletionFieldEditor::completionFieldEditorForWindow(m_window.get());
+    editor->setContinuousSpellChecking(settings.checkSpelling());
+    editor->setSmartInsertDelete(settings.smartEdit());
+    editor->setAutomaticDashSubstitution(settings.substituteDashes());
+    editor->setAutomaticSpellingCorrection(settings.autoSpellingCorrections());
+    editor->setAutomaticTextReplacement(settings.autoTextReplacement());
+    editor->setUndoRedoEnabled(true);
+    editor->setAutomaticQuoteSubstitution(settings.substituteQuotes());
+    return editor;
+}
+
+void PimWindowController::updateEditedMark() {
+    m_window->setWindowModified(g_dirty);
+    updateViewTool();
+}
+
+bool PimWindowController::shouldShowField(int field, const PimDateEntry& entry) const {
+    constexpr uint32_t kPictureColumnBit = 1u << kSlotPictureColumn;
+    // The Picture check field stands in for the picture column only while
+    // that column is hidden; otherwise it follows the filter like any field.
+    if (field == kFieldPicture && (m_fieldMask == 0 || (m_fieldMask & kPictureColumnBit)))
+        return false;
+    if (m_fieldMask == 0 || &entry == m_showAllDateEntry)
+        return true;
+    if (field < 0 || field > 31)
+        return false;
+    if (field == kSlotPictureColumn || field == kSlotWeatherColumn ||
+        !(m_fieldMask & kShowValuesBit))
+        return (m_fieldMask >> field) & 1u;
+    const auto grid = controllerPrefs().gridArray();
+    const auto cell = std::find_if(grid.begin(), grid.end(),
+                                   [field](const PimGridCell& c) { return c.field == field; });
+    if (cell == grid.end() || cell->row == 0)
+        return true;
+    if (entry.fieldMask() == 0)
+        return false;
+    return std::any_of(grid.begin(), grid.end(), [&](const PimGridCell& c) {
+        return c.row == cell->row && ((entry.fieldMask() >> c.field) & 1u);
+    });
+}
+
+void PimWindowController::resetNewEntryWithDisplay(bool redisplay) {
+    postNormalize();
+    m_showAllDateEntry = nullptr;
+    m_findText.reset();
+    m_showingFindResults = false;
+    if (redisplay)
+        layoutEntries(true);
+}
+
+void PimWindowController::addEntryOffset(int64_t days) {
+    addEntryForDay(AddToDayIndex(TodayDayIndex(), 0, 0, int32_t(days)));
+}
+
+void PimWindowController::addEntryForDay(int32_t day) {
+    resetNewEntryWithDisplay(false);
+    PimDateEntry* entry = dateEntries().findDay(day);
+    if (!entry) {
+        if (!MKUndoManager::sharedInstance().setUndoAction(kUndoAddEntry, kUndoAddName,
+                                                           uint64_t(uint32_t(day))))
+            return;
+        entry = &dateEntries().insert(std::make_unique<PimDateEntry>(day));
+        PimAppController::sharedInstance().setLastEntryDay(day);
+        copyField(kFieldHome, day, false, false);
+    }
+    g_viewMode = kViewSameDay;
+    g_dayIndex = day;
+    selectDays();
+    g_dayIndex = day;
+    // Choosing the days ends the new-entry state, so it starts only now.
+    if ((m_fieldMask & kShowValuesBit) || controllerPrefs().showAllNewFields()) {
+        m_showAllDateEntry = entry;
+        layoutEntries(true);
+    }
+    m_haveDays = true;
+    scrollToDay(day);
+    m_haveDays = false;
+}
+
+bool PimWindowController::copyField(int field, int32_t day, bool setUndo, bool beepOnError) {
+    std::optional<QString> value;
+    for (int back = 1; back <= kCopyDaysBack && !value; ++back) {
+        if (const PimDateEntry* earlier = dateEntries().findDay(AddToDayIndex(day, 0, 0, -back)))
+            value = earlier->fieldValue(field);
+    }
+    if (!value) {
+        if (beepOnError)
+            SystemBeep();
+        return false;
+    }
+    if (setUndo && !MKUndoManager::sharedInstance().setUndoAction(kUndoChangeEntry, kUndoCopy,
+                                                                  uint64_t(field)))
+        return false;
+    if (PimDateEntry* target = dateEntries().findDay(day))
+        target->setValue(*value, field);
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(kDayModifiedNotification), this,
+        {{QStringLiteral("field"), field}, {QStringLiteral("day"), numberWithDayIndex(day)}});
+    return true;
+}
+
+void PimWindowController::changeFont(const QFont& font) {
+    if (font == controllerPrefs().font())
+        return;
+    controllerPrefs().setFont(font);
+    controllerPrefs().recomputeLineHeight();
+    layoutEntries(true);
+}
+
+void PimWindowController::selectDays() {
+    if (m_haveDays)
+        return;
+    m_haveDays = true;
+    resetNewEntryWithDisplay(false);
+    m_unmatchedText.reset();
+    m_dayIndexes =
+        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, controllerPrefs().sortDescending());
+    // A day mode without a day of its own for the current day shows the
+    // entries on either side of it; the current day stays, so the header
+    // names it and the date scroller marks it.
+    const bool nearest = m_dayIndexes.isEmpty() && !showingMonths();
+    if (nearest)
+        m_dayIndexes = NearestDays(dateEntries(), g_dayIndex, controllerPrefs().sortDescending());
+    layoutScrollView();
+    if (showingMonths()) {
+        PimScrollView* list = m_window->scrollView();
+        list->scrollTo(int64_t(list->scrollLimit(false)), false);
+    } else if (!m_dayIndexes.isEmpty() && !nearest) {
+        g_dayIndex = m_dayIndexes.front();
+    }
+    m_haveDays = false;
+}
+
+void PimWindowController::setView(std::optional<int32_t> mode) {
+    const int32_t d0 = g_dayIndex;
+    resetNewEntryWithDisplay(false);
+    PimScrollView* list = m_window->scrollView();
+    list->setFocus(Qt::OtherFocusReason);
+    if (mode)
+        g_viewMode = *mode;
+    selectDays();
+    m_haveDays = true;
+    if (!showingMonths()) {
+        scrollToDay(d0);
+        if (PimDayView* current = currentDayView())
+            current->setFocus(Qt::OtherFocusReason);
+    } else {
+        const uint64_t limit = list->scrollLimit(false);
+        uint64_t column = 0;
+        for (; column < limit && column < uint64_t(m_dayIndexes.size()); ++column) {
+            const int32_t day = m_dayIndexes[qsizetype(column)];
+            if (YearOfDayIndex(day) == YearOfDayIndex(d0) &&
+                (g_viewMode != kViewAllMonths || MonthOfDayIndex(day) == MonthOfDayIndex(d0)))
+                break;
+        }
+        list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
+    }
+    m_haveDays = false;
+    updateViewTool();
+}
+
+void PimWindowController::scrollToDay(int32_t day) {
+    PimScrollView* list = m_window->scrollView();
+    list->scrollTo(int64_t(PositionForDay(g_viewMode, g_dayIndex)), false);
+    if (const qsizetype index = m_dayIndexes.indexOf(day); index >= 0) {
+        g_dayIndex = day;
+        list->scrollTo(index, true);
+    }
+}
+
+void PimWindowController::showDay(int32_t day) {
+    g_dayIndex = day;
+    if (showingMonths())
+        g_viewMode = kViewSameDay;
+    setView(std::nullopt);
+}
+
+void PimWindowController::gotoDay() {
+    resetNewEntryWithDisplay(false);
+    if (const int32_t day = PimGotoDialog::getGotoDay(g_dayIndex, m_window.get()))
+        showDay(day);
+}
+
+bool PimWindowController::showingMonths() const {
+    return ShowingMonths(g_viewMode);
+}
+
+QString PimWindowController::viewModeString() const {
+    return ViewModeString(g_viewMode, g_dayIndex, m_showingFindResults || m_unmatchedText);
+}
+
+int32_t PimWindowController::dayAtIndex(uint64_t index) const {
+    return index < uint64_t(m_dayIndexes.size()) ? m_dayIndexes[qsizetype(index)] : 0;
+}
+
+void PimWindowController::setDayIndex(int32_t day) {
+    if (m_haveDays)
+        return;
+    postNormalize();
+    g_dayIndex = day;
+    showCurrentDay();
+}
+
+void PimWindowController::showCurrentDay() {
+    // The header and the date scroller's title name the current day's date,
+    // month or year; the scroller also marks the day.
+    m_window->header()->setText(viewModeString());
+    m_window->scrollView()->dateScroller()->update();
+}
+
+void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
+    const qsizetype index = m_dayIndexes.indexOf(oldDay);
+    if (index >= 0)
+        m_dayIndexes[index] = newDay;
+    g_dayIndex = newDay;
+    showCurrentDay();
+}
+
+PimDayView* PimWindowController::currentDayView() const {
+    const auto* days = qobject_cast<PimDayContainerView*>(m_window->scrollView()->containerView());
+    return days ? days->dayViewForDayIndex(g_dayIndex) : nullptr;
+}
+
+void PimWindowController::ensureDayVisible() {
+    if (!showingMonths())
+        m_window->scrollView()->ensureDayIndexVisible(g_dayIndex);
+}
+
+void PimWindowController::performFind() {
+    const PimPrefController& settings = controllerPrefs();
+    const QList<int32_t> candidates = settings.findInCurrent() && !showingMonths()
+                                          ? m_dayIndexes
+                                          : AllDays(dateEntries(), settings.sortDescending());
+    const QString text = settings.findString().value_or(QString());
+    const QList<int32_t> found = FindMatchingDays(dateEntries(), candidates, text,
+                                                  settings.findField(), settings.ignoreCase());
+    resetNewEntryWithDisplay(false);
+    if (!found.isEmpty()) {
+        m_findText = text;
+        m_unmatchedText.reset();
+        g_dayIndex = found.front();
+    } else {
+        // The list empties and says so until the search is cleared or the
+        // view changes: old results under a new search would mislead.
+        SystemBeep();
+        m_unmatchedText = text;
+    }
+    m_dayIndexes = found;
+    if (showingMonths())
+        g_viewMode = kViewSameDay;
+    m_showingFindResults = true;
+    layoutScrollView();
+}
+
+void PimWindowController::findQuick(const QString& text) {
+    if (!text.isEmpty() && text != QStringLiteral("?")) {
+        PimPrefController& settings = controllerPrefs();
+        settings.setFindString(text);
+        settings.setFindInCurrent(false);
+        settings.setIgnoreCase(true);
+        settings.setFindField(PimPrefController::kFindAllFields);
+        performFind();
+        return;
+    }
+    if (m_unmatchedText) {
+        // A search that found nothing left no days: the view's days come back.
+        selectDays();
+        return;
+    }
+    m_findText.reset();
+    m_showingFindResults = false;
+    layoutScrollView();
+}
+
+void PimWindowController::deleteEntry() {
+    Defaults& defaults = Defaults::standard();
+    const QString suppressKey = DirectPrefKey(PimDirectPref::SuppressDeleteQuery);
+    resetNewEntryWithDisplay(false);
+    if (!defaults.boolForKey(suppressKey)) {
+        bool suppress = false;
+        const int32_t day = g_dayIndex;
+        const QString question =
+            tr("Are you sure you want to delete the information for %1 %2 %3?")
+                .arg(YearOfDayIndex(day))
+                .arg(g_monthNames[size_t(std::clamp(MonthOfDayIndex(day), 1, 12) - 1)])
+                .arg(DayOfDayIndex(day));
+        const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
+            tr("Delete date entry?"), question, {tr("Delete"), tr("Cancel")}, &suppress);
+        // "Don't ask me again" answers for the deletions the user goes on
+        // with; a cancelled question must keep asking.
+        if (answer != 0)
+            return;
+        if (suppress) {
+            defaults.setBool(suppressKey, true);
+            defaults.sync();
+        }
+    }
+    if (!MKUndoManager::sharedInstance().setUndoAction(kUndoDeleteEntry, kUndoDeleteName, 0))
+        return;
+    uint64_t position = 0;
+    if (dateEntries().findDay(g_dayIndex, &position))
+        dateEntries().removeAt(position);
+    const qsizetype shown = m_dayIndexes.indexOf(g_dayIndex);
+    if (shown >= 0) {
+        m_dayIndexes.removeAt(shown);
+        if (!m_dayIndexes.isEmpty())
+            g_dayIndex = m_dayIndexes[std::min(shown, m_dayIndexes.size() - 1)];
+    }
+    layoutScrollView();
+    // The deleted day's view may have had the keyboard and taken it along
+    // to the next widget that accepts it, the search field; the days keep it.
+    if (PimDayView* current = currentDayView())
+        current->setFocus(Qt::OtherFocusReason);
+}
+
+void PimWindowController::saveDocument() {
+    resetNewEntryWithDisplay(true);
+    QString failure;
+    const SaveOutcome outcome = saveAsking(&failure);
+    updateEditedMark();
+    if (outcome == SaveOutcome::Failed)
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("The journal could not be saved."),
+            failure + u' ' + tr("Your changes are kept here; the journal file was not changed."));
+}
+
+PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failure) {
+    if (JournalFileChangedOnDisk()) {
+        const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
+            tr("The journal file was changed by another program."),
+            tr("\"%1\" changed on disk since Duderud read or last saved it. Replace it with the "
+               "journal shown here? The file as it is now is kept as the backup \"Duderud~.%2\".")
+                .arg(QFileInfo(g_databasePath).fileName(), QFileInfo(g_databasePath).suffix()),
+            {tr("Cancel"), tr("Replace")});
+        if (answer != 1) {
+            LogString(QStringLiteral("Did not save: %1 changed on disk").arg(g_databasePath));
+            return SaveOutcome::Cancelled;
+        }
+    }
+    return SaveJournal(failure) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+bool PimWindowController::validateAction(const QString& action, QAction* item) {
+    // Until the enciphered journal's password is given the journal shown is
+    // empty: nothing may change it or save it over the real one.
+    if (g_passwordPending)
+        return false;
+    bool handled = false;
+    bool enabled = validateTextCommand(action, &handled);
+    if (handled)
+        return enabled;
+    enabled = validateMenuCommand(action, item, &handled);
+    if (handled)
+        return enabled;
+    if (action == QLatin1String("setView:")) {
+        item->setChecked(item->data().toInt() == g_viewMode);
+        return true;
+    }
+    if (action == QLatin1String("setConfiguration:")) {
+        item->setChecked(uint32_t(item->data().toInt()) == m_fieldMask);
+        return true;
+    }
+    if (action == QLatin1String("saveDocument:"))
+        return g_dirty;
+    if (action == QLatin1String(MKUndoManager::kUndoAction) ||
+        action == QLatin1String(MKUndoManager::kRedoAction)) {
+        const bool redo = action == QLatin1String(MKUndoManager::kRedoAction);
+        if (editorWithTyping(redo)) {
+            item->setText(redo ? tr("Redo Typing") : tr("Undo Typing"));
+            return true;
+        }
+        return validateMenuItem(MKUndoManager::sharedInstance(), action, item);
+    }
+    return true;
+}
+
+void PimWindowController::layoutScrollView() {
+    // Laying the list out moves it, which must not choose days again.
+    const QScopedValueRollback choosing(m_haveDays, true);
+    // Days shown again (an undo brings back those of its step) end the
+    // message of a search that found nothing.
+    if (!m_dayIndexes.isEmpty())
+        m_unmatchedText.reset();
+    m_window->header()->setText(viewModeString());
+    m_window->scrollView()->setEmptyMessage(
+        m_unmatchedText ? tr("No days match \u201C%1\u201D.").arg(*m_unmatchedText) : QString());
+    m_window->scrollView()->layoutScrollView();
+    updateViewTool();
+}
+
+void PimWindowController::layoutEntries(bool relayout) {
+    m_window->header()->setText(viewModeString());
+    m_window->scrollView()->layoutEntries(relayout);
+}

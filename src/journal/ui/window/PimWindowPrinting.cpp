@@ -1,0 +1,185 @@
+// Printing the shown days, the page setup and the text export of the
+// journal window.
+#include "window/PimWindowController.h"
+
+#include "DateEntryList.h"
+#include "JournalState.h"
+#include "MKAlert.h"
+#include "PimPrefController.h"
+#include "PimPrefSettings.h"
+#include "day/PimDayView.h"
+#include "list/PimDayContainerView.h"
+#include "print/PimJournalExport.h"
+#include "print/PimPageSetupDialog.h"
+#include "window/PimJournalWindow.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+constexpr double kPrintMargin = 54;
+
+PimPrefController& printingPrefs() {
+    return PimPrefController::sharedInstance();
+}
+
+} // namespace
+
+QPrinter& PimWindowController::printer() {
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+int PimWindowController::printDays(QPrinter& target) {
+    // The margins are the journal's own, and they stay in the settings.
+    QPageLayout& info = printingPrefs().printInfo();
+    info.setUnits(QPageLayout::Point);
+    info.setMargins(QMarginsF(kPrintMargin, kPrintMargin, kPrintMargin, kPrintMargin));
+    target.setFullPage(false);
+    target.setPageLayout(info);
+
+    // Page Setup's scale: the days are laid out on a page that many times
+    // smaller (or larger), and drawn that many times larger (or smaller).
+    const double scale = printingPrefs().printScale();
+    PimDayContainerView view;
+    view.setWindowController(this);
+    view.setPrinting(true);
+    const PimPageRange range = view.knowsPageRange(info, scale);
+    if (range.count == 0)
+        return 0;
+    int first = range.first;
+    int last = range.first + range.count - 1;
+    if (target.printRange() == QPrinter::PageRange && target.fromPage() > 0) {
+        first = std::max(first, target.fromPage());
+        last = std::min(last, target.toPage() > 0 ? target.toPage() : last);
+    }
+    if (first > last)
+        return 0;
+    QPainter painter;
+    if (!painter.begin(&target))
+        return 0;
+    // The program counts one point as one unit; the printer counts dots.
+    const double dots = target.resolution() / 72.0 * scale;
+    PimDayView::DrawState state;
+    state.printing = true;
+    int printed = 0;
+    for (int page = first; page <= last; ++page) {
+        if (printed > 0 && !target.newPage())
+            break;
+        const QRectF area = view.rectForPage(page);
+        const QList<PimPrintedDay>& days = view.printedDays();
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            const PimPrintedDay& day = days[i];
+            // The part of the day on this page: all of it, or a run of its
+            // rows when it is taller than a page.
+            const double top = std::max<double>(day.y, area.top());
+            const double bottom = std::min<double>(day.y + day.height, area.bottom());
+            if (bottom <= top)
+                continue;
+            const PimDayView* dayView = view.printedDayView(i);
+            if (!dayView)
+                continue;
+            const QRectF part(0, top - day.y, area.width(), bottom - top);
+            painter.save();
+            painter.scale(dots, dots);
+            painter.translate(0, day.y - area.top());
+            painter.setClipRect(part);
+            dayView->drawDay(painter, part, state);
+            painter.restore();
+        }
+        ++printed;
+    }
+    painter.end();
+    return printed;
+}
+
+void PimWindowController::printJournal() {
+    if (showingMonths())
+        return;
+    QPrinter& target = printer();
+    target.setPageLayout(printingPrefs().printInfo());
+    auto* dialog = new QPrintDialog(&target, m_window.get());
+    // A printer or a PDF file. The scale is Page Setup's: Qt's dialog has none.
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                       QAbstractPrintDialog::PrintShowPageSize |
+                       QAbstractPrintDialog::PrintCollateCopies);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    resetNewEntryWithDisplay(false);
+    target.setDocName(QCoreApplication::applicationName());
+    connect(dialog, &QDialog::accepted, this, [this, &target] {
+        // Paper and orientation as chosen in the dialog, kept for the next time.
+        QPageLayout& info = printingPrefs().printInfo();
+        info.setPageSize(target.pageLayout().pageSize());
+        info.setOrientation(target.pageLayout().orientation());
+        printDays(target);
+    });
+    dialog->open();
+}
+
+void PimWindowController::runPageLayout() {
+    // Qt's own page setup refuses every printer but the system's (the PDF
+    // file among them), and offers margins the journal does not use.
+    QPrinter& target = printer();
+    auto* dialog =
+        new PimPageSetupDialog(printingPrefs().printInfo(), printingPrefs().printScale(),
+                               PimPageSetupDialog::papersForPrinter(target), m_window.get());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [dialog, &target] {
+        printingPrefs().printInfo() = dialog->pageLayout();
+        printingPrefs().setPrintScale(dialog->scale());
+        target.setPageLayout(printingPrefs().printInfo());
+    });
+    dialog->open();
+}
+
+void PimWindowController::exportJournal() {
+    auto* dialog = new QFileDialog(m_window.get());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("Select a name for the exported journal"));
+    dialog->setNameFilter(QStringLiteral("*.txt"));
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->setDirectory(
+        ChooserFolder(PimDirectPref::ExportFolder, QStandardPaths::DocumentsLocation));
+    dialog->selectFile(tr("Duderud Export"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](const QString& path) {
+        dialog->hide();
+        RememberChooserFolder(PimDirectPref::ExportFolder, path);
+        writeExport(path);
+    });
+    dialog->open();
+}
+
+bool PimWindowController::writeExport(const QString& path) {
+    // The chosen file is replaced only by a complete export: a failed write
+    // leaves whatever was there before.
+    const QByteArray text = JournalExportText(dateEntries());
+    QSaveFile file(path);
+    // Unbuffered, a write the disk cuts short is seen here; a buffered one
+    // can be lost in the flush at commit, which would then keep a cut file.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < text.size();) {
+        const qint64 step = file.write(text.constData() + done, text.size() - done);
+        written = step > 0;
+        done += std::max<qint64>(step, 0);
+    }
+    if (written)
+        written = file.commit();
+    const QString reason = file.errorString();
+    if (!written)
+        file.cancelWriting();
+    if (!written)
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("Export failed"), tr("The export file could not be created; %1").arg(reason));
+    return written;
+}
