@@ -18,10 +18,10 @@
 #include "MKSpeechManager.h"
 #include "MKToolbarView.h"
 #include "Pane.h"
-#include "Selection.h"
 #include "SystemBeep.h"
 #include "TestSupport.h"
 #include "TextStore.h"
+#include "select/Selection.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "FormatLine.h"
+#include "layout/FormatLine.h"
 
 #include "Canvas.h"
-#include "LineDrawing.h"
 #include "MKKernel.h"
+#include "draw/LineDrawing.h"
 
 #include "Knots.h"
 #include "Lists.h"
@@ -10,15 +10,15 @@
 #include "StyleText.h"
 
 #include "EngineDocs.h"
-#include "FormattedLine.h"
-#include "HitTesting.h"
 #include "KnotTypes.h"
-#include "LineAlignment.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
-#include "SelectionHighlight.h"
-#include "TabStops.h"
+#include "draw/SelectionHighlight.h"
+#include "layout/FormattedLine.h"
+#include "layout/LineAlignment.h"
+#include "layout/TabStops.h"
+#include "scroll/HitTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
-#include "KVDraftView.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "KVDraftView.h"
 #include "ShownDocument.h"
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "HitTesting.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "MKScroller.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "Pane.h"
 #include "Replace.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
 
 #include <QApplication>
 #include <QImage>

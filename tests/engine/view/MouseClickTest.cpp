@@ -2,7 +2,6 @@
 
 #include "Bookmarks.h"
 #include "EngineDocs.h"
-#include "HitTesting.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "Lists.h"
@@ -11,8 +10,9 @@
 #include "NotificationCenter.h"
 #include "OpenedLinks.h"
 #include "Pane.h"
-#include "Selection.h"
 #include "StyleText.h"
+#include "scroll/HitTesting.h"
+#include "select/Selection.h"
 
 #include <QApplication>
 #include <QImage>

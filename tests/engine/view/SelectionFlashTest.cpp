@@ -1,22 +1,22 @@
-#include "SelectionFlash.h"
+#include "select/SelectionFlash.h"
 
 #include "EngineDocs.h"
-#include "FormattedLine.h"
-#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "KVDraftView.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "NotificationQueue.h"
 #include "Pane.h"
 #include "Replace.h"
-#include "Selection.h"
 #include "ShownDocument.h"
 #include "TableDocs.h"
 #include "TableViewTest.h"
 #include "TestPaneView.h"
+#include "layout/FormattedLine.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
+#include "select/Selection.h"
 
 #include <QImage>
 #include <QPainter>

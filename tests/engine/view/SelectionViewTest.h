@@ -8,15 +8,15 @@
 #include "KVDraftView.h"
 
 #include "EngineDocs.h"
-#include "HitTesting.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "NotificationQueue.h"
 #include "Pane.h"
 #include "Replace.h"
-#include "Selection.h"
 #include "ShownDocument.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
+#include "select/Selection.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
