@@ -2,8 +2,6 @@
 
 #include "Bookmarks.h"
 #include "EditPieces.h"
-#include "KVDocument.h"
-#include "KVDraftView.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
@@ -16,6 +14,7 @@
 #include "select/ColumnSelection.h"
 #include "select/FollowHyperLink.h"
 #include "select/KeyboardSelection.h"
+#include "select/LinkFollower.h"
 #include "select/Selection.h"
 
 #include <algorithm>
@@ -197,7 +196,7 @@ uint32_t referencedBookmark(KorvelDoc* doc, const KnotRecord& variable) {
 void clickOnReference(KorvelDoc* doc, Pane* pane, const KnotRecord& variable, uint32_t bookmark,
                       const SelectionTracking& tracking) {
     if (doc->kind == kHelpDoc) {
-        if (auto* view = dynamic_cast<KVDraftView*>(pane->view))
+        if (auto* view = dynamic_cast<LinkFollower*>(pane->view))
             view->followLink(bookmark);
         return;
     }
