@@ -113,7 +113,7 @@ void DrawDecorationSpan(QPainter& painter, const FormattedLine& line, size_t ind
     const float base = static_cast<float>(line.baseline + lineRect.y());
     const float offset = text->segment->baselineOffset;
     const Kolor color = chr.body.chr.color;
-    const auto snap = [scale](float y) { return std::rint(y * scale) / scale; };
+    const auto snap = [scale](float y) { return SnapToDevicePixel(y, scale); };
     const float t = thickness;
     const uint32_t kind = span.underline;
     // The strike-through and underline of [x1, x2) on the baseline `b`.

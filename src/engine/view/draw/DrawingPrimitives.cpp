@@ -119,16 +119,20 @@ void AddSideLines(QPainterPath& path, bool shortened, const QRectF& shape, float
     path.lineTo(right + arm, y);
 }
 
+float SnapToDevicePixel(float v, float scale) {
+    return std::rint(v * scale) / scale;
+}
+
 void SnapToDevicePixels(float* origin, float* length, float scale) {
     if (isWholeScale(scale)) {
         return;
     }
     const float pixel = 1.0f / scale;
-    float snappedOrigin = std::rint(*origin * scale) / scale;
+    float snappedOrigin = SnapToDevicePixel(*origin, scale);
     if (snappedOrigin > *origin) {
         snappedOrigin -= pixel;
     }
-    float snappedLength = std::rint(*length * scale) / scale;
+    float snappedLength = SnapToDevicePixel(*length, scale);
     if (snappedLength < *length) {
         snappedLength += pixel;
     }

@@ -36,6 +36,9 @@ void AddDiamondToPath(QPainterPath& path, QRectF* bounds, float centreX, float t
 // points clear of it; `shortened` pulls their outer ends in by half the
 // shape's width and the gap.
 void AddSideLines(QPainterPath& path, bool shortened, const QRectF& shape, float width);
+// The device pixel edge nearest to v (in view units) at the zoom `scale`,
+// computed in single precision.
+float SnapToDevicePixel(float v, float scale);
 // Snaps a box's origin and length along one axis to the device pixels of a
 // zoom that is not whole: the origin moves down to a pixel edge at or before
 // it, the length grows to reach a pixel edge at or after its end. Computed in

@@ -72,10 +72,6 @@ QRectF visibleArea(QPainter& painter, const Pane* pane) {
     return area;
 }
 
-float snap(float v, float scale) {
-    return std::rint(v * scale) / scale;
-}
-
 // The index of `row` among the table's rows, the title row not counted.
 uint32_t dataRowIndex(KorvelDoc* doc, const KnotRecord& table, const KnotRecord& row,
                       bool titleRow) {
@@ -304,10 +300,10 @@ private:
                               Qt::IntersectClip);
         const Kolor color = KolorFromColorCore(m_titleRow ? kTitleGridColor : kGridColor);
         const float pixel = 1.0f / m_scale;
-        const float top = snap(float(rowRect.y()), m_scale);
-        const float bottom = snap(float(rowRect.bottom()), m_scale);
-        const float left = snap(edges.front().left, m_scale) - pixel;
-        const float right = snap(edges.back().right, m_scale) - pixel;
+        const float top = SnapToDevicePixel(float(rowRect.y()), m_scale);
+        const float bottom = SnapToDevicePixel(float(rowRect.bottom()), m_scale);
+        const float left = SnapToDevicePixel(edges.front().left, m_scale) - pixel;
+        const float right = SnapToDevicePixel(edges.back().right, m_scale) - pixel;
         DrawLineCore(m_painter, color, {}, left, top, right + pixel, top, pixel);
         if (closeBottom) {
             DrawLineCore(m_painter, color, {}, left, bottom - pixel, right + pixel, bottom - pixel,
@@ -316,7 +312,7 @@ private:
         DrawLineCore(m_painter, color, {}, left, top, left, bottom, pixel);
         DrawLineCore(m_painter, color, {}, right, top, right, bottom, pixel);
         for (size_t i = 0; i + 1 < edges.size(); ++i) {
-            const float x = snap((edges[i].right + edges[i + 1].left) / 2, m_scale) - pixel;
+            const float x = SnapToDevicePixel((edges[i].right + edges[i + 1].left) / 2, m_scale) - pixel;
             DrawLineCore(m_painter, color, {}, x, top, x, bottom, pixel);
         }
     }

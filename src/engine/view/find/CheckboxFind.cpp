@@ -8,15 +8,12 @@
 #include "Pane.h"
 #include "Properties.h"
 #include "Styles.h"
+#include "find/FindCancelled.h"
 #include "find/ObjectFind.h"
 
 #include <algorithm>
 
 namespace {
-
-bool isCancelled(const bool* cancel) {
-    return cancel && *cancel;
-}
 
 bool findCheckboxKnot(KorvelDoc* doc, uint32_t from, uint32_t bound, bool forward,
                       const bool* cancel, DocRange* hit) {
@@ -72,7 +69,7 @@ std::optional<DocRange> nextCheckboxParagraph(KorvelDoc* doc, uint32_t from, uin
     uint32_t cp = from <= FirstVisibleCpInPara(doc, nullptr, para.start) ? para.start : para.limit;
     DocRange list{doc, 0, 0};
     ListBody listBody{};
-    while (cp + 1 < bound && cp <= stop && !isCancelled(cancel)) {
+    while (cp + 1 < bound && cp <= stop && !FindCancelled(cancel)) {
         para = DocRange{doc, cp, cp};
         if (ParaHasCheckbox(&para, &list, &listBody) && !isHidden(doc, para))
             return paragraphHit(doc, para);
@@ -94,7 +91,7 @@ std::optional<DocRange> previousCheckboxParagraph(KorvelDoc* doc, uint32_t from,
         para = paragraphBefore(doc, para->start);
     DocRange list{doc, 0, 0};
     ListBody listBody{};
-    while (para && para->start >= bound && para->start >= stop && !isCancelled(cancel)) {
+    while (para && para->start >= bound && para->start >= stop && !FindCancelled(cancel)) {
         DocRange examined{doc, para->start, para->start};
         if (!isHidden(doc, *para) && ParaHasCheckbox(&examined, &list, &listBody))
             return paragraphHit(doc, examined);
@@ -136,7 +133,7 @@ bool FindCheckboxInText(KorvelDoc* doc, uint32_t from, uint32_t bound, bool forw
                         DocRange* range, const bool* cancel) {
     DocRange knot{};
     const bool knotFound = findCheckboxKnot(doc, from, bound, forward, cancel, &knot);
-    if (isCancelled(cancel))
+    if (FindCancelled(cancel))
         return false;
     std::optional<DocRange> para;
     if (forward) {
@@ -149,7 +146,7 @@ bool FindCheckboxInText(KorvelDoc* doc, uint32_t from, uint32_t bound, bool forw
         if (knotFound && !para)
             para = knot;
     }
-    if (!para || isCancelled(cancel))
+    if (!para || FindCancelled(cancel))
         return false;
     *range = *para;
     return true;

@@ -6,14 +6,11 @@
 #include "KorvelDoc.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "find/FindCancelled.h"
 
 #include <algorithm>
 
 namespace {
-
-bool isCancelled(const bool* cancel) {
-    return cancel && *cancel;
-}
 
 // A test that takes the one cp of a single knot of which `wanted` approves.
 KnotHitTest singleKnot(KorvelDoc* doc, bool (*wanted)(const KnotEntry&)) {
@@ -64,7 +61,7 @@ std::optional<DocRange> findObject(KorvelDoc* doc, bool forward, bool fromStart,
             return hit(cp);
         }
         cp = range.start;
-        if (wrap && !isCancelled(cancel) && scan(doc, &cp, selStart, true, cancel)) {
+        if (wrap && !FindCancelled(cancel) && scan(doc, &cp, selStart, true, cancel)) {
             return hit(cp);
         }
         return std::nullopt;
@@ -74,7 +71,7 @@ std::optional<DocRange> findObject(KorvelDoc* doc, bool forward, bool fromStart,
         return hit(cp);
     }
     cp = range.limit;
-    if (wrap && !isCancelled(cancel) && scan(doc, &cp, selLimit, false, cancel)) {
+    if (wrap && !FindCancelled(cancel) && scan(doc, &cp, selLimit, false, cancel)) {
         return hit(cp);
     }
     return std::nullopt;
@@ -96,7 +93,7 @@ bool ScanKnotTable(KorvelDoc* doc, uint32_t cp, uint32_t bound, bool forward, co
     };
     if (forward) {
         for (uint64_t i = first; i < count && KnotCpAt(doc, i) < bound; ++i) {
-            if (isCancelled(cancel)) {
+            if (FindCancelled(cancel)) {
                 return false;
             }
             if (found(i)) {
@@ -106,7 +103,7 @@ bool ScanKnotTable(KorvelDoc* doc, uint32_t cp, uint32_t bound, bool forward, co
         return false;
     }
     for (uint64_t i = first; i-- > 1 && KnotCpAt(doc, i) >= bound;) {
-        if (isCancelled(cancel)) {
+        if (FindCancelled(cancel)) {
             return false;
         }
         if (found(i)) {
@@ -177,13 +174,13 @@ std::optional<DocRange> FindObjectInUserText(KorvelDoc* doc, bool forward, bool 
     }
     if (forward) {
         if (scan(doc, selLimit, userLength, true, &hit, cancel) ||
-            (wrap && !isCancelled(cancel) && scan(doc, 0, selStart, true, &hit, cancel))) {
+            (wrap && !FindCancelled(cancel) && scan(doc, 0, selStart, true, &hit, cancel))) {
             return hit;
         }
         return std::nullopt;
     }
     if (scan(doc, selStart, 0, false, &hit, cancel) ||
-        (wrap && !isCancelled(cancel) && scan(doc, userLength, selLimit, false, &hit, cancel))) {
+        (wrap && !FindCancelled(cancel) && scan(doc, userLength, selLimit, false, &hit, cancel))) {
         return hit;
     }
     return std::nullopt;

@@ -6,18 +6,11 @@
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
+#include "find/FindCancelled.h"
 #include "select/Selection.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-bool isCancelled(const bool* cancel) {
-    return cancel && *cancel;
-}
-
-} // namespace
 
 bool PropertiesMatch(KorvelDoc* doc, uint32_t cp, uint32_t* next) {
     const FindState& state = CurrentFindState();
@@ -59,7 +52,7 @@ std::optional<DocRange> NextPropertiesHit(KorvelDoc* doc, bool fromStart, const 
     const uint32_t first = range.start;
     bool wrapped = false;
     uint32_t cp = first;
-    while (!isCancelled(cancel)) {
+    while (!FindCancelled(cancel)) {
         if (cp >= range.limit) {
             if (!wrap)
                 return std::nullopt;
@@ -71,10 +64,10 @@ std::optional<DocRange> NextPropertiesHit(KorvelDoc* doc, bool fromStart, const 
         uint32_t next = cp;
         if (PropertiesMatch(doc, cp, &next)) {
             DocRange hit{doc, cp, std::min(next, range.limit)};
-            while (hit.limit < range.limit && !isCancelled(cancel) &&
+            while (hit.limit < range.limit && !FindCancelled(cancel) &&
                    PropertiesMatch(doc, hit.limit, &next))
                 hit.limit = std::min(next, range.limit);
-            if (isCancelled(cancel))
+            if (FindCancelled(cancel))
                 return std::nullopt;
             if (state.findType == kFindParaProps)
                 ExpandDocRange(&hit, kExpandToParagraphs);

@@ -14,6 +14,7 @@
 #include "Pane.h"
 #include "TextStore.h"
 #include "WordBoundaries.h"
+#include "find/FindCancelled.h"
 
 #include <algorithm>
 #include <utility>
@@ -42,7 +43,7 @@ inline char16_t documentUnit(TextScan* scan, uint32_t cp) {
 }
 
 bool cancelled(const TextScan& scan) {
-    return scan.cancelFlag && *scan.cancelFlag;
+    return FindCancelled(scan.cancelFlag);
 }
 
 // The first match in [start, limit), candidates tried from the start. A

@@ -19,12 +19,6 @@
 
 namespace {
 
-DocRange paneRange(KorvelDoc* doc, const Pane* pane) {
-    DocRange range;
-    GetPaneRange(doc, pane, &range);
-    return range;
-}
-
 // Lines ended by a break or the end of the text keep their caret before the
 // break; others (wrapped lines) may hold it at their end.
 bool endsAtBreak(const FormattedLine& line) {
@@ -183,7 +177,7 @@ void LocateCpInLine(Locator* locator, FormattedLine* line, double x, double y) {
 int32_t CpFromLineX(Locator* locator, MKArrayCP& cache, bool strict, double x, double y) {
     locator->atLineEnd = 0;
     const int32_t first = cache.cpAtIndex(locator->line);
-    const DocRange range = paneRange(locator->doc, locator->pane);
+    const DocRange range = PaneRange(locator->doc, locator->pane);
     if (first >= int32_t(range.limit) - 1) {
         locator->cp = int32_t(range.limit) - 1;
         return locator->cp;
@@ -279,7 +273,7 @@ bool LocatePointInDoc(Locator* locator, uint32_t options, double x, double y) {
             if (!(options & kLocateCp)) {
                 locator->cp = cache.cpAtIndex(count - 1);
             } else {
-                const DocRange range = paneRange(locator->doc, pane);
+                const DocRange range = PaneRange(locator->doc, pane);
                 const int32_t final = cache.cpAtIndex(count);
                 int32_t cp = std::min(final, int32_t(range.limit) - 1);
                 cp = int32_t(
@@ -360,7 +354,7 @@ bool IsLocationVisible(Locator* locator, QRectF* rect, bool scroll) {
         return false;
     const PaneView* view = PaneViewOf(pane);
     const QRectF visible = view ? view->visibleRect() : QRectF();
-    const DocRange range = paneRange(doc, pane);
+    const DocRange range = PaneRange(doc, pane);
     locator->cp = std::min(locator->cp, int32_t(range.limit) - 1);
     MKArrayCP& cache = *pane->lineCache;
     const uint64_t index = locator->cp >= 0 ? cache.indexOfCpSafe(locator->cp) : kNone;

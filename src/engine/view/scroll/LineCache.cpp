@@ -20,12 +20,6 @@
 
 namespace {
 
-DocRange paneRange(KorvelDoc* doc, const Pane* pane) {
-    DocRange range;
-    GetPaneRange(doc, pane, &range);
-    return range;
-}
-
 // The cp range of the lines that make one unit of vertical measure at cp:
 // its paragraph, or inside a table its row (with the table's first cp for
 // the first row and its last for the last row).
@@ -103,7 +97,7 @@ uint64_t DrawNewLines(KorvelDoc* doc, Pane* pane, FormattedLine* line, int32_t* 
                       QPainter* painter) {
     MKArrayCP& cache = *pane->lineCache;
     uint64_t index = cache.count();
-    int32_t cpLimit = int32_t(paneRange(doc, pane).limit);
+    int32_t cpLimit = int32_t(PaneRange(doc, pane).limit);
     if (fillAbove && cache.count() > 0) {
         index = 0;
         cpLimit = cache.cpAtIndex(0);
@@ -158,7 +152,7 @@ bool CalculateLines(KorvelDoc* doc, Pane* pane, uint32_t* countOut) {
         return false;
     MKArrayCP& cache = *pane->lineCache;
     cache.deleteAllEntries();
-    cache.setMaxCp(int32_t(paneRange(doc, pane).limit));
+    cache.setMaxCp(int32_t(PaneRange(doc, pane).limit));
     const QRectF bounds = PaneBounds(pane);
     // The first line stands where drawing puts it, shifted up by the
     // partial offset, so that the cache and the drawing agree.
@@ -216,7 +210,7 @@ int32_t GetParaLineHeights(KorvelDoc* doc, Pane* pane, int32_t cp, int32_t limit
 int32_t DraftLineStart(KorvelDoc* doc, Pane* pane, int32_t cp, int mode) {
     if (!pane)
         pane = CurrentPane(doc);
-    const DocRange range = paneRange(doc, pane);
+    const DocRange range = PaneRange(doc, pane);
     if (mode == kLineFirstCp && cp == int32_t(range.start))
         return cp;
     if (cp < 0)

@@ -25,12 +25,6 @@ namespace {
 // Lines shorter than this are never scrolled partially.
 constexpr float kTallLineHeight = 56.0f;
 
-DocRange paneRange(KorvelDoc* doc, const Pane* pane) {
-    DocRange range;
-    GetPaneRange(doc, pane, &range);
-    return range;
-}
-
 float heightAt(const MKArrayCP& heights, uint64_t index) {
     return *static_cast<const float*>(heights.entryAtIndex(index));
 }
@@ -114,7 +108,7 @@ bool SetupBackwardScroll(KorvelDoc* doc, Pane* pane, FormattedLine* line, int32_
         return false;
     if (!lookBackOut && !topOut)
         return true;
-    const int32_t paneStart = int32_t(paneRange(doc, pane).start);
+    const int32_t paneStart = int32_t(PaneRange(doc, pane).start);
     const int32_t top = fillCache(doc, pane) ? pane->lineCache->cpAtIndex(0) : paneStart;
     if (topOut)
         *topOut = top;
@@ -125,7 +119,7 @@ bool SetupBackwardScroll(KorvelDoc* doc, Pane* pane, FormattedLine* line, int32_
 
 int32_t PrecedingPageCpCore(KorvelDoc* doc, Pane* pane, int32_t cp, int32_t limit,
                             FormattedLine* line, float* usedOut, float target) {
-    const DocRange range = paneRange(doc, pane);
+    const DocRange range = PaneRange(doc, pane);
     const int32_t firstVisible = int32_t(FirstVisibleCpInPara(doc, pane, range.start));
     std::unique_ptr<MKArrayCP> heights;
     float sum = 0;
@@ -177,7 +171,7 @@ int32_t PrecedingPageCpCore(KorvelDoc* doc, Pane* pane, int32_t cp, int32_t limi
 }
 
 int32_t LastPageTopCp(KorvelDoc* doc, Pane* pane) {
-    const DocRange range = paneRange(doc, pane);
+    const DocRange range = PaneRange(doc, pane);
     const float room = float(viewHeight(pane)) - TopInset(doc, pane);
     FormattedLine line;
     if (range.limit <= range.start || !(room > 0) ||
@@ -207,7 +201,7 @@ void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
         !InitFormatLine(doc, pane, &line, kFormatMeasurePass | kFormatKeepRuns)) {
         TrashDraft(doc, pane, false);
     } else {
-        const DocRange range = paneRange(doc, pane);
+        const DocRange range = PaneRange(doc, pane);
         const bool moved =
             ShouldSetNewFirstCp(doc, pane, int32_t(range.start), int32_t(range.limit), true);
         const LineCacheEntry& last = *CacheEntryAt(pane, cache.count() - 1);
@@ -388,7 +382,7 @@ int32_t pageBackward(KorvelDoc* doc, Pane* pane, const DocRange& range, double v
 void ScrollVertDraft(KorvelDoc* doc, Pane* pane, int32_t amount, int unit) {
     if (!doc || !pane || !pane->lineCache)
         return;
-    const DocRange range = paneRange(doc, pane);
+    const DocRange range = PaneRange(doc, pane);
     // The page key's direction counts for this call only.
     const int32_t keyDirection = doc->keyScrollDirection;
     doc->keyScrollDirection = 0;

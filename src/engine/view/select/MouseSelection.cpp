@@ -34,14 +34,8 @@ bool besideLine(const Locator& locator) {
     return locator.kind == kLocatedLeftOfLine || locator.kind == kLocatedRightOfLine;
 }
 
-DocRange paneRangeOf(KorvelDoc* doc, Pane* pane) {
-    DocRange range;
-    GetPaneRange(doc, pane, &range);
-    return range;
-}
-
 int32_t wordStart(KorvelDoc* doc, Pane* pane, int32_t cp) {
-    const DocRange range = paneRangeOf(doc, pane);
+    const DocRange range = PaneRange(doc, pane);
     return StartOfWord(cp, int32_t(range.start), int32_t(range.limit), FetchWordChar, doc);
 }
 
@@ -403,7 +397,7 @@ void ContinueTextSelectionTracking(KorvelDoc* doc, SelectionTracking* tracking, 
     if (located.cp < 0)
         return;
     tracking->live = located;
-    const DocRange range = paneRangeOf(doc, pane);
+    const DocRange range = PaneRange(doc, pane);
     int32_t cp = located.cp;
     // Dragging below the text selects to its very end.
     if (cp == int32_t(range.limit) - 1 && located.kind != kLocatedOnLine)

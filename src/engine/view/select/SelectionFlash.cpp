@@ -6,6 +6,7 @@
 #include "KorvelDoc.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "draw/DrawingPrimitives.h"
 #include "draw/LineDrawing.h"
 #include "draw/PictureDrawing.h"
 #include "layout/FormatLine.h"
@@ -210,10 +211,10 @@ double FlashSwell(float progress) {
 
 QRectF AlignRectToPixels(const QRectF& rect, double zoom) {
     const float z = float(zoom);
-    const float x0 = std::rint(float(rect.x()) * z) / z;
-    const float y0 = std::rint(float(rect.y()) * z) / z;
-    const float x1 = std::rint(float(rect.x() + rect.width()) * z) / z;
-    const float y1 = std::rint(float(rect.y() + rect.height()) * z) / z;
+    const float x0 = SnapToDevicePixel(float(rect.x()), z);
+    const float y0 = SnapToDevicePixel(float(rect.y()), z);
+    const float x1 = SnapToDevicePixel(float(rect.x() + rect.width()), z);
+    const float y1 = SnapToDevicePixel(float(rect.y() + rect.height()), z);
     return QRectF(x0, y0, x1 - x0, y1 - y0);
 }
 
