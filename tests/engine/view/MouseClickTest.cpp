@@ -171,7 +171,7 @@ TEST_F(MouseClickTest, PicturesTagsDividersAndDeadReferencesAreSelectedWhole) {
 
 TEST_F(MouseClickTest, TheClickThatFocusesTheViewOnADividerGivesBackTheSelection) {
     SelectCpsCore(doc(), kPlain, kPlain + 5, false, false);
-    QWidget other(&m_window);
+    QWidget other(m_window.get());
     other.setFocusPolicy(Qt::StrongFocus);
     other.show();
     other.setFocus();
