@@ -4,6 +4,7 @@
 // given.
 #include "draw/BorderDrawing.h"
 
+#include "EngineTypes.h"
 #include "draw/BorderBands.h"
 #include "draw/DoubleBorder.h"
 #include "draw/DrawingPrimitives.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kEmuPerPoint = 12700.0f;
 constexpr int32_t kEmuPerWholePoint = 12700;
 constexpr float kLeastLineWidth = 0.5f;
 
@@ -158,9 +158,9 @@ BorderDrawing MakeBorderDrawing(const BorderProps& border, bool paragraph,
     params.style = border.bline + 2;
     const int32_t width =
         border.bline == kBorderLineDouble ? roundUpToWholePoints(border.bwidth) : border.bwidth;
-    params.width = width / kEmuPerPoint;
-    params.thickness = border.bthick / kEmuPerPoint;
-    params.offset = border.boff / kEmuPerPoint;
+    params.width = width / kEmuPerPointF;
+    params.thickness = border.bthick / kEmuPerPointF;
+    params.offset = border.boff / kEmuPerPointF;
     params.lineColor = border.color;
     params.innerColor = border.incolor;
     params.backColor = border.back;

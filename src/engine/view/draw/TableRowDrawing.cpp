@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr float kEmu = float(kEmuPerPoint);
 constexpr Kolor kWhiteKolor = MakeKolor(255, 255, 255);
 constexpr Kolor kTitleGroundKolor = MakeKolor(192, 192, 192);
 constexpr Kolor kLightStripeKolor = MakeKolor(243, 246, 250);
@@ -133,7 +132,7 @@ public:
                           (m_pane->showParaBounds || (IsNone(m_pane->selectedObject) &&
                                                       s <= rowStart + 2 && e >= rowLimit - 2));
 
-        QRectF rowRect(m_lineRect.x(), m_lineRect.y(), float(m_line.width) / kEmu,
+        QRectF rowRect(m_lineRect.x(), m_lineRect.y(), float(m_line.width) / kEmuPerPointF,
                        m_lineRect.height());
         std::array<QRectF, kMaxTableColumns> cells{};
         std::array<int32_t, kMaxTableColumns> widths{};
@@ -156,8 +155,8 @@ public:
             }
             const QRectF& cell = cells[i];
             const CellIndents indents = GetCellIndents(props, i, &m_table, &m_row);
-            QRectF text = cell.translated(float(indents.left) / kEmu, float(indents.top) / kEmu);
-            text.setWidth(cell.width() - float(indents.left + indents.right) / kEmu);
+            QRectF text = cell.translated(float(indents.left) / kEmuPerPointF, float(indents.top) / kEmuPerPointF);
+            text.setWidth(cell.width() - float(indents.left + indents.right) / kEmuPerPointF);
             if (!dragImage) {
                 drawCellBorder(props.border, backgroundCounts, rowNumber, rowKind, i, count, cell);
             }

@@ -2,6 +2,8 @@
 // takes. All lengths in the border record are EMU.
 #include "layout/BorderGeometry.h"
 
+#include "EngineTypes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +38,6 @@ const std::array<QString, 7> underlineStrings = {
 
 namespace {
 
-constexpr float kEmuPerPoint = 12700.0f;
 constexpr int32_t kHalfPointEmu = 6350;
 
 uint32_t outerOnly(uint32_t code) {
@@ -195,10 +196,10 @@ BorderRoom BorderThickness(const BorderProps& border, const BorderEdges& edges) 
     } else {
         w = std::max(w, kHalfPointEmu);
     }
-    const float offset = border.boff / kEmuPerPoint;
+    const float offset = border.boff / kEmuPerPointF;
     float full = offset;
     if (IsKolorColor(border.color)) {
-        const float lw = std::max(w / kEmuPerPoint, 1.0f);
+        const float lw = std::max(w / kEmuPerPointF, 1.0f);
         uint32_t style = border.bline;
         if (border.btype >= kFirstTableBorderKind &&
             (style == kBorderLineSerrated || style == kBorderLineScallops)) {
@@ -211,10 +212,10 @@ BorderRoom BorderThickness(const BorderProps& border, const BorderEdges& edges) 
             break;
         case kBorderLineSerrated:
         case kBorderLineScallops:
-            line = lw + border.bthick / kEmuPerPoint;
+            line = lw + border.bthick / kEmuPerPointF;
             break;
         case kBorderLineGradient:
-            line = border.bthick / kEmuPerPoint;
+            line = border.bthick / kEmuPerPointF;
             break;
         default:
             break;

@@ -41,7 +41,6 @@
 
 namespace {
 
-constexpr float kEmu = float(kEmuPerPoint);
 constexpr uint32_t kMaxRunLength = 256;
 constexpr float kUnlimitedRoom = 1000000.0f;
 constexpr float kSingleCharacterRoom = 1000.0f;
@@ -174,16 +173,16 @@ private:
         if (m_firstLineOfPara) {
             setPageFlags();
         }
-        line.leftX = float(start) / kEmu;
-        m_rightLimit = float(m_width - para().indentr) / kEmu;
-        line.indentX = float(std::min(first, 0) + left) / kEmu;
+        line.leftX = float(start) / kEmuPerPointF;
+        m_rightLimit = float(m_width - para().indentr) / kEmuPerPointF;
+        line.indentX = float(std::min(first, 0) + left) / kEmuPerPointF;
         line.rightEdge = std::max(m_rightLimit, std::max(line.indentX, line.leftX) + 36.0f);
         setUpBorder();
 
         m_cp = m_startCp;
         m_penX = m_trimmedX = line.leftX;
         m_tabInterval =
-            m_doc->docProps.deftab > 0 ? float(m_doc->docProps.deftab) / kEmu : kDefaultTabInterval;
+            m_doc->docProps.deftab > 0 ? float(m_doc->docProps.deftab) / kEmuPerPointF : kDefaultTabInterval;
         placePrefix();
     }
 
@@ -295,7 +294,7 @@ private:
             ParaBody& p = para();
             p.indentl = int32_t(level) * body.indent + (body.left ? 0 : body.indent);
             p.indent1 = -body.indent;
-            const float left = float(p.indentl) / kEmu;
+            const float left = float(p.indentl) / kEmuPerPointF;
             uint16_t kept = 0;
             for (uint16_t i = 0; i < p.tabCount && i < kMaxTabs; ++i) {
                 if (TabTypeOf(p.tabs[i]) == kTabBar || TabPosition(p.tabs[i]) >= left) {
@@ -561,7 +560,7 @@ private:
             run.firstCp = cp;
             run.limitCp = cp;
             run.segment = std::shared_ptr<LineSegment>(NewLineSegment(cp, sequence));
-            run.segment->baselineOffset = float(chr().sub) / kEmu;
+            run.segment->baselineOffset = float(chr().sub) / kEmuPerPointF;
             run.segment->noLeading = chr().unleaded;
             run.shadow = chr().shadow;
             run.underline = chr().underline;
@@ -795,7 +794,7 @@ private:
         if (m_pending) {
             adjustTab();
         }
-        const float hanging = float(para().indentl) / kEmu + m_leftBorder;
+        const float hanging = float(para().indentl) / kEmuPerPointF + m_leftBorder;
         const TabChoice choice = ChooseTabStop(
             std::span<const uint32_t>(para().tabs, std::min<uint32_t>(para().tabCount, kMaxTabs)),
             m_nextTab, m_penX, hanging, m_barPosition, m_tabInterval);
@@ -868,9 +867,9 @@ private:
 
     // Raised text lifts an object by its offset, lowered text drops it.
     float raise() const {
-        return m_chr.body.chr.sub < 0 ? float(-m_chr.body.chr.sub) / kEmu : 0.0f;
+        return m_chr.body.chr.sub < 0 ? float(-m_chr.body.chr.sub) / kEmuPerPointF : 0.0f;
     }
-    float lower() const { return m_chr.body.chr.sub > 0 ? float(m_chr.body.chr.sub) / kEmu : 0.0f; }
+    float lower() const { return m_chr.body.chr.sub > 0 ? float(m_chr.body.chr.sub) / kEmuPerPointF : 0.0f; }
 
     // Whether an object `width` wide may go on this line after what it
     // holds; when it may not, the line ends full before it.
@@ -1182,14 +1181,14 @@ private:
             image = QSizeF(picture.size()) / std::max(0.01, picture.devicePixelRatio());
         }
         float roomWidth = m_line->rightEdge - m_line->indentX;
-        const float firstIndent = float(para().indent1) / kEmu;
+        const float firstIndent = float(para().indent1) / kEmuPerPointF;
         if (firstIndent > 0) {
             roomWidth -= firstIndent;
         } else if (!m_firstLineOfPara) {
             roomWidth += firstIndent;
         }
         const float roomHeight =
-            float(m_doc->paperHeight) - float(m_doc->docProps.top + m_doc->docProps.bottom) / kEmu;
+            float(m_doc->paperHeight) - float(m_doc->docProps.top + m_doc->docProps.bottom) / kEmuPerPointF;
         // A side without room (no paper, or indents wider than the line)
         // does not limit the picture.
         const QSizeF size = PictureLayoutSize(image, entry.c,
@@ -1313,10 +1312,10 @@ private:
                                  (line.flags & kFormatIgnoreMultiple) != 0);
         line.spaceAbove += extent.extraAbove;
         if (lastLine) {
-            line.spaceBelow += float(para().after) / kEmu;
+            line.spaceBelow += float(para().after) / kEmuPerPointF;
         }
         if (m_firstLineOfPara) {
-            line.spaceAbove += float(para().before) / kEmu;
+            line.spaceAbove += float(para().before) / kEmuPerPointF;
         }
         const float penBeforeBorder = m_penX;
         finishBorder();
@@ -1326,7 +1325,7 @@ private:
         line.rightX = m_penX;
         line.extent = m_doc->fieldMode
                           ? line.rightX
-                          : std::max(float(m_width) / kEmu, penBeforeBorder + line.endMarkWidth);
+                          : std::max(float(m_width) / kEmuPerPointF, penBeforeBorder + line.endMarkWidth);
         line.overflow = m_rightLimit < m_trimmedX;
         line.height = std::ceil(line.height);
         if (!m_keepRuns) {

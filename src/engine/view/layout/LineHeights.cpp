@@ -2,6 +2,7 @@
 // the line keeps its measures.
 #include "layout/LineHeights.h"
 
+#include "EngineTypes.h"
 #include "MKTextHelpers.h"
 
 #include <QRectF>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr float kEmuPerPoint = 12700.0f;
 constexpr int32_t kSingleMultiple = 12700;
 constexpr float kZoomUnit = 1000.0f;
 constexpr QSizeF kMissingPictureSize(32, 32);
@@ -22,16 +22,16 @@ LineExtent ApplyParagraphHeight(float ascent, float descent, int32_t height, int
                                 bool ignoreMultiple) {
     LineExtent extent{ascent, descent, 0};
     if (height < 0) {
-        const float exact = -static_cast<float>(height) / kEmuPerPoint;
+        const float exact = -static_cast<float>(height) / kEmuPerPointF;
         extent.ascent = std::min(extent.ascent, exact);
         extent.descent = exact - extent.ascent;
     } else if (height > 0) {
-        extent.descent = std::max(extent.descent, height / kEmuPerPoint - extent.ascent);
+        extent.descent = std::max(extent.descent, height / kEmuPerPointF - extent.ascent);
     }
     if (multiple == 0 || multiple == kSingleMultiple || ignoreMultiple) {
         return extent;
     }
-    const float factor = multiple / kEmuPerPoint;
+    const float factor = multiple / kEmuPerPointF;
     const float natural = extent.ascent + extent.descent;
     if (factor > 1) {
         extent.extraAbove = (factor - 1) * natural;

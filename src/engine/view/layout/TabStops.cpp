@@ -1,19 +1,20 @@
 // Tab stops in points; the stop list is sorted by position.
 #include "layout/TabStops.h"
 
+#include "AtomTables.h"
+#include "EngineTypes.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr float kEmuPerPoint = 12700.0f;
-constexpr uint32_t kTabPositionMask = 0x1FFFFFF;
 constexpr float kFallbackInterval = 36.0f;
 
 } // namespace
 
 float TabPosition(uint32_t tabWord) {
-    return static_cast<float>(tabWord & kTabPositionMask) / kEmuPerPoint;
+    return static_cast<float>(tabWord & kTabPositionMask) / kEmuPerPointF;
 }
 
 TabChoice ChooseTabStop(std::span<const uint32_t> stops, uint32_t nextIndex, float penX,

@@ -1,5 +1,6 @@
 #include "layout/TableRowLayout.h"
 
+#include "EngineTypes.h"
 #include "layout/BorderGeometry.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kEmu = float(kEmuPerPoint);
 // Cells are measured in a row of no set height.
 constexpr float kUnboundedHeight = 1000000.0f;
 
@@ -59,11 +59,11 @@ TableRowLayout LayOutTableRow(KorvelDoc* doc, Pane* pane, const KnotRecord& knot
     float content = 0;
     int32_t spacing = 0;
     if (props.height < 0) {
-        content = float(-props.height) / kEmu;
+        content = float(-props.height) / kEmuPerPointF;
     } else {
         FormattedLine scratch;
         if (InitFormatLine(doc, pane, &scratch, kFormatTableCell)) {
-            QRectF rect(0, 0, float(widthEMU) / kEmu, kUnboundedHeight);
+            QRectF rect(0, 0, float(widthEMU) / kEmuPerPointF, kUnboundedHeight);
             std::array<int32_t, kMaxTableColumns> widths{};
             const uint32_t count =
                 GetCellRects(props, rowNumber, rowKind, table, row, &rect, {}, widths);
@@ -76,12 +76,12 @@ TableRowLayout LayOutTableRow(KorvelDoc* doc, Pane* pane, const KnotRecord& knot
             }
             ReleaseLineRuns(&scratch);
         }
-        content = std::max(content, float(props.height) / kEmu);
+        content = std::max(content, float(props.height) / kEmuPerPointF);
         const bool inside = props.insideonly != 0;
         spacing = (inside && firstRow ? 0 : props.before) + (inside && lastRow ? 0 : props.after);
     }
     const int32_t insets = (firstRow ? props.top : 0) + (lastRow ? props.bottom : 0);
-    layout.height = content + float(spacing + insets) / kEmu;
+    layout.height = content + float(spacing + insets) / kEmuPerPointF;
     BorderRoom room;
     if (props.border.btype != kBorderNone) {
         BorderEdges edges{};
@@ -89,7 +89,7 @@ TableRowLayout LayOutTableRow(KorvelDoc* doc, Pane* pane, const KnotRecord& knot
         room = BorderThickness(props.border, edges);
         layout.height += room.top + room.bottom;
     }
-    QRectF rect(0, 0, float(widthEMU) / kEmu, layout.height);
+    QRectF rect(0, 0, float(widthEMU) / kEmuPerPointF, layout.height);
     GetCellRects(props, rowNumber, rowKind, table, row, &rect, {}, {});
     layout.leftX = float(rect.x());
     layout.width = float(rect.width());

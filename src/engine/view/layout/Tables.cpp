@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kEmu = float(kEmuPerPoint);
 // A whole table width in autofit percent (100 %).
 constexpr int32_t kWholeWidth = 1270000;
 // Rows are laid out for a height no content reaches.
@@ -53,7 +52,7 @@ bool fetchRow(KorvelDoc* doc, int32_t cp, bool cached, KnotRecord* row) {
 }
 
 float points(int32_t emu) {
-    return float(emu) / kEmu;
+    return float(emu) / kEmuPerPointF;
 }
 
 // The margins of a column as step 3 of the layout gives them: none on the
@@ -215,7 +214,7 @@ uint32_t GetCellRects(const TableBody& props, uint32_t rowNumber, uint32_t rowKi
                 cellRects[i].setWidth(width);
             }
             if (i < textWidths.size()) {
-                textWidths[i] = int32_t(width * kEmu) - columnMargins(props, i, count);
+                textWidths[i] = int32_t(width * kEmuPerPointF) - columnMargins(props, i, count);
             }
             before += width;
         }
