@@ -11,9 +11,6 @@
 
 namespace {
 
-// Cells are measured in a row of no set height.
-constexpr float kUnboundedHeight = 1000000.0f;
-
 // The total height of a cell's lines.
 float cellHeight(FormattedLine* scratch, const DocRange& cell, int32_t width) {
     float total = 0;
@@ -63,7 +60,7 @@ TableRowLayout LayOutTableRow(KorvelDoc* doc, Pane* pane, const KnotRecord& knot
     } else {
         FormattedLine scratch;
         if (InitFormatLine(doc, pane, &scratch, kFormatTableCell)) {
-            QRectF rect(0, 0, float(widthEMU) / kEmuPerPointF, kUnboundedHeight);
+            QRectF rect(0, 0, float(widthEMU) / kEmuPerPointF, kUnboundedRowHeight);
             std::array<int32_t, kMaxTableColumns> widths{};
             const uint32_t count =
                 GetCellRects(props, rowNumber, rowKind, table, row, &rect, {}, widths);

@@ -15,8 +15,6 @@ namespace {
 
 // A whole table width in autofit percent (100 %).
 constexpr int32_t kWholeWidth = 1270000;
-// Rows are laid out for a height no content reaches.
-constexpr float kUnboundedHeight = 1000000.0f;
 
 bool holds(const KnotRecord& record, int32_t cp) {
     return cp >= 0 && uint32_t(cp) >= record.range.start && uint32_t(cp) < record.range.limit;
@@ -295,7 +293,7 @@ int32_t ColumnWidth(const TableBody& props, const KnotRecord& table, const KnotR
     uint32_t rowKind = 0;
     const uint32_t number =
         ApproximateRowNumber(table, row, props, -1, int32_t(table.range.limit), &rowKind);
-    QRectF rect(0, 0, points(draftWidth), kUnboundedHeight);
+    QRectF rect(0, 0, points(draftWidth), kUnboundedRowHeight);
     int32_t widths[kMaxTableColumns] = {};
     GetCellRects(props, number, rowKind, table, row, &rect, {}, widths);
     return widths[column];

@@ -9,6 +9,9 @@
 #include "Knots.h"
 #include "PropertyRecord.h"
 
+// Rows and cells are laid out for a height no content reaches.
+inline constexpr float kUnboundedRowHeight = 1000000.0f;
+
 #include <QRectF>
 
 #include <cstdint>

@@ -19,7 +19,7 @@ namespace {
 // More than a row can lay out (the stored widths end at 25).
 constexpr size_t kMaxColumns = 64;
 
-double points(int32_t emu) {
+double pointsOfEmu(int32_t emu) {
     return double(emu) / double(kEmuPerPoint);
 }
 
@@ -35,8 +35,8 @@ struct RowLayout {
 
 // Formats the lines of cell `range` from `top` until the line holding y (or
 // holding cp when cp >= 0); `line` is left on that line and its top returned.
-double findCellLine(const DocRange& range, double top, double y, int32_t cp, int32_t width,
-                    FormattedLine* line) {
+double formatCellLinesTo(const DocRange& range, double top, double y, int32_t cp, int32_t width,
+                         FormattedLine* line) {
     int32_t at = int32_t(range.start);
     for (;;) {
         FormatLine(at, width, line);
@@ -88,11 +88,12 @@ void LocateCpInTableRow(Locator* locator, const FormattedLine& rowLine, double x
     DocRange range;
     if (IndexAndRangeForCell(&layout.table, layout.row, -1, int32_t(column), &range) >= 0) {
         const CellIndents indents = GetCellIndents(props, column, &layout.table, &layout.row);
-        const double lineTop = findCellLine(range, layout.cells[column].top() + points(indents.top),
-                                            y, -1, layout.widths[column], &cell);
+        const double lineTop =
+            formatCellLinesTo(range, layout.cells[column].top() + pointsOfEmu(indents.top), y, -1,
+                              layout.widths[column], &cell);
         locator->cp = cell.firstCp;
         LocateCpInLine(locator, &cell,
-                       std::max(0.0, x - layout.cells[column].left() - points(indents.left)),
+                       std::max(0.0, x - layout.cells[column].left() - pointsOfEmu(indents.left)),
                        y - lineTop);
         ReleaseLineRuns(&cell);
         // The caret never leaves the cell, up to its closing marker.
@@ -101,7 +102,7 @@ void LocateCpInTableRow(Locator* locator, const FormattedLine& rowLine, double x
 
     const double scale = PaneScale(pane);
     const double tolerance = 2 / scale;
-    const double border = props.border.btype != 0 ? points(props.border.bthick) : 0;
+    const double border = props.border.btype != 0 ? pointsOfEmu(props.border.bthick) : 0;
     const auto near = [&](double edge) { return std::abs(x - (edge + 1 / scale)) <= tolerance; };
     for (uint32_t i = 0; i < columns && locator->columnEdge < 0; ++i) {
         const double after = boundaryAfter(i) + (i + 1 == columns ? border : 0);
@@ -154,7 +155,7 @@ bool TableCaretRect(Locator* locator, int32_t limit, QRectF* rect) {
         ApproximateRowNumber(layout.table, layout.row, props, int32_t(paneRange.start),
                              int32_t(paneRange.limit), &rowKind);
     const LineCacheEntry& entry = *CacheEntryAt(pane, locator->line);
-    QRectF rowRect(entry.x, entry.top, points(DraftWidth(doc, pane)), entry.height);
+    QRectF rowRect(entry.x, entry.top, pointsOfEmu(DraftWidth(doc, pane)), entry.height);
     const uint32_t columns = GetCellRects(props, number, rowKind, layout.table, layout.row,
                                           &rowRect, layout.cells, layout.widths);
     DocRange range;
@@ -167,11 +168,12 @@ bool TableCaretRect(Locator* locator, int32_t limit, QRectF* rect) {
         return false;
     const CellIndents indents = GetCellIndents(props, uint32_t(column), &layout.table, &layout.row);
     const QRectF& box = layout.cells[size_t(column)];
-    const double top = findCellLine(range, box.top() + points(indents.top), 0, cp,
-                                    layout.widths[size_t(column)], &cell);
+    const double top = formatCellLinesTo(range, box.top() + pointsOfEmu(indents.top), 0, cp,
+                                         layout.widths[size_t(column)], &cell);
     double width = 0;
-    const double x = XAndWidthForCpOnLine(&cell, cp, std::max(limit, cp), &width,
-                                          double(cell.leftX) + box.left() + points(indents.left));
+    const double x =
+        XAndWidthForCpOnLine(&cell, cp, std::max(limit, cp), &width,
+                             double(cell.leftX) + box.left() + pointsOfEmu(indents.left));
     locator->baseline = cell.baseline;
     *rect = QRectF(x, top, width, cell.height);
     ReleaseLineRuns(&cell);

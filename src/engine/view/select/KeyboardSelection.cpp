@@ -42,10 +42,6 @@ Span paneSpan(KorvelDoc* doc, Pane* pane) {
     return span;
 }
 
-bool isEmpty(const Pane& pane) {
-    return pane.selStart == pane.selLimit;
-}
-
 Locator locatorFor(KorvelDoc* doc, Pane* pane, int32_t cp) {
     Locator locator;
     locator.doc = doc;
@@ -66,7 +62,7 @@ void setCaret(KorvelDoc* doc, int32_t cp, bool scroll, bool lineEnd) {
 // Moves one end of the selection to cp; an end that would pass the other
 // moves the other instead, so the selection never turns inside out.
 void moveEnd(KorvelDoc* doc, Pane* pane, int32_t cp, bool moveStart) {
-    if (isEmpty(*pane))
+    if (SelectionIsEmpty(*pane))
         TurnOffSel(doc);
     int32_t& end = moveStart ? pane->selStart : pane->selLimit;
     MarkCps(doc, pane, std::min(end, cp), std::max(end, cp));
@@ -90,11 +86,6 @@ bool isRealTextAt(KorvelDoc* doc, int32_t cp) {
     bool stop = false;
     const int kind = TypeOfChar(FetchWordChar(cp, doc, &stop));
     return kind == kCharUpper || kind == kCharLower || kind == kCharDigit;
-}
-
-int32_t wordStart(KorvelDoc* doc, Pane* pane, int32_t cp) {
-    const Span span = paneSpan(doc, pane);
-    return StartOfWord(cp, span.start, span.limit, FetchWordChar, doc);
 }
 
 int32_t paragraphStart(KorvelDoc* doc, Pane* pane, int32_t cp) {
@@ -154,10 +145,12 @@ int32_t verticalTarget(KorvelDoc* doc, Pane* pane, const Span& span, bool down, 
                        bool equalCounts, uint32_t modifiers, bool inTable, bool* lineEnd) {
     Locator locator;
     const int32_t probe =
-        down ? (isEmpty(*pane) ? reference - (pane->lineEndAffinity && reference > span.start)
-                               : std::max(pane->selLimit - 1, pane->selStart))
-             : (isEmpty(*pane) && pane->lineEndAffinity && reference > span.start ? reference - 1
-                                                                                  : reference);
+        down ? (SelectionIsEmpty(*pane)
+                    ? reference - (pane->lineEndAffinity && reference > span.start)
+                    : std::max(pane->selLimit - 1, pane->selStart))
+             : (SelectionIsEmpty(*pane) && pane->lineEndAffinity && reference > span.start
+                    ? reference - 1
+                    : reference);
     if (!findSelectionLine(doc, pane, probe, &locator))
         return -1;
     locator.cp = probe;
@@ -243,13 +236,14 @@ int32_t previousParagraphTarget(KorvelDoc* doc, Pane* pane, const Span& span) {
 void keyVertical(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers, bool inTable,
                  bool down) {
     const bool shift = modifiers & kModShift;
-    if (!shift || isEmpty(*pane))
+    if (!shift || SelectionIsEmpty(*pane))
         TurnOffSel(doc);
     bool lineEnd = false;
     int32_t target;
     if (!(modifiers & kModCommand))
         target = verticalTarget(doc, pane, span, down, down ? pane->selLimit : pane->selStart,
-                                down && !shift && !isEmpty(*pane), modifiers, inTable, &lineEnd);
+                                down && !shift && !SelectionIsEmpty(*pane), modifiers, inTable,
+                                &lineEnd);
     else
         target =
             down ? nextParagraphTarget(doc, pane, span) : previousParagraphTarget(doc, pane, span);
@@ -267,7 +261,8 @@ void keyVertical(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifier
                 int32_t(WordLimit(doc, pane, std::max(target - 1, span.start), true));
             target = limit < target ? int32_t(WordLimit(doc, pane, target, true)) : limit;
         } else {
-            target = wordStart(doc, pane, SafeMoveCp(doc, wordStart(doc, pane, target), -1, flags));
+            target = WordStartInPane(
+                doc, pane, SafeMoveCp(doc, WordStartInPane(doc, pane, target), -1, flags));
         }
     }
     moveEnd(doc, pane, SafeMoveCp(doc, target, -1, flags | (down ? kSafeSelectionLimit : 0)),
@@ -299,7 +294,7 @@ int32_t cellLineStartBefore(KorvelDoc* doc, Pane* pane, const Span& span, const 
 bool snapToWords(KorvelDoc* doc, Pane* pane, const Span& span, bool right) {
     if (pane->granularity == 5)
         return false;
-    const int32_t start = right ? wordStart(doc, pane, pane->selStart)
+    const int32_t start = right ? WordStartInPane(doc, pane, pane->selStart)
                                 : StartOfRealText(doc, pane->selStart, span.first);
     int32_t limit;
     if (right) {
@@ -349,9 +344,9 @@ void keyLeft(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) {
             CollapseColumnSelection(doc, true);
             return;
         }
-        if (isEmpty(*pane) && pane->selStart <= span.first)
+        if (SelectionIsEmpty(*pane) && pane->selStart <= span.first)
             return;
-        int32_t probe = isEmpty(*pane) ? pane->selStart - 1 : pane->selStart;
+        int32_t probe = SelectionIsEmpty(*pane) ? pane->selStart - 1 : pane->selStart;
         if (command)
             probe = StartOfRealText(
                 doc, SafeMoveCp(doc, StartOfRealText(doc, probe, span.first), -1, kSafeBackward),
@@ -411,7 +406,7 @@ void keyRight(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) 
             CollapseColumnSelection(doc, false);
             return;
         }
-        if (isEmpty(*pane)) {
+        if (SelectionIsEmpty(*pane)) {
             if (pane->selStart >= span.last)
                 return;
             target = pane->selStart + 1;
@@ -419,8 +414,8 @@ void keyRight(KorvelDoc* doc, Pane* pane, const Span& span, uint32_t modifiers) 
             target = std::min(pane->selLimit, span.last);
         }
         if (command)
-            target =
-                EndOfRealText(doc, isEmpty(*pane) ? pane->selStart : pane->selLimit, span.last);
+            target = EndOfRealText(doc, SelectionIsEmpty(*pane) ? pane->selStart : pane->selLimit,
+                                   span.last);
         target = std::min(target, span.last);
         setCaret(doc, SafeMoveCp(doc, target, -1, kSafeKeepParagraphMarks), true, false);
         return;
@@ -510,6 +505,11 @@ void moveToDocumentEdge(KorvelDoc* doc, Pane* pane, const Span& span, bool shift
 
 } // namespace
 
+int32_t WordStartInPane(KorvelDoc* doc, Pane* pane, int32_t cp) {
+    const DocRange range = PaneRange(doc, pane);
+    return StartOfWord(cp, int32_t(range.start), int32_t(range.limit), FetchWordChar, doc);
+}
+
 int32_t SafeMoveCp(KorvelDoc* doc, int32_t cp, int32_t bound, uint32_t flags) {
     Pane* pane = CurrentPane(doc);
     const Span span = paneSpan(doc, pane);
@@ -539,7 +539,7 @@ int32_t SafeMoveCp(KorvelDoc* doc, int32_t cp, int32_t bound, uint32_t flags) {
 int32_t StartOfRealText(KorvelDoc* doc, int32_t cp, int32_t floor) {
     Pane* pane = CurrentPane(doc);
     while (cp > floor) {
-        const int32_t w = wordStart(doc, pane, cp);
+        const int32_t w = WordStartInPane(doc, pane, cp);
         if (w <= floor)
             return floor;
         if (isRealTextAt(doc, w))
@@ -557,7 +557,7 @@ int32_t EndOfRealText(KorvelDoc* doc, int32_t cp, int32_t ceiling) {
     int32_t at = cp;
     int32_t end = cp;
     while (at < ceiling) {
-        const int32_t word = wordStart(doc, pane, at);
+        const int32_t word = WordStartInPane(doc, pane, at);
         const int32_t s = word > previous ? word : at;
         previous = s;
         end = int32_t(WordLimit(doc, pane, uint32_t(s), false));
@@ -604,7 +604,7 @@ void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers, bool inTabl
         break;
     }
     if (shift) {
-        if (isEmpty(*pane))
+        if (SelectionIsEmpty(*pane))
             pane->movingEnd = kMovingEndUndecided;
         else if (pane->movingEnd == 0 && pane->selLimit != oldLimit)
             pane->movingEnd = 1;

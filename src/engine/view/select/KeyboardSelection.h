@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct KorvelDoc;
+struct Pane;
 
 enum SelectionKey : int32_t {
     kSelectDown = 0,
@@ -40,6 +41,8 @@ inline constexpr uint32_t kSafeSelectionLimit = 4;
 void SelectKeyDraft(KorvelDoc* doc, int32_t key, uint32_t modifiers, bool inTable = false);
 // A position where a caret or selection edge may stand, at or near cp
 // (bound -1: none).
+// The start of the word at cp, within the pane's text.
+int32_t WordStartInPane(KorvelDoc* doc, Pane* pane, int32_t cp);
 int32_t SafeMoveCp(KorvelDoc* doc, int32_t cp, int32_t bound, uint32_t flags);
 // The start of the real word (letters, digits or an object) at or before
 // cp, never below floor.

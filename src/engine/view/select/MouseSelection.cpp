@@ -34,11 +34,6 @@ bool besideLine(const Locator& locator) {
     return locator.kind == kLocatedLeftOfLine || locator.kind == kLocatedRightOfLine;
 }
 
-int32_t wordStart(KorvelDoc* doc, Pane* pane, int32_t cp) {
-    const DocRange range = PaneRange(doc, pane);
-    return StartOfWord(cp, int32_t(range.start), int32_t(range.limit), FetchWordChar, doc);
-}
-
 // The unit of the given granularity around cp.
 std::pair<int32_t, int32_t> unitAt(KorvelDoc* doc, Pane* pane, int32_t cp, int32_t granularity,
                                    bool option) {
@@ -55,7 +50,7 @@ std::pair<int32_t, int32_t> unitAt(KorvelDoc* doc, Pane* pane, int32_t cp, int32
         return {int32_t(SentenceStart(doc, uint32_t(cp))),
                 int32_t(SentenceLimit(doc, uint32_t(cp)))};
     case kGranularityWord: {
-        const int32_t start = wordStart(doc, pane, cp);
+        const int32_t start = WordStartInPane(doc, pane, cp);
         return {start, int32_t(WordLimit(doc, pane, uint32_t(start), !option))};
     }
     default:
@@ -91,7 +86,7 @@ int32_t snapped(KorvelDoc* doc, Pane* pane, const SelectionTracking& tracking, i
             return cp;
         return after
                    ? int32_t(WordLimit(doc, pane, uint32_t(cp), !(tracking.modifiers & kModOption)))
-                   : wordStart(doc, pane, cp);
+                   : WordStartInPane(doc, pane, cp);
     default:
         return cp;
     }

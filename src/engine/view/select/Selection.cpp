@@ -19,14 +19,6 @@
 
 namespace {
 
-bool hasObject(const Pane& pane) {
-    return !IsNone(pane.selectedObject);
-}
-
-bool isEmpty(const Pane& pane) {
-    return pane.selStart == pane.selLimit;
-}
-
 // Whether the caret and highlight may be drawn at all.
 bool mayShow(const KorvelDoc* doc, const Pane& pane) {
     return doc->window && !doc->noSelectionDisplay && pane.drawable;
@@ -38,6 +30,14 @@ void markRect(Pane* pane, const QRectF& rect) {
 }
 
 } // namespace
+
+bool HasSelectedObject(const Pane& pane) {
+    return !IsNone(pane.selectedObject);
+}
+
+bool SelectionIsEmpty(const Pane& pane) {
+    return pane.selStart == pane.selLimit;
+}
 
 int32_t VisibleSelectionEnd(KorvelDoc* doc, int32_t limit, int32_t start) {
     if (limit <= start)
@@ -101,7 +101,7 @@ void SelectCpsCore(KorvelDoc* doc, int32_t start, int32_t limit, bool scroll, bo
     Pane* pane = CurrentPane(doc);
     pane->lineEndAffinity = lineEnd;
     DocRange list;
-    if (!isEmpty(*pane) && SelectStreamEdge(doc, *pane, &list)) {
+    if (!SelectionIsEmpty(*pane) && SelectStreamEdge(doc, *pane, &list)) {
         pane->selStart = int32_t(list.start);
         pane->selLimit = int32_t(list.limit);
     }
@@ -112,7 +112,7 @@ void SelectCpsCore(KorvelDoc* doc, int32_t start, int32_t limit, bool scroll, bo
         locator.pane = pane;
         locator.cp = pane->selStart;
         IsLocationVisible(&locator, nullptr, true);
-        if (isEmpty(*pane)) {
+        if (SelectionIsEmpty(*pane)) {
             pane->caretShown = 0;
             TurnOnSel(doc);
             caretOn = true;
@@ -154,9 +154,9 @@ void ToggleSel(KorvelDoc* doc) {
     Pane* pane = CurrentPane(doc);
     if (!pane || !mayShow(doc, *pane))
         return;
-    if (hasObject(*pane) || !isEmpty(*pane)) {
+    if (HasSelectedObject(*pane) || !SelectionIsEmpty(*pane)) {
         pane->caretShown = 1;
-        if (!hasObject(*pane))
+        if (!HasSelectedObject(*pane))
             MarkCps(doc, pane, pane->selStart, pane->selLimit);
         return;
     }
@@ -181,7 +181,7 @@ void TurnOffSel(KorvelDoc* doc) {
     Pane* pane = CurrentPane(doc);
     if (!pane)
         return;
-    if (!hasObject(*pane) && !pane->caretShown && isEmpty(*pane)) {
+    if (!HasSelectedObject(*pane) && !pane->caretShown && SelectionIsEmpty(*pane)) {
         pane->caretShown = 0;
         return;
     }
@@ -191,7 +191,7 @@ void TurnOffSel(KorvelDoc* doc) {
 
 void TurnOnSel(KorvelDoc* doc) {
     Pane* pane = CurrentPane(doc);
-    if (pane && (hasObject(*pane) || !pane->caretShown || !isEmpty(*pane)))
+    if (pane && (HasSelectedObject(*pane) || !pane->caretShown || !SelectionIsEmpty(*pane)))
         ToggleSel(doc);
 }
 
@@ -199,7 +199,7 @@ void InvalidateSel(KorvelDoc* doc) {
     Pane* pane = CurrentPane(doc);
     if (!pane)
         return;
-    if (hasObject(*pane) || isEmpty(*pane))
+    if (HasSelectedObject(*pane) || SelectionIsEmpty(*pane))
         TurnOffSel(doc);
     else
         MarkCps(doc, pane, pane->selStart, pane->selLimit);

@@ -21,6 +21,9 @@ inline constexpr uint8_t kMovingEndUndecided = 23;
 // the final paragraph mark stays out in field mode), widened to a whole list
 // knot when it covers one but for a marker. With scroll the start is brought
 // into view and a caret shows at once; otherwise the selection is redrawn.
+// Whether the pane's selection is an object; whether it is a caret.
+bool HasSelectedObject(const Pane& pane);
+bool SelectionIsEmpty(const Pane& pane);
 void SelectCpsCore(KorvelDoc* doc, int32_t start, int32_t limit, bool scroll, bool lineEnd);
 // Sets the selection of the current pane without drawing or scrolling: the
 // old caret or highlight is turned off, the selection group reset.

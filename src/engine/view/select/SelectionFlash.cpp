@@ -27,10 +27,6 @@ constexpr float kSwellRamp = 0.17f;
 // A caret flashes as a band this wide, centred on it.
 constexpr double kCaretBand = 16.0;
 
-bool hasObject(const Pane& pane) {
-    return !IsNone(pane.selectedObject);
-}
-
 // The selection's last selected cp: the start of a caret, else limit - 1.
 int32_t lastSelectedCp(const Pane& pane) {
     return pane.selStart == pane.selLimit ? pane.selStart : pane.selLimit - 1;
@@ -38,7 +34,7 @@ int32_t lastSelectedCp(const Pane& pane) {
 
 // Whether one cp holding a picture knot is selected as text.
 bool isSelectionPicture(KorvelDoc* doc, const Pane& pane) {
-    if (hasObject(pane) || pane.selLimit != pane.selStart + 1)
+    if (HasSelectedObject(pane) || pane.selLimit != pane.selStart + 1)
         return false;
     KnotRecord knot;
     FetchKnot(doc, uint32_t(pane.selStart), &knot, kPictureKnot);
@@ -304,7 +300,7 @@ QRectF FlashRectForSelection(KorvelDoc* doc, Pane* pane) {
     if (rect.height() <= 0)
         return QRectF();
     if (rect.width() <= 0) {
-        if (hasObject(*pane) || pane->selStart != pane->selLimit)
+        if (HasSelectedObject(*pane) || pane->selStart != pane->selLimit)
             return QRectF();
         rect = QRectF(rect.x() - kCaretBand / 2, rect.y(), kCaretBand, rect.height());
     }
