@@ -112,15 +112,6 @@ protected:
         }
         return help;
     }
-    // The cp where `phrase` begins in the shown topic.
-    static int32_t cpOf(MKKorvelHelpWC* help, const QString& phrase) {
-        const uint32_t start = help->topicStart(help->currentTopic());
-        const uint32_t limit = help->topicLimit(help->currentTopic());
-        const QString text = RawTextString(help->doc(), start, limit).value_or(QString());
-        const qsizetype at = text.indexOf(phrase);
-        EXPECT_GE(at, 0) << phrase.toStdString();
-        return int32_t(start + uint32_t(at));
-    }
     static void select(MKKorvelHelpWC* help, int32_t start, int32_t limit) {
         SelectCpsCore(help->doc(), start, limit, false, false);
     }

@@ -117,14 +117,6 @@ protected:
         return help;
     }
     static Pane* pane(MKKorvelHelpWC* help) { return CurrentPane(help->doc()); }
-    static int32_t cpOf(MKKorvelHelpWC* help, const QString& phrase) {
-        const uint32_t start = help->topicStart(help->currentTopic());
-        const uint32_t limit = help->topicLimit(help->currentTopic());
-        const QString text = RawTextString(help->doc(), start, limit).value_or(QString());
-        const qsizetype at = text.indexOf(phrase);
-        EXPECT_GE(at, 0) << phrase.toStdString();
-        return int32_t(start + uint32_t(at));
-    }
     // The view drawn, so that its line cache is filled.
     static void draw(MKKorvelHelpWC* help) {
         QCoreApplication::processEvents();
