@@ -103,15 +103,7 @@ protected:
         ResetKorvelConfig();
     }
 
-    MKKorvelHelpWC* open(int topic) {
-        EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
-        MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
-        if (help) {
-            help->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(help));
-        }
-        return help;
-    }
+    MKKorvelHelpWC* open(int topic) { return showTopic(topic, true); }
     static void select(MKKorvelHelpWC* help, int32_t start, int32_t limit) {
         SelectCpsCore(help->doc(), start, limit, false, false);
     }

@@ -107,15 +107,7 @@ class HelpReadingTest : public HelpWindowFixture {
 protected:
     static void SetUpTestSuite() { writeSuiteGuide(WriteReadingGuide); }
 
-    MKKorvelHelpWC* open(int topic) {
-        EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
-        MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
-        if (help) {
-            help->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
-        }
-        return help;
-    }
+    MKKorvelHelpWC* open(int topic) { return showTopic(topic, false); }
     static Pane* pane(MKKorvelHelpWC* help) { return CurrentPane(help->doc()); }
     // The view drawn, so that its line cache is filled.
     static void draw(MKKorvelHelpWC* help) {

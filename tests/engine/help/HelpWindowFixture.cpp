@@ -6,6 +6,7 @@
 #include "TextStore.h"
 
 #include <QApplication>
+#include <QTest>
 
 std::unique_ptr<QTemporaryDir> HelpWindowFixture::s_folder;
 QString HelpWindowFixture::s_guide;
@@ -47,4 +48,15 @@ int32_t HelpWindowFixture::cpOf(MKKorvelHelpWC* help, const QString& phrase) {
     const qsizetype at = text.indexOf(phrase);
     EXPECT_GE(at, 0) << phrase.toStdString();
     return int32_t(start + uint32_t(at));
+}
+
+MKKorvelHelpWC* HelpWindowFixture::showTopic(int topic, bool waitActive) {
+    EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
+    MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
+    if (help) {
+        help->activateWindow();
+        EXPECT_TRUE(waitActive ? QTest::qWaitForWindowActive(help)
+                               : QTest::qWaitForWindowExposed(help));
+    }
+    return help;
 }
