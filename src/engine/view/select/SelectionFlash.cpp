@@ -14,6 +14,7 @@
 #include "layout/Tables.h"
 #include "scroll/HitTesting.h"
 #include "scroll/LineCache.h"
+#include "select/Selection.h"
 
 #include <QPainter>
 
