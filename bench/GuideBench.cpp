@@ -8,21 +8,21 @@
 // generator and read with the engine's reader.
 #include "EngineSetUp.h"
 #include "FindState.h"
-#include "FormatLine.h"
-#include "FormattedLine.h"
 #include "GuideSource.h"
 #include "GuideWriter.h"
 #include "HelpState.h"
 #include "KVDocument.h"
 #include "KorvelDoc.h"
-#include "LineDrawing.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "NativeReader.h"
 #include "Pane.h"
 #include "RatioReporter.h"
-#include "TextFind.h"
 #include "TextStore.h"
+#include "draw/LineDrawing.h"
+#include "find/TextFind.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

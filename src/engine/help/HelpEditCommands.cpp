@@ -9,7 +9,7 @@
 #include "Pane.h"
 #include "PlainTextExtraction.h"
 #include "RangeOps.h"
-#include "Tables.h"
+#include "layout/Tables.h"
 
 namespace {
 

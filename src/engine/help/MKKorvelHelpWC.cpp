@@ -2,11 +2,9 @@
 
 #include "AppInfo.h"
 #include "Bookmarks.h"
-#include "FoundSelection.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
 #include "HelpToolbar.h"
-#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "KorvelConfig.h"
@@ -21,11 +19,13 @@
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "Properties.h"
-#include "Selection.h"
 #include "StyleText.h"
 #include "Styles.h"
 #include "SystemBeep.h"
 #include "WordBoundaries.h"
+#include "find/FoundSelection.h"
+#include "scroll/HitTesting.h"
+#include "select/Selection.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -21,12 +21,12 @@
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "Properties.h"
-#include "Selection.h"
 #include "Styles.h"
 #include "SystemBeep.h"
-#include "TextFind.h"
-#include "TranslateCodes.h"
 #include "Workspace.h"
+#include "find/TextFind.h"
+#include "find/TranslateCodes.h"
+#include "select/Selection.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool isParagraphEndMark(char16_t unit) {
-    return unit >= 0x000A && unit <= 0x000C;
-}
-
 // Whether the paragraph starting at cp ends inside the hidden part of the
 // link or tag around it, which the visibility walk leaves for `visible`:
 // nothing of such a paragraph shows, and the walk's answer lies in a later
@@ -24,7 +20,7 @@ bool endsInsideHiddenLink(KorvelDoc* doc, uint32_t cp, uint32_t visible) {
         knot.range.start >= cp || visible < knot.range.limit)
         return false;
     for (uint32_t at = cp; at < knot.range.limit; ++at) {
-        if (isParagraphEndMark(UnitAt(doc, at)))
+        if (EndsParagraph(UnitAt(doc, at)))
             return true;
     }
     return false;
@@ -300,7 +296,7 @@ void ProtectParaMark(DocRange* piece, const DocRange* work, Pane* pane, const Kn
     KorvelDoc* doc = piece->doc;
     const auto userLength = static_cast<uint32_t>(doc->userLength);
     const auto modeSeven = [&] {
-        if (source && source->limit > 0 && isParagraphEndMark(UnitAt(source->doc, source->limit - 1)))
+        if (source && source->limit > 0 && EndsParagraph(UnitAt(source->doc, source->limit - 1)))
             return;
         keepLastUnit(piece);
     };
@@ -351,7 +347,7 @@ void ProtectParaMark(DocRange* piece, const DocRange* work, Pane* pane, const Kn
     if (!lastRules) {
         if (piece->start > 0) {
             const char16_t before = UnitAt(doc, piece->start - 1);
-            if (before > 0x0001 && isParagraphEndMark(before))
+            if (before > 0x0001 && EndsParagraph(before))
                 return;
         }
         if (k > 0 || !work)

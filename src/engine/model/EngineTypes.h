@@ -23,6 +23,8 @@ constexpr bool IsNone(uint64_t value) {
 
 // Lengths in records are EMU; sizes of characters are quarter points.
 inline constexpr int32_t kEmuPerPoint = 12700;
+// The same as a float, for lengths in points.
+inline constexpr float kEmuPerPointF = float(kEmuPerPoint);
 inline constexpr int32_t kEmuPerInch = 914400;
 
 struct DocRange {

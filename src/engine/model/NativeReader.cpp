@@ -12,6 +12,7 @@
 #include "MKXmlDecoder.h"
 #include "Properties.h"
 #include "PropertiesXml.h"
+#include "SkipXmlElement.h"
 #include "Styles.h"
 #include "TextStore.h"
 
@@ -115,18 +116,6 @@ bool isOpen(const MKXmlDecoder& decoder) {
     return decoder.startTag() && !decoder.endTag();
 }
 
-// Steps past the rest of an element whose start tag the decoder stands on.
-bool skipElement(MKXmlDecoder& decoder) {
-    if (!isOpen(decoder))
-        return true;
-    const int64_t inner = decoder.level();
-    while (decoder.getNextTag()) {
-        if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner)
-            return true;
-    }
-    return false;
-}
-
 enum class Walk { Closed, Failed, InputEnded };
 
 // Calls `element` for each element from the next tag on until the element
@@ -137,7 +126,7 @@ Walk walkElements(MKXmlDecoder& decoder, int64_t inner, Element&& element) {
     while (decoder.getNextTag()) {
         if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner)
             return Walk::Closed;
-        if (!element() || !skipElement(decoder))
+        if (!element() || !SkipXmlElement(decoder))
             return Walk::Failed;
     }
     return Walk::InputEnded;

@@ -109,6 +109,12 @@ void GetPaneRange(KorvelDoc* doc, const Pane* pane, DocRange* out) {
     *out = {doc, 0, static_cast<uint32_t>(doc->userLength)};
 }
 
+DocRange PaneRange(KorvelDoc* doc, const Pane* pane) {
+    DocRange range;
+    GetPaneRange(doc, pane, &range);
+    return range;
+}
+
 void GetScanRange(KorvelDoc* doc, bool fromPaneStart, uint32_t, DocRange* out) {
     const Pane* pane = CurrentPane(doc);
     GetPaneRange(doc, pane, out);

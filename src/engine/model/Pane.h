@@ -70,6 +70,8 @@ void FreePane(KorvelDoc* doc, uint32_t index);
 void FreeAllPanes(KorvelDoc* doc);
 // The range a pane shows: its chapter story, or [0, userLength).
 void GetPaneRange(KorvelDoc* doc, const Pane* pane, DocRange* out);
+// The same range as a value.
+DocRange PaneRange(KorvelDoc* doc, const Pane* pane);
 // The range a find scans in the current pane.
 void GetScanRange(KorvelDoc* doc, bool fromPaneStart, uint32_t unused, DocRange* out);
 // The first cp of the current pane where a caret may stand.

@@ -185,10 +185,6 @@ void FetchParaProps(KorvelDoc* doc, Pane* pane, uint32_t cp, DocRange* range,
 
 namespace {
 
-bool endsParagraph(char16_t unit) {
-    return unit >= 0x000A && unit <= 0x000C;
-}
-
 // Reads units walking backward, one piece lookup per piece.
 class BackwardReader {
 public:
@@ -279,7 +275,7 @@ bool SetParaRange(KorvelDoc* doc, Pane* pane, uint32_t cp, DocRange* out) {
             }
             continue;
         }
-        if (endsParagraph(unit)) {
+        if (EndsParagraph(unit)) {
             paraStart = at + 1;
             break;
         }
@@ -304,7 +300,7 @@ bool SetParaRange(KorvelDoc* doc, Pane* pane, uint32_t cp, DocRange* out) {
                 paraLimit = at + 1;
                 break;
             }
-        } else if (endsParagraph(unit)) {
+        } else if (EndsParagraph(unit)) {
             paraLimit = at + 1;
             break;
         }

@@ -3,6 +3,7 @@
 #include "MKEncryption.h"
 #include "MKXmlDecoder.h"
 #include "Properties.h"
+#include "SkipXmlElement.h"
 
 #include <QStringList>
 
@@ -533,17 +534,6 @@ void readField(const MKXmlDecoder& decoder, const Field& field, PropertyRecord* 
     }
 }
 
-// Steps past the rest of an element whose start tag the decoder stands on.
-void skipPropertyElement(MKXmlDecoder& decoder) {
-    if (!decoder.startTag() || decoder.endTag())
-        return;
-    const int64_t inner = decoder.level();
-    while (decoder.getNextTag()) {
-        if (decoder.endTag() && !decoder.startTag() && decoder.level() < inner)
-            return;
-    }
-}
-
 } // namespace
 
 void ReadPropsFromXml(MKXmlDecoder& decoder, PropertyRecord* record, uint32_t group) {
@@ -556,6 +546,6 @@ void ReadPropsFromXml(MKXmlDecoder& decoder, PropertyRecord* record, uint32_t gr
             return;
         if (const std::optional<Field> field = fieldFor(group, decoder.key()))
             readField(decoder, *field, record);
-        skipPropertyElement(decoder);
+        SkipXmlElement(decoder);
     }
 }

@@ -18,8 +18,10 @@ namespace {
 
 bool s_failNextBlock = false;
 
-bool isParaEnd(char16_t unit) {
-    return unit == 0x0001 || (unit >= 0x000A && unit <= 0x000C);
+// Whether removing the unit may change the paragraphs around it: a
+// paragraph's end, or the knot marker U+0001.
+bool endsParagraphOrIsMarker1(char16_t unit) {
+    return unit == 0x0001 || EndsParagraph(unit);
 }
 
 const char16_t* pieceAddress(const KorvelDoc* doc, uint64_t index) {
@@ -376,7 +378,7 @@ bool ReplaceRangeSimple(const DocRange& target, DocRange* out, const char16_t* t
         const char16_t* units = DocumentTextPtr(doc, cp, &pieceEnd);
         const uint32_t end = std::min(pieceEnd, limit);
         for (uint32_t i = 0; i < end - cp && !paraEndRemoved; ++i)
-            paraEndRemoved = isParaEnd(units[i]);
+            paraEndRemoved = endsParagraphOrIsMarker1(units[i]);
         cp = end;
     }
 

@@ -449,10 +449,6 @@ uint32_t emitChapter(ExportState& s, uint32_t cp) {
     return std::max(knot.range.limit, cp + 1);
 }
 
-bool endsRtfParagraph(char16_t unit) {
-    return unit >= 0x000A && unit <= 0x000C;
-}
-
 // One paragraph from cp (its properties, its text run by run, its end);
 // answers the cp after it.
 uint32_t emitParagraph(ExportState& s, uint32_t cp, uint32_t limit) {
@@ -461,7 +457,7 @@ uint32_t emitParagraph(ExportState& s, uint32_t cp, uint32_t limit) {
     FetchParaProps(s.doc, &s.pane, cp, &para, &record);
     const uint32_t paraEnd = std::clamp(para.limit, cp + 1, limit);
     const char16_t last = UnitAt(s.doc, paraEnd - 1);
-    const bool marked = para.limit <= limit && endsRtfParagraph(last);
+    const bool marked = para.limit <= limit && EndsParagraph(last);
     const uint32_t textEnd = marked ? paraEnd - 1 : paraEnd;
     emitParaProps(s, record);
 

@@ -23,13 +23,9 @@ StyleEntry* entryOf(KorvelDoc* doc, uint32_t index) {
     return static_cast<StyleEntry*>(doc->styles->entryAtIndex(index));
 }
 
-bool isLive(const KorvelDoc* doc, uint32_t index) {
-    return index < doc->styles->count() && StyleEntryAt(doc, index).kind != kDeletedStyle;
-}
-
 void resetCopyStates(KorvelDoc* doc) {
     for (uint32_t i = 0; i < doc->styles->count(); ++i) {
-        if (isLive(doc, i))
+        if (IsLiveStyle(doc, i))
             entryOf(doc, i)->copyState = kNoStyle;
     }
 }
@@ -95,7 +91,7 @@ bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* re
     const uint32_t index = RecordStyle(*record);
     if (index == 0)
         return true;
-    if (!isLive(source, index))
+    if (!IsLiveStyle(source, index))
         return false;
     StyleEntry sourceEntry = StyleEntryAt(source, index);
     if (sourceEntry.kind != record->group)
@@ -112,7 +108,7 @@ bool CopyStyleCore(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* re
     entryOf(source, index)->copyState = 0;
     uint32_t basedOn = CheckedStyleLink(source, sourceEntry.basedOn).value_or(kNoStyle);
     if (basedOn != 0 && basedOn != kNoStyle) {
-        if (!isLive(source, basedOn) || StyleEntryAt(source, basedOn).copyState == 0) {
+        if (!IsLiveStyle(source, basedOn) || StyleEntryAt(source, basedOn).copyState == 0) {
             basedOn = 0;
         } else {
             PropertyRecord base{};
@@ -158,16 +154,16 @@ bool CopyStyle(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* record
     for (bool changed = true; changed;) {
         changed = false;
         for (uint32_t i = 1; i < destination->styles->count(); ++i) {
-            if (!isLive(destination, i) || StyleEntryAt(destination, i).copyState == kNoStyle)
+            if (!IsLiveStyle(destination, i) || StyleEntryAt(destination, i).copyState == kNoStyle)
                 continue;
             const uint32_t next = StyleEntryAt(destination, i).next;
             PropertyRecord named{};
             named.group = kParaGroup;
             uint32_t mapped = 0;
-            if (isLive(source, next) && StyleEntryAt(source, next).kind == kParaGroup) {
+            if (IsLiveStyle(source, next) && StyleEntryAt(source, next).kind == kParaGroup) {
                 const uint32_t base =
                     CheckedStyleLink(source, StyleEntryAt(source, next).basedOn).value_or(kNoStyle);
-                if (base != kNoStyle && isLive(source, base) &&
+                if (base != kNoStyle && IsLiveStyle(source, base) &&
                     StyleEntryAt(source, base).kind == kParaGroup) {
                     SetRecordStyle(&named, base);
                     if (!CopyStyleCore(destination, source, &named, added))
@@ -189,7 +185,7 @@ bool CopyStyle(KorvelDoc* destination, KorvelDoc* source, PropertyRecord* record
 
 uint32_t ImportStyle(KorvelDoc* destination, KorvelDoc* source, uint32_t sourceIndex,
                      MKArray* map) {
-    if (!map || !isLive(source, sourceIndex))
+    if (!map || !IsLiveStyle(source, sourceIndex))
         return kNone;
     const uint32_t known = mapValue(*map, sourceIndex);
     if (known == kImporting)
@@ -217,7 +213,7 @@ uint32_t ImportStyle(KorvelDoc* destination, KorvelDoc* source, uint32_t sourceI
         for (;;) {
             uint32_t clash = kNone;
             for (uint32_t i = 0; i < destination->styles->count() && IsNone(clash); ++i) {
-                if (isLive(destination, i) && destination->styles->stringAtIndex(i) == name)
+                if (IsLiveStyle(destination, i) && destination->styles->stringAtIndex(i) == name)
                     clash = i;
             }
             if (IsNone(clash))

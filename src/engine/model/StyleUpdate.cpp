@@ -20,10 +20,6 @@ StyleEntry* updatedEntryOf(KorvelDoc* doc, uint32_t index) {
     return static_cast<StyleEntry*>(doc->styles->entryAtIndex(index));
 }
 
-bool isLiveStyle(const KorvelDoc* doc, uint32_t index) {
-    return index < doc->styles->count() && StyleEntryAt(doc, index).kind != kDeletedStyle;
-}
-
 // The scans of a remap see the whole user text, hidden parts included;
 // the pane's and document's switches come back however the remap ends.
 class WholeTextSwitches {
@@ -276,7 +272,7 @@ bool RemapStyle(KorvelDoc* doc, uint32_t index, uint32_t kind, const StyleEntry&
 bool RemapCharStyle(const DocRange& range, const PropertyRecord& record, uint32_t index,
                     const StyleEntry& oldEntry) {
     KorvelDoc* doc = range.doc;
-    const bool namesCharStyle = isLiveStyle(doc, RecordStyle(record)) &&
+    const bool namesCharStyle = IsLiveStyle(doc, RecordStyle(record)) &&
                                 StyleEntryAt(doc, RecordStyle(record)).kind == kCharGroup;
     const PropertyRecord oldBase =
         RecordOrEmpty(doc, namesCharStyle ? oldEntry.ownProps : oldEntry.charProps);
@@ -298,7 +294,7 @@ bool RemapParaStyle(const DocRange& range, const PropertyRecord& record, uint32_
                     const StyleEntry& oldEntry) {
     KorvelDoc* doc = range.doc;
     const uint32_t style = IsNone(newIndex) ? RecordStyle(record) : newIndex;
-    if (!isLiveStyle(doc, style) || StyleEntryAt(doc, style).kind != kParaGroup)
+    if (!IsLiveStyle(doc, style) || StyleEntryAt(doc, style).kind != kParaGroup)
         return false;
     const StyleEntry target = StyleEntryAt(doc, style);
     const PropertyRecord oldOwn = RecordOrEmpty(doc, oldEntry.ownProps);
@@ -346,7 +342,7 @@ bool ApplyParaStyle(const DocRange& range, uint32_t index) {
             FetchParaProps(doc, nullptr, cp, &para, &record);
             const uint32_t style = RecordStyle(record);
             ok =
-                isLiveStyle(doc, style) && RemapParaStyle(para, record, index, StyleEntryAt(doc, style));
+                IsLiveStyle(doc, style) && RemapParaStyle(para, record, index, StyleEntryAt(doc, style));
             cp = std::max(para.limit, cp + 1);
         } while (ok && cp < work.limit);
     }
@@ -362,7 +358,7 @@ bool MakePropsRelative(KorvelDoc* destination, KorvelDoc* source, uint32_t sourc
     PropertyRecord from{};
     PropertyRecord to{};
     if (styled) {
-        if (!isLiveStyle(source, sourceStyle) || !isLiveStyle(destination, RecordStyle(*record)))
+        if (!IsLiveStyle(source, sourceStyle) || !IsLiveStyle(destination, RecordStyle(*record)))
             return false;
         from = RecordOrEmpty(source, StyleEntryAt(source, sourceStyle).ownProps);
         to = RecordOrEmpty(destination, StyleEntryAt(destination, RecordStyle(*record)).ownProps);
@@ -378,7 +374,7 @@ bool MakePropsRelative(KorvelDoc* destination, KorvelDoc* source, uint32_t sourc
             if (!CopyStyle(destination, source, &paraRecord, &added))
                 return false;
             destinationPara = RecordStyle(paraRecord);
-            if (!isLiveStyle(source, sourcePara) || !isLiveStyle(destination, destinationPara))
+            if (!IsLiveStyle(source, sourcePara) || !IsLiveStyle(destination, destinationPara))
                 return false;
         }
         from = RecordOrEmpty(source, StyleEntryAt(source, sourcePara).charProps);

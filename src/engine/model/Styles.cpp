@@ -205,6 +205,10 @@ StyleEntry StyleEntryAt(const KorvelDoc* doc, uint32_t index) {
     return entry;
 }
 
+bool IsLiveStyle(const KorvelDoc* doc, uint32_t index) {
+    return index < doc->styles->count() && StyleEntryAt(doc, index).kind != kDeletedStyle;
+}
+
 void GetBuiltinStyleDef(KorvelDoc* doc, uint32_t kind, uint32_t id, StyleEntry* entry,
                         PropertyRecord* own, PropertyRecord* chr) {
     *entry = {id, kind, id == 0 ? kNoStyle : 0, kNoStyle, kNoStyle, kNone, kNone};

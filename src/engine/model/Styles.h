@@ -84,3 +84,5 @@ bool CompareStyles(uint32_t a, uint32_t b, const KorvelDoc* doc);
 
 // The entry of a style index, copied out; zeros past the table.
 StyleEntry StyleEntryAt(const KorvelDoc* doc, uint32_t index);
+// Whether the index names a style of the table that is not deleted.
+bool IsLiveStyle(const KorvelDoc* doc, uint32_t index);

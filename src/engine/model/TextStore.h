@@ -15,6 +15,11 @@
 struct KnotRecord;
 struct Pane;
 
+// Whether the unit ends a paragraph: a paragraph mark, U+000B or U+000C.
+inline bool EndsParagraph(char16_t unit) {
+    return unit >= 0x000A && unit <= 0x000C;
+}
+
 // The address of the unit at cp (a cp at or past totalLength reads the
 // last unit); `pieceEnd` (may be null) gets the cp where its piece ends.
 const char16_t* DocumentTextPtr(const KorvelDoc* doc, uint32_t cp, uint32_t* pieceEnd);

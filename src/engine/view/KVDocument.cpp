@@ -1,14 +1,14 @@
 #include "KVDocument.h"
 
-#include "MouseSelection.h"
+#include "select/MouseSelection.h"
 
-#include "BrokenLinkFind.h"
 #include "FindState.h"
-#include "FoundSelection.h"
 #include "KVDraftScrollView.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "PropertyRecord.h"
+#include "find/BrokenLinkFind.h"
+#include "find/FoundSelection.h"
 
 #include <QGuiApplication>
 #include <QTimer>

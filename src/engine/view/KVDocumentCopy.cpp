@@ -1,7 +1,6 @@
 #include "KVDocument.h"
 
 #include "ClipboardDocument.h"
-#include "FollowHyperLink.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
@@ -9,6 +8,7 @@
 #include "Pane.h"
 #include "PasteboardWriter.h"
 #include "TextStore.h"
+#include "select/FollowHyperLink.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -3,20 +3,20 @@
 #include "KVDocument.h"
 
 #include "Bookmarks.h"
-#include "FormatLine.h"
-#include "FormattedLine.h"
-#include "HitTesting.h"
 #include "KnotTypes.h"
 #include "Knots.h"
-#include "LineCache.h"
-#include "LineDrawing.h"
 #include "MKArrayCP.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "PaneView.h"
 #include "Replace.h"
-#include "Selection.h"
-#include "VerticalScroll.h"
+#include "draw/LineDrawing.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
+#include "scroll/VerticalScroll.h"
+#include "select/Selection.h"
 
 #include <QPainter>
 #include <QWidget>

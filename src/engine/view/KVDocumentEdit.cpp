@@ -13,11 +13,11 @@
 #include "Pictures.h"
 #include "Properties.h"
 #include "RangeOps.h"
-#include "Selection.h"
 #include "StyleUpdate.h"
 #include "Styles.h"
 #include "SystemBeep.h"
-#include "Tables.h"
+#include "layout/Tables.h"
+#include "select/Selection.h"
 
 #include <QThread>
 

@@ -4,10 +4,10 @@
 #include "KVDocument.h"
 
 #include "EngineTypes.h"
-#include "KeyboardSelection.h"
-#include "MouseSelection.h"
 #include "Pane.h"
-#include "Selection.h"
+#include "select/KeyboardSelection.h"
+#include "select/MouseSelection.h"
+#include "select/Selection.h"
 
 #include <QGuiApplication>
 

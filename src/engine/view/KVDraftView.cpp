@@ -7,7 +7,7 @@
 #include "KorvelDoc.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
-#include "Selection.h"
+#include "select/Selection.h"
 
 #include <QPaintEvent>
 #include <QPainter>

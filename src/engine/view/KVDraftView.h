@@ -5,6 +5,7 @@
 #pragma once
 
 #include "PaneView.h"
+#include "select/LinkFollower.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -20,7 +21,7 @@ class KVFlashAnimation;
 class KVViewService;
 struct KorvelDoc;
 
-class KVDraftView : public QWidget, public PaneView {
+class KVDraftView : public QWidget, public PaneView, public LinkFollower {
 public:
     explicit KVDraftView(QWidget* parent = nullptr);
     ~KVDraftView() override;
@@ -76,7 +77,7 @@ public:
     // A reference to the bookmark whose first cp is `cp` was clicked in a
     // help document; a view that shows help leads the reader there.
     // Answers whether the view took the reference.
-    virtual bool followLink(uint32_t) { return false; }
+    bool followLink(uint32_t) override { return false; }
 
     // Whether a new width changes the lines: the document wraps to the
     // window or the pane is a notes pane.

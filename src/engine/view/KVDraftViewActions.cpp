@@ -3,7 +3,7 @@
 
 #include "KVDocument.h"
 #include "KVViewService.h"
-#include "KeyboardSelection.h"
+#include "select/KeyboardSelection.h"
 
 #include <QKeyEvent>
 

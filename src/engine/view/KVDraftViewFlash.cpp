@@ -4,7 +4,7 @@
 #include "KVFlashAnimation.h"
 #include "KorvelDoc.h"
 #include "Pane.h"
-#include "SelectionFlash.h"
+#include "select/SelectionFlash.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,14 +1,14 @@
 #include "KVDraftView.h"
 
-#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVViewService.h"
-#include "KeyboardSelection.h"
 #include "KorvelDoc.h"
-#include "LineCache.h"
-#include "MouseSelection.h"
 #include "Pane.h"
-#include "VerticalScroll.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
+#include "scroll/VerticalScroll.h"
+#include "select/KeyboardSelection.h"
+#include "select/MouseSelection.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -5,7 +5,7 @@
 #include "KVDraftView.h"
 
 #include "KVDocument.h"
-#include "KeyboardSelection.h"
+#include "select/KeyboardSelection.h"
 
 #include <QKeyEvent>
 

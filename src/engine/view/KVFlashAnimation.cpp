@@ -2,7 +2,7 @@
 
 #include "KVDocument.h"
 #include "KVDraftView.h"
-#include "SelectionFlash.h"
+#include "select/SelectionFlash.h"
 
 #include <QEasingCurve>
 

@@ -3,7 +3,7 @@
 // The document object answers it for the panes it owns.
 #pragma once
 
-#include "VerticalScroll.h"
+#include "scroll/VerticalScroll.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "DesktopStandIns.h"
 #include "DocumentVocabulary.h"
 #include "FindState.h"
-#include "GuideWriter.h"
+#include "HelpGuides.h"
 #include "HelpState.h"
 #include "HelpToolbar.h"
 #include "HelpWindowFixture.h"
@@ -18,16 +18,15 @@
 #include "MKSpeechManager.h"
 #include "MKToolbarView.h"
 #include "Pane.h"
-#include "Selection.h"
 #include "SystemBeep.h"
 #include "TestSupport.h"
 #include "TextStore.h"
+#include "select/Selection.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,22 +47,6 @@ const QString kLongParagraph = QStringLiteral(
     "Paragraph %1 tells the reader something useful about the journal. It goes on for a while, "
     "so that three of them hold more than three hundred units.");
 
-guide::Block paragraph(const guide::Spans& spans) {
-    guide::Block block;
-    block.kind = guide::Block::Paragraph;
-    block.spans = spans;
-    return block;
-}
-
-guide::Span span(const QString& text, guide::Span::Kind kind = guide::Span::Text,
-                 const QString& target = {}) {
-    guide::Span result;
-    result.kind = kind;
-    result.text = text;
-    result.target = target;
-    return result;
-}
-
 // Topic 0: four long paragraphs; topic 1: a link; topic 2: a picture;
 // topic 3: a table of two rows of two cells.
 QString WriteCommandGuide(const QString& folder) {
@@ -72,41 +55,36 @@ QString WriteCommandGuide(const QString& folder) {
     text.title = QStringLiteral("Words");
     text.file = QStringLiteral("c0.md");
     for (int p = 0; p < 4; ++p)
-        text.blocks.push_back(paragraph({span(kLongParagraph.arg(p))}));
+        text.blocks.push_back(GuideParagraph({GuideSpan(kLongParagraph.arg(p))}));
     guide::Chapter link;
     link.number = 1;
     link.title = QStringLiteral("Link");
     link.file = QStringLiteral("c1.md");
-    link.blocks.push_back(paragraph({span(QStringLiteral("See ")),
-                                     span(QStringLiteral("the maker's site"), guide::Span::Link,
+    link.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("See ")),
+                                     GuideSpan(QStringLiteral("the maker's site"), guide::Span::Link,
                                           QStringLiteral("https://example.org/help?topic=1")),
-                                     span(QStringLiteral(" for more."))}));
+                                     GuideSpan(QStringLiteral(" for more."))}));
     guide::Chapter picture;
     picture.number = 2;
     picture.title = QStringLiteral("Picture");
     picture.file = QStringLiteral("c2.md");
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const QString imagePath = QDir(folder).filePath(QStringLiteral("square.png"));
-    if (!image.save(imagePath))
+    const std::optional<guide::Block> square =
+        GuidePicture(folder, QStringLiteral("square.png"), QSize(40, 30));
+    if (!square)
         return {};
-    guide::Block pictureBlock;
-    pictureBlock.kind = guide::Block::Picture;
-    pictureBlock.file = imagePath;
-    picture.blocks.push_back(pictureBlock);
-    picture.blocks.push_back(paragraph({span(QStringLiteral("After the picture."))}));
+    picture.blocks.push_back(*square);
+    picture.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("After the picture."))}));
     guide::Chapter table;
     table.number = 3;
     table.title = QStringLiteral("Table");
     table.file = QStringLiteral("c3.md");
     guide::Block tableBlock;
     tableBlock.kind = guide::Block::Table;
-    tableBlock.rows = {{{span(QStringLiteral("north wind"))}, {span(QStringLiteral("east sea"))}},
-                       {{span(QStringLiteral("south hill"))}, {span(QStringLiteral("west lake"))}}};
+    tableBlock.rows = {{{GuideSpan(QStringLiteral("north wind"))}, {GuideSpan(QStringLiteral("east sea"))}},
+                       {{GuideSpan(QStringLiteral("south hill"))}, {GuideSpan(QStringLiteral("west lake"))}}};
     table.blocks.push_back(tableBlock);
     book.chapters = {text, link, picture, table};
-    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
-    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+    return WriteGuideBook(book, folder);
 }
 
 class HelpEditCommandsTest : public HelpWindowFixture {
@@ -125,24 +103,7 @@ protected:
         ResetKorvelConfig();
     }
 
-    MKKorvelHelpWC* open(int topic) {
-        EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
-        MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
-        if (help) {
-            help->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(help));
-        }
-        return help;
-    }
-    // The cp where `phrase` begins in the shown topic.
-    static int32_t cpOf(MKKorvelHelpWC* help, const QString& phrase) {
-        const uint32_t start = help->topicStart(help->currentTopic());
-        const uint32_t limit = help->topicLimit(help->currentTopic());
-        const QString text = RawTextString(help->doc(), start, limit).value_or(QString());
-        const qsizetype at = text.indexOf(phrase);
-        EXPECT_GE(at, 0) << phrase.toStdString();
-        return int32_t(start + uint32_t(at));
-    }
+    MKKorvelHelpWC* open(int topic) { return showTopic(topic, true); }
     static void select(MKKorvelHelpWC* help, int32_t start, int32_t limit) {
         SelectCpsCore(help->doc(), start, limit, false, false);
     }

@@ -3,6 +3,7 @@
 #include "GuideWriter.h"
 
 #include <QDir>
+#include <QImage>
 
 namespace {
 
@@ -41,6 +42,40 @@ guide::Block references(const GuideChapter& source) {
 
 } // namespace
 
+guide::Span GuideSpan(const QString& text, guide::Span::Kind kind, const QString& target) {
+    guide::Span result;
+    result.kind = kind;
+    result.text = text;
+    result.target = target;
+    return result;
+}
+
+guide::Block GuideParagraph(const guide::Spans& spans) {
+    guide::Block block;
+    block.kind = guide::Block::Paragraph;
+    block.spans = spans;
+    return block;
+}
+
+std::optional<guide::Block> GuidePicture(const QString& folder, const QString& name, QSize size,
+                                         const guide::Spans& caption) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString imagePath = QDir(folder).filePath(name);
+    if (!image.save(imagePath))
+        return std::nullopt;
+    guide::Block picture;
+    picture.kind = guide::Block::Picture;
+    picture.file = imagePath;
+    picture.spans = caption;
+    return picture;
+}
+
+QString WriteGuideBook(const guide::Guide& book, const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+}
+
 QString WriteTestGuide(const QString& folder, const std::vector<GuideChapter>& chapters) {
     guide::Guide book;
     int number = 0;
@@ -72,8 +107,7 @@ QString WriteTestGuide(const QString& folder, const std::vector<GuideChapter>& c
         book.chapters.push_back(chapter);
         ++number;
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
-    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+    return WriteGuideBook(book, folder);
 }
 
 std::vector<GuideChapter> StandardChapters() {

@@ -3,8 +3,12 @@
 // each of some paragraphs and headings with anchors (the bookmarks).
 #pragma once
 
+#include "GuideSource.h"
+
+#include <QSize>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 struct GuideChapter {
@@ -17,6 +21,17 @@ struct GuideChapter {
     QString crossRef;
     QString link;
 };
+
+// A run of text, or a link or cross-reference to `target`.
+guide::Span GuideSpan(const QString& text, guide::Span::Kind kind = guide::Span::Text,
+                      const QString& target = {});
+guide::Block GuideParagraph(const guide::Spans& spans);
+// A picture block with its caption, showing an image of `size` filled dark
+// cyan that is saved as `name` in `folder`; nullopt when it cannot be saved.
+std::optional<guide::Block> GuidePicture(const QString& folder, const QString& name, QSize size,
+                                         const guide::Spans& caption = {});
+// Writes `book` as "<folder>/Help.TWwrite"; answers its path, empty on failure.
+QString WriteGuideBook(const guide::Guide& book, const QString& folder);
 
 // Writes "<folder>/Help.TWwrite"; answers its path, empty on failure.
 QString WriteTestGuide(const QString& folder, const std::vector<GuideChapter>& chapters);

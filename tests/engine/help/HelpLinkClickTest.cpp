@@ -5,7 +5,6 @@
 #include "HelpGuides.h"
 #include "HelpState.h"
 #include "HelpToolbar.h"
-#include "HitTesting.h"
 #include "KVDocument.h"
 #include "Knots.h"
 #include "MKArrayCP.h"
@@ -15,6 +14,7 @@
 #include "OpenedLinks.h"
 #include "Pane.h"
 #include "TestSupport.h"
+#include "scroll/HitTesting.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

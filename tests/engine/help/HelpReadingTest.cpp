@@ -6,30 +6,30 @@
 #include "MKKorvelHelpWC.h"
 
 #include "EditPieces.h"
-#include "FormatLine.h"
-#include "FormattedLine.h"
 #include "GuideSource.h"
 #include "GuideWriter.h"
+#include "HelpGuides.h"
 #include "HelpState.h"
 #include "HelpWindowFixture.h"
-#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "KnotTypes.h"
 #include "Knots.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "MKKorvelHelpView.h"
 #include "MKScroller.h"
 #include "Pane.h"
-#include "Selection.h"
 #include "TestSupport.h"
 #include "TextStore.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
+#include "select/Selection.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QImage>
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
@@ -37,27 +37,11 @@
 
 namespace {
 
-guide::Span readingSpan(const QString& text, guide::Span::Kind kind = guide::Span::Text,
-                 const QString& target = {}) {
-    guide::Span result;
-    result.kind = kind;
-    result.text = text;
-    result.target = target;
-    return result;
-}
-
-guide::Block readingParagraph(const guide::Spans& spans) {
-    guide::Block block;
-    block.kind = guide::Block::Paragraph;
-    block.spans = spans;
-    return block;
-}
-
 guide::Block listItem(const QString& text) {
     guide::Block block;
     block.kind = guide::Block::ListItem;
     block.level = 1;
-    block.spans = {readingSpan(text)};
+    block.spans = {GuideSpan(text)};
     return block;
 }
 
@@ -71,38 +55,34 @@ QString WriteReadingGuide(const QString& folder) {
     guide::Chapter reading;
     reading.title = QStringLiteral("Reading");
     reading.file = QStringLiteral("c0.md");
-    reading.blocks.push_back(readingParagraph({readingSpan(QStringLiteral("Before the table."))}));
+    reading.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("Before the table."))}));
     guide::Block table;
     table.kind = guide::Block::Table;
     table.titleRow = true;
     table.rows = {
-        {{readingSpan(QStringLiteral("Command"))}, {readingSpan(QStringLiteral("Chapter"))}},
-        {{readingSpan(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
-         {readingSpan(QStringLiteral("the chapter about passwords, keys and the Secret Service"))}},
-        {{readingSpan(QStringLiteral("Print..., Page Setup..., Export..."))},
-         {readingSpan(QStringLiteral("the chapter about printing, exporting and the paper's margins"))}},
+        {{GuideSpan(QStringLiteral("Command"))}, {GuideSpan(QStringLiteral("Chapter"))}},
+        {{GuideSpan(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
+         {GuideSpan(QStringLiteral("the chapter about passwords, keys and the Secret Service"))}},
+        {{GuideSpan(QStringLiteral("Print..., Page Setup..., Export..."))},
+         {GuideSpan(QStringLiteral("the chapter about printing, exporting and the paper's margins"))}},
     };
     reading.blocks.push_back(table);
-    QImage image(900, 300, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const QString imagePath = QDir(folder).filePath(QStringLiteral("wide.png"));
-    if (!image.save(imagePath))
+    const std::optional<guide::Block> picture =
+        GuidePicture(folder, QStringLiteral("wide.png"), QSize(900, 300),
+                     {GuideSpan(QStringLiteral("A wide picture"))});
+    if (!picture)
         return {};
-    guide::Block picture;
-    picture.kind = guide::Block::Picture;
-    picture.file = imagePath;
-    picture.spans = {readingSpan(QStringLiteral("A wide picture"))};
-    reading.blocks.push_back(picture);
+    reading.blocks.push_back(*picture);
     reading.blocks.push_back(listItem(QStringLiteral("first item")));
     reading.blocks.push_back(listItem(QStringLiteral("last item")));
-    reading.blocks.push_back(readingParagraph({readingSpan(QStringLiteral("After the list."))}));
+    reading.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("After the list."))}));
 
     guide::Chapter longTopic;
     longTopic.number = 1;
     longTopic.title = QStringLiteral("Long");
     longTopic.file = QStringLiteral("c1.md");
     for (int p = 0; p < 60; ++p)
-        longTopic.blocks.push_back(readingParagraph({readingSpan(
+        longTopic.blocks.push_back(GuideParagraph({GuideSpan(
             QStringLiteral("Paragraph %1 of the long topic, long enough to take two lines in a "
                            "narrow window, or one in a wide one.")
                 .arg(p))}));
@@ -115,37 +95,20 @@ QString WriteReadingGuide(const QString& folder) {
     heading.kind = guide::Block::Heading;
     heading.level = 1;
     heading.anchor = QStringLiteral("password");
-    heading.spans = {readingSpan(kPasswordTitle)};
+    heading.spans = {GuideSpan(kPasswordTitle)};
     password.blocks.push_back(heading);
-    password.blocks.push_back(readingParagraph({readingSpan(QStringLiteral("Text."))}));
+    password.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("Text."))}));
 
     book.chapters = {reading, longTopic, password};
-    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
-    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+    return WriteGuideBook(book, folder);
 }
 
 class HelpReadingTest : public HelpWindowFixture {
 protected:
     static void SetUpTestSuite() { writeSuiteGuide(WriteReadingGuide); }
 
-    MKKorvelHelpWC* open(int topic) {
-        EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
-        MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
-        if (help) {
-            help->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
-        }
-        return help;
-    }
+    MKKorvelHelpWC* open(int topic) { return showTopic(topic, false); }
     static Pane* pane(MKKorvelHelpWC* help) { return CurrentPane(help->doc()); }
-    static int32_t cpOf(MKKorvelHelpWC* help, const QString& phrase) {
-        const uint32_t start = help->topicStart(help->currentTopic());
-        const uint32_t limit = help->topicLimit(help->currentTopic());
-        const QString text = RawTextString(help->doc(), start, limit).value_or(QString());
-        const qsizetype at = text.indexOf(phrase);
-        EXPECT_GE(at, 0) << phrase.toStdString();
-        return int32_t(start + uint32_t(at));
-    }
     // The view drawn, so that its line cache is filled.
     static void draw(MKKorvelHelpWC* help) {
         QCoreApplication::processEvents();
@@ -325,14 +288,14 @@ QString WriteReferenceGuide(const QString& folder) {
     table.kind = guide::Block::Table;
     table.titleRow = true;
     table.rows = {
-        {{span(QStringLiteral("Command"))}, {span(QStringLiteral("Chapter"))}},
-        {{span(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
-         {span({}, guide::Span::CrossRef, QStringLiteral("password"))}},
+        {{GuideSpan(QStringLiteral("Command"))}, {GuideSpan(QStringLiteral("Chapter"))}},
+        {{GuideSpan(QStringLiteral("Password Protect Duderud..., Change Duderud Password..."))},
+         {GuideSpan({}, guide::Span::CrossRef, QStringLiteral("password"))}},
     };
     references.blocks.push_back(table);
     references.blocks.push_back(
-        paragraph({span({}, guide::Span::CrossRef, QStringLiteral("password"))}));
-    references.blocks.push_back(paragraph({span(QStringLiteral("After the references."))}));
+        GuideParagraph({GuideSpan({}, guide::Span::CrossRef, QStringLiteral("password"))}));
+    references.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("After the references."))}));
 
     guide::Chapter password;
     password.number = 1;
@@ -342,13 +305,12 @@ QString WriteReferenceGuide(const QString& folder) {
     heading.kind = guide::Block::Heading;
     heading.level = 1;
     heading.anchor = QStringLiteral("password");
-    heading.spans = {span(kPasswordTitle)};
+    heading.spans = {GuideSpan(kPasswordTitle)};
     password.blocks.push_back(heading);
-    password.blocks.push_back(paragraph({span(QStringLiteral("Text."))}));
+    password.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("Text."))}));
 
     book.chapters = {references, password};
-    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
-    return guide::WriteGuide(book, path).isEmpty() ? path : QString();
+    return WriteGuideBook(book, folder);
 }
 
 class HelpNarrowReferenceTest : public HelpReadingTest {

@@ -6,7 +6,6 @@
 #include "FindState.h"
 #include "FontNames.h"
 #include "Fonts.h"
-#include "FoundSelection.h"
 #include "HelpCommands.h"
 #include "HelpGuides.h"
 #include "HelpSettings.h"
@@ -23,11 +22,12 @@
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "Properties.h"
-#include "Selection.h"
 #include "Styles.h"
 #include "SystemBeep.h"
 #include "TestSupport.h"
 #include "TextStore.h"
+#include "find/FoundSelection.h"
+#include "select/Selection.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,10 @@
 #include "DocumentVocabulary.h"
 #include "HelpState.h"
 #include "MKKorvelHelpWC.h"
+#include "TextStore.h"
 
 #include <QApplication>
+#include <QTest>
 
 std::unique_ptr<QTemporaryDir> HelpWindowFixture::s_folder;
 QString HelpWindowFixture::s_guide;
@@ -37,4 +39,24 @@ void HelpWindowFixture::closeAll() {
             help->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int32_t HelpWindowFixture::cpOf(MKKorvelHelpWC* help, const QString& phrase) {
+    const uint32_t start = help->topicStart(help->currentTopic());
+    const uint32_t limit = help->topicLimit(help->currentTopic());
+    const QString text = RawTextString(help->doc(), start, limit).value_or(QString());
+    const qsizetype at = text.indexOf(phrase);
+    EXPECT_GE(at, 0) << phrase.toStdString();
+    return int32_t(start + uint32_t(at));
+}
+
+MKKorvelHelpWC* HelpWindowFixture::showTopic(int topic, bool waitActive) {
+    EXPECT_TRUE(MKKorvelHelpWC::displayHelp(topic));
+    MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
+    if (help) {
+        help->activateWindow();
+        EXPECT_TRUE(waitActive ? QTest::qWaitForWindowActive(help)
+                               : QTest::qWaitForWindowExposed(help));
+    }
+    return help;
 }

@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+class MKKorvelHelpWC;
 
 class HelpWindowFixture : public ::testing::Test {
 protected:
@@ -23,6 +26,11 @@ protected:
 
     // Closes every help window and lets the closed ones go.
     static void closeAll();
+    // Shows the topic in the built-in help window, brought to the front and
+    // waited for until it is active (or only exposed); null when none shows.
+    static MKKorvelHelpWC* showTopic(int topic, bool waitActive);
+    // The cp where `phrase` begins in the topic `help` shows.
+    static int32_t cpOf(MKKorvelHelpWC* help, const QString& phrase);
 
     static std::unique_ptr<QTemporaryDir> s_folder;
     static QString s_guide;

@@ -8,7 +8,6 @@
 #include "HelpSettings.h"
 #include "HelpState.h"
 #include "HelpWindowFixture.h"
-#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "MKArrayCP.h"
@@ -21,6 +20,7 @@
 #include "SystemBeep.h"
 #include "TestSupport.h"
 #include "WordBoundaries.h"
+#include "scroll/HitTesting.h"
 
 #include <QApplication>
 #include <QDialog>

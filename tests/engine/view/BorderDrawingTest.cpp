@@ -1,7 +1,7 @@
-#include "BorderDrawing.h"
-#include "BorderBands.h"
-#include "BorderGeometry.h"
-#include "DoubleBorder.h"
+#include "draw/BorderBands.h"
+#include "draw/BorderDrawing.h"
+#include "draw/DoubleBorder.h"
+#include "layout/BorderGeometry.h"
 
 #include "Canvas.h"
 

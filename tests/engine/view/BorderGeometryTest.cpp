@@ -1,4 +1,4 @@
-#include "BorderGeometry.h"
+#include "layout/BorderGeometry.h"
 
 #include <gtest/gtest.h>
 

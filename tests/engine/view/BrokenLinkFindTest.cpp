@@ -1,4 +1,4 @@
-#include "BrokenLinkFind.h"
+#include "find/BrokenLinkFind.h"
 
 #include "Bookmarks.h"
 #include "EngineDocs.h"
@@ -7,12 +7,12 @@
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "MKArrayString.h"
 #include "Pane.h"
 #include "SystemBeep.h"
 #include "TestPaneView.h"
+#include "scroll/LineCache.h"
 
 #include <gtest/gtest.h>
 

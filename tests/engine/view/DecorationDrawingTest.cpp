@@ -1,11 +1,11 @@
-#include "DecorationDrawing.h"
+#include "draw/DecorationDrawing.h"
 
 #include "Canvas.h"
 #include "EngineDocs.h"
 #include "FontNames.h"
-#include "FormattedLine.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

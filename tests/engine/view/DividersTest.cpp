@@ -1,14 +1,14 @@
-#include "Dividers.h"
+#include "draw/Dividers.h"
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "FormattedLine.h"
 #include "KnotTypes.h"
 #include "Knots.h"
-#include "LineDrawing.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
 #include "ScopedPalette.h"
+#include "draw/LineDrawing.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

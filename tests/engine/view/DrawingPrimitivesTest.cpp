@@ -1,4 +1,4 @@
-#include "DrawingPrimitives.h"
+#include "draw/DrawingPrimitives.h"
 
 #include "Canvas.h"
 #include "MKImage.h"

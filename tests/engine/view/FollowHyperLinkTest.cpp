@@ -1,4 +1,4 @@
-#include "FollowHyperLink.h"
+#include "select/FollowHyperLink.h"
 
 #include "DesktopStandIns.h"
 #include "MKPaths.h"

@@ -1,8 +1,8 @@
-#include "FormatLine.h"
+#include "layout/FormatLine.h"
 
 #include "Canvas.h"
-#include "LineDrawing.h"
 #include "MKKernel.h"
+#include "draw/LineDrawing.h"
 
 #include "Knots.h"
 #include "Lists.h"
@@ -10,15 +10,15 @@
 #include "StyleText.h"
 
 #include "EngineDocs.h"
-#include "FormattedLine.h"
-#include "HitTesting.h"
 #include "KnotTypes.h"
-#include "LineAlignment.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
-#include "SelectionHighlight.h"
-#include "TabStops.h"
+#include "draw/SelectionHighlight.h"
+#include "layout/FormattedLine.h"
+#include "layout/LineAlignment.h"
+#include "layout/TabStops.h"
+#include "scroll/HitTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -827,9 +827,9 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
               {kMainStart + 2, kLinkKnot, kMiddleKink},
               {last, kLinkKnot, kLastKink}});
         setPara([&c](ParaBody& p) { p.align = c.align; });
-        FormattedLine line = format(kStart, c.width);
+        FormattedLine line = format(kFormatLineStart, c.width);
         EXPECT_EQ(line.nextCp, int32_t(last) + 1);
-        EXPECT_EQ(line.wrapCp, kStart);
+        EXPECT_EQ(line.wrapCp, kFormatLineStart);
         const LineRun* text = WrappedRun(line);
         ASSERT_TRUE(text);
         const LineSegment& segment = *text->segment;
@@ -865,20 +865,20 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
         at.characterHit = 1;
         const double lastRow = line.wrapTop + (double(line.wrapRows) - 0.5) * line.wrapPitch;
         LocateCpInLine(&at, &line, line.leftX + line.wrapX + 2, lastRow);
-        EXPECT_EQ(at.cp, kStart);
+        EXPECT_EQ(at.cp, kFormatLineStart);
         at = Locator{m_doc.get(), m_pane};
         LocateCpInLine(&at, &line, line.leftX + line.wrapX + c.width - 1, lastRow);
         EXPECT_EQ(at.cp, int32_t(last) + 1);
         double width = 0;
-        const double x = XAndWidthForCpOnLine(&line, kStart, int32_t(last) + 1, &width, 0);
+        const double x = XAndWidthForCpOnLine(&line, kFormatLineStart, int32_t(last) + 1, &width, 0);
         EXPECT_LE(x, double(line.wrapX));
         EXPECT_GE(x + width, double(line.wrapX + line.wrapWidth));
         EXPECT_GE(line.leftX + line.wrapX, 0.0f);
 
         // Selected, the link is highlighted on its rows too.
-        m_pane->selStart = kStart;
+        m_pane->selStart = kFormatLineStart;
         m_pane->selLimit = int32_t(last) + 1;
-        line = format(kStart, c.width);
+        line = format(kFormatLineStart, c.width);
         float covered = 0;
         for (const LineRun& run : line.runs) {
             if (run.kind == kRunSelection && run.top >= line.wrapTop) {
@@ -900,7 +900,7 @@ TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineBeforeItGoesOnInRows) {
          {{begin, kLinkKnot, kFirstKink},
           {begin + 2, kLinkKnot, kMiddleKink},
           {last, kLinkKnot, kLastKink}});
-    const FormattedLine first = format(kStart, 60);
+    const FormattedLine first = format(kFormatLineStart, 60);
     EXPECT_EQ(first.nextCp, int32_t(begin));
     EXPECT_EQ(first.wrapRows, 0u);
     const FormattedLine second = format(first.nextCp, 60);

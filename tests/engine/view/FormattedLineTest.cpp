@@ -1,5 +1,5 @@
-#include "FormattedLine.h"
-#include "LineAlignment.h"
+#include "layout/FormattedLine.h"
+#include "layout/LineAlignment.h"
 
 #include "EngineDocs.h"
 #include "FontNames.h"

@@ -1,19 +1,19 @@
-#include "FoundSelection.h"
+#include "find/FoundSelection.h"
 
 #include "EngineDocs.h"
 #include "FindState.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "MKArrayString.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
-#include "Selection.h"
 #include "TestPaneView.h"
+#include "scroll/LineCache.h"
+#include "select/Selection.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
-#include "HitTesting.h"
+#include "scroll/HitTesting.h"
 
 #include "EngineDocs.h"
-#include "FormatLine.h"
-#include "FormattedLine.h"
 #include "KnotTypes.h"
 #include "KorvelConfig.h"
 #include "KorvelDoc.h"
-#include "LineCache.h"
 #include "Lists.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
 #include "StyleText.h"
 #include "TestPaneView.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
+#include "scroll/LineCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "InvisibleChars.h"
+#include "draw/InvisibleChars.h"
 
 #include "Canvas.h"
 #include "FontNames.h"
-#include "FormattedLine.h"
 #include "Pane.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

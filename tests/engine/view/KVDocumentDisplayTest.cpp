@@ -1,11 +1,11 @@
 #include "KVDocument.h"
 
 #include "EngineDocs.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
 #include "Replace.h"
 #include "TestPaneView.h"
+#include "scroll/LineCache.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,21 +1,21 @@
-#include "KVDraftView.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "KVDraftView.h"
 #include "ShownDocument.h"
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "HitTesting.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "MKScroller.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "Pane.h"
 #include "Replace.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
 
 #include <QApplication>
 #include <QImage>
@@ -45,29 +45,18 @@ public:
 };
 
 // A document shown by a ranged view inside a scroll view in a window.
-class ShownDocumentTest : public ::testing::Test {
+class RangedViewTest : public ShownDocumentTest {
 protected:
     void show(std::unique_ptr<KVDocument> document) {
-        m_document = std::move(document);
-        ASSERT_TRUE(m_document);
-        m_view = new RangedDraftView;
-        m_scroll = ShowDocument(m_document.get(), m_view, &m_window, 300, 200);
-        ASSERT_TRUE(m_scroll);
+        m_ranged = new RangedDraftView;
+        ShownDocumentTest::show(std::move(document), m_ranged, 300, 200);
     }
-    void TearDown() override {
-        NotificationQueue::defaultQueue().flush();
-        ResetKorvelConfig();
-    }
-    Pane* pane() const { return m_document->paneForView(m_view); }
     QImage shown() const { return m_view->grab().toImage(); }
 
-    std::unique_ptr<KVDocument> m_document;
-    QWidget m_window;
-    KVDraftScrollView* m_scroll = nullptr;
-    RangedDraftView* m_view = nullptr;
+    RangedDraftView* m_ranged = nullptr;
 };
 
-class DraftViewTest : public ShownDocumentTest {
+class DraftViewTest : public RangedViewTest {
 protected:
     void SetUp() override { show(DocumentWithText(NumberedLines(60))); }
 };
@@ -81,7 +70,7 @@ TEST_F(DraftViewTest, ShowsTheTopLinesAndKeepsTheScrollerInStep) {
     const LineCacheEntry& last = *CacheEntryAt(pane(), cache.count() - 1);
     EXPECT_GE(last.top + last.height, m_view->bounds().height());
     EXPECT_LT(last.top, m_view->bounds().height());
-    EXPECT_GT(m_view->limitCalls, 0);
+    EXPECT_GT(m_ranged->limitCalls, 0);
     const ScrollerState& state = m_scroll->state(true);
     EXPECT_EQ(state.currentPosition, 0);
     EXPECT_EQ(state.maxPosition, m_document->paneRange(m_view).length - 1);
@@ -174,7 +163,7 @@ TEST_F(DraftViewTest, AClosingDocumentLeavesTheViewsEmpty) {
 }
 
 // A line of text with a link showing "Shown", then a second line.
-class DraftViewCursorTest : public ShownDocumentTest {
+class DraftViewCursorTest : public RangedViewTest {
 protected:
     static constexpr uint32_t kLinkStart = kMainStart + 5;
     void SetUp() override {

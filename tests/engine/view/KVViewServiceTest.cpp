@@ -2,7 +2,7 @@
 
 #include "SelectionViewTest.h"
 
-#include "VerticalScroll.h"
+#include "scroll/VerticalScroll.h"
 
 #include <QApplication>
 

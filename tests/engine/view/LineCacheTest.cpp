@@ -1,7 +1,6 @@
-#include "LineCache.h"
+#include "scroll/LineCache.h"
 
 #include "EngineDocs.h"
-#include "FormattedLine.h"
 #include "KorvelConfig.h"
 #include "KorvelDoc.h"
 #include "MKArrayCP.h"
@@ -10,7 +9,8 @@
 #include "RangeOps.h"
 #include "Replace.h"
 #include "TestPaneView.h"
-#include "VerticalScroll.h"
+#include "layout/FormattedLine.h"
+#include "scroll/VerticalScroll.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "LineDrawing.h"
+#include "draw/LineDrawing.h"
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "FormattedLine.h"
 #include "Pane.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LineHeights.h"
+#include "layout/LineHeights.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LineMarks.h"
+#include "draw/LineMarks.h"
 
-#include "FormattedLine.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 
 #include "Bookmarks.h"
 #include "EngineDocs.h"
-#include "HitTesting.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "Lists.h"
@@ -11,8 +10,9 @@
 #include "NotificationCenter.h"
 #include "OpenedLinks.h"
 #include "Pane.h"
-#include "Selection.h"
 #include "StyleText.h"
+#include "scroll/HitTesting.h"
+#include "select/Selection.h"
 
 #include <QApplication>
 #include <QImage>
@@ -171,7 +171,7 @@ TEST_F(MouseClickTest, PicturesTagsDividersAndDeadReferencesAreSelectedWhole) {
 
 TEST_F(MouseClickTest, TheClickThatFocusesTheViewOnADividerGivesBackTheSelection) {
     SelectCpsCore(doc(), kPlain, kPlain + 5, false, false);
-    QWidget other(&m_window);
+    QWidget other(m_window.get());
     other.setFocusPolicy(Qt::StrongFocus);
     other.show();
     other.setFocus();

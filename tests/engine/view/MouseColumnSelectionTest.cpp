@@ -1,8 +1,8 @@
 #include "SelectionViewTest.h"
 
-#include "ColumnSelection.h"
-#include "MouseSelection.h"
 #include "TableDocs.h"
+#include "select/ColumnSelection.h"
+#include "select/MouseSelection.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -69,7 +69,7 @@ TEST_F(MouseSelectionTest, DraggingFromADoubleClickExtendsByWordsKeepingTheWord)
 
 TEST_F(MouseSelectionTest, TheClickThatFocusesTheViewGivesBackTheSelection) {
     select(para(2) + 3, para(2) + 9);
-    QWidget other(&m_window);
+    QWidget other(m_window.get());
     other.setFocusPolicy(Qt::StrongFocus);
     other.show();
     other.setFocus();

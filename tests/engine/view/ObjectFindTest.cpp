@@ -1,12 +1,10 @@
-#include "ObjectFind.h"
+#include "find/ObjectFind.h"
 
 #include "Bookmarks.h"
-#include "CheckboxFind.h"
 #include "EngineDocs.h"
 #include "FindState.h"
 #include "KnotTypes.h"
 #include "Knots.h"
-#include "LinkFind.h"
 #include "Lists.h"
 #include "MKArrayCP.h"
 #include "MKArrayString.h"
@@ -14,6 +12,8 @@
 #include "Properties.h"
 #include "RangeOps.h"
 #include "StyleText.h"
+#include "find/CheckboxFind.h"
+#include "find/LinkFind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "BorderGeometry.h"
-#include "FormatLine.h"
-#include "ParagraphBorderEdges.h"
+#include "layout/BorderGeometry.h"
+#include "layout/FormatLine.h"
+#include "layout/ParagraphBorderEdges.h"
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "FormattedLine.h"
-#include "LineDrawing.h"
 #include "MKKernel.h"
 #include "Pane.h"
 #include "Properties.h"
 #include "RangeOps.h"
 #include "ScopedPalette.h"
 #include "TableDocs.h"
+#include "draw/LineDrawing.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "PictureDrawing.h"
+#include "draw/PictureDrawing.h"
 
-#include "BorderGeometry.h"
 #include "Canvas.h"
-#include "DrawingPrimitives.h"
 #include "EngineDocs.h"
-#include "FormattedLine.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "MKArrayCP.h"
 #include "MKImage.h"
 #include "Pane.h"
 #include "Properties.h"
+#include "draw/DrawingPrimitives.h"
+#include "layout/BorderGeometry.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PropertyFind.h"
+#include "find/PropertyFind.h"
 
 #include "EngineDocs.h"
 #include "FindState.h"

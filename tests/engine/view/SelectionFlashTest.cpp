@@ -1,22 +1,22 @@
-#include "SelectionFlash.h"
+#include "select/SelectionFlash.h"
 
 #include "EngineDocs.h"
-#include "FormattedLine.h"
-#include "HitTesting.h"
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "KVDraftView.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "NotificationQueue.h"
 #include "Pane.h"
 #include "Replace.h"
-#include "Selection.h"
 #include "ShownDocument.h"
 #include "TableDocs.h"
 #include "TableViewTest.h"
 #include "TestPaneView.h"
+#include "layout/FormattedLine.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
+#include "select/Selection.h"
 
 #include <QImage>
 #include <QPainter>
@@ -34,28 +34,21 @@ constexpr int32_t kSelectionFlashStart = int32_t(kMainStart);
 constexpr int32_t kLineCps = 8;
 const QColor kFlashColor(255, 0, 0);
 
-class SelectionFlashTest : public ::testing::Test {
+class SelectionFlashTest : public ShownDocumentTest {
 protected:
     void SetUp() override {
-        m_document = DocumentWithText(NumberedLines(20));
-        ASSERT_TRUE(m_document);
-        m_window = std::make_unique<QWidget>();
-        m_view = new KVDraftView;
-        QPalette palette = m_view->palette();
+        auto* view = new KVDraftView;
+        QPalette palette = view->palette();
         palette.setColor(QPalette::Highlight, kFlashColor);
-        m_view->setPalette(palette);
-        m_scroll = ShowDocument(m_document.get(), m_view, m_window.get(), 300, 200);
-        ASSERT_TRUE(m_scroll);
+        view->setPalette(palette);
+        show(DocumentWithText(NumberedLines(20)), view, 300, 200);
         m_view->grab();
         ASSERT_GT(pane()->lineCache->count(), 3u);
     }
     void TearDown() override {
         m_window.reset();
-        NotificationQueue::defaultQueue().flush();
-        ResetKorvelConfig();
+        ShownDocumentTest::TearDown();
     }
-    KorvelDoc* doc() const { return m_document->korvelDoc(); }
-    Pane* pane() const { return m_document->paneForView(m_view); }
     void select(int32_t start, int32_t limit) {
         pane()->selStart = start;
         pane()->selLimit = limit;
@@ -74,11 +67,6 @@ protected:
     bool flashColoured(const QImage& image, QPointF at) const {
         return image.pixelColor(at.toPoint()) == kFlashColor;
     }
-
-    std::unique_ptr<KVDocument> m_document;
-    std::unique_ptr<QWidget> m_window;
-    KVDraftScrollView* m_scroll = nullptr;
-    KVDraftView* m_view = nullptr;
 };
 
 TEST_F(SelectionFlashTest, ACaretFlashesAsABandCentredOnIt) {

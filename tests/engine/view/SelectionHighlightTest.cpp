@@ -1,4 +1,4 @@
-#include "SelectionHighlight.h"
+#include "draw/SelectionHighlight.h"
 
 #include "Canvas.h"
 #include "KorvelDoc.h"

@@ -1,14 +1,14 @@
-#include "Selection.h"
+#include "select/Selection.h"
 
 #include "EngineDocs.h"
 #include "KnotTypes.h"
 #include "KorvelConfig.h"
 #include "KorvelDoc.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "NotificationCenter.h"
 #include "Pane.h"
 #include "TestPaneView.h"
+#include "scroll/LineCache.h"
 
 #include <gtest/gtest.h>
 

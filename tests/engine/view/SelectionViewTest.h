@@ -8,15 +8,15 @@
 #include "KVDraftView.h"
 
 #include "EngineDocs.h"
-#include "HitTesting.h"
 #include "KorvelConfig.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "NotificationQueue.h"
 #include "Pane.h"
 #include "Replace.h"
-#include "Selection.h"
 #include "ShownDocument.h"
+#include "scroll/HitTesting.h"
+#include "scroll/LineCache.h"
+#include "select/Selection.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ inline QString paragraphs() {
 }
 inline constexpr int32_t kParagraphLength = 20;
 
-class SelectionViewTest : public ::testing::Test {
+class SelectionViewTest : public ShownDocumentTest {
 protected:
     void SetUp() override {
         open(DocumentWithText(paragraphs()));
@@ -41,21 +41,13 @@ protected:
     // Shows the document in the view (a plain document view when none is
     // given), in a window 400 by 200.
     void open(std::unique_ptr<KVDocument> document, KVDraftView* view = nullptr) {
-        m_document = std::move(document);
-        ASSERT_TRUE(m_document);
-        m_view = view ? view : new KVDraftView;
-        m_scroll = ShowDocument(m_document.get(), m_view, &m_window, 400, 200);
-        ASSERT_TRUE(m_scroll);
+        show(std::move(document), view, 400, 200);
+        if (!m_scroll)
+            return;
         const KVDocument::PaneSpan span = m_document->paneRange(m_view);
         m_start = int32_t(span.location);
         m_limit = int32_t(span.location + span.length);
     }
-    void TearDown() override {
-        NotificationQueue::defaultQueue().flush();
-        ResetKorvelConfig();
-    }
-    Pane* pane() const { return m_document->paneForView(m_view); }
-    KorvelDoc* doc() const { return m_document->korvelDoc(); }
     int32_t para(int n) const { return int32_t(kMainStart) + n * kParagraphLength; }
     void select(int32_t start, int32_t limit) { SelectCpsCore(doc(), start, limit, true, false); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -78,10 +70,6 @@ protected:
     }
     std::pair<int32_t, int32_t> selection() const { return {pane()->selStart, pane()->selLimit}; }
 
-    std::unique_ptr<KVDocument> m_document;
-    QWidget m_window;
-    KVDraftScrollView* m_scroll = nullptr;
-    KVDraftView* m_view = nullptr;
     int32_t m_start = 0;
     int32_t m_limit = 0;
 };

@@ -8,12 +8,15 @@
 #include "KVDraftView.h"
 
 #include "EngineDocs.h"
+#include "KorvelConfig.h"
+#include "NotificationQueue.h"
 #include "Pane.h"
 #include "Replace.h"
 
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -59,3 +62,30 @@ inline KVDraftScrollView* ShowDocument(KVDocument* document, KVDraftView* view, 
     window->show();
     return QTest::qWaitForWindowExposed(window) ? scroll : nullptr;
 }
+
+// The fixture of those tests: a document shown by a view inside a scroll
+// view in a window of its own. The window (which owns the views) may be
+// closed early by a test.
+class ShownDocumentTest : public ::testing::Test {
+protected:
+    // Shows `document` through `view` (a plain document view when none is
+    // given) in the window, both `width` by `height`.
+    void show(std::unique_ptr<KVDocument> document, KVDraftView* view, int width, int height) {
+        m_document = std::move(document);
+        ASSERT_TRUE(m_document);
+        m_view = view ? view : new KVDraftView;
+        m_scroll = ShowDocument(m_document.get(), m_view, m_window.get(), width, height);
+        ASSERT_TRUE(m_scroll);
+    }
+    void TearDown() override {
+        NotificationQueue::defaultQueue().flush();
+        ResetKorvelConfig();
+    }
+    KorvelDoc* doc() const { return m_document->korvelDoc(); }
+    Pane* pane() const { return m_document->paneForView(m_view); }
+
+    std::unique_ptr<KVDocument> m_document;
+    std::unique_ptr<QWidget> m_window = std::make_unique<QWidget>();
+    KVDraftScrollView* m_scroll = nullptr;
+    KVDraftView* m_view = nullptr;
+};

@@ -1,10 +1,10 @@
-#include "TabLeaders.h"
+#include "draw/TabLeaders.h"
 
 #include "Canvas.h"
 #include "EngineDocs.h"
 #include "FontNames.h"
-#include "FormattedLine.h"
 #include "LineSegments.h"
+#include "layout/FormattedLine.h"
 
 #include <QFontDatabase>
 #include <QRawFont>

@@ -1,4 +1,4 @@
-#include "TabStops.h"
+#include "layout/TabStops.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "TableCaretMoves.h"
+#include "select/TableCaretMoves.h"
 
 #include "TableViewTest.h"
 
-#include "KeyboardSelection.h"
+#include "select/KeyboardSelection.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "TableHitTesting.h"
+#include "scroll/TableHitTesting.h"
 
 #include "TableDocs.h"
 #include "TableViewTest.h"
 
-#include "FormattedLine.h"
-#include "HitTesting.h"
 #include "KorvelDoc.h"
 #include "LineCacheEntry.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
-#include "Tables.h"
 #include "TestPaneView.h"
+#include "layout/FormattedLine.h"
+#include "layout/Tables.h"
+#include "scroll/HitTesting.h"
 
 #include <gtest/gtest.h>
 

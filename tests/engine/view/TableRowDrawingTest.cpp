@@ -1,16 +1,16 @@
-#include "TableRowDrawing.h"
+#include "draw/TableRowDrawing.h"
 
 #include "Canvas.h"
 #include "TableDocs.h"
 
-#include "BorderGeometry.h"
-#include "FormatLine.h"
-#include "FormattedLine.h"
 #include "KorvelConfig.h"
 #include "KorvelDoc.h"
-#include "LineDrawing.h"
 #include "MKKernel.h"
 #include "Pane.h"
+#include "draw/LineDrawing.h"
+#include "layout/BorderGeometry.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
 
 #include <QApplication>
 #include <QPalette>

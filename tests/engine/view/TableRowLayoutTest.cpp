@@ -1,11 +1,11 @@
-#include "FormatLine.h"
+#include "layout/FormatLine.h"
 
 #include "TableDocs.h"
 
-#include "FormattedLine.h"
 #include "KorvelDoc.h"
 #include "Pane.h"
-#include "Tables.h"
+#include "layout/FormattedLine.h"
+#include "layout/Tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "Tables.h"
+#include "layout/Tables.h"
 
 #include "TableDocs.h"
 #include "TestPaneView.h"
 
-#include "FormatLine.h"
-#include "FormattedLine.h"
 #include "KorvelDoc.h"
-#include "LineCache.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
+#include "scroll/LineCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Tables.h"
+#include "layout/Tables.h"
 
 #include "TableDocs.h"
 
-#include "FormattedLine.h"
 #include "KorvelDoc.h"
 #include "LineCacheEntry.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

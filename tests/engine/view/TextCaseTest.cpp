@@ -1,4 +1,4 @@
-#include "TextCase.h"
+#include "layout/TextCase.h"
 
 #include <QString>
 

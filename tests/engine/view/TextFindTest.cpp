@@ -1,14 +1,14 @@
-#include "TextFind.h"
+#include "find/TextFind.h"
 
 #include "Bookmarks.h"
 #include "EngineDocs.h"
 #include "FindState.h"
-#include "FormatLine.h"
-#include "FormattedLine.h"
 #include "KnotTypes.h"
 #include "Knots.h"
 #include "MKArrayCP.h"
 #include "Pane.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "TextSegmentDrawing.h"
+#include "draw/TextSegmentDrawing.h"
 
 #include "Canvas.h"
 #include "FontNames.h"
-#include "FormattedLine.h"
 #include "Properties.h"
+#include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TranslateCodes.h"
+#include "find/TranslateCodes.h"
 
 #include <gtest/gtest.h>
 
