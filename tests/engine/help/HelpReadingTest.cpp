@@ -47,6 +47,23 @@ guide::Block listItem(const QString& text) {
 
 const QString kPasswordTitle = QStringLiteral("Protecting your journal with a password");
 
+// The chapter every reference of these guides names: its heading carries the
+// bookmark "password".
+guide::Chapter passwordChapter(int number, const QString& file) {
+    guide::Chapter password;
+    password.number = number;
+    password.title = QStringLiteral("Password");
+    password.file = file;
+    guide::Block heading;
+    heading.kind = guide::Block::Heading;
+    heading.level = 1;
+    heading.anchor = QStringLiteral("password");
+    heading.spans = {GuideSpan(kPasswordTitle)};
+    password.blocks.push_back(heading);
+    password.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("Text."))}));
+    return password;
+}
+
 // Topic 0: a table of long cells with a cross-reference, a picture wider
 // than any narrow window, a list; topic 1: sixty paragraphs; topic 2: the
 // heading the cross-reference names.
@@ -87,17 +104,7 @@ QString WriteReadingGuide(const QString& folder) {
                            "narrow window, or one in a wide one.")
                 .arg(p))}));
 
-    guide::Chapter password;
-    password.number = 2;
-    password.title = QStringLiteral("Password");
-    password.file = QStringLiteral("c2.md");
-    guide::Block heading;
-    heading.kind = guide::Block::Heading;
-    heading.level = 1;
-    heading.anchor = QStringLiteral("password");
-    heading.spans = {GuideSpan(kPasswordTitle)};
-    password.blocks.push_back(heading);
-    password.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("Text."))}));
+    const guide::Chapter password = passwordChapter(2, QStringLiteral("c2.md"));
 
     book.chapters = {reading, longTopic, password};
     return WriteGuideBook(book, folder);
@@ -297,17 +304,7 @@ QString WriteReferenceGuide(const QString& folder) {
         GuideParagraph({GuideSpan({}, guide::Span::CrossRef, QStringLiteral("password"))}));
     references.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("After the references."))}));
 
-    guide::Chapter password;
-    password.number = 1;
-    password.title = QStringLiteral("Password");
-    password.file = QStringLiteral("c1.md");
-    guide::Block heading;
-    heading.kind = guide::Block::Heading;
-    heading.level = 1;
-    heading.anchor = QStringLiteral("password");
-    heading.spans = {GuideSpan(kPasswordTitle)};
-    password.blocks.push_back(heading);
-    password.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("Text."))}));
+    const guide::Chapter password = passwordChapter(1, QStringLiteral("c1.md"));
 
     book.chapters = {references, password};
     return WriteGuideBook(book, folder);
