@@ -1,9 +1,9 @@
 // Typesetting a line segment of a paragraph, against a plain QTextLayout
 // line of the same text and width; and the font of a character record,
 // looked up through the sorted name cache.
-#include "FontNames.h"
-#include "LineSegments.h"
-#include "Properties.h"
+#include "properties/FontNames.h"
+#include "text/LineSegments.h"
+#include "properties/Properties.h"
 
 #include <QGuiApplication>
 #include <QTextLayout>

@@ -2,13 +2,13 @@
 // or (first byte odd) as a package whose three files are the input's parts
 // between "\xff\xfe\xfd" separators; a document reported as read is then
 // walked cp by cp as the line formatter and the views walk it.
-#include "EngineSetUp.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
+#include "document/EngineSetUp.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
 #include "MKMemory.h"
-#include "NativeReader.h"
-#include "Properties.h"
-#include "TextStore.h"
+#include "reading/NativeReader.h"
+#include "properties/Properties.h"
+#include "text/TextStore.h"
 
 #include <QByteArrayList>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the property-record reader as one property
 // element of the group the first byte picks, and checks that the counts the
 // record carries stay within their arrays.
-#include "DocumentVocabulary.h"
+#include "document/DocumentVocabulary.h"
 #include "MKXmlDecoder.h"
-#include "PropertiesXml.h"
+#include "reading/PropertiesXml.h"
 
 #include <cstddef>
 #include <cstdint>

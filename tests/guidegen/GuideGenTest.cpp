@@ -1,14 +1,14 @@
 // The guide generator: what it refuses in a source, and what the document it
 // writes holds, checked against the written files themselves.
-#include "EngineSetUp.h"
+#include "document/EngineSetUp.h"
 #include "GuideCheck.h"
 #include "GuideSource.h"
 #include "GuideWriter.h"
 #include "HelpTopics.h"
-#include "KorvelDoc.h"
-#include "NativeReader.h"
-#include "Properties.h"
-#include "TextStore.h"
+#include "document/KorvelDoc.h"
+#include "reading/NativeReader.h"
+#include "properties/Properties.h"
+#include "text/TextStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "GuideCheck.h"
 
-#include "EngineSetUp.h"
+#include "document/EngineSetUp.h"
 #include "HelpTopics.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
-#include "NativeReader.h"
-#include "PlainTextExtraction.h"
-#include "Properties.h"
-#include "TextStore.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
+#include "reading/NativeReader.h"
+#include "export/PlainTextExtraction.h"
+#include "properties/Properties.h"
+#include "text/TextStore.h"
 
 #include <QUrl>
 

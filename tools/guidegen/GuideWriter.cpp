@@ -1,6 +1,6 @@
 #include "GuideWriter.h"
 
-#include "KnotTypes.h"
+#include "text/KnotTypes.h"
 
 #include <QDir>
 #include <QFile>

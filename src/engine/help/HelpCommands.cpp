@@ -1,7 +1,7 @@
 #include "HelpCommands.h"
 
 #include "Defaults.h"
-#include "FontNames.h"
+#include "properties/FontNames.h"
 #include "HelpSettings.h"
 #include "MKPaths.h"
 

@@ -1,14 +1,14 @@
 #include "HelpEditCommands.h"
 
-#include "FindState.h"
+#include "document/FindState.h"
 #include "KVDocument.h"
 #include "KVDraftView.h"
-#include "KnotTypes.h"
-#include "Knots.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
 #include "MKSpeechManager.h"
-#include "Pane.h"
-#include "PlainTextExtraction.h"
-#include "RangeOps.h"
+#include "document/Pane.h"
+#include "export/PlainTextExtraction.h"
+#include "text/RangeOps.h"
 #include "layout/Tables.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "MKKorvelHelpWC.h"
 #include "MKNotifyingScrollView.h"
 #include "NotificationCenter.h"
-#include "Pane.h"
+#include "document/Pane.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

@@ -12,7 +12,7 @@
 #include "HelpHistory.h"
 #include "HelpTopicOutline.h"
 #include "KVViewService.h"
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 
 #include <QFont>
 #include <QHash>

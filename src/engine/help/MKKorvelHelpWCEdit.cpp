@@ -1,6 +1,6 @@
 #include "MKKorvelHelpWC.h"
 
-#include "FindState.h"
+#include "document/FindState.h"
 #include "HelpEditCommands.h"
 #include "KVDocument.h"
 #include "MKKorvelHelpView.h"

@@ -4,7 +4,7 @@
 
 #include "MKKorvelHelpWC.h"
 
-#include "FindState.h"
+#include "document/FindState.h"
 #include "HelpEditCommands.h"
 #include "KVDocument.h"
 #include "MKKernel.h"

@@ -2,11 +2,11 @@
 
 #include "select/MouseSelection.h"
 
-#include "FindState.h"
+#include "document/FindState.h"
 #include "KVDraftScrollView.h"
 #include "NotificationCenter.h"
-#include "Pane.h"
-#include "PropertyRecord.h"
+#include "document/Pane.h"
+#include "properties/PropertyRecord.h"
 #include "find/BrokenLinkFind.h"
 #include "find/FoundSelection.h"
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "KVScrollTarget.h"
-#include "KorvelDoc.h"
-#include "PropertyRecord.h"
+#include "document/KorvelDoc.h"
+#include "properties/PropertyRecord.h"
 
 #include <QClipboard>
 #include <QFont>

@@ -1,13 +1,13 @@
 #include "KVDocument.h"
 
-#include "ClipboardDocument.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "KorvelConfig.h"
+#include "export/ClipboardDocument.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/KorvelConfig.h"
 #include "MKMemory.h"
-#include "Pane.h"
-#include "PasteboardWriter.h"
-#include "TextStore.h"
+#include "document/Pane.h"
+#include "export/PasteboardWriter.h"
+#include "text/TextStore.h"
 #include "select/FollowHyperLink.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "KVDocument.h"
 
 #include "EngineTypes.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "select/KeyboardSelection.h"
 #include "select/MouseSelection.h"
 #include "select/Selection.h"

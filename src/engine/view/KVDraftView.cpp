@@ -4,9 +4,9 @@
 #include "KVDraftScrollView.h"
 #include "KVFlashAnimation.h"
 #include "KVViewService.h"
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 #include "NotificationCenter.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "select/Selection.h"
 
 #include <QPaintEvent>

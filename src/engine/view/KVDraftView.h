@@ -4,7 +4,7 @@
 // (KVDraftScrollView) take wheel events. Subclasses fill the hooks.
 #pragma once
 
-#include "PaneView.h"
+#include "document/PaneView.h"
 #include "select/LinkFollower.h"
 
 #include <QPointF>

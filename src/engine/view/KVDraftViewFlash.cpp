@@ -2,8 +2,8 @@
 
 #include "KVDocument.h"
 #include "KVFlashAnimation.h"
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 #include "select/SelectionFlash.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "KVDocument.h"
 #include "KVViewService.h"
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 #include "scroll/HitTesting.h"
 #include "scroll/LineCache.h"
 #include "scroll/VerticalScroll.h"

@@ -1,9 +1,9 @@
 #include "HelpWindowFixture.h"
 
-#include "DocumentVocabulary.h"
+#include "document/DocumentVocabulary.h"
 #include "HelpState.h"
 #include "MKKorvelHelpWC.h"
-#include "TextStore.h"
+#include "text/TextStore.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,8 +2,8 @@
 
 #include "Canvas.h"
 #include "Defaults.h"
-#include "DocumentVocabulary.h"
-#include "EditPieces.h"
+#include "document/DocumentVocabulary.h"
+#include "text/EditPieces.h"
 #include "HelpGuides.h"
 #include "HelpSettings.h"
 #include "HelpState.h"
@@ -14,12 +14,12 @@
 #include "MKKernel.h"
 #include "MKKorvelHelpView.h"
 #include "NotificationCenter.h"
-#include "Pane.h"
-#include "Properties.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
 #include "ScopedLog.h"
 #include "SystemBeep.h"
 #include "TestSupport.h"
-#include "WordBoundaries.h"
+#include "text/WordBoundaries.h"
 #include "scroll/HitTesting.h"
 
 #include <QApplication>

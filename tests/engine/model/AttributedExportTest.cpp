@@ -1,12 +1,12 @@
 #include "ComposedDocs.h"
 
-#include "AttributedExport.h"
-#include "EngineSetUp.h"
-#include "KnotTypes.h"
-#include "Lists.h"
-#include "Properties.h"
+#include "export/AttributedExport.h"
+#include "document/EngineSetUp.h"
+#include "text/KnotTypes.h"
+#include "text/Lists.h"
+#include "properties/Properties.h"
 #include "ScopedLog.h"
-#include "StyleText.h"
+#include "properties/StyleText.h"
 
 #include <QTemporaryDir>
 #include <QTextBlock>

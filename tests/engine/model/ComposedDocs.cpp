@@ -1,8 +1,8 @@
 #include "ComposedDocs.h"
 
 #include "EngineDocs.h"
-#include "KnotTypes.h"
-#include "NativeReader.h"
+#include "text/KnotTypes.h"
+#include "reading/NativeReader.h"
 
 #include <QBuffer>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "EngineDocs.h"
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 #include "NativeDocs.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "DocInvariants.h"
 
-#include "TextStore.h"
+#include "text/TextStore.h"
 
 #include <sstream>
 #include <vector>

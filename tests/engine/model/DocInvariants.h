@@ -2,7 +2,7 @@
 // checked in one place so that edit tests and the randomised test agree.
 #pragma once
 
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 
 #include <string>
 

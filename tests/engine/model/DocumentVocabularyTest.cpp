@@ -1,4 +1,4 @@
-#include "DocumentVocabulary.h"
+#include "document/DocumentVocabulary.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

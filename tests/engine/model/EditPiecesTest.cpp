@@ -1,6 +1,6 @@
-#include "EditPieces.h"
+#include "text/EditPieces.h"
 #include "EngineDocs.h"
-#include "TextStore.h"
+#include "text/TextStore.h"
 
 #include <gtest/gtest.h>
 

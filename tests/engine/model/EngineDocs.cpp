@@ -1,6 +1,6 @@
 #include "EngineDocs.h"
 
-#include "TextStore.h"
+#include "text/TextStore.h"
 
 #include <cstring>
 

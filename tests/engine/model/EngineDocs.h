@@ -4,7 +4,7 @@
 // the engine can edit text itself.
 #pragma once
 
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "KnotEditing.h"
+#include "text/KnotEditing.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "Knots.h"
-#include "LiveRanges.h"
+#include "text/Knots.h"
+#include "text/LiveRanges.h"
 #include "MKImage.h"
-#include "Pictures.h"
-#include "Replace.h"
-#include "TextStore.h"
+#include "document/Pictures.h"
+#include "text/Replace.h"
+#include "text/TextStore.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
-#include "Knots.h"
-#include "EditPieces.h"
+#include "text/Knots.h"
+#include "text/EditPieces.h"
 #include "EngineDocs.h"
-#include "LiveRanges.h"
-#include "Pane.h"
+#include "text/LiveRanges.h"
+#include "document/Pane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 #include "EngineDocs.h"
-#include "Properties.h"
-#include "Styles.h"
-#include "TextStore.h"
+#include "properties/Properties.h"
+#include "properties/Styles.h"
+#include "text/TextStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "LineSegments.h"
-#include "FontNames.h"
+#include "text/LineSegments.h"
+#include "properties/FontNames.h"
 #include "MKKernel.h"
-#include "Properties.h"
+#include "properties/Properties.h"
 
 #include <QFontInfo>
 #include <QImage>

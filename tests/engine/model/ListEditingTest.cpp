@@ -1,15 +1,15 @@
-#include "ListEditing.h"
+#include "text/ListEditing.h"
 
-#include "EngineAlert.h"
+#include "document/EngineAlert.h"
 #include "EngineDocs.h"
-#include "KnotEditing.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
-#include "Lists.h"
-#include "LiveRanges.h"
-#include "Pane.h"
-#include "Properties.h"
-#include "Styles.h"
+#include "text/KnotEditing.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
+#include "text/Lists.h"
+#include "text/LiveRanges.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
+#include "properties/Styles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Lists.h"
+#include "text/Lists.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "Knots.h"
-#include "LiveRanges.h"
-#include "Properties.h"
-#include "Replace.h"
-#include "StyleText.h"
-#include "Styles.h"
+#include "text/Knots.h"
+#include "text/LiveRanges.h"
+#include "properties/Properties.h"
+#include "text/Replace.h"
+#include "properties/StyleText.h"
+#include "properties/Styles.h"
 
 #include <gtest/gtest.h>
 

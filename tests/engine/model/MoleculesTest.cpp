@@ -1,10 +1,10 @@
-#include "Molecules.h"
-#include "AtomTables.h"
+#include "properties/Molecules.h"
+#include "properties/AtomTables.h"
 #include "EngineDocs.h"
-#include "FontNames.h"
-#include "KorvelDoc.h"
-#include "Properties.h"
-#include "Styles.h"
+#include "properties/FontNames.h"
+#include "document/KorvelDoc.h"
+#include "properties/Properties.h"
+#include "properties/Styles.h"
 
 #include <gtest/gtest.h>
 

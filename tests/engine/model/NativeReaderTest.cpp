@@ -1,15 +1,15 @@
 #include "NativeDocs.h"
 
-#include "DocumentVocabulary.h"
-#include "EngineSetUp.h"
-#include "FontNames.h"
-#include "KorvelDoc.h"
+#include "document/DocumentVocabulary.h"
+#include "document/EngineSetUp.h"
+#include "properties/FontNames.h"
+#include "document/KorvelDoc.h"
 #include "MKXmlDecoder.h"
-#include "NativeReader.h"
-#include "Properties.h"
+#include "reading/NativeReader.h"
+#include "properties/Properties.h"
 #include "ScopedLog.h"
-#include "Styles.h"
-#include "TextStore.h"
+#include "properties/Styles.h"
+#include "text/TextStore.h"
 
 #include <QBuffer>
 #include <QDir>

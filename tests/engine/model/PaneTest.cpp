@@ -1,6 +1,6 @@
-#include "Pane.h"
+#include "document/Pane.h"
 #include "EngineDocs.h"
-#include "LineCacheEntry.h"
+#include "document/LineCacheEntry.h"
 
 #include <QObject>
 #include <gtest/gtest.h>

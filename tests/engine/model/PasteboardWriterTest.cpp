@@ -1,14 +1,14 @@
 #include "ComposedDocs.h"
 
-#include "ClipboardDocument.h"
+#include "export/ClipboardDocument.h"
 #include "DocInvariants.h"
-#include "EngineSetUp.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "Pane.h"
-#include "PasteboardWriter.h"
-#include "Properties.h"
-#include "Replace.h"
+#include "document/EngineSetUp.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/Pane.h"
+#include "export/PasteboardWriter.h"
+#include "properties/Properties.h"
+#include "text/Replace.h"
 
 #include <QGuiApplication>
 #include <QImage>

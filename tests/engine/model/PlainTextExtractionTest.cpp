@@ -1,9 +1,9 @@
 #include "ComposedDocs.h"
 
-#include "EngineSetUp.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "PlainTextExtraction.h"
+#include "document/EngineSetUp.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "export/PlainTextExtraction.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

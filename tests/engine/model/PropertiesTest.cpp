@@ -1,7 +1,7 @@
-#include "Properties.h"
+#include "properties/Properties.h"
 #include "EngineDocs.h"
-#include "Styles.h"
-#include "TextStore.h"
+#include "properties/Styles.h"
+#include "text/TextStore.h"
 
 #include <gtest/gtest.h>
 

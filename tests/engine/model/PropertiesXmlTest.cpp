@@ -1,7 +1,7 @@
-#include "PropertiesXml.h"
-#include "DocumentVocabulary.h"
+#include "reading/PropertiesXml.h"
+#include "document/DocumentVocabulary.h"
 #include "MKXmlDecoder.h"
-#include "Properties.h"
+#include "properties/Properties.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

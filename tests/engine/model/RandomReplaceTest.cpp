@@ -1,13 +1,13 @@
 #include "DocInvariants.h"
-#include "DocumentValidation.h"
+#include "document/DocumentValidation.h"
 #include "EngineDocs.h"
-#include "FindState.h"
-#include "KnotEditing.h"
-#include "Knots.h"
-#include "LiveRanges.h"
-#include "Properties.h"
-#include "RangeOps.h"
-#include "Replace.h"
+#include "document/FindState.h"
+#include "text/KnotEditing.h"
+#include "text/Knots.h"
+#include "text/LiveRanges.h"
+#include "properties/Properties.h"
+#include "text/RangeOps.h"
+#include "text/Replace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "RangeOps.h"
+#include "text/RangeOps.h"
 
 #include "ComposedDocs.h"
 #include "DocInvariants.h"
-#include "EngineSetUp.h"
-#include "LiveRanges.h"
-#include "Properties.h"
-#include "Replace.h"
+#include "document/EngineSetUp.h"
+#include "text/LiveRanges.h"
+#include "properties/Properties.h"
+#include "text/Replace.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

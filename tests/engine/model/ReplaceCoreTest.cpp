@@ -1,12 +1,12 @@
-#include "Bookmarks.h"
+#include "text/Bookmarks.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "FindState.h"
-#include "Knots.h"
-#include "LiveRanges.h"
-#include "RangeOps.h"
-#include "Replace.h"
-#include "TextStore.h"
+#include "document/FindState.h"
+#include "text/Knots.h"
+#include "text/LiveRanges.h"
+#include "text/RangeOps.h"
+#include "text/Replace.h"
+#include "text/TextStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "FindState.h"
-#include "LiveRanges.h"
-#include "Replace.h"
+#include "document/FindState.h"
+#include "text/LiveRanges.h"
+#include "text/Replace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "RtfControlWords.h"
-#include "AtomTables.h"
-#include "Properties.h"
+#include "export/RtfControlWords.h"
+#include "properties/AtomTables.h"
+#include "properties/Properties.h"
 
 #include <gtest/gtest.h>
 

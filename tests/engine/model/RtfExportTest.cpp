@@ -1,13 +1,13 @@
-#include "RtfExport.h"
+#include "export/RtfExport.h"
 #include "EngineDocs.h"
-#include "EngineSetUp.h"
-#include "FontNames.h"
-#include "KorvelDoc.h"
-#include "NativeReader.h"
-#include "Properties.h"
-#include "Replace.h"
-#include "RtfControlWords.h"
-#include "Styles.h"
+#include "document/EngineSetUp.h"
+#include "properties/FontNames.h"
+#include "document/KorvelDoc.h"
+#include "reading/NativeReader.h"
+#include "properties/Properties.h"
+#include "text/Replace.h"
+#include "export/RtfControlWords.h"
+#include "properties/Styles.h"
 
 #include <QCoreApplication>
 #include <QFile>

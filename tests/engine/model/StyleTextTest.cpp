@@ -1,12 +1,12 @@
-#include "StyleText.h"
+#include "properties/StyleText.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "LiveRanges.h"
+#include "text/LiveRanges.h"
 #include "MKArray.h"
-#include "Properties.h"
-#include "RangeOps.h"
-#include "Replace.h"
-#include "Styles.h"
+#include "properties/Properties.h"
+#include "text/RangeOps.h"
+#include "text/Replace.h"
+#include "properties/Styles.h"
 
 #include <gtest/gtest.h>
 

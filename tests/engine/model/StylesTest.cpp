@@ -1,10 +1,10 @@
-#include "Styles.h"
-#include "EngineAlert.h"
-#include "FontNames.h"
-#include "KorvelDoc.h"
+#include "properties/Styles.h"
+#include "document/EngineAlert.h"
+#include "properties/FontNames.h"
+#include "document/KorvelDoc.h"
 #include "MKMemory.h"
-#include "Pane.h"
-#include "Properties.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
 
 #include <QFont>
 #include <QObject>

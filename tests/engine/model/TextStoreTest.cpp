@@ -1,6 +1,6 @@
-#include "TextStore.h"
+#include "text/TextStore.h"
 #include "EngineDocs.h"
-#include "LiveRanges.h"
+#include "text/LiveRanges.h"
 
 #include <gtest/gtest.h>
 

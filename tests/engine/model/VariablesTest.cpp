@@ -1,7 +1,7 @@
-#include "Bookmarks.h"
+#include "text/Bookmarks.h"
 #include "EngineDocs.h"
-#include "Knots.h"
-#include "Replace.h"
+#include "text/Knots.h"
+#include "text/Replace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WordBoundaries.h"
+#include "text/WordBoundaries.h"
 #include "EngineDocs.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "FontNames.h"
-#include "Pane.h"
-#include "Properties.h"
+#include "properties/FontNames.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
 #include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>

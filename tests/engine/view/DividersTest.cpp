@@ -2,10 +2,10 @@
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "KnotTypes.h"
-#include "Knots.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "ScopedPalette.h"
 #include "draw/LineDrawing.h"
 #include "layout/FormattedLine.h"

@@ -2,11 +2,11 @@
 #include "layout/LineAlignment.h"
 
 #include "EngineDocs.h"
-#include "FontNames.h"
-#include "Properties.h"
+#include "properties/FontNames.h"
+#include "properties/Properties.h"
 
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "draw/InvisibleChars.h"
 
 #include "Canvas.h"
-#include "FontNames.h"
-#include "Pane.h"
+#include "properties/FontNames.h"
+#include "document/Pane.h"
 #include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "EngineDocs.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
-#include "Replace.h"
+#include "document/Pane.h"
+#include "text/Replace.h"
 #include "TestPaneView.h"
 #include "scroll/LineCache.h"
 

@@ -1,14 +1,14 @@
 #include "KVDocument.h"
 
 #include "EngineDocs.h"
-#include "FontNames.h"
+#include "properties/FontNames.h"
 #include "KVDraftScrollView.h"
-#include "Knots.h"
+#include "text/Knots.h"
 #include "NotificationCenter.h"
-#include "Pane.h"
-#include "Properties.h"
-#include "RangeOps.h"
-#include "Replace.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
+#include "text/RangeOps.h"
+#include "text/Replace.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

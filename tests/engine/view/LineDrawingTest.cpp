@@ -2,7 +2,7 @@
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>

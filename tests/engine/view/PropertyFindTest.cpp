@@ -1,10 +1,10 @@
 #include "find/PropertyFind.h"
 
 #include "EngineDocs.h"
-#include "FindState.h"
-#include "Pane.h"
-#include "Properties.h"
-#include "RangeOps.h"
+#include "document/FindState.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
+#include "text/RangeOps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "draw/SelectionHighlight.h"
 
 #include "Canvas.h"
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 
 #include <QApplication>
 #include <QPalette>

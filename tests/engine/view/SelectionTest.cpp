@@ -1,12 +1,12 @@
 #include "select/Selection.h"
 
 #include "EngineDocs.h"
-#include "KnotTypes.h"
-#include "KorvelConfig.h"
-#include "KorvelDoc.h"
+#include "text/KnotTypes.h"
+#include "document/KorvelConfig.h"
+#include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
 #include "NotificationCenter.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "TestPaneView.h"
 #include "scroll/LineCache.h"
 

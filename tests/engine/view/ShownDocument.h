@@ -8,10 +8,10 @@
 #include "KVDraftView.h"
 
 #include "EngineDocs.h"
-#include "KorvelConfig.h"
+#include "document/KorvelConfig.h"
 #include "NotificationQueue.h"
-#include "Pane.h"
-#include "Replace.h"
+#include "document/Pane.h"
+#include "text/Replace.h"
 
 #include <QString>
 #include <QTest>

@@ -2,8 +2,8 @@
 
 #include "Canvas.h"
 #include "EngineDocs.h"
-#include "FontNames.h"
-#include "LineSegments.h"
+#include "properties/FontNames.h"
+#include "text/LineSegments.h"
 #include "layout/FormattedLine.h"
 
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "TableDocs.h"
 
-#include "KnotTypes.h"
+#include "text/KnotTypes.h"
 #include "MKArrayCP.h"
-#include "Properties.h"
+#include "properties/Properties.h"
 
 TableDoc MakeTablesDoc(const std::vector<std::vector<QStringList>>& tables, const QString& after,
                        const QString& before) {

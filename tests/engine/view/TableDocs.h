@@ -4,9 +4,9 @@
 #pragma once
 
 #include "EngineDocs.h"
-#include "Knots.h"
-#include "Pane.h"
-#include "PropertyRecord.h"
+#include "text/Knots.h"
+#include "document/Pane.h"
+#include "properties/PropertyRecord.h"
 
 #include <QString>
 #include <QStringList>

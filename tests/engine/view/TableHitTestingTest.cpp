@@ -3,10 +3,10 @@
 #include "TableDocs.h"
 #include "TableViewTest.h"
 
-#include "KorvelDoc.h"
-#include "LineCacheEntry.h"
+#include "document/KorvelDoc.h"
+#include "document/LineCacheEntry.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "TestPaneView.h"
 #include "layout/FormattedLine.h"
 #include "layout/Tables.h"

@@ -3,10 +3,10 @@
 #include "Canvas.h"
 #include "TableDocs.h"
 
-#include "KorvelConfig.h"
-#include "KorvelDoc.h"
+#include "document/KorvelConfig.h"
+#include "document/KorvelDoc.h"
 #include "MKKernel.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "draw/LineDrawing.h"
 #include "layout/BorderGeometry.h"
 #include "layout/FormatLine.h"

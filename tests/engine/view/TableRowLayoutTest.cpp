@@ -2,8 +2,8 @@
 
 #include "TableDocs.h"
 
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 #include "layout/FormattedLine.h"
 #include "layout/Tables.h"
 

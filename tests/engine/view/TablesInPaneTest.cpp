@@ -3,9 +3,9 @@
 #include "TableDocs.h"
 #include "TestPaneView.h"
 
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
 #include "scroll/LineCache.h"

@@ -2,10 +2,10 @@
 
 #include "TableDocs.h"
 
-#include "KorvelDoc.h"
-#include "LineCacheEntry.h"
+#include "document/KorvelDoc.h"
+#include "document/LineCacheEntry.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // functions ask of it (redraws, scroll positions).
 #pragma once
 
-#include "PaneView.h"
+#include "document/PaneView.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "find/TextFind.h"
 
-#include "Bookmarks.h"
+#include "text/Bookmarks.h"
 #include "EngineDocs.h"
-#include "FindState.h"
-#include "KnotTypes.h"
-#include "Knots.h"
+#include "document/FindState.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
 

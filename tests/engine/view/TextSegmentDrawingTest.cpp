@@ -1,8 +1,8 @@
 #include "draw/TextSegmentDrawing.h"
 
 #include "Canvas.h"
-#include "FontNames.h"
-#include "Properties.h"
+#include "properties/FontNames.h"
+#include "properties/Properties.h"
 #include "layout/FormattedLine.h"
 
 #include <gtest/gtest.h>

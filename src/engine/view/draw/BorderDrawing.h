@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Kolor.h"
-#include "PropertyRecord.h"
+#include "properties/PropertyRecord.h"
 #include "layout/BorderEdges.h"
 
 #include <QPainterPath>

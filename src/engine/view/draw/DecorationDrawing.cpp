@@ -2,13 +2,13 @@
 // y, with dashes measured in points.
 #include "draw/DecorationDrawing.h"
 
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
 #include "MKCharacters.h"
-#include "Pane.h"
-#include "Properties.h"
-#include "TextStore.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
+#include "text/TextStore.h"
 #include "draw/DrawingPrimitives.h"
 #include "layout/FormattedLine.h"
 

@@ -1,11 +1,11 @@
 // Marks in the small system font at 9 points, in grey 128.
 #include "draw/InvisibleChars.h"
 
-#include "FontNames.h"
-#include "LineSegments.h"
+#include "properties/FontNames.h"
+#include "text/LineSegments.h"
 #include "MKKernel.h"
-#include "Pane.h"
-#include "Properties.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
 #include "draw/DrawingPrimitives.h"
 #include "draw/LineMarks.h"
 #include "layout/FormattedLine.h"

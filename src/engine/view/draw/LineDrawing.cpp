@@ -2,9 +2,9 @@
 // the whole of the run drawing.
 #include "draw/LineDrawing.h"
 
-#include "KorvelDoc.h"
-#include "Pane.h"
-#include "Properties.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
 #include "draw/BorderDrawing.h"
 #include "draw/DecorationDrawing.h"
 #include "draw/Dividers.h"

@@ -2,11 +2,11 @@
 // alignment, d the opacity.
 #include "draw/PictureDrawing.h"
 
-#include "Knots.h"
-#include "KorvelDoc.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
-#include "Properties.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
 #include "draw/BorderDrawing.h"
 #include "draw/DrawingPrimitives.h"
 #include "draw/SelectionHighlight.h"

@@ -2,8 +2,8 @@
 // the active window for the key window.
 #include "draw/SelectionHighlight.h"
 
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // the font's bounding box comes from its "head" table.
 #include "draw/TabLeaders.h"
 
-#include "LineSegments.h"
-#include "Properties.h"
+#include "text/LineSegments.h"
+#include "properties/Properties.h"
 #include "draw/DrawingPrimitives.h"
 #include "draw/LineMarks.h"
 #include "layout/FormattedLine.h"

@@ -1,12 +1,12 @@
 #include "find/BrokenLinkFind.h"
 
-#include "Bookmarks.h"
-#include "FindState.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
+#include "text/Bookmarks.h"
+#include "document/FindState.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "SystemBeep.h"
 #include "find/FoundSelection.h"
 

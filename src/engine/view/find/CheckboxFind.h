@@ -5,7 +5,7 @@
 #pragma once
 
 #include "EngineTypes.h"
-#include "PropertyRecord.h"
+#include "properties/PropertyRecord.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "find/LinkFind.h"
 
-#include "Bookmarks.h"
-#include "FindState.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "text/Bookmarks.h"
+#include "document/FindState.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 #include "find/ObjectFind.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "find/ObjectFind.h"
 
-#include "FindState.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
+#include "document/FindState.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "find/FindCancelled.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "find/PropertyFind.h"
 
-#include "EditPieces.h"
-#include "FindState.h"
-#include "KorvelDoc.h"
-#include "Pane.h"
-#include "Properties.h"
-#include "RangeOps.h"
+#include "text/EditPieces.h"
+#include "document/FindState.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
+#include "text/RangeOps.h"
 #include "find/FindCancelled.h"
 #include "select/Selection.h"
 

@@ -4,16 +4,16 @@
 // (a hidden stretch, a knot) is not text the reader sees side by side.
 #include "find/TextFind.h"
 
-#include "Bookmarks.h"
-#include "FindState.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
+#include "text/Bookmarks.h"
+#include "document/FindState.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
 #include "MKCharacters.h"
-#include "Pane.h"
-#include "TextStore.h"
-#include "WordBoundaries.h"
+#include "document/Pane.h"
+#include "text/TextStore.h"
+#include "text/WordBoundaries.h"
 #include "find/FindCancelled.h"
 
 #include <algorithm>

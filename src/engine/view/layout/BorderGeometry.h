@@ -3,7 +3,7 @@
 // properties serve all three; the drawing of borders reads the same answers.
 #pragma once
 
-#include "PropertyRecord.h"
+#include "properties/PropertyRecord.h"
 #include "layout/BorderEdges.h"
 
 #include <QString>

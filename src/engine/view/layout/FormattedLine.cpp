@@ -1,10 +1,10 @@
 // Setting up, emptying and ordering a formatted line's record.
 #include "layout/FormattedLine.h"
 
-#include "KorvelDoc.h"
+#include "document/KorvelDoc.h"
 #include "MKCharacters.h"
-#include "Pane.h"
-#include "TextStore.h"
+#include "document/Pane.h"
+#include "text/TextStore.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Kolor.h"
-#include "LineSegments.h"
+#include "text/LineSegments.h"
 #include "layout/BorderEdges.h"
 
 #include <cstdint>

@@ -4,11 +4,11 @@
 // paragraph's end and the paragraph after does not share it.
 #include "layout/ParagraphBorderEdges.h"
 
-#include "EditPieces.h"
-#include "KnotTypes.h"
-#include "Knots.h"
-#include "KorvelDoc.h"
-#include "Properties.h"
+#include "text/EditPieces.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
+#include "properties/Properties.h"
 #include "layout/BorderGeometry.h"
 #include "layout/Tables.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "EngineTypes.h"
-#include "PropertyRecord.h"
+#include "properties/PropertyRecord.h"
 #include "layout/BorderEdges.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Tab stops in points; the stop list is sorted by position.
 #include "layout/TabStops.h"
 
-#include "AtomTables.h"
+#include "properties/AtomTables.h"
 #include "EngineTypes.h"
 
 #include <algorithm>

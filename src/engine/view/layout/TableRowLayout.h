@@ -4,7 +4,7 @@
 // horizontal place from its column layout.
 #pragma once
 
-#include "Knots.h"
+#include "text/Knots.h"
 
 #include <cstdint>
 

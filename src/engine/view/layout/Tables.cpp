@@ -1,11 +1,11 @@
 #include "layout/Tables.h"
 
-#include "KorvelDoc.h"
-#include "LineCacheEntry.h"
-#include "LiveRanges.h"
+#include "document/KorvelDoc.h"
+#include "document/LineCacheEntry.h"
+#include "text/LiveRanges.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
-#include "Properties.h"
+#include "document/Pane.h"
+#include "properties/Properties.h"
 #include "layout/BorderGeometry.h"
 #include "layout/FormattedLine.h"
 

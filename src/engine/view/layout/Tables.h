@@ -6,8 +6,8 @@
 // whichever comes first.
 #pragma once
 
-#include "Knots.h"
-#include "PropertyRecord.h"
+#include "text/Knots.h"
+#include "properties/PropertyRecord.h"
 
 // Rows and cells are laid out for a height no content reaches.
 inline constexpr float kUnboundedRowHeight = 1000000.0f;

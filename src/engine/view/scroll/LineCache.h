@@ -6,7 +6,7 @@
 // whenever they are drawn or measured.
 #pragma once
 
-#include "LineCacheEntry.h"
+#include "document/LineCacheEntry.h"
 
 #include <QRectF>
 

@@ -1,9 +1,9 @@
 #include "scroll/TableHitTesting.h"
 
-#include "EditPieces.h"
-#include "KorvelDoc.h"
+#include "text/EditPieces.h"
+#include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
-#include "Pane.h"
+#include "document/Pane.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
 #include "layout/Tables.h"

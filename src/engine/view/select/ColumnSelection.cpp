@@ -1,8 +1,8 @@
 #include "select/ColumnSelection.h"
 
-#include "Knots.h"
-#include "KorvelDoc.h"
-#include "Pane.h"
+#include "text/Knots.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
 #include "layout/Tables.h"
 #include "select/MouseSelection.h"
 #include "select/Selection.h"

@@ -1,7 +1,0 @@
-#include "KorvelConfig.h"
-
-KorvelConfig g_korvelConfig;
-
-void ResetKorvelConfig() {
-    g_korvelConfig = KorvelConfig{};
-}

@@ -1,0 +1,7 @@
+#include "document/KorvelConfig.h"
+
+KorvelConfig g_korvelConfig;
+
+void ResetKorvelConfig() {
+    g_korvelConfig = KorvelConfig{};
+}
