@@ -17,7 +17,7 @@
 #include "Knots.h"
 #include "MKArrayCP.h"
 #include "MKKorvelHelpView.h"
-#include "MKScroller.h"
+#include "views/MKScroller.h"
 #include "Pane.h"
 #include "TestSupport.h"
 #include "TextStore.h"

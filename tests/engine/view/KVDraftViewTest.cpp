@@ -9,7 +9,7 @@
 #include "Knots.h"
 #include "KorvelConfig.h"
 #include "MKArrayCP.h"
-#include "MKScroller.h"
+#include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "Pane.h"
