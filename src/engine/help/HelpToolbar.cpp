@@ -2,7 +2,7 @@
 
 #include "HelpCommands.h"
 #include "MKKorvelHelpWC.h"
-#include "MKToolbarImages.h"
+#include "toolbar/MKToolbarImages.h"
 
 #include <QAction>
 #include <QComboBox>

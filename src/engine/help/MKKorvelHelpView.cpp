@@ -3,7 +3,7 @@
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "MKKorvelHelpWC.h"
-#include "MKNotifyingScrollView.h"
+#include "views/MKNotifyingScrollView.h"
 #include "NotificationCenter.h"
 #include "document/Pane.h"
 

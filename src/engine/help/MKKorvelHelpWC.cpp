@@ -8,7 +8,7 @@
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
 #include "document/KorvelConfig.h"
-#include "MKContainerView.h"
+#include "views/MKContainerView.h"
 #include "MKKernel.h"
 #include "MKKorvelHelpView.h"
 #include "MKMemory.h"

@@ -9,7 +9,7 @@
 #include "KVDocument.h"
 #include "MKKernel.h"
 #include "MKKorvelHelpView.h"
-#include "MKPopoverBaseVC.h"
+#include "alerts/MKPopoverBaseVC.h"
 #include "SystemBeep.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "KVScrollTarget.h"
 #include "Kolor.h"
 #include "MKKernel.h"
-#include "MKNotifyingScrollView.h"
-#include "MKScroller.h"
+#include "views/MKNotifyingScrollView.h"
+#include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 

@@ -2,12 +2,12 @@
 
 #include "AppInfo.h"
 #include "MKAboutController.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKAppSingleton.h"
-#include "MKAppUpdater.h"
+#include "updates/MKAppUpdater.h"
 #include "MKMailLink.h"
-#include "MKNewsUpdater.h"
-#include "MKPopoverBaseVC.h"
+#include "updates/MKNewsUpdater.h"
+#include "alerts/MKPopoverBaseVC.h"
 #include "MKProblemReport.h"
 #include "Workspace.h"
 

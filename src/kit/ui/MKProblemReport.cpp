@@ -1,7 +1,7 @@
 #include "MKProblemReport.h"
 
 #include "AppInfo.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKLogger.h"
 #include "MKMailLink.h"
 

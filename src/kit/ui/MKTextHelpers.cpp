@@ -2,7 +2,7 @@
 
 #include "Fonts.h"
 #include "Kolor.h"
-#include "MKFontPanel.h"
+#include "fields/MKFontPanel.h"
 #include "MKKernel.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "MKUndoMenu.h"
 
-#include "MKPopoverBaseVC.h"
+#include "alerts/MKPopoverBaseVC.h"
 #include "MKUndoManager.h"
 
 #include <QAction>

@@ -16,7 +16,7 @@
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "MKSpeechManager.h"
-#include "MKToolbarView.h"
+#include "toolbar/MKToolbarView.h"
 #include "document/Pane.h"
 #include "SystemBeep.h"
 #include "TestSupport.h"

@@ -17,7 +17,7 @@
 #include "text/Knots.h"
 #include "MKArrayCP.h"
 #include "MKKorvelHelpView.h"
-#include "MKScroller.h"
+#include "views/MKScroller.h"
 #include "document/Pane.h"
 #include "TestSupport.h"
 #include "text/TextStore.h"

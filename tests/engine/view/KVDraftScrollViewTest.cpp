@@ -1,8 +1,8 @@
 #include "KVDraftScrollView.h"
 #include "KVScrollTarget.h"
 #include "MKKernel.h"
-#include "MKNotifyingScrollView.h"
-#include "MKScroller.h"
+#include "views/MKNotifyingScrollView.h"
+#include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 

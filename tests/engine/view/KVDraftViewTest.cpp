@@ -9,7 +9,7 @@
 #include "text/Knots.h"
 #include "document/KorvelConfig.h"
 #include "MKArrayCP.h"
-#include "MKScroller.h"
+#include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "document/Pane.h"

@@ -4,7 +4,7 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
-#include "MKCompletionFieldEditor.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"

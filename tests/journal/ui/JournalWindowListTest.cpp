@@ -1,7 +1,7 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
-#include "MKToolbarView.h"
+#include "toolbar/MKToolbarView.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimViewModes.h"

@@ -3,7 +3,7 @@
 #include "Defaults.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
-#include "MKCompletionFieldEditor.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "MKUndoManager.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"

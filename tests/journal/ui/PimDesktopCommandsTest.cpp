@@ -7,7 +7,7 @@
 #include "Defaults.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
-#include "MKCompletionFieldEditor.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "MKUndoManager.h"
 #include "PimFields.h"
 #include "PimViewModes.h"

@@ -2,7 +2,7 @@
 
 #include "Defaults.h"
 #include "Fonts.h"
-#include "MKFontPanel.h"
+#include "fields/MKFontPanel.h"
 #include "MKKernel.h"
 #include "NotificationCenter.h"
 #include "PimPrefController.h"

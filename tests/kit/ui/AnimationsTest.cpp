@@ -1,7 +1,7 @@
-#include "MKAnimatingSplitView.h"
-#include "MKDisclosureAnimation.h"
-#include "MKSidePanelAnimation.h"
-#include "MKWindowResizeAnimation.h"
+#include "views/MKAnimatingSplitView.h"
+#include "fields/MKDisclosureAnimation.h"
+#include "views/MKSidePanelAnimation.h"
+#include "views/MKWindowResizeAnimation.h"
 
 #include <QApplication>
 #include <QTest>

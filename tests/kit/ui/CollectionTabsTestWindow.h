@@ -3,8 +3,8 @@
 #pragma once
 
 #include "MKImage.h"
-#include "MKPictureCollection.h"
-#include "MKWindowTabs.h"
+#include "pictures/MKPictureCollection.h"
+#include "tabs/MKWindowTabs.h"
 
 #include <QMainWindow>
 #include <QMenu>

@@ -4,12 +4,12 @@
 #include "Defaults.h"
 #include "DesktopStandIns.h"
 #include "MKAboutController.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKLogger.h"
 #include "MKMailLink.h"
 #include "MKMemory.h"
-#include "MKPopoverBaseVC.h"
-#include "MKWindowTabManager.h"
+#include "alerts/MKPopoverBaseVC.h"
+#include "tabs/MKWindowTabManager.h"
 #include "TestSupport.h"
 
 #include <QAction>

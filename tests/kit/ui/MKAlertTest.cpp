@@ -1,4 +1,4 @@
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 
 #include "AppInfo.h"
 #include "TestSupport.h"

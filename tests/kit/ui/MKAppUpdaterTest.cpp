@@ -1,10 +1,10 @@
-#include "MKAppUpdater.h"
+#include "updates/MKAppUpdater.h"
 
 #include "AppInfo.h"
 #include "Defaults.h"
-#include "MKAppUpdaterThread.h"
-#include "MKNewsUpdater.h"
-#include "MKUpdateSettings.h"
+#include "updates/MKAppUpdaterThread.h"
+#include "updates/MKNewsUpdater.h"
+#include "updates/MKUpdateSettings.h"
 #include "UpdateTestSupport.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "MKClearingFieldEditor.h"
+#include "fields/MKClearingFieldEditor.h"
 
 #include "ActionRouter.h"
 

@@ -1,4 +1,4 @@
-#include "MKCompletionFieldEditor.h"
+#include "fields/MKCompletionFieldEditor.h"
 
 #include "SpellChecker.h"
 

@@ -1,8 +1,8 @@
 #include "Fonts.h"
 #include "Kolor.h"
-#include "MKColorSwatchCell.h"
-#include "MKFontButtonCell.h"
-#include "MKFontPanel.h"
+#include "fields/MKColorSwatchCell.h"
+#include "fields/MKFontButtonCell.h"
+#include "fields/MKFontPanel.h"
 #include "MKKernel.h"
 #include "MKTextHelpers.h"
 

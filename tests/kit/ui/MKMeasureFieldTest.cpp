@@ -1,4 +1,4 @@
-#include "MKMeasureField.h"
+#include "fields/MKMeasureField.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

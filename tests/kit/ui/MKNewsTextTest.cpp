@@ -1,4 +1,4 @@
-#include "MKNewsText.h"
+#include "updates/MKNewsText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "MKNewsUpdater.h"
+#include "updates/MKNewsUpdater.h"
 
 #include "Defaults.h"
-#include "MKUpdateSettings.h"
+#include "updates/MKUpdateSettings.h"
 #include "UpdateTestSupport.h"
 
 #include <QPlainTextEdit>

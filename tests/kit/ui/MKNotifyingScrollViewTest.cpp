@@ -1,4 +1,4 @@
-#include "MKNotifyingScrollView.h"
+#include "views/MKNotifyingScrollView.h"
 #include "NotificationCenter.h"
 #include "ScrollBarParts.h"
 

@@ -1,6 +1,6 @@
-#include "MKPasswordSheets.h"
+#include "alerts/MKPasswordSheets.h"
 
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
 #include "TestSupport.h"

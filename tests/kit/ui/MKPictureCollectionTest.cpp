@@ -1,4 +1,4 @@
-#include "MKPictureCollection.h"
+#include "pictures/MKPictureCollection.h"
 #include "ActionRouter.h"
 #include "CollectionTabsTestWindow.h"
 #include "MKTextHelpers.h"

@@ -1,4 +1,4 @@
-#include "MKPopoverBaseVC.h"
+#include "alerts/MKPopoverBaseVC.h"
 #include "NotificationCenter.h"
 #include "TestSupport.h"
 

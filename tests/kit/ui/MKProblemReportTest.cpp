@@ -2,7 +2,7 @@
 
 #include "Defaults.h"
 #include "DesktopStandIns.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKLogger.h"
 #include "MKMailLink.h"
 #include "MKMemory.h"

@@ -1,6 +1,6 @@
-#include "MKPropertyView.h"
+#include "fields/MKPropertyView.h"
 #include "Kolor.h"
-#include "MKDisclosureAnimation.h"
+#include "fields/MKDisclosureAnimation.h"
 #include "MKKernel.h"
 #include "MKTextHelpers.h"
 

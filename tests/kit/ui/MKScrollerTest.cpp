@@ -1,4 +1,4 @@
-#include "MKScroller.h"
+#include "views/MKScroller.h"
 #include "MKKernel.h"
 #include "ScrollBarParts.h"
 

@@ -1,7 +1,7 @@
 #include "Defaults.h"
 #include "MKKernel.h"
 #include "MKNotFound.h"
-#include "MKToolbarEditView.h"
+#include "toolbar/MKToolbarEditView.h"
 #include "NotificationQueue.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"

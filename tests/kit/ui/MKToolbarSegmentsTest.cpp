@@ -1,4 +1,4 @@
-#include "MKToolbarSegments.h"
+#include "toolbar/MKToolbarSegments.h"
 #include "MKKernel.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Defaults.h"
 #include "MKKernel.h"
 #include "MKNotFound.h"
-#include "MKToolbarSearchField.h"
+#include "toolbar/MKToolbarSearchField.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"
 

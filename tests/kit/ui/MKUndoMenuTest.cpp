@@ -1,7 +1,7 @@
 #include "MKUndoMenu.h"
 
 #include "ActionRouter.h"
-#include "MKPopoverBaseVC.h"
+#include "alerts/MKPopoverBaseVC.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
 

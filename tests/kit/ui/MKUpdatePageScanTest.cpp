@@ -1,4 +1,4 @@
-#include "MKUpdatePageScan.h"
+#include "updates/MKUpdatePageScan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MKWindowTabs.h"
+#include "tabs/MKWindowTabs.h"
 #include "CollectionTabsTestWindow.h"
 #include "MKKernel.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
-#include "MKContainerView.h"
-#include "MKDisclosureCell.h"
-#include "MKFocusRingContentView.h"
+#include "views/MKContainerView.h"
+#include "fields/MKDisclosureCell.h"
+#include "views/MKFocusRingContentView.h"
 #include "MKKernel.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Pictures of the toolbar window for the documentation: run with
 // DUDERUD_SCREENSHOT_DIR set, on a real display (QT_QPA_PLATFORM=xcb).
 #include "MKKernel.h"
-#include "MKToolbarEditView.h"
+#include "toolbar/MKToolbarEditView.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"
 

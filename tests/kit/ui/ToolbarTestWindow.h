@@ -4,9 +4,9 @@
 #pragma once
 
 #include "ActionRouter.h"
-#include "MKToolbarImages.h"
-#include "MKToolbarSegments.h"
-#include "MKToolbarView.h"
+#include "toolbar/MKToolbarImages.h"
+#include "toolbar/MKToolbarSegments.h"
+#include "toolbar/MKToolbarView.h"
 
 #include <QMainWindow>
 #include <QPainter>

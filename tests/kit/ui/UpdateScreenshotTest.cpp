@@ -2,9 +2,9 @@
 // DUDERUD_SCREENSHOT_DIR set, on a real display (QT_QPA_PLATFORM=xcb).
 #include "Defaults.h"
 #include "MKAboutController.h"
-#include "MKAppUpdater.h"
-#include "MKNewsUpdater.h"
-#include "MKUpdateSettings.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
+#include "updates/MKUpdateSettings.h"
 #include "UpdateTestSupport.h"
 
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "day/PimDayLayout.h"
 
 #include "JournalState.h"
-#include "MKDisclosureCell.h"
+#include "fields/MKDisclosureCell.h"
 #include "MKTextHelpers.h"
 #include "PimDateEntry.h"
 #include "PimPrefController.h"

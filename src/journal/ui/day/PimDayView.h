@@ -7,9 +7,9 @@
 #pragma once
 
 #include "ActionRouter.h"
-#include "MKCompletionFieldEditor.h"
-#include "MKDisclosureAnimation.h"
-#include "MKDisclosureCell.h"
+#include "fields/MKCompletionFieldEditor.h"
+#include "fields/MKDisclosureAnimation.h"
+#include "fields/MKDisclosureCell.h"
 #include "day/PimDateTextCell.h"
 #include "day/PimDayLayout.h"
 #include "list/PimBaseEntryView.h"

@@ -8,7 +8,7 @@
 #include "DayIndex.h"
 #include "JournalState.h"
 #include "LeadingInteger.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKCollections.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"

@@ -2,7 +2,7 @@
 
 #include "HelpTopics.h"
 #include "JournalState.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKUndoManager.h"
 #include "SystemBeep.h"
 #include "day/PimAcronyms.h"

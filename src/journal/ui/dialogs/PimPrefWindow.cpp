@@ -3,7 +3,7 @@
 #include "ActionRouter.h"
 #include "Fonts.h"
 #include "MKAttributedString.h"
-#include "MKFontPanel.h"
+#include "fields/MKFontPanel.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"

@@ -3,7 +3,7 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "MKScroller.h"
+#include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimViewModes.h"

@@ -2,10 +2,10 @@
 
 #include "EncipheredJournal.h"
 #include "JournalState.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
-#include "MKPasswordSheets.h"
+#include "alerts/MKPasswordSheets.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"

@@ -4,7 +4,7 @@
 // Protect / Change Password command with its sheets.
 #pragma once
 
-#include "MKPasswordSheets.h"
+#include "alerts/MKPasswordSheets.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "ActionRouter.h"
 #include "AppInfo.h"
-#include "MKToolbarView.h"
-#include "MKWordDeleteKeys.h"
+#include "toolbar/MKToolbarView.h"
+#include "fields/MKWordDeleteKeys.h"
 #include "list/PimScrollView.h"
 #include "window/PimWindowController.h"
 

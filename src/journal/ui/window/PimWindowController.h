@@ -6,8 +6,8 @@
 #pragma once
 
 #include "ActionRouter.h"
-#include "MKToolbarSegments.h"
-#include "MKToolbarView.h"
+#include "toolbar/MKToolbarSegments.h"
+#include "toolbar/MKToolbarView.h"
 #include "MKUndoManager.h"
 #include "PimNotifications.h"
 #include "day/PimUndoKinds.h"

@@ -4,7 +4,7 @@
 
 #include "DateEntryList.h"
 #include "JournalState.h"
-#include "MKAlert.h"
+#include "alerts/MKAlert.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
 #include "day/PimDayView.h"

@@ -3,7 +3,7 @@
 #include "window/PimWindowController.h"
 
 #include "JournalState.h"
-#include "MKToolbarImages.h"
+#include "toolbar/MKToolbarImages.h"
 #include "PimViewModes.h"
 #include "window/PimJournalWindow.h"
 

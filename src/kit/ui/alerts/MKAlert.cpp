@@ -1,0 +1,166 @@
+#include "alerts/MKAlert.h"
+
+#include "AppInfo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+constexpr int kAlertWidth = 420;
+
+// Button titles come from callers; a "&" in them is text, not a mnemonic.
+QString buttonText(const QString& title) {
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The caller's text as it is, wrapped at the alert's width.
+QLabel* textField(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedWidth(kAlertWidth);
+    return label;
+}
+
+} // namespace
+
+MKAlertController::MKAlertController(const QString& message, const QString& moreInfo,
+                                     const QStringList& buttonStrings, bool* suppressPtr,
+                                     QWidget* parent)
+    : QDialog(parent), m_suppressPtr(suppressPtr) {
+    setWindowTitle(AppInfo::displayName());
+
+    m_messageField = textField(message, this);
+    QFont bold = m_messageField->font();
+    bold.setBold(true);
+    m_messageField->setFont(bold);
+
+    m_infoField = textField(moreInfo, this);
+    m_infoField->setVisible(!moreInfo.isEmpty());
+
+    m_suppressionButton = new QCheckBox(
+        buttonStrings.size() <= 1 ? tr("Don't show this message again") : tr("Don't ask me again"),
+        this);
+    m_suppressionButton->setVisible(suppressPtr != nullptr);
+
+    const QStringList defaultTitles{tr("OK"), QString(), QString()};
+    auto* buttonRow = new QHBoxLayout;
+    for (int tag = 0; tag < 3; ++tag) {
+        auto* button = new QPushButton(this);
+        button->setText(
+            buttonText(tag < buttonStrings.size() ? buttonStrings[tag] : defaultTitles[tag]));
+        // Return must press the first button whichever button has the focus.
+        button->setAutoDefault(false);
+        button->setVisible(tag == 0 || tag < buttonStrings.size());
+        connect(button, &QPushButton::clicked, this, [this, tag] { closeAlert(tag); });
+        m_buttons[tag] = button;
+    }
+    m_buttons[0]->setDefault(true);
+    buttonRow->addWidget(m_buttons[2]);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_buttons[1]);
+    buttonRow->addWidget(m_buttons[0]);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSpacing(12);
+    layout->addWidget(m_messageField);
+    layout->addWidget(m_infoField);
+    layout->addWidget(m_suppressionButton);
+    layout->addLayout(buttonRow);
+    m_buttons[0]->setFocus();
+}
+
+QPushButton* MKAlertController::button(int tag) const {
+    return tag >= 0 && tag < 3 ? m_buttons[tag] : nullptr;
+}
+
+void MKAlertController::closeAlert(int tag) {
+    if (m_suppressPtr)
+        *m_suppressPtr = m_suppressionButton->isChecked();
+    done(tag);
+}
+
+void MKAlertController::reject() {
+    closeAlert(1);
+}
+
+void MKAlertController::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        closeAlert(0);
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        closeAlert(1);
+        return;
+    }
+    // The key code, not the text: with Ctrl held the text is a control
+    // character on most keyboards.
+    const QString title = m_buttons[2]->isVisible() ? m_buttons[2]->text() : QString();
+    const bool printable = key > 0 && key < Qt::Key_Escape && QChar::isPrint(char32_t(key));
+    if ((event->modifiers() & Qt::ControlModifier) && printable && !title.isEmpty() &&
+        QChar(char32_t(key)).toLower() == title.front().toLower()) {
+        closeAlert(2);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+MKAlert& MKAlert::sharedInstance() {
+    static MKAlert instance;
+    return instance;
+}
+
+void MKAlert::resetState() {
+    s_alertNesting = 0;
+    s_suppressFutureAlerts = false;
+}
+
+int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInfo,
+                                  const QStringList& buttons, bool* suppress) {
+    if (suppress)
+        *suppress = false;
+    MKAlertController alert(message, moreInfo, buttons, suppress);
+    // The alert has no parent window, so nothing is sure to give the keyboard
+    // back to the window it interrupted, whose menu shortcuts would stay dead.
+    const QPointer<QWidget> interrupted = QApplication::activeWindow();
+    ++s_alertNesting;
+    const int result = alert.exec();
+    --s_alertNesting;
+    if (interrupted && interrupted->isVisible())
+        interrupted->activateWindow();
+    return result;
+}
+
+void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
+                                const QStringList& buttons, bool showSuppressButton,
+                                QWidget* hostWindow, SheetCompletion completion) {
+    auto* alert =
+        new MKAlertController(message, moreInfo, buttons,
+                              showSuppressButton ? &s_suppressFutureAlerts : nullptr, hostWindow);
+    if (showSuppressButton)
+        s_suppressFutureAlerts = false;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QObject::connect(alert, &QDialog::finished, alert,
+                     [alert, completion = std::move(completion)](int result) {
+                         if (completion)
+                             completion(*alert, result);
+                     });
+    alert->open();
+}
+
+bool OkToProceed(const QString& message, const QString& moreInfo) {
+    return MKAlert::sharedInstance().giveAlertMessage(
+               message, moreInfo, {QObject::tr("OK"), QObject::tr("Cancel")}) == 0;
+}

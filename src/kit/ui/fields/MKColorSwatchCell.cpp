@@ -1,0 +1,14 @@
+#include "fields/MKColorSwatchCell.h"
+
+#include <QPainter>
+
+MKColorSwatchCell::MKColorSwatchCell(QWidget* parent) : QWidget(parent) {}
+
+void MKColorSwatchCell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF frame = rect();
+    painter.fillRect(frame.adjusted(3, 3, -3, -3), ColorFromKolor(m_kolor));
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(3.5, 3.5, -3.5, -3.5));
+}

@@ -1,0 +1,717 @@
+#include "fields/MKCompletionFieldEditor.h"
+
+#include "alerts/MKPopoverBaseVC.h"
+#include "MKStrings.h"
+#include "fields/MKWordDeleteKeys.h"
+#include "MKXmlEncoder.h"
+#include "SpellChecker.h"
+
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr char16_t kEmDash = 0x2014;
+constexpr int kListRows = 8;
+
+// A text document turns these characters into paragraph breaks and hands
+// a line feed back for each. The editor keeps each one as a line separator
+// whose format names the character, so that the text comes back as it went
+// in. Line feeds stay paragraph breaks.
+constexpr int kKeptCharacter = QTextFormat::UserProperty + 1;
+
+bool breaksParagraph(QChar c) {
+    return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// Inserts `text` at `cursor` as one change, every character kept. Text
+// without such characters goes in as it is, so that typing on merges into
+// one undo step.
+void insertKept(QTextCursor& cursor, const QString& text) {
+    QTextCharFormat plain = cursor.charFormat();
+    plain.clearProperty(kKeptCharacter);
+    if (std::none_of(text.begin(), text.end(), breaksParagraph)) {
+        cursor.insertText(text, plain);
+        return;
+    }
+    cursor.beginEditBlock();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !breaksParagraph(text[i]))
+            continue;
+        if (i > from)
+            cursor.insertText(text.mid(from, i - from), plain);
+        if (i < text.size()) {
+            QTextCharFormat kept = plain;
+            kept.setProperty(kKeptCharacter, int(text[i].unicode()));
+            cursor.insertText(QString(QChar::LineSeparator), kept);
+        }
+        from = i + 1;
+    }
+    cursor.endEditBlock();
+}
+
+QHash<QWidget*, QPointer<MKCompletionFieldEditor>>& editors() {
+    static QHash<QWidget*, QPointer<MKCompletionFieldEditor>> table;
+    return table;
+}
+
+// A cursor of `document` selecting the characters from `start` up to `end`.
+QTextCursor selection(QTextDocument* document, qsizetype start, qsizetype end) {
+    QTextCursor cursor(document);
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+} // namespace
+
+std::optional<QStringList> MKFieldEditorDelegate::completions(MKCompletionFieldEditor&, qsizetype,
+                                                              qsizetype, int*) {
+    return std::nullopt;
+}
+void MKFieldEditorDelegate::textDidBeginEditing(MKCompletionFieldEditor&) {}
+void MKFieldEditorDelegate::textDidChange(MKCompletionFieldEditor&) {}
+void MKFieldEditorDelegate::textDidEndEditing(MKCompletionFieldEditor&) {}
+bool MKFieldEditorDelegate::doCommand(MKCompletionFieldEditor&, const QString&) {
+    return false;
+}
+
+// Colours the marks and underlines the misspelled words of each paragraph.
+class MKCompletionFieldEditor::Highlighter : public QSyntaxHighlighter {
+public:
+    Highlighter(MKCompletionFieldEditor& editor)
+        : QSyntaxHighlighter(editor.document()), m_editor(editor) {}
+
+    std::function<QList<MKTextMark>(const QString&)> marks;
+
+protected:
+    void highlightBlock(const QString& text) override {
+        if (marks) {
+            for (const MKTextMark& mark : marks(text))
+                setFormat(int(mark.start), int(mark.length), mark.color);
+        }
+        if (!m_editor.continuousSpellChecking())
+            return;
+        for (const SpellChecker::Misspelling& word :
+             SpellChecker::sharedInstance().misspellings(text)) {
+            QTextCharFormat underlined = format(int(word.start));
+            underlined.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+            underlined.setUnderlineColor(Qt::red);
+            setFormat(int(word.start), int(word.length), underlined);
+        }
+    }
+
+private:
+    MKCompletionFieldEditor& m_editor;
+};
+
+MKCompletionFieldEditor* MKCompletionFieldEditor::completionFieldEditorForWindow(QWidget* window) {
+    QPointer<MKCompletionFieldEditor>& editor = editors()[window];
+    if (!editor) {
+        editor = new MKCompletionFieldEditor(window);
+        editor->hide();
+    }
+    return editor;
+}
+
+void MKCompletionFieldEditor::releaseCompletionFieldEditorForWindow(QWidget* window) {
+    if (const QPointer<MKCompletionFieldEditor> editor = editors().take(window))
+        editor->deleteLater();
+}
+
+void MKCompletionFieldEditor::resetState() {
+    for (const QPointer<MKCompletionFieldEditor>& editor : std::as_const(editors())) {
+        if (editor)
+            editor->deleteLater();
+    }
+    editors().clear();
+}
+
+MKCompletionFieldEditor::MKCompletionFieldEditor(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    document()->setDocumentMargin(0);
+    m_highlighter = new Highlighter(*this);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
+}
+
+void MKCompletionFieldEditor::setTextDelegate(MKFieldEditorDelegate* delegate) {
+    stopCompletion();
+    hideCompletionList();
+    m_delegate = delegate;
+    m_begun = false;
+}
+
+QString MKCompletionFieldEditor::text() const {
+    QString all;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0)
+            all += u'\n';
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QString part = fragment.text();
+            const QVariant kept = fragment.charFormat().property(kKeptCharacter);
+            if (kept.isValid())
+                part.replace(QChar::LineSeparator, QChar(char16_t(kept.toInt())));
+            all += part;
+        }
+    }
+    return all;
+}
+
+void MKCompletionFieldEditor::setText(const QString& text) {
+    m_changing = true;
+    setPlainText(QString());
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    insertKept(cursor, text);
+    setUndoRedoEnabled(undo);
+    moveCursor(QTextCursor::Start);
+    m_changing = false;
+}
+
+void MKCompletionFieldEditor::stopCompletion() {
+    m_allowCompletion = false;
+}
+
+void MKCompletionFieldEditor::setContinuousSpellChecking(bool on) {
+    if (on == m_checkSpelling)
+        return;
+    m_checkSpelling = on;
+    m_highlighter->rehighlight();
+}
+
+void MKCompletionFieldEditor::setMarks(std::function<QList<MKTextMark>(const QString&)> marks) {
+    m_highlighter->marks = std::move(marks);
+    m_highlighter->rehighlight();
+}
+
+QList<std::pair<qsizetype, qsizetype>> MKCompletionFieldEditor::misspelledRanges() const {
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                ranges.append({block.position() + range.start, range.length});
+        }
+    }
+    return ranges;
+}
+
+void MKCompletionFieldEditor::contentsChanged() {
+    // Colouring changes the document's formats too; only a change of the
+    // text counts as an edit.
+    const QString now = text();
+    if (now == m_lastText)
+        return;
+    m_lastText = now;
+    if (m_changing || !m_delegate)
+        return;
+    if (!m_begun) {
+        m_begun = true;
+        m_delegate->textDidBeginEditing(*this);
+    }
+    m_delegate->textDidChange(*this);
+}
+
+bool MKCompletionFieldEditor::sendCommand(const QString& command) {
+    return m_delegate && m_delegate->doCommand(*this, command);
+}
+
+void MKCompletionFieldEditor::endEditing() {
+    hideCompletionList();
+    stopCompletion();
+    if (m_delegate)
+        m_delegate->textDidEndEditing(*this);
+}
+
+void MKCompletionFieldEditor::insertTypedText(const QString& text) {
+    hideCompletionList();
+    // What the journal file cannot hold never enters a field: it would turn
+    // into blanks at the next save.
+    const QString kept = stringWithXmlCharactersOnly(text);
+    if (kept.isEmpty())
+        return;
+    m_allowCompletion = true;
+    insertSubstituted(kept);
+}
+
+bool MKCompletionFieldEditor::canUndoTyping() const {
+    return isUndoRedoEnabled() && document()->isUndoAvailable();
+}
+
+bool MKCompletionFieldEditor::canRedoTyping() const {
+    return isUndoRedoEnabled() && document()->isRedoAvailable();
+}
+
+void MKCompletionFieldEditor::undoTyping() {
+    hideCompletionList();
+    stopCompletion();
+    undo();
+}
+
+void MKCompletionFieldEditor::redoTyping() {
+    hideCompletionList();
+    stopCompletion();
+    redo();
+}
+
+void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
+    QTextCursor cursor = textCursor();
+    const QString all = text();
+    const qsizetype start = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    QString out = typed;
+    if (typed.size() == 1) {
+        const QChar typedChar = typed.front();
+        if (m_correctSpelling && !typedChar.isLetterOrNumber() && typedChar != u'\'') {
+            const SpellChecker::Misspelling word = SpellChecker::wordAt(all, start);
+            const QString misspelled = all.mid(word.start, word.length);
+            if (word.length > 0 && word.start + word.length == start) {
+                if (const std::optional<QString> fix =
+                        SpellChecker::sharedInstance().correction(misspelled)) {
+                    QTextCursor fixer = selection(document(), word.start, start);
+                    m_changing = true;
+                    insertKept(fixer, *fix);
+                    m_changing = false;
+                    cursor = textCursor();
+                }
+            }
+        }
+        const QString before = text().left(cursor.selectionStart());
+        if (m_substituteDashes && typedChar == u'-' && start == end && before.endsWith(u'-')) {
+            m_changing = true;
+            cursor.deletePreviousChar();
+            m_changing = false;
+            out = QString(QChar(kEmDash));
+        } else if (m_substituteQuotes && (typedChar == u'"' || typedChar == u'\'')) {
+            const char16_t previous = before.isEmpty() ? 0 : before.back().unicode();
+            const QString rest = text().mid(cursor.selectionEnd());
+            const char16_t next = rest.isEmpty() ? 0 : rest.front().unicode();
+            out = QString(QChar(quoteForCurrentChar(typedChar.unicode(), previous, next)));
+        }
+    }
+    // The editor's own cursor follows the insertion and is not set again
+    // afterwards, so that a proposal typed ahead while the delegate hears of
+    // the change keeps its selection.
+    setTextCursor(cursor);
+    insertKept(cursor, out);
+    ensureCursorVisible();
+}
+
+void MKCompletionFieldEditor::deleteWord(bool backward) {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        cursor.movePosition(backward ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                            QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::selectPage(bool down) {
+    QTextCursor cursor = textCursor();
+    const int lines = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+    for (int i = 0; i < lines; ++i) {
+        if (!cursor.movePosition(down ? QTextCursor::Down : QTextCursor::Up,
+                                 QTextCursor::KeepAnchor)) {
+            cursor.movePosition(down ? QTextCursor::End : QTextCursor::Start,
+                                QTextCursor::KeepAnchor);
+            break;
+        }
+    }
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::deleteSmartly(bool backward) {
+    QTextCursor cursor = textCursor();
+    const QString all = text();
+    qsizetype start = cursor.selectionStart();
+    qsizetype end = cursor.selectionEnd();
+    if (!m_smartInsertDelete || start == end) {
+        if (backward)
+            cursor.deletePreviousChar();
+        else
+            cursor.deleteChar();
+        setTextCursor(cursor);
+        return;
+    }
+    // Deleting a word takes one of the blanks around it along, so that the
+    // words left behind are not doubly spaced.
+    const bool spaceAfter = end < all.size() && all[end] == u' ';
+    const bool closesAfter = end == all.size() || spaceAfter || all[end].isPunct();
+    if (start > 0 && all[start - 1] == u' ' && closesAfter)
+        --start;
+    else if (start == 0 && spaceAfter)
+        ++end;
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
+    stopCompletion();
+    hideCompletionList();
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    const QString all = text();
+    const qsizetype start = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    QString pasted = stringWithXmlCharactersOnly(source->text());
+    if (pasted.isEmpty())
+        return;
+    if (m_substituteQuotes)
+        pasted = stringBySubstitutingQuotes(pasted, start > 0 ? all[start - 1].unicode() : 0);
+    if (m_smartInsertDelete && !pasted.isEmpty()) {
+        // A word pasted against another word gets the blank between them.
+        if (start > 0 && all[start - 1].isLetterOrNumber() && pasted.front().isLetterOrNumber())
+            pasted.prepend(u' ');
+        if (end < all.size() && all[end].isLetterOrNumber() && pasted.back().isLetterOrNumber())
+            pasted.append(u' ');
+    }
+    insertKept(cursor, pasted);
+    setTextCursor(cursor);
+}
+
+bool MKCompletionFieldEditor::event(QEvent* event) {
+    // Deleting a word belongs to the field.
+    if (TakeWordDeleteKey(event))
+        return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // With none of the field's own typing to undo or redo, the keys go
+        // to the menu's Undo and Redo.
+        if ((key->matches(QKeySequence::Undo) && !canUndoTyping()) ||
+            (key->matches(QKeySequence::Redo) && !canRedoTyping())) {
+            key->ignore();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void MKCompletionFieldEditor::inputMethodEvent(QInputMethodEvent* event) {
+    // What an input method commits (a dead key, a composed character) is
+    // typed, with completion and the substitutions; the text view keeps
+    // the composition still under way.
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || isReadOnly()) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    if (event->replacementLength() > 0) {
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+        const int at = cursor.position() + event->replacementStart();
+        cursor.setPosition(at);
+        cursor.setPosition(at + event->replacementLength(), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    insertTypedText(commit);
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QTextEdit::inputMethodEvent(&composing);
+    event->accept();
+}
+
+void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
+    MKPopoverBaseVC::closePopovers();
+    if (handleListKey(event))
+        return;
+    // Only a typed character lets completion run; every other key stops it.
+    stopCompletion();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
+            if (!sendCommand(QStringLiteral("insertLineBreak:")))
+                textCursor().insertText(QStringLiteral("\n"));
+        } else if (!sendCommand(QStringLiteral("insertNewline:"))) {
+            endEditing();
+        }
+        return;
+    case Qt::Key_Tab:
+        if (!sendCommand(QStringLiteral("insertTab:")))
+            endEditing();
+        return;
+    case Qt::Key_Backtab:
+        if (!sendCommand(QStringLiteral("insertBacktab:")))
+            endEditing();
+        return;
+    case Qt::Key_Escape:
+        sendCommand(QStringLiteral("cancelOperation:"));
+        return;
+    case Qt::Key_Clear:
+        sendCommand(QStringLiteral("clearField:"));
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(event->key() == Qt::Key_Home ? QTextCursor::Start : QTextCursor::End,
+                            modifiers & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                          : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        return;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (modifiers & Qt::ShiftModifier) {
+            selectPage(event->key() == Qt::Key_PageDown);
+            return;
+        }
+        // Paging moves the list of days behind the field.
+        event->ignore();
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (modifiers == Qt::NoModifier) {
+            deleteSmartly(event->key() == Qt::Key_Backspace);
+            return;
+        }
+        if (modifiers == Qt::ControlModifier) {
+            deleteWord(event->key() == Qt::Key_Backspace);
+            return;
+        }
+        break;
+    default: {
+        const QString typed = event->text();
+        if (typed.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+            break;
+        if (typed.front().isPrint()) {
+            insertTypedText(typed);
+            return;
+        }
+        // A key whose text the journal cannot hold types nothing.
+        if (stringWithXmlCharactersOnly(typed).isEmpty())
+            return;
+        break;
+    }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool MKCompletionFieldEditor::focusNextPrevChild(bool) {
+    // Tab and Backtab are commands of the field, never focus moves.
+    return false;
+}
+
+void MKCompletionFieldEditor::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    // A menu, the completion list or another window taking the keyboard for
+    // a while does not end the edit.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+        reason == Qt::MenuBarFocusReason)
+        return;
+    if (m_delegate && isVisible())
+        endEditing();
+}
+
+bool MKCompletionFieldEditor::isCompletionListVisible() const {
+    return m_list && m_list->isVisible();
+}
+
+void MKCompletionFieldEditor::complete() {
+    if (!m_allowCompletion || !m_delegate)
+        return;
+    int index = 0;
+    const std::optional<QStringList> proposals =
+        m_delegate->completions(*this, 0, text().size(), &index);
+    if (!proposals || proposals->isEmpty()) {
+        hideCompletionList();
+        return;
+    }
+    if (!m_list) {
+        m_list = new QListWidget(this);
+        m_list->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        m_list->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_list->setFocusPolicy(Qt::NoFocus);
+        m_list->setObjectName(QStringLiteral("completions"));
+        connect(m_list, &QListWidget::itemClicked, this, [this] { acceptCompletion(); });
+    }
+    m_list->clear();
+    m_list->addItems(*proposals);
+    m_list->setCurrentRow(index >= 0 && index < proposals->size() ? index : 0);
+    const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);
+    const int rows = int(std::min<qsizetype>(proposals->size(), kListRows));
+    m_list->resize(std::max(width(), 160), rows * rowHeight + 2 * m_list->frameWidth());
+    m_list->move(mapToGlobal(QPoint(0, height())));
+    m_list->show();
+}
+
+void MKCompletionFieldEditor::hideCompletionList() {
+    if (m_list)
+        m_list->hide();
+}
+
+bool MKCompletionFieldEditor::handleListKey(QKeyEvent* event) {
+    if (!isCompletionListVisible())
+        return false;
+    const int count = m_list->count();
+    const int row = m_list->currentRow();
+    const int page =
+        std::max(1, m_list->viewport()->height() / std::max(m_list->sizeHintForRow(0), 1));
+    switch (event->key()) {
+    case Qt::Key_Up:
+        m_list->setCurrentRow(std::max(row - 1, 0));
+        return true;
+    case Qt::Key_Down:
+        m_list->setCurrentRow(std::min(row + 1, count - 1));
+        return true;
+    case Qt::Key_PageUp:
+        m_list->setCurrentRow(std::max(row - page, 0));
+        return true;
+    case Qt::Key_PageDown:
+        m_list->setCurrentRow(std::min(row + page, count - 1));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        acceptCompletion();
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Right:
+        // The list goes away and the typed text stays as it is.
+        hideCompletionList();
+        stopCompletion();
+        return true;
+    default:
+        hideCompletionList();
+        return false;
+    }
+}
+
+void MKCompletionFieldEditor::acceptCompletion() {
+    const QListWidgetItem* item = m_list ? m_list->currentItem() : nullptr;
+    hideCompletionList();
+    stopCompletion();
+    if (!item)
+        return;
+    // The list completes the whole text, so its choice replaces all of it.
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    insertKept(cursor, item->text());
+    setTextCursor(cursor);
+}
+
+void MKCompletionFieldEditor::typeAhead() {
+    if (!m_delegate || !m_allowCompletion)
+        return;
+    const qsizetype n = text().size();
+    QTextCursor cursor = textCursor();
+    if (n == 0 || cursor.hasSelection() || cursor.position() != n)
+        return;
+    int index = 0;
+    const std::optional<QStringList> proposals = m_delegate->completions(*this, n - 1, 1, &index);
+    if (!proposals || proposals->isEmpty())
+        return;
+    if (index < 0 || index >= proposals->size())
+        index = 0;
+    const QString& proposal = proposals->at(index);
+    if (proposal.size() < 2)
+        return;
+    m_changing = true;
+    insertKept(cursor, proposal.mid(1));
+    m_changing = false;
+    cursor.setPosition(int(n));
+    cursor.setPosition(int(n + proposal.size() - 1), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+bool MKCompletionFieldEditor::checkSpelling() {
+    const QList<SpellChecker::Misspelling> words =
+        SpellChecker::sharedInstance().misspellings(text());
+    if (words.isEmpty())
+        return false;
+    const qsizetype from = textCursor().selectionEnd();
+    const auto next = std::find_if(words.begin(), words.end(),
+                                   [from](const auto& word) { return word.start >= from; });
+    const SpellChecker::Misspelling& word = next != words.end() ? *next : words.front();
+    setTextCursor(selection(document(), word.start, word.start + word.length));
+    return true;
+}
+
+QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
+    // Whatever the menu does to the text (Cut, Delete, Paste, a spelling
+    // guess) is no typing, so no completion follows it.
+    hideCompletionList();
+    stopCompletion();
+    QMenu* menu = createStandardContextMenu(pos);
+    QAction* first = menu->actions().value(0);
+    SpellChecker& checker = SpellChecker::sharedInstance();
+    const QString all = text();
+    const SpellChecker::Misspelling word =
+        SpellChecker::wordAt(all, cursorForPosition(pos).position());
+    const QString spelled = all.mid(word.start, word.length);
+    if (m_checkSpelling && word.length > 0 && !checker.isCorrect(spelled)) {
+        const QStringList guesses = checker.suggestions(spelled);
+        for (const QString& guess : guesses) {
+            auto* action = new QAction(guess, menu);
+            connect(action, &QAction::triggered, this, [this, word, guess] {
+                QTextCursor cursor = selection(document(), word.start, word.start + word.length);
+                insertKept(cursor, guess);
+                setTextCursor(cursor);
+            });
+            menu->insertAction(first, action);
+        }
+        if (guesses.isEmpty()) {
+            auto* none = new QAction(tr("No Guesses Found"), menu);
+            none->setEnabled(false);
+            menu->insertAction(first, none);
+        }
+        auto* ignore = new QAction(tr("Ignore Spelling"), menu);
+        connect(ignore, &QAction::triggered, this, [this, spelled] {
+            SpellChecker::sharedInstance().ignoreWord(spelled);
+            m_highlighter->rehighlight();
+        });
+        menu->insertAction(first, ignore);
+        menu->insertSeparator(first);
+    }
+
+    const auto addSwitch = [this](QMenu* into, const QString& title, bool on,
+                                  std::function<void(bool)> set) {
+        QAction* action = into->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(on);
+        connect(action, &QAction::toggled, this, std::move(set));
+    };
+    menu->addSeparator();
+    QMenu* spelling = menu->addMenu(tr("Spelling"));
+    spelling->addAction(tr("Check Document Now"), this, [this] { checkSpelling(); });
+    addSwitch(spelling, tr("Check Spelling While Typing"), m_checkSpelling,
+              [this](bool on) { setContinuousSpellChecking(on); });
+    addSwitch(spelling, tr("Correct Spelling Automatically"), m_correctSpelling,
+              [this](bool on) { m_correctSpelling = on; });
+    QMenu* substitutions = menu->addMenu(tr("Substitutions"));
+    addSwitch(substitutions, tr("Smart Copy/Paste"), m_smartInsertDelete,
+              [this](bool on) { m_smartInsertDelete = on; });
+    addSwitch(substitutions, tr("Smart Quotes"), m_substituteQuotes,
+              [this](bool on) { m_substituteQuotes = on; });
+    addSwitch(substitutions, tr("Smart Dashes"), m_substituteDashes,
+              [this](bool on) { m_substituteDashes = on; });
+    addSwitch(substitutions, tr("Text Replacement"), m_textReplacement,
+              [this](bool on) { m_textReplacement = on; });
+    return menu;
+}
+
+void MKCompletionFieldEditor::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(createContextMenu(event->pos()));
+    menu->exec(event->globalPos());
+}
