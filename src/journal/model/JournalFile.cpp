@@ -441,13 +441,19 @@ bool namedByAnotherEntry(const QString& path, const PimDateEntry& entry) {
 
 // Where an entry's picture is kept: the day and the picture's extension. An
 // entry moved to another day keeps its picture's name, so the day's name may
-// be another entry's picture: then a number follows the day.
+// be another entry's picture; and a day's earlier picture stays on disk while
+// the backup, a kept copy or Undo still names it. A name that is taken either
+// way gets a number after the day, so a new picture never replaces a file.
 QString pictureDestination(const PimDateEntry& entry, const QString& picture) {
     const QString suffix = QFileInfo(picture).suffix();
     const QString extension = suffix.isEmpty() ? QString() : u'.' + suffix;
     const QString day = g_picturesPath + u'/' + QString::number(entry.dayIndex());
+    const auto taken = [&](const QString& name) {
+        const QFileInfo file(name);
+        return namedByAnotherEntry(name, entry) || file.exists() || file.isSymLink();
+    };
     QString destination = day + extension;
-    for (int number = 2; namedByAnotherEntry(destination, entry); ++number)
+    for (int number = 2; taken(destination); ++number)
         destination = day + u' ' + QString::number(number) + extension;
     return destination;
 }
@@ -878,7 +884,7 @@ bool SaveJournal(QString* failure) {
     }
     const QFileInfo current(g_databasePath);
     const QString folder = current.absolutePath() + u'/';
-    const QString backup = folder + QStringLiteral("Duderud~.") + current.suffix();
+    const QString backup = backupPathOf(g_databasePath);
     // The journal is written plain or enciphered; the backup of the other
     // form is then out of date.
     const bool isEnciphered = g_passwordHash.has_value();
@@ -994,13 +1000,6 @@ QString JournalFileToRead(const QString& folder) {
     if (plainStamp)
         return plain;
     return encipheredStamp ? enciphered : QString();
-}
-
-QString DamagedCopyPath(const QString& path, const QDateTime& when) {
-    const QFileInfo info(path);
-    return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (damaged ") +
-           when.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) + QStringLiteral(").") +
-           info.suffix();
 }
 
 bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,

@@ -79,6 +79,27 @@ TEST_F(JournalSaving, NewPictureMovesIntoPicturesUnderItsDay) {
     EXPECT_TRUE(ReadFileBytes(g_databasePath).contains("<image>20230704.jpg</image>"));
 }
 
+TEST_F(JournalSaving, ANewPictureForADayKeepsTheOldOneTheBackupNames) {
+    const QString old = path(QStringLiteral("Pictures/20230704.jpg"));
+    ASSERT_TRUE(WriteFileBytes(old, "old picture"));
+    PimDateEntry& entry = addEntry(20230704, QStringLiteral("Soup"));
+    entry.setImagePath(old);
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_TRUE(SaveJournal()); // the backup now names the old picture too
+
+    QTemporaryDir elsewhere;
+    const QString picked = elsewhere.path() + QStringLiteral("/picked.jpg");
+    ASSERT_TRUE(WriteFileBytes(picked, "new picture"));
+    entry.setImagePath(picked);
+    g_checkDeletedImages = true;
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(ReadFileBytes(old), "old picture") << "the backup's picture is not replaced";
+    ASSERT_TRUE(entry.imagePath());
+    EXPECT_NE(*entry.imagePath(), old);
+    EXPECT_EQ(ReadFileBytes(*entry.imagePath()), "new picture");
+    EXPECT_TRUE(ReadFileBytes(path(QStringLiteral("Duderud~.xml"))).contains("20230704.jpg"));
+}
+
 TEST_F(JournalSaving, PictureThatCannotMoveIsLeftOutAndTriedAgain) {
     const QString missing = m_dir.path() + QStringLiteral("/gone.png");
     PimDateEntry& entry = addEntry(20230704, QStringLiteral("Soup"));
