@@ -78,6 +78,3 @@ QStringList RecoveryCopiesNewerThanJournal();
 // another program wrote, replaced, made or removed it.
 bool JournalFileChangedOnDisk();
 
-// The name under which a damaged journal file is kept, beside it:
-// "Duderud (damaged 2024-03-05 14-30-00).xml".
-QString DamagedCopyPath(const QString& path, const QDateTime& when);
