@@ -329,11 +329,10 @@ std::vector<uint32_t> keptTableMarkers(KorvelDoc* doc, const DocRange& piece) {
     return kept;
 }
 
-// Deletes the piece but for the table structure it has to keep; `out` as
-// for ReplaceRangeSimple.
-bool deleteKeepingTables(const DocRange& piece, DocRange* out) {
+// Deletes the piece but for the table structure it has to keep (`kept`, from
+// keptTableMarkers); `out` as for ReplaceRangeSimple.
+bool deleteKeepingTables(const DocRange& piece, const std::vector<uint32_t>& kept, DocRange* out) {
     KorvelDoc* doc = piece.doc;
-    const std::vector<uint32_t> kept = keptTableMarkers(doc, piece);
     if (kept.empty())
         return ReplaceRangeSimple(piece, out, nullptr, 0);
     uint32_t limit = piece.limit;
@@ -343,9 +342,7 @@ bool deleteKeepingTables(const DocRange& piece, DocRange* out) {
             return false;
         limit = kept[i];
     }
-    if (!ReplaceRangeSimple({doc, piece.start, limit}, out, nullptr, 0))
-        return false;
-    return true;
+    return ReplaceRangeSimple({doc, piece.start, limit}, out, nullptr, 0);
 }
 
 // After a copy, the table and row markers among the copied text that make
@@ -432,10 +429,7 @@ bool copySource(const DocRange& destination, const DocRange& source, DocRange* o
 bool copyRowContents(DocRange* target, const KnotRecord& row, DocRange* out, bool* newStyles) {
     KorvelDoc* dst = target->doc;
     for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
-        // Each cell lies strictly inside the row, so the copies end.
-        const uint32_t first = std::max(row.markers[i] + 1, row.range.start + 1);
-        const DocRange cell{row.range.doc, first,
-                            std::max(first, std::min(row.markers[i + 1], row.range.limit - 1))};
+        const DocRange cell{row.range.doc, row.markers[i] + 1, row.markers[i + 1]};
         if (cell.limit > cell.start) {
             DocRange copied;
             if (!copySource(*target, cell, &copied, newStyles))
@@ -596,7 +590,7 @@ bool ReplaceRangeCore(DocRange* target, const DocRange* source, bool force) {
             if (piece.limit > piece.start || sourcePending) {
                 target->start = std::min(target->start, piece.start);
                 if (!sourcePending) {
-                    if (!deleteKeepingTables(piece, target)) {
+                    if (!deleteKeepingTables(piece, keptTableMarkers(doc, piece), target)) {
                         ok = false;
                         break;
                     }
@@ -605,8 +599,9 @@ bool ReplaceRangeCore(DocRange* target, const DocRange* source, bool force) {
                 } else {
                     sourcePending = false;
                     // What the copy replaces goes first, keeping the tables it cuts.
-                    if (!keptTableMarkers(doc, piece).empty()) {
-                        if (!deleteKeepingTables(piece, nullptr)) {
+                    if (const std::vector<uint32_t> kept = keptTableMarkers(doc, piece);
+                        !kept.empty()) {
+                        if (!deleteKeepingTables(piece, kept, nullptr)) {
                             ok = false;
                             break;
                         }
