@@ -181,15 +181,9 @@ int Typesetter::breakSearchLength(int start, double width) const {
     return std::min(int(units), int(m_text.size()) - start);
 }
 
-bool Typesetter::breakSettledWithin(int start, int fitted, int length) const {
-    // The break depends on the glyphs up to the end of the word that did not
-    // fit. Shaping is local to words in the scripts allowed here, so when
-    // that word, the white space after it and one whole word more lie
-    // inside [start, start + length), laying out the whole rest breaks at
-    // the same place. Text that might run right to left, or whose shaping
-    // might reach further, is always laid out whole.
-    const int end = start + length;
-    for (int i = start; i < end; ++i) {
+bool Typesetter::partIsPlain(int start, int length) const {
+    // Scripts whose shaping stays inside a word and that run left to right.
+    for (int i = start; i < start + length; ++i) {
         const char16_t c = m_text.at(i).unicode();
         const bool plain = (c >= 0x20 && c < 0x0590) || (c >= 0x1E00 && c < 0x2000) ||
                            (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
@@ -197,6 +191,15 @@ bool Typesetter::breakSettledWithin(int start, int fitted, int length) const {
         if (!plain)
             return false;
     }
+    return true;
+}
+
+bool Typesetter::breakSettledWithin(int start, int fitted, int length) const {
+    // The break depends on the glyphs up to the end of the word that did not
+    // fit. In a plain part (partIsPlain), when that word, the white space
+    // after it and one whole word more lie inside [start, start + length),
+    // laying out the whole rest breaks at the same place.
+    const int end = start + length;
     if (fitted >= length)
         return false;
     int i = start + fitted;
@@ -221,7 +224,9 @@ int Typesetter::suggestLineBreak(int start, double width) const {
     int first = 0;
     int fitted = -1;
     const int part = breakSearchLength(start, width);
-    if (part < rest) {
+    // Text that might run right to left, or whose shaping might reach
+    // further, is always laid out whole, without shaping the part first.
+    if (part < rest && partIsPlain(start, part)) {
         fitted = fitLine(start, part, width, &first);
         if (!breakSettledWithin(start, fitted, part))
             fitted = -1;

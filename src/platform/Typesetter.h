@@ -98,6 +98,7 @@ private:
     int breakSearchLength(int start, double width) const;
     // Whether a break found in units [start, start + length) is the one
     // the whole rest of the text would give.
+    bool partIsPlain(int start, int length) const;
     bool breakSettledWithin(int start, int fitted, int length) const;
 
     QString m_text;
