@@ -130,6 +130,9 @@ TEST_F(AppUpdaterTest, TheDialogStoresTheAutomaticCheckAndStartsItsTimer) {
         // The next run reads the choice and runs the timer from the start.
         checker = c.make();
         EXPECT_TRUE(checker->autoCheck());
+        checker->startAutoCheck();
+        EXPECT_NE(checker->autoCheckTimer(), nullptr);
+        ProcessEventsUntil([&] { return !checker->isWorking(); }, 10000);
         checker->setAutoCheck(false);
         checker->startAutoCheck();
         EXPECT_EQ(checker->autoCheckTimer(), nullptr);
