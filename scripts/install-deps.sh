@@ -13,6 +13,8 @@ packages=(
   qt6-image-formats-plugins qt6-pdf-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  # the printed PDFs read back as text and pictures
+  poppler-utils
   # user input queued as the window system delivers it (the animations' blocking run)
   qt6-base-private-dev
   # the headless session the tests run in
