@@ -78,10 +78,13 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
             reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         QSize target = turned ? fitted(size, box.transposed()) : fitted(size, box);
         if (exceeds(target, kLargestPicturePixels)) {
-            const double scale =
-                std::sqrt(double(kLargestPicturePixels) / (double(size.width()) * size.height()));
-            target = QSize(std::max(1, int(size.width() * scale)),
-                           std::max(1, int(size.height() * scale)));
+            // The decoder scales by eighths; another factor would decode at
+            // the next eighth up, larger than the limit.
+            const int eighths =
+                int(std::floor(8 * std::sqrt(double(kLargestPicturePixels) /
+                                             (double(size.width()) * double(size.height())))));
+            target = QSize(int(std::ceil(size.width() * eighths / 8.0)),
+                           int(std::ceil(size.height() * eighths / 8.0)));
         }
         if (target != size)
             reader.setScaledSize(target);
