@@ -45,18 +45,38 @@ bool isHeif(const QByteArray& data) {
            heif_filetype_yes_supported;
 }
 
-std::optional<QImage> read(const QByteArray& data, qint64 byteLimit) {
-    Context context(heif_context_alloc());
-    if (!context || !ok(heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+namespace {
+
+// The primary image's handle of the file in `context`; null when there is none.
+Handle primaryHandle(heif_context* context, const QByteArray& data) {
+    if (!context || !ok(heif_context_read_from_memory_without_copy(context, data.constData(),
                                                                    size_t(data.size()), nullptr)))
-        return std::nullopt;
+        return nullptr;
     heif_image_handle* rawHandle = nullptr;
-    if (!ok(heif_context_get_primary_image_handle(context.get(), &rawHandle)))
+    if (!ok(heif_context_get_primary_image_handle(context, &rawHandle)))
+        return nullptr;
+    return Handle(rawHandle);
+}
+
+} // namespace
+
+std::optional<QSize> size(const QByteArray& data) {
+    Context context(heif_context_alloc());
+    const Handle handle = primaryHandle(context.get(), data);
+    if (!handle)
         return std::nullopt;
-    Handle handle(rawHandle);
+    return QSize(heif_image_handle_get_width(handle.get()),
+                 heif_image_handle_get_height(handle.get()));
+}
+
+std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
+    Context context(heif_context_alloc());
+    const Handle handle = primaryHandle(context.get(), data);
+    if (!handle)
+        return std::nullopt;
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
-    if (width <= 0 || height <= 0 || qint64(width) * height * 4 > byteLimit)
+    if (width <= 0 || height <= 0)
         return std::nullopt;
     heif_image* rawImage = nullptr;
     if (!ok(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
@@ -66,13 +86,17 @@ std::optional<QImage> read(const QByteArray& data, qint64 byteLimit) {
     int stride = 0;
     const uint8_t* plane =
         heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane)
+    if (!plane || heif_image_get_width(decoded.get(), heif_channel_interleaved) != width ||
+        heif_image_get_height(decoded.get(), heif_channel_interleaved) != height)
         return std::nullopt;
-    QImage image(width, height, QImage::Format_RGBA8888);
+    // The decoded pixels are looked at in place: only the image handed back
+    // is a copy, at its final size.
+    const QImage view(plane, width, height, stride, QImage::Format_RGBA8888);
+    QImage image = scaledSize.isValid() && scaledSize != view.size()
+                       ? view.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       : view.copy();
     if (image.isNull())
         return std::nullopt;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), plane + qsizetype(y) * stride, size_t(width) * 4);
     return image;
 }
 

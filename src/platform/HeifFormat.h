@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
+#include <QSize>
 
 #include <optional>
 
@@ -12,9 +13,13 @@ namespace HeifFormat {
 
 // Whether the bytes begin like a HEIF file libheif can read.
 bool isHeif(const QByteArray& data);
-// The primary image; nothing when it cannot be decoded or its pixels would
-// take more than `byteLimit` bytes.
-std::optional<QImage> read(const QByteArray& data, qint64 byteLimit);
+// The size of the primary image, turned as it is shown, read from the file's
+// boxes without decoding a pixel; nothing when the file cannot be parsed.
+std::optional<QSize> size(const QByteArray& data);
+// The primary image, scaled smoothly to `scaledSize` when that is valid;
+// nothing when it cannot be decoded. The whole image is decoded first, so
+// the caller checks its size beforehand.
+std::optional<QImage> read(const QByteArray& data, QSize scaledSize);
 // Encodes `image` (quality 0-100) into `device`; false on any failure.
 bool write(const QImage& image, int quality, QIODevice& device);
 

@@ -1,6 +1,7 @@
 #include "ImageCodec.h"
 
 #include "HeifFormat.h"
+#include "JpegIntegrity.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,35 +13,86 @@
 #include <QTemporaryFile>
 
 #include <cmath>
+#include <functional>
 
 namespace ImageCodec {
 
 namespace {
 
-qint64 allocationLimitBytes() {
-    return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+// A JPEG decodes at an eighth, a quarter or a half of its size for little
+// more than the cost of that size, so it may declare this many times more.
+constexpr qint64 kJpegScaleRoom = 16;
+// Qt's own limit on the memory of a decoded image: the largest picture at 8
+// bytes a pixel (16-bit colour with alpha). It guards the formats whose size
+// cannot be known before decoding; the others are refused earlier.
+constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 8 / (1024 * 1024)) + 1;
+
+ReadResult refused() {
+    return {};
 }
 
-std::optional<QImage> readFrom(QImageReader& reader) {
+ReadResult tooLarge(qint64 largestPixels) {
+    return {std::nullopt, ReadFailure::TooLarge, largestPixels};
+}
+
+bool exceeds(QSize size, qint64 largestPixels) {
+    return qint64(size.width()) * size.height() > largestPixels;
+}
+
+// `size` fitted into `box` keeping its proportions and never enlarged, each
+// side rounded down and at least 1; `size` itself without a valid box.
+QSize fitted(QSize size, QSize box) {
+    if (!box.isValid() || (size.width() <= box.width() && size.height() <= box.height()))
+        return size;
+    const double w = size.width();
+    const double h = size.height();
+    const double fittedHeight = box.width() * h / w;
+    const QSizeF fit = box.height() >= fittedHeight ? QSizeF(box.width(), fittedHeight)
+                                                    : QSizeF(w * box.height() / h, box.height());
+    return QSize(std::max(1, int(std::floor(float(fit.width())))),
+                 std::max(1, int(std::floor(float(fit.height())))));
+}
+
+ReadResult scaledInto(QImage image, QSize box) {
+    if (image.isNull())
+        return refused();
+    const QSize size = fitted(image.size(), box);
+    if (size != image.size())
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return {std::move(image)};
+}
+
+// `jpegBytes` gives the file's bytes when it turns out to be a JPEG, to be
+// checked for damage.
+ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteArray()>& jpegBytes) {
+    QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
     reader.setAutoTransform(true);
-    // A JPEG decodes at a fraction of its size almost for free, so one too
-    // large for the limit is read as large as the limit allows; every other
-    // format is refused by the reader.
     const QSize size = reader.size();
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (reader.format() == "jpeg" && size.isValid() && bytes > allocationLimitBytes()) {
-        // The decoder scales by eighths; another factor would decode at the
-        // next eighth up and pass the limit on the way.
-        const int eighths =
-            int(std::floor(8 * std::sqrt(double(allocationLimitBytes()) / double(bytes))));
-        if (eighths >= 1)
-            reader.setScaledSize(QSize(int(std::ceil(size.width() * eighths / 8.0)),
-                                       int(std::ceil(size.height() * eighths / 8.0))));
+    const bool jpeg = reader.format() == "jpeg";
+    const qint64 largest = jpeg ? kJpegScaleRoom * kLargestPicturePixels : kLargestPicturePixels;
+    if (size.isValid() && exceeds(size, largest))
+        return tooLarge(largest);
+    if (jpeg && size.isValid()) {
+        // The orientation tag turns the image after it is decoded at this size.
+        const bool turned =
+            reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        QSize target = turned ? fitted(size, box.transposed()) : fitted(size, box);
+        if (exceeds(target, kLargestPicturePixels)) {
+            // The decoder scales by eighths; another factor would decode at
+            // the next eighth up, larger than the limit.
+            const int eighths =
+                int(std::floor(8 * std::sqrt(double(kLargestPicturePixels) /
+                                             (double(size.width()) * double(size.height())))));
+            target = QSize(int(std::ceil(size.width() * eighths / 8.0)),
+                           int(std::ceil(size.height() * eighths / 8.0)));
+        }
+        if (target != size)
+            reader.setScaledSize(target);
     }
     QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    if (image.isNull() || (jpeg && !JpegIntegrity::isWhole(jpegBytes())))
+        return refused();
+    return scaledInto(std::move(image), box);
 }
 
 bool isPdf(const QByteArray& data) {
@@ -50,39 +102,47 @@ bool isPdf(const QByteArray& data) {
 // The first page rendered at 72 dots per inch. QPdfDocument reads a device
 // asynchronously, but a file at once, so the bytes go through a private
 // temporary file.
-std::optional<QImage> readPdf(const QByteArray& data) {
+ReadResult readPdf(const QByteArray& data, QSize box) {
     QTemporaryFile file;
     if (!file.open() || file.write(data) != data.size() || !file.flush())
-        return std::nullopt;
+        return refused();
     QPdfDocument document;
     if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
-        return std::nullopt;
+        return refused();
     const QSizeF points = document.pagePointSize(0);
     const QSize pixels(std::max(1, int(std::ceil(points.width()))),
                        std::max(1, int(std::ceil(points.height()))));
-    if (qint64(pixels.width()) * pixels.height() * 4 > allocationLimitBytes())
-        return std::nullopt;
-    QImage image = document.render(0, pixels);
+    if (exceeds(pixels, kLargestPicturePixels))
+        return tooLarge(kLargestPicturePixels);
+    QImage image = document.render(0, fitted(pixels, box));
     if (image.isNull())
-        return std::nullopt;
-    return image;
+        return refused();
+    return {std::move(image)};
 }
 
-std::optional<QImage> readBytes(const QByteArray& data, const QByteArray& format) {
-    if (format.isEmpty() || format == "pdf") {
-        if (isPdf(data))
-            return readPdf(data);
-    }
-    if (format.isEmpty() || format == "heic") {
-        if (HeifFormat::isHeif(data))
-            return HeifFormat::read(data, allocationLimitBytes());
-    }
+ReadResult readHeif(const QByteArray& data, QSize box) {
+    const std::optional<QSize> size = HeifFormat::size(data);
+    if (!size || size->isEmpty())
+        return refused();
+    if (exceeds(*size, kLargestPicturePixels))
+        return tooLarge(kLargestPicturePixels);
+    std::optional<QImage> image = HeifFormat::read(data, fitted(*size, box));
+    if (!image)
+        return refused();
+    return {std::move(image)};
+}
+
+ReadResult readBytes(const QByteArray& data, QSize box) {
+    if (isPdf(data))
+        return readPdf(data, box);
+    if (HeifFormat::isHeif(data))
+        return readHeif(data, box);
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&buffer, format);
-    return readFrom(reader);
+        return refused();
+    QImageReader reader(&buffer);
+    return readFrom(reader, box, [&data] { return data; });
 }
 
 bool writePdf(const QImage& image, QSizeF page, QIODevice& device) {
@@ -104,21 +164,30 @@ bool writePdf(const QImage& image, QSizeF page, QIODevice& device) {
 
 } // namespace
 
-std::optional<QImage> readImage(const QString& path) {
+ReadResult readPicture(const QString& path, QSize box) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return refused();
     const QByteArray head = file.peek(64);
-    if (isPdf(head) || HeifFormat::isHeif(head)) {
-        const QByteArray data = file.readAll();
-        return readBytes(data, {});
-    }
+    if (isPdf(head) || HeifFormat::isHeif(head))
+        return readBytes(file.readAll(), box);
     QImageReader reader(&file);
-    return readFrom(reader);
+    return readFrom(reader, box, [&path] {
+        QFile again(path);
+        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+    });
 }
 
-std::optional<QImage> readImage(const QByteArray& data, const QByteArray& format) {
-    return readBytes(data, format);
+ReadResult readPicture(const QByteArray& data, QSize box) {
+    return readBytes(data, box);
+}
+
+std::optional<QImage> readImage(const QString& path) {
+    return readPicture(path).image;
+}
+
+std::optional<QImage> readImage(const QByteArray& data) {
+    return readPicture(data).image;
 }
 
 QStringList readableMimeTypes() {

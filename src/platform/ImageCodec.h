@@ -1,15 +1,17 @@
 // Reading and writing pictures. Reading takes every format Qt's image plugins
 // read, turned upright by the file's orientation tag, plus HEIC (libheif) and
-// the first page of a PDF or Illustrator file (QtPdf). Qt's allocation limit
-// (128 MB of decoded pixels) stays in force for every format, so a picture too
-// large to decode safely is refused rather than exhausting memory; a JPEG is
-// read scaled down to fit it instead. Writing makes JPEG, PNG, TIFF, PDF and
-// HEIC.
+// the first page of a PDF or Illustrator file (QtPdf). A picture is refused
+// by the size it declares before any pixel is decoded when it has more than
+// kLargestPicturePixels (a JPEG, which decodes at a fraction of its size,
+// sixteen times that), so a small file claiming a huge image cannot exhaust
+// memory; a JPEG cut off or corrupt is refused too. Writing makes JPEG, PNG,
+// TIFF, PDF and HEIC.
 #pragma once
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -18,11 +20,33 @@
 
 namespace ImageCodec {
 
-// The image in a file; nothing when it cannot be read or is too large.
+// The most pixels of a picture decoded whole: today's phone photos (48
+// megapixels) and A4 pages scanned at 600 dots an inch (35) with room to spare.
+inline constexpr qint64 kLargestPicturePixels = 100'000'000;
+
+enum class ReadFailure {
+    Unreadable, // no picture these readers know, or one cut off or damaged
+    TooLarge,   // more pixels than its kind may have
+};
+
+struct ReadResult {
+    std::optional<QImage> image;
+    // Without an image: why.
+    ReadFailure failure = ReadFailure::Unreadable;
+    // With TooLarge: the most pixels a picture of its kind may have.
+    qint64 largestPixels = 0;
+};
+
+// The picture in a file or in bytes. With a valid `box` it comes at most
+// that large, keeping its proportions (each side rounded down, at least 1):
+// a JPEG is decoded at that size, the others are scaled as they are read.
+ReadResult readPicture(const QString& path, QSize box = {});
+ReadResult readPicture(const QByteArray& data, QSize box = {});
+
+// The image in a file or in bytes, whole; nothing when it cannot be read or
+// is too large.
 std::optional<QImage> readImage(const QString& path);
-// The image in `data`; `format` ("png", "jpeg" ...) may be empty to let the
-// reader tell from the bytes.
-std::optional<QImage> readImage(const QByteArray& data, const QByteArray& format = {});
+std::optional<QImage> readImage(const QByteArray& data);
 
 // The MIME types and file extensions the readers accept.
 QStringList readableMimeTypes();

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "DateEntryList.h"
+#include "DayIndex.h"
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
 #include "JournalCatalogues.h"
@@ -579,14 +580,24 @@ void writeList(MKXmlEncoder& encoder, const QString& tag, const QString& itemTag
         encoder.closeTag(tag);
 }
 
-// The names the program itself gives the pictures it keeps: the entry's
-// day, a number after it when another entry's picture has the day's name,
-// and a picture's extension. Any other file in "Pictures" is a person's own.
+// The names the program itself gives the pictures it keeps: a day as
+// "20230101", then " 2", " 3" ... when another picture had that name, then
+// ".jpg", as every import is a JPEG of that extension. Only these names are
+// ever deleted; any other file in "Pictures" ("20230101.png", "12345",
+// "20230101.JPG", "holiday.jpg") is a person's own.
 bool isPictureName(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^[0-9]+( [0-9]+)?(\\.(jpe?g|png|gif|tiff?|bmp|heic|webp))?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(name).hasMatch();
+        QStringLiteral("^([1-9][0-9]*)(?: ([1-9][0-9]*))?\\.jpg$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return false;
+    bool isNumber = false;
+    const int32_t day = match.captured(1).toInt(&isNumber);
+    if (!isNumber || MonthOfDayIndex(day) < 1 || MonthOfDayIndex(day) > 12 ||
+        DayOfDayIndex(day) < 1 || DayOfDayIndex(day) > LastDayOfMonth(day) ||
+        YearOfDayIndex(day) < 1)
+        return false;
+    return !match.hasCaptured(2) || match.captured(2).toInt() >= 2;
 }
 
 // The pictures the backups name: "Duderud~", a backup kept aside, a damaged

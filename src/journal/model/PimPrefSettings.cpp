@@ -43,6 +43,8 @@ QString DirectPrefKey(PimDirectPref pref) {
         return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.pictureFolder");
     case PimDirectPref::ExportFolder:
         return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.exportFolder");
+    case PimDirectPref::KeptPictures:
+        return AppInfo::reverseDomainPrefix() + QStringLiteral("journal.keptPictures");
     }
     return {};
 }

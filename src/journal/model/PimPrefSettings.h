@@ -142,6 +142,7 @@ enum class PimDirectPref {
     CryptSetting,        // string: the extended-DES crypt setting every password hash uses
     PictureFolder,       // string: the folder a picture was last chosen from
     ExportFolder,        // string: the folder the journal was last exported into
+    KeptPictures,        // string: the folder of pictures no save took, kept at the last quit
 };
 
 QString DirectPrefKey(PimDirectPref pref);

@@ -4,6 +4,7 @@
 #include "JournalState.h"
 #include "MKMemory.h"
 #include "MKUndoManager.h"
+#include "PictureFiles.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -65,10 +67,6 @@ protected:
         MKUndoManager::sharedInstance().clearUndo();
         g_dirty = false;
         g_checkDeletedImages = false;
-    }
-    void TearDown() override {
-        QImageReader::setAllocationLimit(128);
-        JournalApp::TearDown();
     }
 
     static PimDayView* dayView(int32_t day) {
@@ -181,16 +179,38 @@ TEST_F(DayPicture, PictureThatCannotMoveFailsTheSaveAndIsKeptWhereItWaits) {
     EXPECT_TRUE(controller().window()->isWindowModified());
     EXPECT_FALSE(QFileInfo::exists(journalPath()));
 
-    // Quit asks (Cancel), and the end of the run keeps the waiting picture.
+    // Quit asks (Cancel), and the end of the run keeps the waiting picture;
+    // the next start names its folder, once.
     m_alerts.answers = {1};
     PimAppController::sharedInstance().terminate();
     EXPECT_EQ(m_alerts.messages.value(1), "Save changes to the journal?");
+    const QString folder = *ImportFolderPath();
     QStringList log;
     SetLogSink([&log](const QString& line) { log << line; });
-    KeepImportFolderWhileNamed();
+    // The start makes "Pictures" again.
+    ASSERT_TRUE(QFile::remove(g_picturesPath));
+    ASSERT_TRUE(restart());
     SetLogSink(nullptr);
-    EXPECT_TRUE(log.join('\n').contains("Kept " + *ImportFolderPath()))
-        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.join('\n').contains("Kept " + folder)) << log.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(waiting));
+    EXPECT_EQ(m_alerts.messages.value(2), "Pictures that could not be saved are kept in a folder.");
+    EXPECT_TRUE(m_alerts.explanations.value(2).contains(folder))
+        << m_alerts.explanations.value(2).toStdString();
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(m_alerts.messages.size(), 3);
+    QDir(folder).removeRecursively();
+}
+
+TEST_F(DayPicture, DontSaveRemovesTheWaitingPictures) {
+    ASSERT_TRUE(import(20210301, QSize(40, 30), Qt::red));
+    const QString folder = *ImportFolderPath();
+    ASSERT_TRUE(QFileInfo::exists(*picture(20210301)));
+    m_alerts.answers = {2};
+    PimAppController::sharedInstance().terminate();
+    ASSERT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(m_alerts.messages.size(), 1);
 }
 
 TEST_F(DayPicture, ImportForADayThatIsNotCurrentChangesNothingAndLeavesNoFile) {
@@ -306,16 +326,149 @@ TEST_F(DayPicture, ADropOnAnotherDayMakesItCurrentAndOneUndoRestoresIt) {
     EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
 }
 
-TEST_F(DayPicture, APictureOverTheAllocationLimitChangesNothing) {
+// Each refused kind, dropped as a file, pasted as data and given to the
+// picture sheet: one alert (on the day) or one line (in the sheet) says why.
+TEST_F(DayPicture, RefusedPicturesSayWhyOnceEach) {
     ASSERT_TRUE(import(20210301, QSize(20, 20), Qt::red));
     const QString first = *picture(20210301);
     MKUndoManager::sharedInstance().clearUndo();
-    QImageReader::setAllocationLimit(1);
+    const QByteArray photo = PictureFiles::encoded(QSize(640, 480), "jpeg");
+    const QString unreadable = QStringLiteral("is not a picture Duderud can read.");
+    const QString large =
+        QStringLiteral("is larger than 100 megapixels, the most Duderud can read.");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"noise.png", QByteArray::fromHex("00ff13a7c4").repeated(50), unreadable},
+        {"empty.jpg", QByteArray(), unreadable},
+        {"bomb.png", PictureFiles::pngDeclaring(QSize(100000, 100000)), large},
+        {"cut-off.jpg", photo.left(photo.size() / 2), unreadable},
+    };
+    QTemporaryDir folder;
     PimDayView* view = dayView(20210301);
     ASSERT_TRUE(view);
-    EXPECT_FALSE(view->pasteImage(*imageData(QSize(1000, 1000), Qt::blue)));
-    EXPECT_EQ(picture(20210301), first);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        const qsizetype before = m_alerts.messages.size();
+
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(path)});
+        drop(view, file);
+        QTRY_COMPARE(m_alerts.messages.size(), before + 1);
+        EXPECT_EQ(m_alerts.messages.back(), "The picture was not taken.");
+        EXPECT_EQ(m_alerts.explanations.back(),
+                  u'"' + QString::fromLatin1(c.name) + "\" " + c.reason);
+
+        QMimeData bytes;
+        bytes.setData(QStringLiteral("image/png"), c.bytes);
+        EXPECT_FALSE(view->pasteImage(bytes));
+        QTRY_COMPARE(m_alerts.messages.size(), before + 2);
+        EXPECT_TRUE(m_alerts.explanations.back().endsWith(c.reason))
+            << m_alerts.explanations.back().toStdString();
+
+        auto* sheet = PimImageDialog::editImage(*view);
+        EXPECT_FALSE(sheet->imageDidChange(file));
+        EXPECT_EQ(sheet->refusalText(), u'"' + QString::fromLatin1(c.name) + "\" " + c.reason);
+        EXPECT_TRUE(sheet->currentImage());
+        sheet->handleCancel();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_alerts.messages.size(), before + 2);
+        EXPECT_EQ(picture(20210301), first);
+    }
     EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+}
+
+// A file dragged from a file manager that offers to move it is copied, on
+// the day and on the sheet; a drop not taken is refused.
+TEST_F(DayPicture, FileDropsAreCopiesAndRefusedOnesAreIgnored) {
+    QTemporaryDir folder;
+    const QString picturePath = folder.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(WriteFileBytes(picturePath, png(QSize(8, 8), Qt::green)));
+    const QString textPath = folder.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(WriteFileBytes(textPath, "words"));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto* sheet = PimImageDialog::editImage(*view);
+    QWidget* well = nullptr;
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (label->acceptDrops())
+            well = label;
+    }
+    ASSERT_TRUE(well);
+    const auto offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    for (QWidget* target : {static_cast<QWidget*>(view), well}) {
+        for (const QString& path : {picturePath, textPath}) {
+            SCOPED_TRACE(path.toStdString());
+            const bool taken = path == picturePath;
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint at = target->rect().center();
+            // Shift asks for a move, as a file manager's default may.
+            QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+            ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+            QApplication::sendEvent(target, &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+            QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(target, &move);
+            EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+            QDropEvent dropped(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(target, &dropped);
+            EXPECT_EQ(dropped.isAccepted(), taken);
+            EXPECT_EQ(dropped.dropAction(), taken ? Qt::CopyAction : Qt::MoveAction);
+        }
+    }
+    sheet->handleCancel();
+    QTRY_COMPARE(m_alerts.messages.size(), 1);
+}
+
+// A picture removed, then two saves (the first keeps what the backup
+// names): of the files in "Pictures" only the program's own names that
+// nothing names any more are deleted.
+TEST_F(DayPicture, SavesDeleteOnlyThePicturesTheProgramNamed) {
+    ASSERT_TRUE(import(20210301, QSize(40, 30), Qt::red));
+    controller().saveDocument();
+    const QString removed = *picture(20210301);
+    ASSERT_EQ(QFileInfo(removed).fileName(), "20210301.jpg");
+    const QStringList people = {"20230101.png",  "20230105.heic",  "12345",
+                                "20230101.JPG",  "holiday.jpg",    "20230230.jpg",
+                                "020230101.jpg", "20230101 1.jpg", "20230101 03.jpg"};
+    for (const QString& name : people)
+        ASSERT_TRUE(WriteFileBytes(g_picturesPath + u'/' + name, png(QSize(4, 4), Qt::blue)));
+    ASSERT_TRUE(QDir(g_picturesPath).mkdir("20230102.jpg"));
+    // Of the program's own form, and named by nothing.
+    ASSERT_TRUE(WriteFileBytes(g_picturesPath + "/20230101 3.jpg", png(QSize(4, 4), Qt::blue)));
+
+    ASSERT_TRUE(ImportImage(20210301, nullptr));
+    controller().saveDocument();
+    EXPECT_TRUE(QFileInfo::exists(removed)) << "the backup names it";
+    controller().addEntryForDay(20210302);
+    controller().saveDocument();
+    QStringList left = QDir(g_picturesPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected = people + QStringList{"20230102.jpg"};
+    expected.sort();
+    EXPECT_EQ(left.join(" | ").toStdString(), expected.join(" | ").toStdString());
+}
+
+TEST_F(DayPicture, AReplacedPictureGoesOnceTheBackupNoLongerNamesIt) {
+    ASSERT_TRUE(import(20210301, QSize(40, 30), Qt::red));
+    controller().saveDocument();
+    const QString replaced = *picture(20210301);
+    ASSERT_TRUE(import(20210301, QSize(30, 40), Qt::blue));
+    controller().saveDocument();
+    const QString replacement = *picture(20210301);
+    EXPECT_EQ(QFileInfo(replacement).fileName(), "20210301 2.jpg");
+    EXPECT_TRUE(QFileInfo::exists(replaced)) << "the backup names it";
+    controller().addEntryForDay(20210302);
+    controller().saveDocument();
+    EXPECT_FALSE(QFileInfo::exists(replaced));
+    EXPECT_EQ(QDir(g_picturesPath).entryList(QDir::Files).join(" | ").toStdString(),
+              "20210301 2.jpg");
 }
 
 TEST_F(DayPicture, SheetTitleNamesTheMonthFirst) {

@@ -403,6 +403,58 @@ int dateFieldHeight(const QString& file) {
 // Page Setup as a person uses it, with the PDF printer Qt's own dialog
 // refuses: A5, landscape and 150 % are chosen, the next Print uses them and
 // they are there after a restart; the margins stay the journal's.
+// The pictures of a printed PDF as `pdfimages -list` gives them: pixel size
+// and dots an inch across and down, which are equal when a picture keeps
+// its proportions.
+struct PrintedPicture {
+    QSize pixels;
+    QString ppiAcross;
+    QString ppiDown;
+};
+
+QList<PrintedPicture> printedPictures(const QString& file) {
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    if (!pdfimages.waitForFinished(60000))
+        return {};
+    QList<PrintedPicture> pictures;
+    const QStringList lines = QString::fromUtf8(pdfimages.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() >= 14 && columns[2] == u"image")
+            pictures.append(
+                {QSize(columns[3].toInt(), columns[4].toInt()), columns[12], columns[13]});
+    }
+    return pictures;
+}
+
+TEST_F(PrintExport, PicturesPrintAtTheirProportions) {
+    const QSize sizes[] = {QSize(512, 384), QSize(384, 512), QSize(512, 341)};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QImage photo(size, QImage::Format_RGB32);
+        photo.fill(QColor(40, 120, 200));
+        const QString picture = path("photo.jpg");
+        ASSERT_TRUE(photo.save(picture));
+        dateEntries().clear();
+        fillThreeLongDays(picture);
+        controller().setView(kViewYear);
+        const QString file = path("picture.pdf");
+        QFile::remove(file);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        ASSERT_GT(controller().printDays(printer), 0);
+        const QList<PrintedPicture> printed = printedPictures(file);
+        // A day longer than a page shows its picture again on the next.
+        ASSERT_FALSE(printed.isEmpty());
+        for (const PrintedPicture& shown : printed) {
+            EXPECT_EQ(shown.pixels, size);
+            EXPECT_EQ(shown.ppiAcross.toStdString(), shown.ppiDown.toStdString());
+        }
+    }
+}
+
 TEST_F(PrintExport, PageSetupChoosesPaperOrientationAndScaleForThePdfPrinter) {
     showTwentyDays();
     PimPrefController::sharedInstance().printInfo() =

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPdfDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -254,27 +253,18 @@ TEST(ImageSaving, ImageCopyIsReencodedAtTheRequestedSize) {
     EXPECT_FALSE(MKImage::createWithImage(empty));
 }
 
-TEST(ImageSaving, ReadingKeepsTheAllocationLimitAndScalesJpegsDown) {
+TEST(ImageSaving, ReadingIntoABoxKeepsTheProportionsInEveryFormat) {
     QTemporaryDir folder;
-    MKImage image = gradient(QSize(1000, 1000), false);
-    const struct {
-        uint32_t kind;
-        bool read;
-    } cases[] = {{kImageKindJpeg, true}, {kImageKindPng, false}, {kImageKindTiff, false}};
-    for (const auto& c : cases) {
+    MKImage image = gradient(QSize(1000, 750), false);
+    for (const uint32_t kind : {kImageKindJpeg, kImageKindPng, kImageKindTiff, kImageKindHeic}) {
         SaveImageRequest request;
-        request.path = folder.filePath(QStringLiteral("large"));
-        request.kind = c.kind;
+        request.path = folder.filePath(QStringLiteral("picture"));
+        request.kind = kind;
         ASSERT_TRUE(SaveImageCore(image, request, 0, 0));
-        ASSERT_EQ(ImageCodec::readImage(*request.path)->size(), QSize(1000, 1000));
-        QImageReader::setAllocationLimit(1);
-        const std::optional<QImage> limited = ImageCodec::readImage(*request.path);
-        QImageReader::setAllocationLimit(128);
-        ASSERT_EQ(limited.has_value(), c.read) << request.fileExtension.toStdString();
-        if (limited) {
-            EXPECT_LE(qint64(limited->width()) * limited->height() * 4, 1024 * 1024);
-            EXPECT_GE(limited->width(), 250);
-            EXPECT_EQ(limited->width(), limited->height());
-        }
+        const ImageCodec::ReadResult read = ImageCodec::readPicture(*request.path, QSize(300, 300));
+        ASSERT_TRUE(read.image) << request.fileExtension.toStdString();
+        EXPECT_EQ(read.image->size(), QSize(300, 225)) << request.fileExtension.toStdString();
+        EXPECT_EQ(ImageCodec::readPicture(*request.path, QSize(2000, 2000)).image->size(),
+                  QSize(1000, 750));
     }
 }

@@ -515,11 +515,18 @@ void PimDayView::drawPictureColumn(QPainter& painter, const QRectF& r,
     const QRectF inside = r.adjusted(1, 1, -1, -1);
     if (!m_picture.isNull()) {
         QRectF target(QPointF(), m_picture.size());
-        CenterRectangle(target, inside);
-        // On paper the picture stands at the top of its day: a tall day may
-        // go on over the next page.
-        if (state.printing)
-            target.moveTop(inside.top());
+        if (state.printing) {
+            // On paper the picture keeps its proportions exactly, where the
+            // screen rounds each side to whole pixels; it stands at the top
+            // of its day, as a tall day may go on over the next page.
+            const double scale =
+                std::min({1.0, inside.width() / target.width(), inside.height() / target.height()});
+            target.setSize(target.size() * scale);
+            target.moveTopLeft(
+                QPointF(inside.x() + (inside.width() - target.width()) / 2, inside.top()));
+        } else {
+            CenterRectangle(target, inside);
+        }
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_picture);

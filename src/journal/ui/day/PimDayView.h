@@ -121,9 +121,9 @@ public:
 
     // Pictures. A picture pasted or dropped on the day, or a file of one,
     // becomes the day's picture (an undoable "Change Picture"); a drop
-    // makes its day the current day first. False, with a beep, when there
-    // is no picture in `data` or it cannot be stored. Only local files are
-    // read: a remote address is refused.
+    // makes its day the current day first. False when there is no picture
+    // in `data` (an alert says why) or it cannot be stored (a beep). Only
+    // local files are read: a remote address is refused.
     bool pasteImage(const QMimeData& data);
     // Whether `data` holds something pasteImage takes: an image type or file names.
     static bool hasPictureType(const QMimeData& data);
@@ -146,6 +146,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

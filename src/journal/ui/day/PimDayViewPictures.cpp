@@ -3,6 +3,7 @@
 
 #include "MKImage.h"
 #include "SystemBeep.h"
+#include "alerts/MKAlert.h"
 #include "day/PimImageImport.h"
 #include "dialogs/PimImageDialog.h"
 
@@ -52,9 +53,15 @@ bool PimDayView::hasPictureType(const QMimeData& data) {
 }
 
 bool PimDayView::pasteImage(const QMimeData& data) {
-    std::unique_ptr<MKImage> image = PictureFromMimeData(data);
+    const BroughtPicture brought = PictureFromMimeData(data);
+    if (!brought.image) {
+        // A sheet, which returns at once: a drop is still being answered.
+        MKAlert::sharedInstance().startAlertMessage(tr("The picture was not taken."),
+                                                    brought.refusal, {}, false, window(), {});
+        return false;
+    }
     // The import records the change for undo; the paste adds no record of its own.
-    if (!image || !ImportImage(dayIndex(), image.get())) {
+    if (!ImportImage(dayIndex(), brought.image.get())) {
         SystemBeep();
         return false;
     }
@@ -79,6 +86,16 @@ void PimDayView::dragEnterEvent(QDragEnterEvent* event) {
     }
     m_externalDrag = true;
     update();
+    // Always a copy: a source that honours a move would delete the file.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PimDayView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData() || !hasPictureType(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

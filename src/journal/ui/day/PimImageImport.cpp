@@ -1,20 +1,28 @@
 #include "day/PimImageImport.h"
 
 #include "DateEntryList.h"
+#include "Defaults.h"
+#include "ImageCodec.h"
 #include "JournalState.h"
 #include "MKImageSaving.h"
 #include "MKMemory.h"
 #include "MKStrings.h"
 #include "MKTextHelpers.h"
 #include "MKUndoManager.h"
+#include "PimPrefSettings.h"
 #include "day/PimUndoKinds.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,10 +39,17 @@ QSize ImportedPictureSize(QSizeF size) {
 
 namespace {
 
-// The folder once made; with `make`, made when it is not yet.
-QTemporaryDir* importFolder(bool make) {
+// The folder of this run, none until it is first asked for.
+std::unique_ptr<QTemporaryDir>& importFolder() {
     static std::unique_ptr<QTemporaryDir> folder;
-    if (!folder && make) {
+    return folder;
+}
+
+} // namespace
+
+std::optional<QString> ImportFolderPath() {
+    std::unique_ptr<QTemporaryDir>& folder = importFolder();
+    if (!folder) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         folder = runtime.isEmpty()
                      ? std::make_unique<QTemporaryDir>()
@@ -43,33 +58,44 @@ QTemporaryDir* importFolder(bool make) {
             QFile::setPermissions(folder->path(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    return folder.get();
-}
-
-} // namespace
-
-std::optional<QString> ImportFolderPath() {
-    QTemporaryDir* folder = importFolder(true);
     if (!folder->isValid())
         return std::nullopt;
     return folder->path();
 }
 
-void KeepImportFolderWhileNamed() {
-    QTemporaryDir* folder = importFolder(false);
+void EndImportFolder(bool changesDiscarded) {
+    std::unique_ptr<QTemporaryDir>& folder = importFolder();
     if (!folder || !folder->isValid())
         return;
     const QString inside = folder->path() + u'/';
     for (const auto& entry : dateEntries()) {
-        if (const std::optional<QString>& picture = entry->imagePath();
-            picture && picture->startsWith(inside)) {
-            folder->setAutoRemove(false);
-            LogString(QStringLiteral("Kept %1: the picture of %2 was not saved in the journal")
-                          .arg(folder->path())
-                          .arg(entry->dayIndex()));
-            return;
-        }
+        const std::optional<QString>& picture = entry->imagePath();
+        if (changesDiscarded || !picture || !picture->startsWith(inside))
+            continue;
+        folder->setAutoRemove(false);
+        LogString(QStringLiteral("Kept %1: the picture of %2 was not saved in the journal")
+                      .arg(folder->path())
+                      .arg(entry->dayIndex()));
+        Defaults& defaults = Defaults::standard();
+        defaults.setString(DirectPrefKey(PimDirectPref::KeptPictures), folder->path());
+        defaults.sync();
+        folder.reset();
+        return;
     }
+    folder.reset();
+}
+
+std::optional<QString> TakeKeptImportFolder() {
+    Defaults& defaults = Defaults::standard();
+    const QString key = DirectPrefKey(PimDirectPref::KeptPictures);
+    const QString kept = defaults.stringForKey(key);
+    if (kept.isEmpty())
+        return std::nullopt;
+    defaults.removeObject(key);
+    defaults.sync();
+    if (QDir(kept).isEmpty(QDir::Files))
+        return std::nullopt;
+    return kept;
 }
 
 bool ImportImage(int32_t day, MKImage* image) {
@@ -77,6 +103,7 @@ bool ImportImage(int32_t day, MKImage* image) {
     // be restored wrongly.
     if (day != g_dayIndex || !dateEntries().findDay(day))
         return false;
+    const bool hadPicture = dateEntries().findDay(day)->imagePath().has_value();
     std::optional<QString> path;
     if (image) {
         const std::optional<QString> folder = ImportFolderPath();
@@ -102,18 +129,77 @@ bool ImportImage(int32_t day, MKImage* image) {
     if (!entry)
         return false;
     entry->setImagePath(path);
-    if (!image)
+    // The picture given up, replaced or removed, is deleted by a later save
+    // once nothing names it.
+    if (hadPicture)
         g_checkDeletedImages = true;
     return true;
 }
 
-std::unique_ptr<MKImage> PictureFromMimeData(const QMimeData& data) {
-    if (std::unique_ptr<MKImage> image = MKImage::createWithPasteboard(data))
-        return image;
-    if (!data.hasUrls() || data.urls().isEmpty())
-        return nullptr;
-    const QUrl url = data.urls().constFirst();
-    if (!url.isLocalFile())
-        return nullptr;
-    return MKImage::createWithContentsOfFile(url.toLocalFile());
+namespace {
+
+// The sentence for a picture not read; `name` is the file's, or empty for
+// the clipboard's or a drop's data.
+QString refusalOf(const ImageCodec::ReadResult& read, const QString& name) {
+    const QString what = name.isEmpty() ? QStringLiteral("The picture") : u'"' + name + u'"';
+    if (read.failure == ImageCodec::ReadFailure::TooLarge)
+        return QStringLiteral("%1 is larger than %2 megapixels, the most Duderud can read.")
+            .arg(what)
+            .arg(read.largestPixels / 1'000'000);
+    return name.isEmpty() ? QStringLiteral("What was pasted or dropped is not a picture Duderud "
+                                           "can read.")
+                          : QStringLiteral("%1 is not a picture Duderud can read.").arg(what);
+}
+
+// Pictures on the clipboard are measured in points: on a screen of more
+// than one pixel a point, the image is that much smaller than its pixels.
+BroughtPicture inPoints(QImage bitmap, double pixelsPerPoint) {
+    auto image = std::make_unique<MKImage>(std::move(bitmap));
+    if (pixelsPerPoint > 1.0)
+        image->newImageWithRequestedSize(image->size() / pixelsPerPoint);
+    return {std::move(image), {}};
+}
+
+} // namespace
+
+BroughtPicture PictureFromFile(const QString& path) {
+    ImageCodec::ReadResult read =
+        ImageCodec::readPicture(path, QSize(int(kPictureSide), int(kPictureSide)));
+    if (!read.image)
+        return {nullptr, refusalOf(read, QFileInfo(path).fileName())};
+    auto image = std::make_unique<MKImage>(std::move(*read.image));
+    image->size();
+    return {std::move(image), {}};
+}
+
+BroughtPicture PictureFromMimeData(const QMimeData& data) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double pixelsPerPoint = screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0;
+    const int side = int(std::floor(kPictureSide * pixelsPerPoint));
+    std::optional<ImageCodec::ReadResult> failed;
+    for (const QString& type : PasteboardImageTypes()) {
+        if (!data.hasFormat(type))
+            continue;
+        ImageCodec::ReadResult read = ImageCodec::readPicture(data.data(type), QSize(side, side));
+        if (read.image)
+            return inPoints(std::move(*read.image), pixelsPerPoint);
+        if (!failed || read.failure == ImageCodec::ReadFailure::TooLarge)
+            failed = std::move(read);
+    }
+    if (data.hasImage()) {
+        QImage image = qvariant_cast<QImage>(data.imageData());
+        if (image.width() > side || image.height() > side)
+            image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!image.isNull())
+            return inPoints(std::move(image), pixelsPerPoint);
+    }
+    if (data.hasUrls() && !data.urls().isEmpty()) {
+        const QUrl url = data.urls().constFirst();
+        if (!url.isLocalFile())
+            return {nullptr, QStringLiteral("Duderud takes pictures only from files on this "
+                                            "computer, not from \"%1\".")
+                                 .arg(url.toDisplayString())};
+        return PictureFromFile(url.toLocalFile());
+    }
+    return {nullptr, refusalOf(failed.value_or(ImageCodec::ReadResult{}), QString())};
 }

@@ -19,15 +19,27 @@ class QMimeData;
 // its proportions, never enlarged, whole pixels, each side at least 1.
 QSize ImportedPictureSize(QSizeF size);
 
+// A picture a person brought, read no larger than it is stored; or why it
+// was not taken.
+struct BroughtPicture {
+    std::unique_ptr<MKImage> image;
+    // Without an image, the sentence that says why: "\"scan.svg\" is not a
+    // picture Duderud can read.", "... is larger than 100 megapixels ...".
+    QString refusal;
+};
+
+// The picture in a file.
+BroughtPicture PictureFromFile(const QString& path);
 // The picture in `data` (pasted or dropped): an image, or the file named by
 // its first address when that is a local file. Remote addresses are never
-// fetched. None when there is no picture.
-std::unique_ptr<MKImage> PictureFromMimeData(const QMimeData& data);
+// fetched.
+BroughtPicture PictureFromMimeData(const QMimeData& data);
 
 // Makes `image` (none: no picture) the picture of `day`, recording
 // "Change Picture" for undo. The day must be the current day. False, with
 // nothing changed, when it is not or has no entry, the picture cannot be saved or the undo record
-// is refused. Removing a picture has the next save delete unused picture files.
+// is refused. Replacing or removing a picture has the next saves delete the
+// picture files nothing names any more.
 bool ImportImage(int32_t day, MKImage* image);
 
 // The private folder (mode 0700, under $XDG_RUNTIME_DIR when set) where
@@ -35,7 +47,12 @@ bool ImportImage(int32_t day, MKImage* image);
 // everything in it when the program ends. None when it cannot be made.
 std::optional<QString> ImportFolderPath();
 
-// At the end of the run: when an entry still names a picture in that folder
-// (no save moved it into "Pictures"), the folder is kept and logged rather
-// than removed.
-void KeepImportFolderWhileNamed();
+// At the end of the run. After "Don't Save" no journal names the pictures
+// in that folder, and it is removed at once. Otherwise, when an entry still
+// names one of them (a save failed to move it into "Pictures"), the folder
+// is kept, logged and remembered for the next start.
+void EndImportFolder(bool changesDiscarded);
+
+// At the start: the folder an earlier run kept, when it still holds
+// pictures; asked once, then forgotten.
+std::optional<QString> TakeKeptImportFolder();

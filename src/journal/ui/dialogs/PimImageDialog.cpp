@@ -4,7 +4,6 @@
 #include "DayIndex.h"
 #include "PimFields.h"
 #include "PimPrefSettings.h"
-#include "SystemBeep.h"
 #include "day/PimDayView.h"
 #include "day/PimImageImport.h"
 
@@ -41,17 +40,17 @@ public:
     }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (event->mimeData() && PimDayView::hasPictureType(*event->mimeData()))
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
+    // A dropped file is always copied: a source that honours a move would
+    // delete it. A drop not taken is refused, so the source keeps it.
+    void dragEnterEvent(QDragEnterEvent* event) override { offerCopy(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { offerCopy(event); }
     void dropEvent(QDropEvent* event) override {
-        if (!event->mimeData())
-            return;
-        m_dialog.imageDidChange(*event->mimeData());
-        event->acceptProposedAction();
+        if (event->mimeData() && m_dialog.imageDidChange(*event->mimeData())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Paste)) {
@@ -67,6 +66,15 @@ protected:
     }
 
 private:
+    static void offerCopy(QDropEvent* event) {
+        if (event->mimeData() && PimDayView::hasPictureType(*event->mimeData())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+
     PimImageDialog& m_dialog;
 };
 
@@ -93,6 +101,10 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent)
 
     m_label = new QLabel(titleForDay(dayIndex), this);
     m_imageView = new PimImageWell(*this);
+    m_refusal = new QLabel(this);
+    m_refusal->setWordWrap(true);
+    m_refusal->setMaximumWidth(kWellSide * 3 / 2);
+    m_refusal->hide();
     auto* choose = new QPushButton(tr("Choose..."), this);
     auto* remove = new QPushButton(tr("Remove"), this);
     connect(choose, &QPushButton::clicked, this, &PimImageDialog::addFile);
@@ -111,6 +123,7 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
     layout->addLayout(middle);
+    layout->addWidget(m_refusal);
     layout->addWidget(buttons);
     showCurrentImage();
 }
@@ -134,8 +147,8 @@ void PimImageDialog::addFile() {
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setOption(QFileDialog::DontUseNativeDialog);
-    chooser->setDirectory(ChooserFolder(PimDirectPref::PictureFolder,
-                                        QStandardPaths::PicturesLocation));
+    chooser->setDirectory(
+        ChooserFolder(PimDirectPref::PictureFolder, QStandardPaths::PicturesLocation));
     QStringList patterns;
     for (const QString& extension : MKImage::fileExtensions())
         patterns.append(QStringLiteral("*.") + extension);
@@ -146,26 +159,31 @@ void PimImageDialog::addFile() {
 
 void PimImageDialog::takeFile(const QString& path) {
     RememberChooserFolder(PimDirectPref::PictureFolder, path);
-    std::unique_ptr<MKImage> image = MKImage::createWithContentsOfFile(path);
-    if (!image) {
-        SystemBeep();
-        return;
-    }
-    m_currentImage = std::move(image);
-    showCurrentImage();
+    take(PictureFromFile(path));
 }
 
-void PimImageDialog::imageDidChange(const QMimeData& data) {
-    std::unique_ptr<MKImage> image = PictureFromMimeData(data);
-    if (!image) {
-        SystemBeep();
-        return;
+bool PimImageDialog::imageDidChange(const QMimeData& data) {
+    return take(PictureFromMimeData(data));
+}
+
+bool PimImageDialog::take(BroughtPicture brought) {
+    if (!brought.image) {
+        m_refusal->setText(brought.refusal);
+        m_refusal->show();
+        return false;
     }
-    m_currentImage = std::move(image);
+    m_refusal->hide();
+    m_currentImage = std::move(brought.image);
     showCurrentImage();
+    return true;
+}
+
+QString PimImageDialog::refusalText() const {
+    return m_refusal->isHidden() ? QString() : m_refusal->text();
 }
 
 void PimImageDialog::deleteImage() {
+    m_refusal->hide();
     m_currentImage.reset();
     showCurrentImage();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MKImage.h"
+#include "day/PimImageImport.h"
 
 #include <QDialog>
 
@@ -36,10 +37,14 @@ public:
     QString labelText() const;
 
     // Opens a file chooser as a sheet on the dialog; a chosen picture
-    // becomes the current one, a file that is no picture changes nothing.
+    // becomes the current one, a file that is no picture changes nothing
+    // but the line under the picture that says why.
     void addFile();
-    // Takes the picture in `data` (a dropped or pasted image, or a local file).
-    void imageDidChange(const QMimeData& data);
+    // Takes the picture in `data` (a dropped or pasted image, or a local
+    // file); false, with that line, when there is none.
+    bool imageDidChange(const QMimeData& data);
+    // Why the last picture brought was not taken; empty once one was.
+    QString refusalText() const;
     // No picture.
     void deleteImage();
     void handleOK();
@@ -47,6 +52,7 @@ public:
 
 private:
     void takeFile(const QString& path);
+    bool take(BroughtPicture brought);
     void showCurrentImage();
 
     int32_t m_dayIndex;
@@ -54,5 +60,6 @@ private:
     std::shared_ptr<MKImage> m_currentImage;
     bool m_imageChanged = false;
     QLabel* m_label = nullptr;
+    QLabel* m_refusal = nullptr;
     PimImageWell* m_imageView = nullptr;
 };

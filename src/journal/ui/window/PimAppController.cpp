@@ -93,6 +93,21 @@ void tellOfRecoveryCopies() {
                                           QFileInfo(copies.back()).suffix())));
 }
 
+// Tells of pictures a failed save left outside the journal at the last quit.
+void tellOfKeptPictures() {
+    const std::optional<QString> kept = TakeKeptImportFolder();
+    if (!kept)
+        return;
+    LogString(QStringLiteral("Pictures not saved in the journal are kept in %1").arg(*kept));
+    MKAlert::sharedInstance().giveAlertMessage(
+        PimAppController::tr("Pictures that could not be saved are kept in a folder."),
+        PimAppController::tr(
+            "When Duderud last ended, pictures added to the journal could not be moved into its "
+            "\"Pictures\" folder. They are in \"%1\", a temporary folder: copy any you want to "
+            "keep, and add them to their days again.")
+            .arg(QDir::toNativeSeparators(*kept)));
+}
+
 // Makes `path` with the folders above it; the system's reason when that fails.
 std::optional<QString> makeFolder(const QString& path) {
     std::error_code error;
@@ -208,6 +223,7 @@ bool PimAppController::applicationDidFinishLaunching() {
     }
 
     tellOfRecoveryCopies();
+    tellOfKeptPictures();
     controller.updateEditedMark();
     controller.selectDays();
     NotificationQueue::defaultQueue().enqueue({QString::fromLatin1(kLayoutEntriesNotification),
@@ -322,8 +338,8 @@ bool PimAppController::applicationShouldTerminate() {
 
 void PimAppController::applicationWillTerminate() {
     // A picture no save put in the journal stays where it waits while an
-    // entry names it.
-    KeepImportFolderWhileNamed();
+    // entry names it, unless the person chose not to save.
+    EndImportFolder(windowController().closesUnsaved());
     Defaults::standard().setObject(DirectPrefKey(PimDirectPref::WindowFrame),
                                    windowController().window()->saveGeometry());
     PimPrefController::sharedInstance().savePreferences();

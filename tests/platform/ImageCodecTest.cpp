@@ -1,0 +1,80 @@
+#include "ImageCodec.h"
+
+#include "PictureFiles.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSize kBox(512, 512);
+
+// The pictures people bring that are larger than Qt reads by itself (128 MB
+// of pixels) are read into the box; and whole when no box is given.
+TEST(ImageCodec, LargePhotosAndScansAreReadIntoTheBox) {
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize inBox;
+    } cases[] = {
+        {"phone.heic", PictureFiles::heic(QSize(8064, 6048)), QSize(512, 384)},
+        {"square.png", PictureFiles::encoded(QSize(6000, 6000), "png"), QSize(512, 512)},
+        {"a4-600dpi.tiff", PictureFiles::encoded(QSize(4960, 7016), "tiff"), QSize(361, 512)},
+        {"phone.jpg", PictureFiles::encoded(QSize(8064, 6048), "jpeg"), QSize(512, 384)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        const ImageCodec::ReadResult boxed = ImageCodec::readPicture(path, kBox);
+        ASSERT_TRUE(boxed.image);
+        EXPECT_EQ(boxed.image->size(), c.inBox);
+        const QColor middle = boxed.image->pixelColor(c.inBox.width() / 2, c.inBox.height() / 2);
+        EXPECT_GT(middle.blue(), middle.red());
+    }
+    const std::optional<QImage> whole = ImageCodec::readImage(cases[1].bytes);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), QSize(6000, 6000));
+}
+
+// Refused before a pixel is decoded by the size they declare, or because
+// they are no picture or a cut-off one.
+TEST(ImageCodec, RefusalsSayWhy) {
+    const QByteArray photo = PictureFiles::encoded(QSize(640, 480), "jpeg");
+    const QByteArray noise = QByteArray::fromHex("1f8b0800deadbeef00ff7a7a").repeated(40);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ImageCodec::ReadFailure failure;
+        qint64 largest;
+    } cases[] = {
+        {"bomb", PictureFiles::pngDeclaring(QSize(100000, 100000)),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        {"just over", PictureFiles::pngDeclaring(QSize(10001, 10000)),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        {"jpeg bomb", PictureFiles::jpegDeclaring(QSize(65000, 65000)),
+         ImageCodec::ReadFailure::TooLarge, 16 * ImageCodec::kLargestPicturePixels},
+        {"cut-off jpeg", photo.left(photo.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
+        {"random bytes", noise, ImageCodec::ReadFailure::Unreadable, 0},
+        {"empty", QByteArray(), ImageCodec::ReadFailure::Unreadable, 0},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        for (const ImageCodec::ReadResult& read :
+             {ImageCodec::readPicture(path, kBox), ImageCodec::readPicture(c.bytes)}) {
+            EXPECT_FALSE(read.image);
+            EXPECT_EQ(read.failure, c.failure);
+            EXPECT_EQ(read.largestPixels, c.largest);
+        }
+    }
+    // The whole photo is read.
+    EXPECT_TRUE(ImageCodec::readPicture(photo).image);
+}
+
+} // namespace

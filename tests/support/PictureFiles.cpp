@@ -1,0 +1,110 @@
+#include "PictureFiles.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <libheif/heif.h>
+
+#include <cstring>
+
+namespace PictureFiles {
+
+namespace {
+
+heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata) {
+    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const char* type, const QByteArray& data) {
+    QByteArray body = QByteArray(type) + data;
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    out += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    return out + crc;
+}
+
+} // namespace
+
+QByteArray heic(QSize size) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 30);
+    heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
+    heif_image* image = nullptr;
+    heif_image_create(size.width(), size.height(), heif_colorspace_YCbCr, heif_chroma_420, &image);
+    const struct {
+        heif_channel channel;
+        int divisor;
+        uint8_t value;
+    } planes[] = {{heif_channel_Y, 1, 110}, {heif_channel_Cb, 2, 160}, {heif_channel_Cr, 2, 90}};
+    for (const auto& plane : planes) {
+        const int width = (size.width() + plane.divisor - 1) / plane.divisor;
+        const int height = (size.height() + plane.divisor - 1) / plane.divisor;
+        heif_image_add_plane(image, plane.channel, width, height, 8);
+        int stride = 0;
+        uint8_t* pixels = heif_image_get_plane(image, plane.channel, &stride);
+        std::memset(pixels, plane.value, size_t(stride) * size_t(height));
+    }
+    QByteArray bytes;
+    if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
+        heif_error_Ok) {
+        heif_writer writer{1, &appendTo};
+        heif_context_write(context, &writer, &bytes);
+    }
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return bytes;
+}
+
+QByteArray encoded(QSize size, const char* format, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray pngDeclaring(QSize size) {
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB
+    // A zlib stream of one empty stored block: far too little for the image.
+    const QByteArray data = QByteArray::fromHex("7801010000ffff00000001");
+    return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header) + chunk("IDAT", data) +
+           chunk("IEND", {});
+}
+
+QByteArray jpegDeclaring(QSize size) {
+    QByteArray bytes = encoded(QSize(16, 16), "jpeg");
+    // The baseline frame header: FFC0, length, precision, height, width.
+    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("ffc0"));
+    if (frame < 0)
+        return {};
+    qToBigEndian<quint16>(quint16(size.height()), bytes.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(size.width()), bytes.data() + frame + 7);
+    return bytes;
+}
+
+} // namespace PictureFiles

@@ -1,0 +1,22 @@
+// Picture files as people bring them, made in the tests: a phone's HEIC, a
+// picture encoded by Qt, a PNG that declares a huge size in a few bytes, and
+// a JPEG that declares one.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+
+namespace PictureFiles {
+
+// A flat-coloured HEIC of `size`, coded by libheif (x265 at its fastest).
+QByteArray heic(QSize size);
+// A flat-coloured opaque picture of `size` in a format Qt writes ("png",
+// "jpeg", "tiff").
+QByteArray encoded(QSize size, const char* format, QColor colour = QColor(40, 120, 200));
+// A PNG of a few hundred bytes whose header declares `size`.
+QByteArray pngDeclaring(QSize size);
+// A small JPEG whose frame header declares `size` (each side below 65536).
+QByteArray jpegDeclaring(QSize size);
+
+} // namespace PictureFiles
