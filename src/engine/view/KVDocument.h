@@ -267,6 +267,28 @@ public:
     uint32_t newUndoID() const { return 0; }
     bool autoCreateList() { return false; }
     bool handleListTab(bool /*backwards*/) { return false; }
+    // What a writable document decides case by case, answered once for the
+    // read-only documents shown here: no links found while typing, no
+    // spelling checked or corrected, notes skipped, no private pictures, no
+    // list levels, and no panes besides the view's own.
+    bool registerPrivatePictures() const { return false; }
+    bool shouldFindLinks() const { return false; }
+    bool shouldCheckSpelling() const { return false; }
+    bool shouldCorrectSpelling() const { return false; }
+    bool skipNotesWhenSpelling() const { return true; }
+    QObject* spellChecker() const { return nullptr; }
+    int32_t insertOrChangeLevel(int32_t /*level*/, uint32_t /*knot*/, bool /*backup*/) {
+        return 0;
+    }
+    void bounceOutOfSubtextPane() {}
+    void showBadWord(const QString& /*word*/) {}
+    void operationFinished(int32_t /*operation*/) {}
+    void redrawDocument() {}
+    int32_t paneForDisplayMode(int32_t /*mode*/) const { return -1; }
+    QObject* createAnnotationPaneForRange(uint32_t /*location*/, uint32_t /*length*/) {
+        return nullptr;
+    }
+    void selectPane(QObject* /*pane*/) {}
 
     // Copy (KVDocumentCopy.cpp). The rich flavours follow the engine
     // switches `offerRtf` and `offerHtml`.
