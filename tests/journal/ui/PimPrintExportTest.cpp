@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -403,6 +405,52 @@ int dateFieldHeight(const QString& file) {
 // Page Setup as a person uses it, with the PDF printer Qt's own dialog
 // refuses: A5, landscape and 150 % are chosen, the next Print uses them and
 // they are there after a restart; the margins stay the journal's.
+// Print Preview shows the pages Print makes, with Page Setup's paper and
+// scale, and printing from it writes those pages.
+TEST_F(PrintExport, PreviewShowsThePagesThatPrintMakes) {
+    QImage photo(120, 90, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(photo.save(path("photo.jpg")));
+    fillThreeLongDays(path("photo.jpg"));
+    controller().setView(kViewYear);
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    prefs.printInfo() = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(),
+                                    QPageLayout::Point);
+    prefs.setPrintScale(1.25);
+
+    QPrinter direct(QPrinter::HighResolution);
+    direct.setOutputFormat(QPrinter::PdfFormat);
+    direct.setOutputFileName(path("direct.pdf"));
+    const int printed = controller().printDays(direct);
+    ASSERT_GT(printed, 1);
+
+    QPrinter& shared = controller().printer();
+    shared.setOutputFormat(QPrinter::PdfFormat);
+    shared.setOutputFileName(path("preview.pdf"));
+    QPrintPreviewDialog* dialog = controller().printPreview();
+    ASSERT_NE(dialog, nullptr);
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    QTRY_COMPARE(preview->pageCount(), printed);
+    preview->print();
+    dialog->close();
+
+    QPdfDocument fromPrint;
+    QPdfDocument fromPreview;
+    ASSERT_EQ(fromPrint.load(path("direct.pdf")), QPdfDocument::Error::None);
+    ASSERT_EQ(fromPreview.load(path("preview.pdf")), QPdfDocument::Error::None);
+    ASSERT_EQ(fromPreview.pageCount(), printed);
+    EXPECT_EQ(fromPreview.pagePointSize(0), fromPrint.pagePointSize(0));
+    const QString firstPage = fromPrint.getAllText(0).text();
+    EXPECT_FALSE(firstPage.isEmpty());
+    EXPECT_EQ(fromPreview.getAllText(0).text(), firstPage);
+    EXPECT_EQ(pdfText(path("preview.pdf")), pdfText(path("direct.pdf")));
+
+    // The month views print nothing, so they offer no preview either.
+    controller().setView(kViewAllMonths);
+    EXPECT_EQ(controller().printPreview(), nullptr);
+}
+
 TEST_F(PrintExport, PageSetupChoosesPaperOrientationAndScaleForThePdfPrinter) {
     showTwentyDays();
     PimPrefController::sharedInstance().printInfo() =
