@@ -489,6 +489,21 @@ TEST_F(PrintExport, ALongFieldGoesOnOverTheNextPageAtALine) {
     EXPECT_LE(inkBounds(rendered[0]).bottom(), bottomMargin);
 }
 
+// The words of a printed PDF read back as typed: no ligature glyph stands
+// for "ff" or "fi", so a search in the PDF finds them.
+TEST_F(PrintExport, PrintedWordsReadBackAsTyped) {
+    const QString typed = QStringLiteral("coffee office fluffy fiord waffle");
+    add(20261212).setValue(typed, kFieldBreakfast);
+    g_dayIndex = 20261212;
+    controller().setView(kViewYear);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("words.pdf"));
+    ASSERT_EQ(controller().printDays(printer), 1);
+    const QString text = pdfText(path("words.pdf"));
+    EXPECT_TRUE(text.contains(unspaced(typed))) << text.toStdString();
+}
+
 // Print Preview shows the pages Print makes, with Page Setup's paper and
 // scale, and printing from it writes those pages.
 TEST_F(PrintExport, PreviewShowsThePagesThatPrintMakes) {

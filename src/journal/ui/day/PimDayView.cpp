@@ -275,7 +275,7 @@ void PimDayView::layoutEntry() {
 std::pair<QList<int>, QList<int>> PimDayView::pageBreaks() const {
     const double labelHeight = m_printing ? g_printLabelHeight : g_smallLineHeight;
     const PimPrefController& prefs = PimPrefController::sharedInstance();
-    const QFont& font = m_printing ? prefs.printFont() : prefs.font();
+    const QFont font = DayTextFont(m_printing);
     QList<int> rows;
     QList<int> lines;
     // Every drawn line of text, as [top, bottom): a page may not end inside one.
@@ -525,7 +525,7 @@ void PimDayView::drawSlot(QPainter& painter, int field, const QRectF& area, cons
     }
     const QColor color = lightFill == g_darkMode ? GrayColor(lightFill ? 7 : 1)
                                                  : QGuiApplication::palette().color(QPalette::Text);
-    const QFont& font = state.printing ? prefs.printFont() : prefs.font();
+    const QFont font = DayTextFont(state.printing);
     drawCellText(painter, inner, slot, font, color,
                  state.printing ? std::optional<QRectF>(area) : std::nullopt);
 }
