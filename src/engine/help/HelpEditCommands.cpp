@@ -26,15 +26,6 @@ bool SelectionUsable(KVDocument& document, const KVDraftView* view, const Pane**
     return true;
 }
 
-bool IsLonePicture(KorvelDoc* doc, const Pane& pane) {
-    if (pane.selLimit != pane.selStart + 1)
-        return false;
-    KnotRecord knot;
-    FetchKnot(doc, uint32_t(pane.selStart), &knot, 0);
-    return KnotFound(knot) && knot.entry.type == kPictureKnot &&
-           knot.range.start == uint32_t(pane.selStart);
-}
-
 void AppendWords(DocRange range, QString* text) {
     ExpandDocRange(&range, kExpandToWords);
     const QString words = ExtractPlainText(range, false).value_or(QString());
@@ -76,8 +67,11 @@ bool CanCopySelection(KVDocument& document, const KVDraftView* view) {
 }
 
 bool CanSpeakSelection(KVDocument& document, const KVDraftView* view) {
-    const Pane* pane = nullptr;
-    return SelectionUsable(document, view, &pane) && !IsLonePicture(document.korvelDoc(), *pane);
+    if (view && view->selectionInProgress())
+        return false;
+    const uint32_t mask = document.selectionMask();
+    return mask != 0 && !(mask & kSelectionEmpty) &&
+           (mask & kSelectionPicture) != kSelectionPicture;
 }
 
 QString SelectionSpeechText(KVDocument& document) {

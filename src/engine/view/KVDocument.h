@@ -37,6 +37,20 @@ struct KinkInfo {
 };
 inline constexpr int kMaxKinkInfos = 25;
 
+// The bits of KVDocument::selectionMask.
+enum SelectionMaskBits : uint32_t {
+    kSelectionAny = 0x1,
+    kSelectionInMarkerKnot = 0x80, // with kSelectionText: a bookmark, checkbox, divider, tag or variable
+    kSelectionEmpty = 0x100,
+    kSelectionText = 0x200,
+    kSelectionPicture = 0x600, // includes kSelectionText
+    kSelectionTable = 0x800,
+    kSelectionColumns = 0x1000,
+    kSelectionList = 0x2000,
+    kSelectionFieldMode = 0x4000,
+    kSelectionLink = 0x8000,
+};
+
 // Observed by a document object with itself as object: its selection changed.
 inline constexpr const char* kSelectionChangeNotification = "krv.selectionChange";
 
@@ -152,6 +166,16 @@ public:
     // {start, length} of the current pane's selection; location kNone while
     // an object is selected.
     PaneSpan selectionRange() const;
+    // What the current pane's selection is, for menu validation: 0 while
+    // loading; otherwise kSelectionAny (with kSelectionFieldMode in a
+    // field-mode document) and the bits of SelectionMaskBits below. With
+    // `slots` (may be null) every slot is first -1, then slot 0 gets the
+    // character property index at the selection, 1 the paragraph's, 2 the
+    // chapter's, 4 the table's when a table is selected and 5 the list's
+    // when the start lies in a list.
+    using SelectionSlots = std::array<int64_t, 9>;
+    uint32_t selectionMask() const { return selectionMaskCore(nullptr); }
+    uint32_t selectionMaskCore(SelectionSlots* slots) const;
     // Selects [location, location + length) and scrolls it into view.
     void setSelection(uint32_t location, uint32_t length);
     // Scrolls the selection into view and flashes it; with Alt held it
@@ -243,6 +267,28 @@ public:
     uint32_t newUndoID() const { return 0; }
     bool autoCreateList() { return false; }
     bool handleListTab(bool /*backwards*/) { return false; }
+    // What a writable document decides case by case, answered once for the
+    // read-only documents shown here: no links found while typing, no
+    // spelling checked or corrected, notes skipped, no private pictures, no
+    // list levels, and no panes besides the view's own.
+    bool registerPrivatePictures() const { return false; }
+    bool shouldFindLinks() const { return false; }
+    bool shouldCheckSpelling() const { return false; }
+    bool shouldCorrectSpelling() const { return false; }
+    bool skipNotesWhenSpelling() const { return true; }
+    QObject* spellChecker() const { return nullptr; }
+    int32_t insertOrChangeLevel(int32_t /*level*/, uint32_t /*knot*/, bool /*backup*/) {
+        return 0;
+    }
+    void bounceOutOfSubtextPane() {}
+    void showBadWord(const QString& /*word*/) {}
+    void operationFinished(int32_t /*operation*/) {}
+    void redrawDocument() {}
+    int32_t paneForDisplayMode(int32_t /*mode*/) const { return -1; }
+    QObject* createAnnotationPaneForRange(uint32_t /*location*/, uint32_t /*length*/) {
+        return nullptr;
+    }
+    void selectPane(QObject* /*pane*/) {}
 
     // Copy (KVDocumentCopy.cpp). The rich flavours follow the engine
     // switches `offerRtf` and `offerHtml`.

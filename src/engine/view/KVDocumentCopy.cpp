@@ -8,6 +8,7 @@
 #include "document/Pane.h"
 #include "export/PasteboardWriter.h"
 #include "text/TextStore.h"
+#include "KVDraftView.h"
 #include "select/FollowHyperLink.h"
 
 #include <QAction>
@@ -53,6 +54,9 @@ void KVDocument::saveKinkInfo(std::span<const KinkInfo> infos) {
     m_kinkInfos.fill(KinkInfo{});
     std::copy_n(infos.begin(), std::min<size_t>(infos.size(), m_kinkInfos.size()),
                 m_kinkInfos.begin());
+    // The menu that asked for them ends any mouse selection the click began.
+    if (auto* view = dynamic_cast<KVDraftView*>(currentPaneView()))
+        view->setSelectionType(0);
 }
 
 std::optional<KVDocument::LinkTexts> KVDocument::linkAtKinkInfo(int tag) const {
@@ -76,7 +80,7 @@ std::optional<KVDocument::LinkTexts> KVDocument::linkAtKinkInfo(int tag) const {
 
 bool KVDocument::openLinkFile(int tag) {
     const std::optional<LinkTexts> link = linkAtKinkInfo(tag);
-    return link && FollowHyperLink(link->target, g_korvelConfig.openFileLinks != 0);
+    return link && FollowHyperLink(link->target);
 }
 
 void KVDocument::executeSpecial(QObject* sender) {

@@ -4,7 +4,11 @@
 #include "KVDocument.h"
 
 #include "EngineTypes.h"
+#include "document/KorvelDoc.h"
 #include "document/Pane.h"
+#include "properties/Properties.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
 #include "select/KeyboardSelection.h"
 #include "select/MouseSelection.h"
 #include "select/Selection.h"
@@ -106,6 +110,69 @@ KVDocument::PaneSpan KVDocument::selectionRange() const {
     if (!IsNone(pane->selectedObject))
         return {kNone, 0};
     return {uint32_t(pane->selStart), uint32_t(pane->selLimit - pane->selStart)};
+}
+
+uint32_t KVDocument::selectionMaskCore(SelectionSlots* slots) const {
+    if (slots)
+        slots->fill(-1);
+    if (m_loading)
+        return 0;
+    KorvelDoc* doc = m_doc.get();
+    Pane* pane = currentPane();
+    uint32_t mask = doc->fieldMode ? kSelectionAny | kSelectionFieldMode : kSelectionAny;
+    const bool empty = SelectionIsEmpty(*pane);
+    const uint32_t start = uint32_t(pane->selStart);
+    const auto within = [&](uint32_t type, DocRange* range = nullptr) {
+        return CpIsWithinKnot(doc, start, type, range);
+    };
+    if (empty) {
+        mask |= kSelectionEmpty;
+    } else if (IsSelectionPicture(doc, nullptr)) {
+        mask |= kSelectionPicture;
+    } else {
+        mask |= kSelectionText;
+        for (const uint32_t type :
+             {kBookmarkKnot, kCheckboxKnot, kDividerKnot, kTagKnot, kVariableKnot}) {
+            if (within(type)) {
+                mask |= kSelectionInMarkerKnot;
+                break;
+            }
+        }
+    }
+    DocRange table{};
+    const bool tableSelected = isTableSelected(pane, &table);
+    if (tableSelected) {
+        mask |= kSelectionTable;
+        if (pane->granularity == 1)
+            mask |= kSelectionColumns;
+    }
+    const bool inList = within(kListKnot);
+    if (inList)
+        mask |= kSelectionList;
+    if (!empty && within(kLinkKnot))
+        mask |= kSelectionLink;
+
+    if (slots) {
+        const auto slot = [](uint32_t index) { return IsNone(index) ? -1 : int64_t(index); };
+        PropertyRecord record{};
+        SetBaseProperties(kCharGroup, &record);
+        FetchCharPropsFromSelection(doc, &record.body.chr);
+        (*slots)[0] = slot(IndexForProperties(doc, record));
+        FetchParaProps(doc, pane, start, nullptr, &record);
+        (*slots)[1] = slot(record.ownIndex);
+        FetchChapterProps(doc, start, nullptr, &record);
+        (*slots)[2] = slot(record.ownIndex);
+        KnotRecord knot;
+        if (tableSelected) {
+            FetchKnot(doc, start, &knot, kTableKnot);
+            (*slots)[4] = slot(knot.entry.propIndex);
+        }
+        if (inList) {
+            FetchKnot(doc, start, &knot, kListKnot);
+            (*slots)[5] = slot(knot.entry.propIndex);
+        }
+    }
+    return mask;
 }
 
 void KVDocument::setSelection(uint32_t location, uint32_t length) {

@@ -313,22 +313,20 @@ TEST_F(HelpEditCommandsTest, OpenLinkFileFollowsTheLinkAtTheEntryAsAClickDoes) {
     KVDocument* document = help->document();
     const uint32_t linkCp = uint32_t(cpOf(help, QStringLiteral("https://example.org")) - 1);
     const KinkInfo infos[] = {{cpOf(help, QStringLiteral("See")), 0, 0}, {int32_t(linkCp), 4, 1}};
+    // A click that opened the line's menu left a mouse selection begun:
+    // taking the line's knots ends it.
+    help->helpView()->setSelectionType(1);
     document->saveKinkInfo(infos);
+    EXPECT_EQ(help->helpView()->selectionType(), 0);
     UrlCatcher opened;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "openUrl");
     const QUrl address(QStringLiteral("https://example.org/help?topic=1"));
-    // The engine switch asks for files to be opened; a web address opens either way.
-    for (const uint8_t openFiles : {0, 1}) {
-        SCOPED_TRACE(int(openFiles));
-        g_korvelConfig.openFileLinks = openFiles;
-        opened.urls.clear();
-        EXPECT_FALSE(document->openLinkFile(0));
-        EXPECT_FALSE(document->openLinkFile(-1));
-        EXPECT_FALSE(document->openLinkFile(kMaxKinkInfos));
-        EXPECT_TRUE(opened.urls.isEmpty());
-        EXPECT_TRUE(document->openLinkFile(1));
-        EXPECT_EQ(opened.urls, QList<QUrl>{address});
-    }
+    EXPECT_FALSE(document->openLinkFile(0));
+    EXPECT_FALSE(document->openLinkFile(-1));
+    EXPECT_FALSE(document->openLinkFile(kMaxKinkInfos));
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_TRUE(document->openLinkFile(1));
+    EXPECT_EQ(opened.urls, QList<QUrl>{address});
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(clipboardText(), kUntouched);
 }

@@ -37,24 +37,22 @@ TEST(FollowHyperLink, OpensWebAndMailRevealsExistingFilesAndRefusesTheRest) {
 
     const struct {
         const char* link;
-        bool openFiles;
         bool followed;
         const char* opened; // what the desktop was asked to open, or null
         bool revealed;      // the file was shown in its folder
         bool refusedInLog;
     } cases[] = {
-        {"https://tesslywren.com/duderud", false, true, "https://tesslywren.com/duderud", false,
+        {"https://tesslywren.com/duderud", true, "https://tesslywren.com/duderud", false,
          false},
-        {"http://example.org/a?b=c", false, true, "http://example.org/a?b=c", false, false},
-        {"mailto:support@tesslywren.com", false, true, "mailto:support@tesslywren.com", false,
+        {"http://example.org/a?b=c", true, "http://example.org/a?b=c", false, false},
+        {"mailto:support@tesslywren.com", true, "mailto:support@tesslywren.com", false,
          false},
-        {"FILE", false, true, nullptr, true, false},
-        {"FILE", true, true, nullptr, true, false},
-        {"MISSING", false, false, nullptr, false, true},
-        {"smb://server/share/setup.exe", false, false, nullptr, false, true},
-        {"tesslywren:run", false, false, nullptr, false, true},
-        {"ht tp://bad", false, false, nullptr, false, false},
-        {"", false, false, nullptr, false, false},
+        {"FILE", true, nullptr, true, false},
+        {"MISSING", false, nullptr, false, true},
+        {"smb://server/share/setup.exe", false, nullptr, false, true},
+        {"tesslywren:run", false, nullptr, false, true},
+        {"ht tp://bad", false, nullptr, false, false},
+        {"", false, nullptr, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
@@ -67,7 +65,7 @@ TEST(FollowHyperLink, OpensWebAndMailRevealsExistingFilesAndRefusesTheRest) {
         manager.shown.clear();
         const uint64_t beeps = SystemBeepCount();
         const ScopedLog log;
-        EXPECT_EQ(FollowHyperLink(link, c.openFiles), c.followed);
+        EXPECT_EQ(FollowHyperLink(link), c.followed);
         EXPECT_EQ(SystemBeepCount(), beeps + (c.followed ? 0 : 1));
         if (c.opened)
             EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(QString::fromUtf8(c.opened))});

@@ -111,7 +111,8 @@ protected:
 
 TEST_F(MenuActions, EveryMenuFollowsTheViewModeTheChangesAndCustomizing) {
     const QStringList dayOnly{
-        "copyYesterday:", "deleteEntry:", "checkSpelling:", "showGuessPanel:", "printJournal:"};
+        "copyYesterday:", "deleteEntry:", "checkSpelling:", "showGuessPanel:", "printJournal:",
+        "printPreview:"};
     const QStringList undoItems{MKUndoManager::kUndoAction, MKUndoManager::kRedoAction};
     const QStringList textItems{"cut:", "copy:", "paste:", "selectAll:"};
     for (int32_t mode = kViewMonth; mode <= kViewMonthEveryYear; ++mode) {

@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -243,6 +245,48 @@ QString unspaced(QString text) {
     return text;
 }
 
+// The printed text of each page of a PDF, white space left out.
+QStringList pdfPageTexts(const QString& file) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-q"), QStringLiteral("-raw"), file, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000))
+        return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && unspaced(pages.last()).isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = unspaced(page);
+    return pages;
+}
+
+// Whether `text` is printed whole on one page, or begins on a page and goes
+// on over the next ones, as a field's text that breaks between two lines.
+bool printedInOrder(const QStringList& pages, const QString& text) {
+    for (qsizetype first = 0; first < pages.size(); ++first) {
+        QString rest = text;
+        for (qsizetype page = first; page < pages.size() && !rest.isEmpty(); ++page) {
+            if (pages[page].contains(rest))
+                return true;
+            // The longest start of the rest on this page; the remainder goes
+            // on over the next page.
+            qsizetype low = 0;
+            qsizetype high = rest.size();
+            while (low < high) {
+                const qsizetype mid = (low + high + 1) / 2;
+                if (pages[page].contains(rest.left(mid)))
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            if (low == 0)
+                break;
+            rest = rest.mid(low);
+        }
+    }
+    return false;
+}
+
 // Three days of December whose fields all hold long texts, the middle one
 // with a picture, shown in the year view.
 struct LongDays {
@@ -359,8 +403,10 @@ TEST_F(PrintExport, PrintedDaysShowEveryTextWholeInsideTheMargins) {
             pdfText(file, QRectF(QPointF(0, 0), paper(c)).adjusted(53, 53, -53, -53));
         EXPECT_EQ(all.size(), pdfText(file).size());
 
+        const QStringList pages = pdfPageTexts(file);
+        EXPECT_EQ(pages.join(QString()), all);
         for (auto it = journal.texts.cbegin(); it != journal.texts.cend(); ++it)
-            EXPECT_TRUE(all.contains(unspaced(it.value())))
+            EXPECT_TRUE(printedInOrder(pages, unspaced(it.value())))
                 << "day " << it.key().first << " field " << it.key().second;
         EXPECT_FALSE(all.contains(QStringLiteral("NoPicture")));
         if (c.labelsWhole) {
@@ -400,9 +446,6 @@ int dateFieldHeight(const QString& file) {
     return run;
 }
 
-// Page Setup as a person uses it, with the PDF printer Qt's own dialog
-// refuses: A5, landscape and 150 % are chosen, the next Print uses them and
-// they are there after a restart; the margins stay the journal's.
 // The pictures of a printed PDF as `pdfimages -list` gives them: pixel size
 // and dots an inch across and down, which are equal when a picture keeps
 // its proportions.
@@ -455,6 +498,110 @@ TEST_F(PrintExport, PicturesPrintAtTheirProportions) {
     }
 }
 
+// A day whose field is too long for the page left on the first one is not
+// moved whole to the next: its text breaks between two lines, and the first
+// page is filled down to its bottom margin.
+TEST_F(PrintExport, ALongFieldGoesOnOverTheNextPageAtALine) {
+    // The newest day prints first.
+    add(20261212).setValue(QStringLiteral("A short day"), kFieldEvents);
+    QStringList words;
+    for (int i = 0; i < 900; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    const QString longText = words.join(u' ');
+    PimDateEntry& longDay = add(20261211);
+    longDay.setValue(QStringLiteral("Toast"), kFieldBreakfast);
+    longDay.setValue(longText, kFieldEvents);
+    g_dayIndex = 20261211;
+    controller().setView(kViewYear);
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    prefs.printInfo() = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
+                                    QPageLayout::Point);
+    prefs.setPrintScale(1);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("long.pdf"));
+    const int printed = controller().printDays(printer);
+    if (qEnvironmentVariableIsSet("DUDERUD_KEEP_PDF"))
+        QFile::copy(path("long.pdf"), qEnvironmentVariable("DUDERUD_KEEP_PDF"));
+    ASSERT_GE(printed, 2);
+    const QStringList pages = pdfPageTexts(path("long.pdf"));
+    ASSERT_EQ(pages.size(), printed);
+    // The long field starts on the first page, after the short day.
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Ashortday")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("w0w1w2w3")));
+    EXPECT_TRUE(printedInOrder(pages, unspaced(longText)));
+    const QList<QImage> rendered = renderPages(path("long.pdf"));
+    ASSERT_EQ(rendered.size(), printed);
+    const int bottomMargin = rendered[0].height() - 54;
+    EXPECT_GT(inkBounds(rendered[0]).bottom(), bottomMargin - 30);
+    EXPECT_LE(inkBounds(rendered[0]).bottom(), bottomMargin);
+}
+
+// The words of a printed PDF read back as typed: no ligature glyph stands
+// for "ff" or "fi", so a search in the PDF finds them.
+TEST_F(PrintExport, PrintedWordsReadBackAsTyped) {
+    const QString typed = QStringLiteral("coffee office fluffy fiord waffle");
+    add(20261212).setValue(typed, kFieldBreakfast);
+    g_dayIndex = 20261212;
+    controller().setView(kViewYear);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("words.pdf"));
+    ASSERT_EQ(controller().printDays(printer), 1);
+    const QString text = pdfText(path("words.pdf"));
+    EXPECT_TRUE(text.contains(unspaced(typed))) << text.toStdString();
+}
+
+// Print Preview shows the pages Print makes, with Page Setup's paper and
+// scale, and printing from it writes those pages.
+TEST_F(PrintExport, PreviewShowsThePagesThatPrintMakes) {
+    QImage photo(120, 90, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(photo.save(path("photo.jpg")));
+    fillThreeLongDays(path("photo.jpg"));
+    controller().setView(kViewYear);
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    prefs.printInfo() = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(),
+                                    QPageLayout::Point);
+    prefs.setPrintScale(1.25);
+
+    QPrinter direct(QPrinter::HighResolution);
+    direct.setOutputFormat(QPrinter::PdfFormat);
+    direct.setOutputFileName(path("direct.pdf"));
+    const int printed = controller().printDays(direct);
+    ASSERT_GT(printed, 1);
+
+    QPrinter& shared = controller().printer();
+    shared.setOutputFormat(QPrinter::PdfFormat);
+    shared.setOutputFileName(path("preview.pdf"));
+    QPrintPreviewDialog* dialog = controller().printPreview();
+    ASSERT_NE(dialog, nullptr);
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    QTRY_COMPARE(preview->pageCount(), printed);
+    preview->print();
+    dialog->close();
+
+    QPdfDocument fromPrint;
+    QPdfDocument fromPreview;
+    ASSERT_EQ(fromPrint.load(path("direct.pdf")), QPdfDocument::Error::None);
+    ASSERT_EQ(fromPreview.load(path("preview.pdf")), QPdfDocument::Error::None);
+    ASSERT_EQ(fromPreview.pageCount(), printed);
+    EXPECT_EQ(fromPreview.pagePointSize(0), fromPrint.pagePointSize(0));
+    const QString firstPage = fromPrint.getAllText(0).text();
+    EXPECT_FALSE(firstPage.isEmpty());
+    EXPECT_EQ(fromPreview.getAllText(0).text(), firstPage);
+    EXPECT_EQ(pdfText(path("preview.pdf")), pdfText(path("direct.pdf")));
+
+    // The month views print nothing, so they offer no preview either.
+    controller().setView(kViewAllMonths);
+    EXPECT_EQ(controller().printPreview(), nullptr);
+}
+
+// Page Setup as a person uses it, with the PDF printer Qt's own dialog
+// refuses: A5, landscape and 150 % are chosen, the next Print uses them and
+// they are there after a restart; the margins stay the journal's.
 TEST_F(PrintExport, PageSetupChoosesPaperOrientationAndScaleForThePdfPrinter) {
     showTwentyDays();
     PimPrefController::sharedInstance().printInfo() =

@@ -347,15 +347,27 @@ protected:
         return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                            QMarginsF(36, 36, 36, 36), QPageLayout::Point);
     }
-    // Checks that the pages tile the container, none taller than a page,
-    // each holding as many whole days as fit; a page ends inside a day only
-    // when that day is taller than a page, and then at the last of the day's
-    // breaks on the page.
+    // Checks that the pages tile the container, none taller than a page, as
+    // a word processor fills them: a page ends after a day only when the
+    // next day's first row does not fit below it; a page that ends inside a
+    // day ends at the last of the day's rows or lines that fits (a full page
+    // when none fits), and a day starts there only when its first row fits.
     void expectPagesTile(const PimPageRange& range) const {
-        QList<int> bottoms;
-        for (const PimPrintedDay& day : m_container.printedDays())
-            bottoms.append(day.y + day.height);
+        const QList<PimPrintedDay>& days = m_container.printedDays();
         const double pageHeight = m_container.pageSize().height();
+        const auto firstRow = [](const PimPrintedDay& day) {
+            return day.breaks.isEmpty() ? day.height : day.breaks.first();
+        };
+        // Where a page may end inside a day: its rows, and its lines but
+        // those of a first row that fits a page.
+        const auto breaksOf = [&](const PimPrintedDay& day) {
+            QList<int> breaks = day.breaks;
+            for (const int at : day.lineBreaks) {
+                if (at > firstRow(day) || firstRow(day) > pageHeight)
+                    breaks.append(at);
+            }
+            return breaks;
+        };
         double y = 0;
         for (int page = 1; page <= range.count; ++page) {
             SCOPED_TRACE(page);
@@ -364,38 +376,33 @@ protected:
             EXPECT_EQ(r.width(), m_container.pageSize().width());
             EXPECT_GT(r.height(), 0);
             EXPECT_LE(r.height(), int(pageHeight));
-            const qsizetype last = bottoms.indexOf(int(r.bottom()));
-            if (last >= 0) {
-                if (last + 1 < bottoms.size()) {
-                    EXPECT_GT(bottoms[last + 1] - y, pageHeight);
-                }
+            const auto next = std::find_if(days.cbegin(), days.cend(), [&](const PimPrintedDay& day) {
+                return day.y + day.height > r.bottom();
+            });
+            if (next == days.cend()) {
+                y = r.bottom();
+                continue;
+            }
+            if (next->y == int(r.bottom())) {
+                // The page ends after a day: the next one's first row does not fit.
+                EXPECT_GT(next->y + firstRow(*next) - y, pageHeight);
             } else {
-                const auto inside =
-                    std::find_if(m_container.printedDays().cbegin(),
-                                 m_container.printedDays().cend(), [&](const PimPrintedDay& day) {
-                                     return day.y < r.bottom() && day.y + day.height > r.bottom();
-                                 });
-                ASSERT_NE(inside, m_container.printedDays().cend());
-                EXPECT_GT(inside->height, pageHeight);
-                // The last row's end on the page, else the last line's; with
-                // neither, a full page.
-                const auto lastOnPage = [&](const QList<int>& breaks) {
-                    std::optional<int> last;
-                    for (const int b : breaks) {
-                        if (inside->y + b > y && inside->y + b <= y + pageHeight)
-                            last = b;
-                    }
-                    return last;
-                };
-                const int end = lastOnPage(inside->breaks)
-                                    .value_or(lastOnPage(inside->lineBreaks)
-                                                  .value_or(int(y + pageHeight) - inside->y));
-                EXPECT_EQ(int(r.bottom()) - inside->y, end);
+                const PimPrintedDay& inside = *next;
+                if (inside.y > y) {
+                    EXPECT_LE(inside.y + firstRow(inside) - y, pageHeight);
+                }
+                std::optional<int> last;
+                for (const int b : breaksOf(inside)) {
+                    if (inside.y + b > y && inside.y + b <= y + pageHeight)
+                        last = std::max(last.value_or(b), b);
+                }
+                EXPECT_EQ(int(r.bottom()) - inside.y,
+                          last.value_or(int(y + pageHeight) - inside.y));
             }
             y = r.bottom();
         }
-        EXPECT_EQ(y, bottoms.last());
-        EXPECT_EQ(m_container.height(), bottoms.last());
+        EXPECT_EQ(y, days.last().y + days.last().height);
+        EXPECT_EQ(m_container.height(), days.last().y + days.last().height);
         EXPECT_EQ(m_container.rectForPage(range.count + 1).height(), 0);
     }
 
@@ -427,9 +434,8 @@ TEST_F(PrintPages, ScaleDividesThePage) {
     expectPagesTile(halved);
 }
 
-// A day taller than a page starts a page and goes on over the next ones,
-// the pages ending between its rows, or between lines of a row taller than
-// a page.
+// A day taller than a page goes on over the next pages, the pages ending
+// between its rows or between the lines of a row.
 TEST_F(PrintPages, ADayTallerThanAPageGoesOnOverTheNextPages) {
     const auto lines = [](int count) {
         QStringList text;
@@ -456,12 +462,8 @@ TEST_F(PrintPages, ADayTallerThanAPageGoesOnOverTheNextPages) {
         int pages = 0;
         for (int page = 1; page <= range.count; ++page) {
             const QRectF r = m_container.rectForPage(page);
-            if (r.bottom() > tall.y && r.y() < tall.y + tall.height) {
-                if (pages == 0) {
-                    EXPECT_EQ(r.y(), tall.y);
-                }
+            if (r.bottom() > tall.y && r.y() < tall.y + tall.height)
                 ++pages;
-            }
         }
         EXPECT_GE(pages, 2);
         expectPagesTile(range);

@@ -15,7 +15,6 @@ struct KorvelConfig {
     uint8_t beepOnFailedFind = 0;
     uint8_t tripleClickSelectsLine = 0;
     uint8_t enterShowsSelection = 0;
-    uint8_t openFileLinks = 0;
     uint8_t shiftArrowMovesLastEnd = 0;
     uint8_t darkModeAdjust = 0;
     // Caret 3 pixels wide, grid-line clips widened by 6 points and lines at

@@ -33,7 +33,7 @@ QUrl LinkUrl(const QString& linkText) {
     return QUrl(linkText, QUrl::StrictMode);
 }
 
-bool FollowHyperLink(const QString& linkText, bool) {
+bool FollowHyperLink(const QString& linkText) {
     const QUrl url = LinkUrl(linkText);
     if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty())
         return fail();

@@ -15,6 +15,6 @@ QUrl LinkUrl(const QString& linkText);
 
 // Opens http, https and mailto links with the desktop's program for them and
 // reveals existing files (Workspace::showItem); answers whether that was
-// done. `openFiles` asks for a file to be opened: files are revealed all the
-// same, since opening a file from a document could start a program.
-bool FollowHyperLink(const QString& linkText, bool openFiles);
+// done. A file is never opened, since opening a file from a document could
+// start a program.
+bool FollowHyperLink(const QString& linkText);

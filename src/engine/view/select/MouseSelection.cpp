@@ -164,7 +164,7 @@ void clickOnLink(KorvelDoc* doc, Locator* hit, const KnotRecord& link,
         return;
     const std::optional<QString> target = RawTextString(doc, link.markers[0] + 1, link.markers[1]);
     if (target)
-        FollowHyperLink(*target, g_korvelConfig.openFileLinks);
+        FollowHyperLink(*target);
 }
 
 // The first cp of the live bookmark a reference variable names; kNone for

@@ -39,6 +39,20 @@ bool SelectionIsEmpty(const Pane& pane) {
     return pane.selStart == pane.selLimit;
 }
 
+bool IsSelectionPicture(KorvelDoc* doc, uint32_t* pictureIndex) {
+    const Pane* pane = CurrentPane(doc);
+    if (!pane || HasSelectedObject(*pane) || pane->selLimit != pane->selStart + 1)
+        return false;
+    KnotRecord knot;
+    FetchKnot(doc, uint32_t(pane->selStart), &knot, 0);
+    if (!KnotFound(knot) || knot.entry.type != kPictureKnot ||
+        knot.range.start != uint32_t(pane->selStart))
+        return false;
+    if (pictureIndex)
+        *pictureIndex = uint32_t(knot.entry.a);
+    return true;
+}
+
 int32_t VisibleSelectionEnd(KorvelDoc* doc, int32_t limit, int32_t start) {
     if (limit <= start)
         return start;

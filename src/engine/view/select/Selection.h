@@ -24,6 +24,10 @@ inline constexpr uint8_t kMovingEndUndecided = 23;
 // Whether the pane's selection is an object; whether it is a caret.
 bool HasSelectedObject(const Pane& pane);
 bool SelectionIsEmpty(const Pane& pane);
+// Whether the current pane's selection is exactly one cp holding a picture
+// knot, with no object selected; `pictureIndex` (may be null) gets the
+// knot's index into the picture table.
+bool IsSelectionPicture(KorvelDoc* doc, uint32_t* pictureIndex);
 void SelectCpsCore(KorvelDoc* doc, int32_t start, int32_t limit, bool scroll, bool lineEnd);
 // Sets the selection of the current pane without drawing or scrolling: the
 // old caret or highlight is turned off, the selection group reset.

@@ -284,12 +284,21 @@ PimDayLayoutParams CurrentDayLayoutParams(double width, bool printing, bool show
     params.showAcronyms = prefs.showAcronyms();
     params.labelHeight = printing ? g_printLabelHeight : g_smallLineHeight;
     params.lineHeight = printing ? g_printLineHeight : g_lineHeight;
-    params.font = printing ? prefs.printFont() : prefs.font();
+    params.font = DayTextFont(printing);
     params.grid = prefs.gridArray();
     params.ignoreCase = prefs.ignoreCase();
     params.haveMovieDatabase = g_haveMovieDatabase;
     params.haveBookDatabase = g_haveBookDatabase;
     return params;
+}
+
+QFont DayTextFont(bool printing) {
+    const PimPrefController& prefs = PimPrefController::sharedInstance();
+    if (!printing)
+        return prefs.font();
+    QFont font = prefs.printFont();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
 }
 
 PimDayLayout LayoutDayFields(const PimDateEntry& entry, const PimDayLayoutParams& params) {

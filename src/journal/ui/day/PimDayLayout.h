@@ -80,6 +80,11 @@ struct PimDayLayout {
 
 // The layout parameters of the running program: metrics, fonts, grid and
 // catalogue state from the settings store and the journal state.
+// The font of the fields' text on screen, or on paper. On paper Latin text
+// is set without ligatures, so that the words of a printed PDF are found and
+// copied as typed ("coffee", not a ligature glyph); scripts that need
+// shaping are shaped all the same.
+QFont DayTextFont(bool printing);
 PimDayLayoutParams CurrentDayLayoutParams(double width, bool printing, bool showAllFields);
 
 // Lays the entry's day out.

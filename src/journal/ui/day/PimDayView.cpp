@@ -29,6 +29,7 @@
 #include <memory>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -274,9 +275,12 @@ void PimDayView::layoutEntry() {
 std::pair<QList<int>, QList<int>> PimDayView::pageBreaks() const {
     const double labelHeight = m_printing ? g_printLabelHeight : g_smallLineHeight;
     const PimPrefController& prefs = PimPrefController::sharedInstance();
-    const QFont& font = m_printing ? prefs.printFont() : prefs.font();
+    const QFont font = DayTextFont(m_printing);
     QList<int> rows;
     QList<int> lines;
+    // Every drawn line of text, as [top, bottom): a page may not end inside one.
+    QList<std::pair<double, double>> drawn;
+    int firstRow = std::numeric_limits<int>::max();
     const auto add = [](QList<int>& breaks, double at) {
         const int point = int(std::lround(at));
         if (point > 0 && !breaks.contains(point))
@@ -286,15 +290,32 @@ std::pair<QList<int>, QList<int>> PimDayView::pageBreaks() const {
         const std::optional<PimFieldSlot>& slot = m_layout.slots[size_t(field)];
         if (!slot)
             continue;
-        add(rows, slot->rect.top() - 1 - labelHeight);
+        const double rowTop = slot->rect.top() - 1 - labelHeight;
+        firstRow = std::min(firstRow, int(std::lround(rowTop)));
+        add(rows, rowTop);
         if (field == kFieldDate || slot->text.isEmpty())
             continue;
         const QRectF inner = CellTextRect(slot->rect);
         const std::unique_ptr<QTextLayout> layout =
             cellLayout(*slot, font, inner.width(), prefs.findColor(), prefs.acronymColor());
-        for (int i = 1; i < layout->lineCount(); ++i)
-            add(lines, inner.top() + layout->lineAt(i).y());
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            drawn.append({inner.top() + line.y(), inner.top() + line.y() + line.height()});
+            if (i > 0)
+                add(lines, inner.top() + line.y());
+        }
     }
+    // A cell beside several rows (the picture's, a tall one) is not cut
+    // where those rows begin.
+    const auto cutsALine = [&drawn](int at) {
+        return std::any_of(drawn.begin(), drawn.end(), [at](const std::pair<double, double>& line) {
+            return line.first + 0.5 < at && at < line.second - 0.5;
+        });
+    };
+    // The cells of the first row start within a label's height of each other.
+    const int firstRowEnd = firstRow + int(std::ceil(labelHeight));
+    rows.removeIf([firstRowEnd, &cutsALine](int at) { return at <= firstRowEnd || cutsALine(at); });
+    lines.removeIf(cutsALine);
     std::sort(rows.begin(), rows.end());
     std::sort(lines.begin(), lines.end());
     return {rows, lines};
@@ -504,7 +525,7 @@ void PimDayView::drawSlot(QPainter& painter, int field, const QRectF& area, cons
     }
     const QColor color = lightFill == g_darkMode ? GrayColor(lightFill ? 7 : 1)
                                                  : QGuiApplication::palette().color(QPalette::Text);
-    const QFont& font = state.printing ? prefs.printFont() : prefs.font();
+    const QFont font = DayTextFont(state.printing);
     drawCellText(painter, inner, slot, font, color,
                  state.printing ? std::optional<QRectF>(area) : std::nullopt);
 }

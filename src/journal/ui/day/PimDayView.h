@@ -77,7 +77,8 @@ public:
 
     const PimDayLayout& layout() const { return m_layout; }
     // Where a printed day may go on to the next page, top to bottom: where
-    // its rows but the first begin, and between the lines of a cell's text.
+    // its rows but the first begin, and between two lines of a cell's text
+    // where no line of another cell of its row is cut.
     std::pair<QList<int>, QList<int>> pageBreaks() const;
     int32_t focusField() const { return m_focusField; }
     void setFocusField(int32_t field) { m_focusField = field; }

@@ -139,24 +139,26 @@ QList<std::pair<int, int>> PimDayContainerView::pages() const {
         const int bottom = day.y + day.height;
         if (bottom - top <= pageHeight)
             continue;
-        // A day that fits a page starts the next one; so does a taller day,
-        // which then ends each page where its last row on the page ends, or
-        // in a row taller than a page between two lines of text.
-        if (day.y > top) {
+        // As a word processor fills its pages: a day that does not fit goes
+        // on over the next page after its last row or line of text that
+        // fits. Its first row (the date and the fields beside it) stays
+        // whole unless it is taller than a page, so a day starts on a new
+        // page only when its first row does not fit on this one.
+        const int firstRow = day.breaks.isEmpty() ? day.height : day.breaks.first();
+        QList<int> breaks = day.breaks;
+        for (const int at : day.lineBreaks) {
+            if (at > firstRow || firstRow > pageHeight)
+                breaks.append(at);
+        }
+        std::sort(breaks.begin(), breaks.end());
+        if (day.y > top && day.y + firstRow > top + pageHeight) {
             result.append({top, day.y});
             top = day.y;
         }
         while (bottom - top > pageHeight) {
             int end = top + pageHeight;
-            bool betweenRows = false;
-            for (const int at : day.breaks) {
-                if (day.y + at > top && day.y + at <= top + pageHeight) {
-                    end = day.y + at;
-                    betweenRows = true;
-                }
-            }
-            for (const int at : day.lineBreaks) {
-                if (!betweenRows && day.y + at > top && day.y + at <= top + pageHeight)
+            for (const int at : breaks) {
+                if (day.y + at > top && day.y + at <= top + pageHeight)
                     end = day.y + at;
             }
             result.append({top, end});

@@ -49,9 +49,9 @@ public:
 
     // Lays every shown day out at the page width of `layout` and `scale`
     // and answers the pages they make: each page takes whole days while they
-    // fit; a day taller than a page goes on over the next pages, each page
-    // ending where the last of the day's rows on it ends, or, in a row
-    // taller than a page, between two lines of its text.
+    // fit; a day that does not fit goes on over the next pages, each page
+    // ending after the last of its rows or lines of text that fits there. A
+    // day starts a new page only when its first row does not fit.
     PimPageRange knowsPageRange(const QPageLayout& layout, double scale);
     // The part of the container printed on page `page` (1-based); empty
     // height beyond the last page.

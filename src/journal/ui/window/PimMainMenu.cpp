@@ -61,6 +61,8 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     ActionRouter::addMenuAction(file, QObject::tr("Page Setup..."),
                                 QStringLiteral("runPageLayout:"),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ActionRouter::addMenuAction(file, QObject::tr("Print Preview…"),
+                                QStringLiteral("printPreview:"));
     ActionRouter::addMenuAction(file, QObject::tr("Print..."), QStringLiteral("printJournal:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();

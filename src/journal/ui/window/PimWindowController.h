@@ -28,6 +28,7 @@ class PimDateEntry;
 class PimDayView;
 class PimJournalWindow;
 class QFont;
+class QPrintPreviewDialog;
 class QPrinter;
 
 // The view filter's bit 31: the rows that hold a value are shown.
@@ -210,6 +211,9 @@ public:
     int printDays(QPrinter& printer);
     // The print dialog on the window, then the shown days on the printer chosen.
     void printJournal();
+    // The pages Print would make, in Qt's preview on the window (null while
+    // the month views show); printing from it prints them.
+    QPrintPreviewDialog* printPreview();
     // The page setup dialog on the window, editing the stored print settings.
     void runPageLayout();
     // Asks for a file name and writes the whole journal there as text.

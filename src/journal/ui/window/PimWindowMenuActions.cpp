@@ -144,6 +144,7 @@ void PimWindowController::installMenuActions() {
             bar->toggleToolbar();
     });
     setActionHandler(QStringLiteral("printJournal:"), [this](QObject*) { printJournal(); });
+    setActionHandler(QStringLiteral("printPreview:"), [this](QObject*) { printPreview(); });
     setActionHandler(QStringLiteral("runPageLayout:"), [this](QObject*) { runPageLayout(); });
     setActionHandler(QStringLiteral("export:"), [this](QObject*) { exportJournal(); });
 }
@@ -370,7 +371,7 @@ bool PimWindowController::validateMenuCommand(const QString& action, QAction* it
             return dialog->isVisible() && dialog->windowModality() != Qt::NonModal;
         });
     };
-    if (is("printJournal:"))
+    if (is("printJournal:") || is("printPreview:"))
         return !showingMonths() && noSheet();
     if (is("runPageLayout:"))
         return noSheet();

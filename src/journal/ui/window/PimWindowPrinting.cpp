@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -121,6 +122,24 @@ void PimWindowController::printJournal() {
         printDays(target);
     });
     dialog->open();
+}
+
+QPrintPreviewDialog* PimWindowController::printPreview() {
+    if (showingMonths())
+        return nullptr;
+    QPrinter& target = printer();
+    target.setPageLayout(printingPrefs().printInfo());
+    target.setDocName(QCoreApplication::applicationName());
+    resetNewEntryWithDisplay(false);
+    auto* dialog = new QPrintPreviewDialog(&target, m_window.get());
+    dialog->setWindowTitle(tr("Print Preview"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The preview and its Print button draw through the same pages as Print.
+    connect(dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* pages) { printDays(*pages); });
+    dialog->open();
+    return dialog;
 }
 
 void PimWindowController::runPageLayout() {
