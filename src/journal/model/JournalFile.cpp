@@ -913,15 +913,25 @@ bool SaveJournal(QString* failure) {
     };
 
     if (const auto replaced = ReplaceFile(g_databasePath, newPath, backup, text)) {
-        const bool backupFailed = replaced->stage == ReplaceFileFailure::Stage::Backup;
-        if (backupFailed)
+        switch (replaced->stage) {
+        case ReplaceFileFailure::Stage::Backup:
             LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
                           .arg(g_databasePath, backup, replaced->reason));
-        else
+            return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, backup));
+        case ReplaceFileFailure::Stage::Write:
             LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
-        if (failure)
-            *failure =
-                QStringLiteral("%1 (%2).").arg(replaced->reason, backupFailed ? backup : newPath);
+            return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, newPath));
+        case ReplaceFileFailure::Stage::Flush:
+            // The new file is in place: the journal stays changed, so that
+            // the next save writes it again.
+            g_databasePath = newPath;
+            g_databaseStamp = StampOfFile(newPath);
+            LogString(QStringLiteral("Can't flush the folder of %1 to the disk: %2")
+                          .arg(newPath, replaced->reason));
+            return fail(QStringLiteral("The file was written, but its folder could not be "
+                                       "flushed to the disk: %1 (%2).")
+                            .arg(replaced->reason, newPath));
+        }
         return false;
     }
     g_databasePath = newPath;
