@@ -15,47 +15,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// Makes a file immutable (as `chattr +i` does) for as long as this lives;
-// only root may, on a file system that knows the flag.
-class Immutable {
-public:
-    explicit Immutable(const QString& path) : m_path(QFile::encodeName(path)) {
-        m_set = setFlag(true);
-    }
-    ~Immutable() {
-        if (m_set)
-            setFlag(false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    bool set() const { return m_set; }
-
-private:
-    bool setFlag(bool on) const {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-
-    QByteArray m_path;
-    bool m_set = false;
-};
 
 class JournalSaveEdges : public JournalFolder {
 protected:
