@@ -878,7 +878,12 @@ QString JournalXml() {
     return QString::fromUtf8(JournalUtf8());
 }
 
-bool SaveJournal(QString* failure) {
+namespace {
+
+// The last save failed because its backup could not be replaced.
+bool s_saveFailedAtTheBackup = false;
+
+bool saveJournal(QString* failure, bool replaceBackup) {
     // Until its password is given the journal in memory is empty, and
     // saving it would replace the real one.
     if (g_passwordPending) {
@@ -950,9 +955,11 @@ bool SaveJournal(QString* failure) {
         writeJournal(encoder, *pieces, &write);
     };
 
-    if (const auto replaced = ReplaceFile(g_databasePath, newPath, backup, text)) {
+    if (const auto replaced =
+            ReplaceFile(g_databasePath, newPath, replaceBackup ? backup : QString(), text)) {
         switch (replaced->stage) {
         case ReplaceFileFailure::Stage::Backup:
+            s_saveFailedAtTheBackup = true;
             LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
                           .arg(g_databasePath, backup, replaced->reason));
             return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, backup));
@@ -984,14 +991,39 @@ bool SaveJournal(QString* failure) {
     if (const QString other = folder + current.completeBaseName() + u'.' + otherExtension;
         QFileInfo::exists(other))
         QFile::remove(other);
-    if (isEnciphered && current.suffix() != extension)
-        EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
+    if (isEnciphered && current.suffix() != extension) {
+        if (const std::optional<QString> kept =
+                EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
+            kept && journalHooks().alert)
+            journalHooks().alert(
+                QStringLiteral("The backup could not be enciphered."),
+                QStringLiteral("The journal is saved with its password, but its backup could not "
+                               "be enciphered (%1). The backup \"%2\" is kept as it was, "
+                               "readable without the password, until the next save.")
+                    .arg(*kept, QFileInfo(backup).fileName()));
+    }
     if (g_checkDeletedImages)
         g_checkDeletedImages = deleteUnusedPictures();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
     g_dirty = false;
     MKUndoManager::sharedInstance().clearUndo();
     return true;
+}
+
+} // namespace
+
+bool SaveJournal(QString* failure) {
+    s_saveFailedAtTheBackup = false;
+    return saveJournal(failure, true);
+}
+
+bool SaveFailedAtTheBackup() {
+    return s_saveFailedAtTheBackup;
+}
+
+bool SaveJournalKeepingTheBackup(QString* failure) {
+    s_saveFailedAtTheBackup = false;
+    return saveJournal(failure, false);
 }
 
 void SetRecoveryFolder(const QString& folder) {
@@ -1279,12 +1311,17 @@ void reportStrayBytes(const XmlFileText& decoded) {
                   .arg(g_databasePath)
                   .arg(decoded.strayBytes.size())
                   .arg(names.join(QStringLiteral(", "))));
-    QString moreInfo =
-        QStringLiteral("Duderud read every entry, and read the %1 bytes that were not UTF-8 as "
-                       "Latin-1 letters (or as \uFFFD where no letter fits). They were in: %2. "
-                       "Please check those entries; the next save writes the journal as UTF-8.")
-            .arg(decoded.strayBytes.size())
-            .arg(names.join(QStringLiteral("; ")));
+    const QString read =
+        decoded.strayBytes.size() == 1
+            ? QStringLiteral("Duderud read every entry, and read the byte that was not UTF-8 as a "
+                             "Latin-1 letter (or as \uFFFD where no letter fits). It was in: ")
+            : QStringLiteral("Duderud read every entry, and read the %1 bytes that were not UTF-8 "
+                             "as Latin-1 letters (or as \uFFFD where no letter fits). They were "
+                             "in: ")
+                  .arg(decoded.strayBytes.size());
+    QString moreInfo = read + names.join(QStringLiteral("; ")) +
+                       QStringLiteral(". Please check those entries; the next save writes the "
+                                      "journal as UTF-8.");
     if (copyFailure) {
         LogString(QStringLiteral("Can't keep journal as %1: %2").arg(copy, *copyFailure));
         moreInfo += QStringLiteral(" The file as it was could not be kept beside it (%1); a save "

@@ -58,6 +58,14 @@ QString JournalXml();
 // `failure`, when given, gets the system's reason and the path it concerns.
 bool SaveJournal(QString* failure = nullptr);
 
+// Whether the last save failed because the backup "Duderud~.xml" could not be
+// replaced (it is immutable, say): the journal can still be saved without
+// replacing it.
+bool SaveFailedAtTheBackup();
+
+// Saves as SaveJournal does, but leaves the backup as it is.
+bool SaveJournalKeepingTheBackup(QString* failure = nullptr);
+
 // The folder where the journal is written when a save on a signal fails:
 // set at start-up. Its recovery files count as backups: the pictures they
 // name are never cleaned up.
@@ -77,4 +85,3 @@ QStringList RecoveryCopiesNewerThanJournal();
 // Whether the journal file on disk is no longer the one last read or saved:
 // another program wrote, replaced, made or removed it.
 bool JournalFileChangedOnDisk();
-

@@ -75,6 +75,13 @@ TEST_F(JournalSaveEdges, AnImmutableJournalOrBackupLeavesBothAsTheyWere) {
             EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(EPERM))))
                 << failure.toStdString();
             EXPECT_EQ(leftAsItWas(), std::nullopt) << name.toStdString() << " save " << attempt;
+            EXPECT_EQ(SaveFailedAtTheBackup(), name == u"Duderud~.xml");
+        }
+        // A backup that cannot be replaced need not stop every save.
+        if (name == u"Duderud~.xml") {
+            ASSERT_TRUE(SaveJournalKeepingTheBackup());
+            EXPECT_TRUE(ReadFileBytes(path(QStringLiteral("Duderud.xml"))).contains("Cake"));
+            EXPECT_EQ(ReadFileBytes(path(QStringLiteral("Duderud~.xml"))), m_backup);
         }
     }
 }

@@ -210,6 +210,28 @@ TEST_F(JournalSafety, FailedSaveIsShownAtOnceAndChangesNothing) {
               (QStringList{".Duderud.lock", "Duderud.xml"}));
 }
 
+// A backup that cannot be replaced (here a folder stands in its place)
+// is said to be the reason, and the journal can be saved without it.
+TEST_F(JournalSafety, ABackupThatCannotBeReplacedOffersToSaveWithoutIt) {
+    ASSERT_TRUE(startWithSavedJournal());
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Duderud~.xml/in the way"));
+    for (const int answer : {0, 1}) {
+        controller().addEntryForDay(20230705 + answer);
+        const QByteArray before = ReadFileBytes(journalPath());
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        m_alerts.answers = {answer};
+        pressSave();
+        ASSERT_EQ(m_alerts.messages, QStringList{"The backup could not be replaced."}) << answer;
+        EXPECT_TRUE(m_alerts.explanations.value(0).contains(journalFolder() + "/Duderud~.xml"))
+            << m_alerts.explanations.value(0).toStdString();
+        EXPECT_EQ(g_dirty, answer == 0);
+        EXPECT_EQ(ReadFileBytes(journalPath()) == before, answer == 0);
+        EXPECT_TRUE(QFileInfo(journalFolder() + "/Duderud~.xml/in the way").isDir());
+    }
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230706"));
+}
+
 TEST_F(JournalSafety, LogoutAsksTheSaveQuestionOrSavesWhenNoOneCanAnswer) {
     ASSERT_TRUE(startWithSavedJournal());
     PimAppController& app = PimAppController::sharedInstance();
