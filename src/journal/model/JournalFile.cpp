@@ -1041,15 +1041,43 @@ std::optional<QString> SaveRecoveryCopy(QString* failure) {
         return fail(QStringLiteral("The journal's password has not been given yet."));
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return fail(QStringLiteral("The folder can't be made (%1).").arg(folder));
-    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
-    if (!bytes)
-        return fail(QStringLiteral("The journal could not be enciphered."));
     const QString extension = g_passwordHash ? QStringLiteral("xml_pp") : QStringLiteral("xml");
     const QString path =
         freeCopyPath(folder + QStringLiteral("/Duderud.") + extension, QStringLiteral("recovered"));
+    // A picture whose move into "Pictures" failed would stay only where it
+    // waits (a folder logout may clear): it goes with the recovery file, into
+    // a folder of its own under the name it would have in "Pictures", and the
+    // recovery file names it so. The entries name their pictures as before.
+    movePicturesIntoFolder();
+    const QString picturesFolder = RecoveryPicturesFolder(path);
+    std::vector<std::pair<PimDateEntry*, QString>> waiting;
+    for (const auto& entry : dateEntries()) {
+        const std::optional<QString>& picture = entry->imagePath();
+        if (!picture || isInPicturesFolder(*picture) || !QFileInfo(*picture).isFile())
+            continue;
+        const QString name = QFileInfo(pictureDestination(*entry, *picture)).fileName();
+        if (!QDir().mkpath(picturesFolder) ||
+            CopyFileDurably(*picture, picturesFolder + u'/' + name)) {
+            LogString(QStringLiteral("Can't keep picture %1 with the recovery file in %2")
+                          .arg(*picture, picturesFolder));
+            continue;
+        }
+        waiting.emplace_back(entry.get(), *picture);
+        entry->setImagePath(g_picturesPath + u'/' + name);
+    }
+    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
+    for (const auto& [entry, picture] : waiting)
+        entry->setImagePath(picture);
+    if (!bytes)
+        return fail(QStringLiteral("The journal could not be enciphered."));
     if (const auto written = ReplaceFile(path, path, QString(), *bytes))
         return fail(QStringLiteral("%1 (%2).").arg(written->reason, path));
     return path;
+}
+
+QString RecoveryPicturesFolder(const QString& recoveryFile) {
+    const QFileInfo file(recoveryFile);
+    return file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(" Pictures");
 }
 
 QStringList RecoveryCopiesNewerThanJournal() {

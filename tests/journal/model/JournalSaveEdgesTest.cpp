@@ -199,3 +199,34 @@ TEST_F(JournalSaveEdges, AJournalThatCannotBeLookedAtIsNotReplaced) {
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{"Duderud.xml"});
 }
+
+// A picture that could not be moved into "Pictures" (it is immutable) goes
+// with the recovery file, into the recovery file's own pictures folder.
+TEST_F(JournalSaveEdges, ARecoveryFileKeepsThePicturesNotYetInPictures) {
+    const QString recoveries = m_dir.path() + QStringLiteral("/state");
+    SetRecoveryFolder(recoveries);
+    QTemporaryDir waiting;
+    const QString picture = waiting.path() + QStringLiteral("/picked.jpg");
+    ASSERT_TRUE(WriteFileBytes(picture, "jpeg bytes"));
+    addEntry(20230704, QStringLiteral("Soup"));
+    dateEntries().findDay(20230704)->setImagePath(picture);
+    std::optional<QString> copy;
+    {
+        const Immutable locked(g_picturesPath);
+        if (!locked.set())
+            GTEST_SKIP() << "the immutable flag can be set only by root on a file system that "
+                            "knows it";
+        QString failure;
+        copy = SaveRecoveryCopy(&failure);
+        ASSERT_TRUE(copy) << failure.toStdString();
+    }
+    SetRecoveryFolder(QString());
+    EXPECT_TRUE(ReadFileBytes(*copy).contains("<image>20230704.jpg</image>"));
+    const QString kept = RecoveryPicturesFolder(*copy);
+    EXPECT_EQ(QFileInfo(kept).fileName(),
+              QFileInfo(*copy).completeBaseName() + QStringLiteral(" Pictures"));
+    EXPECT_EQ(ReadFileBytes(kept + QStringLiteral("/20230704.jpg")), "jpeg bytes");
+    EXPECT_EQ(dateEntries().findDay(20230704)->imagePath(), picture) << "the entry is unchanged";
+    EXPECT_EQ(ReadFileBytes(picture), "jpeg bytes");
+    EXPECT_TRUE(g_dirty);
+}

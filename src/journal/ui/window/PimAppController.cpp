@@ -97,17 +97,25 @@ void tellOfRecoveryCopies() {
         return;
     LogString(
         QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
-    MKAlert::sharedInstance().giveAlertMessage(
-        PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
+    const QString journalFolder = QFileInfo(g_databasePath).absolutePath();
+    QString moreInfo =
         PimAppController::tr(
             "When Duderud last ended, the journal could not be saved, and its changes were "
             "written to \"%1\". It is a whole journal: to use it, quit Duderud and put it in "
             "place of \"%2\" (under that name). The journal shown now is the one from before "
             "those changes.")
             .arg(QDir::toNativeSeparators(copies.back()),
-                 QDir::toNativeSeparators(QFileInfo(g_databasePath).absolutePath() +
-                                          QStringLiteral("/Duderud.") +
-                                          QFileInfo(copies.back()).suffix())));
+                 QDir::toNativeSeparators(journalFolder + QStringLiteral("/Duderud.") +
+                                          QFileInfo(copies.back()).suffix()));
+    if (const QString pictures = RecoveryPicturesFolder(copies.back()); QFileInfo(pictures).isDir())
+        moreInfo +=
+            u' ' + PimAppController::tr("Its new pictures are in \"%1\": put them in "
+                                        "\"%2\" with it.")
+                       .arg(QDir::toNativeSeparators(pictures),
+                            QDir::toNativeSeparators(journalFolder + QStringLiteral("/Pictures")));
+    MKAlert::sharedInstance().giveAlertMessage(
+        PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
+        moreInfo);
 }
 
 // Makes `path` with the folders above it; the system's reason when that fails.
