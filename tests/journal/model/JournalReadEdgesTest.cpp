@@ -253,3 +253,26 @@ TEST_F(JournalReadEdges, ADamagedJournalThatCannotBeKeptIsNotReplaced) {
     ASSERT_EQ(damagedCopies().size(), 1);
     EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), damaged);
 }
+
+// Carriage returns a field was given are written as references, so that a
+// reader that turns raw ones into line feeds reads them too, and the
+// program's own round trip stays exact; raw CR LF in a file is a line feed.
+TEST_F(JournalReadEdges, CarriageReturnsSurviveTheRoundTripAndRawOnesEndLines) {
+    const QString lunch = QStringLiteral("Soup\r\nbread\rtea\n\tcake");
+    dateEntries().insert(std::make_unique<PimDateEntry>(20230704)).setValue(lunch, kFieldLunch);
+    g_acronyms.insert(QStringLiteral("t\tn\nr\r"), QStringLiteral("odd name"));
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray saved = ReadFileBytes(g_databasePath);
+    EXPECT_FALSE(saved.contains('\r'));
+    EXPECT_TRUE(saved.contains("Soup&#13;\nbread&#13;tea\n\tcake"));
+    EXPECT_TRUE(saved.contains("name=\"t&#9;n&#10;r&#13;\""));
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(lunchOf(20230704), lunch);
+    EXPECT_EQ(g_acronyms.value(QStringLiteral("t\tn\nr\r")), QStringLiteral("odd name"));
+
+    writeJournal("<?xml version=\"1.0\"?>\r\n<journal version=\"1\"><entries><entry "
+                 "date=\"20230704\"><lunch>Soup\r\nbread\rtea</lunch></entry></entries>"
+                 "</journal>\r\n");
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(lunchOf(20230704), QStringLiteral("Soup\nbread\ntea"));
+}
