@@ -955,29 +955,29 @@ bool saveJournal(QString* failure, bool replaceBackup) {
         writeJournal(encoder, *pieces, &write);
     };
 
-    if (const auto replaced =
-            ReplaceFile(g_databasePath, newPath, replaceBackup ? backup : QString(), text)) {
-        switch (replaced->stage) {
-        case ReplaceFileFailure::Stage::Backup:
-            s_saveFailedAtTheBackup = true;
-            LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
-                          .arg(g_databasePath, backup, replaced->reason));
-            return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, backup));
-        case ReplaceFileFailure::Stage::Write:
-            LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
-            return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, newPath));
-        case ReplaceFileFailure::Stage::Flush:
-            // The new file is in place: the journal stays changed, so that
-            // the next save writes it again.
-            g_databasePath = newPath;
-            g_databaseStamp = StampOfFile(newPath);
-            LogString(QStringLiteral("Can't flush the folder of %1 to the disk: %2")
-                          .arg(newPath, replaced->reason));
-            return fail(QStringLiteral("The file was written, but its folder could not be "
-                                       "flushed to the disk: %1 (%2).")
-                            .arg(replaced->reason, newPath));
-        }
-        return false;
+    const std::optional<ReplaceFileFailure> replaced =
+        ReplaceFile(g_databasePath, newPath, replaceBackup ? backup : QString(), text);
+    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Backup) {
+        s_saveFailedAtTheBackup = true;
+        LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
+                      .arg(g_databasePath, backup, replaced->reason));
+        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, backup));
+    }
+    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Write) {
+        LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
+        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, newPath));
+    }
+    // The new file is in place, but its folder may not yet be on the disk:
+    // the save is done, and the user is told.
+    if (replaced) {
+        LogString(QStringLiteral("Can't flush the folder of %1 to the disk: %2")
+                      .arg(newPath, replaced->reason));
+        if (const auto& alert = journalHooks().alert)
+            alert(QStringLiteral("The journal was saved, but not flushed to the disk."),
+                  QStringLiteral("Its folder could not be flushed to the disk (%1): the journal "
+                                 "is in place, but a power cut before the system writes it "
+                                 "could lose this save.")
+                      .arg(replaced->reason));
     }
     g_databasePath = newPath;
     g_databaseStamp = StampOfFile(newPath);
