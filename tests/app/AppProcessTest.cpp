@@ -43,6 +43,11 @@ public:
         m_process.waitForFinished(5000);
     }
     QString display() const { return m_display; }
+    // Ends the server, as when the session it belongs to ends.
+    void end() {
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+    }
 
 private:
     QProcess m_process;
@@ -69,19 +74,14 @@ QList<qint64> processesOf(const QString& name, const QString& home) {
     return found;
 }
 
-TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
-    XServer x;
-    ASSERT_FALSE(x.display().isEmpty())
-        << "Xvfb did not start (scripts/install-deps.sh installs it)";
-    QTemporaryDir session;
-    ASSERT_TRUE(session.isValid());
-    const QString home = session.path() + QStringLiteral("/home");
-    const QString runtime = session.path() + QStringLiteral("/runtime");
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
+// The environment of a program started with a private home and folders in
+// `session`, on `display`.
+QProcessEnvironment privateSession(const QString& session, const QString& display) {
+    const QString home = session + QStringLiteral("/home");
+    const QString runtime = session + QStringLiteral("/runtime");
+    QDir().mkpath(home);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     environment.insert(QStringLiteral("HOME"), home);
@@ -89,14 +89,24 @@ TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
-    environment.insert(QStringLiteral("DISPLAY"), x.display());
+    environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
         if (qEnvironmentVariableIsSet(sanitizer))
             environment.insert(QString::fromLatin1(sanitizer), qEnvironmentVariable(sanitizer));
+    return environment;
+}
+
+TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty())
+        << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString home = session.path() + QStringLiteral("/home");
 
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(privateSession(session.path(), x.display()));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(DUDERUD_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(10000));
@@ -125,3 +135,49 @@ TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
 }
 
 } // namespace
+
+// The X server ends under the running program with a changed journal (one
+// repaired as it was read: the layout's marker asks for the repair), as when
+// a session ends without a logout question: the program saves it and ends
+// without a crash.
+TEST(App, AChangedJournalIsSavedWhenTheDisplayGoesAway) {
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty())
+        << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QProcessEnvironment environment = privateSession(session.path(), x.display());
+    const QString maker = session.path() + QStringLiteral("/home/data/TesslyWren");
+    const QString folder = maker + QStringLiteral("/Duderud.REvudorer");
+    const QString journal = folder + QStringLiteral("/Duderud.xml");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteFileBytes(maker + QStringLiteral("/Duderud Wickmere"), ""));
+    const QByteArray unrepaired("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                                "date=\"20230704\"><lunch>Soup</lunch></entry></entries>"
+                                "</journal>\n");
+    ASSERT_TRUE(WriteFileBytes(journal, unrepaired));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The journal is read once the folder is claimed; then the window shows.
+    const QString lock = folder + QStringLiteral("/.Duderud.lock");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(lock) && program.state() == QProcess::Running &&
+           clock.elapsed() < 60000)
+        QThread::msleep(100);
+    program.waitForFinished(3000);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    x.end();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QByteArray said = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(program.exitCode(), 0) << said.constData();
+    EXPECT_FALSE(said.contains("double free")) << said.constData();
+    EXPECT_TRUE(ReadFileBytes(journal).contains("<fix>1</fix>")) << "the changed journal is saved";
+    EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/Duderud~.xml")), unrepaired);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+}

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,12 +65,23 @@ TextProducer wholeText(const char* data, size_t size) {
     return [data, size](const PieceWriter& write) { write(data, size); };
 }
 
-void syncFolder(const QByteArray& folder) {
+// Flushes a folder's names to the disk; the reason when that fails.
+std::optional<QString> syncFolder(const QByteArray& folder) {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return errorText(errno);
+    std::optional<QString> failure = check(::fsync(fd) == 0);
     ::close(fd);
+    return failure;
+}
+
+// Whether two paths name one file: compared by device and inode, since the
+// same file can be written with different paths.
+bool sameFile(const QByteArray& one, const QByteArray& other) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(one.constData(), &first) == 0 && ::stat(other.constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // Removes a file; a missing file is no failure.
@@ -81,7 +93,7 @@ std::optional<QString> removeFile(const QByteArray& path) {
 
 void RemoveReplacementLeftovers(const QString& path, const QString& backupPath) {
     for (const QString& leftover :
-         {ReplacementTemporaryPath(path), ReplacementTemporaryPath(backupPath)}) {
+         {ReplacementTemporaryPath(LinkTargetPath(path)), ReplacementTemporaryPath(backupPath)}) {
         const QByteArray name = QFile::encodeName(leftover);
         struct stat status {};
         if (::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode))
@@ -122,14 +134,22 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
                                               const DescriptorWriter& writer) {
     using Stage = ReplaceFileFailure::Stage;
     const QByteArray oldName = QFile::encodeName(oldPath);
-    const QByteArray newName = QFile::encodeName(newPath);
+    const QString targetPath = LinkTargetPath(newPath);
+    const QByteArray targetName = QFile::encodeName(targetPath);
     const QByteArray backupName = QFile::encodeName(backupPath);
-    const QByteArray temporary = QFile::encodeName(ReplacementTemporaryPath(newPath));
-    const QByteArray folder = QFile::encodeName(QFileInfo(newPath).absolutePath());
+    const QByteArray temporary = QFile::encodeName(ReplacementTemporaryPath(targetPath));
+    const QByteArray folder = QFile::encodeName(QFileInfo(targetPath).absolutePath());
 
+    // A file whose details cannot be read may still be there: replacing it
+    // without its backup could lose it.
     struct stat status {};
     const bool haveOld = ::stat(oldName.constData(), &status) == 0;
+    if (!haveOld && errno != ENOENT)
+        return ReplaceFileFailure{Stage::Backup, errorText(errno)};
     const mode_t mode = haveOld ? status.st_mode & 07777 : mode_t(0600);
+    // The same file may be named by paths written differently ("a//b", a
+    // link): it is the file replaced then, never one to remove afterwards.
+    const bool replacesOld = haveOld && sameFile(oldName, targetName);
 
     // The new text is written and flushed first: a write that fails (a full
     // disk, say) leaves the file and its backup as they were.
@@ -138,40 +158,67 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
     if (const auto failure = writeNewFile(temporary, produce, mode, writer))
         return ReplaceFileFailure{Stage::Write, *failure};
 
-    // Only then is the backup made, under a temporary name and renamed over
-    // the old one, so that a backup exists at every moment of the save.
-    if (haveOld && !backupPath.isEmpty()) {
-        const QString backupTemporaryPath = ReplacementTemporaryPath(backupPath);
-        const QByteArray backupTemporary = QFile::encodeName(backupTemporaryPath);
-        const auto keepBackup = [&]() -> std::optional<QString> {
+    // The previous file is then kept under the backup's temporary name; the
+    // earlier backup stays in place until the new file is, so that a failure
+    // of any step leaves both as they were and a whole backup exists at
+    // every moment.
+    const bool keepBackup = haveOld && !backupPath.isEmpty();
+    const QString backupTemporaryPath = ReplacementTemporaryPath(backupPath);
+    const QByteArray backupTemporary = QFile::encodeName(backupTemporaryPath);
+    if (keepBackup) {
+        const auto keepPrevious = [&]() -> std::optional<QString> {
             if (const auto failure = removeFile(backupTemporary))
                 return failure;
-            if (::link(oldName.constData(), backupTemporary.constData()) != 0) {
-                if (const auto failure = CopyFileDurably(oldPath, backupTemporaryPath))
-                    return failure;
-            }
-            if (::rename(backupTemporary.constData(), backupName.constData()) != 0) {
-                const QString reason = errorText(errno);
-                ::unlink(backupTemporary.constData());
-                return reason;
-            }
-            return std::nullopt;
+            if (::linkat(AT_FDCWD, oldName.constData(), AT_FDCWD, backupTemporary.constData(),
+                         AT_SYMLINK_FOLLOW) == 0)
+                return std::nullopt;
+            return CopyFileDurably(oldPath, backupTemporaryPath);
         };
-        if (const auto failure = keepBackup()) {
+        if (const auto failure = keepPrevious()) {
             ::unlink(temporary.constData());
             return ReplaceFileFailure{Stage::Backup, *failure};
         }
     }
 
-    if (::rename(temporary.constData(), newName.constData()) != 0) {
+    if (::rename(temporary.constData(), targetName.constData()) != 0) {
         const QString reason = errorText(errno);
         ::unlink(temporary.constData());
+        if (keepBackup)
+            ::unlink(backupTemporary.constData());
         return ReplaceFileFailure{Stage::Write, reason};
     }
-    syncFolder(folder);
-    if (haveOld && oldName != newName)
+    if (keepBackup && ::rename(backupTemporary.constData(), backupName.constData()) != 0) {
+        // The backup cannot be replaced: the previous file goes back in
+        // place, so that the journal and its backup are as they were.
+        const QString reason = errorText(errno);
+        const bool undone = replacesOld
+                                ? ::rename(backupTemporary.constData(), targetName.constData()) == 0
+                                : ::unlink(targetName.constData()) == 0 &&
+                                      ::unlink(backupTemporary.constData()) == 0;
+        if (!undone)
+            return ReplaceFileFailure{Stage::Backup,
+                                      reason + QStringLiteral("; the previous file is kept as ") +
+                                          backupTemporaryPath};
+        return ReplaceFileFailure{Stage::Backup, reason};
+    }
+    if (const auto failure = syncFolder(folder))
+        return ReplaceFileFailure{Stage::Flush, *failure};
+    if (haveOld && !replacesOld)
         ::unlink(oldName.constData());
     return std::nullopt;
+}
+
+QString LinkTargetPath(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char* const resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return path;
+    const QString target = QFile::decodeName(resolved);
+    ::free(resolved);
+    return target;
 }
 
 std::optional<FileStamp> StampOfFile(const QString& path) {

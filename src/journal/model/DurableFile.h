@@ -19,20 +19,23 @@ struct ReplaceFileFailure {
     enum class Stage {
         Backup, // the previous file could not be kept; nothing changed
         Write,  // the new text could not be written; nothing changed
+        Flush,  // the new file is in place, but the folder could not be flushed to the disk
     };
     Stage stage;
     QString reason;
 };
 
 // Puts `bytes` under `newPath` in place of the file at `oldPath` (usually the
-// same path): the new text goes to a hidden temporary file in the same
-// folder and is flushed to the disk; only then is the previous file, when
-// there is one and `backupPath` is not empty, kept under `backupPath` (a hard
-// link, else a copy, made under a temporary name and renamed over the
-// previous backup, so one is there at every moment), the new file renamed
-// into place and the folder flushed too. A failure leaves the file and its
-// backup as they were. When `newPath` differs from `oldPath` the file at `oldPath` is
-// removed once the new one is in place.
+// same file): the new text goes to a hidden temporary file in the same
+// folder and is flushed to the disk; then the previous file, when there is
+// one and `backupPath` is not empty, is kept under the backup's temporary
+// name (a hard link, else a copy), the new file renamed into place, and only
+// then the kept file renamed over the previous backup, so that a whole backup
+// is there at every moment; the folder is flushed last. A failure of any step
+// leaves the file and its backup as they were (but for Flush). When `newPath`
+// is a symbolic link, the file it names is replaced and the link stays. When
+// `newPath` names another file than `oldPath` (compared by device and inode)
+// the file at `oldPath` is removed once the new one is in place.
 std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QString& newPath,
                                               const QString& backupPath, const QByteArray& bytes,
                                               const DescriptorWriter& writer = {});
@@ -49,6 +52,10 @@ std::optional<ReplaceFileFailure> ReplaceFile(const QString& oldPath, const QStr
                                               const QString& backupPath,
                                               const TextProducer& produce,
                                               const DescriptorWriter& writer = {});
+
+// The file a symbolic link at `path` names, as a path without links; `path`
+// itself when it is no link or names nothing.
+QString LinkTargetPath(const QString& path);
 
 // Copies a file, flushed to the disk; an empty answer on success, else the reason.
 std::optional<QString> CopyFileDurably(const QString& from, const QString& to);

@@ -134,30 +134,36 @@ bool ReadEncipheredFile(QString* failure) {
     return true;
 }
 
-void EncipherPlainBackup(const QString& plainBackup, const QString& encipheredBackup) {
+std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
+                                           const QString& encipheredBackup) {
     QFile plain(plainBackup);
-    if (plain.exists()) {
-        std::optional<QString> failure;
-        std::optional<QByteArray> bytes;
-        QByteArray text;
-        if (!plain.open(QIODevice::ReadOnly) ||
-            (text = plain.readAll(), plain.error() != QFileDevice::NoError))
-            failure = plain.errorString();
-        else if (!(bytes = JournalFileBytes(QString::fromUtf8(text))))
-            failure = QStringLiteral("it can't be enciphered");
-        else if (const auto written =
-                     ReplaceFile(encipheredBackup, encipheredBackup, QString(), *bytes))
-            failure = written->reason;
-        plain.close();
-        if (failure)
-            LogString(QStringLiteral("Can't keep the backup %1 enciphered: %2")
-                          .arg(encipheredBackup, *failure));
+    if (!plain.exists())
+        return std::nullopt;
+    std::optional<QString> failure;
+    std::optional<QByteArray> bytes;
+    QByteArray text;
+    if (!plain.open(QIODevice::ReadOnly) ||
+        (text = plain.readAll(), plain.error() != QFileDevice::NoError))
+        failure = plain.errorString();
+    else if (!(bytes = JournalFileBytes(QString::fromUtf8(text))))
+        failure = QStringLiteral("it can't be enciphered");
+    else if (const auto written =
+                 ReplaceFile(encipheredBackup, encipheredBackup, QString(), *bytes))
+        failure = written->reason;
+    plain.close();
+    // Without an enciphered copy the plain one is the only copy of the
+    // journal before this save: it stays.
+    if (failure) {
+        LogString(QStringLiteral("Can't keep the backup %1 enciphered: %2")
+                      .arg(encipheredBackup, *failure));
+        return failure;
     }
-    // Even without an enciphered copy, the plain one must go: the journal
-    // itself is safely written.
-    if (plain.exists() && !plain.remove())
+    if (!plain.remove()) {
         LogString(QStringLiteral("Can't remove the plain backup %1: %2")
                       .arg(plainBackup, plain.errorString()));
+        return plain.errorString();
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> DecipheredJournalText(const QString& fileText) {

@@ -63,8 +63,11 @@ std::optional<QByteArray> JournalFileBytes(const QString& xml);
 
 // Once the journal is saved enciphered, no plain copy may stay beside it:
 // the plain backup is enciphered under the journal's password into
-// `encipheredBackup`, and removed.
-void EncipherPlainBackup(const QString& plainBackup, const QString& encipheredBackup);
+// `encipheredBackup`, and removed. When it cannot be enciphered it is the
+// only copy of the journal before the save and stays; the answer is then
+// the reason (also when it could not be removed).
+std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
+                                           const QString& encipheredBackup);
 
 // The journal XML of an enciphered file's text, deciphered under the hash
 // its first part holds; none when it is no container or does not decipher.

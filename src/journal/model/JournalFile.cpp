@@ -13,6 +13,7 @@
 #include "MKUndoManager.h"
 #include "MKXmlDecoder.h"
 #include "MKXmlEncoder.h"
+#include "MKXmlFileText.h"
 #include "NotificationCenter.h"
 #include "PimFields.h"
 #include "PimNotifications.h"
@@ -25,7 +26,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -262,12 +262,10 @@ Damage brokenText(const MKXmlDecoder& decoder) {
 }
 
 // What the read under way may do besides reading: offer the backup when
-// the journal is damaged, and where the text was cut off because it is not
-// UTF-8 from there on.
+// the journal is damaged.
 struct ReadingState {
     bool offerBackup = false;
     bool openBackup = false;
-    std::optional<QString> cutCause;
 };
 ReadingState s_reading;
 // Where the recovery files are written.
@@ -275,6 +273,9 @@ QString s_recoveryFolder;
 // The journal read last was damaged and its backup has not yet been kept
 // aside under a name of its own.
 bool s_keepBackupAside = false;
+// The damaged journal read last could not be kept beside it: until a copy
+// is kept, no save may replace it.
+bool s_keepDamagedCopy = false;
 
 // The backup beside a journal file: "Duderud~" with the file's extension.
 QString backupPathOf(const QString& journal) {
@@ -364,40 +365,62 @@ std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteA
                          (*latest)->shortDate()};
 }
 
+// The journal file as it is, kept beside it as "<name> (damaged <when>)"
+// unless an identical copy is there already: a copy, else (on a full disk,
+// say) a hard link, which needs no room.
+struct DamagedCopy {
+    QString path;
+    std::optional<QString> failure;
+};
+DamagedCopy keepDamagedCopy(const QByteArray& bytes) {
+    if (const std::optional<QString> existing =
+            identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes))
+        return {*existing, std::nullopt};
+    const QString copy = freeCopyPath(g_databasePath, QStringLiteral("damaged"));
+    const std::optional<QString> copyFailure = CopyFileDurably(g_databasePath, copy);
+    if (copyFailure && ::linkat(AT_FDCWD, QFile::encodeName(g_databasePath).constData(), AT_FDCWD,
+                                QFile::encodeName(copy).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return {copy, std::nullopt};
+    return {copy, copyFailure};
+}
+
 // Keeps the file as it was beside it, unless an identical copy is there
 // already, and tells the user how much was read. When the backup beside it
-// is a whole journal, offers to open the backup instead.
+// is a whole journal, offers to open the backup instead. A damage without
+// a line is a file that holds nothing at all.
 void reportDamage(const Damage& damage) {
     g_journalDamaged = true;
     s_keepBackupAside = true;
     const QByteArray bytes = fileBytes(g_databasePath);
-    std::optional<QString> copyFailure;
-    QString copy;
-    if (const std::optional<QString> existing =
-            identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes)) {
-        copy = *existing;
-    } else {
-        copy = freeCopyPath(g_databasePath, QStringLiteral("damaged"));
-        copyFailure = CopyFileDurably(g_databasePath, copy);
-    }
-    const QString where = QStringLiteral("line %1, column %2: %3")
-                              .arg(damage.line)
-                              .arg(damage.column)
-                              .arg(damage.cause);
+    const auto [copy, copyFailure] = keepDamagedCopy(bytes);
+    s_keepDamagedCopy = copyFailure.has_value();
+    const QString where = damage.line == 0 ? damage.cause
+                                           : QStringLiteral("line %1, column %2: %3")
+                                                 .arg(damage.line)
+                                                 .arg(damage.column)
+                                                 .arg(damage.cause);
     LogString(QStringLiteral("Journal %1 is damaged at %2").arg(g_databasePath, where));
     const DateEntryList& entries = dateEntries();
-    QString read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
-    if (!entries.isEmpty())
-        read +=
-            QStringLiteral(" (the latest for %1)").arg(entries.at(entries.count() - 1).shortDate());
-    read += QStringLiteral(" and then stopped at %1. What follows it is missing.").arg(where);
+    QString read;
+    if (damage.line == 0) {
+        read = QStringLiteral("The file is empty: it holds no entries.");
+    } else {
+        read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
+        if (!entries.isEmpty())
+            read += QStringLiteral(" (the latest for %1)")
+                        .arg(entries.at(entries.count() - 1).shortDate());
+        read += QStringLiteral(" and then stopped at %1. What follows it is missing.").arg(where);
+    }
     QString kept;
     if (copyFailure) {
         LogString(QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
-        kept =
-            QStringLiteral(" The damaged file could not be kept (%1); the backup \"Duderud~.xml\" "
-                           "holds it after the next save.")
-                .arg(*copyFailure);
+        kept = QStringLiteral(" The damaged file could not be kept beside it (%1). It stays in "
+                              "place: a save keeps a copy of it first, and saves only when it "
+                              "can.")
+                   .arg(*copyFailure);
+        if (QFileInfo(backupPathOf(g_databasePath)).isFile())
+            kept += QStringLiteral(" The backup \"%1\" is kept under a name of its own then.")
+                        .arg(QFileInfo(backupPathOf(g_databasePath)).fileName());
     } else {
         kept = QStringLiteral(" The file as it was is kept as \"%1\" in the journal folder.")
                    .arg(QFileInfo(copy).fileName());
@@ -866,7 +889,12 @@ QString JournalXml() {
     return QString::fromUtf8(JournalUtf8());
 }
 
-bool SaveJournal(QString* failure) {
+namespace {
+
+// The last save failed because its backup could not be replaced.
+bool s_saveFailedAtTheBackup = false;
+
+bool saveJournal(QString* failure, bool replaceBackup) {
     // Until its password is given the journal in memory is empty, and
     // saving it would replace the real one.
     if (g_passwordPending) {
@@ -903,6 +931,21 @@ bool SaveJournal(QString* failure) {
     const QString otherExtension = isEnciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
     const QString newPath = folder + current.completeBaseName() + u'.' + extension;
 
+    // A damaged journal that could not be kept beside it at the read is
+    // kept first: the save would make it the backup, and the next one would
+    // let it go.
+    if (s_keepDamagedCopy && QFileInfo::exists(g_databasePath)) {
+        const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
+        if (copyFailure) {
+            LogString(
+                QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
+            return fail(QStringLiteral("The damaged journal file could not be kept beside it, and "
+                                       "it is not replaced before it is: %1 (%2).")
+                            .arg(*copyFailure, copy));
+        }
+        LogString(QStringLiteral("Kept the damaged journal %1 as %2").arg(g_databasePath, copy));
+        s_keepDamagedCopy = false;
+    }
     // After a read that stopped at damage the backup is the last whole
     // journal: it is kept under a name of its own before a save replaces it.
     if (g_journalDamaged && s_keepBackupAside) {
@@ -923,17 +966,29 @@ bool SaveJournal(QString* failure) {
         writeJournal(encoder, *pieces, &write);
     };
 
-    if (const auto replaced = ReplaceFile(g_databasePath, newPath, backup, text)) {
-        const bool backupFailed = replaced->stage == ReplaceFileFailure::Stage::Backup;
-        if (backupFailed)
-            LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
-                          .arg(g_databasePath, backup, replaced->reason));
-        else
-            LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
-        if (failure)
-            *failure =
-                QStringLiteral("%1 (%2).").arg(replaced->reason, backupFailed ? backup : newPath);
-        return false;
+    const std::optional<ReplaceFileFailure> replaced =
+        ReplaceFile(g_databasePath, newPath, replaceBackup ? backup : QString(), text);
+    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Backup) {
+        s_saveFailedAtTheBackup = true;
+        LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
+                      .arg(g_databasePath, backup, replaced->reason));
+        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, backup));
+    }
+    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Write) {
+        LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
+        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, newPath));
+    }
+    // The new file is in place, but its folder may not yet be on the disk:
+    // the save is done, and the user is told.
+    if (replaced) {
+        LogString(QStringLiteral("Can't flush the folder of %1 to the disk: %2")
+                      .arg(newPath, replaced->reason));
+        if (const auto& alert = journalHooks().alert)
+            alert(QStringLiteral("The journal was saved, but not flushed to the disk."),
+                  QStringLiteral("Its folder could not be flushed to the disk (%1): the journal "
+                                 "is in place, but a power cut before the system writes it "
+                                 "could lose this save.")
+                      .arg(replaced->reason));
     }
     g_databasePath = newPath;
     g_databaseStamp = StampOfFile(newPath);
@@ -947,14 +1002,39 @@ bool SaveJournal(QString* failure) {
     if (const QString other = folder + current.completeBaseName() + u'.' + otherExtension;
         QFileInfo::exists(other))
         QFile::remove(other);
-    if (isEnciphered && current.suffix() != extension)
-        EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
+    if (isEnciphered && current.suffix() != extension) {
+        if (const std::optional<QString> kept =
+                EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
+            kept && journalHooks().alert)
+            journalHooks().alert(
+                QStringLiteral("The backup could not be enciphered."),
+                QStringLiteral("The journal is saved with its password, but its backup could not "
+                               "be enciphered (%1). The backup \"%2\" is kept as it was, "
+                               "readable without the password, until the next save.")
+                    .arg(*kept, QFileInfo(backup).fileName()));
+    }
     if (g_checkDeletedImages)
         g_checkDeletedImages = deleteUnusedPictures();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
     g_dirty = false;
     MKUndoManager::sharedInstance().clearUndo();
     return true;
+}
+
+} // namespace
+
+bool SaveJournal(QString* failure) {
+    s_saveFailedAtTheBackup = false;
+    return saveJournal(failure, true);
+}
+
+bool SaveFailedAtTheBackup() {
+    return s_saveFailedAtTheBackup;
+}
+
+bool SaveJournalKeepingTheBackup(QString* failure) {
+    s_saveFailedAtTheBackup = false;
+    return saveJournal(failure, false);
 }
 
 void SetRecoveryFolder(const QString& folder) {
@@ -972,15 +1052,43 @@ std::optional<QString> SaveRecoveryCopy(QString* failure) {
         return fail(QStringLiteral("The journal's password has not been given yet."));
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return fail(QStringLiteral("The folder can't be made (%1).").arg(folder));
-    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
-    if (!bytes)
-        return fail(QStringLiteral("The journal could not be enciphered."));
     const QString extension = g_passwordHash ? QStringLiteral("xml_pp") : QStringLiteral("xml");
     const QString path =
         freeCopyPath(folder + QStringLiteral("/Duderud.") + extension, QStringLiteral("recovered"));
+    // A picture whose move into "Pictures" failed would stay only where it
+    // waits (a folder logout may clear): it goes with the recovery file, into
+    // a folder of its own under the name it would have in "Pictures", and the
+    // recovery file names it so. The entries name their pictures as before.
+    movePicturesIntoFolder();
+    const QString picturesFolder = RecoveryPicturesFolder(path);
+    std::vector<std::pair<PimDateEntry*, QString>> waiting;
+    for (const auto& entry : dateEntries()) {
+        const std::optional<QString>& picture = entry->imagePath();
+        if (!picture || isInPicturesFolder(*picture) || !QFileInfo(*picture).isFile())
+            continue;
+        const QString name = QFileInfo(pictureDestination(*entry, *picture)).fileName();
+        if (!QDir().mkpath(picturesFolder) ||
+            CopyFileDurably(*picture, picturesFolder + u'/' + name)) {
+            LogString(QStringLiteral("Can't keep picture %1 with the recovery file in %2")
+                          .arg(*picture, picturesFolder));
+            continue;
+        }
+        waiting.emplace_back(entry.get(), *picture);
+        entry->setImagePath(g_picturesPath + u'/' + name);
+    }
+    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
+    for (const auto& [entry, picture] : waiting)
+        entry->setImagePath(picture);
+    if (!bytes)
+        return fail(QStringLiteral("The journal could not be enciphered."));
     if (const auto written = ReplaceFile(path, path, QString(), *bytes))
         return fail(QStringLiteral("%1 (%2).").arg(written->reason, path));
     return path;
+}
+
+QString RecoveryPicturesFolder(const QString& recoveryFile) {
+    const QFileInfo file(recoveryFile);
+    return file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(" Pictures");
 }
 
 QStringList RecoveryCopiesNewerThanJournal() {
@@ -1137,9 +1245,6 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
                 break;
             }
         }
-        // Text cut off where it stops being UTF-8 ends there for that reason.
-        if (!damage && s_reading.cutCause)
-            damage = damageAt(decoder, uint64_t(decoder.text().size()), *s_reading.cutCause);
         if (!damage && (!decoder.error().isEmpty() || !closed))
             damage = brokenText(decoder);
 
@@ -1157,7 +1262,7 @@ bool JournalFileChangedOnDisk() {
 namespace {
 
 // Why a journal file gave no document: read again, on this failure path only,
-// to tell an unreadable file from one that is not text, empty or not XML.
+// to tell an unreadable file from one that is not text or not XML.
 QString ReasonFileHasNoDocument(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -1165,70 +1270,113 @@ QString ReasonFileHasNoDocument(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return QStringLiteral("The file can't be read: %1.").arg(file.errorString());
-    QStringDecoder toText(QStringConverter::Utf8);
-    const QString text = toText(bytes);
-    if (toText.hasError())
-        return QStringLiteral("The file is not UTF-8 text.");
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("The file is empty.");
+    QString encoding;
+    if (!DecodeXmlFile(bytes, &encoding))
+        return QStringLiteral("The file is in the encoding \"%1\", which Duderud does not read.")
+            .arg(encoding);
     return QStringLiteral("The file is not XML.");
+}
+
+// How much of the file's start is looked at for its encoding.
+constexpr qint64 kDeclarationPeek = 512;
+// Room enough for an entry's start tag up to its day.
+constexpr qsizetype kEntryTagRoom = 40;
+
+// Whether the file holds nothing but white space: a journal cut off before
+// its first element.
+bool isEmptyFile(const QString& path) {
+    constexpr qint64 kLargestEmpty = 4096;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() <= kLargestEmpty &&
+           file.readAll().trimmed().isEmpty() && file.error() == QFileDevice::NoError;
+}
+
+// A reader of the journal file by its encoding. A UTF-8 file is decoded as it
+// is read; another, or one with bytes that are not UTF-8, is decoded whole,
+// and `decoded` then keeps its text with the places of those bytes.
+std::unique_ptr<MKXmlDecoder> journalDecoder(const QString& path,
+                                             std::optional<XmlFileText>& decoded) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    if (XmlFileEncoding(file.peek(kDeclarationPeek)) == QStringConverter::Utf8) {
+        if (auto decoder = MKXmlDecoder::createWithFile(path))
+            return decoder;
+    }
+    decoded = DecodeXmlFile(file.readAll());
+    if (!decoded || file.error() != QFileDevice::NoError)
+        return nullptr;
+    return MKXmlDecoder::create(decoded->text);
+}
+
+// The days of the entries whose text holds the places `at` of `text`, and
+// whether some are elsewhere.
+std::pair<QList<int32_t>, bool> entriesAt(const QString& text, const QList<qsizetype>& at) {
+    static const QRegularExpression date(QStringLiteral("^<entry\\s+date=\"(\\d+)\""));
+    QList<int32_t> days;
+    bool elsewhere = false;
+    for (const qsizetype place : at) {
+        const qsizetype start = text.lastIndexOf(QStringLiteral("<entry "), place);
+        const qsizetype end = start < 0 ? -1 : text.indexOf(QStringLiteral("</entry>"), start);
+        const QRegularExpressionMatch match =
+            start < 0 ? QRegularExpressionMatch()
+                      : date.match(QStringView(text).mid(start, kEntryTagRoom));
+        if (!match.hasMatch() || (end >= 0 && end < place)) {
+            elsewhere = true;
+            continue;
+        }
+        const int32_t day = match.captured(1).toInt();
+        if (!days.contains(day))
+            days.append(day);
+    }
+    return {days, elsewhere};
+}
+
+// A UTF-8 journal with bytes that are not UTF-8 was read whole, each such
+// byte as a Latin-1 letter (or U+FFFD): the file as it was is kept beside
+// it, and the user is told which entries held them.
+void reportStrayBytes(const XmlFileText& decoded) {
+    const auto [days, elsewhere] = entriesAt(decoded.text, decoded.strayBytes);
+    QStringList names;
+    for (const int32_t day : days) {
+        const PimDateEntry* const entry = dateEntries().findDay(day);
+        names.append(entry ? entry->shortDate() : QString::number(day));
+    }
+    if (elsewhere)
+        names.append(QStringLiteral("a part of the file that is no entry"));
+    const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
+    s_keepDamagedCopy = copyFailure.has_value();
+    LogString(QStringLiteral("Journal %1 has %2 bytes that are not UTF-8, in %3")
+                  .arg(g_databasePath)
+                  .arg(decoded.strayBytes.size())
+                  .arg(names.join(QStringLiteral(", "))));
+    const QString read =
+        decoded.strayBytes.size() == 1
+            ? QStringLiteral("Duderud read every entry, and read the byte that was not UTF-8 as a "
+                             "Latin-1 letter (or as \uFFFD where no letter fits). It was in: ")
+            : QStringLiteral("Duderud read every entry, and read the %1 bytes that were not UTF-8 "
+                             "as Latin-1 letters (or as \uFFFD where no letter fits). They were "
+                             "in: ")
+                  .arg(decoded.strayBytes.size());
+    QString moreInfo = read + names.join(QStringLiteral("; ")) +
+                       QStringLiteral(". Please check those entries; the next save writes the "
+                                      "journal as UTF-8.");
+    if (copyFailure) {
+        LogString(QStringLiteral("Can't keep journal as %1: %2").arg(copy, *copyFailure));
+        moreInfo += QStringLiteral(" The file as it was could not be kept beside it (%1); a save "
+                                   "keeps a copy of it first.")
+                        .arg(*copyFailure);
+    } else {
+        moreInfo += QStringLiteral(" The file as it was is kept as \"%1\" in the journal folder.")
+                        .arg(QFileInfo(copy).fileName());
+    }
+    if (const auto& alert = journalHooks().alert)
+        alert(QStringLiteral("Some of the journal file was not UTF-8 text."), moreInfo);
 }
 
 } // namespace
 
 namespace {
-
-// The length of the longest start of `bytes` that is whole UTF-8.
-qsizetype validUtf8Length(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    qsizetype at = 0;
-    while (at < size) {
-        const unsigned char lead = data[at];
-        int length = 0;
-        char32_t least = 0;
-        char32_t value = 0;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        } else if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2, least = 0x80, value = lead & 0x1f;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3, least = 0x800, value = lead & 0x0f;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4, least = 0x10000, value = lead & 0x07;
-        } else {
-            return at;
-        }
-        if (size - at < length)
-            return at;
-        for (int i = 1; i < length; ++i) {
-            if ((data[at + i] & 0xc0) != 0x80)
-                return at;
-            value = (value << 6) | (data[at + i] & 0x3f);
-        }
-        if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return at;
-        at += length;
-    }
-    return at;
-}
-
-// A reader of the journal's text up to where it stops being UTF-8; none
-// when that part holds no journal to read.
-std::unique_ptr<MKXmlDecoder> decoderUpToBadText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    const qsizetype valid = validUtf8Length(bytes);
-    if (valid == bytes.size())
-        return nullptr;
-    const QString text = QString::fromUtf8(bytes.constData(), valid);
-    if (!text.contains(QStringLiteral("<journal")))
-        return nullptr;
-    return MKXmlDecoder::create(text);
-}
 
 // Puts the journal back to what the start-up had before the read, for a
 // read of another file.
@@ -1247,6 +1395,7 @@ void forgetReadJournal() {
     g_haveBookDatabase = false;
     g_journalDamaged = false;
     s_keepBackupAside = false;
+    s_keepDamagedCopy = false;
 }
 
 } // namespace
@@ -1256,27 +1405,28 @@ bool ReadCurrentFile(QString* failure) {
     g_databaseStamp = StampOfFile(g_databasePath);
     s_reading = ReadingState{};
     s_reading.offerBackup = true;
-    // Decoded a piece at a time straight into the text the reader works on.
-    std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithFile(g_databasePath);
-    if (!decoder) {
-        // A file that stops being UTF-8 somewhere is damaged there: what
-        // comes before is read, as for a file cut off.
-        decoder = decoderUpToBadText(g_databasePath);
+    s_keepDamagedCopy = false;
+    bool read = true;
+    if (isEmptyFile(g_databasePath)) {
+        // Nothing at all is the most that can be cut off: met as damage,
+        // with the backup offered.
+        reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0});
+    } else {
+        std::optional<XmlFileText> decoded;
+        const std::unique_ptr<MKXmlDecoder> decoder = journalDecoder(g_databasePath, decoded);
         if (!decoder) {
             s_reading = ReadingState{};
             if (failure)
                 *failure = ReasonFileHasNoDocument(g_databasePath);
             return false;
         }
-        s_reading.cutCause = QStringLiteral("the text is not UTF-8 there");
+        read = ReadJournalXml(*decoder, failure);
+        if (read && decoded && !decoded->strayBytes.isEmpty())
+            reportStrayBytes(*decoded);
     }
-    const bool read = ReadJournalXml(*decoder, failure);
     const ReadingState reading = std::exchange(s_reading, ReadingState{});
-    if (!read) {
-        if (reading.cutCause && failure)
-            *failure = ReasonFileHasNoDocument(g_databasePath);
+    if (!read)
         return false;
-    }
     if (reading.openBackup) {
         // The damaged file is kept beside it; the backup takes its place
         // and is read as the journal, the backup itself staying as it is.

@@ -58,6 +58,14 @@ QString JournalXml();
 // `failure`, when given, gets the system's reason and the path it concerns.
 bool SaveJournal(QString* failure = nullptr);
 
+// Whether the last save failed because the backup "Duderud~.xml" could not be
+// replaced (it is immutable, say): the journal can still be saved without
+// replacing it.
+bool SaveFailedAtTheBackup();
+
+// Saves as SaveJournal does, but leaves the backup as it is.
+bool SaveJournalKeepingTheBackup(QString* failure = nullptr);
+
 // The folder where the journal is written when a save on a signal fails:
 // set at start-up. Its recovery files count as backups: the pictures they
 // name are never cleaned up.
@@ -66,9 +74,15 @@ void SetRecoveryFolder(const QString& folder);
 // Writes the journal, as a save would write its file, into a new file
 // "Duderud (recovered <when>).xml" (".xml_pp" when enciphered) in the
 // recovery folder, which is made when missing, with the same steps as a save
-// (a temporary file flushed to the disk, then renamed). Answers its path, or
-// none with `failure` set. Nothing else changes: the journal stays changed.
+// (a temporary file flushed to the disk, then renamed). Pictures not yet in
+// "Pictures" are copied into the recovery file's own pictures folder under
+// the names the file gives them. Answers its path, or none with `failure`
+// set. Nothing else changes: the journal stays changed.
 std::optional<QString> SaveRecoveryCopy(QString* failure = nullptr);
+
+// The folder of a recovery file's pictures that were not yet in "Pictures":
+// beside it, "<its name without extension> Pictures".
+QString RecoveryPicturesFolder(const QString& recoveryFile);
 
 // The recovery files newer than the journal file: changes that a save could
 // not put in the journal and that no save has put there since.
@@ -77,4 +91,3 @@ QStringList RecoveryCopiesNewerThanJournal();
 // Whether the journal file on disk is no longer the one last read or saved:
 // another program wrote, replaced, made or removed it.
 bool JournalFileChangedOnDisk();
-

@@ -263,7 +263,11 @@ std::unique_ptr<MKXmlDecoder> MKXmlDecoder::create(const QString& text) {
     uint64_t start = 0;
     if (SkipXmlComments(text, start, false) != kSkipTag || start >= uint64_t(text.size()))
         return nullptr;
-    const QString body = start > 0 ? text.mid(qsizetype(start)) : text;
+    QString body = start > 0 ? text.mid(qsizetype(start)) : text;
+    // A line ends in a line feed, whatever ended it in the file (CR LF, CR),
+    // as in any XML reader; a character reference keeps a carriage return.
+    if (body.contains(u'\r'))
+        body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const bool svg = body.startsWith(u"<svg");
     if (!svg && !body.startsWith(u"<?xml"))
         return nullptr;

@@ -196,9 +196,15 @@ char* PutText(char* out, QStringView text) {
     return std::copy(rest.begin(), rest.end(), out + run);
 }
 
+// How a text is written where a reader would change its white space: a
+// reader turns a carriage return (and a CR LF) into a line feed anywhere,
+// and a tab or line feed in an attribute into a space; character references
+// keep them as they are.
+enum class Place { Element, Attribute };
+
 // Writes the text escaped (see createEscapedStringForHtml) as UTF-8; at most
 // kMostEscapedBytes bytes a unit.
-char* PutEscaped(char* out, QStringView text) {
+char* PutEscaped(char* out, QStringView text, Place place = Place::Element) {
     const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -216,8 +222,12 @@ char* PutEscaped(char* out, QStringView text) {
             out = Put(out, "&gt;");
         } else if (c == '"') {
             out = Put(out, "&quot;");
+        } else if (c == '\r') {
+            out = Put(out, "&#13;");
+        } else if ((c == '\t' || c == '\n') && place == Place::Attribute) {
+            out = Put(out, c == '\t' ? "&#9;" : "&#10;");
         } else if (c < 0x20) {
-            *out++ = c == '\t' || c == '\n' || c == '\r' ? char(c) : ' ';
+            *out++ = c == '\t' || c == '\n' ? char(c) : ' ';
         } else if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
             *out++ = char(0x80 | (c & 0x3F));
@@ -280,7 +290,7 @@ char* PutInBlocks(char* out, const char* bytes, qsizetype size) {
 
 char* PutIndent(char* out, uint64_t level) {
     static constexpr char kTabs[kCopyBlock] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
-                                           '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+                                               '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
     if (level > uint64_t(kCopyBlock))
         return std::fill_n(out, level, '\t');
     std::memcpy(out, kTabs, kCopyBlock);
@@ -366,7 +376,7 @@ void MKXmlEncoder::addAttribute(const QString& name, const QString& string) {
     *out++ = ' ';
     out = PutText(out, name);
     out = Put(out, "=\"");
-    out = PutEscaped(out, string);
+    out = PutEscaped(out, string, Place::Attribute);
     *out++ = '"';
     Finish(m_attributes, out);
 }

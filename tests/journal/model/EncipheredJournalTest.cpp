@@ -113,6 +113,26 @@ TEST_F(EncipheredJournal, SavedWithAPasswordNoPlainTextStays) {
     EXPECT_EQ(JournalSnapshot::take(), before);
 }
 
+// The enciphered backup cannot be written where a folder stands in its
+// way: the plain backup is then the only copy of the journal before the
+// password, and stays, and the user is told.
+TEST_F(EncipheredJournal, APlainBackupThatCannotBeEncipheredStaysAndIsNamed) {
+    addEntry(20230704, QStringLiteral("Soup"));
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray plainBackup = ReadFileBytes(path("Duderud~.xml"));
+    ASSERT_TRUE(QDir().mkpath(path("Duderud~.xml_pp/in the way")));
+    m_alerts.clear();
+
+    g_passwordHash = EncryptPassword(QStringLiteral("open sesame"), "_3p/.MVQD");
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(ReadFileBytes(path("Duderud~.xml")), plainBackup);
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].startsWith(QStringLiteral("The backup could not be enciphered.")));
+    EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("\"Duderud~.xml\" is kept as it was")))
+        << m_alerts[0].toStdString();
+}
+
 TEST_F(EncipheredJournal, NothingIsSavedWhileThePasswordIsPending) {
     g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
     ASSERT_TRUE(WriteFileBytes(g_databasePath, kForeignContainer));

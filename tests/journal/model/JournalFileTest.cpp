@@ -144,8 +144,8 @@ TEST_F(JournalReading, VersionDecidesWhetherTheFileIsRead) {
 }
 
 TEST_F(JournalReading, FilesThatAreNoJournalAreNotRead) {
+    // An empty file is no such file: it is met as a damaged journal.
     const QByteArray cases[] = {
-        "",
         "not xml at all",
         "<?xml version=\"1.0\"?>\n",
         "<?xml version=\"1.0\"?>\n<notes version=\"1\">\n</notes>\n",

@@ -7,6 +7,7 @@
 #include "MKUndoManager.h"
 #include "PimFields.h"
 
+#include <QFile>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,12 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 struct EntrySnapshot {
     int32_t day = 0;
@@ -63,4 +70,56 @@ protected:
     QStringList m_alerts;
     QStringList m_log;
     std::unique_ptr<MKUndoDelegate> m_undoDelegate;
+};
+
+// A tiny file system of its own (64 KB), easily filled: mounting it needs
+// root (a test is skipped otherwise).
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(QFile::encodeName(folder)) {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Makes a file or folder immutable (as `chattr +i` does) for as long as this lives;
+// only root may, on a file system that knows the flag.
+class Immutable {
+public:
+    explicit Immutable(const QString& path) : m_path(QFile::encodeName(path)) {
+        m_set = setFlag(true);
+    }
+    ~Immutable() {
+        if (m_set)
+            setFlag(false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    bool setFlag(bool on) const {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray m_path;
+    bool m_set = false;
 };

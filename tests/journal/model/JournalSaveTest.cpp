@@ -300,26 +300,6 @@ TEST_F(JournalSaving, LinkedPicturesFolderIsUsedButNeverCleaned) {
                            .arg(g_picturesPath)));
 }
 
-// A tiny file system of its own, filled by the save: mounting it needs root
-// (the test is skipped otherwise).
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(QFile::encodeName(folder)) {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
 TEST_F(JournalSaving, SaveOnAFullDiskLeavesJournalAndBackupAsTheyWere) {
     const QString folder = m_dir.path() + QStringLiteral("/small");
     ASSERT_TRUE(QDir().mkpath(folder));

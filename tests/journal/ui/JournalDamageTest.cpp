@@ -4,12 +4,12 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
-#include "fields/MKCompletionFieldEditor.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimAppController.h"
@@ -46,7 +46,7 @@ protected:
     }
     QByteArray notUtf8() const {
         QByteArray bytes = m_whole;
-        return bytes.insert(bytes.indexOf("Lunch of 20230706") + 6, "\xff\xfe");
+        return bytes.insert(bytes.indexOf("Lunch of 20230706") + 6, "\xe9");
     }
 
     // Puts the two files in place and starts, answering the damage alert.
@@ -111,7 +111,6 @@ TEST_F(JournalDamage, TheAlertOffersTheBackupAndEitherAnswerLosesNoDay) {
         const char* cause;
     } files[] = {
         {"cut off", cutOff(), "the file ends there, too early"},
-        {"not UTF-8", notUtf8(), "the text is not UTF-8 there"},
     };
     for (const auto& file : files) {
         for (const Answer answer : {KeepWhatWasRead, OpenBackup}) {
@@ -154,6 +153,37 @@ TEST_F(JournalDamage, TheAlertOffersTheBackupAndEitherAnswerLosesNoDay) {
             EXPECT_EQ(m_alerts.messages.size(), 1) << "nothing else to tell";
         }
     }
+}
+
+// An empty journal, as a save cut off before its first byte leaves it, is
+// met as a damaged one: kept aside, with the backup offered.
+TEST_F(JournalDamage, AnEmptyJournalOffersTheBackup) {
+    ASSERT_TRUE(startDamaged(QByteArray(), 0));
+    ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
+    const QString explanation = m_alerts.explanations.value(0);
+    EXPECT_TRUE(explanation.contains("The file is empty")) << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains("holds 10 days")) << explanation.toStdString();
+    EXPECT_EQ(folderFiles("Duderud (damaged *).xml").size(), 1);
+    EXPECT_EQ(dateEntries().count(), 10u);
+    EXPECT_EQ(ReadFileBytes(journalPath()), m_backup);
+}
+
+// A byte that is not UTF-8 in the 6th entry hides no later day: each is
+// read, the alert names the entry, and the file as it was is kept.
+TEST_F(JournalDamage, AByteThatIsNotUtf8HidesNoLaterDay) {
+    ASSERT_TRUE(startDamaged(notUtf8(), 1));
+    ASSERT_EQ(m_alerts.messages, QStringList{"Some of the journal file was not UTF-8 text."});
+    const QString explanation = m_alerts.explanations.value(0);
+    EXPECT_TRUE(explanation.contains(dateEntries().findDay(20230706)->shortDate()))
+        << explanation.toStdString();
+    EXPECT_EQ(dateEntries().count(), 11u);
+    EXPECT_TRUE(dateEntries().findDay(20230711));
+    ASSERT_EQ(folderFiles("Duderud (damaged *).xml").size(), 1);
+    EXPECT_EQ(
+        ReadFileBytes(journalFolder() + u'/' + folderFiles("Duderud (damaged *).xml").front()),
+        notUtf8());
+    typeAndSave("Quokka");
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("<lunch>Lunch \xc3\xa9of 20230706</lunch>"));
 }
 
 } // namespace

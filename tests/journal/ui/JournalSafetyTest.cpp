@@ -4,6 +4,7 @@
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalAppFixture.h"
+#include "JournalFile.h"
 #include "JournalState.h"
 #include "PimFields.h"
 #include "PimPrefSettings.h"
@@ -210,6 +211,28 @@ TEST_F(JournalSafety, FailedSaveIsShownAtOnceAndChangesNothing) {
               (QStringList{".Duderud.lock", "Duderud.xml"}));
 }
 
+// A backup that cannot be replaced (here a folder stands in its place)
+// is said to be the reason, and the journal can be saved without it.
+TEST_F(JournalSafety, ABackupThatCannotBeReplacedOffersToSaveWithoutIt) {
+    ASSERT_TRUE(startWithSavedJournal());
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Duderud~.xml/in the way"));
+    for (const int answer : {0, 1}) {
+        controller().addEntryForDay(20230705 + answer);
+        const QByteArray before = ReadFileBytes(journalPath());
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        m_alerts.answers = {answer};
+        pressSave();
+        ASSERT_EQ(m_alerts.messages, QStringList{"The backup could not be replaced."}) << answer;
+        EXPECT_TRUE(m_alerts.explanations.value(0).contains(journalFolder() + "/Duderud~.xml"))
+            << m_alerts.explanations.value(0).toStdString();
+        EXPECT_EQ(g_dirty, answer == 0);
+        EXPECT_EQ(ReadFileBytes(journalPath()) == before, answer == 0);
+        EXPECT_TRUE(QFileInfo(journalFolder() + "/Duderud~.xml/in the way").isDir());
+    }
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230706"));
+}
+
 TEST_F(JournalSafety, LogoutAsksTheSaveQuestionOrSavesWhenNoOneCanAnswer) {
     ASSERT_TRUE(startWithSavedJournal());
     PimAppController& app = PimAppController::sharedInstance();
@@ -345,12 +368,22 @@ TEST_F(JournalSafety, SignalSaveThatFailsKeepsTheChangesInARecoveryFileTheNextSt
     EXPECT_EQ(QDir(recoveryFolder).entryList(QDir::Files | QDir::Hidden), copies)
         << "no temporary file stays";
 
-    // The next start says where the changes are.
-    ASSERT_TRUE(start());
-    ASSERT_EQ(m_alerts.messages,
-              QStringList{"Changes that could not be saved are kept in a recovery file."});
-    EXPECT_TRUE(m_alerts.explanations.value(0).contains(copy))
-        << m_alerts.explanations.value(0).toStdString();
+    // The next start says where the changes are, and where their new
+    // pictures are when the recovery file has any.
+    const QString pictures = RecoveryPicturesFolder(copy);
+    for (const bool withPictures : {false, true}) {
+        if (withPictures) {
+            ASSERT_TRUE(QDir().mkpath(pictures));
+            m_alerts.messages.clear();
+            m_alerts.explanations.clear();
+        }
+        ASSERT_TRUE(withPictures ? restart() : start());
+        ASSERT_EQ(m_alerts.messages,
+                  QStringList{"Changes that could not be saved are kept in a recovery file."});
+        const QString explanation = m_alerts.explanations.value(0);
+        EXPECT_TRUE(explanation.contains(copy)) << explanation.toStdString();
+        EXPECT_EQ(explanation.contains(pictures), withPictures) << explanation.toStdString();
+    }
 }
 
 TEST_F(JournalSafety, SignalDuringTheDamageAlertEndsTheProgramAndChoosesNothing) {

@@ -1,23 +1,17 @@
 #include "window/PimAppController.h"
 
-#include "export/ClipboardDocument.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
-#include "document/DocumentVocabulary.h"
 #include "EncipheredJournal.h"
-#include "properties/FontNames.h"
 #include "HelpState.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "KeychainItem.h"
 #include "MKAboutController.h"
-#include "updates/MKAppUpdater.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
-#include "updates/MKNewsUpdater.h"
 #include "MKPasswordManager.h"
-#include "reading/NativeReader.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
@@ -26,17 +20,23 @@
 #include "PimViewModes.h"
 #include "day/SunCursor.h"
 #include "dialogs/PimPrefWindow.h"
+#include "document/DocumentVocabulary.h"
+#include "export/ClipboardDocument.h"
+#include "properties/FontNames.h"
+#include "reading/NativeReader.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -239,11 +239,13 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
     } cases[] = {
         {"not XML", [&] { WriteFileBytes(journalPath(), "Soup, bread and tea."); }, journalPath(),
          "The file is not XML."},
-        {"not UTF-8", [&] { WriteFileBytes(journalPath(), "<?xml?>\xff\xfe<journal/>"); },
-         journalPath(), "The file is not UTF-8 text."},
-        {"empty", [&] { WriteFileBytes(journalPath(), ""); }, journalPath(), "The file is empty."},
-        {"white space only", [&] { WriteFileBytes(journalPath(), " \n\t\n"); }, journalPath(),
-         "The file is empty."},
+        {"an encoding Duderud does not read",
+         [&] {
+             WriteFileBytes(
+                 journalPath(),
+                 "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\n<journal version=\"1\"/>");
+         },
+         journalPath(), "The file is in the encoding \"KOI8-R\", which Duderud does not read."},
         {"declaration only", [&] { WriteFileBytes(journalPath(), "<?xml version=\"1.0\"?>\n"); },
          journalPath(), "The file is not well-formed XML: "},
         // A folder by the journal's name cannot be opened as a file, not even by root.

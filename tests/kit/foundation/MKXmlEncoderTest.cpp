@@ -437,8 +437,11 @@ TEST(XmlEncoder, EscapingFindsSpecialUnitsAtEveryPlaceOfALongText) {
                 MKXmlEncoder writer;
                 writer.addAttribute(QStringLiteral("a"), text);
                 writer.addTag(QStringLiteral("v"), std::optional<QString>(text));
-                const QString expected = kDeclaration + "<v a=\"" + EscapedOneByOne(text) + "\">" +
-                                         EscapedOneByOne(text) + "</v>\n";
+                // An attribute keeps its tab as a reference: a reader turns a raw one into a blank.
+                const QString expected =
+                    kDeclaration + "<v a=\"" +
+                    EscapedOneByOne(text).replace(u'\t', QStringLiteral("&#9;")) + "\">" +
+                    EscapedOneByOne(text) + "</v>\n";
                 EXPECT_EQ(writer.xml(), expected) << length << ' ' << at;
                 EXPECT_EQ(writer.utf8(), expected.toUtf8()) << length << ' ' << at;
             }

@@ -305,6 +305,25 @@ TEST_F(FieldEditor, TheTextComesBackCharacterForCharacter) {
     EXPECT_EQ(m_editor->text(), QStringLiteral("a\u2029b\u00A0c"));
 }
 
+// Lines typed or pasted end in the field's line break, a line feed,
+// whatever ended them where they came from; text set keeps its own.
+TEST_F(FieldEditor, TypedAndPastedLineEndsBecomeTheFieldsLineBreak) {
+    m_delegate.words.clear();
+    for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "typed");
+        m_editor->setText(QStringLiteral("a"));
+        m_editor->moveCursor(QTextCursor::End);
+        const QString lines = QStringLiteral("\r\nb\rc\r\n\rd");
+        if (pasted) {
+            QApplication::clipboard()->setText(lines);
+            m_editor->paste();
+        } else {
+            m_editor->insertTypedText(lines);
+        }
+        EXPECT_EQ(m_editor->text(), QStringLiteral("a\nb\nc\n\nd"));
+    }
+}
+
 TEST_F(FieldEditor, InputMethodCommitsAreTyping) {
     m_editor->setAutomaticQuoteSubstitution(true);
     m_editor->setAutomaticDashSubstitution(true);

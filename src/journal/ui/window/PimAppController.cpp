@@ -5,31 +5,31 @@
 #include "Defaults.h"
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
-#include "document/EngineAlert.h"
-#include "document/EngineSetUp.h"
 #include "HelpState.h"
 #include "JournalFile.h"
 #include "JournalState.h"
-#include "text/LineSegments.h"
 #include "MKActionHandler.h"
-#include "alerts/MKAlert.h"
-#include "updates/MKAppUpdater.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
-#include "updates/MKNewsUpdater.h"
 #include "MKPasswordManager.h"
-#include "reading/NativeReader.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "TerminationSignals.h"
 #include "UserFolders.h"
+#include "alerts/MKAlert.h"
 #include "day/PimImageImport.h"
 #include "day/SunCursor.h"
 #include "dialogs/PimHelp.h"
 #include "dialogs/PimPrefWindow.h"
+#include "document/EngineAlert.h"
+#include "document/EngineSetUp.h"
+#include "reading/NativeReader.h"
+#include "text/LineSegments.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
 #include "window/JournalInstance.h"
 #include "window/PimJournalPassword.h"
 #include "window/PimJournalWindow.h"
@@ -49,8 +49,10 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -58,9 +60,24 @@ constexpr int kFirstRunMinimumWidth = 1250;
 constexpr float kFirstRunWidthShare = 0.67f;
 constexpr int kNumberedConfigurations = 9;
 
-std::unique_ptr<PimAppController>& instanceSlot() {
-    static std::unique_ptr<PimAppController> instance;
+// A plain pointer, not an object of its own: a static object would be
+// destroyed inside exit(), after Qt's own clean-up has begun.
+PimAppController*& instanceSlot() {
+    static PimAppController* instance = nullptr;
     return instance;
+}
+
+// The controller while its event loop runs; then exit() means that Qt is
+// ending the program under it.
+PimAppController* s_runningController = nullptr;
+
+// Qt ends the program with exit() when the display goes away (the X server
+// ended, as when a session ends with no logout question): the event loop
+// never returns. What a signal gets is done here, and the program then ends
+// at once, before anything is destroyed behind Qt's back.
+void endWithoutEventLoop() {
+    if (PimAppController* const controller = std::exchange(s_runningController, nullptr))
+        std::_Exit(controller->endOnLostDisplay());
 }
 
 QString inMakerFolder(const QString& name) {
@@ -80,17 +97,25 @@ void tellOfRecoveryCopies() {
         return;
     LogString(
         QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
-    MKAlert::sharedInstance().giveAlertMessage(
-        PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
+    const QString journalFolder = QFileInfo(g_databasePath).absolutePath();
+    QString moreInfo =
         PimAppController::tr(
             "When Duderud last ended, the journal could not be saved, and its changes were "
             "written to \"%1\". It is a whole journal: to use it, quit Duderud and put it in "
             "place of \"%2\" (under that name). The journal shown now is the one from before "
             "those changes.")
             .arg(QDir::toNativeSeparators(copies.back()),
-                 QDir::toNativeSeparators(QFileInfo(g_databasePath).absolutePath() +
-                                          QStringLiteral("/Duderud.") +
-                                          QFileInfo(copies.back()).suffix())));
+                 QDir::toNativeSeparators(journalFolder + QStringLiteral("/Duderud.") +
+                                          QFileInfo(copies.back()).suffix()));
+    if (const QString pictures = RecoveryPicturesFolder(copies.back()); QFileInfo(pictures).isDir())
+        moreInfo +=
+            u' ' + PimAppController::tr("Its new pictures are in \"%1\": put them in "
+                                        "\"%2\" with it.")
+                       .arg(QDir::toNativeSeparators(pictures),
+                            QDir::toNativeSeparators(journalFolder + QStringLiteral("/Pictures")));
+    MKAlert::sharedInstance().giveAlertMessage(
+        PimAppController::tr("Changes that could not be saved are kept in a recovery file."),
+        moreInfo);
 }
 
 // Tells of pictures a failed save left outside the journal at the last quit.
@@ -121,9 +146,9 @@ std::optional<QString> makeFolder(const QString& path) {
 } // namespace
 
 PimAppController& PimAppController::sharedInstance() {
-    std::unique_ptr<PimAppController>& slot = instanceSlot();
+    PimAppController*& slot = instanceSlot();
     if (!slot)
-        slot.reset(new PimAppController());
+        slot = new PimAppController();
     return *slot;
 }
 
@@ -357,7 +382,22 @@ int PimAppController::run() {
     // alert's loop: the program ends as soon as its own loop runs.
     if (m_signalExitCode)
         QTimer::singleShot(0, qApp, [code = *m_signalExitCode] { QCoreApplication::exit(code); });
-    return QApplication::exec();
+    static const bool registered = std::atexit(endWithoutEventLoop) == 0;
+    if (!registered)
+        LogString(QStringLiteral("Can't watch for the display going away"));
+    s_runningController = this;
+    const int code = QApplication::exec();
+    s_runningController = nullptr;
+    return code;
+}
+
+int PimAppController::endOnLostDisplay() {
+    const bool saved = saveUnasked(QStringLiteral("the display went away"));
+    LogString(QStringLiteral("Quitting: the display went away"));
+    applicationWillTerminate();
+    // The journal folder is free for the next start at once.
+    m_instance.reset();
+    return saved ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 bool PimAppController::commitData(bool interactionAllowed) {
@@ -447,7 +487,7 @@ void PimAppController::updateFieldsMenu() {
 }
 
 void ResetAppController() {
-    instanceSlot().reset();
+    delete std::exchange(instanceSlot(), nullptr);
     SetJournalHooks({});
     ResetEngineSetUp();
     ResetEngineAlert();

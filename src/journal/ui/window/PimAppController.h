@@ -60,6 +60,10 @@ public:
     // journal is saved, the settings are written and the program quits (with
     // status 1 when the save failed).
     void terminateOnSignal(int signal);
+    // The display went away while the event loop ran and Qt is ending the
+    // program: as on a signal, a changed journal is saved (or written to a
+    // recovery file) and the settings are written. Answers the exit status.
+    int endOnLostDisplay();
 
     // Rebuilds the Fields menu's items of the field configurations, the
     // first nine with Ctrl and their position's digit.

@@ -6,8 +6,6 @@
 #include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
-#include "alerts/MKAlert.h"
-#include "fields/MKCompletionFieldEditor.h"
 #include "MKKernel.h"
 #include "MKMemory.h"
 #include "MKTextHelpers.h"
@@ -17,6 +15,7 @@
 #include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "SystemBeep.h"
+#include "alerts/MKAlert.h"
 #include "day/PimDayView.h"
 #include "dialogs/PimAcronymDialog.h"
 #include "dialogs/PimEditFieldsDialog.h"
@@ -24,6 +23,7 @@
 #include "dialogs/PimFindDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
 #include "dialogs/PimGotoDialog.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimAppController.h"
@@ -349,8 +349,8 @@ void PimWindowController::selectDays() {
     m_haveDays = true;
     resetNewEntryWithDisplay(false);
     m_unmatchedText.reset();
-    m_dayIndexes =
-        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, controllerPrefs().sortDescending());
+    m_dayIndexes = SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex,
+                                     controllerPrefs().sortDescending());
     // A day mode without a day of its own for the current day shows the
     // entries on either side of it; the current day stays, so the header
     // names it and the date scroller marks it.
@@ -552,7 +552,22 @@ void PimWindowController::deleteEntry() {
 void PimWindowController::saveDocument() {
     resetNewEntryWithDisplay(true);
     QString failure;
-    const SaveOutcome outcome = saveAsking(&failure);
+    SaveOutcome outcome = saveAsking(&failure);
+    if (outcome == SaveOutcome::Failed && SaveFailedAtTheBackup()) {
+        // The backup cannot be replaced (it is immutable, say): the journal
+        // itself can still be saved, the backup staying one save older.
+        const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
+            tr("The backup could not be replaced."),
+            failure + u' ' +
+                tr("The journal file was not changed. Save the journal without replacing its "
+                   "backup? The backup then stays as it is, older than the journal before this "
+                   "save."),
+            {tr("Cancel"), tr("Save Without Replacing the Backup")});
+        failure.clear();
+        outcome = answer != 1                             ? SaveOutcome::Cancelled
+                  : SaveJournalKeepingTheBackup(&failure) ? SaveOutcome::Saved
+                                                          : SaveOutcome::Failed;
+    }
     updateEditedMark();
     if (outcome == SaveOutcome::Failed)
         MKAlert::sharedInstance().giveAlertMessage(

@@ -1,10 +1,10 @@
 #include "fields/MKCompletionFieldEditor.h"
 
-#include "alerts/MKPopoverBaseVC.h"
 #include "MKStrings.h"
-#include "fields/MKWordDeleteKeys.h"
 #include "MKXmlEncoder.h"
 #include "SpellChecker.h"
+#include "alerts/MKPopoverBaseVC.h"
+#include "fields/MKWordDeleteKeys.h"
 
 #include <QContextMenuEvent>
 #include <QHash>
@@ -60,6 +60,15 @@ void insertKept(QTextCursor& cursor, const QString& text) {
         from = i + 1;
     }
     cursor.endEditBlock();
+}
+
+// Typed or pasted lines end in the field's own line break, a line feed,
+// whatever ended them where they came from (CR LF, CR): a carriage return a
+// field holds is one it was given, which the journal file keeps as it is.
+QString withFieldLineBreaks(QString text) {
+    if (text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return text;
 }
 
 QHash<QWidget*, QPointer<MKCompletionFieldEditor>>& editors() {
@@ -244,7 +253,7 @@ void MKCompletionFieldEditor::insertTypedText(const QString& text) {
     hideCompletionList();
     // What the journal file cannot hold never enters a field: it would turn
     // into blanks at the next save.
-    const QString kept = stringWithXmlCharactersOnly(text);
+    const QString kept = withFieldLineBreaks(stringWithXmlCharactersOnly(text));
     if (kept.isEmpty())
         return;
     m_allowCompletion = true;
@@ -373,7 +382,7 @@ void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
     const QString all = text();
     const qsizetype start = cursor.selectionStart();
     const qsizetype end = cursor.selectionEnd();
-    QString pasted = stringWithXmlCharactersOnly(source->text());
+    QString pasted = withFieldLineBreaks(stringWithXmlCharactersOnly(source->text()));
     if (pasted.isEmpty())
         return;
     if (m_substituteQuotes)

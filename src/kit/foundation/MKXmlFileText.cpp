@@ -1,0 +1,125 @@
+#include "MKXmlFileText.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+// How far into the file the declaration is looked for.
+constexpr qsizetype kDeclarationRoom = 512;
+
+// The first Latin-1 letter: below it, from 0x80, are control characters,
+// which a stray byte there hardly meant.
+constexpr unsigned char kFirstLatin1Letter = 0xa0;
+
+std::optional<QStringConverter::Encoding> encodingNamed(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == u"utf-8" || lower == u"utf8" || lower == u"us-ascii" || lower == u"ascii")
+        return QStringConverter::Utf8;
+    if (lower == u"iso-8859-1" || lower == u"iso_8859-1" || lower == u"iso8859-1" ||
+        lower == u"latin1" || lower == u"latin-1" || lower == u"l1")
+        return QStringConverter::Latin1;
+    // The byte-order mark decides which UTF-16; one declared without it is
+    // taken as big-endian, as the XML rules say.
+    if (lower == u"utf-16" || lower == u"utf-16be")
+        return QStringConverter::Utf16BE;
+    if (lower == u"utf-16le")
+        return QStringConverter::Utf16LE;
+    return std::nullopt;
+}
+
+QString strictText(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+    QStringDecoder decoder(encoding);
+    return decoder(bytes);
+}
+
+} // namespace
+
+qsizetype ValidUtf8Length(QByteArrayView bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype at = 0;
+    while (at < size) {
+        const unsigned char lead = data[at];
+        int length = 0;
+        char32_t least = 0;
+        char32_t value = 0;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2, least = 0x80, value = lead & 0x1f;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3, least = 0x800, value = lead & 0x0f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4, least = 0x10000, value = lead & 0x07;
+        } else {
+            return at;
+        }
+        if (size - at < length)
+            return at;
+        for (int i = 1; i < length; ++i) {
+            if ((data[at + i] & 0xc0) != 0x80)
+                return at;
+            value = (value << 6) | (data[at + i] & 0x3f);
+        }
+        if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return at;
+        at += length;
+    }
+    return at;
+}
+
+std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start, QString* name) {
+    if (start.startsWith("\xfe\xff") || start.startsWith(QByteArrayView("\0<\0?", 4)))
+        return QStringConverter::Utf16BE;
+    if (start.startsWith("\xff\xfe") || start.startsWith(QByteArrayView("<\0?\0", 4)))
+        return QStringConverter::Utf16LE;
+    if (start.startsWith("\xef\xbb\xbf"))
+        return QStringConverter::Utf8;
+    const QByteArrayView head = start.first(std::min(start.size(), kDeclarationRoom));
+    const qsizetype declarationEnd = head.indexOf("?>");
+    if (!head.startsWith("<?xml") || declarationEnd < 0)
+        return QStringConverter::Utf8;
+    static const QRegularExpression encoding(
+        QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch match =
+        encoding.match(QString::fromLatin1(head.first(declarationEnd)));
+    if (!match.hasMatch())
+        return QStringConverter::Utf8;
+    const std::optional<QStringConverter::Encoding> named = encodingNamed(match.captured(1));
+    if (!named && name)
+        *name = match.captured(1);
+    return named;
+}
+
+std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, QString* unknownEncoding) {
+    const std::optional<QStringConverter::Encoding> encoding =
+        XmlFileEncoding(bytes, unknownEncoding);
+    if (!encoding)
+        return std::nullopt;
+    XmlFileText decoded;
+    if (*encoding != QStringConverter::Utf8) {
+        decoded.text = strictText(*encoding, bytes);
+        if (decoded.text.startsWith(QChar(0xfeff)))
+            decoded.text.remove(0, 1);
+        return decoded;
+    }
+    const qsizetype bom = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    const QByteArrayView rest(bytes.constData() + bom, bytes.size() - bom);
+    decoded.text.reserve(rest.size());
+    qsizetype at = 0;
+    while (at < rest.size()) {
+        const qsizetype valid = ValidUtf8Length(rest.sliced(at));
+        decoded.text += QString::fromUtf8(rest.sliced(at, valid));
+        at += valid;
+        if (at == rest.size())
+            break;
+        const auto stray = static_cast<unsigned char>(rest[at]);
+        decoded.strayBytes.append(decoded.text.size());
+        decoded.text +=
+            stray >= kFirstLatin1Letter ? QChar(stray) : QChar(QChar::ReplacementCharacter);
+        ++at;
+    }
+    return decoded;
+}

@@ -1,0 +1,35 @@
+// The text of an XML file: decoded as its byte-order mark or its
+// declaration says (UTF-8, ISO-8859-1 or UTF-16), with bytes that are not
+// UTF-8 in a UTF-8 file read as what they most likely are.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringConverter>
+
+#include <optional>
+
+struct XmlFileText {
+    QString text;
+    // Where bytes that are not UTF-8 were read, as places in `text`, in order.
+    QList<qsizetype> strayBytes;
+};
+
+// The encoding the start of an XML file gives: its byte-order mark, else
+// the declaration's encoding, else UTF-8 (also for US-ASCII, a part of it).
+// None when the declaration names an encoding this reader does not know;
+// `name`, when given, then gets that name.
+std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start,
+                                                          QString* name = nullptr);
+
+// The bytes of an XML file as text, by their encoding (without the
+// byte-order mark). In UTF-8 a byte that is no part of a UTF-8 character is
+// read as the Latin-1 letter it is, or as U+FFFD when it is a control
+// character there, and its place noted. None when the encoding is unknown.
+std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes,
+                                         QString* unknownEncoding = nullptr);
+
+// The length of the longest start of `bytes` that is whole UTF-8.
+qsizetype ValidUtf8Length(QByteArrayView bytes);

@@ -1,0 +1,278 @@
+// Journal files as a bad day leaves them: empty, in another encoding, with
+// a stray byte that is not UTF-8, damaged on a disk with no room left.
+#include "DateEntryList.h"
+#include "DurableFile.h"
+#include "JournalFile.h"
+#include "JournalFixture.h"
+#include "PimFields.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A journal of `count` entries from 1 March 2023 on, each with its lunch.
+QString journalText(int count, const QString& declaration,
+                    const std::function<QString(int)>& lunch) {
+    QString text = declaration + QStringLiteral("\n<journal version=\"1\">\n\t<entries>\n");
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("\t\t<entry date=\"%1\">\n\t\t\t<lunch>%2</lunch>\n\t\t</entry>\n")
+                    .arg(20230300 + i)
+                    .arg(lunch(i));
+    return text + QStringLiteral("\t</entries>\n</journal>\n");
+}
+
+QString plainLunch(int i) {
+    return QStringLiteral("Soup %1").arg(i);
+}
+
+class JournalReadEdges : public JournalFolder {
+protected:
+    QString lunchOf(int32_t day) const {
+        const PimDateEntry* entry = dateEntries().findDay(day);
+        return entry ? entry->fieldValue(kFieldLunch).value_or(QString()) : QString();
+    }
+    QStringList damagedCopies() const {
+        return QDir(m_folder).entryList({QStringLiteral("Duderud (damaged *).xml")}, QDir::Files);
+    }
+    // Whether some file of the journal folder holds exactly `bytes`.
+    bool someFileHolds(const QByteArray& bytes) const {
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden))
+            if (ReadFileBytes(path(name)) == bytes)
+                return true;
+        return false;
+    }
+    // Answers the damage alert's question with `button` and records it.
+    void answerWith(int button) {
+        JournalHooks hooks = journalHooks();
+        hooks.ask = [this, button](const QString& message, const QString& moreInfo,
+                                   const QStringList&) {
+            m_alerts << message + u'\n' + moreInfo;
+            return button;
+        };
+        SetJournalHooks(hooks);
+    }
+};
+
+} // namespace
+
+TEST_F(JournalReadEdges, AnEmptyJournalIsKeptAsideAndTheBackupOffered) {
+    const QByteArray backup =
+        journalText(3, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch).toUtf8();
+    for (const QByteArray& empty : {QByteArray(), QByteArray(" \n\t\n")}) {
+        for (const int answer : {0, 1}) {
+            SCOPED_TRACE(std::to_string(empty.size()) + (answer == 0 ? " open" : " keep"));
+            for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+                QFile::remove(path(name));
+            m_alerts.clear();
+            writeJournal(empty);
+            ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud~.xml")), backup));
+            answerWith(answer);
+            ASSERT_TRUE(readAgain());
+            ASSERT_EQ(m_alerts.size(), 1);
+            EXPECT_TRUE(m_alerts[0].startsWith(QStringLiteral("The journal file is damaged.")));
+            EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("The file is empty")))
+                << m_alerts[0].toStdString();
+            EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("holds 3 days")))
+                << m_alerts[0].toStdString();
+            ASSERT_EQ(damagedCopies().size(), 1);
+            EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), empty);
+            EXPECT_EQ(dateEntries().count(), answer == 0 ? 3u : 0u);
+            // Kept, the empty journal is saved only with the backup kept aside.
+            g_dirty = true;
+            ASSERT_TRUE(SaveJournal());
+            EXPECT_TRUE(someFileHolds(backup));
+        }
+    }
+}
+
+// The same journal in each encoding a journal file may declare: every
+// entry is read, letters and all, and the save writes UTF-8.
+TEST_F(JournalReadEdges, TheDeclaredEncodingIsHonoured) {
+    const auto lunch = [](int i) {
+        return i == 4 ? QStringLiteral("Caf\u00e9 cr\u00e8me") : plainLunch(i);
+    };
+    const struct {
+        const char* name;
+        QStringConverter::Encoding encoding;
+        const char* declared;
+        QByteArray mark;
+    } cases[] = {
+        {"UTF-8", QStringConverter::Utf8, "UTF-8", QByteArray()},
+        {"UTF-8 with its mark", QStringConverter::Utf8, "utf-8", QByteArray("\xef\xbb\xbf")},
+        {"ISO-8859-1", QStringConverter::Latin1, "ISO-8859-1", QByteArray()},
+        {"UTF-16 little-endian", QStringConverter::Utf16LE, "UTF-16", QByteArray("\xff\xfe")},
+        {"UTF-16 big-endian", QStringConverter::Utf16BE, "UTF-16", QByteArray("\xfe\xff")},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_alerts.clear();
+        const QString text = journalText(45,
+                                         QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>")
+                                             .arg(QLatin1String(test.declared)),
+                                         lunch);
+        QStringEncoder encode(test.encoding);
+        writeJournal(test.mark + QByteArray(encode(text)));
+        ASSERT_TRUE(readAgain());
+        EXPECT_EQ(m_alerts, QStringList());
+        EXPECT_EQ(dateEntries().count(), 45u);
+        EXPECT_EQ(lunchOf(20230304), QStringLiteral("Caf\u00e9 cr\u00e8me"));
+        EXPECT_EQ(lunchOf(20230345), QStringLiteral("Soup 45"));
+        EXPECT_TRUE(damagedCopies().isEmpty());
+
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        const QByteArray saved = ReadFileBytes(g_databasePath);
+        EXPECT_TRUE(saved.contains("<lunch>Caf\xc3\xa9 cr\xc3\xa8me</lunch>"));
+        ASSERT_TRUE(readAgain());
+        EXPECT_EQ(dateEntries().count(), 45u);
+    }
+}
+
+// A UTF-8 journal with a Latin-1 byte in the 4th of 45 entries and a byte
+// that is a control character in Latin-1 in the 30th.
+TEST_F(JournalReadEdges, StrayBytesAreReadAndEveryLaterDayWithThem) {
+    const QByteArray file =
+        journalText(45, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), plainLunch)
+            .toUtf8()
+            .replace("Soup 4<", "Caf\xe9 4<")
+            .replace("Soup 30<", "Soup\x85 30<");
+    writeJournal(file);
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(dateEntries().count(), 45u);
+    EXPECT_EQ(lunchOf(20230304), QStringLiteral("Caf\u00e9 4"));
+    EXPECT_EQ(lunchOf(20230330), QStringLiteral("Soup\ufffd 30"));
+    EXPECT_EQ(lunchOf(20230345), QStringLiteral("Soup 45"));
+    ASSERT_EQ(m_alerts.size(), 1);
+    const QString alert = m_alerts[0];
+    EXPECT_TRUE(alert.startsWith(QStringLiteral("Some of the journal file was not UTF-8 text.")));
+    for (const int32_t day : {20230304, 20230330})
+        EXPECT_TRUE(alert.contains(dateEntries().findDay(day)->shortDate())) << alert.toStdString();
+    EXPECT_FALSE(alert.contains(dateEntries().findDay(20230305)->shortDate()));
+    ASSERT_EQ(damagedCopies().size(), 1);
+    EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), file);
+    EXPECT_TRUE(alert.contains(damagedCopies().front())) << alert.toStdString();
+
+    g_dirty = true;
+    ASSERT_TRUE(SaveJournal());
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(dateEntries().count(), 45u);
+    EXPECT_EQ(lunchOf(20230304), QStringLiteral("Caf\u00e9 4"));
+    EXPECT_EQ(m_alerts.size(), 1) << "the saved journal is UTF-8";
+}
+
+TEST_F(JournalReadEdges, AnEncodingThisReaderDoesNotKnowIsNamed) {
+    writeJournal("<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?>\n<journal version=\"1\"/>\n");
+    QString failure;
+    EXPECT_FALSE(ReadCurrentFile(&failure));
+    EXPECT_EQ(failure,
+              QStringLiteral("The file is in the encoding \"EBCDIC-CP-US\", which Duderud does not "
+                             "read."));
+}
+
+// A damaged journal on a disk with no room left: the damaged file is kept
+// (a hard link needs no room), and no later save lets it go.
+TEST_F(JournalReadEdges, ADamagedJournalOnAFullDiskIsKept) {
+    const QString folder = m_dir.path() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const SmallDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system can be mounted only by root";
+    g_databasePath = folder + QStringLiteral("/Duderud.xml");
+    g_picturesPath = folder + QStringLiteral("/Pictures");
+    ASSERT_TRUE(QDir().mkpath(g_picturesPath));
+    const QByteArray whole =
+        journalText(3, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch).toUtf8();
+    const QByteArray damaged =
+        journalText(6, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch).toUtf8().chopped(60);
+    ASSERT_TRUE(WriteFileBytes(g_databasePath, damaged));
+    ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/Duderud~.xml"), whole));
+    // The disk is filled to its last byte.
+    {
+        QFile filler(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush())
+            continue;
+    }
+    answerWith(1);
+    ASSERT_TRUE(ReadCurrentFile());
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_FALSE(m_alerts[0].contains(QStringLiteral("could not be kept")))
+        << m_alerts[0].toStdString();
+    EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("Open the backup instead?")))
+        << m_alerts[0].toStdString();
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+    for (int save = 0; save < 2; ++save) {
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal()) << save;
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    bool kept = false;
+    for (const QString& name : files)
+        kept = kept || ReadFileBytes(folder + u'/' + name) == damaged;
+    EXPECT_TRUE(kept) << files.join(u',').toStdString();
+}
+
+// Where not even a link can be made (the folder is immutable), the alert
+// says the damaged file stays in place, and a save keeps it first.
+TEST_F(JournalReadEdges, ADamagedJournalThatCannotBeKeptIsNotReplaced) {
+    const QByteArray damaged =
+        journalText(6, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch).toUtf8().chopped(60);
+    writeJournal(damaged);
+    {
+        const Immutable locked(m_folder);
+        if (!locked.set())
+            GTEST_SKIP() << "the immutable flag can be set only by root on a file system that "
+                            "knows it";
+        ASSERT_TRUE(ReadCurrentFile());
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("could not be kept beside it (%1)")
+                                             .arg(QString::fromLocal8Bit(strerror(EPERM)))))
+            << m_alerts[0].toStdString();
+        EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("a save keeps a copy of it first")));
+        EXPECT_TRUE(damagedCopies().isEmpty());
+        g_dirty = true;
+        QString failure;
+        EXPECT_FALSE(SaveJournal(&failure));
+        EXPECT_TRUE(
+            failure.startsWith(QStringLiteral("The damaged journal file could not be kept")))
+            << failure.toStdString();
+    }
+    for (int save = 0; save < 2; ++save) {
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal()) << save;
+    }
+    ASSERT_EQ(damagedCopies().size(), 1);
+    EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), damaged);
+}
+
+// Carriage returns a field was given are written as references, so that a
+// reader that turns raw ones into line feeds reads them too, and the
+// program's own round trip stays exact; raw CR LF in a file is a line feed.
+TEST_F(JournalReadEdges, CarriageReturnsSurviveTheRoundTripAndRawOnesEndLines) {
+    const QString lunch = QStringLiteral("Soup\r\nbread\rtea\n\tcake");
+    dateEntries().insert(std::make_unique<PimDateEntry>(20230704)).setValue(lunch, kFieldLunch);
+    g_acronyms.insert(QStringLiteral("t\tn\nr\r"), QStringLiteral("odd name"));
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray saved = ReadFileBytes(g_databasePath);
+    EXPECT_FALSE(saved.contains('\r'));
+    EXPECT_TRUE(saved.contains("Soup&#13;\nbread&#13;tea\n\tcake"));
+    EXPECT_TRUE(saved.contains("name=\"t&#9;n&#10;r&#13;\""));
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(lunchOf(20230704), lunch);
+    EXPECT_EQ(g_acronyms.value(QStringLiteral("t\tn\nr\r")), QStringLiteral("odd name"));
+
+    writeJournal("<?xml version=\"1.0\"?>\r\n<journal version=\"1\"><entries><entry "
+                 "date=\"20230704\"><lunch>Soup\r\nbread\rtea</lunch></entry></entries>"
+                 "</journal>\r\n");
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(lunchOf(20230704), QStringLiteral("Soup\nbread\ntea"));
+}

@@ -1,0 +1,232 @@
+// Saves where the file system itself stands in the way: a journal that
+// cannot be replaced (immutable, bind-mounted), a backup that cannot be, the
+// same file named by paths written differently, and a journal that is a
+// symbolic link.
+#include "DateEntryList.h"
+#include "DurableFile.h"
+#include "JournalFile.h"
+#include "JournalFixture.h"
+#include "PimFields.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class JournalSaveEdges : public JournalFolder {
+protected:
+    void addEntry(int32_t day, const QString& lunch) {
+        dateEntries().insert(std::make_unique<PimDateEntry>(day)).setValue(lunch, kFieldLunch);
+        g_dirty = true;
+    }
+    // Saves two versions: the journal holds the second, its backup the first.
+    void saveTwoVersions() {
+        addEntry(20230704, QStringLiteral("Soup"));
+        ASSERT_TRUE(SaveJournal());
+        addEntry(20230705, QStringLiteral("Bread"));
+        ASSERT_TRUE(SaveJournal());
+        m_journal = ReadFileBytes(g_databasePath);
+        m_backup = ReadFileBytes(path(QStringLiteral("Duderud~.xml")));
+        ASSERT_TRUE(m_backup.contains("Soup") && !m_backup.contains("Bread"));
+        addEntry(20230706, QStringLiteral("Cake"));
+    }
+    // What a failed save must leave: the journal, its backup and nothing else.
+    std::optional<QString> leftAsItWas() const {
+        if (ReadFileBytes(path(QStringLiteral("Duderud.xml"))) != m_journal)
+            return QStringLiteral("the journal changed");
+        if (ReadFileBytes(path(QStringLiteral("Duderud~.xml"))) != m_backup)
+            return QStringLiteral("the backup changed");
+        const QStringList files = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+        if (files != QStringList({"Duderud.xml", "Duderud~.xml"}))
+            return QStringLiteral("the folder holds ") + files.join(u',');
+        if (!g_dirty)
+            return QStringLiteral("the journal is marked saved");
+        return std::nullopt;
+    }
+
+    QByteArray m_journal;
+    QByteArray m_backup;
+};
+
+} // namespace
+
+TEST_F(JournalSaveEdges, AnImmutableJournalOrBackupLeavesBothAsTheyWere) {
+    for (const QString& name : {QStringLiteral("Duderud.xml"), QStringLiteral("Duderud~.xml")}) {
+        dateEntries().clear();
+        QFile::remove(path(QStringLiteral("Duderud.xml")));
+        QFile::remove(path(QStringLiteral("Duderud~.xml")));
+        saveTwoVersions();
+        const Immutable locked(path(name));
+        if (!locked.set())
+            GTEST_SKIP() << "the immutable flag can be set only by root on a file system that "
+                            "knows it";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QString failure;
+            EXPECT_FALSE(SaveJournal(&failure)) << name.toStdString();
+            EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(EPERM))))
+                << failure.toStdString();
+            EXPECT_EQ(leftAsItWas(), std::nullopt) << name.toStdString() << " save " << attempt;
+            EXPECT_EQ(SaveFailedAtTheBackup(), name == u"Duderud~.xml");
+        }
+        // A backup that cannot be replaced need not stop every save.
+        if (name == u"Duderud~.xml") {
+            ASSERT_TRUE(SaveJournalKeepingTheBackup());
+            EXPECT_TRUE(ReadFileBytes(path(QStringLiteral("Duderud.xml"))).contains("Cake"));
+            EXPECT_EQ(ReadFileBytes(path(QStringLiteral("Duderud~.xml"))), m_backup);
+        }
+    }
+}
+
+// The journal bind-mounted over itself, as a container or sandbox shows
+// it: renaming over it fails with "Device or resource busy". The mount is
+// made in a child of its own mount namespace, which only root can make.
+TEST_F(JournalSaveEdges, ABindMountedJournalLeavesJournalAndBackupAsTheyWere) {
+    saveTwoVersions();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        const auto tell = [&](const QString& text) {
+            const QByteArray bytes = text.toUtf8();
+            [[maybe_unused]] const ssize_t written = ::write(report[1], bytes.data(), bytes.size());
+            ::_exit(0);
+        };
+        const QByteArray journal = QFile::encodeName(g_databasePath);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(journal.constData(), journal.constData(), nullptr, MS_BIND, nullptr) != 0)
+            tell(QStringLiteral("skip: ") + QString::fromLocal8Bit(strerror(errno)));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QString failure;
+            if (SaveJournal(&failure))
+                tell(QStringLiteral("the save answered success"));
+            if (!failure.contains(QString::fromLocal8Bit(strerror(EBUSY))))
+                tell(QStringLiteral("the failure says ") + failure);
+            if (const std::optional<QString> changed = leftAsItWas())
+                tell(*changed);
+        }
+        tell(QString());
+    }
+    ::close(report[1]);
+    QByteArray told;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, got);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (told.startsWith("skip: "))
+        GTEST_SKIP() << "a private mount namespace with a bind mount needs root: "
+                     << told.constData();
+    EXPECT_EQ(told, QByteArray());
+}
+
+TEST_F(JournalSaveEdges, TheSameFileWrittenDifferentlyIsNeverRemoved) {
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const QString relative =
+        QDir(m_dir.path()).relativeFilePath(path(QStringLiteral("Duderud.xml")));
+    const QString spellings[] = {
+        relative,
+        QStringLiteral("./") + relative,
+        m_folder + QStringLiteral("//Duderud.xml"),
+        m_folder + QStringLiteral("/./Duderud.xml"),
+        m_folder + QStringLiteral("/../") + QFileInfo(m_folder).fileName() +
+            QStringLiteral("/Duderud.xml"),
+    };
+    int32_t day = 20230701;
+    addEntry(day, QStringLiteral("Soup"));
+    ASSERT_TRUE(SaveJournal());
+    for (const QString& spelling : spellings) {
+        g_databasePath = spelling;
+        for (int save = 0; save < 2; ++save) {
+            addEntry(++day, QStringLiteral("Soup"));
+            ASSERT_TRUE(SaveJournal()) << spelling.toStdString();
+            const QByteArray saved = ReadFileBytes(path(QStringLiteral("Duderud.xml")));
+            EXPECT_TRUE(saved.contains(QStringLiteral("date=\"%1\"").arg(day).toUtf8()))
+                << spelling.toStdString() << " save " << save;
+            EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Duderud~.xml"))));
+        }
+    }
+    QDir::setCurrent(previous);
+}
+
+TEST_F(JournalSaveEdges, ALinkedJournalIsWrittenThroughItsLink) {
+    QTemporaryDir synced;
+    ASSERT_TRUE(synced.isValid());
+    const QString target = synced.path() + QStringLiteral("/Duderud.xml");
+    ASSERT_TRUE(WriteFileBytes(target, "<?xml version=\"1.0\"?>\n<journal version=\"1\"/>\n"));
+    ASSERT_TRUE(QFile::link(target, g_databasePath));
+    ASSERT_TRUE(ReadCurrentFile());
+    for (const QString& lunch : {QStringLiteral("Soup"), QStringLiteral("Bread")}) {
+        const QByteArray before = ReadFileBytes(target);
+        addEntry(lunch == u"Soup" ? 20230704 : 20230705, lunch);
+        ASSERT_TRUE(SaveJournal()) << lunch.toStdString();
+        const QFileInfo link(path(QStringLiteral("Duderud.xml")));
+        EXPECT_TRUE(link.isSymLink());
+        EXPECT_EQ(link.symLinkTarget(), target);
+        EXPECT_TRUE(ReadFileBytes(target).contains(lunch.toUtf8()));
+        const QFileInfo backup(path(QStringLiteral("Duderud~.xml")));
+        EXPECT_FALSE(backup.isSymLink());
+        EXPECT_EQ(ReadFileBytes(backup.filePath()), before);
+        EXPECT_EQ(QDir(synced.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Duderud.xml"});
+        EXPECT_FALSE(JournalFileChangedOnDisk());
+    }
+}
+
+// A journal whose details cannot be read (here a link that names itself)
+// may still be there: it is not replaced without its backup.
+TEST_F(JournalSaveEdges, AJournalThatCannotBeLookedAtIsNotReplaced) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("Duderud.xml"), g_databasePath));
+    addEntry(20230704, QStringLiteral("Soup"));
+    QString failure;
+    EXPECT_FALSE(SaveJournal(&failure));
+    EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(ELOOP)))) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo(g_databasePath).isSymLink());
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"Duderud.xml"});
+}
+
+// A picture that could not be moved into "Pictures" (it is immutable) goes
+// with the recovery file, into the recovery file's own pictures folder.
+TEST_F(JournalSaveEdges, ARecoveryFileKeepsThePicturesNotYetInPictures) {
+    const QString recoveries = m_dir.path() + QStringLiteral("/state");
+    SetRecoveryFolder(recoveries);
+    QTemporaryDir waiting;
+    const QString picture = waiting.path() + QStringLiteral("/picked.jpg");
+    ASSERT_TRUE(WriteFileBytes(picture, "jpeg bytes"));
+    addEntry(20230704, QStringLiteral("Soup"));
+    dateEntries().findDay(20230704)->setImagePath(picture);
+    std::optional<QString> copy;
+    {
+        const Immutable locked(g_picturesPath);
+        if (!locked.set())
+            GTEST_SKIP() << "the immutable flag can be set only by root on a file system that "
+                            "knows it";
+        QString failure;
+        copy = SaveRecoveryCopy(&failure);
+        ASSERT_TRUE(copy) << failure.toStdString();
+    }
+    SetRecoveryFolder(QString());
+    EXPECT_TRUE(ReadFileBytes(*copy).contains("<image>20230704.jpg</image>"));
+    const QString kept = RecoveryPicturesFolder(*copy);
+    EXPECT_EQ(QFileInfo(kept).fileName(),
+              QFileInfo(*copy).completeBaseName() + QStringLiteral(" Pictures"));
+    EXPECT_EQ(ReadFileBytes(kept + QStringLiteral("/20230704.jpg")), "jpeg bytes");
+    EXPECT_EQ(dateEntries().findDay(20230704)->imagePath(), picture) << "the entry is unchanged";
+    EXPECT_EQ(ReadFileBytes(picture), "jpeg bytes");
+    EXPECT_TRUE(g_dirty);
+}
