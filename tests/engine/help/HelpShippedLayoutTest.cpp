@@ -1,0 +1,133 @@
+// The shipped guide read to its end at the three sizes a reader uses: every
+// way of going to a topic's end leaves its last line at the pane's bottom
+// with nothing blank below it, whatever the pictures and table rows above.
+#include "MKKorvelHelpWC.h"
+
+#include "GuideSource.h"
+#include "GuideWriter.h"
+#include "HelpWindowFixture.h"
+#include "KVDraftScrollView.h"
+#include "MKArrayCP.h"
+#include "MKKorvelHelpView.h"
+#include "TestSupport.h"
+#include "document/Pane.h"
+#include "scroll/LineCache.h"
+#include "views/MKScroller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString WriteShippedGuide(const QString& folder) {
+    const guide::Guide source =
+        guide::ReadGuide(QStringLiteral(DUDERUD_SOURCE_DIR "/resources/guide"));
+    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+    return source.errors.isEmpty() && guide::WriteGuide(source, path).isEmpty() ? path : QString();
+}
+
+struct ReadingSize {
+    QSize window;
+    double zoom;
+};
+constexpr ReadingSize kReadingSizes[] = {{{520, 520}, 1.0}, {{900, 700}, 1.5}, {{1400, 1000}, 2.0}};
+
+class HelpShippedLayoutTest : public HelpWindowFixture {
+protected:
+    static void SetUpTestSuite() { writeSuiteGuide(WriteShippedGuide); }
+
+    static Pane* pane(MKKorvelHelpWC* help) { return CurrentPane(help->doc()); }
+    static void draw(MKKorvelHelpWC* help) {
+        QCoreApplication::processEvents();
+        help->helpView()->grab();
+    }
+
+    const ScopedSettingsFolder m_settings;
+};
+
+// Where the view stands: its top and partial offset.
+std::pair<int32_t, float> positionOf(const Pane* pane) {
+    return {pane->topCp, pane->partialOffset};
+}
+
+void wheelDown(MKKorvelHelpWC* help) {
+    const QPointF at(60, 60);
+    QWheelEvent notch(at, help->helpView()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(help->scrollView(), &notch);
+}
+
+TEST_F(HelpShippedLayoutTest, EveryWayToATopicsEndPutsItsLastLineAtThePanesBottom) {
+    MKKorvelHelpWC* help = showTopic(0, false);
+    ASSERT_NE(help, nullptr);
+    const struct {
+        const char* name;
+        std::function<void(MKKorvelHelpWC*)> step;
+        int most; // steps before the end must be reached
+    } ways[] = {
+        {"wheel", wheelDown, 600},
+        {"page down", [](MKKorvelHelpWC* h) { QTest::keyClick(h->helpView(), Qt::Key_PageDown); },
+         200},
+        {"scroll bar",
+         [](MKKorvelHelpWC* h) {
+             h->scrollView()->state(true).scroller->triggerAction(QAbstractSlider::SliderToMaximum);
+         },
+         1},
+        {"go to end",
+         [](MKKorvelHelpWC* h) {
+             QTest::keyClick(h->helpView(), Qt::Key_End, Qt::ControlModifier);
+         },
+         1},
+    };
+    for (const ReadingSize& size : kReadingSizes) {
+        help->resize(size.window);
+        help->helpView()->setZoomValue(size.zoom);
+        for (int topic = 0; topic < help->chapterCount(); ++topic) {
+            for (const auto& way : ways) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 at %3, topic %4, %5")
+                                 .arg(size.window.width())
+                                 .arg(size.window.height())
+                                 .arg(size.zoom)
+                                 .arg(topic)
+                                 .arg(QLatin1String(way.name))
+                                 .toStdString());
+                help->jumpToTopic(topic, kNoTopic, false);
+                draw(help);
+                // Steps until the view stands still, then one more that
+                // must not move it.
+                for (int i = 0; i < way.most; ++i) {
+                    const auto before = positionOf(pane(help));
+                    way.step(help);
+                    draw(help);
+                    if (positionOf(pane(help)) == before)
+                        break;
+                }
+                const auto settled = positionOf(pane(help));
+                way.step(help);
+                draw(help);
+                EXPECT_EQ(positionOf(pane(help)), settled);
+
+                const Pane* p = pane(help);
+                const MKArrayCP& cache = *p->lineCache;
+                ASSERT_GT(cache.count(), 0u);
+                EXPECT_EQ(cache.cpAtIndex(cache.count()), int32_t(help->topicLimit(topic)));
+                const LineCacheEntry& last = *CacheEntryAt(p, cache.count() - 1);
+                const QRectF bounds = PaneBounds(p);
+                const double textBottom = last.top + last.height;
+                const double viewBottom = bounds.y() + bounds.height();
+                if (p->topCp == int32_t(help->topicStart(topic)) && p->partialOffset == 0) {
+                    EXPECT_LE(textBottom, viewBottom + 0.5) << "a topic shorter than its pane";
+                } else {
+                    EXPECT_NEAR(textBottom, viewBottom, 0.5);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
