@@ -2,10 +2,14 @@
 // measuring and scrolling it, and the show-bounds and show-marks switches.
 #include "KVDocument.h"
 
+#include "text/Bookmarks.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
 #include "MKArrayCP.h"
 #include "NotificationCenter.h"
 #include "document/Pane.h"
 #include "document/PaneView.h"
+#include "text/Replace.h"
 #include "draw/LineDrawing.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
@@ -13,10 +17,6 @@
 #include "scroll/LineCache.h"
 #include "scroll/VerticalScroll.h"
 #include "select/Selection.h"
-#include "text/Bookmarks.h"
-#include "text/KnotTypes.h"
-#include "text/Knots.h"
-#include "text/Replace.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -9,8 +9,11 @@
 #include "KVDraftScrollView.h"
 #include "MKArrayCP.h"
 #include "MKKorvelHelpView.h"
+#include "MKMemory.h"
 #include "TestSupport.h"
 #include "document/Pane.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
 #include "scroll/LineCache.h"
 #include "views/MKScroller.h"
 
@@ -128,6 +131,29 @@ TEST_F(HelpShippedLayoutTest, EveryWayToATopicsEndPutsItsLastLineAtThePanesBotto
             }
         }
     }
+}
+
+TEST_F(HelpShippedLayoutTest, TheFirstHelpRequestLogsNothing) {
+    QStringList logged;
+    SetLogSink([&](const QString& message) { logged << message; });
+    MKKorvelHelpWC* help = showTopic(21, false);
+    ASSERT_NE(help, nullptr);
+    draw(help);
+    EXPECT_EQ(logged, QStringList());
+
+    // A line laid out where nothing fits is logged every time it happens.
+    const int32_t start = int32_t(help->topicStart(21));
+    for (int pass = 0; pass < 2; ++pass) {
+        FormattedLine line;
+        ASSERT_TRUE(InitFormatLine(help->doc(), pane(help), &line, kFormatKeepRuns));
+        FormatLine(start, 0, &line);
+        ReleaseLineRuns(&line);
+    }
+    SetLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Nothing fit at start of line (cp=")))
+        << logged[0].toStdString();
+    EXPECT_EQ(logged[1], logged[0]);
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 #include "scroll/LineCache.h"
 
 #include "EngineDocs.h"
-#include "MKArrayCP.h"
-#include "TestPaneView.h"
 #include "document/KorvelConfig.h"
 #include "document/KorvelDoc.h"
+#include "MKArrayCP.h"
 #include "document/Pane.h"
-#include "layout/FormattedLine.h"
 #include "properties/Properties.h"
-#include "scroll/VerticalScroll.h"
 #include "text/RangeOps.h"
 #include "text/Replace.h"
+#include "TestPaneView.h"
+#include "layout/FormattedLine.h"
+#include "scroll/VerticalScroll.h"
 
 #include <gtest/gtest.h>
 

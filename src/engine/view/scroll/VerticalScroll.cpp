@@ -1,19 +1,19 @@
 #include "scroll/VerticalScroll.h"
 
-#include "MKArrayCP.h"
-#include "Typesetter.h"
-#include "document/KorvelDoc.h"
-#include "document/Pane.h"
-#include "document/PaneView.h"
-#include "layout/FormatLine.h"
-#include "layout/FormattedLine.h"
-#include "properties/Properties.h"
-#include "scroll/LineCache.h"
 #include "text/EditPieces.h"
 #include "text/KnotTypes.h"
 #include "text/Knots.h"
+#include "document/KorvelDoc.h"
 #include "text/LineSegments.h"
+#include "MKArrayCP.h"
+#include "document/Pane.h"
+#include "document/PaneView.h"
+#include "properties/Properties.h"
 #include "text/Replace.h"
+#include "Typesetter.h"
+#include "layout/FormatLine.h"
+#include "layout/FormattedLine.h"
+#include "scroll/LineCache.h"
 
 #include <QFontMetricsF>
 
