@@ -4,6 +4,7 @@
 #include "MKKorvelHelpWC.h"
 
 #include "GuideSource.h"
+#include "HelpCommands.h"
 #include "GuideWriter.h"
 #include "HelpWindowFixture.h"
 #include "KVDraftScrollView.h"
@@ -12,8 +13,10 @@
 #include "MKMemory.h"
 #include "TestSupport.h"
 #include "document/Pane.h"
+#include "properties/Properties.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
+#include "scroll/HitTesting.h"
 #include "scroll/LineCache.h"
 #include "views/MKScroller.h"
 
@@ -154,6 +157,58 @@ TEST_F(HelpShippedLayoutTest, TheFirstHelpRequestLogsNothing) {
     EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Nothing fit at start of line (cp=")))
         << logged[0].toStdString();
     EXPECT_EQ(logged[1], logged[0]);
+}
+
+TEST_F(HelpShippedLayoutTest, ANumberedItemsFirstAndWrappedLinesStartTogetherAtEverySize) {
+    MKKorvelHelpWC* help = showTopic(1, false);
+    ASSERT_NE(help, nullptr);
+    help->resize(520, 520);
+    const QString items[] = {QStringLiteral("Today's entry is"), QStringLiteral("Click the"),
+                             QStringLiteral("Press `Return`").remove(u'`')};
+    for (const double points : {10.0, 14.0, 24.0}) {
+        SCOPED_TRACE(points);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setStyleName(QStringLiteral("Italic"));
+        font.setItalic(true);
+        font.setPointSizeF(points);
+        StoreHelpFont(font);
+        help->changeFont(nullptr);
+        help->jumpToTopic(1, kNoTopic, false);
+        draw(help);
+        int wrapped = 0;
+        for (const QString& item : items) {
+            SCOPED_TRACE(item.toStdString());
+            const int32_t text = cpOf(help, item);
+            Locator locator{help->doc(), pane(help), text};
+            QRectF first;
+            if (!IsLocationVisible(&locator, &first, false)) {
+                IsLocationVisible(&locator, &first, true);
+                draw(help);
+            }
+            locator = Locator{help->doc(), pane(help), text};
+            ASSERT_TRUE(GetRectContainingCp(&locator, &first, false));
+            // The marker stands left of the text, inside the pane.
+            Locator marker{help->doc(), pane(help), text - 3};
+            QRectF markerRect;
+            ASSERT_TRUE(GetRectContainingCp(&marker, &markerRect, false));
+            EXPECT_LT(markerRect.left(), first.left() - 0.5 * points);
+            EXPECT_GE(markerRect.left(), PaneBounds(pane(help)).left());
+            const MKArrayCP& cache = *pane(help)->lineCache;
+            const uint64_t line = cache.indexOfCpSafe(text);
+            ASSERT_LT(line + 1, cache.count());
+            const int32_t next = cache.cpAtIndex(line + 1);
+            DocRange para;
+            FetchParaProps(help->doc(), pane(help), uint32_t(text), &para, nullptr);
+            if (next >= int32_t(para.limit))
+                continue;
+            ++wrapped;
+            Locator second{help->doc(), pane(help), next};
+            QRectF secondRect;
+            ASSERT_TRUE(GetRectContainingCp(&second, &secondRect, false));
+            EXPECT_NEAR(first.left(), secondRect.left(), 0.5);
+        }
+        EXPECT_GE(wrapped, 2);
+    }
 }
 
 } // namespace
