@@ -12,10 +12,15 @@
 #include "MKKorvelHelpView.h"
 #include "MKMemory.h"
 #include "TestSupport.h"
+#include "document/KorvelDoc.h"
 #include "document/Pane.h"
+#include "text/KnotTypes.h"
+#include "text/Knots.h"
+#include "text/TextStore.h"
 #include "properties/Properties.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
+#include "layout/Tables.h"
 #include "scroll/HitTesting.h"
 #include "scroll/LineCache.h"
 #include "views/MKScroller.h"
@@ -208,6 +213,141 @@ TEST_F(HelpShippedLayoutTest, ANumberedItemsFirstAndWrappedLinesStartTogetherAtE
             EXPECT_NEAR(first.left(), secondRect.left(), 0.5);
         }
         EXPECT_GE(wrapped, 2);
+    }
+}
+
+// The rect of the cp, brought into view first.
+QRectF cpRect(MKKorvelHelpWC* help, int32_t cp) {
+    Pane* p = CurrentPane(help->doc());
+    Locator locator{help->doc(), p, cp};
+    QRectF rect;
+    if (!IsLocationVisible(&locator, &rect, false)) {
+        IsLocationVisible(&locator, &rect, true);
+        QCoreApplication::processEvents();
+        help->helpView()->grab();
+    }
+    locator = Locator{help->doc(), p, cp};
+    EXPECT_TRUE(GetRectContainingCp(&locator, &rect, false)) << cp;
+    return rect;
+}
+
+
+// The rect of the table cell holding cp, in the view's units; the row must
+// be in the line cache.
+QRectF cellRect(MKKorvelHelpWC* help, int32_t cp) {
+    KorvelDoc* doc = help->doc();
+    Pane* p = CurrentPane(doc);
+    KnotRecord table;
+    KnotRecord row;
+    PropertyRecord props;
+    if (!FetchTable(doc, cp, &table, &row, &props))
+        return {};
+    const uint64_t index = p->lineCache->indexOfCpSafe(cp);
+    if (index >= p->lineCache->count())
+        return {};
+    FormattedLine line;
+    if (!InitFormatLine(doc, p, &line, 0))
+        return {};
+    FormatLine(p->lineCache->cpAtIndex(index), DraftWidth(doc, p), &line);
+    QRectF rowRect;
+    QRectF cells[kMaxTableColumns];
+    const int32_t column = IndexAndRangeForCell(&table, row, cp, -1, nullptr);
+    GetRowRectangles(p, uint32_t(index), line, table, row, props.body.table, &rowRect, cells, {});
+    ReleaseLineRuns(&line);
+    if (column < 0)
+        return {};
+    const LineCacheEntry& entry = *CacheEntryAt(p, index);
+    return cells[column].translated(entry.x, entry.top);
+}
+
+TEST_F(HelpShippedLayoutTest, ATableCellHoldsItsWordsWholeWhileTheLineHasRoomForThem) {
+    MKKorvelHelpWC* help = showTopic(0, false);
+    ASSERT_NE(help, nullptr);
+    const struct {
+        int topic;
+        QString word; // a word of a cell, every one of its occurrences in cells
+        QSize window;
+        double zoom;
+    } cases[] = {
+        {36, QStringLiteral("Navigate"), {520, 520}, 1.0},
+        {16, QStringLiteral("Duderud.xml"), {520, 520}, 1.0},
+        {9, QStringLiteral("Ctrl+Alt+1"), {520, 520}, 1.0},
+        {9, QStringLiteral("Ctrl+Alt+1"), {900, 700}, 1.5},
+        {9, QStringLiteral("Ctrl+Alt+1"), {1400, 1000}, 2.0},
+        // No line holds the word at this size: it wraps inside its cell.
+        {9, QStringLiteral("Ctrl+Alt+1"), {520, 520}, 4.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2x%3, %4")
+                         .arg(c.word)
+                         .arg(c.window.width())
+                         .arg(c.window.height())
+                         .arg(c.zoom)
+                         .toStdString());
+        help->resize(c.window);
+        help->helpView()->setZoomValue(c.zoom);
+        help->jumpToTopic(c.topic, kNoTopic, false);
+        draw(help);
+        KorvelDoc* doc = help->doc();
+        const uint32_t start = help->topicStart(c.topic);
+        const QString text =
+            RawTextString(doc, start, help->topicLimit(c.topic)).value_or(QString());
+        const QRectF bounds = PaneBounds(pane(help));
+        const bool wordFits = bounds.width() > 150;
+        int found = 0;
+        for (qsizetype at = text.indexOf(c.word); at >= 0; at = text.indexOf(c.word, at + 1)) {
+            const auto first = int32_t(start + uint32_t(at));
+            const auto last = first + int32_t(c.word.size()) - 1;
+            if (!CpIsWithinKnot(doc, uint32_t(first), kTableKnot, nullptr))
+                continue;
+            ++found;
+            const QRectF firstRect = cpRect(help, first);
+            const QRectF lastRect = cpRect(help, last);
+            if (wordFits)
+                EXPECT_EQ(firstRect.top(), lastRect.top()) << "the word is broken at " << first;
+            // Every cp of the word lies inside its cell and the pane.
+            for (int32_t cp = first; cp <= last; ++cp) {
+                const QRectF rect = cpRect(help, cp);
+                const QRectF cell = cellRect(help, cp);
+                ASSERT_FALSE(cell.isEmpty()) << cp;
+                EXPECT_GE(rect.left(), std::max(cell.left(), bounds.left()) - 0.5) << cp;
+                EXPECT_LE(rect.right(), std::min(cell.right(), bounds.right()) + 0.5) << cp;
+            }
+        }
+        EXPECT_GT(found, 0);
+    }
+}
+
+TEST_F(HelpShippedLayoutTest, EveryCpOfATableLiesInsideItsCellAtEverySize) {
+    MKKorvelHelpWC* help = showTopic(0, false);
+    ASSERT_NE(help, nullptr);
+    const ReadingSize sizes[] = {{{520, 520}, 1.0}, {{900, 700}, 1.5}, {{520, 520}, 4.0}};
+    for (const ReadingSize& size : sizes) {
+        help->resize(size.window);
+        help->helpView()->setZoomValue(size.zoom);
+        for (int topic = 0; topic < help->chapterCount(); ++topic) {
+            help->jumpToTopic(topic, kNoTopic, false);
+            draw(help);
+            KorvelDoc* doc = help->doc();
+            int outside = 0;
+            for (auto cp = int32_t(help->topicStart(topic));
+                 cp < int32_t(help->topicLimit(topic)) - 1; ++cp) {
+                if (!CpIsWithinKnot(doc, uint32_t(cp), kTableKnot, nullptr) ||
+                    int32_t(VisibleCpCore(doc, pane(help), uint32_t(cp), true, false)) != cp ||
+                    UnitAt(doc, uint32_t(cp)) <= u' ')
+                    continue;
+                const QRectF rect = cpRect(help, cp);
+                const QRectF cell = cellRect(help, cp);
+                if (rect.left() < cell.left() - 0.5 || rect.right() > cell.right() + 0.5) {
+                    ++outside;
+                    ADD_FAILURE() << size.zoom << " topic " << topic << " cp " << cp << " '"
+                                  << QString(QChar(UnitAt(doc, uint32_t(cp)))).toStdString()
+                                  << "' " << rect.left() << "-" << rect.right() << " in "
+                                  << cell.left() << "-" << cell.right();
+                }
+            }
+            EXPECT_EQ(outside, 0);
+        }
     }
 }
 

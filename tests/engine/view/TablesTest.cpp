@@ -7,6 +7,9 @@
 #include "MKArrayCP.h"
 #include "document/Pane.h"
 #include "layout/FormattedLine.h"
+#include "properties/Properties.h"
+#include "text/LineSegments.h"
+#include "Typesetter.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,55 @@ TEST(GetCellRects, AutofitGivesTheLastColumnWhatTheOthersLeave) {
     EXPECT_EQ(ColumnWidth(props, fetch(t.doc.get(), t.rowStarts[1]).table,
                           fetch(t.doc.get(), t.rowStarts[1]).row, tablesEmu(420), 2),
               160 * 12700);
+}
+
+TEST(ShareTableWidth, EachColumnGetsItsLongestWordWhileTheLineHoldsThemAll) {
+    const struct {
+        std::array<float, 3> shares;
+        std::array<float, 3> least;
+        float available;
+        std::array<float, 3> widths;
+    } cases[] = {
+        // Every share holds its words: the shares as they are.
+        {{0.25f, 0.25f, 0.5f}, {10, 10, 10}, 400, {100, 100, 200}},
+        // The narrow first column is raised to its word; the others share
+        // the rest after their shares.
+        {{0.1f, 0.3f, 0.6f}, {80, 10, 10}, 400, {80, 320.0f / 3, 640.0f / 3}},
+        // Raising one pushes another below its word: both are held.
+        {{0.1f, 0.1f, 0.8f}, {100, 90, 10}, 300, {100, 90, 110}},
+        // No room for all the words: in proportion to them.
+        {{0.3f, 0.3f, 0.4f}, {100, 200, 100}, 200, {50, 100, 50}},
+    };
+    for (const auto& c : cases) {
+        std::array<float, 3> widths{};
+        ShareTableWidth(c.shares, c.least, c.available, widths);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(widths[i], c.widths[i], 0.01) << c.available << " column " << i;
+    }
+}
+
+TEST(GetCellRects, AnAutofitColumnHoldsItsLongestWordWhole) {
+    TableDoc t = MakeTableDoc({{"a", "Incomprehensibilities", "b"}, {"c", "d e", "f"}});
+    TableBody props = threeColumns(t.doc.get(), 0, 0, 0);
+    props.autofit = 1;
+    props.widths[0] = props.widths[2] = 571500; // 45 %
+    props.widths[1] = 127000;                   // 10 %
+    const Layout l = layOut(t, 1, props, QRectF(0, 0, 400, 30));
+    // Ten percent is 40 points, less than the word: the column holds the
+    // word, measured as the line lays it out, and the others share the rest.
+    const QString word = QStringLiteral("Incomprehensibilities");
+    PropertyRecord chr;
+    FetchCharProps(t.doc.get(), uint32_t(t.rowStarts[0] + 3), nullptr, &chr);
+    TypesetFormat format = CharPropertyFormat(chr);
+    format.length = int(word.size());
+    const Typesetter setter(word, {format});
+    const double wordWidth =
+        setter.createLine(0, int(word.size()))->offsetForStringIndex(int(word.size()));
+    ASSERT_GT(wordWidth, 60);
+    EXPECT_GE(float(l.cells[1].width()), wordWidth);
+    EXPECT_LE(float(l.cells[1].width()), wordWidth + 1);
+    EXPECT_NEAR(l.cells[0].width(), l.cells[2].width(), 0.01);
+    EXPECT_NEAR(l.cells[0].width() + l.cells[1].width() + l.cells[2].width(), 400, 0.01);
 }
 
 TEST(GetCellRects, AlignmentPlacesTheRow) {
