@@ -141,4 +141,22 @@ TEST_F(HelpDarkPaletteTest, HeadingsAndToolPicturesReadWellInBothAppearances) {
     }
 }
 
+// The dark help window for the project's pictures: run with
+// DUDERUD_SCREENSHOT_DIR set, on a real display (QT_QPA_PLATFORM=xcb).
+TEST_F(HelpDarkPaletteTest, ScreenshotOfTheDarkHelpWindow) {
+    const QString folder = qEnvironmentVariable("DUDERUD_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "DUDERUD_SCREENSHOT_DIR not set";
+    MKKernel::sharedInstance();
+    QApplication::setPalette(appearance(true));
+    QCoreApplication::processEvents();
+    ResetLineSegments();
+    MKKorvelHelpWC* help = showTopic(9, false);
+    ASSERT_NE(help, nullptr);
+    help->resize(900, 640);
+    QCoreApplication::processEvents();
+    help->helpView()->grab();
+    EXPECT_TRUE(help->grab().save(QDir(folder).filePath(QStringLiteral("help-window-dark.png"))));
+}
+
 } // namespace
