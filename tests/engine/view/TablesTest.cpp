@@ -7,6 +7,8 @@
 #include "MKArrayCP.h"
 #include "document/Pane.h"
 #include "layout/FormattedLine.h"
+#include "layout/TableColumnWords.h"
+#include "text/Replace.h"
 #include "properties/Properties.h"
 #include "text/LineSegments.h"
 #include "Typesetter.h"
@@ -296,6 +298,28 @@ TEST(GetCellRects, AnAutofitColumnHoldsItsLongestWordWhole) {
     EXPECT_LE(float(l.cells[1].width()), wordWidth + 1);
     EXPECT_NEAR(l.cells[0].width(), l.cells[2].width(), 0.01);
     EXPECT_NEAR(l.cells[0].width() + l.cells[1].width() + l.cells[2].width(), 400, 0.01);
+}
+
+TEST(LongestColumnWords, MeasuresEachColumnsWidestWordAndMeasuresAgainAfterAnEdit) {
+    ResetTableColumnWords();
+    TableDoc t = MakeTableDoc({{"a bb", "ccc dddddddddd"}, {"eeeeeeee", "f"}});
+    const Fetched f = fetch(t.doc.get(), t.rowStarts[0]);
+    std::array<float, 2> widths{};
+    ASSERT_TRUE(LongestColumnWords(f.table, widths));
+    // "eeeeeeee" and "dddddddddd", not the cells' whole texts.
+    EXPECT_GT(widths[0], 0);
+    EXPECT_GT(widths[1], widths[0]);
+    const std::array<float, 2> before = widths;
+    ASSERT_TRUE(LongestColumnWords(f.table, widths));
+    EXPECT_EQ(widths, before);
+    // A longer word in the first column: measured afresh, not taken from
+    // the cache.
+    const auto e = uint32_t(t.cellEnds[1][0]) - 8;
+    ASSERT_TRUE(ReplaceRangeSimpleWithString({t.doc.get(), e, e + 8}, nullptr,
+                                             QStringLiteral("eeeeeeeeeeeeeeeeeeee")));
+    const Fetched edited = fetch(t.doc.get(), t.rowStarts[0]);
+    ASSERT_TRUE(LongestColumnWords(edited.table, widths));
+    EXPECT_GT(widths[0], 2 * before[0]);
 }
 
 TEST(GetCellRects, AlignmentPlacesTheRow) {

@@ -88,10 +88,16 @@ float longestWord(const CellText& cell) {
     return widest;
 }
 
-size_t lookKey(const CellText& cell, size_t seed) {
-    size_t key = qHash(cell.text, seed);
-    for (const TypesetFormat& format : cell.formats)
-        key = qHashMulti(key, format.start, format.length, format.font.toString(), format.points);
+// What the widths depend on: the table's text and the look of its runs.
+size_t tableKey(KorvelDoc* doc, const DocRange& range) {
+    size_t key = qHash(RawTextString(doc, range.start, range.limit).value_or(QString()));
+    for (uint32_t cp = range.start; cp < range.limit;) {
+        DocRange run;
+        PropertyRecord chr;
+        FetchCharProps(doc, cp, &run, &chr);
+        key = qHashMulti(key, cp, qHashBits(&chr.body.chr, sizeof(chr.body.chr)));
+        cp = std::max(run.limit, cp + 1);
+    }
     return key;
 }
 
@@ -118,29 +124,10 @@ bool LongestColumnWords(const KnotRecord& table, std::span<float> widths) {
     KorvelDoc* doc = table.range.doc;
     if (!doc || !KnotFound(table) || table.range.limit <= table.range.start + 2)
         return false;
-    std::fill(widths.begin(), widths.end(), 0.0f);
-    // Every cell's text and look first: they are the cache's key.
-    std::vector<std::pair<uint32_t, CellText>> cells;
-    size_t key = 0;
-    for (uint32_t start = table.range.start + 1; start + 1 < table.range.limit;) {
-        KnotRecord row;
-        FetchKnot(doc, start, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != start || row.range.limit <= start)
-            return false;
-        const uint32_t count = row.markerCount > 1 ? row.markerCount - 1 : 0;
-        for (uint32_t column = 0; column < count && column < widths.size(); ++column) {
-            DocRange range;
-            if (IndexAndRangeForCell(&table, row, -1, int32_t(column), &range) < 0)
-                continue;
-            CellText text = shownText(doc, range);
-            key = lookKey(text, key ^ column);
-            cells.emplace_back(column, std::move(text));
-        }
-        start = row.range.limit;
-    }
-    const bool cached = OnEngineThread();
     CachedTable* entry = nullptr;
-    if (cached) {
+    size_t key = 0;
+    if (OnEngineThread()) {
+        key = tableKey(doc, table.range);
         if (cachedCount() >= kMostCachedTables)
             cache().clear();
         entry = &cache()[doc][table.range.start];
@@ -149,8 +136,20 @@ bool LongestColumnWords(const KnotRecord& table, std::span<float> widths) {
             return true;
         }
     }
-    for (const auto& [column, text] : cells)
-        widths[column] = std::max(widths[column], longestWord(text));
+    std::fill(widths.begin(), widths.end(), 0.0f);
+    for (uint32_t start = table.range.start + 1; start + 1 < table.range.limit;) {
+        KnotRecord row;
+        FetchKnot(doc, start, &row, kRowKnot);
+        if (!KnotFound(row) || row.range.start != start || row.range.limit <= start)
+            return false;
+        const uint32_t count = row.markerCount > 1 ? row.markerCount - 1 : 0;
+        for (uint32_t column = 0; column < count && column < widths.size(); ++column) {
+            DocRange range;
+            if (IndexAndRangeForCell(&table, row, -1, int32_t(column), &range) >= 0)
+                widths[column] = std::max(widths[column], longestWord(shownText(doc, range)));
+        }
+        start = row.range.limit;
+    }
     if (entry)
         *entry = {key, std::vector<float>(widths.begin(), widths.end())};
     return true;
