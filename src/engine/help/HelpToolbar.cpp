@@ -99,10 +99,13 @@ QImage themedImage(const QString& themeName, const QString& bundled, int size) {
 }
 
 // Template images are tinted with the text colour in the dark appearance.
-QImage templateImage(const QString& themeName, const QString& bundled) {
-    QImage image = themedImage(themeName, bundled, 16);
+QImage markedTemplate(QImage image) {
     image.setText(QStringLiteral("template"), QStringLiteral("1"));
     return image;
+}
+
+QImage templateImage(const QString& themeName, const QString& bundled) {
+    return markedTemplate(themedImage(themeName, bundled, 16));
 }
 
 void registerImages() {
@@ -113,7 +116,8 @@ void registerImages() {
     RegisterToolbarImage(
         QStringLiteral("NSFolder"),
         themedImage(QStringLiteral("folder"), QStringLiteral(":/help/Folder.png"), 32));
-    RegisterToolbarImage(QStringLiteral("FontTool"), QImage(QStringLiteral(":/help/FontTool.png")));
+    RegisterToolbarImage(QStringLiteral("FontTool"),
+                         markedTemplate(QImage(QStringLiteral(":/help/FontTool.png"))));
 }
 
 } // namespace

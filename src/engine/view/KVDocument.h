@@ -334,7 +334,7 @@ private:
     // Hides the selection and removes the list knot holding its start.
     void removeListAtSelection();
     // Whether the cached lines reach the pane's end above the view's bottom
-    // while the top line is not the pane's first.
+    // while some of the pane lies above the view's top.
     bool roomBelowText(const Pane* pane, const DocRange& range, double viewBottom) const;
 
     KorvelDocPtr m_doc;

@@ -150,29 +150,32 @@ void KVDocument::drawView(QWidget* view, QPainter& painter, const QRectF& dirty)
     ReleaseLineRuns(&line);
     if (topMoved || newLines)
         NoteNewScrollPosition(doc, pane);
-    if (!m_refillingView && roomBelowText(pane, range, viewBottom)) {
+    PaneScrollPosition end;
+    if (!m_refillingView && roomBelowText(pane, range, viewBottom) &&
+        LastPagePosition(doc, pane, &end) &&
+        (end.topCp < pane->topCp ||
+         (end.topCp == pane->topCp && end.partialOffset < pane->partialOffset))) {
         // The last line never rises above the view's bottom while text lies
-        // above the top (a larger window, the knob dragged to the end): the
-        // top moves back and the view is drawn again.
-        const int32_t top = LastPageTopCp(doc, pane);
-        if (top >= 0 && top < pane->topCp) {
-            pane->topCp = top;
-            cache.deleteAllEntries();
-            cache.setMaxCp(int32_t(range.limit));
-            painter.fillRect(clip, view->palette().color(QPalette::Base));
-            m_refillingView = true;
-            drawView(view, painter, dirty);
-            m_refillingView = false;
-            NoteNewScrollPosition(doc, pane);
-            if (!dirty.contains(bounds))
-                view->update();
-        }
+        // above the top (a larger window, the knob dragged to the end, a
+        // tall picture scrolled through): the view goes back to where the
+        // last line is at its bottom and is drawn again.
+        pane->topCp = end.topCp;
+        pane->partialOffset = end.partialOffset;
+        cache.deleteAllEntries();
+        cache.setMaxCp(int32_t(range.limit));
+        painter.fillRect(clip, view->palette().color(QPalette::Base));
+        m_refillingView = true;
+        drawView(view, painter, dirty);
+        m_refillingView = false;
+        NoteNewScrollPosition(doc, pane);
+        if (!dirty.contains(bounds))
+            view->update();
     }
 }
 
 bool KVDocument::roomBelowText(const Pane* pane, const DocRange& range, double viewBottom) const {
     const MKArrayCP& cache = *pane->lineCache;
-    if (pane->partialOffset != 0 || pane->topCp <= int32_t(range.start) || cache.count() == 0 ||
+    if ((pane->partialOffset == 0 && pane->topCp <= int32_t(range.start)) || cache.count() == 0 ||
         cache.cpAtIndex(cache.count()) < int32_t(range.limit))
         return false;
     const LineCacheEntry& last = *CacheEntryAt(pane, cache.count() - 1);

@@ -2,6 +2,7 @@
 // Normal style's font, list records and lists, pictures and tables.
 #include "KVDocument.h"
 
+#include "properties/AtomTables.h"
 #include "properties/FontNames.h"
 #include "text/Knots.h"
 #include "text/ListEditing.h"
@@ -28,6 +29,22 @@ namespace {
 
 // Pane selection granularity of a cell selection in a table.
 constexpr int32_t kCellGranularity = 1;
+
+// A paragraph's indents and tab stops keep their ratio to the text's size:
+// a list's number and the tab after it fit the hanging indent at every size,
+// and the wrapped lines stay under the first line's text.
+void scaleIndents(ParaBody& para, double factor) {
+    const auto scaled = [factor](int32_t emu) { return int32_t(std::lround(emu * factor)); };
+    para.indent1 = scaled(para.indent1);
+    para.indentl = scaled(para.indentl);
+    para.indentr = scaled(para.indentr);
+    for (uint16_t t = 0; t < para.tabCount && t < kMaxTabs; ++t) {
+        const TabWord word = para.tabs[t];
+        const auto position = uint32_t(std::clamp<int64_t>(
+            std::llround((word & kTabPositionMask) * factor), 0, kTabPositionMask));
+        para.tabs[t] = (word & ~kTabPositionMask) | position;
+    }
+}
 
 } // namespace
 
@@ -82,8 +99,13 @@ void KVDocument::applyNormalFont(const QFont& font, NormalFontReach reach) {
     const bool force = reach == NormalFontReach::Every;
     const uint64_t rewritten =
         reach == NormalFontReach::Proportional ? std::min(before, table.count()) : table.count();
+    const bool proportional = reach == NormalFontReach::Proportional && oldSize > 0;
     for (uint64_t i = 0; i < rewritten; ++i) {
         auto* record = static_cast<PropertyRecord*>(table.entryAtIndex(i));
+        if (proportional && record->group == kParaGroup && size != oldSize) {
+            scaleIndents(record->body.para, double(size) / oldSize);
+            continue;
+        }
         if (record->group != kCharGroup || (reach == NormalFontReach::Proportional && i == newNormal))
             continue;
         if (force || record->body.chr.font == oldFont)
@@ -95,6 +117,11 @@ void KVDocument::applyNormalFont(const QFont& font, NormalFontReach reach) {
                 std::round(double(record->body.chr.size) * size / oldSize) / 4.0);
     }
     doc->charPropsCache.index = kNone;
+    if (proportional) {
+        doc->paraPropsCache.index = kNone;
+        for (uint32_t p = 0; p < doc->paneCount && p < kMaxPanes; ++p)
+            doc->panes[p].paraCacheStart = doc->panes[p].paraCacheLimit = -1;
+    }
 }
 
 PropertyRecord KVDocument::defaultPropsForListType(char16_t type) const {

@@ -9,6 +9,7 @@
 #include "export/PasteboardWriter.h"
 #include "properties/Properties.h"
 #include "text/Replace.h"
+#include "text/TextStore.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -494,4 +495,44 @@ TEST_F(Pasteboard, AListItemSetAsTextIsCopiedWithItsMarkerAndASpace) {
     const QString rtf = QString::fromLatin1(mime->data(QString::fromLatin1(kRtfMimeType)));
     EXPECT_EQ(rtf.count(QStringLiteral("\\tab")), 2) << qPrintable(rtf);
     EXPECT_TRUE(rtf.contains(QStringLiteral("10. Tenth"))) << qPrintable(rtf);
+}
+
+TEST_F(Pasteboard, AListItemCutByTheSelectionsEndIsCopiedLikeAWholeOne) {
+    DocComposer composer;
+    const int hanging = composer.record(
+        QStringLiteral("<prop type=\"para\"><indentl>228600</indentl><indent1>-177800</indent1>"
+                       "<tab x=\"228600\" align=\"left\"/></prop>"));
+    composer.text(QStringLiteral("Intro\n"));
+    composer.paraRun(hanging).text(QStringLiteral("\u2022\tFirst item\n10.\tTenth item\n"));
+    composer.paraRun(0).text(QStringLiteral("End\n"));
+    KorvelDocPtr doc = read(composer);
+    ASSERT_TRUE(doc);
+    const QString text = RawTextString(doc.get(), kMainStart, uint32_t(doc->userLength)).value();
+    const auto at = [&](const QString& phrase) {
+        return kMainStart + uint32_t(text.indexOf(phrase));
+    };
+    const struct {
+        uint32_t start;
+        uint32_t limit;
+        QString copied;
+    } cases[] = {
+        {kMainStart, at(QStringLiteral(" item\n10")), QStringLiteral("Intro\n\u2022 First")},
+        {at(QStringLiteral("\u2022")), at(QStringLiteral(" item\nEnd")),
+         QStringLiteral("\u2022 First item\n10. Tenth")},
+        {at(QStringLiteral("10.")), at(QStringLiteral("th item")), QStringLiteral("10. Ten")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copied.toStdString());
+        select(doc.get(), c.start, c.limit);
+        ASSERT_TRUE(CopySelectionToClipboard(doc.get(), {true, true}));
+        ASSERT_TRUE(clipboard());
+        EXPECT_EQ(clipboard()->text(), c.copied);
+        // The primary selection's copy is made the same way.
+        KorvelDocPtr primary =
+            CopySelectionToPasteboard(doc.get(), QClipboard::Selection, {false, false});
+        ASSERT_TRUE(primary);
+        EXPECT_EQ(RawTextString(primary.get(), KnotLimitCp(primary.get(), 0),
+                                uint32_t(primary->userLength) - 1),
+                  c.copied);
+    }
 }

@@ -212,7 +212,8 @@ TEST_F(LineCacheTest, PageBackwardLeavesTheOldFirstLineAtTheBottom) {
 }
 
 TEST_F(LineCacheTest, ATallLineScrollsByItsFontStepFirst) {
-    open(QStringLiteral("Tall line\nNext line\nMore\n"), 300, 40);
+    // Lines enough below the tall one that the end stays out of view.
+    open(QStringLiteral("Tall line\nNext line\nMore\nThree\nFour\nFive\nSix\n"), 300, 40);
     setPara(kMainStart, [](ParaBody& para) { para.height = -60 * 12700; });
     ASSERT_GE(calculate(), 1u);
     ASSERT_FLOAT_EQ(float(entry(0).height), 60.0f);

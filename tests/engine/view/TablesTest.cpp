@@ -7,6 +7,11 @@
 #include "MKArrayCP.h"
 #include "document/Pane.h"
 #include "layout/FormattedLine.h"
+#include "layout/TableColumnWords.h"
+#include "text/Replace.h"
+#include "properties/Properties.h"
+#include "text/LineSegments.h"
+#include "Typesetter.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +249,77 @@ TEST(GetCellRects, AutofitGivesTheLastColumnWhatTheOthersLeave) {
     EXPECT_EQ(ColumnWidth(props, fetch(t.doc.get(), t.rowStarts[1]).table,
                           fetch(t.doc.get(), t.rowStarts[1]).row, tablesEmu(420), 2),
               160 * 12700);
+}
+
+TEST(ShareTableWidth, EachColumnGetsItsLongestWordWhileTheLineHoldsThemAll) {
+    const struct {
+        std::array<float, 3> shares;
+        std::array<float, 3> least;
+        float available;
+        std::array<float, 3> widths;
+    } cases[] = {
+        // Every share holds its words: the shares as they are.
+        {{0.25f, 0.25f, 0.5f}, {10, 10, 10}, 400, {100, 100, 200}},
+        // The narrow first column is raised to its word; the others share
+        // the rest after their shares.
+        {{0.1f, 0.3f, 0.6f}, {80, 10, 10}, 400, {80, 320.0f / 3, 640.0f / 3}},
+        // Raising one pushes another below its word: both are held.
+        {{0.1f, 0.1f, 0.8f}, {100, 90, 10}, 300, {100, 90, 110}},
+        // No room for all the words: in proportion to them.
+        {{0.3f, 0.3f, 0.4f}, {100, 200, 100}, 200, {50, 100, 50}},
+    };
+    for (const auto& c : cases) {
+        std::array<float, 3> widths{};
+        ShareTableWidth(c.shares, c.least, c.available, widths);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(widths[i], c.widths[i], 0.01) << c.available << " column " << i;
+    }
+}
+
+TEST(GetCellRects, AnAutofitColumnHoldsItsLongestWordWhole) {
+    TableDoc t = MakeTableDoc({{"a", "Incomprehensibilities", "b"}, {"c", "d e", "f"}});
+    TableBody props = threeColumns(t.doc.get(), 0, 0, 0);
+    props.autofit = 1;
+    props.widths[0] = props.widths[2] = 571500; // 45 %
+    props.widths[1] = 127000;                   // 10 %
+    const Layout l = layOut(t, 1, props, QRectF(0, 0, 400, 30));
+    // Ten percent is 40 points, less than the word: the column holds the
+    // word, measured as the line lays it out, and the others share the rest.
+    const QString word = QStringLiteral("Incomprehensibilities");
+    PropertyRecord chr;
+    FetchCharProps(t.doc.get(), uint32_t(t.rowStarts[0] + 3), nullptr, &chr);
+    TypesetFormat format = CharPropertyFormat(chr);
+    format.length = int(word.size());
+    const Typesetter setter(word, {format});
+    const double wordWidth =
+        setter.createLine(0, int(word.size()))->offsetForStringIndex(int(word.size()));
+    ASSERT_GT(wordWidth, 60);
+    EXPECT_GE(float(l.cells[1].width()), wordWidth);
+    EXPECT_LE(float(l.cells[1].width()), wordWidth + 1);
+    EXPECT_NEAR(l.cells[0].width(), l.cells[2].width(), 0.01);
+    EXPECT_NEAR(l.cells[0].width() + l.cells[1].width() + l.cells[2].width(), 400, 0.01);
+}
+
+TEST(LongestColumnWords, MeasuresEachColumnsWidestWordAndMeasuresAgainAfterAnEdit) {
+    ResetTableColumnWords();
+    TableDoc t = MakeTableDoc({{"a bb", "ccc dddddddddd"}, {"eeeeeeee", "f"}});
+    const Fetched f = fetch(t.doc.get(), t.rowStarts[0]);
+    std::array<float, 2> widths{};
+    ASSERT_TRUE(LongestColumnWords(f.table, widths));
+    // "eeeeeeee" and "dddddddddd", not the cells' whole texts.
+    EXPECT_GT(widths[0], 0);
+    EXPECT_GT(widths[1], widths[0]);
+    const std::array<float, 2> before = widths;
+    ASSERT_TRUE(LongestColumnWords(f.table, widths));
+    EXPECT_EQ(widths, before);
+    // A longer word in the first column: measured afresh, not taken from
+    // the cache.
+    const auto e = uint32_t(t.cellEnds[1][0]) - 8;
+    ASSERT_TRUE(ReplaceRangeSimpleWithString({t.doc.get(), e, e + 8}, nullptr,
+                                             QStringLiteral("eeeeeeeeeeeeeeeeeeee")));
+    const Fetched edited = fetch(t.doc.get(), t.rowStarts[0]);
+    ASSERT_TRUE(LongestColumnWords(edited.table, widths));
+    EXPECT_GT(widths[0], 2 * before[0]);
 }
 
 TEST(GetCellRects, AlignmentPlacesTheRow) {

@@ -476,12 +476,21 @@ bool settleReferences(KorvelDoc* clip, KorvelDoc* doc) {
     return true;
 }
 
+bool hangsIndent(const PropertyRecord& record) {
+    return record.group == kParaGroup && record.body.para.indent1 < 0;
+}
+
 // A list item set as text (a marker, a tab to the hanging indent, the
 // item) is copied as the reader sees it: the marker, then a space instead
-// of the tab, so every flavour carries "• item" or "1. item".
-void untabListMarkers(KorvelDoc* clip) {
+// of the tab, so every flavour carries "• item" or "1. item". The item the
+// selection ends in came without its paragraph mark, so without its
+// paragraph's properties: the source's paragraph where the copy ends says
+// whether it hangs.
+void untabListMarkers(KorvelDoc* clip, const DocRange& source) {
     constexpr uint32_t kLongestMarker = 4;
     const auto last = uint32_t(clip->userLength - 1);
+    PropertyRecord lastSource{};
+    FetchParaProps(source.doc, nullptr, source.limit - 1, nullptr, &lastSource);
     for (uint32_t cp = KnotLimitCp(clip, 0); !IsNone(cp) && cp < last;) {
         DocRange para;
         PropertyRecord record{};
@@ -489,7 +498,8 @@ void untabListMarkers(KorvelDoc* clip) {
         if (para.limit <= cp)
             break;
         const uint32_t first = FirstVisibleCpInPara(clip, nullptr, para.start);
-        if (record.group == kParaGroup && record.body.para.indent1 < 0 && first < para.limit) {
+        const bool hangs = hangsIndent(record) || (para.limit >= last && hangsIndent(lastSource));
+        if (hangs && first < para.limit) {
             for (uint32_t at = first + 1; at <= first + kLongestMarker && at + 1 < para.limit;
                  ++at) {
                 const char16_t unit = UnitAt(clip, at);
@@ -543,7 +553,7 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
         return false;
     if (!settleReferences(clip, doc))
         return false;
-    untabListMarkers(clip);
+    untabListMarkers(clip, source);
     clip->clipContent = kClipText;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,8 @@ namespace {
 
 constexpr Kolor kOpaqueBlack = 0x64000000;
 constexpr Kolor kLinkKolor = 0x64D92B27;
+// The least contrast of text against its page that reads well (WCAG AA).
+constexpr double kReadableContrast = 4.5;
 
 struct DarkModeColors {
     QColor text;
@@ -39,11 +42,61 @@ const DarkModeColors& cachedDarkModeColors() {
     return *darkModeColors();
 }
 
+// The WCAG relative luminance of a colour.
+double luminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text colours the dark appearance redraws, by their colour and the page's.
+QHash<std::pair<Kolor, QRgb>, QColor>& darkColors() {
+    static QHash<std::pair<Kolor, QRgb>, QColor> s_colors;
+    return s_colors;
+}
+
+// A colour chosen for a light page, as the dark page shows it: its own when
+// it reads well on the page, else its hue with the lightness turned over,
+// made lighter still until it reads well.
+QColor colorForDarkPage(Kolor kolor) {
+    const QColor page = QGuiApplication::palette().color(QPalette::Base);
+    const std::pair key{kolor, page.rgba()};
+    const auto found = darkColors().constFind(key);
+    if (found != darkColors().constEnd())
+        return *found;
+    QColor color = ColorFromKolor(kolor);
+    if (contrast(color, page) < kReadableContrast) {
+        float hue = 0;
+        float saturation = 0;
+        float lightness = 0;
+        float alpha = 0;
+        color.getHslF(&hue, &saturation, &lightness, &alpha);
+        for (lightness = std::max(1.0f - lightness, lightness);
+             lightness < 1.0f && contrast(color, page) < kReadableContrast;
+             lightness = std::min(1.0f, lightness + 0.05f))
+            color.setHslF(hue, saturation, lightness, alpha);
+        if (contrast(color, page) < kReadableContrast)
+            color = QGuiApplication::palette().color(QPalette::Text);
+    }
+    darkColors().insert(key, color);
+    return color;
+}
+
 QColor textColor(const CharBody& chr) {
     if (chr.color == kOpaqueBlack)
         return chr.formatScratch ? cachedDarkModeColors().text : QColor();
     if (chr.color == kLinkKolor && chr.formatScratch)
         return cachedDarkModeColors().link;
+    if (chr.formatScratch && IsKolorColor(chr.color))
+        return colorForDarkPage(chr.color);
     return ColorFromKolor(chr.color);
 }
 
@@ -395,6 +448,7 @@ std::unique_ptr<TypesetLine> CreateLineForSingleCharacter(char16_t character,
 
 void ResetLineSegments() {
     darkModeColors().reset();
+    darkColors().clear();
     fontCache().clear();
     familyFacts() = FamilyFacts{};
 }

@@ -741,13 +741,10 @@ private:
 
     char16_t unitAt(int32_t cp) const { return *DocumentTextPtr(m_doc, uint32_t(cp), nullptr); }
 
-    // Shows "[error]" in place of a line whose first item cannot be typeset.
+    // Shows "[error]" in place of a line whose first item cannot be typeset,
+    // and leaves a trace of every such line in the log.
     void nothingFits(int32_t cp) {
-        static bool logged = false;
-        if (!logged) {
-            logged = true;
-            LogString("Nothing fit at start of line (cp=%d)", cp);
-        }
+        LogString("Nothing fit at start of line (cp=%d)", cp);
         ReleaseLineRuns(m_line);
         m_openSegment.reset();
         m_pending.reset();

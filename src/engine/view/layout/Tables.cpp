@@ -8,13 +8,18 @@
 #include "properties/Properties.h"
 #include "layout/BorderGeometry.h"
 #include "layout/FormattedLine.h"
+#include "layout/TableColumnWords.h"
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 
 namespace {
 
 // A whole table width in autofit percent (100 %).
 constexpr int32_t kWholeWidth = 1270000;
+// Room beyond a column's longest word, so that rounding never breaks it.
+constexpr float kWordSlack = 0.5f;
 
 bool holds(const KnotRecord& record, int32_t cp) {
     return cp >= 0 && uint32_t(cp) >= record.range.start && uint32_t(cp) < record.range.limit;
@@ -154,7 +159,7 @@ uint32_t ApproximateRowNumber(const KnotRecord& table, const KnotRecord& row,
 }
 
 uint32_t GetCellRects(const TableBody& props, uint32_t rowNumber, uint32_t rowKind,
-                      const KnotRecord& /*table*/, const KnotRecord& row, QRectF* rowRect,
+                      const KnotRecord& table, const KnotRecord& row, QRectF* rowRect,
                       std::span<QRectF> cellRects, std::span<int32_t> textWidths) {
     const float rectX = float(rowRect->x());
     const float rectWidth = float(rowRect->width());
@@ -201,12 +206,29 @@ uint32_t GetCellRects(const TableBody& props, uint32_t rowNumber, uint32_t rowKi
     }
     if (autofit && count > 0) {
         const float available = rectWidth - points(props.left) - points(props.right) - total;
+        std::array<float, kMaxTableColumns> shares{};
         int32_t given = 0;
-        float before = 0;
         for (uint32_t i = 0; i < count; ++i) {
             const int32_t share = i + 1 == count ? kWholeWidth - given : props.widths[i];
             given += share;
-            const float width = points(share) * available / 100;
+            shares[i] = points(share) / 100;
+        }
+        std::array<float, kMaxTableColumns> widths{};
+        std::array<float, kMaxTableColumns> words{};
+        if (LongestColumnWords(table, std::span(words).first(count))) {
+            for (uint32_t i = 0; i < count; ++i) {
+                words[i] += points(columnMargins(props, i, count)) + kWordSlack;
+            }
+            ShareTableWidth(std::span(shares).first(count), std::span(words).first(count),
+                            available, std::span(widths).first(count));
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                widths[i] = shares[i] * available;
+            }
+        }
+        float before = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const float width = widths[i];
             if (i < cellRects.size()) {
                 cellRects[i].translate(before, 0);
                 cellRects[i].setWidth(width);
@@ -224,6 +246,51 @@ uint32_t GetCellRects(const TableBody& props, uint32_t rowNumber, uint32_t rowKi
         cellRects[i].translate(x0, 0);
     }
     return count;
+}
+
+void ShareTableWidth(std::span<const float> shares, std::span<const float> least,
+                     float available, std::span<float> widths) {
+    const size_t count = std::min({shares.size(), least.size(), widths.size()});
+    const float needed = std::accumulate(least.begin(), least.begin() + ptrdiff_t(count), 0.0f);
+    if (needed > available) {
+        // No line holds every word: each column breaks its own in the same
+        // measure.
+        for (size_t i = 0; i < count; ++i) {
+            widths[i] = needed > 0 ? available * least[i] / needed : 0.0f;
+        }
+        return;
+    }
+    // Columns whose share is below their least width get that width; the
+    // others share what is left in proportion, until no share falls short.
+    std::array<bool, kMaxTableColumns> held{};
+    for (size_t pass = 0; pass <= count; ++pass) {
+        float rest = available;
+        float shared = 0;
+        size_t free = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (held[i]) {
+                rest -= least[i];
+            } else {
+                shared += shares[i];
+                ++free;
+            }
+        }
+        bool settled = true;
+        for (size_t i = 0; i < count; ++i) {
+            if (held[i]) {
+                widths[i] = least[i];
+                continue;
+            }
+            widths[i] = shared > 0 ? rest * shares[i] / shared : rest / float(free);
+            if (widths[i] < least[i]) {
+                held[i] = true;
+                settled = false;
+            }
+        }
+        if (settled) {
+            return;
+        }
+    }
 }
 
 CellIndents GetCellIndents(const TableBody& props, uint32_t column, const KnotRecord* table,

@@ -66,6 +66,13 @@ uint32_t GetCellRects(const TableBody& props, uint32_t rowNumber, uint32_t rowKi
                       const KnotRecord& table, const KnotRecord& row, QRectF* rowRect,
                       std::span<QRectF> cellRects, std::span<int32_t> textWidths);
 
+// The widths of an autofit table's columns in `available` points: each
+// column at least its `least` width when the line has room for all of them,
+// the rest shared after the columns' `shares` (fractions adding up to 1);
+// without that room, the widths in proportion to the least ones.
+void ShareTableWidth(std::span<const float> shares, std::span<const float> least,
+                     float available, std::span<float> widths);
+
 // The margins of a cell in `column`; with `insideonly` the table's outer
 // sides have none (the first and last row's only when both records are
 // given).

@@ -354,6 +354,10 @@ bool IsLocationVisible(Locator* locator, QRectF* rect, bool scroll) {
         return false;
     const PaneView* view = PaneViewOf(pane);
     const QRectF visible = view ? view->visibleRect() : QRectF();
+    // A view not yet given its size has no lines: anything laid out now
+    // would be laid out for no width at all.
+    if (view && !(visible.width() > 0 && visible.height() > 0))
+        return false;
     const DocRange range = PaneRange(doc, pane);
     locator->cp = std::min(locator->cp, int32_t(range.limit) - 1);
     MKArrayCP& cache = *pane->lineCache;

@@ -170,21 +170,55 @@ int32_t PrecedingPageCpCore(KorvelDoc* doc, Pane* pane, int32_t cp, int32_t limi
     }
 }
 
-int32_t LastPageTopCp(KorvelDoc* doc, Pane* pane) {
+bool LastPagePosition(KorvelDoc* doc, Pane* pane, PaneScrollPosition* out) {
     const DocRange range = PaneRange(doc, pane);
     const float room = float(viewHeight(pane)) - TopInset(doc, pane);
     FormattedLine line;
     if (range.limit <= range.start || !(room > 0) ||
         !SetupBackwardScroll(doc, pane, &line, nullptr, nullptr))
-        return -1;
-    float used = 0;
-    int32_t top = PrecedingPageCpCore(doc, pane, int32_t(range.limit) - 1, int32_t(range.limit),
-                                      &line, &used, room);
+        return false;
+    const int32_t firstVisible = int32_t(FirstVisibleCpInPara(doc, pane, range.start));
+    std::unique_ptr<MKArrayCP> heights;
+    PaneScrollPosition found{int32_t(range.start), 0};
+    bool answered = false;
+    float sum = 0;
+    int32_t paraCp = int32_t(range.limit) - 1;
+    int32_t paraLimit = int32_t(range.limit);
+    while (!answered) {
+        const int32_t paraStart =
+            GetParaLineHeights(doc, pane, paraCp, paraLimit, &line, nullptr, heights);
+        if (paraStart < 0) {
+            ReleaseLineRuns(&line);
+            return false;
+        }
+        for (uint64_t i = heights->count(); i-- > 0;) {
+            // Summed in single precision, as the cache's tops advance.
+            sum = float(sum + heightAt(*heights, i));
+            if (sum >= room) {
+                found = {heights->cpAtIndex(i), sum - room};
+                answered = true;
+                break;
+            }
+        }
+        if (paraStart <= firstVisible || paraStart <= int32_t(range.start))
+            break;
+        paraCp = paraStart - 1;
+        paraLimit = paraStart;
+    }
     ReleaseLineRuns(&line);
-    if (top >= 0 && VisibleCpCore(doc, pane, uint32_t(top), true, false) ==
-                        FirstVisibleCpInPara(doc, pane, range.start))
-        top = int32_t(range.start);
-    return top;
+    if (VisibleCpCore(doc, pane, uint32_t(found.topCp), true, false) == uint32_t(firstVisible))
+        found.topCp = int32_t(range.start);
+    *out = found;
+    return true;
+}
+
+bool PaneEndIsInView(KorvelDoc* doc, Pane* pane) {
+    const MKArrayCP& cache = *pane->lineCache;
+    if (cache.count() == 0 || cache.cpAtIndex(cache.count()) < int32_t(PaneRange(doc, pane).limit))
+        return false;
+    const LineCacheEntry& last = *CacheEntryAt(pane, cache.count() - 1);
+    const QRectF bounds = PaneBounds(pane);
+    return last.top + last.height <= bounds.y() + bounds.height() + 0.5;
 }
 
 void PostScrollCheck(KorvelDoc* doc, Pane* pane) {
@@ -300,7 +334,7 @@ bool startBackward(KorvelDoc* doc, Pane* pane, const DocRange& range, FormattedL
 }
 
 int32_t lineForward(KorvelDoc* doc, Pane* pane, double viewHeight) {
-    if (!fillCache(doc, pane))
+    if (!fillCache(doc, pane) || PaneEndIsInView(doc, pane))
         return kScrollDone;
     if (IsTallFirstLine(doc, pane))
         return shiftTopLine(doc, pane, pane->partialOffset);
@@ -344,7 +378,7 @@ int32_t lineBackward(KorvelDoc* doc, Pane* pane, const DocRange& range, double v
 }
 
 int32_t pageForward(KorvelDoc* doc, Pane* pane, double viewHeight) {
-    if (!fillCache(doc, pane))
+    if (!fillCache(doc, pane) || PaneEndIsInView(doc, pane))
         return kScrollDone;
     const MKArrayCP& cache = *pane->lineCache;
     if (cache.count() == 1) {

@@ -35,10 +35,19 @@ float TallLinePartialScroll(KorvelDoc* doc, Pane* pane, int32_t cp, float lineHe
 // Shifts a tall top line up by one step while more than a step of it stays
 // in view; answers whether it did.
 bool IsTallFirstLine(KorvelDoc* doc, Pane* pane);
-// The top line that shows the pane's last lines with the last one at the
-// view's bottom (or as near above it as whole lines allow): the latest top
-// that leaves no room below the text. -1 on failure.
-int32_t LastPageTopCp(KorvelDoc* doc, Pane* pane);
+// Where a pane stands: its top line and how far that line is scrolled up.
+struct PaneScrollPosition {
+    int32_t topCp = 0;
+    float partialOffset = 0;
+};
+// The position that puts the pane's last line at the view's bottom: the top
+// line is the one that line's bottom reaches up to, shifted up by what of it
+// lies above the view, whatever the heights of the lines (pictures, table
+// rows). The pane's start when all of it fits. False on failure.
+bool LastPagePosition(KorvelDoc* doc, Pane* pane, PaneScrollPosition* out);
+// Whether the line cache holds the pane's last line and that line ends at
+// or above the view's bottom: nothing lies further on to scroll to.
+bool PaneEndIsInView(KorvelDoc* doc, Pane* pane);
 
 // The first cp of the line that, as the new top line, puts `target` points
 // of lines above the old top `limit` (measuring back from cp). With usedOut

@@ -521,11 +521,23 @@ void MKToolbarView::drawImage(QPainter& painter, const MKImage* image, const QRe
                               bool enabled, bool highlighted) const {
     if (!image)
         return;
+    // A template image (black shapes on clear) takes the label colour in the
+    // dark appearance, as the labels do.
+    QImage bitmap = image->bitmap();
+    if (g_darkMode && bitmap.text(QStringLiteral("template")) == QLatin1String("1")) {
+        QImage tinted(bitmap.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(viewColor(window()->isActiveWindow(), Label));
+        QPainter mask(&tinted);
+        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        mask.drawImage(0, 0, bitmap);
+        mask.end();
+        bitmap = tinted;
+    }
     painter.save();
     painter.setOpacity(enabled || m_customizing ? 1.0 : 0.5);
     if (highlighted) {
         // Darken (lighten in the dark appearance) the tool while it is pressed.
-        QImage pressed = image->bitmap().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage pressed = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         {
             QPainter tint(&pressed);
             tint.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -537,7 +549,7 @@ void MKToolbarView::drawImage(QPainter& painter, const MKImage* image, const QRe
         // Drawn here rather than by the image, which would draw it opaque:
         // a disabled tool shows at half strength.
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(rect, image->bitmap());
+        painter.drawImage(rect, bitmap);
     }
     painter.restore();
 }
