@@ -26,6 +26,7 @@
 #include "find/FoundSelection.h"
 #include "scroll/HitTesting.h"
 #include "select/Selection.h"
+#include "MKSpeechManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -140,6 +141,14 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
                 showFindResult(hit->start, hit->limit);
         },
         static_cast<const QObject*>(this));
+    // Speech this window started: Stop Speaking follows it, and a failure
+    // is told.
+    NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(kSpeechStateNotification),
+        [this](const Notification& state) {
+            speechStateChanged(state.userInfo.value(QLatin1String(kSpeechFailedKey)).toBool());
+        },
+        static_cast<const void*>(this));
     changeDarkMode();
     installCommands();
 }
@@ -575,6 +584,8 @@ void MKKorvelHelpWC::closeEvent(QCloseEvent* event) {
 
 void MKKorvelHelpWC::windowWillClose() {
     m_closed = true;
+    // What the window read aloud ends with it.
+    stopSpeaking();
     if (m_modalLoop) {
         m_modalLoop->quit();
         m_modalLoop = nullptr;
