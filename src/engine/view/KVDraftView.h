@@ -95,6 +95,8 @@ public:
     // after the selection's start), or the one before when not forward;
     // answers false, with no link focused, when there is none.
     bool moveLinkFocus(bool forward);
+    // Selects the link at [start, limit) and gives it the link focus.
+    void focusLink(uint32_t start, uint32_t limit);
     // Follows the focused link as a click on it does; false without one.
     bool followFocusedLink();
     // The focused link's first line in view units; empty when none shows.

@@ -76,13 +76,18 @@ bool KVDraftView::moveLinkFocus(bool forward) {
         }
         return false;
     }
-    m_document->setSelection(hit.start, hit.limit - hit.start);
+    focusLink(hit.start, hit.limit);
+    return true;
+}
+
+void KVDraftView::focusLink(uint32_t start, uint32_t limit) {
+    if (!m_document || !m_document->paneForView(this))
+        return;
+    m_document->setSelection(start, limit - start);
     m_document->showSelection();
     const Pane* shown = m_document->paneForView(this);
-    m_linkFocus =
-        LinkSpan{hit.start, hit.limit, uint32_t(shown->selStart), uint32_t(shown->selLimit)};
+    m_linkFocus = LinkSpan{start, limit, uint32_t(shown->selStart), uint32_t(shown->selLimit)};
     update();
-    return true;
 }
 
 bool KVDraftView::followFocusedLink() {

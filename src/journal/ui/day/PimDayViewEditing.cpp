@@ -309,6 +309,7 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
     m_editField = field;
     m_editingBegun = false;
     editor->setParent(this);
+    editor->setAccessibleName(labelForField(field));
     editor->setGeometry(CellTextRect(rect).toAlignedRect());
     editor->setFont(settings.font());
     QPalette palette = editor->palette();

@@ -31,6 +31,7 @@
 #include "dialogs/PimHelp.h"
 #include "dialogs/PimPrefWindow.h"
 #include "window/JournalInstance.h"
+#include "window/PimAccessibility.h"
 #include "window/PimJournalPassword.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimMainMenu.h"
@@ -332,6 +333,7 @@ void PimAppController::applicationWillTerminate() {
 }
 
 int PimAppController::run() {
+    InstallAccessibility();
     m_signals =
         std::make_unique<TerminationSignals>([this](int signal) { terminateOnSignal(signal); });
     applicationWillFinishLaunching();
