@@ -110,6 +110,7 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
     auto* splitter = new QSplitter(Qt::Horizontal, m_containerView);
     m_topicList = new QTreeView(splitter);
     m_topicList->setObjectName(QStringLiteral("topicList"));
+    m_topicList->setAccessibleName(tr("Topics"));
     m_topicList->setHeaderHidden(true);
     m_topicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_topicList->setSelectionMode(QAbstractItemView::SingleSelection);

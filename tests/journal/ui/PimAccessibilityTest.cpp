@@ -2,8 +2,6 @@
 // date with its fields (name, text, caret and selection), the month columns
 // as tables of days, the date scroller as a slider whose value is a date,
 // the toolbar's tools and the Preferences' colour swatches named.
-#include "window/PimAccessibility.h"
-
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
@@ -42,7 +40,6 @@ class Accessibility : public JournalApp {
 protected:
     void SetUp() override {
         JournalApp::SetUp();
-        InstallAccessibility();
         QAccessible::setActive(true);
         ASSERT_TRUE(startWithEmptyJournal());
         for (const int32_t day : {20230310, kSeaDay, 20230320, 20231102}) {

@@ -131,7 +131,10 @@ public:
         cursor.setPosition(std::clamp(endOffset, 0, length), QTextCursor::KeepAnchor);
         field->setTextCursor(cursor);
     }
-    int cursorPosition() const override { return editorCursor().position(); }
+    int cursorPosition() const override {
+        // Outside an edit the caret stands where an edit would begin.
+        return editor() ? editorCursor().position() : 0;
+    }
     void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int startOffset, int endOffset) const override {
         const QString all = value();
@@ -264,14 +267,20 @@ public:
 
 private:
     PimDayView* day() const { return static_cast<PimDayView*>(object()); }
-    // The shown fields in the order of their slots, which is the grid's.
+    // The shown fields in reading order: row by row, left to right.
     QList<int> shownFields() const {
         QList<int> fields;
         const PimDayLayout& layout = day()->layout();
-        for (int f = 0; f < kFieldSlotCount; ++f) {
-            if (layout.slots[size_t(f)] && f <= kFieldHome)
+        for (int f = 0; f <= kFieldHome; ++f) {
+            if (layout.slots[size_t(f)])
                 fields << f;
         }
+        std::stable_sort(fields.begin(), fields.end(), [&layout](int a, int b) {
+            const QRectF& first = layout.slots[size_t(a)]->rect;
+            const QRectF& second = layout.slots[size_t(b)]->rect;
+            return std::make_pair(first.top(), first.left()) <
+                   std::make_pair(second.top(), second.left());
+        });
         return fields;
     }
     QList<QWidget*> widgets() const {

@@ -369,6 +369,7 @@ void PimDayView::finishEdit(bool store) {
     m_editField = kNoFocusField;
     m_editingBegun = false;
     editor->setTextDelegate(nullptr);
+    editor->setAccessibleName(QString());
     if (editor->hasFocus())
         setFocus(Qt::OtherFocusReason);
     editor->hide();

@@ -114,6 +114,8 @@ PimAppController& PimAppController::sharedInstance() {
 }
 
 PimAppController::PimAppController() {
+    // Before any window: an interface is made once per widget and kept.
+    InstallAccessibility();
     // The kernel, made by the window controller, notes the delegate it finds.
     ActionRouter::setApplicationDelegate(this);
     PimPrefController::sharedInstance();
@@ -333,7 +335,6 @@ void PimAppController::applicationWillTerminate() {
 }
 
 int PimAppController::run() {
-    InstallAccessibility();
     m_signals =
         std::make_unique<TerminationSignals>([this](int signal) { terminateOnSignal(signal); });
     applicationWillFinishLaunching();
