@@ -9,6 +9,8 @@
 #include "OpenedLinks.h"
 #include "TestSupport.h"
 #include "select/Selection.h"
+#include "toolbar/MKToolbarAccessible.h"
+#include "toolbar/MKToolbarView.h"
 
 #include <QAccessible>
 #include <QTest>
@@ -79,6 +81,33 @@ TEST_F(HelpAccessibleTest, TheViewIsADocumentOfTheTopicWithItsTextSelectionAndLi
     reference->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(help->currentTopic(), 7);
     EXPECT_EQ(view->text(QAccessible::Name), help->outline()->name(7));
+}
+
+// The arrows of the toolbar are named by what they do, and press as a
+// click does.
+TEST_F(HelpAccessibleTest, TheToolbarArrowsAreNamedByTheirCommands) {
+    QAccessible::installFactory(MKToolbarAccessibleFactory);
+    MKKorvelHelpWC* help = showTopic(3, true);
+    ASSERT_NE(help, nullptr);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(help->toolbar());
+    ASSERT_NE(bar, nullptr);
+    QStringList names;
+    QAccessibleInterface* next = nullptr;
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* tool = bar->child(i);
+        for (int t = 0; t < tool->childCount(); ++t) {
+            names << tool->child(t)->text(QAccessible::Name);
+            if (names.back() == QStringLiteral("Next Topic"))
+                next = tool->child(t);
+        }
+    }
+    QAccessible::removeFactory(MKToolbarAccessibleFactory);
+    for (const char* name :
+         {"Back", "Forward", "Previous Topic", "Next Topic", "Find Previous", "Find Next"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    ASSERT_NE(next, nullptr);
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(help->currentTopic(), 4);
 }
 
 } // namespace

@@ -123,6 +123,8 @@ TEST_F(Accessibility, ADayIsAGroupNamedByItsDateWithItsFieldsAsChildren) {
     const QString dateName = PimPrefController::sharedInstance().fieldName(kFieldDate);
     QAccessibleInterface* date = named(day, QAccessible::EditableText, dateName);
     ASSERT_NE(date, nullptr);
+    // The fields come in reading order: Date leads the first row.
+    EXPECT_EQ(day->child(0), date);
     EXPECT_EQ(date->text(QAccessible::Value), longDate(kSeaDay));
 
     // Editing: the caret and the selection are the field editor's, and a

@@ -71,6 +71,32 @@ TEST_F(KitAccessibleTest, EveryToolIsAChildOfTheToolbarWithItsNameAndRole) {
     EXPECT_EQ(delegate.actions[0].action, QStringLiteral("addEntry:"));
 }
 
+// A segmented tool's tabs are buttons named by their text; pressing one
+// clicks it, and in a control that keeps a selection it is checked.
+TEST_F(KitAccessibleTest, ASegmentedToolsTabsArePressableButtons) {
+    ToolbarTestWindow window(delegate);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(window.toolbar)->child(2);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::Grouping);
+    EXPECT_EQ(view->text(QAccessible::Name), QStringLiteral("View"));
+    ASSERT_EQ(view->childCount(), 4);
+    QStringList names;
+    for (int i = 0; i < view->childCount(); ++i) {
+        EXPECT_EQ(view->child(i)->role(), QAccessible::Button);
+        EXPECT_EQ(view->indexOfChild(view->child(i)), i);
+        names << view->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, (QStringList{"Month", "Year", "Date", "Weekday"}));
+    QAccessibleInterface* date = view->child(2);
+    EXPECT_TRUE(date->state().checkable);
+    EXPECT_FALSE(date->state().checked);
+    date->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(delegate.tabs, std::vector<int64_t>{2});
+    EXPECT_TRUE(date->state().checked);
+}
+
 TEST(MKToolbarSearchField, IsNamedSearch) {
     MKToolbarSearchField field;
     QAccessibleInterface* named = QAccessible::queryAccessibleInterface(&field);
