@@ -86,8 +86,8 @@ QString SelectionSpeechText(KVDocument& document) {
     return text;
 }
 
-void SpeakSelection(KVDocument& document) {
-    MKSpeechManager::sharedInstance().speakString(SelectionSpeechText(document));
+void SpeakSelection(KVDocument& document, const void* owner) {
+    MKSpeechManager::sharedInstance().speakString(SelectionSpeechText(document), owner);
 }
 
 QString UseSelectionForFind(KVDocument& document, bool wholeWord) {

@@ -18,9 +18,9 @@ bool CanSpeakSelection(KVDocument& document, const KVDraftView* view);
 // for a block of table cells each cell's so widened, row by row; each
 // non-empty piece followed by one space.
 QString SelectionSpeechText(KVDocument& document);
-// Hands SelectionSpeechText to the shared speech manager, which stops any
-// speech in progress first.
-void SpeakSelection(KVDocument& document);
+// Hands SelectionSpeechText to the shared speech manager for `owner`; the
+// manager stops any speech in progress first.
+void SpeakSelection(KVDocument& document, const void* owner);
 
 // The engine's text scan holds at most this many UTF-16 units.
 inline constexpr int kMaxFindTextLength = 255;

@@ -199,6 +199,20 @@ QVariantList HelpToolbar::tabsForSegments(MKToolbarSegments* segments) {
     }
 }
 
+QString HelpToolbar::accessibleNameForTab(int64_t tab, MKToolbarSegments* segments) {
+    const bool first = tab == 0;
+    switch (segments->barTag()) {
+    case kNavigateSegments:
+        return first ? QObject::tr("Back") : QObject::tr("Forward");
+    case kTopicSegments:
+        return first ? QObject::tr("Previous Topic") : QObject::tr("Next Topic");
+    case kFindSegments:
+        return first ? QObject::tr("Find Previous") : QObject::tr("Find Next");
+    default:
+        return MKToolbarSegmentsDelegate::accessibleNameForTab(tab, segments);
+    }
+}
+
 void HelpToolbar::tabWasSelected(int64_t tab, MKToolbarSegments* segments) {
     switch (segments->barTag()) {
     case kNavigateSegments:

@@ -35,6 +35,9 @@ public:
 
     QVariantList tabsForSegments(MKToolbarSegments* segments) override;
     void tabWasSelected(int64_t tab, MKToolbarSegments* segments) override;
+    // The commands the arrows stand for: Back and Forward, Previous and
+    // Next Topic, Find Previous and Find Next.
+    QString accessibleNameForTab(int64_t tab, MKToolbarSegments* segments) override;
 
 private:
     MKKorvelHelpWC* m_controller;

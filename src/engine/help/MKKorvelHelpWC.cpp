@@ -26,6 +26,7 @@
 #include "find/FoundSelection.h"
 #include "scroll/HitTesting.h"
 #include "select/Selection.h"
+#include "MKSpeechManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,6 +110,7 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
     auto* splitter = new QSplitter(Qt::Horizontal, m_containerView);
     m_topicList = new QTreeView(splitter);
     m_topicList->setObjectName(QStringLiteral("topicList"));
+    m_topicList->setAccessibleName(tr("Topics"));
     m_topicList->setHeaderHidden(true);
     m_topicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_topicList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -140,6 +142,14 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
                 showFindResult(hit->start, hit->limit);
         },
         static_cast<const QObject*>(this));
+    // Speech this window started: Stop Speaking follows it, and a failure
+    // is told.
+    NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(kSpeechStateNotification),
+        [this](const Notification& state) {
+            speechStateChanged(state.userInfo.value(QLatin1String(kSpeechFailedKey)).toBool());
+        },
+        static_cast<const void*>(this));
     changeDarkMode();
     installCommands();
 }
@@ -575,6 +585,8 @@ void MKKorvelHelpWC::closeEvent(QCloseEvent* event) {
 
 void MKKorvelHelpWC::windowWillClose() {
     m_closed = true;
+    // What the window read aloud ends with it.
+    stopSpeaking();
     if (m_modalLoop) {
         m_modalLoop->quit();
         m_modalLoop = nullptr;

@@ -96,6 +96,11 @@ public:
     // enabled beeps.
     void copy();
     void startSpeaking();
+    // Stop Speaking (Edit › Speech, or Escape): ends the speech this window
+    // started; offered only while it runs.
+    void stopSpeaking();
+    // Whether speech this window started is running.
+    bool isSpeaking() const;
     void useSelectionForFind();
     // Select All: the whole topic shown, and the keyboard to the document view.
     void selectAll(QObject* sender) override;
@@ -204,6 +209,10 @@ private:
     // The window's menu bar and the commands on it, with their keys.
     void installCommands();
     void performCommand(const QString& action, QObject* sender);
+    // Enables Stop Speaking, and with it its key, only while speech runs.
+    void updateSpeechCommands();
+    // Speech this window started began or ended; a failure is reported.
+    void speechStateChanged(bool failed);
     void setUpToolbar();
     bool performFind(bool forward, bool fromStart);
     void showFindResult(uint32_t start, uint32_t limit);

@@ -5,6 +5,8 @@
 #include "KVDocument.h"
 #include "MKKorvelHelpView.h"
 #include "SystemBeep.h"
+#include "MKSpeechManager.h"
+#include "alerts/MKAlert.h"
 
 #include <QAction>
 #include <QMenu>
@@ -39,7 +41,26 @@ void MKKorvelHelpWC::startSpeaking() {
         SystemBeep();
         return;
     }
-    SpeakSelection(*m_document);
+    SpeakSelection(*m_document, this);
+}
+
+void MKKorvelHelpWC::stopSpeaking() {
+    MKSpeechManager::sharedInstance().stopSpeakingFor(this);
+}
+
+bool MKKorvelHelpWC::isSpeaking() const {
+    return MKSpeechManager::sharedInstance().isSpeakingFor(this);
+}
+
+void MKKorvelHelpWC::speechStateChanged(bool failed) {
+    updateSpeechCommands();
+    if (!failed || m_closed)
+        return;
+    MKAlert::sharedInstance().startAlertMessage(
+        tr("The selection can't be read aloud."),
+        tr("No sound server answered, so there is nothing to play the speech through. Start the "
+           "desktop's sound service (PulseAudio or PipeWire) and try again."),
+        {}, false, this, nullptr);
 }
 
 void MKKorvelHelpWC::useSelectionForFind() {

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr char kSearchOptionAction[] = "setSearchOption:";
+constexpr char kStopSpeakingAction[] = "stopSpeaking:";
 
 // Whether Find Previous can find the current search backward: text without
 // an object or line-end code, or one of the objects looked for backward.
@@ -47,6 +48,16 @@ bool findsBackward(const FindState& find) {
 } // namespace
 
 void MKKorvelHelpWC::installCommands() {
+    // A menu's path names its parent menu before a slash.
+    struct Menu {
+        const char* path;
+        const char* title;
+    };
+    static constexpr Menu kMenus[] = {
+        {"Edit", QT_TR_NOOP("&Edit")},     {"Edit/Speech", QT_TR_NOOP("S&peech")},
+        {"Find", QT_TR_NOOP("&Find")},     {"View", QT_TR_NOOP("&View")},
+        {"Window", QT_TR_NOOP("&Window")},
+    };
     struct Command {
         const char* menu;
         const char* action;
@@ -56,57 +67,83 @@ void MKKorvelHelpWC::installCommands() {
         int option = -1; // a search option's bit number
     };
     const Command commands[] = {
-        {"Edit", "copy:", "Copy", QKeySequence::Copy, [this](QObject*) { copy(); }},
-        {"Edit", "selectAll:", "Select All", QKeySequence::SelectAll,
+        {"Edit", "copy:", QT_TR_NOOP("&Copy"), QKeySequence::Copy, [this](QObject*) { copy(); }},
+        {"Edit", "selectAll:", QT_TR_NOOP("Select &All"), QKeySequence::SelectAll,
          [this](QObject* sender) { selectAll(sender); }},
         {"Edit", nullptr, nullptr, {}, nullptr},
-        {"Edit", "startSpeaking:", "Start Speaking", {}, [this](QObject*) { startSpeaking(); }},
-        {"Find", "find:", "Find…", QKeySequence(Qt::CTRL | Qt::Key_F),
+        {"Edit/Speech",
+         "startSpeaking:",
+         QT_TR_NOOP("&Start Speaking"),
+         {},
+         [this](QObject*) { startSpeaking(); }},
+        // Escape reaches the window only while speech runs: the item is
+        // enabled only then.
+        {"Edit/Speech", kStopSpeakingAction, QT_TR_NOOP("S&top Speaking"),
+         QKeySequence(Qt::Key_Escape), [this](QObject*) { stopSpeaking(); }},
+        {"Find", "find:", QT_TR_NOOP("&Find…"), QKeySequence(Qt::CTRL | Qt::Key_F),
          [this](QObject*) { focusSearch(); }},
-        {"Find", "findNext:", "Find Next", QKeySequence(Qt::CTRL | Qt::Key_G),
+        {"Find", "findNext:", QT_TR_NOOP("Find &Next"), QKeySequence(Qt::CTRL | Qt::Key_G),
          [this](QObject*) { findNext(true); }},
-        {"Find", "findPrevious:", "Find Previous", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
-         [this](QObject*) { findNext(false); }},
-        {"Find", "findFromStart:", "Find from Start", {}, [this](QObject*) { findFromStart(); }},
-        {"Find", "useSelectionForFind:", "Use Selection for Find",
+        {"Find", "findPrevious:", QT_TR_NOOP("Find &Previous"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this](QObject*) { findNext(false); }},
+        {"Find",
+         "findFromStart:",
+         QT_TR_NOOP("Find from &Start"),
+         {},
+         [this](QObject*) { findFromStart(); }},
+        {"Find", "useSelectionForFind:", QT_TR_NOOP("&Use Selection for Find"),
          QKeySequence(Qt::CTRL | Qt::Key_E), [this](QObject*) { useSelectionForFind(); }},
         {"Find", nullptr, nullptr, {}, nullptr},
-        {"Find", kSearchOptionAction, "Whole Word", {}, nullptr, 0},
-        {"Find", kSearchOptionAction, "Ignore Case", {}, nullptr, 1},
-        {"Find", kSearchOptionAction, "Wrap Around", {}, nullptr, 2},
-        {"Find", kSearchOptionAction, "From the Start", {}, nullptr, 3},
-        {"View", "zoomIn:", "Zoom In", QKeySequence::ZoomIn, [this](QObject*) { zoomIn(); }},
-        {"View", "zoomOut:", "Zoom Out", QKeySequence::ZoomOut, [this](QObject*) { zoomOut(); }},
+        {"Find", kSearchOptionAction, QT_TR_NOOP("&Whole Word"), {}, nullptr, 0},
+        {"Find", kSearchOptionAction, QT_TR_NOOP("&Ignore Case"), {}, nullptr, 1},
+        {"Find", kSearchOptionAction, QT_TR_NOOP("Wrap &Around"), {}, nullptr, 2},
+        {"Find", kSearchOptionAction, QT_TR_NOOP("F&rom the Start"), {}, nullptr, 3},
+        {"View", "zoomIn:", QT_TR_NOOP("Zoom &In"), QKeySequence::ZoomIn,
+         [this](QObject*) { zoomIn(); }},
+        {"View", "zoomOut:", QT_TR_NOOP("Zoom &Out"), QKeySequence::ZoomOut,
+         [this](QObject*) { zoomOut(); }},
         {"View", nullptr, nullptr, {}, nullptr},
-        {"View",
-         "jumpPreviousChapter:",
-         "Previous Topic",
-         {},
-         [this](QObject*) { jumpPreviousChapter(); }},
-        {"View", "jumpNextChapter:", "Next Topic", {}, [this](QObject*) { jumpNextChapter(); }},
-        {"Window", "closeWindow:", "Close", QKeySequence(Qt::CTRL | Qt::Key_W),
+        {"View", "goBack:", QT_TR_NOOP("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left),
+         [this](QObject*) { navigate(true); }},
+        {"View", "goForward:", QT_TR_NOOP("&Forward"), QKeySequence(Qt::ALT | Qt::Key_Right),
+         [this](QObject*) { navigate(false); }},
+        {"View", "jumpPreviousChapter:", QT_TR_NOOP("&Previous Topic"),
+         QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this](QObject*) { jumpPreviousChapter(); }},
+        {"View", "jumpNextChapter:", QT_TR_NOOP("&Next Topic"),
+         QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this](QObject*) { jumpNextChapter(); }},
+        {"Window", "closeWindow:", QT_TR_NOOP("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W),
          [this](QObject*) { closeWindow(); }},
     };
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("helpMenuBar"));
-    QMenu* menu = nullptr;
+    QHash<QString, QMenu*> menus;
+    for (const Menu& entry : kMenus) {
+        const QString path = QLatin1String(entry.path);
+        const qsizetype slash = path.lastIndexOf(u'/');
+        // A submenu takes its place among its parent's items with its first item.
+        QMenu* menu = slash < 0 ? bar->addMenu(tr(entry.title))
+                                : new QMenu(tr(entry.title), menus.value(path.left(slash)));
+        menu->setObjectName(path.mid(slash + 1));
+        menus.insert(path, menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction* item : menu->actions()) {
+                if (!item->isSeparator() && !item->menu())
+                    item->setEnabled(validateMenuItem(item->objectName(), item));
+            }
+        });
+        // Keys do not depend on when the menu last showed: each press asks
+        // afresh. Stop Speaking keeps its state, so that its key is free
+        // for the focused widget while nothing speaks.
+        connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+            for (QAction* item : menu->actions())
+                item->setEnabled(item->objectName() != QLatin1String(kStopSpeakingAction) ||
+                                 isSpeaking());
+        });
+    }
     for (const Command& command : commands) {
-        if (!menu || menu->objectName() != QLatin1String(command.menu)) {
-            menu = bar->addMenu(tr(command.menu));
-            menu->setObjectName(QLatin1String(command.menu));
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                for (QAction* item : menu->actions()) {
-                    if (!item->isSeparator())
-                        item->setEnabled(validateMenuItem(item->objectName(), item));
-                }
-            });
-            // Keys do not depend on when the menu last showed: each press
-            // asks afresh.
-            connect(menu, &QMenu::aboutToHide, this, [menu] {
-                for (QAction* item : menu->actions())
-                    item->setEnabled(true);
-            });
-        }
+        QMenu* menu = menus.value(QLatin1String(command.menu));
+        if (menu->menuAction()->associatedObjects().isEmpty())
+            qobject_cast<QMenu*>(menu->parent())->addMenu(menu);
         if (!command.action) {
             menu->addSeparator();
             continue;
@@ -130,6 +167,18 @@ void MKKorvelHelpWC::installCommands() {
         m_commands.insert(action, command.perform);
     }
     setMenuBar(bar);
+    updateSpeechCommands();
+
+    // F10 opens the first menu; arrows and letters go on from there.
+    auto* openMenus = new QAction(this);
+    openMenus->setObjectName(QStringLiteral("openMenuBar"));
+    openMenus->setShortcut(QKeySequence(Qt::Key_F10));
+    openMenus->setShortcutContext(Qt::WindowShortcut);
+    connect(openMenus, &QAction::triggered, this, [bar] {
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().constFirst());
+    });
+    addAction(openMenus);
 }
 
 void MKKorvelHelpWC::performCommand(const QString& action, QObject* sender) {
@@ -158,6 +207,12 @@ bool MKKorvelHelpWC::validateMenuItem(const QString& action, QAction* item) cons
         return CanCopySelection(*m_document, m_helpView);
     if (action == QLatin1String("startSpeaking:"))
         return CanSpeakSelection(*m_document, m_helpView);
+    if (action == QLatin1String(kStopSpeakingAction))
+        return isSpeaking();
+    if (action == QLatin1String("goBack:"))
+        return m_history.canGoBack();
+    if (action == QLatin1String("goForward:"))
+        return m_history.canGoForward();
     if (action == QLatin1String("jumpPreviousChapter:"))
         return m_currentTopic > 0;
     if (action == QLatin1String("jumpNextChapter:"))
@@ -172,6 +227,11 @@ bool MKKorvelHelpWC::validateMenuItem(const QString& action, QAction* item) cons
         return true;
     }
     return action != QLatin1String("plain:");
+}
+
+void MKKorvelHelpWC::updateSpeechCommands() {
+    if (QAction* stop = editAction(QString::fromLatin1(kStopSpeakingAction)))
+        stop->setEnabled(isSpeaking());
 }
 
 void MKKorvelHelpWC::selectAll(QObject*) {

@@ -180,6 +180,7 @@ void KVDraftView::paintEvent(QPaintEvent* event) {
     }
     if (!m_flashRect.isEmpty())
         drawFlash(painter);
+    drawLinkFocus(painter);
 }
 
 void KVDraftView::resizeEvent(QResizeEvent* event) {

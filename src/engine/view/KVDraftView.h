@@ -13,8 +13,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class KVDocument;
+class QPainter;
 class KVDraftScrollView;
 class QTimer;
 class KVFlashAnimation;
@@ -79,6 +81,27 @@ public:
     // Answers whether the view took the reference.
     bool followLink(uint32_t) override { return false; }
 
+    // The link that Tab moved the keyboard focus to (KVDraftViewLinks.cpp):
+    // its cps and the selection that shows it, for as long as the selection
+    // is still that.
+    struct LinkSpan {
+        uint32_t start = 0;
+        uint32_t limit = 0;
+        uint32_t selStart = 0;
+        uint32_t selLimit = 0;
+    };
+    std::optional<LinkSpan> focusedLink() const;
+    // Selects the next link of the pane's text after the focused one (or
+    // after the selection's start), or the one before when not forward;
+    // answers false, with no link focused, when there is none.
+    bool moveLinkFocus(bool forward);
+    // Selects the link at [start, limit) and gives it the link focus.
+    void focusLink(uint32_t start, uint32_t limit);
+    // Follows the focused link as a click on it does; false without one.
+    bool followFocusedLink();
+    // The focused link's first line in view units; empty when none shows.
+    QRectF linkFocusRect() const;
+
     // Whether a new width changes the lines: the document wraps to the
     // window or the pane is a notes pane.
     bool shouldTrashOnResize() const;
@@ -131,6 +154,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // Tab and Shift+Tab walk the links of the text before they leave it.
+    bool focusNextPrevChild(bool next) override;
+    // Leaving the view for another widget drops the link focus; a menu or
+    // another window keeps it.
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -148,6 +176,7 @@ private:
     bool onColumnEdge(QPointF point) const;
     void autoScrollTick();
     void drawFlash(QPainter& painter);
+    void drawLinkFocus(QPainter& painter) const;
     QRectF flashArea() const;
 
     QTimer* m_autoScrollTimer = nullptr;
@@ -169,4 +198,5 @@ private:
     float m_flashProgress = 0;
     bool m_flashNoObject = true;
     QPointer<KVFlashAnimation> m_flashAnimation;
+    std::optional<LinkSpan> m_linkFocus;
 };

@@ -57,6 +57,8 @@ bool KVDraftView::performActionKey(QKeyEvent* event) {
             m_viewService->plain(this);
         return true;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && followFocusedLink())
+        return true;
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
         return true;

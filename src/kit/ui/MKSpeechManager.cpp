@@ -1,31 +1,43 @@
 #include "MKSpeechManager.h"
 
+#include "NotificationCenter.h"
+
 MKSpeechManager& MKSpeechManager::sharedInstance() {
     static MKSpeechManager manager;
     return manager;
 }
 
-void MKSpeechManager::speakString(const QString& text) {
+void MKSpeechManager::speakString(const QString& text, const void* owner) {
     stopSpeaking();
     if (text.isEmpty())
         return;
+    m_owner = owner;
     if (!m_speaker) {
         m_speaker = SpeechSynthesizer::create(m_engine);
         // Without an engine there is nothing to speak with and nothing
         // would ever report the end of speech.
-        if (!m_speaker)
+        if (!m_speaker) {
+            postState(true);
             return;
+        }
         m_speaker->setDelegate(this);
     }
     m_speaker->startSpeaking(text);
-    if (m_speaker->hasFailed())
-        dropSpeaker();
+    postState(false);
 }
 
 void MKSpeechManager::stopSpeaking() {
+    const bool wasSpeaking = isSpeaking();
     if (m_speaker)
         m_speaker->stopSpeaking();
     ditchSpeaker();
+    if (wasSpeaking)
+        postState(false);
+}
+
+void MKSpeechManager::stopSpeakingFor(const void* owner) {
+    if (isSpeakingFor(owner))
+        stopSpeaking();
 }
 
 bool MKSpeechManager::isSpeaking() const {
@@ -57,6 +69,12 @@ void MKSpeechManager::speechSynthesizerDidFinishSpeaking(SpeechSynthesizer* synt
         dropSpeaker();
     else
         ditchSpeaker();
+    postState(!finished);
+}
+
+void MKSpeechManager::postState(bool failed) const {
+    NotificationCenter::defaultCenter().post(QLatin1String(kSpeechStateNotification), m_owner,
+                                             {{QLatin1String(kSpeechFailedKey), failed}});
 }
 
 void MKSpeechManager::setSpeaker(std::unique_ptr<SpeechSynthesizer> speaker) {

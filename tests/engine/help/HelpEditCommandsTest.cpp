@@ -60,10 +60,11 @@ QString WriteCommandGuide(const QString& folder) {
     link.number = 1;
     link.title = QStringLiteral("Link");
     link.file = QStringLiteral("c1.md");
-    link.blocks.push_back(GuideParagraph({GuideSpan(QStringLiteral("See ")),
-                                     GuideSpan(QStringLiteral("the maker's site"), guide::Span::Link,
-                                          QStringLiteral("https://example.org/help?topic=1")),
-                                     GuideSpan(QStringLiteral(" for more."))}));
+    link.blocks.push_back(
+        GuideParagraph({GuideSpan(QStringLiteral("See ")),
+                        GuideSpan(QStringLiteral("the maker's site"), guide::Span::Link,
+                                  QStringLiteral("https://example.org/help?topic=1")),
+                        GuideSpan(QStringLiteral(" for more."))}));
     guide::Chapter picture;
     picture.number = 2;
     picture.title = QStringLiteral("Picture");
@@ -80,8 +81,9 @@ QString WriteCommandGuide(const QString& folder) {
     table.file = QStringLiteral("c3.md");
     guide::Block tableBlock;
     tableBlock.kind = guide::Block::Table;
-    tableBlock.rows = {{{GuideSpan(QStringLiteral("north wind"))}, {GuideSpan(QStringLiteral("east sea"))}},
-                       {{GuideSpan(QStringLiteral("south hill"))}, {GuideSpan(QStringLiteral("west lake"))}}};
+    tableBlock.rows = {
+        {{GuideSpan(QStringLiteral("north wind"))}, {GuideSpan(QStringLiteral("east sea"))}},
+        {{GuideSpan(QStringLiteral("south hill"))}, {GuideSpan(QStringLiteral("west lake"))}}};
     table.blocks.push_back(tableBlock);
     book.chapters = {text, link, picture, table};
     return WriteGuideBook(book, folder);
@@ -143,7 +145,7 @@ TEST_F(HelpEditCommandsTest, TheViewsContextMenuOffersTheCommandsAsTheSelectionA
         help->fillEditMenu(&menu);
         QStringList shown;
         for (const QAction* item : menu.actions())
-            shown << item->text() + (item->isEnabled() ? u'+' : u'-');
+            shown << QString(item->text()).remove(u'&') + (item->isEnabled() ? u'+' : u'-');
         return shown;
     };
     select(help, start, start);
@@ -554,29 +556,30 @@ TEST_F(HelpEditCommandsTest, TheMenusShowTheirItemsEnabledAndTheSearchOptionsChe
     ASSERT_NE(bar, nullptr);
     const auto shown = [&](const QString& title) {
         QStringList items;
-        for (QAction* entry : bar->actions()) {
-            if (entry->text() != title)
+        for (QMenu* menu : bar->findChildren<QMenu*>()) {
+            if (menu->objectName() != title)
                 continue;
-            QMenu* menu = entry->menu();
             menu->popup(help->mapToGlobal(QPoint(10, 10)));
             for (const QAction* item : menu->actions()) {
                 if (!item->isSeparator())
-                    items << item->text() + (item->isEnabled() ? u'+' : u'-') +
+                    items << QString(item->text()).remove(u'&') +
+                                 (item->isEnabled() ? u'+' : u'-') +
                                  (item->isChecked() ? QStringLiteral("✓") : QString());
             }
             menu->hide();
         }
         return items;
     };
-    EXPECT_EQ(shown(QStringLiteral("Edit")),
-              (QStringList{"Copy-", "Select All+", "Start Speaking-"}));
+    EXPECT_EQ(shown(QStringLiteral("Edit")), (QStringList{"Copy-", "Select All+", "Speech+"}));
+    EXPECT_EQ(shown(QStringLiteral("Speech")), (QStringList{"Start Speaking-", "Stop Speaking-"}));
     // Ignore case and from the start are on at first.
     EXPECT_EQ(shown(QStringLiteral("Find")),
               (QStringList{"Find…+", "Find Next-", "Find Previous-", "Find from Start-",
                            "Use Selection for Find+", "Whole Word+", "Ignore Case+✓",
                            "Wrap Around+", "From the Start+✓"}));
     EXPECT_EQ(shown(QStringLiteral("View")),
-              (QStringList{"Zoom In+", "Zoom Out+", "Previous Topic-", "Next Topic+"}));
+              (QStringList{"Zoom In+", "Zoom Out+", "Back-", "Forward-", "Previous Topic-",
+                           "Next Topic+"}));
     EXPECT_EQ(shown(QStringLiteral("Window")), QStringList{"Close+"});
 
     help->editAction(QStringLiteral("setSearchOption:"))->trigger(); // the first: whole word

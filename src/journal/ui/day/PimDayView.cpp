@@ -15,6 +15,7 @@
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -270,6 +271,14 @@ void PimDayView::layoutEntry() {
     // the user left that still shows: the next Tab goes on from there.
     if (!m_fieldEditor && !isShownAndEditable(m_focusField))
         m_focusField = m_layout.focusField;
+    // A screen reader reads the day and its fields afresh: the view may
+    // show another day, other fields, other text.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
 }
 
 std::pair<QList<int>, QList<int>> PimDayView::pageBreaks() const {

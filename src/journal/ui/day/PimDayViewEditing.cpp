@@ -309,6 +309,7 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
     m_editField = field;
     m_editingBegun = false;
     editor->setParent(this);
+    editor->setAccessibleName(labelForField(field));
     editor->setGeometry(CellTextRect(rect).toAlignedRect());
     editor->setFont(settings.font());
     QPalette palette = editor->palette();
@@ -368,6 +369,7 @@ void PimDayView::finishEdit(bool store) {
     m_editField = kNoFocusField;
     m_editingBegun = false;
     editor->setTextDelegate(nullptr);
+    editor->setAccessibleName(QString());
     if (editor->hasFocus())
         setFocus(Qt::OtherFocusReason);
     editor->hide();

@@ -6,6 +6,7 @@
 #include "DateEntryList.h"
 #include "JournalState.h"
 #include "MKUndoManager.h"
+#include "PimPrefController.h"
 #include "day/PimDayMenus.h"
 #include "day/PimUndoKinds.h"
 #include "day/PimWeatherSymbols.h"
@@ -86,6 +87,8 @@ void PimDayView::placeFlagsPullDown() {
     if (!m_flagsButton) {
         m_flagsButton = new QToolButton(this);
         m_flagsButton->setFocusPolicy(Qt::NoFocus);
+        m_flagsButton->setAccessibleName(
+            tr("%1 menu").arg(PimPrefController::sharedInstance().fieldName(kFieldFlags)));
         m_flagsButton->setAutoRaise(true);
         m_flagsButton->setArrowType(Qt::DownArrow);
         m_flagsButton->setPopupMode(QToolButton::InstantPopup);

@@ -3,6 +3,7 @@
 #include "ActionRouter.h"
 #include "Fonts.h"
 #include "MKAttributedString.h"
+#include "fields/MKColorNames.h"
 #include "fields/MKFontPanel.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
@@ -237,7 +238,15 @@ void PimPrefWindow::showSettings() {
 }
 
 void PimPrefWindow::showColor(PimPref pref) {
-    m_swatches[slot(pref)]->setIcon(swatchIcon(prefWindowPrefs().colorValue(pref)));
+    const QColor color = prefWindowPrefs().colorValue(pref);
+    QToolButton* swatch = m_swatches[slot(pref)];
+    swatch->setIcon(swatchIcon(color));
+    // A screen reader says what the swatch colours and in which colour.
+    for (const ColourControl& control : kColourControls) {
+        if (control.pref == pref)
+            swatch->setAccessibleName(
+                tr("%1: %2").arg(tr(control.label), SpokenColorName(color)));
+    }
 }
 
 void PimPrefWindow::redrawJournal() {

@@ -15,6 +15,7 @@
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -47,6 +48,14 @@ QString yearLabel(int32_t year, double divisionWidth) {
 PimScroller::PimScroller(PimScrollView* list) : QScrollBar(Qt::Horizontal, list), m_list(list) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // While a screen reader listens, the scroll bar's own construction
+    // announces its range and so makes a plain scroll bar's interface; the
+    // scroller's own (a date slider) takes its place.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface* early = QAccessible::queryAccessibleInterface(this);
+        if (early && early->role() != QAccessible::Slider)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
+    }
 }
 
 double PimScroller::knobProportion() const {

@@ -27,6 +27,8 @@ public:
     };
 
     explicit PimScroller(PimScrollView* list);
+    // The list the scroller moves.
+    PimScrollView* list() const { return m_list; }
 
     // Rebuilds the divisions, the title area and the current-day mark from
     // the size, the journal's first and last entries, the view mode and the

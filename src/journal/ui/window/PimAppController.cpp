@@ -31,6 +31,7 @@
 #include "updates/MKAppUpdater.h"
 #include "updates/MKNewsUpdater.h"
 #include "window/JournalInstance.h"
+#include "window/PimAccessibility.h"
 #include "window/PimJournalPassword.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimMainMenu.h"
@@ -153,6 +154,8 @@ PimAppController& PimAppController::sharedInstance() {
 }
 
 PimAppController::PimAppController() {
+    // Before any window: an interface is made once per widget and kept.
+    InstallAccessibility();
     // The kernel, made by the window controller, notes the delegate it finds.
     ActionRouter::setApplicationDelegate(this);
     PimPrefController::sharedInstance();

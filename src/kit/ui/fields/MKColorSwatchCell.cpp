@@ -1,8 +1,17 @@
 #include "fields/MKColorSwatchCell.h"
 
+#include "fields/MKColorNames.h"
+
 #include <QPainter>
 
-MKColorSwatchCell::MKColorSwatchCell(QWidget* parent) : QWidget(parent) {}
+MKColorSwatchCell::MKColorSwatchCell(QWidget* parent) : QWidget(parent) {
+    setKolor(kNoKolor);
+}
+
+void MKColorSwatchCell::setKolor(Kolor kolor) {
+    m_kolor = kolor;
+    setAccessibleName(SpokenColorName(ColorFromKolor(kolor)));
+}
 
 void MKColorSwatchCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -11,8 +11,8 @@ public:
     explicit MKColorSwatchCell(QWidget* parent = nullptr);
 
     Kolor kolor() const { return m_kolor; }
-    // Does not redraw by itself.
-    void setKolor(Kolor kolor) { m_kolor = kolor; }
+    // Does not redraw by itself; the swatch is named by the colour's name.
+    void setKolor(Kolor kolor);
 
 protected:
     // The colour fills the rectangle 3 points in from the edges (nothing for

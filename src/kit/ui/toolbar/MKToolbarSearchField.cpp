@@ -25,6 +25,7 @@ QIcon magnifierIcon() {
 
 MKToolbarSearchField::MKToolbarSearchField(QWidget* parent) : QLineEdit(parent) {
     setPlaceholderText(QStringLiteral("Search"));
+    setAccessibleName(tr("Search"));
     setClearButtonEnabled(true);
     QAction* menuAction = addAction(magnifierIcon(), QLineEdit::LeadingPosition);
     connect(menuAction, &QAction::triggered, this, [this] {

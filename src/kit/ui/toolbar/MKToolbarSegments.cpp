@@ -377,35 +377,52 @@ void MKToolbarSegments::leaveEvent(QEvent*) {
 void MKToolbarSegments::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_pressedTab != -1 && m_isPressed) {
-        const int64_t tab = m_pressedTab;
-        switch (m_selectStyle) {
-        case Momentary:
-            if (m_delegate)
-                m_delegate->tabWasSelected(tab, this);
-            m_selectedTab = -1;
-            break;
-        case Multiple:
-            setSelected(!isTabSelected(tab), tab);
-            if (m_delegate)
-                m_delegate->tabWasSelected(tab, this);
-            m_selectedTab = -1;
-            break;
-        default:
-            if (tab == m_selectedTab) {
-                if (m_delegate)
-                    m_delegate->sameTabWasSelected(m_selectedTab, this);
-            } else {
-                selectTab(tab);
-                if (m_delegate)
-                    m_delegate->tabWasSelected(m_selectedTab, this);
-            }
-            break;
-        }
-    }
+    if (m_pressedTab != -1 && m_isPressed)
+        clickTab(m_pressedTab);
     m_pressedTab = -1;
     m_isPressed = false;
     update();
+}
+
+void MKToolbarSegments::clickTab(int64_t tab) {
+    switch (m_selectStyle) {
+    case Momentary:
+        if (m_delegate)
+            m_delegate->tabWasSelected(tab, this);
+        m_selectedTab = -1;
+        break;
+    case Multiple:
+        setSelected(!isTabSelected(tab), tab);
+        if (m_delegate)
+            m_delegate->tabWasSelected(tab, this);
+        m_selectedTab = -1;
+        break;
+    default:
+        if (tab == m_selectedTab) {
+            if (m_delegate)
+                m_delegate->sameTabWasSelected(m_selectedTab, this);
+        } else {
+            selectTab(tab);
+            if (m_delegate)
+                m_delegate->tabWasSelected(m_selectedTab, this);
+        }
+        break;
+    }
+    update();
+}
+
+bool MKToolbarSegments::isTabEnabled(int64_t tab) const {
+    return m_enabled && (tab < 0 || tab >= 64 || (m_tabEnabledMask & (uint64_t(1) << tab)) != 0);
+}
+
+QString MKToolbarSegmentsDelegate::accessibleNameForTab(int64_t tab, MKToolbarSegments* segments) {
+    const QVariantList& tabs = segments->tabs();
+    if (tab < 0 || tab >= tabs.size())
+        return {};
+    const QVariant& content = tabs[tab];
+    return content.canConvert<QString>() && content.typeId() == QMetaType::QString
+               ? content.toString()
+               : content.value<QImage>().text(QStringLiteral("Description"));
 }
 
 void MKToolbarSegments::changeEvent(QEvent* event) {

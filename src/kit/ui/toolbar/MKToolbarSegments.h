@@ -26,6 +26,9 @@ public:
     // A click on the already selected tab of single selection; answers
     // false when the delegate does not take such clicks.
     virtual bool sameTabWasSelected(int64_t tab, MKToolbarSegments* segments);
+    // The name a screen reader says for a tab: by default a text tab's text,
+    // or an image tab's "Description" text.
+    virtual QString accessibleNameForTab(int64_t tab, MKToolbarSegments* segments);
 };
 
 // Posted with a delegate as object: controls of that delegate forget it.
@@ -68,6 +71,10 @@ public:
     void setControlEnabled(bool enabled);
     bool isControlEnabled() const { return m_enabled; }
     void setEnabledForTab(bool enabled, int tab);
+    // Whether the control and tab `tab` take clicks.
+    bool isTabEnabled(int64_t tab) const;
+    // What a click on tab `tab` does, by the select style.
+    void clickTab(int64_t tab);
     void updateContent(const QVariant& content, int64_t tab);
     // The tab under `point`, -1 above or below the control.
     int64_t tabFromPoint(const QPointF& point) const;

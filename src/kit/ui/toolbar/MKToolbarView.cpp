@@ -145,6 +145,11 @@ bool MKToolbarView::setupViewItem(ToolbarTool& tool) {
     }
     view->hide();
     view->setToolTip(tool.item->toolTip);
+    // Read by screen readers: the label, else the palette label, else the tip.
+    const ToolbarItemInfo& info = *tool.item;
+    view->setAccessibleName(!info.label.isEmpty()          ? info.label
+                            : !info.paletteLabel.isEmpty() ? info.paletteLabel
+                                                           : info.toolTip);
     if (auto* segments = qobject_cast<MKToolbarSegments*>(view))
         segments->awakeFromNib();
     tool.rect.moveTop(std::floor(float(32 - tool.rect.height()) / 2.0f) + mode().topInset);

@@ -241,6 +241,9 @@ public:
     void beginToolDrag(uint64_t index, const QPointF& point, bool run = true);
 
     void sendToDelegate(const QString& action, QObject* sender);
+    // What a click on tool `index` does: its action is sent (to the
+    // delegate in a preferences toolbar, whose tool becomes the chosen one).
+    void performTool(uint64_t index);
 
 protected:
     bool event(QEvent* event) override;

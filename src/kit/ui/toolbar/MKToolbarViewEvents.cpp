@@ -296,27 +296,33 @@ void MKToolbarView::mouseReleaseEvent(QMouseEvent* event) {
             performZoom();
             update(m_overflowRect.toAlignedRect());
         } else if (m_clickIndex < uint64_t(m_tools.size())) {
-            const ToolbarTool tool = m_tools[int(m_clickIndex)];
-            if (tool.toolType == ToolbarTool::View && m_displayMode == TextOnly) {
+            const ToolbarTool& tool = m_tools[int(m_clickIndex)];
+            if (tool.toolType == ToolbarTool::View && m_displayMode == TextOnly)
                 updateDisplayMode(IconAndText, true);
-            } else {
-                if (m_isPreferences) {
-                    m_prefSelection = m_clickIndex;
-                    update();
-                } else {
-                    invalTool(m_clickIndex);
-                }
-                if (!tool.action.isEmpty()) {
-                    if (m_isPreferences)
-                        sendToDelegate(tool.action, this);
-                    else
-                        ActionRouter::sendAction(tool.action, this);
-                }
-            }
+            else
+                performTool(m_clickIndex);
         }
     }
     m_clickIndex = kNotFound;
     m_highlightTool = false;
+}
+
+void MKToolbarView::performTool(uint64_t index) {
+    if (index >= uint64_t(m_tools.size()))
+        return;
+    const QString action = m_tools[int(index)].action;
+    if (m_isPreferences) {
+        m_prefSelection = index;
+        update();
+    } else {
+        invalTool(index);
+    }
+    if (action.isEmpty())
+        return;
+    if (m_isPreferences)
+        sendToDelegate(action, this);
+    else
+        ActionRouter::sendAction(action, this);
 }
 
 void MKToolbarView::performZoom() {

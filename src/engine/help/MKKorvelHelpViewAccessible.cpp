@@ -1,0 +1,322 @@
+#include "MKKorvelHelpViewAccessible.h"
+
+#include "KVDocument.h"
+#include "MKKorvelHelpView.h"
+#include "MKKorvelHelpWC.h"
+#include "document/KorvelDoc.h"
+#include "document/Pane.h"
+#include "export/PlainTextExtraction.h"
+#include "find/LinkFind.h"
+#include "scroll/HitTesting.h"
+#include "select/Selection.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The plain text of [start, limit) of the view's document.
+QString PlainText(const MKKorvelHelpView* view, uint32_t start, uint32_t limit) {
+    if (!view->korvelDoc() || limit <= start)
+        return {};
+    return ExtractPlainText(DocRange{view->korvelDoc(), start, limit}, false).value_or(QString());
+}
+
+struct TopicSpan {
+    uint32_t start = 0;
+    uint32_t limit = 0;
+};
+
+std::optional<TopicSpan> ShownTopic(const MKKorvelHelpView* view) {
+    KVDocument* document = view->document();
+    if (!document || !document->paneForView(view))
+        return std::nullopt;
+    const KVDocument::PaneSpan span = document->paneRange(const_cast<MKKorvelHelpView*>(view));
+    return TopicSpan{span.location, span.location + span.length};
+}
+
+// The links of the shown topic, in text order.
+QList<DocRange> TopicLinks(const MKKorvelHelpView* view) {
+    QList<DocRange> links;
+    const std::optional<TopicSpan> topic = ShownTopic(view);
+    if (!topic)
+        return links;
+    uint32_t from = topic->start;
+    DocRange hit{};
+    while (from < topic->limit &&
+           FindLinkInText(view->korvelDoc(), from, topic->limit, true, &hit, nullptr) &&
+           hit.start < topic->limit && hit.start >= from) {
+        links << hit;
+        from = std::max(hit.limit, hit.start + 1);
+    }
+    return links;
+}
+
+// One link of the shown topic, by its first cp.
+class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    LinkAccessible(MKKorvelHelpView* view, uint32_t start) : m_view(view), m_start(start) {}
+
+    bool isValid() const override { return link().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(m_view.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        const std::optional<DocRange> range = link();
+        if (!range || t != QAccessible::Name)
+            return {};
+        return PlainText(m_view, range->start, range->limit).trimmed();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const std::optional<DocRange> range = link();
+        Pane* pane =
+            range && m_view->document() ? m_view->document()->paneForView(m_view) : nullptr;
+        if (!pane)
+            return {};
+        Locator locator;
+        locator.doc = m_view->korvelDoc();
+        locator.pane = pane;
+        locator.cp = int32_t(range->start);
+        QRectF area;
+        if (!IsLocationVisible(&locator, &area, false) || IsNone(locator.line))
+            return {};
+        XAndWidthForCp(&locator, int32_t(range->limit), &area);
+        const QRect shown = m_view->widgetRectFromView(area);
+        return QRect(m_view->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.focusable = true;
+        const std::optional<KVDraftView::LinkSpan> focused =
+            m_view ? m_view->focusedLink() : std::nullopt;
+        state.focused = focused && focused->start == m_start && m_view->hasFocus();
+        state.linked = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    // Pressing follows the link; focusing gives it the view's link focus.
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override {
+        const std::optional<DocRange> range = link();
+        if (!range)
+            return;
+        m_view->setFocus(Qt::OtherFocusReason);
+        m_view->focusLink(range->start, range->limit);
+        if (name == pressAction())
+            m_view->followFocusedLink();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        return name == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList{};
+    }
+
+private:
+    std::optional<DocRange> link() const {
+        if (!m_view)
+            return std::nullopt;
+        for (const DocRange& range : TopicLinks(m_view)) {
+            if (range.start == m_start)
+                return range;
+        }
+        return std::nullopt;
+    }
+
+    QPointer<MKKorvelHelpView> m_view;
+    uint32_t m_start;
+};
+
+class HelpViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit HelpViewAccessible(MKKorvelHelpView* view)
+        : QAccessibleWidget(view, QAccessible::Document) {}
+    ~HelpViewAccessible() override {
+        for (const QAccessible::Id id : std::as_const(m_links))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const MKKorvelHelpWC* window = view()->windowController();
+            if (window && window->outline())
+                return window->outline()->name(window->currentTopic());
+        }
+        if (t == QAccessible::Value)
+            return topicText();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return int(TopicLinks(view()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<DocRange> links = TopicLinks(view());
+        return index >= 0 && index < links.size() ? link(links[index].start) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const QList<DocRange> links = TopicLinks(view());
+        for (int i = 0; i < links.size(); ++i) {
+            if (link(links[i].start) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text interface over the topic's plain text.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        const auto [start, end] = selectionOffsets();
+        if (selectionIndex == 0 && start != end) {
+            *startOffset = start;
+            *endOffset = end;
+        }
+    }
+    int selectionCount() const override {
+        const auto [start, end] = selectionOffsets();
+        return start != end ? 1 : 0;
+    }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return selectionOffsets().first; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = topicText();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
+                             int* endOffset) const override {
+        const QString all = topicText();
+        const auto [start, end] = unitAt(all, offset, unit);
+        if (start <= 0) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        return unitText(all, unitAt(all, start - 1, unit), startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
+                            int* endOffset) const override {
+        const QString all = topicText();
+        const auto [start, end] = unitAt(all, offset, unit);
+        if (end >= all.size()) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        return unitText(all, unitAt(all, end, unit), startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
+                         int* endOffset) const override {
+        const QString all = topicText();
+        return unitText(all, unitAt(all, offset, unit), startOffset, endOffset);
+    }
+    int characterCount() const override { return int(topicText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = std::max(offset, characterCount());
+        return {};
+    }
+
+private:
+    MKKorvelHelpView* view() const { return static_cast<MKKorvelHelpView*>(object()); }
+    QString topicText() const {
+        const std::optional<TopicSpan> topic = ShownTopic(view());
+        return topic ? PlainText(view(), topic->start, topic->limit) : QString();
+    }
+    // The selection in offsets of the topic's plain text.
+    std::pair<int, int> selectionOffsets() const {
+        const std::optional<TopicSpan> topic = ShownTopic(view());
+        const Pane* pane = topic ? view()->document()->paneForView(view()) : nullptr;
+        if (!pane)
+            return {0, 0};
+        const auto offsetOf = [&](int32_t cp) {
+            const uint32_t at = std::clamp(uint32_t(std::max(cp, 0)), topic->start, topic->limit);
+            return int(PlainText(view(), topic->start, at).size());
+        };
+        return {offsetOf(pane->selStart), offsetOf(pane->selLimit)};
+    }
+    // The span of the unit (character, word, line, or the whole topic for
+    // anything larger) that holds `offset`.
+    static std::pair<int, int> unitAt(const QString& text, int offset,
+                                      QAccessible::TextBoundaryType unit) {
+        const int length = int(text.size());
+        offset = std::clamp(offset, 0, length);
+        switch (unit) {
+        case QAccessible::CharBoundary:
+            return {offset, std::min(offset + 1, length)};
+        case QAccessible::LineBoundary:
+        case QAccessible::ParagraphBoundary: {
+            const int start = offset == 0 ? 0 : int(text.lastIndexOf(u'\n', offset - 1)) + 1;
+            const int newline = int(text.indexOf(u'\n', offset));
+            return {start, newline < 0 ? length : newline + 1};
+        }
+        case QAccessible::WordBoundary:
+        case QAccessible::SentenceBoundary: {
+            QTextBoundaryFinder finder(unit == QAccessible::WordBoundary
+                                           ? QTextBoundaryFinder::Word
+                                           : QTextBoundaryFinder::Sentence,
+                                       text);
+            finder.setPosition(offset);
+            const int start = finder.isAtBoundary() ? offset : int(finder.toPreviousBoundary());
+            finder.setPosition(offset);
+            const int end = int(finder.toNextBoundary());
+            return {std::max(start, 0), end < 0 ? length : end};
+        }
+        default:
+            return {0, length};
+        }
+    }
+    static QString unitText(const QString& all, std::pair<int, int> unit, int* startOffset,
+                            int* endOffset) {
+        *startOffset = unit.first;
+        *endOffset = unit.second;
+        return all.mid(unit.first, unit.second - unit.first);
+    }
+    QAccessibleInterface* link(uint32_t start) const {
+        QAccessible::Id& id = m_links[start];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new LinkAccessible(view(), start));
+        return QAccessible::accessibleInterface(id);
+    }
+
+    mutable QHash<uint32_t, QAccessible::Id> m_links;
+};
+
+} // namespace
+
+QAccessibleInterface* MKKorvelHelpViewAccessibleFactory(const QString& key, QObject* object) {
+    // The view has no meta-object of its own: it is asked for under the
+    // name of the first class above it that has one.
+    if (key != QLatin1String("QWidget"))
+        return nullptr;
+    if (auto* view = dynamic_cast<MKKorvelHelpView*>(object))
+        return new HelpViewAccessible(view);
+    return nullptr;
+}

@@ -1,0 +1,318 @@
+#include "day/PimDayAccessible.h"
+
+#include "DayIndex.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "day/PimDayView.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QLocale>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The span of the text unit (character, word, or the whole field for
+// anything larger) that holds `offset`.
+std::pair<int, int> UnitAt(const QString& text, int offset, QAccessible::TextBoundaryType unit) {
+    const int length = int(text.size());
+    offset = std::clamp(offset, 0, length);
+    if (unit == QAccessible::CharBoundary)
+        return {offset, std::min(offset + 1, length)};
+    if (unit != QAccessible::WordBoundary)
+        return {0, length};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(offset);
+    const int start = finder.isAtBoundary() ? offset : int(finder.toPreviousBoundary());
+    finder.setPosition(offset);
+    const int end = int(finder.toNextBoundary());
+    return {std::max(start, 0), end < 0 ? length : end};
+}
+
+// One shown field of a day, found by its number for as long as the day
+// view shows it.
+class FieldAccessible : public QAccessibleInterface, public QAccessibleTextInterface {
+public:
+    FieldAccessible(PimDayView* day, int field) : m_day(day), m_field(field) {}
+
+    bool isValid() const override { return slot() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_day ? m_day->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(m_day.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            // Over Date the day shows a holiday's name instead of the field's.
+            return m_field == kFieldDate ? PimPrefController::sharedInstance().fieldName(m_field)
+                                         : m_day->labelForField(m_field);
+        case QAccessible::Value:
+            return value();
+        case QAccessible::Description:
+            return m_field == kFieldDate && m_day->labelForField(m_field) != text(QAccessible::Name)
+                       ? m_day->labelForField(m_field)
+                       : QString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const PimFieldSlot* shown = slot();
+        if (!shown)
+            return {};
+        const QRect area = shown->rect.toAlignedRect();
+        return QRect(m_day->mapToGlobal(area.topLeft()), area.size());
+    }
+    QAccessible::Role role() const override {
+        const PimFieldSlot* shown = slot();
+        return shown && (shown->editable || m_field == kFieldDate) ? QAccessible::EditableText
+                                                                   : QAccessible::StaticText;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const PimFieldSlot* shown = slot();
+        if (!shown) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = role() == QAccessible::EditableText;
+        state.editable = state.focusable;
+        state.readOnly = !state.editable;
+        state.multiLine = shown->wraps;
+        state.focused = editor() != nullptr && editor()->hasFocus();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : nullptr;
+    }
+
+    // The text interface.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        const QTextCursor cursor = editorCursor();
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return editorCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int) override {
+        if (MKCompletionFieldEditor* field = editor()) {
+            QTextCursor cursor = field->textCursor();
+            cursor.clearSelection();
+            field->setTextCursor(cursor);
+        }
+    }
+    void setSelection(int, int startOffset, int endOffset) override {
+        MKCompletionFieldEditor* field = openEditor();
+        if (!field)
+            return;
+        const int length = int(field->toPlainText().size());
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(std::clamp(startOffset, 0, length));
+        cursor.setPosition(std::clamp(endOffset, 0, length), QTextCursor::KeepAnchor);
+        field->setTextCursor(cursor);
+    }
+    int cursorPosition() const override {
+        // Outside an edit the caret stands where an edit would begin.
+        return editor() ? editorCursor().position() : 0;
+    }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = value();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
+                             int* endOffset) const override {
+        const QString all = value();
+        const auto [start, end] = UnitAt(all, offset, unit);
+        if (start <= 0) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        return unitText(all, UnitAt(all, start - 1, unit), startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
+                            int* endOffset) const override {
+        const QString all = value();
+        const auto [start, end] = UnitAt(all, offset, unit);
+        if (end >= all.size()) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        return unitText(all, UnitAt(all, end, unit), startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
+                         int* endOffset) const override {
+        const QString all = value();
+        return unitText(all, UnitAt(all, offset, unit), startOffset, endOffset);
+    }
+    int characterCount() const override { return int(value().size()); }
+    QRect characterRect(int offset) const override {
+        if (MKCompletionFieldEditor* field = editor()) {
+            QTextCursor cursor = field->textCursor();
+            cursor.setPosition(std::clamp(offset, 0, int(field->toPlainText().size())));
+            const QRect caret = field->cursorRect(cursor);
+            return QRect(field->viewport()->mapToGlobal(caret.topLeft()), caret.size());
+        }
+        return rect();
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        if (MKCompletionFieldEditor* field = editor())
+            return field->cursorForPosition(field->viewport()->mapFromGlobal(point)).position();
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = std::max(offset, characterCount());
+        return {};
+    }
+
+private:
+    const PimFieldSlot* slot() const {
+        if (!m_day || m_field < 0 || m_field >= kFieldSlotCount)
+            return nullptr;
+        const std::optional<PimFieldSlot>& shown = m_day->layout().slots[size_t(m_field)];
+        return shown ? &*shown : nullptr;
+    }
+    // The field editor while it edits this field.
+    MKCompletionFieldEditor* editor() const {
+        if (!m_day || m_day->editingField() != m_field)
+            return nullptr;
+        return m_day->fieldEditor();
+    }
+    // The editor, opening the field first when it is not being edited.
+    MKCompletionFieldEditor* openEditor() const {
+        if (!editor() && role() == QAccessible::EditableText)
+            m_day->editField(m_field);
+        return editor();
+    }
+    QTextCursor editorCursor() const {
+        MKCompletionFieldEditor* field = editor();
+        return field ? field->textCursor() : QTextCursor();
+    }
+    QString value() const {
+        if (MKCompletionFieldEditor* field = editor())
+            return field->toPlainText();
+        const PimFieldSlot* shown = slot();
+        if (!shown)
+            return {};
+        if (m_field == kFieldDate)
+            return AccessibleDayName(m_day->dayIndex());
+        return shown->text;
+    }
+    static QString unitText(const QString& all, std::pair<int, int> unit, int* startOffset,
+                            int* endOffset) {
+        *startOffset = unit.first;
+        *endOffset = unit.second;
+        return all.mid(unit.first, unit.second - unit.first);
+    }
+
+    QPointer<PimDayView> m_day;
+    int m_field;
+};
+
+class DayAccessible : public QAccessibleWidget {
+public:
+    explicit DayAccessible(PimDayView* day) : QAccessibleWidget(day, QAccessible::Grouping) {}
+    ~DayAccessible() override {
+        for (const QAccessible::Id id : std::as_const(m_fields))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return AccessibleDayName(day()->dayIndex());
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return int(shownFields().size() + widgets().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<int> fields = shownFields();
+        if (index >= 0 && index < fields.size())
+            return field(fields[index]);
+        const QList<QWidget*> others = widgets();
+        index -= int(fields.size());
+        return index >= 0 && index < others.size()
+                   ? QAccessible::queryAccessibleInterface(others[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    PimDayView* day() const { return static_cast<PimDayView*>(object()); }
+    // The shown fields in reading order: row by row, left to right.
+    QList<int> shownFields() const {
+        QList<int> fields;
+        const PimDayLayout& layout = day()->layout();
+        for (int f = 0; f <= kFieldHome; ++f) {
+            if (layout.slots[size_t(f)])
+                fields << f;
+        }
+        std::stable_sort(fields.begin(), fields.end(), [&layout](int a, int b) {
+            const QRectF& first = layout.slots[size_t(a)]->rect;
+            const QRectF& second = layout.slots[size_t(b)]->rect;
+            return std::make_pair(first.top(), first.left()) <
+                   std::make_pair(second.top(), second.left());
+        });
+        return fields;
+    }
+    QList<QWidget*> widgets() const {
+        QList<QWidget*> shown;
+        for (QWidget* widget : day()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!widget->isWindow() && !widget->isHidden())
+                shown << widget;
+        }
+        return shown;
+    }
+    QAccessibleInterface* field(int number) const {
+        QAccessible::Id& id = m_fields[number];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new FieldAccessible(day(), number));
+        return QAccessible::accessibleInterface(id);
+    }
+
+    mutable QHash<int, QAccessible::Id> m_fields;
+};
+
+} // namespace
+
+QString AccessibleDayName(int dayIndex) {
+    return QLocale().toString(DateForDayIndex(dayIndex).date(), QLocale::LongFormat);
+}
+
+QAccessibleInterface* PimDayAccessibleFactory(const QString& key, QObject* object) {
+    // The day view has no meta-object of its own: it is asked for under
+    // its base's name.
+    if (key != QLatin1String("PimBaseEntryView"))
+        return nullptr;
+    if (auto* day = dynamic_cast<PimDayView*>(object))
+        return new DayAccessible(day);
+    return nullptr;
+}

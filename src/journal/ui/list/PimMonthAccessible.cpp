@@ -1,0 +1,196 @@
+#include "list/PimMonthAccessible.h"
+
+#include "DateEntryList.h"
+#include "DayIndex.h"
+#include "PimDateEntry.h"
+#include "PimFields.h"
+#include "day/PimDayAccessible.h"
+#include "list/PimDayListSource.h"
+#include "list/PimMonthView.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+int DaysInColumn(const PimMonthView* month) {
+    return month ? LastDayOfMonth(month->dayIndex()) : 0;
+}
+
+// The day index of row `row` (from 0) of the column.
+int32_t DayOfRow(const PimMonthView* month, int row) {
+    return month->dayIndex() - DayOfDayIndex(month->dayIndex()) + row + 1;
+}
+
+// What the column shows of a day besides its number and weekday: the
+// special event, else the milestone, else the anniversary.
+QString MainEvent(int32_t day) {
+    const PimDateEntry* entry = dateEntries().findDay(day);
+    if (!entry)
+        return {};
+    for (const int field : {kFieldSpecialEvents, kFieldMilestones, kFieldAnniversaries}) {
+        const std::optional<QString> text = entry->fieldValue(field);
+        if (text && !text->isEmpty())
+            return *text;
+    }
+    return {};
+}
+
+class DayCellAccessible : public QAccessibleInterface,
+                          public QAccessibleTableCellInterface,
+                          public QAccessibleActionInterface {
+public:
+    DayCellAccessible(PimMonthView* month, int row) : m_month(month), m_row(row) {}
+
+    bool isValid() const override { return m_month && m_row < DaysInColumn(m_month); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return m_month ? m_month->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(m_month.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        const int32_t day = DayOfRow(m_month, m_row);
+        if (t == QAccessible::Name)
+            return AccessibleDayName(day);
+        if (t == QAccessible::Value)
+            return MainEvent(day);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect row =
+            PimMonthView::metrics().rowRect(m_row + 1, m_month->width()).toAlignedRect();
+        return QRect(m_month->mapToGlobal(row.topLeft()), row.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.readOnly = true;
+        state.disabled = isValid() && !dateEntries().findDay(DayOfRow(m_month, m_row));
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    // The cell.
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    // Pressing opens the day, as a click on it does.
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid() && m_month->windowController())
+            m_month->windowController()->addEntryForDay(DayOfRow(m_month, m_row));
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<PimMonthView> m_month;
+    int m_row;
+};
+
+class MonthAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit MonthAccessible(PimMonthView* month) : QAccessibleWidget(month, QAccessible::Table) {}
+    ~MonthAccessible() override {
+        for (const QAccessible::Id id : std::as_const(m_cells))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const int32_t day = month()->dayIndex();
+            return QStringLiteral("%1 %2")
+                .arg(monthName(MonthOfDayIndex(day)))
+                .arg(YearOfDayIndex(day));
+        }
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return DaysInColumn(month()); }
+    QAccessibleInterface* child(int index) const override { return cellAt(index, 0); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key() < DaysInColumn(month()) ? it.key() : -1;
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QRectF row;
+        const int32_t day = month()->dayForPoint(month()->mapFromGlobal(QPoint(x, y)), &row);
+        return day ? cellAt(DayOfDayIndex(day) - 1, 0) : nullptr;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+
+    // The table.
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        if (column != 0 || row < 0 || row >= DaysInColumn(month()))
+            return nullptr;
+        QAccessible::Id& id = m_cells[row];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new DayCellAccessible(month(), row));
+        return QAccessible::accessibleInterface(id);
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int row) const override {
+        return row >= 0 && row < DaysInColumn(month()) ? AccessibleDayName(DayOfRow(month(), row))
+                                                       : QString();
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return DaysInColumn(month()); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    PimMonthView* month() const { return static_cast<PimMonthView*>(object()); }
+
+    mutable QHash<int, QAccessible::Id> m_cells;
+};
+
+} // namespace
+
+QAccessibleInterface* PimMonthAccessibleFactory(const QString& key, QObject* object) {
+    if (key != QLatin1String("PimMonthView"))
+        return nullptr;
+    return new MonthAccessible(static_cast<PimMonthView*>(object));
+}

@@ -1,0 +1,241 @@
+#include "toolbar/MKToolbarAccessible.h"
+
+#include "toolbar/MKToolbarSegments.h"
+#include "toolbar/MKToolbarView.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+// The name a tool is read by: its label, else its palette label, else its
+// tool tip.
+QString ToolName(const ToolbarTool& tool) {
+    if (!tool.item)
+        return {};
+    if (!tool.item->label.isEmpty())
+        return tool.item->label;
+    if (!tool.item->paletteLabel.isEmpty())
+        return tool.item->paletteLabel;
+    return tool.item->toolTip;
+}
+
+// An icon tool, found by its identifier for as long as the toolbar has it.
+class ToolAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ToolAccessible(MKToolbarView* toolbar, const QString& identifier)
+        : m_toolbar(toolbar), m_identifier(identifier) {}
+
+    bool isValid() const override { return tool() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return m_toolbar ? m_toolbar->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(m_toolbar.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        const ToolbarTool* found = tool();
+        if (!found || !found->item)
+            return {};
+        if (t == QAccessible::Name)
+            return ToolName(*found);
+        if (t == QAccessible::Description)
+            return found->item->toolTip;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        uint64_t index = 0;
+        if (!m_toolbar || !m_toolbar->toolForGuid(m_identifier, &index))
+            return {};
+        const QRect area = m_toolbar->toolArea(index).toAlignedRect();
+        return QRect(m_toolbar->mapToGlobal(area.topLeft()), area.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const ToolbarTool* found = tool();
+        state.disabled = !found || !found->isEnabled;
+        state.invisible = !m_toolbar || !m_toolbar->isVisible();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        uint64_t index = 0;
+        if (name == pressAction() && m_toolbar && m_toolbar->toolForGuid(m_identifier, &index))
+            m_toolbar->performTool(index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    const ToolbarTool* tool() const {
+        return m_toolbar ? m_toolbar->toolForGuid(m_identifier) : nullptr;
+    }
+
+    QPointer<MKToolbarView> m_toolbar;
+    QString m_identifier;
+};
+
+// One tab of a segmented control: a button, checked while selected in a
+// control that keeps a selection.
+class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(MKToolbarSegments* segments, int64_t tab)
+        : m_segments(segments), m_tab(tab) {}
+
+    bool isValid() const override { return m_segments && m_tab < m_segments->tabs().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return m_segments ? m_segments->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(m_segments.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid() || !m_segments->delegate())
+            return {};
+        return m_segments->delegate()->accessibleNameForTab(m_tab, m_segments);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect tab = m_segments->bezierForTab(int(m_tab), QRectF(m_segments->rect()))
+                              .boundingRect()
+                              .toAlignedRect();
+        return QRect(m_segments->mapToGlobal(tab.topLeft()), tab.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.disabled = !isValid() || !m_segments->isTabEnabled(m_tab);
+        state.checkable = isValid() && m_segments->selectStyle() != MKToolbarSegments::Momentary;
+        state.checked = state.checkable && m_segments->isTabSelected(m_tab);
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid() && m_segments->isTabEnabled(m_tab))
+            m_segments->clickTab(m_tab);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<MKToolbarSegments> m_segments;
+    int64_t m_tab;
+};
+
+// A segmented control: a group named by its tool, its tabs as buttons.
+class SegmentsAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentsAccessible(MKToolbarSegments* segments)
+        : QAccessibleWidget(segments, QAccessible::Grouping) {}
+    ~SegmentsAccessible() override {
+        for (const QAccessible::Id id : std::as_const(m_tabs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(segments()->tabs().size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        QAccessible::Id& id = m_tabs[index];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new SegmentAccessible(segments(), index));
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    MKToolbarSegments* segments() const { return static_cast<MKToolbarSegments*>(object()); }
+
+    mutable QHash<int, QAccessible::Id> m_tabs;
+};
+
+class ToolbarAccessible : public QAccessibleWidget {
+public:
+    explicit ToolbarAccessible(MKToolbarView* toolbar)
+        : QAccessibleWidget(toolbar, QAccessible::ToolBar) {}
+    ~ToolbarAccessible() override {
+        for (const QAccessible::Id id : std::as_const(m_tools))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = QObject::tr("Toolbar");
+        return text;
+    }
+    int childCount() const override { return int(entries().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QAccessibleInterface*> all = entries();
+        return index >= 0 && index < all.size() ? all[index] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return int(entries().indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+
+private:
+    MKToolbarView* toolbar() const { return static_cast<MKToolbarView*>(object()); }
+
+    // The tools a person meets, in order: spaces are left out, and view
+    // tools that do not show.
+    QList<QAccessibleInterface*> entries() const {
+        QList<QAccessibleInterface*> all;
+        for (const ToolbarTool& tool : toolbar()->tools()) {
+            if (tool.toolType == ToolbarTool::View) {
+                if (tool.view && toolbar()->isViewToolVisible(tool.view))
+                    all << QAccessible::queryAccessibleInterface(tool.view.data());
+            } else if (tool.toolType == ToolbarTool::Icon && tool.item) {
+                all << iconTool(tool.item->identifier);
+            }
+        }
+        return all;
+    }
+    QAccessibleInterface* iconTool(const QString& identifier) const {
+        QAccessible::Id& id = m_tools[identifier];
+        if (!id)
+            id =
+                QAccessible::registerAccessibleInterface(new ToolAccessible(toolbar(), identifier));
+        return QAccessible::accessibleInterface(id);
+    }
+
+    mutable QHash<QString, QAccessible::Id> m_tools;
+};
+
+} // namespace
+
+QAccessibleInterface* MKToolbarAccessibleFactory(const QString& key, QObject* object) {
+    if (key == QLatin1String("MKToolbarView"))
+        return new ToolbarAccessible(static_cast<MKToolbarView*>(object));
+    if (key == QLatin1String("MKToolbarSegments"))
+        return new SegmentsAccessible(static_cast<MKToolbarSegments*>(object));
+    return nullptr;
+}

@@ -1,0 +1,113 @@
+// What a screen reader finds in the help window's document view: the topic
+// shown, its text with the selection, and its links, which it can follow.
+#include "MKKorvelHelpViewAccessible.h"
+
+#include "HelpGuides.h"
+#include "HelpWindowFixture.h"
+#include "MKKorvelHelpView.h"
+#include "MKKorvelHelpWC.h"
+#include "OpenedLinks.h"
+#include "TestSupport.h"
+#include "select/Selection.h"
+#include "toolbar/MKToolbarAccessible.h"
+#include "toolbar/MKToolbarView.h"
+
+#include <QAccessible>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTopicWithReferences = 2;
+
+QString WriteReferringGuide(const QString& folder) {
+    std::vector<GuideChapter> chapters = StandardChapters();
+    chapters[kTopicWithReferences].crossRef = QStringLiteral("t7b2");
+    chapters[kTopicWithReferences].link = QStringLiteral("https://example.org/guide");
+    return WriteTestGuide(folder, chapters);
+}
+
+class HelpAccessibleTest : public HelpWindowFixture {
+protected:
+    static void SetUpTestSuite() {
+        writeSuiteGuide(WriteReferringGuide);
+        QAccessible::installFactory(MKKorvelHelpViewAccessibleFactory);
+    }
+    static void TearDownTestSuite() {
+        QAccessible::removeFactory(MKKorvelHelpViewAccessibleFactory);
+        HelpWindowFixture::TearDownTestSuite();
+    }
+    const ScopedSettingsFolder m_settings;
+};
+
+TEST_F(HelpAccessibleTest, TheViewIsADocumentOfTheTopicWithItsTextSelectionAndLinks) {
+    MKKorvelHelpWC* help = showTopic(kTopicWithReferences, true);
+    ASSERT_NE(help, nullptr);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(help->helpView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::Document);
+    EXPECT_EQ(view->text(QAccessible::Name), help->outline()->name(kTopicWithReferences));
+    // It is in the window's tree.
+    EXPECT_GE(view->parent()->indexOfChild(view), 0);
+
+    const QString text = view->text(QAccessible::Value);
+    EXPECT_TRUE(text.contains(QStringLiteral("for more."))) << text.toStdString();
+    QAccessibleTextInterface* reading = view->textInterface();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->characterCount(), text.size());
+    // The selection, in the offsets of that text.
+    const int32_t more = cpOf(help, QStringLiteral("more"));
+    SelectCpsCore(help->doc(), more, more + 4, false, false);
+    int start = 0;
+    int end = 0;
+    reading->selection(0, &start, &end);
+    EXPECT_EQ(reading->text(start, end), QStringLiteral("more"));
+    EXPECT_EQ(reading->cursorPosition(), start);
+
+    // The cross-reference and the web link, in text order.
+    ASSERT_EQ(view->childCount(), 2);
+    QAccessibleInterface* reference = view->child(0);
+    QAccessibleInterface* web = view->child(1);
+    EXPECT_EQ(reference->role(), QAccessible::Link);
+    EXPECT_EQ(web->role(), QAccessible::Link);
+    EXPECT_FALSE(reference->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(web->text(QAccessible::Name), QStringLiteral("the web"));
+    EXPECT_EQ(view->indexOfChild(web), 1);
+    EXPECT_FALSE(web->rect().isEmpty());
+
+    OpenedLinks opened;
+    web->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/guide"))});
+    reference->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(help->currentTopic(), 7);
+    EXPECT_EQ(view->text(QAccessible::Name), help->outline()->name(7));
+}
+
+// The arrows of the toolbar are named by what they do, and press as a
+// click does.
+TEST_F(HelpAccessibleTest, TheToolbarArrowsAreNamedByTheirCommands) {
+    QAccessible::installFactory(MKToolbarAccessibleFactory);
+    MKKorvelHelpWC* help = showTopic(3, true);
+    ASSERT_NE(help, nullptr);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(help->toolbar());
+    ASSERT_NE(bar, nullptr);
+    QStringList names;
+    QAccessibleInterface* next = nullptr;
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* tool = bar->child(i);
+        for (int t = 0; t < tool->childCount(); ++t) {
+            names << tool->child(t)->text(QAccessible::Name);
+            if (names.back() == QStringLiteral("Next Topic"))
+                next = tool->child(t);
+        }
+    }
+    QAccessible::removeFactory(MKToolbarAccessibleFactory);
+    for (const char* name :
+         {"Back", "Forward", "Previous Topic", "Next Topic", "Find Previous", "Find Next"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    ASSERT_NE(next, nullptr);
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(help->currentTopic(), 4);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// What a screen reader finds in the journal window: each day named by its
+// date with its fields (name, text, caret and selection), the month columns
+// as tables of days, the date scroller as a slider whose value is a date,
+// the toolbar's tools and the Preferences' colour swatches named.
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "PimDateEntry.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "PimViewModes.h"
+#include "day/PimDayView.h"
+#include "dialogs/PimPrefWindow.h"
+#include "list/PimMonthView.h"
+#include "list/PimScrollView.h"
+#include "list/PimScroller.h"
+#include "toolbar/MKToolbarSearchField.h"
+#include "toolbar/MKToolbarView.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLocale>
+#include <QSet>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+constexpr int32_t kSeaDay = 20230314;
+const QString kSeaText = QStringLiteral("Went to the sea with Anna");
+
+// A started program with entries on 10, 14 and 20 March and 2 November 2023;
+// 14 March has Events and Special Events.
+class Accessibility : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        QAccessible::setActive(true);
+        ASSERT_TRUE(startWithEmptyJournal());
+        for (const int32_t day : {20230310, kSeaDay, 20230320, 20231102}) {
+            auto entry = std::make_unique<PimDateEntry>(day);
+            if (day == kSeaDay) {
+                entry->setValue(kSeaText, kFieldEvents);
+                entry->setValue(QStringLiteral("Pi day"), kFieldSpecialEvents);
+            }
+            dateEntries().insert(std::move(entry));
+        }
+        g_dayIndex = kSeaDay;
+        controller().setView(kViewSameDay);
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+    void TearDown() override {
+        QAccessible::setActive(false);
+        JournalApp::TearDown();
+    }
+
+    static PimJournalWindow& window() { return *controller().window(); }
+    static QString longDate(int32_t day) {
+        return QLocale().toString(QDate(day / 10000, day / 100 % 100, day % 100),
+                                  QLocale::LongFormat);
+    }
+    // The first interface below `root` (itself included) that `match` takes.
+    static QAccessibleInterface* find(QAccessibleInterface* root,
+                                      const std::function<bool(QAccessibleInterface*)>& match,
+                                      int depth = 12) {
+        if (!root || depth < 0)
+            return nullptr;
+        if (match(root))
+            return root;
+        for (int i = 0; i < root->childCount(); ++i) {
+            if (QAccessibleInterface* found = find(root->child(i), match, depth - 1))
+                return found;
+        }
+        return nullptr;
+    }
+    static QAccessibleInterface* named(QAccessibleInterface* root, QAccessible::Role role,
+                                       const QString& name) {
+        return find(root, [&](QAccessibleInterface* i) {
+            return i->role() == role && i->text(QAccessible::Name) == name;
+        });
+    }
+    static PimDayView* dayView(int32_t day) {
+        for (PimDayView* view : window().scrollView()->findChildren<PimDayView*>()) {
+            if (view->dayIndex() == day && view->isVisible())
+                return view;
+        }
+        return nullptr;
+    }
+};
+
+// From the window down: the day, named by its date, and its fields.
+TEST_F(Accessibility, ADayIsAGroupNamedByItsDateWithItsFieldsAsChildren) {
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window());
+    ASSERT_NE(root, nullptr);
+    QAccessibleInterface* day = named(root, QAccessible::Grouping, longDate(kSeaDay));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->object(), dayView(kSeaDay));
+
+    const QString events = PimPrefController::sharedInstance().fieldName(kFieldEvents);
+    QAccessibleInterface* field = named(day, QAccessible::EditableText, events);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->parent(), day);
+    EXPECT_GE(day->indexOfChild(field), 0);
+    EXPECT_EQ(field->text(QAccessible::Value), kSeaText);
+    EXPECT_FALSE(field->rect().isEmpty());
+    QAccessibleTextInterface* text = field->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), kSeaText.size());
+    EXPECT_EQ(text->text(8, 11), QStringLiteral("the"));
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(13, QAccessible::WordBoundary, &start, &end),
+              QStringLiteral("sea"));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(12, 15));
+
+    // The Date field's value is the date, read in words.
+    const QString dateName = PimPrefController::sharedInstance().fieldName(kFieldDate);
+    QAccessibleInterface* date = named(day, QAccessible::EditableText, dateName);
+    ASSERT_NE(date, nullptr);
+    // The fields come in reading order: Date leads the first row.
+    EXPECT_EQ(day->child(0), date);
+    EXPECT_EQ(date->text(QAccessible::Value), longDate(kSeaDay));
+
+    // Editing: the caret and the selection are the field editor's, and a
+    // screen reader may move them; the editor is named by its field.
+    dayView(kSeaDay)->editField(kFieldEvents);
+    ASSERT_TRUE(dayView(kSeaDay)->editingField().has_value());
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, int(kSeaText.size())));
+    text->setSelection(0, 8, 11);
+    QTextEdit* editor = dayView(kSeaDay)->fieldEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("the"));
+    text->setCursorPosition(4);
+    EXPECT_EQ(text->cursorPosition(), 4);
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), events);
+    // What is typed is what the field reads.
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("WentX to the sea with Anna"));
+}
+
+TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
+    controller().setView(kViewAllMonths);
+    QCoreApplication::processEvents();
+    PimMonthView* march = nullptr;
+    for (PimMonthView* view : window().scrollView()->findChildren<PimMonthView*>()) {
+        if (view->isVisible() && view->dayIndex() / 100 == 202303)
+            march = view;
+    }
+    ASSERT_NE(march, nullptr);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(march);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("March 2023"));
+    QAccessibleTableInterface* days = table->tableInterface();
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->rowCount(), 31);
+    EXPECT_EQ(days->columnCount(), 1);
+    EXPECT_EQ(table->childCount(), 31);
+    QAccessibleInterface* cell = days->cellAt(13, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), longDate(kSeaDay));
+    EXPECT_EQ(cell->text(QAccessible::Value), QStringLiteral("Pi day"));
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 13);
+    EXPECT_EQ(table->indexOfChild(cell), 13);
+    EXPECT_EQ(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+    // A day without an entry is there, dimmed as the column shows it.
+    EXPECT_TRUE(days->cellAt(0, 0)->state().disabled);
+    // Pressing a day opens it, as a click does.
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(g_viewMode, kViewSameDay);
+    EXPECT_EQ(g_dayIndex, kSeaDay);
+}
+
+TEST_F(Accessibility, TheDateScrollerIsASliderWhoseValueIsADate) {
+    auto* scroller = qobject_cast<PimScroller*>(window().scrollView()->dateScroller());
+    ASSERT_NE(scroller, nullptr);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(scroller);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Date"));
+    ASSERT_NE(slider->valueInterface(), nullptr);
+    EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), scroller->value());
+    const int32_t shown = controller().dayAtIndex(uint64_t(scroller->value()));
+    EXPECT_EQ(slider->text(QAccessible::Value), longDate(shown));
+    EXPECT_EQ(slider->text(QAccessible::Description), controller().viewModeString());
+}
+
+TEST_F(Accessibility, TheToolsAndTheSearchFieldAreNamed) {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window().toolbar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+    int tools = 0;
+    for (const ToolbarTool& tool : window().toolbar()->tools())
+        tools += tool.toolType == ToolbarTool::Icon ||
+                 (tool.toolType == ToolbarTool::View &&
+                  window().toolbar()->isViewToolVisible(tool.view));
+    ASSERT_EQ(bar->childCount(), tools);
+    ASSERT_GT(tools, 3);
+    for (int i = 0; i < bar->childCount(); ++i)
+        EXPECT_FALSE(bar->child(i)->text(QAccessible::Name).isEmpty()) << i;
+    // The search field, shown or behind the overflow tool.
+    auto* search = window().toolbar()->findChild<MKToolbarSearchField*>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->text(QAccessible::Name),
+              QStringLiteral("Search"));
+}
+
+TEST_F(Accessibility, EachColourSwatchIsNamedByWhatItColoursAndItsColour) {
+    PimPrefWindow::showPreferences();
+    PimPrefWindow* prefs = PimPrefWindow::existingWindow();
+    ASSERT_NE(prefs, nullptr);
+    QGroupBox* colours = nullptr;
+    for (QGroupBox* box : prefs->findChildren<QGroupBox*>()) {
+        if (box->title() == QStringLiteral("Colours"))
+            colours = box;
+    }
+    ASSERT_NE(colours, nullptr);
+    QSet<QString> names;
+    for (QToolButton* swatch : colours->findChildren<QToolButton*>()) {
+        const QString name = QAccessible::queryAccessibleInterface(swatch)->text(QAccessible::Name);
+        EXPECT_TRUE(name.contains(QStringLiteral(": ")) && name.contains(QStringLiteral("(#")))
+            << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 8);
+    prefs->close();
+}
+
+} // namespace
