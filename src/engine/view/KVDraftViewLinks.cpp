@@ -5,7 +5,6 @@
 #include "KVDraftView.h"
 
 #include "KVDocument.h"
-#include "document/KorvelConfig.h"
 #include "document/KorvelDoc.h"
 #include "document/Pane.h"
 #include "find/LinkFind.h"
@@ -109,7 +108,7 @@ bool KVDraftView::followFocusedLink() {
         return false;
     if (const std::optional<QString> target =
             RawTextString(doc, knot.markers[0] + 1, knot.markers[1]))
-        FollowHyperLink(*target, g_korvelConfig.openFileLinks);
+        FollowHyperLink(*target);
     return true;
 }
 
