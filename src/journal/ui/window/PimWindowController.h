@@ -236,6 +236,10 @@ private:
     // The header and the date scroller after the current day changed.
     void showCurrentDay();
     void swapViewState(UndoRecordData& record, UndoState& state);
+    // Undo of an Escape's record: shows the days of the record and opens the
+    // field again with the text thrown away. False, with nothing changed but
+    // the list's layout, when the field cannot be opened.
+    bool resumeDiscardedEdit(UndoRecordData& record, UndoState& state);
     void installMenuActions();
     // The validation of the menu commands; `handled` false for the others.
     bool validateMenuCommand(const QString& action, QAction* item, bool* handled);
