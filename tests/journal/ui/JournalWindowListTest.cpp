@@ -4,11 +4,13 @@
 #include "toolbar/MKToolbarView.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
+#include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
 #include "list/PimBaseContainerView.h"
 #include "list/PimBaseEntryView.h"
 #include "list/PimScrollView.h"
+#include "list/PimScroller.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
@@ -16,6 +18,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +41,9 @@ protected:
     }
 
     static PimScrollView& list() { return *controller().window()->scrollView(); }
+    static int32_t dayAtIndexShownFirst() {
+        return controller().dayAtIndex(list().position(false));
+    }
     static QList<int32_t> shownDays() {
         QList<int32_t> days;
         const PimBaseContainerView* container = list().containerView();
@@ -87,6 +95,62 @@ TEST_F(JournalWindowList, TypingASearchKeepsTheSearchField) {
     QTest::keyClick(window->searchField(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), window->searchField());
     EXPECT_EQ(shownDays(), (QList<int32_t>{20230704, 20220704, 20210704, 20200704}));
+}
+
+TEST_F(JournalWindowList, TheMonthViewsTitleAndMarkFollowTheMonthsShownWhateverMovedThem) {
+    for (int32_t year = 2019; year <= 2023; ++year) {
+        for (int32_t month = 1; month <= 12; ++month)
+            dateEntries().insert(std::make_unique<PimDateEntry>(year * 10000 + month * 100 + 4));
+    }
+    PimPrefController::sharedInstance().setMonthWidth(200);
+    PimJournalWindow* window = controller().window();
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto& bar = *static_cast<PimScroller*>(list().dateScroller());
+    g_dayIndex = 20210715;
+    controller().setView(kViewAllMonths);
+    ASSERT_GT(list().scrollLimit(false), list().horizontalState().visibleEntries);
+    // The list opens on the current day's month, which keeps its day.
+    EXPECT_EQ(controller().viewModeString(), QStringLiteral("July 2021"));
+    EXPECT_EQ(g_dayIndex, 20210715);
+    bar.layoutScroller();
+    const QRectF july = bar.currentRect();
+    const double month = bar.minorWidth();
+
+    // A wheel event as the list gets it from the month under the pointer.
+    const auto wheel = [](QPoint angle) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&list(), &event);
+    };
+    // What moves the months, and the month then shown first.
+    const struct {
+        const char* what;
+        std::function<void()> move;
+        const char* title;
+        int months; // from July 2021
+    } cases[] = {
+        {"a mouse's vertical wheel", [&] { wheel(QPoint(0, -120)); }, "August 2021", 1},
+        {"the horizontal wheel", [&] { wheel(QPoint(-240, 0)); }, "October 2021", 3},
+        {"the right arrow", [] { QTest::keyClick(&list(), Qt::Key_Right); }, "November 2021", 4},
+        {"the vertical wheel back", [&] { wheel(QPoint(0, 360)); }, "August 2021", 1},
+        {"a click on the scroller",
+         [&] {
+             const QPointF at = bar.divisions()[1].rect.topLeft() + QPointF(1, 12);
+             QTest::mouseClick(&bar, Qt::LeftButton, {}, at.toPoint());
+         },
+         "January 2020", -18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.move();
+        EXPECT_EQ(controller().viewModeString(), QString::fromLatin1(c.title));
+        EXPECT_EQ(window->header()->text(), QString::fromLatin1(c.title));
+        EXPECT_EQ(dayAtIndexShownFirst(), g_dayIndex);
+        bar.layoutScroller();
+        EXPECT_EQ(bar.currentRect().x(), july.x() + c.months * month);
+    }
 }
 
 } // namespace

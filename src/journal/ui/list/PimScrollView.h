@@ -112,4 +112,7 @@ private:
     PimScrollState m_vertical;
     PimScrollState m_horizontal;
     QLabel* m_emptyMessage = nullptr;
+    // The wheel's turn not yet moved, in eighths of a degree: less than a
+    // notch, in the direction it last turned.
+    double m_wheelUnits = 0;
 };

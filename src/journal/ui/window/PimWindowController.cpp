@@ -349,8 +349,8 @@ void PimWindowController::selectDays() {
     m_haveDays = true;
     resetNewEntryWithDisplay(false);
     m_unmatchedText.reset();
-    m_dayIndexes =
-        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, controllerPrefs().sortDescending());
+    m_dayIndexes = SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex,
+                                     controllerPrefs().sortDescending());
     // A day mode without a day of its own for the current day shows the
     // entries on either side of it; the current day stays, so the header
     // names it and the date scroller marks it.
@@ -392,6 +392,8 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
         list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
     }
     m_haveDays = false;
+    if (showingMonths())
+        monthsScrolledTo(dayAtIndex(list->position(false)));
     updateViewTool();
 }
 
@@ -460,6 +462,16 @@ PimDayView* PimWindowController::currentDayView() const {
 void PimWindowController::ensureDayVisible() {
     if (!showingMonths())
         m_window->scrollView()->ensureDayIndexVisible(g_dayIndex);
+}
+
+void PimWindowController::monthsScrolledTo(int32_t day) {
+    // While days are chosen the list passes through other columns; setView
+    // settles the current day once it shows the one it chose.
+    if (m_haveDays || !showingMonths() || day == 0)
+        return;
+    if (day / 100 != g_dayIndex / 100)
+        g_dayIndex = day;
+    showCurrentDay();
 }
 
 void PimWindowController::performFind() {
