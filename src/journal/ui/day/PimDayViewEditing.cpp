@@ -327,7 +327,9 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
         m_dateCell.setStringValue(QString());
         editor->setText(m_dateCell.stringValue());
     } else {
-        editor->setText(slot.text);
+        // The slot may show only the start of a long value; the edit has it whole.
+        const PimDateEntry* day = entry();
+        editor->setText(day ? day->fieldValue(field).value_or(QString()) : slot.text);
     }
     if (settings.showAcronyms() && g_fieldInfo[size_t(field)].acronyms) {
         const QColor color = settings.acronymColor();
