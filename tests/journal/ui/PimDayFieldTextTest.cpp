@@ -14,7 +14,11 @@
 #include "window/PimWindowController.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,16 @@ protected:
     }
     static const PimFieldSlot& slot(int field) { return *dayView()->layout().slots[size_t(field)]; }
 };
+
+// Which columns of `image` within `area` hold ink: a pixel darker than mid grey.
+std::vector<bool> inkColumns(const QImage& image, const QRect& area) {
+    std::vector<bool> ink(size_t(area.width()), false);
+    for (int x = 0; x < area.width(); ++x) {
+        for (int y = 0; y < area.height() && !ink[size_t(x)]; ++y)
+            ink[size_t(x)] = qGray(image.pixel(area.x() + x, area.y() + y)) < 128;
+    }
+    return ink;
+}
 
 // Words in lines of about a hundred characters, `length` characters in all.
 QString longText(qsizetype length) {
@@ -105,4 +119,61 @@ TEST_F(DayFieldText, AHugeValueShowsItsFirstLinesYetIsEditedAndSavedWhole) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString file = QString::fromUtf8(saved.readAll());
     EXPECT_TRUE(file.contains(huge + QStringLiteral(" END")));
+}
+
+TEST_F(DayFieldText, TextIsDrawnInTheDirectionOfItsFirstStrongCharacterAsTheEditorShowsIt) {
+    // Hebrew first: a right-to-left paragraph, with an English word, numbers
+    // and an Arabic word in it.
+    const QString mixed = QStringLiteral("\u05E9\u05DC\u05D5\u05DD world 123 "
+                                         "\u0645\u0631\u062D\u0628\u0627 2026.");
+    // A wrapping field, and the widest single-line one, where the text fits
+    // without an ellipsis as in the editor.
+    controller().window()->resize(1300, 800);
+    controller().window()->scrollView()->layoutEntries(true);
+    int line = -1;
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        const std::optional<PimFieldSlot>& shown = dayView()->layout().slots[size_t(field)];
+        if (shown && shown->editable && !shown->wraps && !shown->centred && field != kFieldDate &&
+            field != kFieldFlags && (line < 0 || shown->rect.width() > slot(line).rect.width()))
+            line = field;
+    }
+    ASSERT_GE(line, 0);
+    for (const int field : {line, int(kFieldEvents)}) {
+        SCOPED_TRACE(field);
+        setValue(field, mixed);
+        ASSERT_FALSE(slot(field).text.isEmpty());
+        PimDayView* view = dayView();
+        ASSERT_NE(view, nullptr);
+        QImage drawn(view->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            view->drawDay(painter, drawn.rect(), {});
+        }
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          slot(field).rect.topLeft().toPoint() + QPoint(8, 8));
+        MKCompletionFieldEditor* editor = view->fieldEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->text(), mixed);
+        editor->setCursorWidth(0);
+        const QRect area = editor->geometry();
+        const QImage edited = editor->grab().toImage();
+        const std::vector<bool> shown = inkColumns(drawn, area);
+        const std::vector<bool> editing = inkColumns(edited, QRect(QPoint(), area.size()));
+        // The glyphs stand where the editor puts them, give or take a pixel
+        // at the edge of each.
+        int inked = 0;
+        int differ = 0;
+        for (size_t x = 0; x < shown.size(); ++x) {
+            inked += shown[x];
+            differ += shown[x] != editing[x];
+        }
+        ASSERT_GT(inked, 40);
+        EXPECT_LT(differ, inked / 10) << "of " << inked;
+        // The text begins at the right, where a right-to-left text starts.
+        const auto first = std::find(shown.begin(), shown.end(), true) - shown.begin();
+        const auto last = shown.rend() - std::find(shown.rbegin(), shown.rend(), true);
+        EXPECT_GT(first, qsizetype(shown.size()) - last) << first << " " << last;
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }
