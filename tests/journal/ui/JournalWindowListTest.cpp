@@ -1,6 +1,7 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "Kolor.h"
 #include "toolbar/MKToolbarView.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
@@ -9,6 +10,7 @@
 #include "day/PimDayView.h"
 #include "list/PimBaseContainerView.h"
 #include "list/PimBaseEntryView.h"
+#include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "list/PimScroller.h"
 #include "window/PimAppController.h"
@@ -16,6 +18,7 @@
 #include "window/PimWindowController.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
@@ -151,6 +154,73 @@ TEST_F(JournalWindowList, TheMonthViewsTitleAndMarkFollowTheMonthsShownWhateverM
         bar.layoutScroller();
         EXPECT_EQ(bar.currentRect().x(), july.x() + c.months * month);
     }
+}
+
+TEST_F(JournalWindowList, ADayWithoutAnEntryShowsItsPlaceBetweenTheDaysInEveryView) {
+    // 3 March 2021 has no entry; 2 and 4 March have, and so have 3 March of
+    // 2020 and 2022 and the Wednesdays 24 February and 10 March 2021.
+    for (const int32_t day : {20200303, 20210224, 20210302, 20210304, 20210310, 20210704, 20220303})
+        dateEntries().insert(std::make_unique<PimDateEntry>(day));
+    PimPrefController::sharedInstance().setSortDescending(true);
+    PimJournalWindow* window = controller().window();
+    window->resize(1000, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto container = [] {
+        return static_cast<const PimDayContainerView*>(list().containerView());
+    };
+    const auto viewOf = [&](int32_t day) -> QWidget* {
+        return container()->dayViewForDayIndex(day);
+    };
+    const struct {
+        int32_t mode;
+        const char* title;
+        int32_t before; // the shown day above the mark, 0 for none
+        int32_t after;  // the shown day below it
+    } views[] = {
+        {kViewYear, "2021", 20210304, 20210302},
+        {kViewMonth, "March 2021", 20210304, 20210302},
+        {kViewSameDay, "March 3", 20220303, 20200303},
+        {kViewWeekday, "Wednesday", 20210310, 20210224},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.title);
+        g_dayIndex = 20210704;
+        controller().setView(v.mode);
+        // Go to Date shows the day it was given.
+        controller().showDay(20210303);
+        EXPECT_EQ(g_dayIndex, 20210303);
+        EXPECT_EQ(window->header()->text(), QString::fromLatin1(v.title));
+        const std::optional<QRectF> mark = container()->missingDayMark();
+        ASSERT_TRUE(mark.has_value());
+        ASSERT_NE(viewOf(v.before), nullptr);
+        ASSERT_NE(viewOf(v.after), nullptr);
+        EXPECT_EQ(int(mark->top()), viewOf(v.before)->geometry().bottom() + 1);
+        EXPECT_EQ(int(mark->bottom()), viewOf(v.after)->y());
+        EXPECT_GE(viewOf(v.before)->y(), 0);
+        // The mark is drawn in the colour of the date scroller's mark.
+        const QImage drawn = list().containerView()->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(40, int(mark->center().y())),
+                  AccentColor(false, MakeKolor(255, 0, 0)).value_or(QColor(Qt::red)));
+    }
+
+    // A click on the date scroller's 3 March in Same Day Every Year.
+    g_dayIndex = 20210704;
+    controller().setView(kViewSameDay);
+    auto& bar = *static_cast<PimScroller*>(list().dateScroller());
+    bar.layoutScroller();
+    QPoint at(int(bar.divisions()[2].rect.x()), 12);
+    while (at.x() < bar.width() && bar.dayIndexForPoint(at) != 20210303)
+        at.rx() += 1;
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    EXPECT_EQ(g_dayIndex, 20210303);
+    EXPECT_EQ(window->header()->text(), QStringLiteral("March 3"));
+    ASSERT_TRUE(container()->missingDayMark().has_value());
+    EXPECT_EQ(int(container()->missingDayMark()->top()), viewOf(20220303)->geometry().bottom() + 1);
+
+    // A day that has its entry shows no mark.
+    controller().showDay(20210302);
+    EXPECT_FALSE(container()->missingDayMark().has_value());
 }
 
 } // namespace

@@ -204,10 +204,18 @@ TEST_F(ScrollList, DateScrollerPicksTheDayOfItsPosition) {
         int32_t mode;
         int64_t position;
         int32_t day;
-    } cases[] = {{kViewSameDay, 59, 19560229}, {kViewSameDay, 365, 19561231},
-                 {kViewSameDay, 0, 19560101},  {kViewWeekday, 0, 19950101},
-                 {kViewWeekday, 6, 19950107},  {kViewMonth, 0, 20240101},
-                 {kViewYear, 1, 20250101}};
+    } cases[] = {
+        // A date of the current day's year; a weekday of its week.
+        {kViewSameDay, 59, 20240229},
+        {kViewSameDay, 365, 20241231},
+        {kViewSameDay, 0, 20240101},
+        {kViewWeekday, 0, 20240310},
+        {kViewWeekday, 6, 20240316},
+        // A month or a year opens at its first shown day: the stand-in shows
+        // January 2024 whatever is picked.
+        {kViewMonth, 0, 20240101},
+        {kViewYear, 1, 20240101},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.day);
         g_viewMode = c.mode;

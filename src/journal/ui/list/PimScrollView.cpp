@@ -32,10 +32,6 @@ namespace {
 constexpr double kDateScrollerHeight = 24.0;
 // A wheel's notch in eighths of a degree, as wheel events count it.
 constexpr double kWheelNotch = 120;
-// Mode 3 counts days of this leap year; mode 4 weekdays of the first week of
-// 1995, which begins on a Sunday.
-constexpr int32_t kLeapYear = 1956;
-constexpr int32_t kFirstSundayOf1995 = 19950101;
 
 } // namespace
 
@@ -217,14 +213,18 @@ int32_t PimScrollView::dayForPosition(int32_t mode, uint64_t position) {
     case kViewYear:
         return int32_t((year + pos) * 10000 + 101);
     case kViewSameDay: {
+        // The date in the current day's year, 29 February there as the
+        // month's last day.
         int64_t day = pos + 1;
         int32_t month = 1;
         while (month < 12 && day > daysInMonth[size_t(month)])
             day -= daysInMonth[size_t(month++)];
-        return kLeapYear * 10000 + month * 100 + int32_t(day);
+        const int32_t firstOfMonth = YearOfDayIndex(g_dayIndex) * 10000 + month * 100 + 1;
+        return firstOfMonth - 1 + std::min(int32_t(day), LastDayOfMonth(firstOfMonth));
     }
     case kViewWeekday:
-        return kFirstSundayOf1995 + int32_t(pos);
+        // That weekday in the current day's week.
+        return AddToDayIndex(g_dayIndex, 0, 0, int32_t(pos) - WeekdayOfDayIndex(g_dayIndex));
     default:
         return g_dayIndex;
     }
@@ -242,11 +242,23 @@ void PimScrollView::scrollTo(int64_t position, bool vertical) {
     }
     if (m_horizontal.currentPosition != PositionForDay(g_viewMode, g_dayIndex)) {
         g_dayIndex = dayForPosition(g_viewMode, m_horizontal.currentPosition);
-        if (m_windowController)
+        if (m_windowController) {
             m_windowController->selectDays();
+            // A year or a month opens at its first shown day; a date keeps
+            // its place among the days even without an entry.
+            const QList<int32_t>& days = m_windowController->dayIndexes();
+            if ((g_viewMode == kViewYear || g_viewMode == kViewMonth) && !days.isEmpty() &&
+                !days.contains(g_dayIndex))
+                g_dayIndex = days.front();
+        }
     }
     m_container->setNeedsEntryLayout(true);
     layoutScrollView();
+    if (m_windowController) {
+        if (const std::optional<uint64_t> place = m_windowController->placeOfMissingDay())
+            ensurePositionVisible(
+                std::min<int64_t>(int64_t(*place), int64_t(m_vertical.maxPosition) - 1));
+    }
 }
 
 void PimScrollView::handleScroll(QScrollBar* sender, int action) {

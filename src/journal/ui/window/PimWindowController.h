@@ -128,6 +128,7 @@ public:
     // Outside the month views, scrolls the list so that the current day shows.
     void ensureDayVisible() override;
     void monthsScrolledTo(int32_t day) override;
+    std::optional<uint64_t> placeOfMissingDay() const override;
     void updateDayIndex(int32_t oldDay, int32_t newDay) override;
     // The search with the settings store's find parameters: the matching days
     // become the shown days. A search without result beeps and shows no days,
