@@ -51,8 +51,7 @@ QList<PimTextRange> occurrences(const QString& text, const std::optional<QString
     if (!find || find->isEmpty())
         return found;
     const PimTextMatcher matcher(*find, ignoreCase);
-    for (qsizetype at = matcher.indexIn(text); at >= 0;
-         at = matcher.indexIn(text, at + find->size()))
+    for (qsizetype at = matcher.indexIn(text); at >= 0; at = matcher.indexIn(text, at + find->size()))
         found.append({int32_t(at), int32_t(find->size())});
     return found;
 }

@@ -247,8 +247,7 @@ void PimScrollView::scrollTo(int64_t position, bool vertical) {
             // A year or a month opens at its first shown day; a date keeps
             // its place among the days even without an entry.
             const QList<int32_t>& days = m_windowController->dayIndexes();
-            if ((g_viewMode == kViewYear || g_viewMode == kViewMonth) && !days.isEmpty() &&
-                !days.contains(g_dayIndex))
+            if ((g_viewMode == kViewYear || g_viewMode == kViewMonth) && !days.isEmpty())
                 g_dayIndex = days.front();
         }
     }

@@ -1,8 +1,9 @@
 // The journal list: a container of entry views with a vertical scroller at
 // the right and the date scroller along the bottom, scrolled in whole
-// entries rather than points. Keys, the wheel and both scrollers move it one
-// entry or one page of entries at a time; moving the date scroller in a day
-// mode picks a new current day and shows its days.
+// entries rather than points. Keys and both scrollers move it one entry or
+// one page of entries at a time, the wheel as many entries as it turned;
+// moving the date scroller in a day mode picks a new current day and shows
+// its days.
 #pragma once
 
 #include "list/PimScrollState.h"

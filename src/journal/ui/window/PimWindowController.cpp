@@ -349,8 +349,8 @@ void PimWindowController::selectDays() {
     m_haveDays = true;
     resetNewEntryWithDisplay(false);
     m_unmatchedText.reset();
-    m_dayIndexes = SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex,
-                                     controllerPrefs().sortDescending());
+    m_dayIndexes =
+        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, controllerPrefs().sortDescending());
     // A day mode without a day of its own for the current day shows the
     // entries on either side of it; the current day stays, so the header
     // names it and the date scroller marks it.
