@@ -329,6 +329,15 @@ char16_t validateFirstUnicodeCharacter(const QString& self) {
     return self.size() == 1 ? self.at(0).unicode() : 0;
 }
 
+bool startsWithPrintable(QStringView self) {
+    if (self.isEmpty())
+        return false;
+    char32_t first = self.front().unicode();
+    if (self.size() > 1 && self[0].isHighSurrogate() && self[1].isLowSurrogate())
+        first = QChar::surrogateToUcs4(self[0], self[1]);
+    return QChar::isPrint(first);
+}
+
 QString numberString(int32_t number) {
     return QString::number(number);
 }

@@ -67,6 +67,10 @@ QString extract(const QString& self, uint64_t keyStart = 0, uint64_t keyLength =
 
 // The only unit of a one-unit text, else 0.
 char16_t validateFirstUnicodeCharacter(const QString& self);
+// Whether the text's first character is a printable one, read as a whole
+// code point: a character beyond the Basic Multilingual Plane (an emoji)
+// takes two units, and its first unit alone prints nothing.
+bool startsWithPrintable(QStringView self);
 // "%d" and "%lld" forms of a number.
 QString numberString(int32_t number);
 QString longNumberString(int64_t number);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -165,8 +166,14 @@ void MKUndoManager::apply(bool isRedo) {
     // Undo applies the current record and steps back; redo steps forward first.
     const int32_t index = isRedo ? ++m_currentEntry : m_currentEntry--;
     UndoRecord* applied = record(index);
-    if (!m_delegate->undoOrRedo(&applied->action, applied->descriptor, applied->data(), isRedo))
+    m_leaveNothingToRedo = false;
+    const bool applies =
+        m_delegate->undoOrRedo(&applied->action, applied->descriptor, applied->data(), isRedo);
+    const bool dropRedo = std::exchange(m_leaveNothingToRedo, false) && !isRedo;
+    if (!applies)
         clearUndo();
+    else if (dropRedo)
+        killRedo();
 }
 
 void MKUndoManager::clearUndo() {

@@ -101,6 +101,11 @@ public:
     void clearUndo();
     // Frees the redo records.
     void killRedo();
+    // Asked by the delegate while it undoes a record that leaves nothing to
+    // redo (it handed the change back to the user rather than reversing it):
+    // once the delegate returns, that record and the redo records after it
+    // are freed.
+    void leaveNothingToRedo() { m_leaveNothingToRedo = true; }
     // Drops the record made by the last recording, when nothing has been
     // undone, redone or popped since.
     void popUndo();
@@ -152,4 +157,5 @@ private:
     uint32_t m_nextUndoID = 1;
     bool m_okToGroup = false;
     bool m_undoSet = false;
+    bool m_leaveNothingToRedo = false;
 };

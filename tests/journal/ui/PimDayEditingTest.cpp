@@ -162,7 +162,7 @@ TEST_F(DayEditing, OpeningAndLeavingAFieldWithoutTypingRecordsNothing) {
     EXPECT_FALSE(g_dirty);
 }
 
-TEST_F(DayEditing, EscapeEndsTheEditAndUndoBringsTheTypedTextBack) {
+TEST_F(DayEditing, EscapeEndsTheEditAndUndoOpensTheFieldAgainWithTheTypedText) {
     const QString typed = QStringLiteral("A scarf and warm gloves from Anna");
     // A table of the field, its text before the edit and the way Undo is
     // asked for: the Edit menu's item or its keys.
@@ -206,19 +206,67 @@ TEST_F(DayEditing, EscapeEndsTheEditAndUndoBringsTheTypedTextBack) {
         } else {
             undo->trigger();
         }
-        EXPECT_EQ(value(20210301, field), typed);
-        EXPECT_TRUE(g_dirty);
-        EXPECT_TRUE(controller().window()->isWindowModified());
-
-        // Redo throws it away again, with the edited mark as it was.
-        QAction* redo = menuItem(MKUndoManager::kRedoAction);
-        ASSERT_NE(redo, nullptr);
-        EXPECT_EQ(redo->text(), "Redo Typing in " + name);
-        redo->trigger();
+        // The field is edited again with the text, the caret at its end; the
+        // journal is not changed until the edit is stored.
+        ASSERT_EQ(dayView(20210301)->editingField(), field);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_EQ(editor->textCursor().position(), typed.size());
+        EXPECT_FALSE(editor->textCursor().hasSelection());
         EXPECT_EQ(value(20210301, field), stored);
         EXPECT_FALSE(g_dirty);
-        MKUndoManager::sharedInstance().undo();
+
+        // The menu names what its items do: Undo takes the text away again,
+        // and there is nothing to redo.
+        undo = menuItem(MKUndoManager::kUndoAction);
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo Typing"));
+        EXPECT_TRUE(undo->isEnabled());
+        QAction* redo = menuItem(MKUndoManager::kRedoAction);
+        ASSERT_NE(redo, nullptr);
+        EXPECT_EQ(redo->text(), QStringLiteral("Redo"));
+        EXPECT_FALSE(redo->isEnabled());
+        undo->trigger();
+        EXPECT_EQ(editor->text(), stored.value_or(QString()));
+        redo = menuItem(MKUndoManager::kRedoAction);
+        EXPECT_EQ(redo->text(), QStringLiteral("Redo Typing"));
+        redo->trigger();
+        EXPECT_EQ(editor->text(), typed);
+
+        // Return stores it as any typing.
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(dayView(20210301)->editingField(), std::nullopt);
         EXPECT_EQ(value(20210301, field), typed);
+        EXPECT_TRUE(g_dirty);
+        EXPECT_EQ(undoTitle(), "Undo Typing in " + name);
+        MKUndoManager::sharedInstance().undo();
+        EXPECT_EQ(value(20210301, field), stored);
+    }
+}
+
+TEST_F(DayEditing, ReturnAfterEscapeAndUndoStoresTheTextInEveryDayView) {
+    // Return with no field edited adds yesterday's entry; after an Undo has
+    // given an Escape's text back, the field is edited and Return stores it.
+    for (const int32_t mode : {kViewYear, kViewSameDay}) {
+        SCOPED_TRACE(mode);
+        clearField(20210305, kFieldGifts);
+        g_dayIndex = 20210305;
+        controller().setView(mode);
+        MKUndoManager::sharedInstance().clearUndo();
+        const uint64_t days = dateEntries().count();
+
+        MKCompletionFieldEditor* editor = clickField(20210305, kFieldGifts);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("A hat"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), dayView(20210305));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        EXPECT_EQ(value(20210305, kFieldGifts), QStringLiteral("A hat"));
+        EXPECT_EQ(g_viewMode, mode);
+        EXPECT_EQ(g_dayIndex, 20210305);
+        EXPECT_EQ(dateEntries().count(), days);
     }
 }
 
@@ -230,9 +278,26 @@ TEST_F(DayEditing, AnniversaryTextThrownAwayByEscapeComesBackWithUndo) {
     EXPECT_EQ(value(20210305, kFieldAnniversaries), std::nullopt);
     EXPECT_FALSE(g_anniversaries.contains(305));
     MKUndoManager::sharedInstance().undo();
+    ASSERT_EQ(dayView(20210305)->editingField(), kFieldAnniversaries);
+    EXPECT_EQ(editor->text(), QStringLiteral("Wedding"));
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isRedoAvailable());
+    QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(value(20210305, kFieldAnniversaries), QStringLiteral("Wedding"));
+}
+
+TEST_F(DayEditing, EscapesTextComesBackStoredWhenItsFieldIsNoLongerShown) {
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldGifts);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Gloves"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // A configuration without Gifts: the text is stored, and Redo takes it away.
+    controller().setFieldMask(1u << kFieldBreakfast);
+    MKUndoManager::sharedInstance().undo();
+    EXPECT_EQ(value(20210301, kFieldGifts), QStringLiteral("Gloves"));
+    EXPECT_TRUE(g_dirty);
     MKUndoManager::sharedInstance().redo();
-    EXPECT_EQ(value(20210305, kFieldAnniversaries), std::nullopt);
+    EXPECT_EQ(value(20210301, kFieldGifts), std::nullopt);
+    EXPECT_FALSE(g_dirty);
 }
 
 TEST_F(DayEditing, CharactersTheJournalFileCannotHoldNeverEnterAField) {
@@ -299,6 +364,37 @@ TEST_F(DayEditing, TypingOnADayOpensItsFocusField) {
     // The key that ended the edit cannot open the field again at once.
     QTest::keyClicks(view, QStringLiteral("x"));
     EXPECT_EQ(view->fieldEditor(), nullptr);
+}
+
+TEST_F(DayEditing, TheFirstTypedCharacterOfAnyPlaneOpensASelectedFieldAndIsKept) {
+    // A key's text as the keyboard sends it: a character beyond the Basic
+    // Multilingual Plane arrives as a surrogate pair.
+    const auto typeKey = [](QWidget* target, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    };
+    for (const QString& typed : {QStringLiteral("a"), QStringLiteral("\u05E9"),
+                                 QStringLiteral("\U0001F600"), QStringLiteral("\U0001D11E")}) {
+        SCOPED_TRACE(typed.toStdString());
+        clearField(20210301, kFieldGifts);
+        MKCompletionFieldEditor* editor = clickField(20210301, kFieldGifts);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        PimDayView* view = dayView(20210301);
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        ASSERT_EQ(view->editingField(), std::nullopt);
+        typeKey(view, typed);
+        ASSERT_EQ(view->editingField(), kFieldGifts);
+        EXPECT_EQ(editor->text(), typed);
+        // Typed on in the open field, it goes in as typing does.
+        typeKey(editor, typed);
+        EXPECT_EQ(editor->text(), typed + typed);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_EQ(value(20210301, kFieldGifts), typed + typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }
 
 TEST_F(DayEditing, TabStoresAndMovesThroughTheGridWrappingAround) {

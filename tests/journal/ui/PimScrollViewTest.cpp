@@ -7,6 +7,7 @@
 #include "NotificationCenter.h"
 #include "PimDateEntry.h"
 #include "PimNotifications.h"
+#include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
 #include "list/PimBaseEntryView.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -60,9 +62,11 @@ protected:
         return view;
     }
     uint64_t position() const { return m_view.verticalState().currentPosition; }
-    void wheel(int delta, QWidget* over = nullptr) {
-        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+    // A wheel event turning `delta` eighths of a degree, or moving `pixels`
+    // as a touchpad does.
+    void wheel(int delta, QWidget* over = nullptr, int pixels = 0) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(0, pixels), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(over ? over : &m_view, &event);
     }
 
@@ -129,22 +133,35 @@ TEST_F(ScrollList, KeysMoveByDaysAndPages) {
     }
 }
 
-TEST_F(ScrollList, EachWheelEventMovesOneDay) {
+TEST_F(ScrollList, TheWheelMovesWholeDaysAsFarAsItTurned) {
     showDays(5.5);
-    wheel(120);
-    EXPECT_EQ(position(), 0u);
-    wheel(-120);
+    // A notch is one day; smaller turns add up to one, and a turn the other
+    // way starts again.
+    const struct {
+        int delta;
+        uint64_t expected;
+    } turns[] = {{120, 0}, {-120, 1}, {-40, 1}, {-40, 1}, {-40, 2},    {-360, 5}, {240, 3},
+                 {-60, 3}, {60, 3},   {60, 2},  {0, 2},   {-2400, 15}, {2400, 0}};
+    for (const auto& turn : turns) {
+        wheel(turn.delta);
+        EXPECT_EQ(position(), turn.expected) << turn.delta;
+    }
+    // A touchpad's pixels: a day for as many as a notch scrolls lines of text.
+    const double notchPixels = QApplication::wheelScrollLines() * g_lineHeight;
+    const int quarter = int(std::ceil(notchPixels / 4));
+    ASSERT_GT(quarter, 2);
+    for (int i = 0; i < 3; ++i) {
+        wheel(-quarter, nullptr, -quarter);
+        EXPECT_EQ(position(), 0u) << i;
+    }
+    wheel(-quarter, nullptr, -quarter);
     EXPECT_EQ(position(), 1u);
-    wheel(-2400);
-    EXPECT_EQ(position(), 2u);
-    wheel(0);
-    EXPECT_EQ(position(), 2u);
-    wheel(360);
-    EXPECT_EQ(position(), 1u);
-    // Over the scroller too, one day per event.
+    wheel(0, nullptr, -int(std::ceil(3 * notchPixels)));
+    EXPECT_EQ(position(), 4u);
+    // Over the scroller too.
     wheel(-120, m_view.verticalScroller());
-    EXPECT_EQ(position(), 2u);
-    EXPECT_EQ(m_view.verticalScroller()->value(), 2);
+    EXPECT_EQ(position(), 5u);
+    EXPECT_EQ(m_view.verticalScroller()->value(), 5);
 }
 
 TEST_F(ScrollList, ScrollerActionsMoveByDaysAndTheKnobToItsDay) {
@@ -187,10 +204,18 @@ TEST_F(ScrollList, DateScrollerPicksTheDayOfItsPosition) {
         int32_t mode;
         int64_t position;
         int32_t day;
-    } cases[] = {{kViewSameDay, 59, 19560229}, {kViewSameDay, 365, 19561231},
-                 {kViewSameDay, 0, 19560101},  {kViewWeekday, 0, 19950101},
-                 {kViewWeekday, 6, 19950107},  {kViewMonth, 0, 20240101},
-                 {kViewYear, 1, 20250101}};
+    } cases[] = {
+        // A date of the current day's year; a weekday of its week.
+        {kViewSameDay, 59, 20240229},
+        {kViewSameDay, 365, 20241231},
+        {kViewSameDay, 0, 20240101},
+        {kViewWeekday, 0, 20240310},
+        {kViewWeekday, 6, 20240316},
+        // A month or a year opens at its first shown day: the stand-in shows
+        // January 2024 whatever is picked.
+        {kViewMonth, 0, 20240101},
+        {kViewYear, 1, 20240101},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.day);
         g_viewMode = c.mode;

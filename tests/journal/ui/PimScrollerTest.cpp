@@ -154,7 +154,7 @@ TEST_F(DateScroller, SameDateMarksOneDayAndFebruaryHasTwentyNinePlaces) {
     EXPECT_EQ(bar.dayIndexForPoint(last), 20240229);
     g_dayIndex = 20230310;
     click(last.x());
-    EXPECT_EQ(g_dayIndex, 19560228);
+    EXPECT_EQ(g_dayIndex, 20230228);
 }
 
 TEST_F(DateScroller, MonthViewsMarkTheShownColumnsAndScrollToTheMonth) {

@@ -115,8 +115,9 @@ TEST_F(WindowController, SameDayOn29FebruaryShowsTheLeapYearWithAnEntry) {
     EXPECT_EQ(controller().window()->header()->text(), QStringLiteral("February 29"));
     controller().showDay(20210301);
     EXPECT_EQ(controller().dayIndexes(), expectedDays(kViewSameDay, 20210301));
-    // 1 March 2021 itself has no entry, so the first shown day becomes current.
-    EXPECT_EQ(g_dayIndex, controller().dayIndexes().front());
+    // 1 March 2021 itself has no entry: it stays current, its place marked.
+    EXPECT_EQ(g_dayIndex, 20210301);
+    EXPECT_TRUE(controller().placeOfMissingDay().has_value());
 }
 
 TEST_F(WindowController, QuickSearchReplacesTheShownDaysUntilTheViewChanges) {

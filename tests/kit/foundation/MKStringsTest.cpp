@@ -224,6 +224,23 @@ TEST(Strings, EditingInPlace) {
     }
 }
 
+TEST(Strings, PrintableStartsAreReadAsWholeCodePoints) {
+    const struct {
+        QString text;
+        bool printable;
+    } cases[] = {
+        {QStringLiteral("a"), true},
+        {QStringLiteral("\u05E9"), true},              // Hebrew shin
+        {QStringLiteral("\U0001F600"), true},          // grinning face, a surrogate pair
+        {QStringLiteral("\U0001D11E x"), true},        // G clef, then more text
+        {QStringLiteral("\U0001F600").left(1), false}, // half a pair
+        {QStringLiteral("\t"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startsWithPrintable(c.text), c.printable) << c.text.toStdString();
+}
+
 TEST(Strings, SmallConversions) {
     EXPECT_EQ(validateFirstUnicodeCharacter(QStringLiteral("x")), u'x');
     EXPECT_EQ(validateFirstUnicodeCharacter(QStringLiteral("xy")), 0);

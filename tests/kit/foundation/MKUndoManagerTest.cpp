@@ -27,6 +27,7 @@ public:
     bool coalesce = true;
     bool refuseNext = false;
     bool failApply = false;
+    bool handBack = false; // undoing gives the change back instead of reversing it
     std::vector<uint32_t> freed;
     std::vector<uint32_t> popped;
     std::vector<std::pair<int32_t, uint32_t>> visited; // action, serial + context
@@ -46,6 +47,10 @@ public:
     bool undoOrRedo(int32_t* action, int32_t, void* data, bool) override {
         if (failApply)
             return false;
+        if (handBack) {
+            MKUndoManager::sharedInstance().leaveNothingToRedo();
+            return true;
+        }
         auto* saved = static_cast<Saved*>(data);
         std::swap(saved->value, value);
         *action = -*action;
@@ -200,6 +205,23 @@ TEST_F(MKUndoManagerTest, RecordingAfterAnUndoFreesTheRedoRecord) {
     EXPECT_FALSE(manager.isRedoAvailable());
     manager.undo();
     EXPECT_EQ(delegate.value, 1);
+}
+
+TEST_F(MKUndoManagerTest, ARecordHandedBackLeavesNothingToRedo) {
+    ASSERT_TRUE(typeSeparately({1, 2, 3}));
+    manager.undo();
+    EXPECT_EQ(delegate.value, 2);
+    delegate.handBack = true;
+    manager.undo();
+    EXPECT_EQ(delegate.freed, (std::vector<uint32_t>{2, 3}));
+    EXPECT_FALSE(manager.isRedoAvailable());
+    EXPECT_EQ(title(false), "Redo");
+    delegate.handBack = false;
+    manager.undo();
+    EXPECT_EQ(delegate.value, 0);
+    manager.redo();
+    EXPECT_EQ(delegate.value, 2);
+    EXPECT_FALSE(manager.isRedoAvailable());
 }
 
 TEST_F(MKUndoManagerTest, GroupIDsRecordABurstOnce) {

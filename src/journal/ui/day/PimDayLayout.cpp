@@ -13,6 +13,35 @@
 namespace {
 
 constexpr double kWeatherColumnWidth = 56.0;
+// On screen a field shows the first lines of its text: the list scrolls in
+// whole days, so no list shows more of a day than this height, and a single-
+// line field no more characters than this length.
+constexpr double kMostShownHeight = 8192.0;
+constexpr qsizetype kMostShownLineLength = 4096;
+// The start of a long value measured first; it grows fourfold until its
+// lines fill the most a field shows.
+constexpr qsizetype kFirstMeasuredLength = 16384;
+
+// The first `length` characters of `text`, a surrogate pair kept whole.
+QString startOf(const QString& text, qsizetype length) {
+    if (length < text.size() && text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+// The start of `value` that a field shows on screen: all of a value short
+// enough, else enough of it to fill the field's most (wrapping in `width`)
+// or its one line. Laying out and drawing a long value costs its length.
+QString shownStart(const QString& value, bool wraps, const QFont& font, double width) {
+    if (!wraps)
+        return value.size() > kMostShownLineLength ? startOf(value, kMostShownLineLength) : value;
+    for (qsizetype length = kFirstMeasuredLength; length < value.size(); length *= 4) {
+        QString start = startOf(value, length);
+        if (StringHeightInWidth(start, font, width) > kMostShownHeight)
+            return start;
+    }
+    return value;
+}
 // A printed picture column is never narrower than an inch.
 constexpr double kLeastPrintedPicture = 72.0;
 
@@ -157,9 +186,10 @@ size_t DayLayouter::layoutRow(size_t at, double& y) {
                                  : std::floor(grid[i].width * (m_rightEdge - 1 - n) / 100.0);
         PimFieldSlot slot = makeSlot(field, QRectF(x, top, width, 0));
         if (slot.wraps) {
-            const double height =
-                StringHeightInWidth(slot.text, m_params.font, width - 2 * kCellInset) +
-                2 * kCellInset;
+            double height = StringHeightInWidth(slot.text, m_params.font, width - 2 * kCellInset);
+            if (slot.cut)
+                height = std::min(height, kMostShownHeight);
+            height += 2 * kCellInset;
             slot.height = height;
             // On paper every cell wraps, and the tallest sets the row's height.
             rowHeight = m_params.printing ? std::max(rowHeight, height) : height;
@@ -263,10 +293,16 @@ PimFieldSlot DayLayouter::makeSlot(int field, const QRectF& rect) const {
     slot.editable = IsFieldEditable(field, m_params.haveMovieDatabase, m_params.haveBookDatabase);
     if (field == kFieldDate)
         return slot;
-    slot.text = m_entry.fieldValue(field).value_or(QString());
-    slot.highlights = occurrences(slot.text, m_params.findText, m_params.ignoreCase);
     // On paper no text is cut: every field wraps inside its cell.
     slot.wraps = m_params.printing || WrapsField(field, m_params.compact);
+    slot.text = m_entry.fieldValue(field).value_or(QString());
+    if (!m_params.printing) {
+        QString shown =
+            shownStart(slot.text, slot.wraps, m_params.font, rect.width() - 2 * kCellInset);
+        slot.cut = shown.size() < slot.text.size();
+        slot.text = std::move(shown);
+    }
+    slot.highlights = occurrences(slot.text, m_params.findText, m_params.ignoreCase);
     if (m_params.showAcronyms && g_fieldInfo[size_t(field)].acronyms)
         slot.acronyms = AcronymMarks(slot.text);
     return slot;

@@ -39,6 +39,7 @@ inline QRectF CellTextRect(const QRectF& cell) {
 struct PimFieldSlot {
     QRectF rect;                    // in the day view, y downwards
     QString text;                   // the value shown; empty for Date and the special slots
+    bool cut = false;               // `text` is only the start of a value too long to show
     QList<PimTextRange> highlights; // occurrences of the find text in `text`
     QList<PimAcronymMark> acronyms; // known acronyms in `text`, drawn in colour
     bool wraps = false;             // wraps at words and grows to its text

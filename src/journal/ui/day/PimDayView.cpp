@@ -68,7 +68,7 @@ QString printedLabel(const QString& name, const QFont& font, double width) {
 }
 
 // A field's value laid out for a frame `width` wide: wrapped or cut at the
-// end with an ellipsis, left or centred, the find text's occurrences on
+// end with an ellipsis, from its start or centred, the find text's occurrences on
 // `findColor` and the acronyms in `acronymColor`.
 std::unique_ptr<QTextLayout> cellLayout(const PimFieldSlot& slot, const QFont& font, double width,
                                         const QColor& findColor, const QColor& acronymColor) {
@@ -80,7 +80,13 @@ std::unique_ptr<QTextLayout> cellLayout(const PimFieldSlot& slot, const QFont& f
         text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
     }
     auto layout = std::make_unique<QTextLayout>(text, font);
-    QTextOption option(slot.centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    // As in the field editor: the text runs in the direction of its first
+    // strong character and starts at that side.
+    const bool rightToLeft = text.isRightToLeft();
+    QTextOption option(slot.centred  ? Qt::AlignHCenter
+                       : rightToLeft ? Qt::AlignRight
+                                     : Qt::AlignLeft);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(slot.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                   : QTextOption::NoWrap);
     layout->setTextOption(option);

@@ -108,6 +108,10 @@ public:
     // Ends the running edit without storing (Escape). Text typed into the
     // field is not lost: Undo ("Undo Typing in <field>") puts it back.
     void cancelOperation();
+    // Undo of an Escape: opens `field` again with the text Escape threw away,
+    // the caret at its end, as if the edit had never ended; the editor's own
+    // Undo takes the text away again. False when the field is not shown.
+    bool resumeDiscardedEdit(int32_t field, const QString& text);
     // The field being edited; none when no edit runs.
     std::optional<int32_t> editingField() const;
     MKCompletionFieldEditor* fieldEditor() const { return m_fieldEditor; }

@@ -10,6 +10,7 @@
 #include "LeadingInteger.h"
 #include "alerts/MKAlert.h"
 #include "MKCollections.h"
+#include "MKStrings.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
@@ -189,7 +190,7 @@ void PimDayView::keyPressEvent(QKeyEvent* event) {
     }
     const QString typed = event->text();
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (typed.isEmpty() || !typed.front().isPrint() || command) {
+    if (!startsWithPrintable(typed) || command) {
         // Return, arrows and paging belong to the list.
         PimBaseEntryView::keyPressEvent(event);
         return;
@@ -327,7 +328,9 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
         m_dateCell.setStringValue(QString());
         editor->setText(m_dateCell.stringValue());
     } else {
-        editor->setText(slot.text);
+        // The slot may show only the start of a long value; the edit has it whole.
+        const PimDateEntry* day = entry();
+        editor->setText(day ? day->fieldValue(field).value_or(QString()) : slot.text);
     }
     if (settings.showAcronyms() && g_fieldInfo[size_t(field)].acronyms) {
         const QColor color = settings.acronymColor();
@@ -406,6 +409,18 @@ void PimDayView::cancelOperation() {
     } else {
         invalidateField(field);
     }
+}
+
+bool PimDayView::resumeDiscardedEdit(int32_t field, const QString& text) {
+    if (!isShownAndEditable(field))
+        return false;
+    setFocus(Qt::OtherFocusReason);
+    editField(field);
+    if (!m_fieldEditor)
+        return false;
+    m_fieldEditor->replaceTextUndoably(text);
+    m_editingBegun = true;
+    return true;
 }
 
 void PimDayView::copySwitchesToSettings(const MKCompletionFieldEditor& editor,

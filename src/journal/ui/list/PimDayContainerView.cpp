@@ -3,6 +3,7 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"
+#include "Kolor.h"
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
 #include "list/PimBaseEntryView.h"
@@ -15,6 +16,11 @@
 #include <algorithm>
 
 namespace {
+
+// The band that marks where a current day without an entry would stand, and
+// its line.
+constexpr int kMarkHeight = 8;
+constexpr int kMarkLine = 3;
 
 // The date scroller's number of positions in the view mode.
 uint64_t horizontalPositions(int32_t mode) {
@@ -68,6 +74,7 @@ void PimDayContainerView::getBounds(PimScrollState& vertical, PimScrollState& ho
     const QRectF area(rect());
     const uint64_t first = std::min(vertical.currentPosition, count);
     const uint64_t above = first > 0 ? first - 1 : 0;
+    const std::optional<uint64_t> mark = markPlace();
     releaseViewsOutside(above, UINT64_MAX);
     uint64_t last = first;
     double y = area.top();
@@ -76,7 +83,7 @@ void PimDayContainerView::getBounds(PimScrollState& vertical, PimScrollState& ho
         if (!view)
             break;
         last = i;
-        y += view->height();
+        y += view->height() + (mark == i ? kMarkHeight : 0);
         if (y > area.bottom())
             break;
         ++vertical.visibleEntries;
@@ -93,7 +100,19 @@ void PimDayContainerView::scrollTo(PimScrollState& vertical, PimScrollState& hor
     setEntryPositions(vertical.currentPosition);
 }
 
+std::optional<uint64_t> PimDayContainerView::markPlace() const {
+    const PimDayListSource* controller = windowController();
+    return controller && !printing() ? controller->placeOfMissingDay() : std::nullopt;
+}
+
 void PimDayContainerView::setEntryPositions(uint64_t first) {
+    const std::optional<uint64_t> place = markPlace();
+    const std::optional<QRectF> oldMark = m_mark;
+    m_mark.reset();
+    const auto markHere = [&](int& y) {
+        m_mark = QRectF(0, y, width(), kMarkHeight);
+        y += kMarkHeight;
+    };
     int y = 0;
     for (const auto& [position, view] : entryViews()) {
         if (position + 1 == first) {
@@ -102,11 +121,17 @@ void PimDayContainerView::setEntryPositions(uint64_t first) {
             // A day that holds the keyboard, far above: out of sight.
             view->move(0, -view->height() - height());
         } else {
+            if (place == position)
+                markHere(y);
             view->move(0, y);
             view->update();
             y += view->height();
         }
     }
+    if (place && *place >= first && *place == entryCount() && y < height())
+        markHere(y);
+    if (m_mark != oldMark)
+        update();
 }
 
 const PimDayView* PimDayContainerView::printedDayView(qsizetype index) {
@@ -201,6 +226,13 @@ QRectF PimDayContainerView::rectForPage(int page) const {
 void PimDayContainerView::paintEvent(QPaintEvent* event) {
     if (!printing()) {
         PimBaseContainerView::paintEvent(event);
+        if (m_mark) {
+            // The date scroller's mark of the current day, across the list.
+            QPainter painter(this);
+            const QRectF line(m_mark->x(), m_mark->center().y() - kMarkLine / 2.0, m_mark->width(),
+                              kMarkLine);
+            painter.fillRect(line, AccentColor(false, MakeKolor(255, 0, 0)).value_or(Qt::red));
+        }
         return;
     }
     const QRect area = event->rect();

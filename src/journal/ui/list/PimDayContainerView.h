@@ -11,6 +11,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <optional>
 
 class PimDayView;
 
@@ -44,8 +45,11 @@ public:
 
     // The first day view in use showing `dayIndex`, or null.
     PimDayView* dayViewForDayIndex(int32_t dayIndex) const;
-    // Stacks the day views in use from the vertical position `first`.
+    // Stacks the day views in use from the vertical position `first`, with
+    // the mark of a current day without an entry where it would stand.
     void setEntryPositions(uint64_t first);
+    // The mark's band in the container, while it is in sight.
+    std::optional<QRectF> missingDayMark() const { return m_mark; }
 
     // Lays every shown day out at the page width of `layout` and `scale`
     // and answers the pages they make: each page takes whole days while they
@@ -70,6 +74,10 @@ private:
     // The one hidden day view that lays out and draws every printed day.
     PimDayView& printView();
 
+    // The display position the mark stands before, from the controller.
+    std::optional<uint64_t> markPlace() const;
+
     QList<PimPrintedDay> m_printedDays;
     PimDayView* m_printView = nullptr;
+    std::optional<QRectF> m_mark;
 };

@@ -46,6 +46,14 @@ public:
     // Outside the month views, scrolls the list so that the current day
     // shows; a list that is not scrolled has nothing to do.
     virtual void ensureDayVisible() {}
+    // The month views were scrolled so that the month of a day comes first:
+    // the current day moves there (unless it lies in that month already), so
+    // the title and the date scroller's mark name the months shown.
+    virtual void monthsScrolledTo(int32_t) {}
+    // The display position before which the current day would stand in a day
+    // mode when it has no entry of its own (the count of shown days: after
+    // the last); none when it has one, or while months or search results show.
+    virtual std::optional<uint64_t> placeOfMissingDay() const { return std::nullopt; }
     // An entry's date changed: the shown day follows it and becomes current.
     virtual void updateDayIndex(int32_t oldDay, int32_t newDay) = 0;
     // A recorded edit has just moved the current entry to `newDay`: the

@@ -6,6 +6,7 @@
 #include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
+#include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
 #include "list/PimDayContainerView.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -28,10 +30,8 @@ namespace {
 
 // The height of the date scroller's band.
 constexpr double kDateScrollerHeight = 24.0;
-// Mode 3 counts days of this leap year; mode 4 weekdays of the first week of
-// 1995, which begins on a Sunday.
-constexpr int32_t kLeapYear = 1956;
-constexpr int32_t kFirstSundayOf1995 = 19950101;
+// A wheel's notch in eighths of a degree, as wheel events count it.
+constexpr double kWheelNotch = 120;
 
 } // namespace
 
@@ -213,14 +213,18 @@ int32_t PimScrollView::dayForPosition(int32_t mode, uint64_t position) {
     case kViewYear:
         return int32_t((year + pos) * 10000 + 101);
     case kViewSameDay: {
+        // The date in the current day's year, 29 February there as the
+        // month's last day.
         int64_t day = pos + 1;
         int32_t month = 1;
         while (month < 12 && day > daysInMonth[size_t(month)])
             day -= daysInMonth[size_t(month++)];
-        return kLeapYear * 10000 + month * 100 + int32_t(day);
+        const int32_t firstOfMonth = YearOfDayIndex(g_dayIndex) * 10000 + month * 100 + 1;
+        return firstOfMonth - 1 + std::min(int32_t(day), LastDayOfMonth(firstOfMonth));
     }
     case kViewWeekday:
-        return kFirstSundayOf1995 + int32_t(pos);
+        // That weekday in the current day's week.
+        return AddToDayIndex(g_dayIndex, 0, 0, int32_t(pos) - WeekdayOfDayIndex(g_dayIndex));
     default:
         return g_dayIndex;
     }
@@ -231,15 +235,29 @@ void PimScrollView::scrollTo(int64_t position, bool vertical) {
     if (vertical || showingMonths()) {
         m_container->scrollTo(m_vertical, m_horizontal);
         update(contentRect().toRect());
+        if (!vertical && m_windowController)
+            m_windowController->monthsScrolledTo(
+                m_container->dayAtPosition(m_horizontal.currentPosition));
         return;
     }
     if (m_horizontal.currentPosition != PositionForDay(g_viewMode, g_dayIndex)) {
         g_dayIndex = dayForPosition(g_viewMode, m_horizontal.currentPosition);
-        if (m_windowController)
+        if (m_windowController) {
             m_windowController->selectDays();
+            // A year or a month opens at its first shown day; a date keeps
+            // its place among the days even without an entry.
+            const QList<int32_t>& days = m_windowController->dayIndexes();
+            if ((g_viewMode == kViewYear || g_viewMode == kViewMonth) && !days.isEmpty())
+                g_dayIndex = days.front();
+        }
     }
     m_container->setNeedsEntryLayout(true);
     layoutScrollView();
+    if (m_windowController) {
+        if (const std::optional<uint64_t> place = m_windowController->placeOfMissingDay())
+            ensurePositionVisible(
+                std::min<int64_t>(int64_t(*place), int64_t(m_vertical.maxPosition) - 1));
+    }
 }
 
 void PimScrollView::handleScroll(QScrollBar* sender, int action) {
@@ -409,17 +427,34 @@ void PimScrollView::keyPressEvent(QKeyEvent* event) {
 }
 
 void PimScrollView::wheelEvent(QWheelEvent* event) {
-    const bool months = showingMonths();
-    const int delta = months ? event->angleDelta().x() : event->angleDelta().y();
     event->accept();
-    if (delta == 0)
+    const bool months = showingMonths();
+    // The month views scroll sideways; a mouse with only a vertical wheel
+    // scrolls them too.
+    const auto along = [months](QPoint delta) {
+        return months && delta.x() != 0 ? delta.x() : delta.y();
+    };
+    // The list moves in whole entries, as far as the wheel turned: a notch
+    // (120) is one entry, and smaller turns and a touchpad's pixels add up
+    // until they make one, a pixel counting as much as it scrolls a text of
+    // the journal's lines.
+    double units = along(event->angleDelta());
+    if (const int pixels = along(event->pixelDelta()); pixels != 0) {
+        const double entryPixels =
+            std::max(1.0, QApplication::wheelScrollLines() * std::max(g_lineHeight, 1.0));
+        units = pixels * kWheelNotch / entryPixels;
+    }
+    if (units == 0)
+        return;
+    if ((units < 0) != (m_wheelUnits < 0))
+        m_wheelUnits = 0;
+    m_wheelUnits += units;
+    const auto entries = int64_t(m_wheelUnits / kWheelNotch);
+    m_wheelUnits -= double(entries) * kWheelNotch;
+    if (entries == 0)
         return;
     const bool vertical = !months;
-    const uint64_t p = state(vertical).currentPosition;
-    if (delta < 0)
-        scrollTo(int64_t(p) + 1, vertical);
-    else if (p > 0)
-        scrollTo(int64_t(p) - 1, vertical);
+    scrollTo(int64_t(state(vertical).currentPosition) - entries, vertical);
 }
 
 bool PimScrollView::eventFilter(QObject* watched, QEvent* event) {

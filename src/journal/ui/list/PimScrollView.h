@@ -1,8 +1,9 @@
 // The journal list: a container of entry views with a vertical scroller at
 // the right and the date scroller along the bottom, scrolled in whole
-// entries rather than points. Keys, the wheel and both scrollers move it one
-// entry or one page of entries at a time; moving the date scroller in a day
-// mode picks a new current day and shows its days.
+// entries rather than points. Keys and both scrollers move it one entry or
+// one page of entries at a time, the wheel as many entries as it turned;
+// moving the date scroller in a day mode picks a new current day and shows
+// its days.
 #pragma once
 
 #include "list/PimScrollState.h"
@@ -112,4 +113,7 @@ private:
     PimScrollState m_vertical;
     PimScrollState m_horizontal;
     QLabel* m_emptyMessage = nullptr;
+    // The wheel's turn not yet moved, in eighths of a degree: less than a
+    // notch, in the direction it last turned.
+    double m_wheelUnits = 0;
 };

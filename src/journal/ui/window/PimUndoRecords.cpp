@@ -6,7 +6,9 @@
 
 #include "DateEntryList.h"
 #include "JournalState.h"
+#include "MKUndoManager.h"
 #include "PimPrefController.h"
+#include "day/PimDayView.h"
 #include "window/PimAppController.h"
 
 #include <new>
@@ -67,9 +69,23 @@ void PimWindowController::swapViewState(UndoRecordData& record, UndoState& state
     state.dayIndexes->swap(m_dayIndexes);
 }
 
+bool PimWindowController::resumeDiscardedEdit(UndoRecordData& record, UndoState& state) {
+    const QString text = record.field == kFieldAnniversaries
+                             ? state.anniversaries->value(record.day % 10000)
+                             : state.entry->fieldValue(record.field).value_or(QString());
+    swapViewState(record, state);
+    layoutScrollView();
+    ensureDayVisible();
+    PimDayView* day = currentDayView();
+    if (day && day->dayIndex() == record.day && day->resumeDiscardedEdit(record.field, text))
+        return true;
+    swapViewState(record, state);
+    layoutScrollView();
+    return false;
+}
+
 bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* data, bool isRedo) {
     Q_UNUSED(descriptor);
-    Q_UNUSED(isRedo);
     UndoRecordData& record = *std::launder(static_cast<UndoRecordData*>(data));
     const auto found = m_undoStates.find(record.serial);
     if (found == m_undoStates.end())
@@ -107,6 +123,13 @@ bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* 
     case kUndoChangeEntry: {
         if (!state.entry || !entries.findDay(record.day, &position))
             return false;
+        // The text an Escape threw away comes back into its field, still
+        // being edited: Return stores it, the field's own Undo drops it.
+        // Nothing is left to redo, and the journal is as unchanged as before.
+        if (record.discarded && !isRedo && resumeDiscardedEdit(record, state)) {
+            MKUndoManager::sharedInstance().leaveNothingToRedo();
+            return true;
+        }
         const int32_t restoredDay = state.entry->dayIndex();
         if (restoredDay != record.day) {
             if (entries.findDay(restoredDay))
@@ -178,7 +201,9 @@ void PimWindowController::noteEditDiscarded(int32_t field, const QString& text, 
         if (words)
             *words = kept;
     }
-    // Undo changes the journal; Redo gives back the mark it had.
+    // Should the field not open again, Undo stores the text and Redo takes
+    // it away, giving back the edited mark the journal had.
+    record.discarded = true;
     record.dirty = true;
     g_dirty = wasDirty;
     updateEditedMark();

@@ -24,6 +24,7 @@ struct PimWindowController::UndoRecordData {
     int32_t currentDay;      // kinds 1, 3, 4
     int32_t day;             // the added day (kind 1) or the current day (kinds 3, 4)
     int32_t field;           // the changed field of kinds 3 and 4
+    bool discarded;          // kind 4: the text an Escape threw away, which Undo hands back
     uint64_t serial;
 };
 

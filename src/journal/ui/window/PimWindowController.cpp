@@ -361,10 +361,20 @@ void PimWindowController::selectDays() {
     if (showingMonths()) {
         PimScrollView* list = m_window->scrollView();
         list->scrollTo(int64_t(list->scrollLimit(false)), false);
-    } else if (!m_dayIndexes.isEmpty() && !nearest) {
-        g_dayIndex = m_dayIndexes.front();
     }
     m_haveDays = false;
+}
+
+std::optional<uint64_t> PimWindowController::placeOfMissingDay() const {
+    if (showingMonths() || m_showingFindResults || m_unmatchedText || m_dayIndexes.isEmpty() ||
+        dateEntries().findDay(g_dayIndex))
+        return std::nullopt;
+    const bool descending = controllerPrefs().sortDescending();
+    const auto place =
+        std::partition_point(m_dayIndexes.begin(), m_dayIndexes.end(), [descending](int32_t day) {
+            return descending ? day > g_dayIndex : day < g_dayIndex;
+        });
+    return uint64_t(place - m_dayIndexes.begin());
 }
 
 void PimWindowController::setView(std::optional<int32_t> mode) {
@@ -392,6 +402,8 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
         list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
     }
     m_haveDays = false;
+    if (showingMonths())
+        monthsScrolledTo(dayAtIndex(list->position(false)));
     updateViewTool();
 }
 
@@ -401,6 +413,10 @@ void PimWindowController::scrollToDay(int32_t day) {
     if (const qsizetype index = m_dayIndexes.indexOf(day); index >= 0) {
         g_dayIndex = day;
         list->scrollTo(index, true);
+    } else if (const std::optional<uint64_t> place = placeOfMissingDay()) {
+        // The day without an entry shows as its mark between the days on
+        // either side, the one before it at the top.
+        list->scrollTo(std::max<int64_t>(int64_t(*place) - 1, 0), true);
     }
 }
 
@@ -441,7 +457,12 @@ void PimWindowController::showCurrentDay() {
     // The header and the date scroller's title name the current day's date,
     // month or year; the scroller also marks the day.
     m_window->header()->setText(viewModeString());
-    m_window->scrollView()->dateScroller()->update();
+    PimScrollView* list = m_window->scrollView();
+    list->dateScroller()->update();
+    // The mark of a current day without an entry comes and goes with it.
+    const auto* days = qobject_cast<PimDayContainerView*>(list->containerView());
+    if (days && days->missingDayMark().has_value() != placeOfMissingDay().has_value())
+        list->layoutEntries(false);
 }
 
 void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
@@ -460,6 +481,16 @@ PimDayView* PimWindowController::currentDayView() const {
 void PimWindowController::ensureDayVisible() {
     if (!showingMonths())
         m_window->scrollView()->ensureDayIndexVisible(g_dayIndex);
+}
+
+void PimWindowController::monthsScrolledTo(int32_t day) {
+    // While days are chosen the list passes through other columns; setView
+    // settles the current day once it shows the one it chose.
+    if (m_haveDays || !showingMonths() || day == 0)
+        return;
+    if (day / 100 != g_dayIndex / 100)
+        g_dayIndex = day;
+    showCurrentDay();
 }
 
 void PimWindowController::performFind() {

@@ -128,6 +128,8 @@ public:
     PimDayView* currentDayView() const;
     // Outside the month views, scrolls the list so that the current day shows.
     void ensureDayVisible() override;
+    void monthsScrolledTo(int32_t day) override;
+    std::optional<uint64_t> placeOfMissingDay() const override;
     void updateDayIndex(int32_t oldDay, int32_t newDay) override;
     // The search with the settings store's find parameters: the matching days
     // become the shown days. A search without result beeps and shows no days,
@@ -240,6 +242,10 @@ private:
     // The header and the date scroller after the current day changed.
     void showCurrentDay();
     void swapViewState(UndoRecordData& record, UndoState& state);
+    // Undo of an Escape's record: shows the days of the record and opens the
+    // field again with the text thrown away. False, with nothing changed but
+    // the list's layout, when the field cannot be opened.
+    bool resumeDiscardedEdit(UndoRecordData& record, UndoState& state);
     void installMenuActions();
     // The validation of the menu commands; `handled` false for the others.
     bool validateMenuCommand(const QString& action, QAction* item, bool* handled);

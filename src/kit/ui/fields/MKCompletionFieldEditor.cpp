@@ -260,6 +260,18 @@ void MKCompletionFieldEditor::insertTypedText(const QString& text) {
     insertSubstituted(kept);
 }
 
+void MKCompletionFieldEditor::replaceTextUndoably(const QString& text) {
+    hideCompletionList();
+    stopCompletion();
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertKept(cursor, text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
 bool MKCompletionFieldEditor::canUndoTyping() const {
     return isUndoRedoEnabled() && document()->isUndoAvailable();
 }
@@ -502,7 +514,7 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
         const QString typed = event->text();
         if (typed.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
             break;
-        if (typed.front().isPrint()) {
+        if (startsWithPrintable(typed)) {
             insertTypedText(typed);
             return;
         }

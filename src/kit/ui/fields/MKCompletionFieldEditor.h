@@ -81,6 +81,10 @@ public:
 
     // Types `text` as the keyboard does, with the substitutions switched on.
     void insertTypedText(const QString& text);
+    // Replaces the whole text with `text` as one change that the editor's own
+    // Undo takes back, telling the delegate as typing does (no completion,
+    // no substitutions); the caret ends after it.
+    void replaceTextUndoably(const QString& text);
 
     // The editor's own undo of what was typed since the edit began; both
     // stop completion first.

@@ -1,0 +1,179 @@
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "fields/MKCompletionFieldEditor.h"
+#include "PimDateEntry.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "PimViewModes.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "list/PimDayContainerView.h"
+#include "list/PimScrollView.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+constexpr int32_t kFieldTextDay = 20210301;
+
+// A started program showing 1 March 2021, every field shown, in Same Day
+// Every Year.
+class DayFieldText : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(startWithEmptyJournal());
+        dateEntries().insert(std::make_unique<PimDateEntry>(kFieldTextDay));
+        PimPrefController& settings = PimPrefController::sharedInstance();
+        settings.setAutoSpellingCorrections(false);
+        settings.setCheckSpelling(false);
+        settings.setShowAcronyms(false);
+        controller().setFieldMask(0);
+        g_dayIndex = kFieldTextDay;
+        controller().setView(kViewSameDay);
+    }
+
+    static PimDayView* dayView() {
+        const auto* days = qobject_cast<PimDayContainerView*>(
+            controller().window()->scrollView()->containerView());
+        return days ? days->dayViewForDayIndex(kFieldTextDay) : nullptr;
+    }
+    static void setValue(int field, const QString& value) {
+        dateEntries().findDay(kFieldTextDay)->setValue(value, field);
+        controller().window()->scrollView()->layoutEntries(true);
+    }
+    static const PimFieldSlot& slot(int field) { return *dayView()->layout().slots[size_t(field)]; }
+};
+
+// Which columns of `image` within `area` hold ink: a pixel darker than mid grey.
+std::vector<bool> inkColumns(const QImage& image, const QRect& area) {
+    std::vector<bool> ink(size_t(area.width()), false);
+    for (int x = 0; x < area.width(); ++x) {
+        for (int y = 0; y < area.height() && !ink[size_t(x)]; ++y)
+            ink[size_t(x)] = qGray(image.pixel(area.x() + x, area.y() + y)) < 128;
+    }
+    return ink;
+}
+
+// Words in lines of about a hundred characters, `length` characters in all.
+QString longText(qsizetype length) {
+    static const QStringList words = {QStringLiteral("garden"), QStringLiteral("harbour"),
+                                      QStringLiteral("market"), QStringLiteral("letters")};
+    QString text;
+    text.reserve(length + 16);
+    for (qsizetype i = 0; text.size() < length; ++i) {
+        text += words[i % words.size()];
+        text += i % 14 == 13 ? u'\n' : u' ';
+    }
+    text.truncate(length);
+    return text;
+}
+
+} // namespace
+
+TEST_F(DayFieldText, AHugeValueShowsItsFirstLinesYetIsEditedAndSavedWhole) {
+    const QString huge = longText(400000);
+    setValue(kFieldEvents, huge);
+    setValue(kFieldLunch, huge);
+    ASSERT_NE(dayView(), nullptr);
+    // The wrapping field measures and draws its first lines only, however
+    // long the value; so does a single-line field.
+    for (const int field : {kFieldEvents, kFieldLunch}) {
+        SCOPED_TRACE(field);
+        const PimFieldSlot& shown = slot(field);
+        EXPECT_TRUE(shown.cut);
+        EXPECT_LT(shown.text.size(), huge.size() / 4);
+        EXPECT_TRUE(huge.startsWith(shown.text));
+    }
+    EXPECT_GT(slot(kFieldEvents).rect.height(), 4000);
+    EXPECT_LE(slot(kFieldEvents).rect.height(), 8192 + 2 * kCellInset);
+    EXPECT_LT(dayView()->height(), 9000);
+    // A short value shows whole.
+    setValue(kFieldGifts, longText(2000));
+    EXPECT_FALSE(slot(kFieldGifts).cut);
+    EXPECT_EQ(slot(kFieldGifts).text, longText(2000));
+
+    // The edit has the whole value; what is typed at its end is stored and
+    // saved with all of it.
+    PimDayView* view = dayView();
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      slot(kFieldEvents).rect.topLeft().toPoint() + QPoint(8, 8));
+    MKCompletionFieldEditor* editor = view->fieldEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().size(), huge.size());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral(" END"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(dateEntries().findDay(kFieldTextDay)->fieldValue(kFieldEvents),
+              huge + QStringLiteral(" END"));
+    controller().saveDocument();
+    QFile saved(journalPath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString file = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(file.contains(huge + QStringLiteral(" END")));
+}
+
+TEST_F(DayFieldText, TextIsDrawnInTheDirectionOfItsFirstStrongCharacterAsTheEditorShowsIt) {
+    // Hebrew first: a right-to-left paragraph, with an English word, numbers
+    // and an Arabic word in it.
+    const QString mixed = QStringLiteral("\u05E9\u05DC\u05D5\u05DD world 123 "
+                                         "\u0645\u0631\u062D\u0628\u0627 2026.");
+    // A wrapping field, and the widest single-line one, where the text fits
+    // without an ellipsis as in the editor.
+    controller().window()->resize(1300, 800);
+    controller().window()->scrollView()->layoutEntries(true);
+    int line = -1;
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        const std::optional<PimFieldSlot>& shown = dayView()->layout().slots[size_t(field)];
+        if (shown && shown->editable && !shown->wraps && !shown->centred && field != kFieldDate &&
+            field != kFieldFlags && (line < 0 || shown->rect.width() > slot(line).rect.width()))
+            line = field;
+    }
+    ASSERT_GE(line, 0);
+    for (const int field : {line, int(kFieldEvents)}) {
+        SCOPED_TRACE(field);
+        setValue(field, mixed);
+        ASSERT_FALSE(slot(field).text.isEmpty());
+        PimDayView* view = dayView();
+        ASSERT_NE(view, nullptr);
+        QImage drawn(view->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            view->drawDay(painter, drawn.rect(), {});
+        }
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          slot(field).rect.topLeft().toPoint() + QPoint(8, 8));
+        MKCompletionFieldEditor* editor = view->fieldEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->text(), mixed);
+        editor->setCursorWidth(0);
+        const QRect area = editor->geometry();
+        const QImage edited = editor->grab().toImage();
+        const std::vector<bool> shown = inkColumns(drawn, area);
+        const std::vector<bool> editing = inkColumns(edited, QRect(QPoint(), area.size()));
+        // The glyphs stand where the editor puts them, give or take a pixel
+        // at the edge of each.
+        int inked = 0;
+        int differ = 0;
+        for (size_t x = 0; x < shown.size(); ++x) {
+            inked += shown[x];
+            differ += shown[x] != editing[x];
+        }
+        ASSERT_GT(inked, 40);
+        EXPECT_LT(differ, inked / 10) << "of " << inked;
+        // The text begins at the right, where a right-to-left text starts.
+        const auto first = std::find(shown.begin(), shown.end(), true) - shown.begin();
+        const auto last = shown.rend() - std::find(shown.rbegin(), shown.rend(), true);
+        EXPECT_GT(first, qsizetype(shown.size()) - last) << first << " " << last;
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
