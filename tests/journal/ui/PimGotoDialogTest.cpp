@@ -103,11 +103,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog));
         m_dialog.dateEdit()->setFocus(Qt::TabFocusReason);
     }
-    // Types the keys into whatever has the keyboard.
+    // Types the keys into whatever has the keyboard, with Shift pressed
+    // for capitals as a keyboard does.
     static void type(const QString& keys) {
         for (const QChar c : keys) {
             ASSERT_NE(QApplication::focusWidget(), nullptr);
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            if (c.isUpper())
+                QTest::keyPress(QApplication::focusWidget(), Qt::Key_Shift);
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1(),
+                            c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+            if (c.isUpper())
+                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift, Qt::ShiftModifier);
         }
     }
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
@@ -133,6 +139,7 @@ TEST_F(GotoTyping, AWholeTypedDateIsTakenByReturn) {
         {"March 3 2020", QDate(2020, 3, 3)},   {"March 3, 2020", QDate(2020, 3, 3)},
         {"2020-03-03", QDate(2020, 3, 3)},     {"3/3/2020", QDate(2020, 3, 3)},
         {"3.4.2020", QDate(2020, 3, 4)},       {"4 July 1990", QDate(1990, 7, 4)},
+        {"3 March 2020", QDate(2020, 3, 3)},
         {"2026 December 24", QDate(2026, 12, 24)},
     };
     for (const auto& c : cases) {

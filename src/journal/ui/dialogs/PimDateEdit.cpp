@@ -22,6 +22,20 @@ bool isPlainTyping(const QKeyEvent& event) {
            !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 PimDateEdit::PimDateEdit(QWidget* parent) : QDateEdit(parent), m_typed(new QLineEdit(this)) {
@@ -44,7 +58,9 @@ QString PimDateEdit::typedText() const {
 
 void PimDateEdit::keyPressEvent(QKeyEvent* event) {
     if (!isPlainTyping(*event)) {
-        forgetKeys();
+        // Shift for a capital letter is part of typing; other keys start anew.
+        if (!isModifierKey(event->key()))
+            forgetKeys();
         QDateEdit::keyPressEvent(event);
         return;
     }
