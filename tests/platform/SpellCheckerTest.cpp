@@ -79,8 +79,8 @@ TEST(SpellCheckerWords, WordAtFindsTheWordAroundACaret) {
 TEST(SpellCheckerEncodings, WordsReachTheDictionaryInItsEncoding) {
     const struct {
         const char* encoding;
-        QByteArray letters;   // the TRY line, in the encoding
-        QByteArray words;     // the word list, in the encoding
+        QByteArray letters; // the TRY line, in the encoding
+        QByteArray words;   // the word list, in the encoding
         const char16_t* right;
         const char16_t* wrong;
         const char16_t* text; // with one misspelled word
@@ -90,7 +90,8 @@ TEST(SpellCheckerEncodings, WordsReachTheDictionaryInItsEncoding) {
          "2\n\xc4\xcf\xcd\n\xcd\xc9\xd2\n", u"\u0434\u043E\u043C", u"\u043C\u043E\u0440",
          u"\u043C\u0438\u0440 house \u043C\u043E\u0440 \u65E5\u672C", u"\u043C\u043E\u0440"},
         {"ISO8859-2", "aeio\xbf\xf3\xb3wzl", "2\n\xbf\xf3\xb3w\nkot\n", u"\u017C\u00F3\u0142w",
-         u"\u017C\u00F3\u0142", u"kot \u017C\u00F3\u0142 \u0434\u043E\u043C", u"\u017C\u00F3\u0142"},
+         u"\u017C\u00F3\u0142", u"kot \u017C\u00F3\u0142 \u0434\u043E\u043C",
+         u"\u017C\u00F3\u0142"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding);

@@ -142,8 +142,8 @@ std::optional<int32_t> ParseTypedDate(QStringView text, bool dayFirst, int32_t t
     }
     // A year read as 0 is a year left out.
     constexpr int64_t kNoYear = 0;
-    std::optional<Date> date = month != 0 ? withMonthName(numbers, month, kNoYear)
-                                          : numeric(numbers, dayFirst, kNoYear);
+    std::optional<Date> date =
+        month != 0 ? withMonthName(numbers, month, kNoYear) : numeric(numbers, dayFirst, kNoYear);
     if (!date)
         return std::nullopt;
     if (date->year == 0)

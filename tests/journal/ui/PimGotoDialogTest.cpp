@@ -7,16 +7,16 @@
 #include "PimDateEntry.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
-#include "SystemBeep.h"
 #include "ScopedLog.h"
+#include "SystemBeep.h"
 #include "dialogs/PimDateEdit.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QLineEdit>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -121,7 +121,8 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
     QString shown() const {
-        return m_dialog.dateEdit()->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"))
+        return m_dialog.dateEdit()
+            ->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"))
             ->text();
     }
 
@@ -136,11 +137,10 @@ TEST_F(GotoTyping, AWholeTypedDateIsTakenByReturn) {
         const char* typed;
         QDate date;
     } cases[] = {
-        {"March 3 2020", QDate(2020, 3, 3)},   {"March 3, 2020", QDate(2020, 3, 3)},
-        {"2020-03-03", QDate(2020, 3, 3)},     {"3/3/2020", QDate(2020, 3, 3)},
-        {"3.4.2020", QDate(2020, 3, 4)},       {"4 July 1990", QDate(1990, 7, 4)},
-        {"3 March 2020", QDate(2020, 3, 3)},
-        {"2026 December 24", QDate(2026, 12, 24)},
+        {"March 3 2020", QDate(2020, 3, 3)}, {"March 3, 2020", QDate(2020, 3, 3)},
+        {"2020-03-03", QDate(2020, 3, 3)},   {"3/3/2020", QDate(2020, 3, 3)},
+        {"3.4.2020", QDate(2020, 3, 4)},     {"4 July 1990", QDate(1990, 7, 4)},
+        {"3 March 2020", QDate(2020, 3, 3)}, {"2026 December 24", QDate(2026, 12, 24)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -168,8 +168,8 @@ TEST_F(GotoTyping, TabMovesThroughTheSectionsAndTypingSetsEach) {
     type(QStringLiteral("2020"));
     EXPECT_EQ(shown(), QStringLiteral("March 3, 2020"));
     press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), m_dialog.findChild<QDialogButtonBox*>()->button(
-                                               QDialogButtonBox::Ok));
+    EXPECT_EQ(QApplication::focusWidget(),
+              m_dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     // Back into the field: the year, then the day, then the month.
     press(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), edit);
@@ -227,16 +227,16 @@ TEST_F(GotoTyping, ATypedTextThatIsNoDateStaysForCorrection) {
 // The date shows in the journal's English form in any locale.
 TEST(PimGotoDialogLocale, ShowsTheDateInTheJournalsEnglishForm) {
     const QLocale before;
-    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany),
-                                  QLocale(QLocale::Japanese, QLocale::Japan),
-                                  QLocale(QLocale::French, QLocale::France)}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan),
+          QLocale(QLocale::French, QLocale::France)}) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
         PimGotoDialog dialog;
         dialog.setDate(QDate(2026, 12, 15));
-        EXPECT_EQ(dialog.dateEdit()->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"))
-                      ->text(),
-                  QStringLiteral("December 15, 2026"));
+        EXPECT_EQ(
+            dialog.dateEdit()->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"))->text(),
+            QStringLiteral("December 15, 2026"));
         EXPECT_EQ(dialog.dateEdit()->calendarWidget()->locale().language(), QLocale::English);
     }
     QLocale::setDefault(before);

@@ -3,11 +3,11 @@
 #include "DayIndex.h"
 #include "Defaults.h"
 #include "Fonts.h"
-#include "fields/MKFontPanel.h"
 #include "MKKernel.h"
 #include "NotificationCenter.h"
 #include "PimPrefController.h"
 #include "TestSupport.h"
+#include "fields/MKFontPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -256,15 +256,13 @@ TEST_F(FieldEditor, SmartPasteSpacesOnlyWordsOfScriptsWrittenWithBlanks) {
         {u"ラーメン", u"", u"屋", u"ラーメン屋"},
         {u"Tokyo", u"", u"東京", u"Tokyo東京"},
         {u"東京", u"", u"Tower", u"東京Tower"},
-        {u"สวัสดี", u"", u"ครับ",
-         u"สวัสดีครับ"}, // Thai
-        {u"ກາ", u"", u"ນາ", u"ການາ"},    // Lao
-        {u"កា", u"", u"នា", u"កានា"},    // Khmer
-        {u"ကာ", u"", u"နာ", u"ကာနာ"},    // Myanmar
+        {u"สวัสดี", u"", u"ครับ", u"สวัสดีครับ"},    // Thai
+        {u"ກາ", u"", u"ນາ", u"ການາ"},          // Lao
+        {u"កា", u"", u"នា", u"កានា"},          // Khmer
+        {u"ကာ", u"", u"နာ", u"ကာနာ"},          // Myanmar
         {u"𠮟", u"", u"𠮷", u"𠮟𠮷"},          // Han, plane 2
-        {u"שלום", u"", u"עולם",
-         u"שלום עולם"}, // Hebrew takes the blank
-        {u"𐐷", u"", u"x", u"𐐷 x"},            // Deseret, plane 1
+        {u"שלום", u"", u"עולם", u"שלום עולם"}, // Hebrew takes the blank
+        {u"𐐷", u"", u"x", u"𐐷 x"},             // Deseret, plane 1
     };
     for (const auto& c : cases) {
         const QString before = QString::fromUtf16(c.before);
@@ -295,9 +293,8 @@ TEST_F(FieldEditor, TheListIsInTheOrderOfTheUsersLanguage) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     FixedListDelegate delegate;
-    delegate.words = {QStringLiteral("Zoo"), QStringLiteral("Ärzte"),
-                      QStringLiteral("Éclair"), QStringLiteral("ÖPNV"),
-                      QStringLiteral("Über"), QStringLiteral("apfel")};
+    delegate.words = {QStringLiteral("Zoo"),  QStringLiteral("Ärzte"), QStringLiteral("Éclair"),
+                      QStringLiteral("ÖPNV"), QStringLiteral("Über"),  QStringLiteral("apfel")};
     m_editor->setTextDelegate(&delegate);
     QTest::keyClicks(m_editor, QStringLiteral("x"));
     QLocale::setDefault(before);

@@ -216,6 +216,12 @@ bool PimDateEdit::takeTypedDate() {
     return true;
 }
 
+void PimDateEdit::cancelTyping() {
+    const Section began = m_runSection;
+    stopTyping();
+    setSelectedSection(began);
+}
+
 bool PimDateEdit::tabFromTyping(bool forward) {
     const bool wholeDate =
         ParseTypedDate(m_typed->text(), PimPrefController::sharedInstance().britishDates(),
@@ -265,11 +271,7 @@ bool PimDateEdit::eventFilter(QObject* watched, QEvent* event) {
         tabFromTyping(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
         return true;
     case Qt::Key_Escape:
-        {
-            const Section began = m_runSection;
-            stopTyping();
-            setSelectedSection(began);
-        }
+        cancelTyping();
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -40,6 +40,8 @@ private:
     void startTyping(const QString& text);
     // Hides the typed text and gives the keyboard back to the sections.
     void stopTyping();
+    // Escape: the typed text goes, the date stays as it was.
+    void cancelTyping();
     // Forgets the keys typed so far: a click, Tab or an arrow key starts anew.
     void forgetKeys();
     // The date the typed text names: a whole date, or the one section it
