@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <hunspell/hunspell.hxx>
 
@@ -48,6 +51,56 @@ int editDistance(const QString& a, const QString& b, int limit) {
     return d[size_t(n)][size_t(m)];
 }
 
+bool isUtf8(const QByteArray& encoding) {
+    return encoding.compare("UTF-8", Qt::CaseInsensitive) == 0;
+}
+
+// The name Qt knows a hunspell encoding by ("ISO8859-2" is "ISO-8859-2",
+// "microsoft-cp1251" is "windows-1251").
+QByteArray codecName(QByteArray encoding) {
+    if (encoding.startsWith("ISO8859"))
+        encoding.insert(3, '-');
+    if (encoding.startsWith("microsoft-cp"))
+        encoding.replace(0, 12, "windows-");
+    return encoding;
+}
+
+// How many words of the word list tell which scripts it holds.
+constexpr int kSampledWords = 2000;
+
+// The scripts of the letters of the affix file's TRY line (the letters of
+// the language, most frequent first) and of the word list's first words.
+QList<int> scriptsOfDictionary(const QString& affixFile, const QString& wordFile,
+                               const QByteArray& encoding) {
+    QSet<int> scripts;
+    QStringDecoder decode(encoding.constData());
+    if (!decode.isValid())
+        decode = QStringDecoder(QStringDecoder::Latin1);
+    const auto addLetters = [&scripts](const QString& text) {
+        for (const char32_t c : text.toUcs4()) {
+            if (QChar::isLetter(c))
+                scripts.insert(QChar::script(c));
+        }
+    };
+    QFile affix(affixFile);
+    if (affix.open(QIODevice::ReadOnly)) {
+        while (!affix.atEnd()) {
+            const QByteArray line = affix.readLine();
+            if (line.startsWith("TRY "))
+                addLetters(decode(line.mid(4)));
+        }
+    }
+    QFile words(wordFile);
+    if (words.open(QIODevice::ReadOnly)) {
+        words.readLine(); // the count of words
+        for (int n = 0; n < kSampledWords && !words.atEnd(); ++n) {
+            const QByteArray line = words.readLine();
+            addLetters(decode(line.left(line.indexOf('/'))));
+        }
+    }
+    return scripts.values();
+}
+
 } // namespace
 
 SpellChecker& SpellChecker::sharedInstance() {
@@ -64,37 +117,69 @@ SpellChecker::SpellChecker() {
             const QString dic = base + QStringLiteral(".dic");
             if (!QFileInfo::exists(aff) || !QFileInfo::exists(dic))
                 continue;
-            m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
-                                                    QFile::encodeName(dic).constData());
+            load(aff, dic);
             m_language = language;
-            m_utf8 = QString::fromStdString(m_hunspell->get_dict_encoding())
-                         .compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
             return;
         }
     }
 }
 
+SpellChecker::SpellChecker(const QString& affixFile, const QString& wordFile) {
+    load(affixFile, wordFile);
+    m_language = QFileInfo(affixFile).completeBaseName();
+}
+
+void SpellChecker::load(const QString& affixFile, const QString& wordFile) {
+    m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(affixFile).constData(),
+                                            QFile::encodeName(wordFile).constData());
+    m_encoding = codecName(QByteArray::fromStdString(m_hunspell->get_dict_encoding()));
+    m_scripts = scriptsOfDictionary(affixFile, wordFile, m_encoding);
+}
+
 SpellChecker::~SpellChecker() = default;
 
-std::string SpellChecker::encode(const QString& text) const {
-    return m_utf8 ? text.toStdString() : text.toLatin1().toStdString();
+std::optional<std::string> SpellChecker::encode(const QString& text) const {
+    if (isUtf8(m_encoding))
+        return text.toStdString();
+    QStringEncoder encoder(m_encoding.constData());
+    if (!encoder.isValid())
+        return std::nullopt;
+    const QByteArray bytes = encoder(text);
+    // A letter the encoding has no place for comes back as something else.
+    if (encoder.hasError() || decode(bytes.toStdString()) != text)
+        return std::nullopt;
+    return bytes.toStdString();
 }
 
 QString SpellChecker::decode(const std::string& text) const {
-    return m_utf8 ? QString::fromStdString(text) : QString::fromLatin1(text);
+    if (isUtf8(m_encoding))
+        return QString::fromStdString(text);
+    QStringDecoder decoder(m_encoding.constData());
+    return decoder.isValid() ? decoder(QByteArrayView(text.data(), qsizetype(text.size())))
+                             : QString::fromLatin1(text);
+}
+
+bool SpellChecker::coversScriptsOf(const QString& word) const {
+    const QList<uint> characters = word.toUcs4();
+    return std::all_of(characters.begin(), characters.end(), [this](char32_t c) {
+        return !QChar::isLetter(c) || m_scripts.contains(QChar::script(c));
+    });
 }
 
 bool SpellChecker::isCorrect(const QString& word) const {
-    if (!m_hunspell || word.isEmpty() || m_ignored.contains(word))
+    if (!m_hunspell || word.isEmpty() || m_ignored.contains(word) || !coversScriptsOf(word))
         return true;
-    return m_hunspell->spell(encode(word));
+    const std::optional<std::string> encoded = encode(word);
+    return !encoded || m_hunspell->spell(*encoded);
 }
 
 QStringList SpellChecker::suggestions(const QString& word) const {
     QStringList found;
-    if (!m_hunspell || word.isEmpty())
+    const std::optional<std::string> encoded =
+        m_hunspell && !word.isEmpty() ? encode(word) : std::nullopt;
+    if (!encoded)
         return found;
-    for (const std::string& suggestion : m_hunspell->suggest(encode(word)))
+    for (const std::string& suggestion : m_hunspell->suggest(*encoded))
         found.append(decode(suggestion));
     return found;
 }

@@ -1,8 +1,12 @@
 // Spelling over hunspell: whether a word is spelled right, the suggestions
 // for one that is not, and the misspelled words of a text. The dictionary is
-// the user's language when one is installed, else American English.
+// the user's language when one is installed, else American English. Words
+// of a script the dictionary does not hold (Japanese with an English
+// dictionary) are not checked, and words reach the dictionary in its own
+// encoding.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +26,8 @@ public:
 
     // The checker of the process, made on first use.
     static SpellChecker& sharedInstance();
+    // A checker of the dictionary in these two files.
+    SpellChecker(const QString& affixFile, const QString& wordFile);
     ~SpellChecker();
     SpellChecker(const SpellChecker&) = delete;
     SpellChecker& operator=(const SpellChecker&) = delete;
@@ -31,6 +37,8 @@ public:
     // The dictionary's name, such as "en_US"; empty without one.
     const QString& language() const { return m_language; }
 
+    // True as well for a word the dictionary cannot judge: one with a
+    // letter of a script it does not hold, or that its encoding cannot write.
     bool isCorrect(const QString& word) const;
     // The dictionary's proposals for the word, best first.
     QStringList suggestions(const QString& word) const;
@@ -51,11 +59,17 @@ public:
 
 private:
     SpellChecker();
-    std::string encode(const QString& text) const;
+    void load(const QString& affixFile, const QString& wordFile);
+    // None when the dictionary's encoding cannot write the text.
+    std::optional<std::string> encode(const QString& text) const;
     QString decode(const std::string& text) const;
+    bool coversScriptsOf(const QString& word) const;
 
     std::unique_ptr<Hunspell> m_hunspell;
     QString m_language;
-    bool m_utf8 = true;
+    // The dictionary's encoding ("UTF-8", "ISO-8859-2", "KOI8-R").
+    QByteArray m_encoding;
+    // The scripts (QChar::Script) of the dictionary's letters.
+    QList<int> m_scripts;
     QStringList m_ignored;
 };

@@ -1,5 +1,8 @@
 #include "SpellChecker.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +34,16 @@ TEST_F(SpellCheck, FindsTheMisspelledWordsOfAText) {
     EXPECT_EQ(words, (QStringList{QStringLiteral("spagetti"), QStringLiteral("recieved")}));
 }
 
+TEST_F(SpellCheck, WordsOfAScriptTheDictionaryLacksAreNotChecked) {
+    const QString text = QStringLiteral("\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8 "
+                                        "\u6771\u4EAC speling \u0E2A\u0E27\u0E31\u0E2A "
+                                        "\u05E9\u05DC\u05D5\u05DD");
+    QStringList words;
+    for (const SpellChecker::Misspelling& word : checker().misspellings(text))
+        words.append(text.mid(word.start, word.length));
+    EXPECT_EQ(words, QStringList{QStringLiteral("speling")});
+}
+
 TEST_F(SpellCheck, IgnoredWordsCountAsRightUntilReset) {
     checker().ignoreWord(QStringLiteral("Duderud"));
     EXPECT_TRUE(checker().isCorrect(QStringLiteral("Duderud")));
@@ -58,6 +71,51 @@ TEST(SpellCheckerWords, WordAtFindsTheWordAroundACaret) {
         if (c.length > 0) {
             EXPECT_EQ(word.start, c.start);
         }
+    }
+}
+
+// Dictionaries in an encoding of their own get words in it, and words
+// their encoding cannot write are not checked.
+TEST(SpellCheckerEncodings, WordsReachTheDictionaryInItsEncoding) {
+    const struct {
+        const char* encoding;
+        QByteArray letters; // the TRY line, in the encoding
+        QByteArray words;   // the word list, in the encoding
+        const char16_t* right;
+        const char16_t* wrong;
+        const char16_t* text; // with one misspelled word
+        const char16_t* misspelled;
+    } cases[] = {
+        {"KOI8-R", "\xcf\xc5\xc1\xc9\xce\xd4\xd3\xd2\xd7\xcc\xcb\xcd\xc4",
+         "2\n\xc4\xcf\xcd\n\xcd\xc9\xd2\n", u"\u0434\u043E\u043C", u"\u043C\u043E\u0440",
+         u"\u043C\u0438\u0440 house \u043C\u043E\u0440 \u65E5\u672C", u"\u043C\u043E\u0440"},
+        {"ISO8859-2", "aeio\xbf\xf3\xb3wzl", "2\n\xbf\xf3\xb3w\nkot\n", u"\u017C\u00F3\u0142w",
+         u"\u017C\u00F3\u0142", u"kot \u017C\u00F3\u0142 \u0434\u043E\u043C",
+         u"\u017C\u00F3\u0142"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        QTemporaryDir folder;
+        const QString affix = folder.filePath(QStringLiteral("xx_XX.aff"));
+        const QString words = folder.filePath(QStringLiteral("xx_XX.dic"));
+        QFile file(affix);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SET " + QByteArray(c.encoding) + "\nTRY " + c.letters + "\n");
+        file.close();
+        file.setFileName(words);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.words);
+        file.close();
+
+        const SpellChecker checker(affix, words);
+        ASSERT_TRUE(checker.isAvailable());
+        EXPECT_TRUE(checker.isCorrect(QString::fromUtf16(c.right)));
+        EXPECT_FALSE(checker.isCorrect(QString::fromUtf16(c.wrong)));
+        const QString text = QString::fromUtf16(c.text);
+        QStringList found;
+        for (const SpellChecker::Misspelling& word : checker.misspellings(text))
+            found.append(text.mid(word.start, word.length));
+        EXPECT_EQ(found, QStringList{QString::fromUtf16(c.misspelled)});
     }
 }
 

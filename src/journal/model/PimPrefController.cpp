@@ -1,5 +1,6 @@
 #include "PimPrefController.h"
 
+#include "DayIndex.h"
 #include "Defaults.h"
 #include "Fonts.h"
 #include "JournalState.h"
@@ -83,7 +84,13 @@ PimPrefController::readSetting(const PimPrefDeclaration& declaration) const {
     const bool stored = defaults.hasStoredValue(key);
     switch (declaration.kind) {
     case PimPrefKind::Bool:
-        return stored ? defaults.boolForKey(key) : declaration.fallback != 0;
+        if (stored)
+            return defaults.boolForKey(key);
+        // Dates are typed in the order the locale writes them, by the rule
+        // the day indexes are formatted with.
+        if (declaration.pref == PimPref::BritishDates)
+            return IsDayFirstDateOrder();
+        return declaration.fallback != 0;
     case PimPrefKind::Colour:
         return stored ? ColorFromKolor(KolorFromString(defaults.stringForKey(key)))
                       : ColorFromKolor(Kolor(declaration.fallback));

@@ -88,6 +88,7 @@ inline constexpr std::array<PimPrefDeclaration, kPimPrefCount> g_prefDeclaration
     detail::journalPref(PimPref::ShowEmptyPicture, u"journal.showEmptyPicture", PimPrefKind::Bool,
                         1),
     detail::journalPref(PimPref::DidShowHelp, u"journal.helped", PimPrefKind::Bool),
+    // Unset, it follows the locale's date order (see PimPrefController).
     detail::journalPref(PimPref::BritishDates, u"journal.britishDate", PimPrefKind::Bool),
     detail::plainPref(PimPref::ImportLibrary, u"revudorer.importLibrary", PimPrefKind::Bool),
     detail::journalPref(PimPref::AcronymColor, u"journal.acronymColor", PimPrefKind::Colour,

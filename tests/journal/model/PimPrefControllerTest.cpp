@@ -1,5 +1,6 @@
 #include "PimPrefController.h"
 
+#include "DayIndex.h"
 #include "Defaults.h"
 #include "Fonts.h"
 #include "JournalState.h"
@@ -136,7 +137,8 @@ std::vector<Setting> firstRunSettings() {
         {PimPref::ShowAcronyms, prefixed("journal.showAcronyms"), true},
         {PimPref::ShowEmptyPicture, prefixed("journal.showEmptyPicture"), true},
         {PimPref::DidShowHelp, prefixed("journal.helped"), false},
-        {PimPref::BritishDates, prefixed("journal.britishDate"), false},
+        // The locale's date order decides (see the test below).
+        {PimPref::BritishDates, prefixed("journal.britishDate"), IsDayFirstDateOrder()},
         {PimPref::ImportLibrary, QStringLiteral("revudorer.importLibrary"), false},
         {PimPref::AcronymColor, prefixed("journal.acronymColor"), QColor(68, 56, 210)},
         {PimPref::DateBackColor, prefixed("journal.dateBackColor"), QColor(255, 245, 191)},
@@ -175,6 +177,36 @@ TEST_F(PrefStore, EmptyStoreGivesEveryDefault) {
     EXPECT_FALSE(prefs.findInCurrent());
     EXPECT_FALSE(prefs.findString().has_value());
     EXPECT_FALSE(prefs.replaceString().has_value());
+}
+
+// Unset, the date order follows the locale's short date by the rule the
+// day indexes are formatted with; a stored order stays.
+TEST_F(PrefStore, DateOrderFollowsTheLocaleUntilSet) {
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        bool dayFirst;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), false},
+        {QLocale(QLocale::German, QLocale::Germany), true},
+        {QLocale(QLocale::French, QLocale::France), true},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), true},
+        {QLocale(QLocale::Japanese, QLocale::Japan), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        ResetDayIndexState();
+        ResetPrefController();
+        EXPECT_EQ(PimPrefController::sharedInstance().britishDates(), c.dayFirst);
+        EXPECT_EQ(IsDayFirstDateOrder(), c.dayFirst);
+        store(PrefKey(PimPref::BritishDates), !c.dayFirst);
+        ResetPrefController();
+        EXPECT_EQ(PimPrefController::sharedInstance().britishDates(), !c.dayFirst);
+        Defaults::standard().removeObject(PrefKey(PimPref::BritishDates));
+    }
+    QLocale::setDefault(before);
+    ResetDayIndexState();
 }
 
 TEST_F(PrefStore, TerminationWritesExactlyTheStoredSettings) {

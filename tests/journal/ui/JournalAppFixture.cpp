@@ -51,6 +51,8 @@ void JournalApp::SetUp() {
     m_homeEnv = std::make_unique<ScopedEnv>("HOME", m_home.path().toUtf8());
     m_dataEnv = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
     resetModules();
+    // The tests type dates month first, whatever the machine's locale.
+    Defaults::standard().setBool(PrefKey(PimPref::BritishDates), false);
 }
 
 void JournalApp::TearDown() {

@@ -99,6 +99,10 @@ TEST_F(AcronymDialog, AnAcronymEditEndsOnlyWithoutDelimiters) {
         typeAndReturn(dialog, QString::fromUtf8(c.text));
         EXPECT_EQ(dialog.editGuard().openEditor() == nullptr, c.accepted);
         EXPECT_EQ(dialog.acronymKeys().front(), c.accepted ? QString::fromUtf8(c.text) : "?");
+        if (c.accepted) {
+            dialog.editGuard().startEditing(0, PimAcronymDialog::kExpansionColumn);
+            typeAndReturn(dialog, QStringLiteral("expansion"));
+        }
         // OK closes the dialog only once the edit can end.
         dialog.handleOK();
         EXPECT_EQ(dialog.isVisible(), !c.accepted);
@@ -140,12 +144,14 @@ TEST_F(AcronymDialog, ARenameToATakenAcronymIsRefusedWithTheAlert) {
 
 TEST_F(AcronymDialog, CancelKeepsTheTableAndOKIsOneUndoStep) {
     const QMap<QString, QString> before = g_acronyms;
-    QAction* command = menuItem("Edit", "Acronyms...");
+    QAction* command = menuItem("Edit", "Acronyms…");
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->isEnabled());
     const auto edit = [](PimAcronymDialog& dialog) {
         dialog.addAcronym();
         typeAndReturn(dialog, "A&B");
+        dialog.editGuard().startEditing(0, PimAcronymDialog::kExpansionColumn);
+        typeAndReturn(dialog, "A and B");
         dialog.acronymTable()->selectRow(3);
         dialog.deleteAcronym();
     };
@@ -166,7 +172,7 @@ TEST_F(AcronymDialog, CancelKeepsTheTableAndOKIsOneUndoStep) {
     choose(command);
     QMap<QString, QString> expected = before;
     expected.remove("NASA");
-    expected.insert("A&B", "?");
+    expected.insert("A&B", "A and B");
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(g_acronyms, expected);
     EXPECT_TRUE(g_dirty);
@@ -199,7 +205,7 @@ TEST_F(AcronymDialog, OKWithoutAChangeRecordsNothingAndQuitDoesNotAsk) {
          }},
     };
     const QMap<QString, QString> before = g_acronyms;
-    QAction* command = menuItem("Edit", "Acronyms...");
+    QAction* command = menuItem("Edit", "Acronyms…");
     ASSERT_NE(command, nullptr);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -217,15 +223,90 @@ TEST_F(AcronymDialog, OKWithoutAChangeRecordsNothingAndQuitDoesNotAsk) {
     EXPECT_TRUE(m_alerts.messages.isEmpty()) << m_alerts.messages.join(", ").toStdString();
 }
 
-TEST_F(AcronymDialog, AnUnnamedRowLeftAtOKBecomesTheAcronymQuestionMark) {
-    WhenModal<PimAcronymDialog>([](PimAcronymDialog& dialog) {
+TEST_F(AcronymDialog, ARowLeftAsAddedIsNeverStored) {
+    const QMap<QString, QString> before = g_acronyms;
+    bool closed = false;
+    WhenModal<PimAcronymDialog>([&closed](PimAcronymDialog& dialog) {
         dialog.addAcronym();
         QTest::keyClick(dialog.editGuard().openEditor(), Qt::Key_Escape);
         dialog.handleOK();
+        closed = !dialog.isVisible();
     });
     PimAcronymDialog::editAcronyms();
-    EXPECT_EQ(g_acronyms.value("?"), "?");
-    EXPECT_EQ(g_acronyms.size(), 5);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(g_acronyms, before);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+}
+
+// A row with only its acronym or only its expansion keeps the dialog open
+// at OK, says what is missing and opens that cell for typing.
+TEST_F(AcronymDialog, OKSaysWhatARowLacksAndOpensIt) {
+    const struct {
+        const char* acronym;   // typed over "?", or none
+        const char* expansion; // typed over "?", or none
+        int column;
+        const char* message;
+        const char* explanation;
+        const char* missing;
+    } cases[] = {
+        {"UN", nullptr, PimAcronymDialog::kExpansionColumn, "Expansion missing",
+         "The acronym \u201CUN\u201D has no expansion yet. Type what it stands for, or delete "
+         "the row.",
+         "United Nations"},
+        {nullptr, "United Nations", 0, "Not a valid acronym",
+         "The expansion \u201CUnited Nations\u201D has no acronym yet. Type the acronym, or "
+         "delete the row.",
+         "UN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        const QMap<QString, QString> before = g_acronyms;
+        bool openAfterOK = false;
+        int editedColumn = -1;
+        WhenModal<PimAcronymDialog>([&](PimAcronymDialog& dialog) {
+            dialog.addAcronym();
+            if (c.acronym)
+                typeAndReturn(dialog, QString::fromUtf8(c.acronym));
+            else
+                QTest::keyClick(dialog.editGuard().openEditor(), Qt::Key_Escape);
+            if (c.expansion) {
+                dialog.editGuard().startEditing(0, PimAcronymDialog::kExpansionColumn);
+                typeAndReturn(dialog, QString::fromUtf8(c.expansion));
+            }
+            dialog.handleOK();
+            openAfterOK = dialog.isVisible();
+            editedColumn = dialog.acronymTable()->currentIndex().column();
+            if (dialog.editGuard().openEditor())
+                typeAndReturn(dialog, QString::fromUtf8(c.missing));
+            dialog.handleOK();
+        });
+        PimAcronymDialog::editAcronyms();
+        EXPECT_TRUE(openAfterOK);
+        EXPECT_EQ(editedColumn, c.column);
+        EXPECT_EQ(m_alerts.messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(m_alerts.explanations, QStringList{QString::fromUtf8(c.explanation)});
+        QMap<QString, QString> expected = before;
+        expected.insert("UN", "United Nations");
+        EXPECT_EQ(g_acronyms, expected);
+        g_acronyms = before;
+    }
+}
+
+TEST_F(AcronymDialog, ListsInTheOrderOfTheUsersLanguage) {
+    g_acronyms.clear();
+    for (const char* acronym : {"Zoo", "\u00C4rzte", "\u00C9clair", "\u00D6PNV", "\u00DCber"})
+        g_acronyms.insert(QString::fromUtf8(acronym), QStringLiteral("x"));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    PimAcronymDialog dialog;
+    QLocale::setDefault(before);
+    const QStringList sorted{"\u00C4rzte", "\u00C9clair", "\u00D6PNV", "\u00DCber", "Zoo"};
+    EXPECT_EQ(column(*dialog.acronymTable(), 0), sorted);
+    // What is stored keeps its own order.
+    EXPECT_EQ(g_acronyms.firstKey(), "Zoo");
 }
 
 // A refused acronym is explained, and its text is selected to be typed over.
@@ -296,10 +377,12 @@ TEST_F(AcronymDialog, TheDaysMarkTheAcronymsOfTheTableAsItIsNow) {
     WhenModal<PimAcronymDialog>([](PimAcronymDialog& dialog) {
         dialog.addAcronym();
         typeAndReturn(dialog, "UNESCO");
+        dialog.editGuard().startEditing(0, PimAcronymDialog::kExpansionColumn);
+        typeAndReturn(dialog, "United Nations agency");
         dialog.handleOK();
     });
-    choose(menuItem("Edit", "Acronyms..."));
-    ASSERT_EQ(g_acronyms.value("UNESCO"), "?");
+    choose(menuItem("Edit", "Acronyms…"));
+    ASSERT_EQ(g_acronyms.value("UNESCO"), "United Nations agency");
     ASSERT_EQ(marks().size(), 1);
     EXPECT_EQ(marks()[0].start, 13);
     // Drawn in the acronym colour.

@@ -495,7 +495,7 @@ TEST_F(DayEditing, BadOrTakenDatesAreRefusedWithAnAlert) {
     }
     EXPECT_TRUE(m_alerts.explanations.front().startsWith(
         QStringLiteral("The date you typed, \"2/30/2021\", is not correct. It should be in the "
-                       "form mm/dd/yy.")));
+                       "form mm/dd/yy, yyyy-mm-dd or as the field shows it (2021 March 1).")));
 }
 
 TEST_F(DayEditing, AcronymTipShowsOverTheWordButNotInsideALongerOne) {

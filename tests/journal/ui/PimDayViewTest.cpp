@@ -355,6 +355,7 @@ TEST_F(DayViewDrawing, ASaveMakesTheDayReadItsPictureAgain) {
 class DateCell : public JournalList {};
 
 TEST_F(DateCell, ShowsTheDayOnScreenAndOnPaper) {
+    PimPrefController::sharedInstance().setBritishDates(false);
     PimDateTextCell cell;
     cell.setDayIndex(20240115);
     EXPECT_EQ(cell.stringValue(), QStringLiteral("1/15/2024"));

@@ -184,7 +184,8 @@ TEST_F(FindDialogs, FindWalksEveryMatchInOrderThenBeepsOnceAndStartsAgain) {
         EXPECT_EQ(SystemBeepCount(), beeps + uint64_t(round));
         dialog.find();
         EXPECT_FALSE(dialog.matchShown());
-        EXPECT_EQ(dialog.whereFound(), "");
+        EXPECT_EQ(dialog.whereFound(),
+                  "No more matches in the days shown. The next Find starts again at the first.");
         EXPECT_EQ(SystemBeepCount(), beeps + uint64_t(round) + 1);
     }
     EXPECT_EQ(prefs().findString(), "tea");
@@ -503,6 +504,51 @@ TEST_F(CatalogueReplace, ACatalogueTitleIsNotReplacedAndUndoGivesTheOldTextBack)
     MKUndoManager::sharedInstance().redo();
     controller().saveDocument();
     EXPECT_EQ(saved("book"), "Sense");
+}
+
+} // namespace
+
+namespace {
+
+// The dialog says which days it looks through and, at the end of its
+// matches, says so, even after a search that left no day shown.
+TEST_F(FindDialogs, FindAndReplaceSaysWhatItSearchesAndWhenNothingIsLeft) {
+    WhenModal<PimFindReplaceDialog>([](PimFindReplaceDialog& dialog) {
+        EXPECT_EQ(dialog.scopeText(), "Looks through the 3 days the window shows.");
+        dialog.findField()->setText(QStringLiteral("coffee"));
+        QPushButton* findButton = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Find"))
+                findButton = button;
+        }
+        ASSERT_NE(findButton, nullptr);
+        QTest::mouseClick(findButton, Qt::LeftButton);
+        EXPECT_EQ(dialog.whereFound(), "Not found in the days shown.");
+        dialog.findField()->setText(QStringLiteral("toast"));
+        QTest::mouseClick(findButton, Qt::LeftButton);
+        EXPECT_EQ(dialog.whereFound(), "Found in Breakfast of 2024 March 2");
+        QTest::mouseClick(findButton, Qt::LeftButton);
+        EXPECT_EQ(dialog.whereFound(),
+                  "No more matches in the days shown. The next Find starts again at the first.");
+        dialog.handleDone();
+    });
+    choose(menuItem("Edit", "Find and Replace..."));
+
+    // After a search that matched no day the window shows none, and the
+    // dialog says there is nothing to look through.
+    PimJournalWindow& window = *controller().window();
+    window.searchField()->setFocus();
+    QTest::keyClicks(window.searchField(), QStringLiteral("teapot"));
+    QTest::keyClick(window.searchField(), Qt::Key_Return);
+    ASSERT_TRUE(controller().dayIndexes().isEmpty());
+    WhenModal<PimFindReplaceDialog>([](PimFindReplaceDialog& dialog) {
+        EXPECT_EQ(dialog.scopeText(), "The window shows no days to look through.");
+        dialog.findField()->setText(QStringLiteral("tea"));
+        dialog.find();
+        EXPECT_EQ(dialog.whereFound(), "Not found in the days shown.");
+        dialog.handleDone();
+    });
+    choose(menuItem("Edit", "Find and Replace..."));
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "ScopedLog.h"
+#include "SystemBeep.h"
+#include "dialogs/PimDateEdit.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QApplication>
-#include <QDateEdit>
+#include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -46,7 +49,7 @@ TEST(PimGotoDialog, ShowsTheDayItStartsFromAndCancelGivesNoDay) {
     QDate first, last;
     bool openAfterHelp = false;
     whenDialogShows([&](PimGotoDialog& dialog) {
-        shown = dialog.dateEdit()->date();
+        shown = dialog.date();
         calendar = dialog.dateEdit()->calendarPopup();
         first = dialog.dateEdit()->minimumDate();
         last = dialog.dateEdit()->maximumDate();
@@ -82,6 +85,161 @@ TEST(PimGotoDialog, OKGivesTheChosenDayAndTheRangeHoldsTypedDates) {
         });
         EXPECT_EQ(PimGotoDialog::getGotoDay(20240229), c.day) << c.typed.toString().toStdString();
     }
+}
+
+// The dialog, shown and active, starting at 14 December 2026 as the
+// journal's current day, with dates typed month first.
+class GotoTyping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PimPrefController::sharedInstance().setBritishDates(false);
+        ASSERT_NO_FATAL_FAILURE(showAt(QDate(2026, 12, 14)));
+    }
+    void showAt(const QDate& date) {
+        m_dialog.setResult(QDialog::Rejected);
+        m_dialog.setDate(date);
+        m_dialog.show();
+        m_dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog));
+        m_dialog.dateEdit()->setFocus(Qt::TabFocusReason);
+    }
+    // Types the keys into whatever has the keyboard, with Shift pressed
+    // for capitals as a keyboard does.
+    static void type(const QString& keys) {
+        for (const QChar c : keys) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            if (c.isUpper())
+                QTest::keyPress(QApplication::focusWidget(), Qt::Key_Shift);
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1(),
+                            c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+            if (c.isUpper())
+                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift, Qt::ShiftModifier);
+        }
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    QString shown() const {
+        return m_dialog.dateEdit()
+            ->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"))
+            ->text();
+    }
+
+    const ScopedSettingsFolder m_settings;
+    PimGotoDialog m_dialog;
+};
+
+// Whole dates typed in the forms the journal reads, then Return, give that
+// day and close the dialog with OK.
+TEST_F(GotoTyping, AWholeTypedDateIsTakenByReturn) {
+    const struct {
+        const char* typed;
+        QDate date;
+    } cases[] = {
+        {"March 3 2020", QDate(2020, 3, 3)}, {"March 3, 2020", QDate(2020, 3, 3)},
+        {"2020-03-03", QDate(2020, 3, 3)},   {"3/3/2020", QDate(2020, 3, 3)},
+        {"3.4.2020", QDate(2020, 3, 4)},     {"4 July 1990", QDate(1990, 7, 4)},
+        {"3 March 2020", QDate(2020, 3, 3)}, {"2026 December 24", QDate(2026, 12, 24)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_NO_FATAL_FAILURE(showAt(QDate(2026, 12, 14)));
+        type(QString::fromUtf8(c.typed));
+        press(Qt::Key_Return);
+        EXPECT_EQ(m_dialog.date(), c.date);
+        EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(m_dialog.isVisible());
+    }
+}
+
+// Tab goes month, day, year, then on to the buttons; each section takes
+// what is typed over it, the month its name or its number.
+TEST_F(GotoTyping, TabMovesThroughTheSectionsAndTypingSetsEach) {
+    PimDateEdit* edit = m_dialog.dateEdit();
+    EXPECT_EQ(edit->currentSection(), QDateTimeEdit::MonthSection);
+    type(QStringLiteral("March"));
+    EXPECT_EQ(edit->currentSection(), QDateTimeEdit::MonthSection);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(edit->currentSection(), QDateTimeEdit::DaySection);
+    type(QStringLiteral("3"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(edit->currentSection(), QDateTimeEdit::YearSection);
+    type(QStringLiteral("2020"));
+    EXPECT_EQ(shown(), QStringLiteral("March 3, 2020"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              m_dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    // Back into the field: the year, then the day, then the month.
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->currentSection(), QDateTimeEdit::YearSection);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(edit->currentSection(), QDateTimeEdit::MonthSection);
+    // A number typed over the month's name is the month.
+    type(QStringLiteral("7"));
+    EXPECT_EQ(shown(), QStringLiteral("July 3, 2020"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Backtab);
+    type(QStringLiteral("1"));
+    EXPECT_EQ(shown(), QStringLiteral("January 3, 2020"));
+    type(QStringLiteral("2"));
+    EXPECT_EQ(shown(), QStringLiteral("December 3, 2020"));
+    // A separator moves on as Tab does.
+    type(QStringLiteral(" 9"));
+    EXPECT_EQ(shown(), QStringLiteral("December 9, 2020"));
+    EXPECT_EQ(edit->currentSection(), QDateTimeEdit::DaySection);
+}
+
+// A typed text that names no date keeps the dialog open at OK, with a beep
+// and the text selected; Escape gives the sections back unchanged.
+TEST_F(GotoTyping, ATypedTextThatIsNoDateStaysForCorrection) {
+    PimDateEdit* edit = m_dialog.dateEdit();
+    type(QStringLiteral("2/30/2020"));
+    ASSERT_TRUE(edit->isTyping());
+    const uint64_t beeps = SystemBeepCount();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    auto* typed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->selectedText(), QStringLiteral("2/30/2020"));
+    // Clicking OK is refused the same way.
+    QTest::mouseClick(m_dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(SystemBeepCount(), beeps + 2);
+    type(QStringLiteral("2/28/2020"));
+    QTest::mouseClick(m_dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    EXPECT_FALSE(m_dialog.isVisible());
+    EXPECT_EQ(m_dialog.date(), QDate(2020, 2, 28));
+
+    ASSERT_NO_FATAL_FAILURE(showAt(QDate(2020, 2, 28)));
+    type(QStringLiteral("1999-"));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(edit->isTyping());
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(shown(), QStringLiteral("February 28, 2020"));
+}
+
+// The date shows in the journal's English form in any locale.
+TEST(PimGotoDialogLocale, ShowsTheDateInTheJournalsEnglishForm) {
+    const QLocale before;
+    for (const QLocale& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan),
+          QLocale(QLocale::French, QLocale::France)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        PimGotoDialog dialog;
+        dialog.setDate(QDate(2026, 12, 15));
+        EXPECT_EQ(
+            dialog.dateEdit()->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"))->text(),
+            QStringLiteral("December 15, 2026"));
+        EXPECT_EQ(dialog.dateEdit()->calendarWidget()->locale().language(), QLocale::English);
+    }
+    QLocale::setDefault(before);
 }
 
 class GotoCommand : public JournalApp {};

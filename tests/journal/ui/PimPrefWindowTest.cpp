@@ -1,12 +1,13 @@
 #include "dialogs/PimPrefWindow.h"
 
+#include "DayIndex.h"
 #include "Defaults.h"
 #include "Fonts.h"
-#include "fields/MKFontPanel.h"
 #include "MKKernel.h"
 #include "NotificationCenter.h"
 #include "PimPrefController.h"
 #include "TestSupport.h"
+#include "fields/MKFontPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -245,9 +246,11 @@ TEST_F(PrefWindow, SwitchesChangeTheirSettingsAtOnce) {
 TEST_F(PrefWindow, DateOrderLaysTheJournalOutAgain) {
     QComboBox* order = control<QComboBox>(PimPref::BritishDates);
     ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->currentIndex(), 0);
-    QTest::keyClick(order, Qt::Key_Down);
-    EXPECT_TRUE(PimPrefController::sharedInstance().britishDates());
+    // Unset, the order is the locale's.
+    const bool dayFirst = IsDayFirstDateOrder();
+    EXPECT_EQ(order->currentIndex(), dayFirst ? 1 : 0);
+    QTest::keyClick(order, dayFirst ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(PimPrefController::sharedInstance().britishDates(), !dayFirst);
     ASSERT_EQ(m_layouts.size(), 1);
     EXPECT_EQ(m_layouts[0], (QVariantMap{{QStringLiteral("reset"), true}}));
 }

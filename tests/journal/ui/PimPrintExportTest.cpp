@@ -97,7 +97,7 @@ TEST_F(PrintExport, ExportIsTheHandMadeTextInEitherLayout) {
                                 "Date\t2023 July 5\n"
                                 "Home\tHome\n"
                                 "Milestones\tFirst steps\n"
-                                "Appointments\tDentist\nBarber\n"
+                                "Appointments\tDentist\n\tBarber\n"
                                 "Anniversaries\tMum's birthday\n"
                                 "Concerts\tBlue \xC3\x96yster Cult\n"
                                 "Breakfast\tToast\n"

@@ -240,6 +240,76 @@ TEST_F(FieldEditor, SmartDeleteTakesABlankAlongWithAWord) {
     EXPECT_EQ(m_editor->text(), QStringLiteral("one  three"));
 }
 
+TEST_F(FieldEditor, SmartPasteSpacesOnlyWordsOfScriptsWrittenWithBlanks) {
+    m_delegate.words.clear();
+    m_editor->setSmartInsertDelete(true);
+    const struct {
+        const char16_t* before;
+        const char16_t* after;
+        const char16_t* pasted;
+        const char16_t* result;
+    } cases[] = {
+        {u"hello", u"", u"world", u"hello world"},
+        {u"hello", u"world", u"big", u"hello big world"},
+        {u"日本", u"", u"東京", u"日本東京"}, // Han
+        {u"日本", u"東京", u"の", u"日本の東京"},
+        {u"ラーメン", u"", u"屋", u"ラーメン屋"},
+        {u"Tokyo", u"", u"東京", u"Tokyo東京"},
+        {u"東京", u"", u"Tower", u"東京Tower"},
+        {u"สวัสดี", u"", u"ครับ", u"สวัสดีครับ"},    // Thai
+        {u"ກາ", u"", u"ນາ", u"ການາ"},          // Lao
+        {u"កា", u"", u"នា", u"កានា"},          // Khmer
+        {u"ကာ", u"", u"နာ", u"ကာနာ"},          // Myanmar
+        {u"𠮟", u"", u"𠮷", u"𠮟𠮷"},          // Han, plane 2
+        {u"שלום", u"", u"עולם", u"שלום עולם"}, // Hebrew takes the blank
+        {u"𐐷", u"", u"x", u"𐐷 x"},             // Deseret, plane 1
+    };
+    for (const auto& c : cases) {
+        const QString before = QString::fromUtf16(c.before);
+        SCOPED_TRACE(before.toStdString() + " + " + QString::fromUtf16(c.pasted).toStdString());
+        m_editor->setText(before + QString::fromUtf16(c.after));
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(int(before.size()));
+        m_editor->setTextCursor(cursor);
+        QApplication::clipboard()->setText(QString::fromUtf16(c.pasted));
+        m_editor->paste();
+        EXPECT_EQ(m_editor->text(), QString::fromUtf16(c.result));
+    }
+}
+
+// Proposes every word of its list whatever is typed.
+class FixedListDelegate : public MKFieldEditorDelegate {
+public:
+    QStringList words;
+    std::optional<QStringList> completions(MKCompletionFieldEditor&, qsizetype, qsizetype,
+                                           int* index) override {
+        *index = 0;
+        return words;
+    }
+    void textDidChange(MKCompletionFieldEditor& editor) override { editor.complete(); }
+};
+
+TEST_F(FieldEditor, TheListIsInTheOrderOfTheUsersLanguage) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    FixedListDelegate delegate;
+    delegate.words = {QStringLiteral("Zoo"),  QStringLiteral("Ärzte"), QStringLiteral("Éclair"),
+                      QStringLiteral("ÖPNV"), QStringLiteral("Über"),  QStringLiteral("apfel")};
+    m_editor->setTextDelegate(&delegate);
+    QTest::keyClicks(m_editor, QStringLiteral("x"));
+    QLocale::setDefault(before);
+    ASSERT_TRUE(m_editor->isCompletionListVisible());
+    QStringList shown;
+    for (int row = 0; row < m_editor->completionList()->count(); ++row)
+        shown.append(m_editor->completionList()->item(row)->text());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("apfel"), QStringLiteral("Ärzte"),
+                                  QStringLiteral("Éclair"), QStringLiteral("ÖPNV"),
+                                  QStringLiteral("Über"), QStringLiteral("Zoo")}));
+    // The delegate's first proposal stays the chosen one.
+    EXPECT_EQ(m_editor->completionList()->currentItem()->text(), QStringLiteral("Zoo"));
+    m_editor->setTextDelegate(&m_delegate);
+}
+
 TEST_F(FieldEditor, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
     if (!SpellChecker::sharedInstance().isAvailable())
         GTEST_SKIP() << "no hunspell dictionary installed";

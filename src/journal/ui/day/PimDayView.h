@@ -174,6 +174,9 @@ private:
     // Stores the typed text of a field; false when nothing was stored.
     bool storeEdit(int32_t field, const QString& text);
     bool storeDate(const QString& text);
+    // After a refused date, opens the Date field again with the typed text
+    // selected, unless another edit has taken the field editor meanwhile.
+    void correctTypedDate(const QString& text);
     // Records the text an Escape discarded from `field` for Undo to put back.
     void recordDiscardedEdit(int32_t field, const QString& text);
     void copySwitchesToSettings(const MKCompletionFieldEditor& editor, int32_t field) const;

@@ -7,7 +7,6 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "LeadingInteger.h"
 #include "alerts/MKAlert.h"
 #include "MKCollections.h"
 #include "MKStrings.h"
@@ -16,6 +15,7 @@
 #include "NotificationQueue.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
+#include "PimTypedDate.h"
 #include "PimViewModes.h"
 #include "SystemBeep.h"
 #include "day/PimUndoKinds.h"
@@ -37,35 +37,9 @@ namespace {
 
 // How long after an edit ends typing cannot open a field again.
 constexpr int kReleaseTypingMs = 250;
-constexpr int32_t kFirstYear = 1900;
-constexpr int32_t kLastYear = 2100;
 
 PimPrefController& prefs() {
     return PimPrefController::sharedInstance();
-}
-
-// The day of a typed date, "month/day[/year]" ("day/month[/year]" with
-// British dates): a missing or zero year is this year, a year below 100
-// is in this century. None when it is not a date from 1900 to 2100.
-std::optional<int32_t> parseTypedDate(const QString& text, bool british, int32_t thisYear) {
-    const QStringList parts = text.split(u'/');
-    if (parts.size() != 2 && parts.size() != 3)
-        return std::nullopt;
-    const int64_t first = LeadingIntegerValue(parts[0]);
-    const int64_t second = LeadingIntegerValue(parts[1]);
-    const int64_t month = british ? second : first;
-    const int64_t day = british ? first : second;
-    int64_t year = parts.size() == 3 ? LeadingIntegerValue(parts[2]) : 0;
-    if (year == 0)
-        year = thisYear;
-    else if (year > 0 && year < 100)
-        year += thisYear / 100 * 100;
-    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1)
-        return std::nullopt;
-    const int32_t firstOfMonth = int32_t(year * 10000 + month * 100 + 1);
-    if (day > LastDayOfMonth(firstOfMonth))
-        return std::nullopt;
-    return int32_t(year * 10000 + month * 100 + day);
 }
 
 void postLayoutEntries(const QObject* sender) {
@@ -218,6 +192,13 @@ void PimDayView::typeIntoFocusField(const QString& typed) {
 }
 
 void PimDayView::focusInEvent(QFocusEvent* event) {
+    // The window coming back (after an alert) hands the keyboard to the
+    // field being edited rather than ending its edit.
+    if (event->reason() == Qt::ActiveWindowFocusReason && m_fieldEditor &&
+        m_fieldEditor->isVisible()) {
+        m_fieldEditor->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     normalize();
     PimBaseEntryView::focusInEvent(event);
 }
@@ -482,15 +463,18 @@ bool PimDayView::storeDate(const QString& text) {
     if (text.isEmpty())
         return false;
     const bool british = prefs().britishDates();
-    const std::optional<int32_t> day = parseTypedDate(text, british, QDate::currentDate().year());
+    const std::optional<int32_t> day = ParseTypedDate(text, british, QDate::currentDate().year());
     MKAlert& alert = MKAlert::sharedInstance();
     if (!day) {
         alert.giveAlertMessage(
             tr("Not a valid date."),
-            tr("The date you typed, \"%1\", is not correct. It should be in the form %2. You may "
-               "omit the year to indicate the current year.\n\nYears may range from 1900 to "
-               "2100, months from 1 to 12. The day must be a valid day for the month and year.")
-                .arg(text, british ? QStringLiteral("dd/mm/yy") : QStringLiteral("mm/dd/yy")));
+            tr("The date you typed, \"%1\", is not correct. It should be in the form %2, "
+               "yyyy-mm-dd or as the field shows it (%3). You may omit the year to indicate the "
+               "current year.\n\nYears may range from 1900 to 2100, months from 1 to 12. The "
+               "day must be a valid day for the month and year.")
+                .arg(text, british ? QStringLiteral("dd/mm/yy") : QStringLiteral("mm/dd/yy"),
+                     m_dateCell.dateText()));
+        correctTypedDate(text);
         return false;
     }
     if (*day == dayIndex())
@@ -499,6 +483,7 @@ bool PimDayView::storeDate(const QString& text) {
         alert.giveAlertMessage(
             tr("Date already in use."),
             tr("The date you typed, \"%1\", already exists in the journal.").arg(text));
+        correctTypedDate(text);
         return false;
     }
     PimDateEntry* entry = dateEntries().findDay(dayIndex());
@@ -520,6 +505,26 @@ bool PimDayView::storeDate(const QString& text) {
     layoutEntry();
     forceAllDateRedisplay();
     return true;
+}
+
+void PimDayView::correctTypedDate(const QString& text) {
+    QTimer::singleShot(0, this, [this, text] {
+        PimDayListSource* controller = windowController();
+        MKCompletionFieldEditor* editor = controller ? controller->fieldEditor() : nullptr;
+        if (!editor || !isVisible() || !dateEntries().findDay(dayIndex()))
+            return;
+        // A field of another day, or one typed in already, keeps the editor.
+        if ((editor->textDelegate() && editor->textDelegate() != this) ||
+            (m_fieldEditor && m_editingBegun))
+            return;
+        editField(kFieldDate);
+        if (!m_fieldEditor)
+            return;
+        m_fieldEditor->setText(text);
+        m_fieldEditor->selectAll();
+        // Left as it is, the text is not offered again: only typing stores.
+        m_editingBegun = false;
+    });
 }
 
 // Field-editor delegate

@@ -13,6 +13,7 @@
 #include "dialogs/PimRunModal.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,13 +25,27 @@
 
 namespace {
 
-// The name of a row added but not yet named. A row still so named at OK
-// becomes the acronym "?": though "?" is a delimiter, such a key never
-// matches a word of a text, so it does no harm.
+// The acronym and the expansion of a row added but not yet named or
+// expanded. "?" is no acronym, and as an expansion it stands for none: OK
+// never stores such a row.
 const QString kUnnamed = QStringLiteral("?");
 
 bool isAcronym(const QString& text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), IsAcronymCharacter);
+}
+
+bool isExpansion(const QString& text) {
+    return !text.isEmpty() && text != kUnnamed;
+}
+
+QString notAnAcronymText(const QString& text) {
+    return text.isEmpty()
+               ? QObject::tr("An acronym cannot be empty. It is one word made of letters, digits "
+                             "and \u201C&\u201D only.")
+               : QObject::tr("\u201C%1\u201D cannot be an acronym. An acronym is one word made "
+                             "of letters, digits and \u201C&\u201D only, without spaces or other "
+                             "punctuation.")
+                     .arg(text);
 }
 
 } // namespace
@@ -54,9 +69,10 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
       m_deleteButton(new QPushButton(tr("Delete"), this)) {
     setWindowTitle(tr("Acronyms"));
     setWindowModality(Qt::ApplicationModal);
-    std::sort(m_acronymKeys.begin(), m_acronymKeys.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    // Listed in the order of the user's language, capitals among the small letters.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(m_acronymKeys.begin(), m_acronymKeys.end(), collator);
 
     m_acronymTable->setHorizontalHeaderLabels({tr("Acronym"), tr("Expansion")});
     m_acronymTable->horizontalHeader()->setStretchLastSection(true);
@@ -74,15 +90,8 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
     m_guard->setRefuser([](int column, const QString& text) {
         if (column == kExpansionColumn)
             return;
-        MKAlert::sharedInstance().giveAlertMessage(
-            tr("Not a valid acronym"),
-            text.isEmpty()
-                ? tr("An acronym cannot be empty. It is one word made of letters, digits and "
-                     "\u201C&\u201D only.")
-                : tr("\u201C%1\u201D cannot be an acronym. An acronym is one word made of "
-                     "letters, digits and \u201C&\u201D only, without spaces or other "
-                     "punctuation.")
-                      .arg(text));
+        MKAlert::sharedInstance().giveAlertMessage(tr("Not a valid acronym"),
+                                                   notAnAcronymText(text));
     });
     connect(m_acronymTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_deleteButton->setEnabled(selectedRow() >= 0); });
@@ -170,8 +179,46 @@ void PimAcronymDialog::storeCell(int row, int column, const QString& text) {
 }
 
 void PimAcronymDialog::handleOK() {
-    if (m_guard->endEditing())
+    if (m_guard->endEditing() && rowsAreComplete())
         done(QDialog::Accepted);
+}
+
+bool PimAcronymDialog::rowsAreComplete() {
+    // A row left as it was added holds nothing: it goes.
+    for (qsizetype row = m_acronymKeys.size() - 1; row >= 0; --row) {
+        const QString& key = m_acronymKeys[row];
+        if (!isAcronym(key) && !isExpansion(m_acronyms.value(key))) {
+            m_acronyms.remove(key);
+            m_acronymKeys.removeAt(row);
+        }
+    }
+    reloadTable();
+    // A row with only one of the two is finished by the person or deleted.
+    for (int row = 0; row < m_acronymKeys.size(); ++row) {
+        const QString& key = m_acronymKeys[row];
+        const bool named = isAcronym(key);
+        if (named && isExpansion(m_acronyms.value(key)))
+            continue;
+        MKAlert& alert = MKAlert::sharedInstance();
+        if (!named) {
+            alert.giveAlertMessage(
+                tr("Not a valid acronym"),
+                (key == kUnnamed ? tr("The expansion \u201C%1\u201D has no acronym yet.")
+                                       .arg(m_acronyms.value(key))
+                                 : notAnAcronymText(key)) +
+                    QLatin1Char(' ') + tr("Type the acronym, or delete the row."));
+        } else {
+            alert.giveAlertMessage(
+                tr("Expansion missing"),
+                tr("The acronym \u201C%1\u201D has no expansion yet. Type what it stands for, or "
+                   "delete the row.")
+                    .arg(key));
+        }
+        m_acronymTable->selectRow(row);
+        m_guard->startEditing(row, named ? kExpansionColumn : 0);
+        return false;
+    }
+    return true;
 }
 
 void PimAcronymDialog::handleCancel() {

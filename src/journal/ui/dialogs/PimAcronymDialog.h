@@ -31,7 +31,10 @@ public:
     // unnamed row is there already.
     void addAcronym();
     void deleteAcronym();
-    // Ends an open edit first; a refused one keeps the dialog open.
+    // Ends an open edit first; a refused one keeps the dialog open. A row
+    // left as it was added is dropped; one with an acronym but no expansion,
+    // or the other way round, is named in an alert and opened for typing,
+    // and the dialog stays open.
     void handleOK();
     void handleCancel();
     void showHelp();
@@ -41,6 +44,9 @@ public:
 
 private:
     void reloadTable();
+    // Drops the rows left as added; false, with the row opened, when one
+    // lacks its acronym or its expansion.
+    bool rowsAreComplete();
     void storeCell(int row, int column, const QString& text);
     int selectedRow() const;
 

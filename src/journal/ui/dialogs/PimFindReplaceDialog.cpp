@@ -46,7 +46,7 @@ void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {
 PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent)
     : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
       m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("Ignore case"), this)),
-      m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)),
+      m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)), m_scope(new QLabel(this)),
       m_findButton(new QPushButton(tr("Find"), this)),
       m_replaceButton(new QPushButton(tr("Replace"), this)) {
     setWindowTitle(tr("Find and Replace"));
@@ -81,6 +81,8 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget
     form->addRow(tr("Find:"), m_findField);
     form->addRow(tr("Replace with:"), m_replaceField);
     form->addRow(QString(), m_ignoreCase);
+    form->addRow(QString(), m_scope);
+    showScope();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_whereFound);
@@ -93,6 +95,20 @@ QString PimFindReplaceDialog::whereFound() const {
     return m_whereFound->text();
 }
 
+QString PimFindReplaceDialog::scopeText() const {
+    return m_scope->text();
+}
+
+void PimFindReplaceDialog::showScope() {
+    const qsizetype days = m_windowController.dayIndexes().size();
+    if (days == 0)
+        m_scope->setText(tr("The window shows no days to look through."));
+    else if (days == 1)
+        m_scope->setText(tr("Looks through the day the window shows."));
+    else
+        m_scope->setText(tr("Looks through the %1 days the window shows.").arg(days));
+}
+
 void PimFindReplaceDialog::find() {
     if (!m_started) {
         PimPrefController& settings = findReplacePrefs();
@@ -102,6 +118,8 @@ void PimFindReplaceDialog::find() {
         settings.setIgnoreCase(m_ignoreCase->isChecked());
         m_position = {};
         m_started = true;
+        m_foundInWalk = false;
+        showScope();
     }
     m_whereFound->clear();
     m_resultView->clear();
@@ -112,9 +130,14 @@ void PimFindReplaceDialog::find() {
     const QList<int32_t>& days = m_windowController.dayIndexes();
     if (!FindNextMatch(dateEntries(), days, text, m_ignoreCase->isChecked(), m_position)) {
         SystemBeep();
+        m_whereFound->setText(m_foundInWalk
+                                  ? tr("No more matches in the days shown. The next Find starts "
+                                       "again at the first.")
+                                  : tr("Not found in the days shown."));
         m_started = false;
         return;
     }
+    m_foundInWalk = true;
     const int32_t day = days[qsizetype(m_position.dayPosition)];
     const int field = g_allFields[m_position.fieldIndex];
     const PimDateEntry* entry = dateEntries().findDay(day);

@@ -27,14 +27,18 @@ public:
     QLineEdit* replaceField() const { return m_replaceField; }
     QCheckBox* ignoreCaseBox() const { return m_ignoreCase; }
     QTextEdit* resultView() const { return m_resultView; }
-    // "Found in <field> of <year> <month> <day>"; empty while no match is shown.
+    // "Found in <field> of <year> <month> <day>"; after the last match
+    // "No more matches in the days shown…", or "Not found in the days shown."
+    // when a walk found nothing; empty before the first Find.
     QString whereFound() const;
+    // Which days Find looks through: those the window shows, counted.
+    QString scopeText() const;
     // Whether a match is shown, and where it stands.
     bool matchShown() const { return m_matchShown; }
     const PimFindPosition& position() const { return m_position; }
 
-    // The next match after the shown one; past the last, a beep, and the
-    // next Find starts again at the first shown day.
+    // The next match after the shown one; past the last, a beep and a line
+    // saying so, and the next Find starts again at the first shown day.
     void find();
     // Replaces the shown match; without one, a beep and no change.
     void replace();
@@ -43,6 +47,7 @@ public:
 
 private:
     void showFoundText(const QString& value);
+    void showScope();
 
     PimDayListSource& m_windowController;
     QLineEdit* m_findField;
@@ -50,11 +55,14 @@ private:
     QCheckBox* m_ignoreCase;
     QTextEdit* m_resultView;
     QLabel* m_whereFound;
+    QLabel* m_scope;
     QPushButton* m_findButton;
     QPushButton* m_replaceButton;
     // Set while a walk through the shown days is under way; a changed find
     // text ends it.
     bool m_started = false;
+    // Whether the walk under way has shown a match.
+    bool m_foundInWalk = false;
     // A walk that ran past the last day leaves its position there, so a
     // replacement needs a match actually shown, not just a position.
     bool m_matchShown = false;

@@ -2,9 +2,9 @@
 
 #include "DayIndex.h"
 #include "HelpTopics.h"
+#include "dialogs/PimDateEdit.h"
 #include "dialogs/PimHelp.h"
 
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -28,10 +28,8 @@ PimGotoDialog::PimGotoDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(tr("Go to the day:"), this);
     layout->addWidget(label);
-    m_dateEdit = new QDateEdit(this);
-    m_dateEdit->setCalendarPopup(true);
+    m_dateEdit = new PimDateEdit(this);
     m_dateEdit->setDateRange(kFirstDate, kLastDate);
-    m_dateEdit->setDisplayFormat(QStringLiteral("MMMM d, yyyy"));
     label->setBuddy(m_dateEdit);
     layout->addWidget(m_dateEdit);
     auto* buttons = new QDialogButtonBox(
@@ -43,6 +41,11 @@ PimGotoDialog::PimGotoDialog(QWidget* parent) : QDialog(parent) {
             [] { showHelpTopic(HelpTopic::GoTo); });
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void PimGotoDialog::accept() {
+    if (m_dateEdit->takeTypedDate())
+        QDialog::accept();
 }
 
 QDate PimGotoDialog::date() const {

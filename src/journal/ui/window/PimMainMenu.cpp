@@ -98,7 +98,7 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     ActionRouter::addMenuAction(edit, QObject::tr("Find and Replace..."),
                                 QStringLiteral("findInEntry:"),
                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
-    ActionRouter::addMenuAction(edit, QObject::tr("Acronyms..."), QStringLiteral("showAcronyms:"));
+    ActionRouter::addMenuAction(edit, QObject::tr("Acronyms…"), QStringLiteral("showAcronyms:"));
     edit->addSeparator();
     ActionRouter::addMenuAction(edit, QObject::tr("Copy Yesterday"),
                                 QStringLiteral("copyYesterday:"),

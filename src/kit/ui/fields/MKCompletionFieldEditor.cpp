@@ -6,6 +6,7 @@
 #include "alerts/MKPopoverBaseVC.h"
 #include "fields/MKWordDeleteKeys.h"
 
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QInputMethodEvent>
@@ -74,6 +75,40 @@ QString withFieldLineBreaks(QString text) {
 QHash<QWidget*, QPointer<MKCompletionFieldEditor>>& editors() {
     static QHash<QWidget*, QPointer<MKCompletionFieldEditor>> table;
     return table;
+}
+
+// Whether a paste next to the letter or digit `c` needs a blank: scripts
+// written without blanks between words take none.
+bool separatesWordsWithBlanks(char32_t c) {
+    if (!QChar::isLetterOrNumber(c))
+        return false;
+    switch (QChar::script(c)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The character ending at `end` and the one starting at `start`, whole
+// even where they lie beyond the Basic Multilingual Plane.
+char32_t characterBefore(const QString& text, qsizetype end) {
+    const QChar low = text[end - 1];
+    if (low.isLowSurrogate() && end >= 2 && text[end - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[end - 2], low);
+    return low.unicode();
+}
+char32_t characterAt(const QString& text, qsizetype start) {
+    const QChar high = text[start];
+    if (high.isHighSurrogate() && start + 1 < text.size() && text[start + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(high, text[start + 1]);
+    return high.unicode();
 }
 
 // A cursor of `document` selecting the characters from `start` up to `end`.
@@ -400,10 +435,13 @@ void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
     if (m_substituteQuotes)
         pasted = stringBySubstitutingQuotes(pasted, start > 0 ? all[start - 1].unicode() : 0);
     if (m_smartInsertDelete && !pasted.isEmpty()) {
-        // A word pasted against another word gets the blank between them.
-        if (start > 0 && all[start - 1].isLetterOrNumber() && pasted.front().isLetterOrNumber())
+        // A word pasted against another word gets the blank between them,
+        // in scripts that put blanks between words.
+        if (start > 0 && separatesWordsWithBlanks(characterBefore(all, start)) &&
+            separatesWordsWithBlanks(characterAt(pasted, 0)))
             pasted.prepend(u' ');
-        if (end < all.size() && all[end].isLetterOrNumber() && pasted.back().isLetterOrNumber())
+        if (end < all.size() && separatesWordsWithBlanks(characterAt(all, end)) &&
+            separatesWordsWithBlanks(characterBefore(pasted, pasted.size())))
             pasted.append(u' ');
     }
     insertKept(cursor, pasted);
@@ -566,9 +604,16 @@ void MKCompletionFieldEditor::complete() {
         m_list->setObjectName(QStringLiteral("completions"));
         connect(m_list, &QListWidget::itemClicked, this, [this] { acceptCompletion(); });
     }
+    // The list reads in the order of the user's language; the proposal the
+    // delegate chose stays the current one.
+    QStringList shown = *proposals;
+    const QString chosen = shown.value(index >= 0 && index < shown.size() ? index : 0);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(shown.begin(), shown.end(), collator);
     m_list->clear();
-    m_list->addItems(*proposals);
-    m_list->setCurrentRow(index >= 0 && index < proposals->size() ? index : 0);
+    m_list->addItems(shown);
+    m_list->setCurrentRow(int(shown.indexOf(chosen)));
     const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);
     const int rows = int(std::min<qsizetype>(proposals->size(), kListRows));
     m_list->resize(std::max(width(), 160), rows * rowHeight + 2 * m_list->frameWidth());
