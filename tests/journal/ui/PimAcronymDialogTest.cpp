@@ -140,7 +140,7 @@ TEST_F(AcronymDialog, ARenameToATakenAcronymIsRefusedWithTheAlert) {
 
 TEST_F(AcronymDialog, CancelKeepsTheTableAndOKIsOneUndoStep) {
     const QMap<QString, QString> before = g_acronyms;
-    QAction* command = menuItem("Edit", "Acronyms...");
+    QAction* command = menuItem("Edit", "Acronyms…");
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->isEnabled());
     const auto edit = [](PimAcronymDialog& dialog) {
@@ -199,7 +199,7 @@ TEST_F(AcronymDialog, OKWithoutAChangeRecordsNothingAndQuitDoesNotAsk) {
          }},
     };
     const QMap<QString, QString> before = g_acronyms;
-    QAction* command = menuItem("Edit", "Acronyms...");
+    QAction* command = menuItem("Edit", "Acronyms…");
     ASSERT_NE(command, nullptr);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -298,7 +298,7 @@ TEST_F(AcronymDialog, TheDaysMarkTheAcronymsOfTheTableAsItIsNow) {
         typeAndReturn(dialog, "UNESCO");
         dialog.handleOK();
     });
-    choose(menuItem("Edit", "Acronyms..."));
+    choose(menuItem("Edit", "Acronyms…"));
     ASSERT_EQ(g_acronyms.value("UNESCO"), "?");
     ASSERT_EQ(marks().size(), 1);
     EXPECT_EQ(marks()[0].start, 13);

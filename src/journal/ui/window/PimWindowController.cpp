@@ -120,8 +120,10 @@ PimWindowController::PimWindowController() {
             PimAppController::sharedInstance().updateFieldsMenu();
     });
     setActionHandler(QStringLiteral("fieldNames:"), [this](QObject*) {
-        if (PimFieldNameDialog::editFieldNames())
+        if (PimFieldNameDialog::editFieldNames()) {
+            PimAppController::sharedInstance().updateFieldsMenu();
             layoutScrollView();
+        }
     });
     // While a field is edited, its own typing is undone and redone first.
     setActionHandler(QString::fromLatin1(MKUndoManager::kUndoAction), [this](QObject*) {

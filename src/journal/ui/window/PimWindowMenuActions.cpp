@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <algorithm>
@@ -143,6 +144,15 @@ void PimWindowController::installMenuActions() {
         if (MKToolbarView* bar = toolbar())
             bar->toggleToolbar();
     });
+    setActionHandler(QStringLiteral("focusSearchField:"), [this](QObject*) {
+        QLineEdit* field = m_window->searchField();
+        if (!field || !field->isVisible() || !field->isEnabled()) {
+            SystemBeep();
+            return;
+        }
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
     setActionHandler(QStringLiteral("printJournal:"), [this](QObject*) { printJournal(); });
     setActionHandler(QStringLiteral("runPageLayout:"), [this](QObject*) { runPageLayout(); });
     setActionHandler(QStringLiteral("export:"), [this](QObject*) { exportJournal(); });
@@ -234,7 +244,8 @@ void PimWindowController::eraseAll() {
     if (!OkToProceed(tr("OK to erase all %1 fields?").arg(name),
                      tr("Are you sure you want to erase the %1 field in all entries in your "
                         "journal? You can't undo this.")
-                         .arg(name)))
+                         .arg(name),
+                     MKConsequence::CannotUndo))
         return;
     for (const auto& entry : dateEntries())
         entry->setValue(QString(), field);
