@@ -50,8 +50,8 @@ private:
     QCheckBox* m_ignoreCase;
     QTextEdit* m_resultView;
     QLabel* m_whereFound;
-    QPushButton* m_findButton;
-    QPushButton* m_replaceButton;
+    QPushButton* m_findButton = nullptr;
+    QPushButton* m_replaceButton = nullptr;
     // Set while a walk through the shown days is under way; a changed find
     // text ends it.
     bool m_started = false;
