@@ -14,6 +14,9 @@
 #include "dialogs/PimEditFieldsDialog.h"
 #include "dialogs/PimFieldNameDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
+#include "dialogs/PimPrefWindow.h"
+#include "PimPrefController.h"
+#include "PimPrefSettings.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
@@ -311,6 +314,26 @@ TEST_F(KeyboardPaths, CtrlShiftBackquoteCyclesBackThroughTheWindows) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     press(Qt::Key_AsciiTilde, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+}
+
+TEST_F(KeyboardPaths, NewestFirstReSortsTheDaysAtOnce) {
+    for (int32_t day = 20210301; day <= 20210303; ++day)
+        addDay(day, QStringLiteral("Soup"));
+    g_dayIndex = 20210302;
+    controller().setView(kViewMonth);
+    const QList<int32_t> before = controller().dayIndexes();
+    ASSERT_EQ(before.size(), 3);
+    PimPrefWindow::showPreferences();
+    PimPrefWindow* preferences = PimPrefWindow::existingWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
+    auto* newestFirst = preferences->findChild<QCheckBox*>(PrefKey(PimPref::SortDescending));
+    ASSERT_NE(newestFirst, nullptr);
+    newestFirst->setFocus();
+    press(Qt::Key_Space);
+    QList<int32_t> reversed(before.rbegin(), before.rend());
+    EXPECT_EQ(controller().dayIndexes(), reversed);
+    EXPECT_EQ(g_dayIndex, 20210302);
+    preferences->close();
 }
 
 } // namespace

@@ -134,6 +134,7 @@ void PimWindowController::installMenuActions() {
         settings.setCheckSpelling(!settings.checkSpelling());
         if (MKCompletionFieldEditor* editor = editingField())
             editor->setContinuousSpellChecking(settings.checkSpelling());
+        settings.savePreferences();
     });
     setActionHandler(QStringLiteral("toggleAutomaticLinkDetection:"), [](QObject*) {});
     setActionHandler(QStringLiteral("customizeToolbar:"), [this](QObject*) {
@@ -260,6 +261,7 @@ void PimWindowController::eraseAll() {
 void PimWindowController::applyFieldMask(uint32_t mask) {
     m_fieldMask = mask;
     menuPrefs().setFieldMask(mask);
+    menuPrefs().savePreferences();
     resetNewEntryWithDisplay(true);
 }
 
