@@ -1,5 +1,7 @@
 #include "SpellChecker.h"
 
+#include "UserFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +58,7 @@ SpellChecker& SpellChecker::sharedInstance() {
 }
 
 SpellChecker::SpellChecker() {
+    readPersonalDictionary();
     const QStringList languages{QLocale::system().name(), QStringLiteral("en_US")};
     for (const QString& language : languages) {
         for (const char* folder : kDictionaryFolders) {
@@ -69,6 +72,8 @@ SpellChecker::SpellChecker() {
             m_language = language;
             m_utf8 = QString::fromStdString(m_hunspell->get_dict_encoding())
                          .compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
+            for (const QString& word : std::as_const(m_learned))
+                m_hunspell->add(encode(word));
             return;
         }
     }
@@ -85,7 +90,7 @@ QString SpellChecker::decode(const std::string& text) const {
 }
 
 bool SpellChecker::isCorrect(const QString& word) const {
-    if (!m_hunspell || word.isEmpty() || m_ignored.contains(word))
+    if (!m_hunspell || word.isEmpty() || m_ignored.contains(word) || m_learned.contains(word))
         return true;
     return m_hunspell->spell(encode(word));
 }
@@ -157,6 +162,44 @@ void SpellChecker::ignoreWord(const QString& word) {
         m_ignored.append(word);
 }
 
+QString SpellChecker::personalDictionaryPath() {
+    return UserFolders::makerSupportFolder() + QStringLiteral("/Personal Dictionary.dic");
+}
+
+void SpellChecker::teach(const QString& word) {
+    if (word.isEmpty() || m_learned.contains(word))
+        return;
+    m_learned.append(word);
+    if (m_hunspell)
+        m_hunspell->add(encode(word));
+}
+
+void SpellChecker::readPersonalDictionary() {
+    QFile file(personalDictionaryPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        teach(line.trimmed());
+}
+
+void SpellChecker::learnWord(const QString& word) {
+    const QString learned = word.trimmed();
+    if (learned.isEmpty() || learned.contains(u'\n') || m_learned.contains(learned))
+        return;
+    teach(learned);
+    const QString path = personalDictionaryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        file.write((learned + u'\n').toUtf8());
+}
+
 void SpellChecker::resetState() {
     m_ignored.clear();
+    if (m_hunspell) {
+        for (const QString& word : std::as_const(m_learned))
+            m_hunspell->remove(encode(word));
+    }
+    m_learned.clear();
+    readPersonalDictionary();
 }

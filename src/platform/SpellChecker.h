@@ -1,6 +1,7 @@
 // Spelling over hunspell: whether a word is spelled right, the suggestions
 // for one that is not, and the misspelled words of a text. The dictionary is
-// the user's language when one is installed, else American English.
+// the user's language when one is installed, else American English, with the
+// words the user taught it from the personal dictionary in $XDG_DATA_HOME.
 #pragma once
 
 #include <QList>
@@ -22,6 +23,9 @@ public:
 
     // The checker of the process, made on first use.
     static SpellChecker& sharedInstance();
+    // A checker of its own, reading the dictionaries as they are now; the
+    // program uses the shared one.
+    SpellChecker();
     ~SpellChecker();
     SpellChecker(const SpellChecker&) = delete;
     SpellChecker& operator=(const SpellChecker&) = delete;
@@ -46,11 +50,18 @@ public:
 
     // Words the user chose to accept for the rest of the run.
     void ignoreWord(const QString& word);
-    // Forgets the ignored words.
+    // Teaches the dictionary a word for good: it goes into the personal
+    // dictionary file, which every later start reads.
+    void learnWord(const QString& word);
+    // The personal dictionary: one word a line, UTF-8.
+    static QString personalDictionaryPath();
+    // Forgets the ignored words, and reads the personal dictionary again
+    // from where it is now.
     void resetState();
 
 private:
-    SpellChecker();
+    void readPersonalDictionary();
+    void teach(const QString& word);
     std::string encode(const QString& text) const;
     QString decode(const std::string& text) const;
 
@@ -58,4 +69,5 @@ private:
     QString m_language;
     bool m_utf8 = true;
     QStringList m_ignored;
+    QStringList m_learned;
 };
