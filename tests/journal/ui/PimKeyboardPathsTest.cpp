@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -314,6 +315,49 @@ TEST_F(KeyboardPaths, CtrlShiftBackquoteCyclesBackThroughTheWindows) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     press(Qt::Key_AsciiTilde, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+}
+
+// Shift+F10 on a day opens its menu; the keys then choose Weather > Sun,
+// and the Menu key's menu offers the picture sheet.
+TEST_F(KeyboardPaths, TheDaysMenuReachesWeatherAndPictureFromTheKeyboard) {
+    addDay(20210301, QStringLiteral("Soup"));
+    g_dayIndex = 20210301;
+    controller().setView(kViewMonth);
+    PimDayView* day = controller().currentDayView();
+    ASSERT_NE(day, nullptr);
+    day->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), day);
+    QStringList titles;
+    QTimer::singleShot(0, [&titles] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions())
+            titles << item->text();
+        QTest::keyClick(menu, Qt::Key_W);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return QApplication::activePopupWidget() != menu; }));
+        QWidget* weather = QApplication::activePopupWidget();
+        ASSERT_NE(weather, nullptr);
+        if (!qobject_cast<QMenu*>(weather)->activeAction())
+            QTest::keyClick(weather, Qt::Key_Down);
+        QTest::keyClick(weather, Qt::Key_Return);
+    });
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(titles, (QStringList{"&Weather", "&Flags", "&Picture…"}));
+    const PimDateEntry* entry = dateEntries().findDay(20210301);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->weatherMask(), 1u);
+
+    // The Menu key: Picture… opens the picture sheet.
+    bool sheetOpened = false;
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
+    });
+    WhenModal<QDialog>([&sheetOpened](QDialog&) { sheetOpened = true; });
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(day, &menuKey);
+    EXPECT_TRUE(QTest::qWaitFor([&sheetOpened] { return sheetOpened; }));
 }
 
 TEST_F(KeyboardPaths, NewestFirstReSortsTheDaysAtOnce) {
