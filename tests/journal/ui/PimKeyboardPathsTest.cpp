@@ -7,7 +7,9 @@
 #include "PimFields.h"
 #include "PimViewModes.h"
 #include "alerts/MKAlert.h"
+#include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "list/PimScrollView.h"
 #include "toolbar/MKToolbarView.h"
 #include "dialogs/PimAcronymDialog.h"
 #include "dialogs/PimCellEditGuard.h"
@@ -358,6 +360,57 @@ TEST_F(KeyboardPaths, TheDaysMenuReachesWeatherAndPictureFromTheKeyboard) {
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(day, &menuKey);
     EXPECT_TRUE(QTest::qWaitFor([&sheetOpened] { return sheetOpened; }));
+}
+
+TEST_F(KeyboardPaths, CtrlArrowsMoveToTheNextEntryAndScrollingKeepsTheFocusInSight) {
+    for (int32_t day = 20210301; day <= 20210331; ++day)
+        addDay(day, QStringLiteral("Soup %1").arg(day % 100));
+    g_dayIndex = 20210301;
+    controller().setView(kViewMonth);
+    const QList<int32_t> days = controller().dayIndexes();
+    ASSERT_EQ(days.size(), 31);
+    g_dayIndex = days.front();
+    controller().ensureDayVisible();
+    PimDayView* first = controller().currentDayView();
+    ASSERT_NE(first, nullptr);
+    first->setFocusField(kFieldLunch);
+    first->setFocus();
+
+    // From the day itself and from inside a field being typed in.
+    press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(g_dayIndex, days[1]);
+    auto* second = dynamic_cast<PimDayView*>(QApplication::focusWidget());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->dayIndex(), days[1]);
+    EXPECT_EQ(second->focusField(), kFieldLunch);
+    press(Qt::Key_X);
+    ASSERT_NE(QApplication::focusWidget(), second);
+    ASSERT_TRUE(second->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(g_dayIndex, days[2]);
+    press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(g_dayIndex, days[1]);
+    PimScrollView* list = controller().window()->scrollView();
+    const auto focusInSight = [list] {
+        PimDayView* day = nullptr;
+        for (QWidget* w = QApplication::focusWidget(); w && !day; w = w->parentWidget())
+            day = dynamic_cast<PimDayView*>(w);
+        if (!day)
+            return false;
+        const qsizetype at = controller().dayIndexes().indexOf(day->dayIndex());
+        return at >= qsizetype(list->position(true)) && at <= list->lastVisible(true) &&
+               day->dayIndex() == g_dayIndex;
+    };
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                              Qt::Key_Down, Qt::Key_Down}) {
+        press(key);
+        EXPECT_TRUE(focusInSight()) << "after key " << key;
+    }
+    g_dayIndex = days.back();
+    controller().ensureDayVisible();
+    controller().currentDayView()->setFocus();
+    press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(g_dayIndex, days.back());
 }
 
 TEST_F(KeyboardPaths, NewestFirstReSortsTheDaysAtOnce) {

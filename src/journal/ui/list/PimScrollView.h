@@ -104,6 +104,9 @@ private:
     void connectScroller(QScrollBar* scroller);
     void layoutEntriesNote(bool reset);
     void ensurePositionVisible(int64_t index);
+    // After scrolling with the keys, a day with the keyboard that went out
+    // of sight hands it to the nearest day in sight.
+    void keepFocusInSight();
     // The day the date scroller's position stands for in a day mode.
     static int32_t dayForPosition(int32_t mode, uint64_t position);
 

@@ -191,6 +191,12 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     addTagged(relative, QObject::tr("Two Days Ago"), QStringLiteral("addRelativeEntry:"), -2);
     ActionRouter::addMenuAction(entry, QObject::tr("Delete Entry"), QStringLiteral("deleteEntry:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    entry->addSeparator();
+    ActionRouter::addMenuAction(entry, QObject::tr("Previous Entry"),
+                                QStringLiteral("previousEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Up));
+    ActionRouter::addMenuAction(entry, QObject::tr("Next Entry"), QStringLiteral("nextEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Down));
 
     // Ctrl with a digit belongs to the field configurations; the views take Ctrl+Alt.
     QMenu* view = bar->addMenu(QObject::tr("&View"));

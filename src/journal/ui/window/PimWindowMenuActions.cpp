@@ -145,6 +145,8 @@ void PimWindowController::installMenuActions() {
         if (MKToolbarView* bar = toolbar())
             bar->toggleToolbar();
     });
+    setActionHandler(QStringLiteral("previousEntry:"), [this](QObject*) { moveToEntry(-1); });
+    setActionHandler(QStringLiteral("nextEntry:"), [this](QObject*) { moveToEntry(1); });
     setActionHandler(QStringLiteral("focusSearchField:"), [this](QObject*) {
         QLineEdit* field = m_window->searchField();
         if (!field || !field->isVisible() || !field->isEnabled()) {
@@ -157,6 +159,24 @@ void PimWindowController::installMenuActions() {
     setActionHandler(QStringLiteral("printJournal:"), [this](QObject*) { printJournal(); });
     setActionHandler(QStringLiteral("runPageLayout:"), [this](QObject*) { runPageLayout(); });
     setActionHandler(QStringLiteral("export:"), [this](QObject*) { exportJournal(); });
+}
+
+void PimWindowController::moveToEntry(int step) {
+    const qsizetype at = m_dayIndexes.indexOf(g_dayIndex);
+    const qsizetype target = at + step;
+    if (showingMonths() || at < 0 || target < 0 || target >= m_dayIndexes.size()) {
+        SystemBeep();
+        return;
+    }
+    const PimDayView* current = currentDayView();
+    const int32_t field = current ? current->focusField() : kNoFocusField;
+    setDayIndex(m_dayIndexes[target]);
+    ensureDayVisible();
+    if (PimDayView* next = currentDayView()) {
+        if (field != kNoFocusField)
+            next->setFocusField(field);
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PimWindowController::addEntry() {
@@ -387,6 +407,8 @@ bool PimWindowController::validateMenuCommand(const QString& action, QAction* it
         return !showingMonths() && noSheet();
     if (is("runPageLayout:"))
         return noSheet();
+    if (is("previousEntry:") || is("nextEntry:"))
+        return !showingMonths() && !m_dayIndexes.isEmpty();
     if (is("copyYesterday:") || is("deleteEntry:") || is("showGuessPanel:") || is("checkSpelling:"))
         return !showingMonths() && m_dayIndexes.contains(g_dayIndex);
     if (is("toggleAutomaticLinkDetection:"))
