@@ -6,6 +6,7 @@
 #include "JournalState.h"
 #include "PimFields.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "alerts/MKAlert.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
@@ -411,6 +412,37 @@ TEST_F(KeyboardPaths, CtrlArrowsMoveToTheNextEntryAndScrollingKeepsTheFocusInSig
     controller().currentDayView()->setFocus();
     press(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(g_dayIndex, days.back());
+}
+
+// Escape in a field, then Tab from the search field to the list: what is
+// typed goes into the day's marked field, the one that shows the focus.
+TEST_F(KeyboardPaths, LettersTypedAfterTabbingIntoTheListEditTheMarkedField) {
+    addDay(20210301, QStringLiteral("Soup"));
+    g_dayIndex = 20210301;
+    controller().setView(kViewMonth);
+    PimJournalWindow* window = controller().window();
+    window->toolbar()->setDisplayMode(MKToolbarView::IconOnly);
+    PimDayView* day = controller().currentDayView();
+    ASSERT_NE(day, nullptr);
+    day->setFocusField(kFieldLunch);
+    day->setFocus();
+    press(Qt::Key_X);
+    press(Qt::Key_Escape);
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window->searchField());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), day);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(dateEntries().findDay(20210301)->fieldValue(kFieldLunch), "Soupabc");
+
+    // The month views hold no field: letters are refused with a beep.
+    controller().setView(kViewAllMonths);
+    window->scrollView()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->scrollView());
+    const uint64_t beeps = SystemBeepCount();
+    press(Qt::Key_Q);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
 }
 
 TEST_F(KeyboardPaths, NewestFirstReSortsTheDaysAtOnce) {

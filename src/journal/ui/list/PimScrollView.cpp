@@ -7,6 +7,7 @@
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "day/PimDayView.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimDayListSource.h"
@@ -401,12 +402,31 @@ void PimScrollView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
         scrollToEndOfDocument();
         break;
-    default:
+    default: {
+        // Letters the list cannot take are refused aloud, not lost.
+        const QString typed = event->text();
+        const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                                   Qt::MetaModifier);
+        if (!typed.isEmpty() && typed.front().isPrint() && !command) {
+            SystemBeep();
+            event->accept();
+            return;
+        }
         QWidget::keyPressEvent(event);
         return;
     }
+    }
     event->accept();
     keepFocusInSight();
+}
+
+void PimScrollView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (showingMonths())
+        return;
+    const auto* days = qobject_cast<PimDayContainerView*>(m_container);
+    if (PimDayView* current = days ? days->dayViewForDayIndex(g_dayIndex) : nullptr)
+        current->setFocus(event->reason());
 }
 
 void PimScrollView::keepFocusInSight() {

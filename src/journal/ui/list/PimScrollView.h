@@ -81,6 +81,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Outside the month views the current day takes the keyboard: it is the
+    // one that shows where typing goes, its marked field.
+    void focusInEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
