@@ -44,12 +44,11 @@ MKActionHandler& MKActionHandler::sharedInstance() {
 
 const QStringList& MKActionHandler::actionNames() {
     static const QStringList names = {
-        QStringLiteral("showAbout:"),         QStringLiteral("nextWindow:"),
-        QStringLiteral("previousWindow:"),
-        QStringLiteral("checkUpdates:"),      QStringLiteral("checkNewsUpdates:"),
-        QStringLiteral("contactTesslyWren:"), QStringLiteral("copyLogs:"),
-        QStringLiteral("emailLogs:"),         QStringLiteral("visitWebsite:"),
-        QStringLiteral("donations:")};
+        QStringLiteral("showAbout:"),        QStringLiteral("nextWindow:"),
+        QStringLiteral("previousWindow:"),   QStringLiteral("checkUpdates:"),
+        QStringLiteral("checkNewsUpdates:"), QStringLiteral("contactTesslyWren:"),
+        QStringLiteral("copyLogs:"),         QStringLiteral("emailLogs:"),
+        QStringLiteral("visitWebsite:"),     QStringLiteral("donations:")};
     return names;
 }
 

@@ -5,29 +5,29 @@
 #include "DialogFixture.h"
 #include "JournalState.h"
 #include "PimFields.h"
+#include "PimPrefController.h"
+#include "PimPrefSettings.h"
 #include "PimViewModes.h"
 #include "SystemBeep.h"
 #include "alerts/MKAlert.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
-#include "list/PimScrollView.h"
-#include "toolbar/MKToolbarView.h"
 #include "dialogs/PimAcronymDialog.h"
 #include "dialogs/PimCellEditGuard.h"
 #include "dialogs/PimEditFieldsDialog.h"
 #include "dialogs/PimFieldNameDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
 #include "dialogs/PimPrefWindow.h"
-#include "PimPrefController.h"
-#include "PimPrefSettings.h"
+#include "list/PimScrollView.h"
+#include "toolbar/MKToolbarView.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QActionGroup>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -86,8 +86,8 @@ TEST_F(KeyboardPaths, EraseAllFromTheKeyboardErasesOnlyWhenOKIsPressed) {
         bool erases;
     } cases[] = {
         {"Return at once", nullptr, false},
-        {"Tab to Cancel, Return", [](MKAlertController& a) -> QAbstractButton* { return a.button(1); },
-         false},
+        {"Tab to Cancel, Return",
+         [](MKAlertController& a) -> QAbstractButton* { return a.button(1); }, false},
         {"Tab to OK, Return", [](MKAlertController& a) -> QAbstractButton* { return a.button(0); },
          true},
     };
@@ -264,7 +264,8 @@ TEST_F(KeyboardPaths, EveryMenuItemHasAMnemonicOfItsOwnAndAnEllipsisWhenItAsks) 
             checkUnique(menu->actions(), menu->title());
             for (QAction* item : menu->actions()) {
                 // Ctrl+Alt+T opens a terminal on most desktops.
-                EXPECT_FALSE(item->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)))
+                EXPECT_FALSE(
+                    item->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)))
                     << item->text().toStdString();
             }
         });

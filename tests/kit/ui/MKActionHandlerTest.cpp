@@ -78,8 +78,9 @@ protected:
 
 TEST_F(ActionHandlerTest, ModalWindowLeavesOnlyTheWebSiteAndValidationClosesPopovers) {
     const char* commands[] = {
-        "showAbout:", "nextWindow:", "previousWindow:", "checkUpdates:", "checkNewsUpdates:",
-        "contactTesslyWren:", "copyLogs:", "emailLogs:", "visitWebsite:", "donations:"};
+        "showAbout:",        "nextWindow:",        "previousWindow:", "checkUpdates:",
+        "checkNewsUpdates:", "contactTesslyWren:", "copyLogs:",       "emailLogs:",
+        "visitWebsite:",     "donations:"};
     for (const char* command : commands)
         EXPECT_TRUE(validate(command)) << command;
     EXPECT_FALSE(validate("paste:"));

@@ -88,7 +88,7 @@ QPoint PimDayView::dayMenuPosition() const {
 
 void PimDayView::contextMenuEvent(QContextMenuEvent* event) {
     popUpDayMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                            : mapToGlobal(dayMenuPosition()));
+                                                             : mapToGlobal(dayMenuPosition()));
 }
 
 void PimDayView::setWeather(int bit) {

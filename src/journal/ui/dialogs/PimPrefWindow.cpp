@@ -139,8 +139,7 @@ QCheckBox* PimPrefWindow::addSwitch(PimPref pref, const QString& label, bool red
         if (redraws)
             redrawJournal();
         if (pref == PimPref::SortDescending)
-            NotificationCenter::defaultCenter().post(
-                QString::fromLatin1(kSortOrderNotification));
+            NotificationCenter::defaultCenter().post(QString::fromLatin1(kSortOrderNotification));
         storeSettings();
     });
     m_switches[slot(pref)] = box;

@@ -3,7 +3,6 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimViewModes.h"
@@ -13,6 +12,7 @@
 #include "list/PimDayListSource.h"
 #include "list/PimMonthContainerView.h"
 #include "list/PimScroller.h"
+#include "views/MKScroller.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -405,8 +405,8 @@ void PimScrollView::keyPressEvent(QKeyEvent* event) {
     default: {
         // Letters the list cannot take are refused aloud, not lost.
         const QString typed = event->text();
-        const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                   Qt::MetaModifier);
+        const bool command =
+            event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (!typed.isEmpty() && typed.front().isPrint() && !command) {
             SystemBeep();
             event->accept();

@@ -121,8 +121,7 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QKeySequence(Qt::CTRL | Qt::Key_S));
     ActionRouter::addMenuAction(file, QObject::tr("Export…"), QStringLiteral("export:"));
     file->addSeparator();
-    ActionRouter::addMenuAction(file, QObject::tr("Page Setup…"),
-                                QStringLiteral("runPageLayout:"),
+    ActionRouter::addMenuAction(file, QObject::tr("Page Setup…"), QStringLiteral("runPageLayout:"),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     ActionRouter::addMenuAction(file, QObject::tr("Print…"), QStringLiteral("printJournal:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -246,8 +245,7 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     fields->addSeparator();
     ActionRouter::addMenuAction(fields, QObject::tr("Field Configurations…"),
                                 QStringLiteral("editFieldConfigs:"));
-    ActionRouter::addMenuAction(fields, QObject::tr("Field Names…"),
-                                QStringLiteral("fieldNames:"));
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Names…"), QStringLiteral("fieldNames:"));
 
     QMenu* window = bar->addMenu(QObject::tr("&Window"));
     ActionRouter::addMenuAction(window, QObject::tr("Cycle Through Windows"),

@@ -146,8 +146,7 @@ void MKAlert::resetState() {
 }
 
 int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInfo,
-                                  const QStringList& buttons, bool* suppress,
-                                  int defaultButton) {
+                                  const QStringList& buttons, bool* suppress, int defaultButton) {
     if (suppress)
         *suppress = false;
     MKAlertController alert(message, moreInfo, buttons, suppress);
