@@ -1,5 +1,7 @@
 #include "SpellChecker.h"
 
+#include "UserFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +111,7 @@ SpellChecker& SpellChecker::sharedInstance() {
 }
 
 SpellChecker::SpellChecker() {
+    readPersonalDictionary();
     const QStringList languages{QLocale::system().name(), QStringLiteral("en_US")};
     for (const QString& language : languages) {
         for (const char* folder : kDictionaryFolders) {
@@ -119,6 +122,10 @@ SpellChecker::SpellChecker() {
                 continue;
             load(aff, dic);
             m_language = language;
+            for (const QString& word : std::as_const(m_learned)) {
+                if (const std::optional<std::string> encoded = encode(word))
+                    m_hunspell->add(*encoded);
+            }
             return;
         }
     }
@@ -167,7 +174,8 @@ bool SpellChecker::coversScriptsOf(const QString& word) const {
 }
 
 bool SpellChecker::isCorrect(const QString& word) const {
-    if (!m_hunspell || word.isEmpty() || m_ignored.contains(word) || !coversScriptsOf(word))
+    if (!m_hunspell || word.isEmpty() || m_ignored.contains(word) || m_learned.contains(word) ||
+        !coversScriptsOf(word))
         return true;
     const std::optional<std::string> encoded = encode(word);
     return !encoded || m_hunspell->spell(*encoded);
@@ -242,6 +250,48 @@ void SpellChecker::ignoreWord(const QString& word) {
         m_ignored.append(word);
 }
 
+QString SpellChecker::personalDictionaryPath() {
+    return UserFolders::makerSupportFolder() + QStringLiteral("/Personal Dictionary.dic");
+}
+
+void SpellChecker::teach(const QString& word) {
+    if (word.isEmpty() || m_learned.contains(word))
+        return;
+    m_learned.append(word);
+    if (!m_hunspell)
+        return;
+    if (const std::optional<std::string> encoded = encode(word))
+        m_hunspell->add(*encoded);
+}
+
+void SpellChecker::readPersonalDictionary() {
+    QFile file(personalDictionaryPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        teach(line.trimmed());
+}
+
+void SpellChecker::learnWord(const QString& word) {
+    const QString learned = word.trimmed();
+    if (learned.isEmpty() || learned.contains(u'\n') || m_learned.contains(learned))
+        return;
+    teach(learned);
+    const QString path = personalDictionaryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        file.write((learned + u'\n').toUtf8());
+}
+
 void SpellChecker::resetState() {
     m_ignored.clear();
+    if (m_hunspell) {
+        for (const QString& word : std::as_const(m_learned)) {
+            if (const std::optional<std::string> encoded = encode(word))
+                m_hunspell->remove(*encoded);
+        }
+    }
+    m_learned.clear();
+    readPersonalDictionary();
 }

@@ -1,7 +1,8 @@
 // Spelling over hunspell: whether a word is spelled right, the suggestions
 // for one that is not, and the misspelled words of a text. The dictionary is
-// the user's language when one is installed, else American English. Words
-// of a script the dictionary does not hold (Japanese with an English
+// the user's language when one is installed, else American English, with the
+// words the user taught it from the personal dictionary in $XDG_DATA_HOME.
+// Words of a script the dictionary does not hold (Japanese with an English
 // dictionary) are not checked, and words reach the dictionary in its own
 // encoding.
 #pragma once
@@ -26,6 +27,9 @@ public:
 
     // The checker of the process, made on first use.
     static SpellChecker& sharedInstance();
+    // A checker of its own, reading the dictionaries as they are now; the
+    // program uses the shared one.
+    SpellChecker();
     // A checker of the dictionary in these two files.
     SpellChecker(const QString& affixFile, const QString& wordFile);
     ~SpellChecker();
@@ -54,12 +58,19 @@ public:
 
     // Words the user chose to accept for the rest of the run.
     void ignoreWord(const QString& word);
-    // Forgets the ignored words.
+    // Teaches the dictionary a word for good: it goes into the personal
+    // dictionary file, which every later start reads.
+    void learnWord(const QString& word);
+    // The personal dictionary: one word a line, UTF-8.
+    static QString personalDictionaryPath();
+    // Forgets the ignored words, and reads the personal dictionary again
+    // from where it is now.
     void resetState();
 
 private:
-    SpellChecker();
     void load(const QString& affixFile, const QString& wordFile);
+    void readPersonalDictionary();
+    void teach(const QString& word);
     // None when the dictionary's encoding cannot write the text.
     std::optional<std::string> encode(const QString& text) const;
     QString decode(const std::string& text) const;
@@ -72,4 +83,5 @@ private:
     // The scripts (QChar::Script) of the dictionary's letters.
     QList<int> m_scripts;
     QStringList m_ignored;
+    QStringList m_learned;
 };

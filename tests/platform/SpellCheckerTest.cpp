@@ -1,5 +1,7 @@
 #include "SpellChecker.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,6 +51,36 @@ TEST_F(SpellCheck, IgnoredWordsCountAsRightUntilReset) {
     EXPECT_TRUE(checker().isCorrect(QStringLiteral("Duderud")));
     checker().resetState();
     EXPECT_FALSE(checker().isCorrect(QStringLiteral("Duderud")));
+}
+
+TEST_F(SpellCheck, LearnedWordsAreKeptInThePersonalDictionaryForLaterStarts) {
+    const QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ScopedEnv env("XDG_DATA_HOME", data.path().toUtf8());
+    checker().resetState();
+    const QString word = QStringLiteral("Duderud");
+    ASSERT_FALSE(checker().isCorrect(word));
+    checker().learnWord(word);
+    checker().learnWord(word);
+    EXPECT_TRUE(checker().isCorrect(word));
+    EXPECT_FALSE(checker().misspellings(QStringLiteral("Duderud jurnal")).isEmpty());
+    EXPECT_EQ(checker().misspellings(QStringLiteral("Duderud jurnal")).front().start, 8);
+
+    QFile file(SpellChecker::personalDictionaryPath());
+    EXPECT_TRUE(file.fileName().startsWith(data.path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Duderud\n"));
+
+    // The next start: a new checker reads the word back, and hunspell
+    // proposes it for a misspelling.
+    const SpellChecker restarted;
+    EXPECT_TRUE(restarted.isCorrect(word));
+    EXPECT_TRUE(restarted.suggestions(QStringLiteral("Duderod")).contains(word));
+
+    // Ignoring lasts for the run only.
+    checker().ignoreWord(QStringLiteral("Wickmere"));
+    const SpellChecker another;
+    EXPECT_FALSE(another.isCorrect(QStringLiteral("Wickmere")));
 }
 
 TEST_F(SpellCheck, CorrectsOnlyCloseMisspellings) {

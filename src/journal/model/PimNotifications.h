@@ -21,3 +21,6 @@ inline constexpr const char* kRelayoutNotification = "revudorer.relayout";
 inline constexpr const char* kDayModifiedNotification = "revudorer.dayModified";
 // Posted when every day view is to end its field editing.
 inline constexpr const char* kNormalizeNotification = "revudorer.normalize";
+// Posted with no object after the order of the days (newest first or
+// last) changed: the journal list chooses its days again, in the new order.
+inline constexpr const char* kSortOrderNotification = "revudorer.sortOrder";

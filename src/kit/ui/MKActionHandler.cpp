@@ -44,11 +44,11 @@ MKActionHandler& MKActionHandler::sharedInstance() {
 
 const QStringList& MKActionHandler::actionNames() {
     static const QStringList names = {
-        QStringLiteral("showAbout:"),         QStringLiteral("nextWindow:"),
-        QStringLiteral("checkUpdates:"),      QStringLiteral("checkNewsUpdates:"),
-        QStringLiteral("contactTesslyWren:"), QStringLiteral("copyLogs:"),
-        QStringLiteral("emailLogs:"),         QStringLiteral("visitWebsite:"),
-        QStringLiteral("donations:")};
+        QStringLiteral("showAbout:"),        QStringLiteral("nextWindow:"),
+        QStringLiteral("previousWindow:"),   QStringLiteral("checkUpdates:"),
+        QStringLiteral("checkNewsUpdates:"), QStringLiteral("contactTesslyWren:"),
+        QStringLiteral("copyLogs:"),         QStringLiteral("emailLogs:"),
+        QStringLiteral("visitWebsite:"),     QStringLiteral("donations:")};
     return names;
 }
 
@@ -57,6 +57,7 @@ MKActionHandler::MKActionHandler() : m_aboutString(tr("A TesslyWren app.")) {
     setActionHandler(QStringLiteral("showAbout:"),
                      [this](QObject*) { MKAboutController::introduceTesslyApp(m_aboutString); });
     setActionHandler(QStringLiteral("nextWindow:"), [this](QObject*) { nextWindow(); });
+    setActionHandler(QStringLiteral("previousWindow:"), [this](QObject*) { previousWindow(); });
     setActionHandler(QStringLiteral("checkUpdates:"),
                      [](QObject*) { MKAppUpdater::sharedInstance().displayUpdateDialog(); });
     setActionHandler(QStringLiteral("checkNewsUpdates:"),
@@ -119,6 +120,27 @@ void MKActionHandler::nextWindow() {
             continue;
         window->raise();
         window->activateWindow();
+        return;
+    }
+}
+
+void MKActionHandler::previousWindow() {
+    QWidget* main = QApplication::activeWindow();
+    const QList<QWidget*> windows = windowsFrontToBack();
+    if (!main || windows.size() < 2 || !windows.contains(main))
+        return;
+    for (auto it = windows.begin() + windows.indexOf(main) + 1; it != windows.end(); ++it) {
+        QWidget* window = *it;
+        if (isPassedOver(window) ||
+            (m_shouldBringWindowForward && !m_shouldBringWindowForward(window)))
+            continue;
+        // The front window goes to the back, so that going on walks the
+        // cycle backwards instead of swapping the two front windows.
+        m_activationOrder.removeIf([main](const QPointer<QWidget>& w) { return !w || w == main; });
+        m_activationOrder.append(main);
+        window->raise();
+        window->activateWindow();
+        main->lower();
         return;
     }
 }

@@ -19,7 +19,7 @@ public:
     static MKActionHandler& sharedInstance();
     MKActionHandler();
 
-    // "showAbout:", "nextWindow:", "checkUpdates:", "checkNewsUpdates:",
+    // "showAbout:", "nextWindow:", "previousWindow:", "checkUpdates:", "checkNewsUpdates:",
     // "contactTesslyWren:", "copyLogs:", "emailLogs:", "visitWebsite:", "donations:".
     static const QStringList& actionNames();
 
@@ -37,6 +37,9 @@ public:
     // Brings forward the back-most window that takes part in the cycle,
     // passing over tool windows, dialogs and windows kept out of the Windows menu.
     void nextWindow();
+    // The cycle the other way: the window behind the front one comes
+    // forward and the front one goes to the back.
+    void previousWindow();
     // Mail to support: a problem report when `sender` has the property
     // "isTWProblem" set, else a question. False after "Contact failed.".
     bool contactTesslyWren(QObject* sender);

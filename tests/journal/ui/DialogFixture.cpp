@@ -47,7 +47,7 @@ QAction* DialogApp::menuItem(const QString& menuTitle, const QString& title) {
     expectJournalWindowActive();
     ActionRouter::validateMenu(found);
     for (QAction* action : found->actions()) {
-        if (action->text() == title)
+        if (plainTitle(action->text()) == title)
             return action;
     }
     return nullptr;

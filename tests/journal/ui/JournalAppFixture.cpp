@@ -37,7 +37,7 @@ AlertAnswerer::AlertAnswerer() {
 
 void AlertAnswerer::answer() {
     auto* alert = dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
-    if (!alert || !alert->isVisible())
+    if (!enabled || !alert || !alert->isVisible())
         return;
     messages << alert->messageField()->text();
     explanations << alert->infoField()->text();
@@ -138,13 +138,13 @@ QAction* JournalApp::menuItem(const QString& menuTitle, const QString& title) {
     if (!top)
         return nullptr;
     for (QAction* item : top->actions()) {
-        if (item->text() == title) {
+        if (plainTitle(item->text()) == title) {
             ActionRouter::validateMenu(top);
             return item;
         }
         if (QMenu* sub = item->menu()) {
             for (QAction* inner : sub->actions()) {
-                if (inner->text() == title) {
+                if (plainTitle(inner->text()) == title) {
                     ActionRouter::validateMenu(top);
                     ActionRouter::validateMenu(sub);
                     return inner;
@@ -153,6 +153,14 @@ QAction* JournalApp::menuItem(const QString& menuTitle, const QString& title) {
         }
     }
     return nullptr;
+}
+
+QString JournalApp::plainTitle(QString title) {
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title[i] == u'&')
+            title.remove(i, 1);
+    }
+    return title;
 }
 
 void JournalApp::typeCurrentDate(const QString& date) {

@@ -28,6 +28,8 @@ public:
 
     QList<int> answers;
     bool tickBox = false;
+    // While false, alerts are left to the test.
+    bool enabled = true;
     QStringList messages;
     QStringList explanations;
 
@@ -61,6 +63,8 @@ protected:
     // found by the title it has now, then validated as when its menu opens
     // (which may retitle it, as Undo).
     static QAction* menuItem(const QString& menuTitle, const QString& title);
+    // A menu title as it reads, without its mnemonic mark.
+    static QString plainTitle(QString title);
     // Clicks the current day's date field, then types `date` and Return.
     static void typeCurrentDate(const QString& date);
 

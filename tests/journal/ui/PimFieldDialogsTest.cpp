@@ -54,7 +54,7 @@ protected:
         return titles;
     }
     static void runFromMenu(std::function<void(PimEditFieldsDialog&)> drive) {
-        QAction* command = menuItem("Fields", "Field Configurations...");
+        QAction* command = menuItem("Fields", "Field Configurations…");
         ASSERT_NE(command, nullptr);
         ASSERT_TRUE(command->isEnabled());
         WhenModal<PimEditFieldsDialog>(std::move(drive));
@@ -159,7 +159,7 @@ protected:
         return -1;
     }
     static bool runFromMenu(std::function<void(PimFieldNameDialog&)> drive) {
-        QAction* command = menuItem("Fields", "Field Names...");
+        QAction* command = menuItem("Fields", "Field Names…");
         if (!command || !command->isEnabled())
             return false;
         WhenModal<PimFieldNameDialog>(std::move(drive));

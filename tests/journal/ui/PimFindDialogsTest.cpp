@@ -113,7 +113,7 @@ TEST_F(FindDialogs, TheStoredParametersAreShownAndOKStoresTheNewOnes) {
 }
 
 TEST_F(FindDialogs, PictureLooksForAnyPictureAndFindShowsThoseDays) {
-    QAction* command = menuItem("Edit", "Find...");
+    QAction* command = menuItem("Edit", "Find…");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled());
     WhenModal<PimFindDialog>([](PimFindDialog& dialog) {
@@ -149,7 +149,7 @@ TEST_F(FindDialogs, TheCaseOptionDecidesWhetherCapitalsMatch) {
             dialog.findInCurrentBox()->setChecked(false);
             dialog.handleOK();
         });
-        choose(menuItem("Edit", "Find..."));
+        choose(menuItem("Edit", "Find…"));
         EXPECT_EQ(controller().dayIndexes(), c.days);
     }
 }
@@ -255,7 +255,7 @@ TEST_F(FindDialogs, ReplaceWithoutAShownMatchBeepsAndChangesNothing) {
 }
 
 TEST_F(FindDialogs, FindAndReplaceRunsFromTheMenuUntilDone) {
-    QAction* command = menuItem("Edit", "Find and Replace...");
+    QAction* command = menuItem("Edit", "Find and Replace…");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled());
     prefs().setFindString(QStringLiteral("?"));
@@ -328,7 +328,7 @@ TEST_F(FindDialogs, QuotesMatchInTheirStraightAndCurlyForms) {
             dialog.findInCurrentBox()->setChecked(false);
             dialog.handleOK();
         });
-        choose(menuItem("Edit", "Find..."));
+        choose(menuItem("Edit", "Find…"));
         EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{c.day});
 
         // Find and Replace, over the days the search left shown.
@@ -395,7 +395,7 @@ TEST_F(FindDialogs, ASearchWithoutMatchShowsNoDaysAndSaysSo) {
         dialog.findWhatField()->setText(QStringLiteral("coffee"));
         dialog.handleOK();
     });
-    choose(menuItem("Edit", "Find..."));
+    choose(menuItem("Edit", "Find…"));
     EXPECT_TRUE(controller().dayIndexes().isEmpty());
     EXPECT_EQ(window.scrollView()->emptyMessage(), "No days match \u201Ccoffee\u201D.");
     controller().setView(kViewMonth);

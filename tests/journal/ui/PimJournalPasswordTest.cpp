@@ -92,7 +92,7 @@ protected:
     // Sets a password through the command's sheet.
     void setPassword(const QString& password, const QString& hint, bool keychain) {
         ASSERT_EQ(validatedItem(QStringLiteral("changePassword:"))->text(),
-                  QStringLiteral("Password Protect Duderud..."));
+                  QStringLiteral("Password Protect Duderud…"));
         flows().changePassword();
         auto* sheet = waitForSheet<MKPasswordSetDialog>();
         ASSERT_NE(sheet, nullptr);
@@ -118,7 +118,7 @@ TEST_F(JournalPassword, ProtectedJournalRoundTrip) {
     EXPECT_TRUE(controller().window()->isWindowModified());
     EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
     EXPECT_EQ(validatedItem(QStringLiteral("changePassword:"))->text(),
-              QStringLiteral("Change Duderud Password..."));
+              QStringLiteral("Change Duderud Password…"));
     controller().saveDocument();
     EXPECT_FALSE(g_dirty);
     for (const auto& [name, bytes] : folderBytes())

@@ -111,8 +111,8 @@ protected:
 
 TEST_F(MenuActions, EveryMenuFollowsTheViewModeTheChangesAndCustomizing) {
     const QStringList dayOnly{
-        "copyYesterday:", "deleteEntry:", "checkSpelling:", "showGuessPanel:", "printJournal:",
-        "printPreview:"};
+        "copyYesterday:", "deleteEntry:",   "checkSpelling:", "showGuessPanel:",
+        "printJournal:",  "printPreview:",  "previousEntry:", "nextEntry:"};
     const QStringList undoItems{MKUndoManager::kUndoAction, MKUndoManager::kRedoAction};
     const QStringList textItems{"cut:", "copy:", "paste:", "selectAll:"};
     for (int32_t mode = kViewMonth; mode <= kViewMonthEveryYear; ++mode) {

@@ -16,7 +16,9 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -148,8 +150,8 @@ TEST_F(PrefWindow, ColourChosenInTheDialogIsStoredShownAndRedrawn) {
     EXPECT_EQ(prefs.focusColor(), QColor(191, 191, 255));
     EXPECT_EQ(swatchCentre(swatch), QColor(10, 200, 30));
     EXPECT_EQ(m_redraws, 1);
-    // The change waits for termination to reach the defaults.
-    EXPECT_FALSE(Defaults::standard().hasStoredValue(PrefKey(PimPref::FindColor)));
+    // The change reaches the defaults at once, not only at termination.
+    EXPECT_TRUE(Defaults::standard().hasStoredValue(PrefKey(PimPref::FindColor)));
 
     // The next colour goes to its own setting only.
     QTest::mouseClick(control<QToolButton>(PimPref::FocusColor), Qt::LeftButton);
@@ -241,6 +243,39 @@ TEST_F(PrefWindow, SwitchesChangeTheirSettingsAtOnce) {
         EXPECT_EQ(m_redraws, s.redraws ? 1 : 0);
     }
     EXPECT_TRUE(m_layouts.isEmpty());
+}
+
+// A crash loses no changed setting: each is in the settings file as soon as
+// it is changed from the keyboard, without a quit.
+TEST_F(PrefWindow, EveryChangeIsInTheSettingsFileAtOnce) {
+    const auto stored = [](PimPref pref) {
+        const QSettings file(Defaults::standard().filePath(), QSettings::IniFormat);
+        return file.value(PrefKey(pref)).toString();
+    };
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    const PimPrefController& prefs = PimPrefController::sharedInstance();
+    for (const PimPref pref : {PimPref::SortDescending, PimPref::ImportLibrary,
+                               PimPref::CheckSpelling, PimPref::SmartEdit}) {
+        SCOPED_TRACE(PrefKey(pref).toStdString());
+        QCheckBox* box = control<QCheckBox>(pref);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_EQ(stored(pref), prefs.boolValue(pref) ? "true" : "false");
+    }
+    QComboBox* completion = control<QComboBox>(PimPref::AutoCompleteStyle);
+    QTest::keyClick(completion, Qt::Key_Home);
+    EXPECT_EQ(stored(PimPref::AutoCompleteStyle), "0");
+    QTest::keyClick(control<QComboBox>(PimPref::BritishDates), Qt::Key_Down);
+    EXPECT_EQ(stored(PimPref::BritishDates), "true");
+}
+
+TEST_F(PrefWindow, ReadingTheLibrarySaysItWaitsForTheNextStart) {
+    const auto* note = m_window->findChild<QLabel*>(QStringLiteral("libraryNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("next time")));
 }
 
 TEST_F(PrefWindow, DateOrderLaysTheJournalOutAgain) {

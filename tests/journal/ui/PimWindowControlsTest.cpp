@@ -150,12 +150,12 @@ TEST_F(WindowControls, TheViewSegmentsShowTheViewModeWhateverChangedIt) {
 }
 
 TEST_F(WindowControls, PrintAndSaveToolsFollowTheirCommands) {
-    QAction* print = menuItem(QStringLiteral("File"), QStringLiteral("Print..."));
+    QAction* print = menuItem(QStringLiteral("File"), QStringLiteral("Print…"));
     QAction* save = menuItem(QStringLiteral("File"), QStringLiteral("Save"));
     ASSERT_NE(print, nullptr);
     ASSERT_NE(save, nullptr);
     const auto agree = [&](bool printing, bool saving) {
-        EXPECT_EQ(menuItem(QStringLiteral("File"), QStringLiteral("Print..."))->isEnabled(),
+        EXPECT_EQ(menuItem(QStringLiteral("File"), QStringLiteral("Print…"))->isEnabled(),
                   printing);
         EXPECT_EQ(toolEnabled("printJournal:"), printing);
         EXPECT_EQ(menuItem(QStringLiteral("File"), QStringLiteral("Save"))->isEnabled(), saving);

@@ -78,8 +78,9 @@ protected:
 
 TEST_F(ActionHandlerTest, ModalWindowLeavesOnlyTheWebSiteAndValidationClosesPopovers) {
     const char* commands[] = {
-        "showAbout:", "nextWindow:", "checkUpdates:", "checkNewsUpdates:", "contactTesslyWren:",
-        "copyLogs:",  "emailLogs:",  "visitWebsite:", "donations:"};
+        "showAbout:",        "nextWindow:",        "previousWindow:", "checkUpdates:",
+        "checkNewsUpdates:", "contactTesslyWren:", "copyLogs:",       "emailLogs:",
+        "visitWebsite:",     "donations:"};
     for (const char* command : commands)
         EXPECT_TRUE(validate(command)) << command;
     EXPECT_FALSE(validate("paste:"));
@@ -131,6 +132,30 @@ TEST_F(ActionHandlerTest, NextWindowAlternatesBetweenDocumentWindows) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&third));
     handler.nextWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&second));
+}
+
+TEST_F(ActionHandlerTest, PreviousWindowWalksTheCycleBackwards) {
+    MKActionHandler& handler = MKActionHandler::sharedInstance();
+    QMainWindow first;
+    QMainWindow second;
+    QMainWindow third;
+    QWidget tool(nullptr, Qt::Tool);
+    for (QWidget* window : {static_cast<QWidget*>(&first), static_cast<QWidget*>(&tool),
+                            static_cast<QWidget*>(&second), static_cast<QWidget*>(&third)}) {
+        window->resize(200, 100);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    // Front to back: third, second, tool, first. Backwards visits every
+    // window in turn, passing over the tool window.
+    for (QMainWindow* expected : {&second, &first, &third, &second}) {
+        handler.performAction(QStringLiteral("previousWindow:"), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(expected));
+    }
+    // Forwards undoes the last step backwards.
+    handler.nextWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&third));
 }
 
 TEST_F(ActionHandlerTest, AboutBoxIsOneWindowThatOpensLinksOnlyWhenClicked) {

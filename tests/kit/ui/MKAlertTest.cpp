@@ -34,7 +34,7 @@ struct Key {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
-enum class Target { Dialog, FocusedButton2 };
+enum class Target { Dialog, FocusedButton2, FocusedBox };
 
 struct KeyCase {
     const char* name;
@@ -66,9 +66,24 @@ TEST_F(AlertTest, KeysPressTheRightButton) {
         {"default button, Escape answers 1", one, Target::Dialog, {{Qt::Key_Escape}}, 1},
         {"two buttons, Return", two, Target::Dialog, {{Qt::Key_Return}}, 0},
         {"two buttons, Escape", two, Target::Dialog, {{Qt::Key_Escape}}, 1},
-        {"two buttons, Return with second button focused",
+        {"two buttons, Return presses the focused second button",
          two,
          Target::FocusedButton2,
+         {{Qt::Key_Return}},
+         1},
+        {"two buttons, keypad Enter presses the focused second button",
+         two,
+         Target::FocusedButton2,
+         {{Qt::Key_Enter, Qt::KeypadModifier}},
+         1},
+        {"two buttons, Space presses the focused second button",
+         two,
+         Target::FocusedButton2,
+         {{Qt::Key_Space}},
+         1},
+        {"two buttons, Return from the check box presses the default button",
+         two,
+         Target::FocusedBox,
          {{Qt::Key_Return}},
          0},
         {"two buttons, Ctrl+C is passed on",
@@ -98,9 +113,14 @@ TEST_F(AlertTest, KeysPressTheRightButton) {
     for (const KeyCase& c : cases) {
         whenAlertOpens([&c](MKAlertController& alert) {
             QWidget* target = &alert;
-            if (c.target == Target::FocusedButton2) {
-                alert.button(1)->setFocus();
+            if (c.target == Target::FocusedButton2)
                 target = alert.button(1);
+            if (c.target == Target::FocusedBox)
+                target = alert.suppressionButton();
+            if (target != &alert) {
+                alert.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+                target->setFocus();
             }
             for (const Key& k : c.keys)
                 QTest::keyClick(target, k.key, k.modifiers);
@@ -188,6 +208,34 @@ TEST_F(AlertTest, OkToProceedIsTrueOnlyForOk) {
     EXPECT_TRUE(OkToProceed("Proceed?"));
     whenAlertOpens([](MKAlertController& alert) { QTest::keyClick(&alert, Qt::Key_Escape); });
     EXPECT_FALSE(OkToProceed("Proceed?"));
+}
+
+// Keys go where a person's keyboard sends them: to the focused widget.
+TEST_F(AlertTest, QuestionThatCannotBeUndoneDefaultsToCancel) {
+    const struct {
+        const char* name;
+        std::vector<Key> keys;
+        bool proceeds;
+    } cases[] = {
+        {"Return at once", {{Qt::Key_Return}}, false},
+        {"Space at once", {{Qt::Key_Space}}, false},
+        {"Tab to OK, Return", {{Qt::Key_Tab}, {Qt::Key_Return}}, true},
+        {"Tab to OK and back, Return", {{Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Return}}, false},
+    };
+    for (const auto& c : cases) {
+        bool cancelShownAsDefault = false;
+        whenAlertOpens([&](MKAlertController& alert) {
+            alert.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+            cancelShownAsDefault = alert.button(1)->isDefault() && alert.button(1)->hasFocus();
+            for (const Key& k : c.keys)
+                QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        });
+        EXPECT_EQ(OkToProceed("Erase?", "You can't undo this.", MKConsequence::CannotUndo),
+                  c.proceeds)
+            << c.name;
+        EXPECT_TRUE(cancelShownAsDefault) << c.name;
+    }
 }
 
 TEST_F(AlertTest, SheetReturnsAtOnceAndCompletesWithButtonAndBox) {

@@ -1,6 +1,7 @@
 #include "fields/MKCompletionFieldEditor.h"
 
 #include "SpellChecker.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -331,6 +333,30 @@ TEST_F(FieldEditor, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
 
     m_editor->setContinuousSpellChecking(false);
     EXPECT_TRUE(m_editor->misspelledRanges().isEmpty());
+}
+
+TEST_F(FieldEditor, LearnSpellingInTheContextMenuTeachesTheWordForGood) {
+    SpellChecker& checker = SpellChecker::sharedInstance();
+    if (!checker.isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    const QTemporaryDir data;
+    const ScopedEnv env("XDG_DATA_HOME", data.path().toUtf8());
+    checker.resetState();
+    m_delegate.words.clear();
+    m_editor->setContinuousSpellChecking(true);
+    m_editor->setText(QStringLiteral("lunch at Wickmere"));
+    ASSERT_EQ(m_editor->misspelledRanges().size(), 1);
+    QTextCursor at = m_editor->textCursor();
+    at.setPosition(12);
+    const std::unique_ptr<QMenu> menu(
+        m_editor->createContextMenu(m_editor->cursorRect(at).center()));
+    auto* learn = menu->findChild<QAction*>(QStringLiteral("learnSpelling"));
+    ASSERT_NE(learn, nullptr);
+    EXPECT_EQ(learn->text(), QStringLiteral("Learn Spelling"));
+    learn->trigger();
+    EXPECT_TRUE(m_editor->misspelledRanges().isEmpty());
+    EXPECT_TRUE(SpellChecker().isCorrect(QStringLiteral("Wickmere")));
+    checker.resetState();
 }
 
 TEST_F(FieldEditor, AutomaticCorrectionFixesAWordWhenItEnds) {

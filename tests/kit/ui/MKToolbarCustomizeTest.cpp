@@ -93,6 +93,28 @@ TEST_F(CustomizeTest, CustomizingAHiddenTextOnlyToolbarShowsItInIconAndText) {
     EXPECT_TRUE(toolbar->viewForGuid("view")->isVisibleTo(toolbar));
 }
 
+TEST_F(CustomizeTest, TheKeysMarkAToolAndMoveItAlongTheToolbar) {
+    ToolbarTestWindow window(delegate);
+    MKToolbarView* toolbar = window.toolbar;
+    const QStringList before = identifiers(toolbar);
+    ASSERT_GE(before.size(), 3);
+    toolbar->customizeToolbar();
+    MKToolbarEditView* panel = toolbar->customizingView();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(toolbar->markedTool(), 0u);
+    QTest::keyClick(panel, Qt::Key_Left);
+    EXPECT_EQ(toolbar->markedTool(), 0u);
+    QTest::keyClick(panel, Qt::Key_Right);
+    QTest::keyClick(panel, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(toolbar->markedTool(), 2u);
+    QStringList moved = before;
+    moved.move(1, 2);
+    EXPECT_EQ(identifiers(toolbar), moved);
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_FALSE(toolbar->isCustomizing());
+    EXPECT_EQ(storedConfig().value(QStringLiteral("TB Item Identifiers")).toStringList(), moved);
+}
+
 TEST_F(CustomizeTest, ClosingTheWindowEndsCustomizationWithTheChosenMode) {
     ToolbarTestWindow window(delegate);
     window.toolbar->customizeToolbar();

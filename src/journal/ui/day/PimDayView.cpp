@@ -23,6 +23,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QShortcut>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
@@ -161,6 +162,12 @@ PimDayView::PimDayView(QWidget* parent) : PimBaseEntryView(parent) {
     // Typing on a day opens a field, with input methods too.
     setAttribute(Qt::WA_InputMethodEnabled);
     registerPictureActions();
+    // The day's menu from the keyboard; the Menu key arrives as a context
+    // menu event of its own.
+    auto* dayMenuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    dayMenuKey->setContext(Qt::WidgetShortcut);
+    connect(dayMenuKey, &QShortcut::activated, this,
+            [this] { popUpDayMenu(mapToGlobal(dayMenuPosition())); });
     NotificationCenter& center = NotificationCenter::defaultCenter();
     const auto redrawHandler = [this](const Notification&) { redraw(); };
     center.addObserver(this, QString::fromLatin1(kRedrawNotification), redrawHandler);

@@ -72,6 +72,12 @@ public:
     void setCode(int item);
     // Checks the Flags menu's items of the characters the day has.
     void menuNeedsUpdate(QMenu& menu) const;
+    // The day's own menu, for the keyboard as for the mouse: Weather and
+    // Flags as submenus, and Picture…; made for each showing, the caller owns it.
+    QMenu* makeDayMenu();
+    // Pops the day's menu up at `globalPos` (the Menu key, Shift+F10 or a
+    // right click on the day) and does what was chosen.
+    void popUpDayMenu(const QPoint& globalPos);
     // The Flags pull-down; null or hidden while the day shows no Flags field.
     QToolButton* flagsButton() const { return m_flagsButton; }
 
@@ -149,6 +155,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -158,6 +165,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Where the day's menu opens from the keyboard: below the marked field,
+    // else below the date.
+    QPoint dayMenuPosition() const;
     // Field-editor delegate.
     std::optional<QStringList> completions(MKCompletionFieldEditor& editor, qsizetype start,
                                            qsizetype length, int* index) override;

@@ -1,6 +1,7 @@
 // The weather symbols and flags of a day view: the weather menu popped up
-// in the weather column and the Flags pull-down at the end of the Flags
-// field, each choice stored as an undoable change of the day.
+// in the weather column, the Flags pull-down at the end of the Flags field,
+// and the day's own menu that offers both and the picture sheet to the
+// keyboard; each choice stored as an undoable change of the day.
 #include "day/PimDayView.h"
 
 #include "DateEntryList.h"
@@ -10,7 +11,9 @@
 #include "day/PimDayMenus.h"
 #include "day/PimUndoKinds.h"
 #include "day/PimWeatherSymbols.h"
+#include "dialogs/PimImageDialog.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -29,6 +32,64 @@ void PimDayView::popUpWeatherMenu(const QPoint& globalPos) {
     QAction* chosen = menu->exec(globalPos);
     if (self && chosen)
         setWeather(chosen->data().toInt());
+}
+
+QMenu* PimDayView::makeDayMenu() {
+    auto* menu = new QMenu;
+    const PimDateEntry* day = entry();
+    QMenu* weather = MakeWeatherMenu(menu);
+    weather->setTitle(tr("&Weather"));
+    for (QAction* item : weather->actions()) {
+        item->setChecked(day && (day->weatherMask() & (uint64_t(1) << item->data().toInt())));
+        item->setProperty("duderud.dayMenu", QStringLiteral("weather"));
+    }
+    menu->addMenu(weather)->setEnabled(day != nullptr);
+    QMenu* flags = MakeCodeMenu(menu);
+    flags->setTitle(tr("&Flags"));
+    menuNeedsUpdate(*flags);
+    for (QAction* item : flags->actions())
+        item->setProperty("duderud.dayMenu", QStringLiteral("flags"));
+    menu->addMenu(flags)->setEnabled(day != nullptr && m_layout.slots[kFieldFlags].has_value());
+    QAction* picture = menu->addAction(tr("&Picture\u2026"));
+    picture->setProperty("duderud.dayMenu", QStringLiteral("picture"));
+    picture->setEnabled(day != nullptr);
+    return menu;
+}
+
+void PimDayView::popUpDayMenu(const QPoint& globalPos) {
+    if (!entry())
+        return;
+    // As a click on the day: the edit ends and the day becomes current.
+    normalize();
+    setFocus(Qt::OtherFocusReason);
+    makeCurrentDay();
+    const std::unique_ptr<QMenu> menu(makeDayMenu());
+    const QPointer<PimDayView> self(this);
+    QAction* chosen = menu->exec(globalPos);
+    if (!self || !chosen)
+        return;
+    const QString kind = chosen->property("duderud.dayMenu").toString();
+    if (kind == QLatin1String("weather"))
+        setWeather(chosen->data().toInt());
+    else if (kind == QLatin1String("flags"))
+        setCode(chosen->data().toInt());
+    else if (kind == QLatin1String("picture"))
+        PimImageDialog::editImage(*this);
+}
+
+QPoint PimDayView::dayMenuPosition() const {
+    for (const int32_t field : {m_focusField, int32_t(kFieldDate)}) {
+        if (field < 0 || field >= kFieldSlotCount)
+            continue;
+        if (const std::optional<PimFieldSlot>& slot = m_layout.slots[size_t(field)])
+            return slot->rect.bottomLeft().toPoint();
+    }
+    return {0, 0};
+}
+
+void PimDayView::contextMenuEvent(QContextMenuEvent* event) {
+    popUpDayMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                             : mapToGlobal(dayMenuPosition()));
 }
 
 void PimDayView::setWeather(int bit) {

@@ -1,6 +1,7 @@
 #include "dialogs/PimCellEditGuard.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +12,9 @@ PimCellEditGuard::PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Sto
     : QStyledItemDelegate(view), m_view(view), m_accept(std::move(accept)),
       m_store(std::move(store)) {
     view->setItemDelegate(this);
+    // Tab leaves the table for the dialog's buttons, as in every dialog;
+    // the arrows move between cells, F2 or typing opens one.
+    view->setTabKeyNavigation(false);
     connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
         if (editor == m_editor)
             m_editor = nullptr;
@@ -105,12 +109,19 @@ bool PimCellEditGuard::eventFilter(QObject* object, QEvent* event) {
             endEditing();
             return true;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab:
+        case Qt::Key_Backtab: {
             if (!accepts(*editor)) {
                 refused(editor);
                 return true;
             }
-            break;
+            // The edit ends and the key goes on to the table, which hands
+            // the focus to the next control instead of opening the next cell.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text());
+            endEditing();
+            QCoreApplication::sendEvent(m_view, &forwarded);
+            return true;
+        }
         default:
             break;
         }

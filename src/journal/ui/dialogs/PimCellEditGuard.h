@@ -2,7 +2,8 @@
 // text the dialog accepts: while it refuses the text, Return, Enter, Tab and
 // the loss of the keyboard are swallowed and the cell stays in editing. A
 // finished edit hands its text to the dialog, which decides what is stored,
-// instead of writing the table's item.
+// instead of writing the table's item. Tab and Shift+Tab leave the table
+// (ending an edit) instead of moving between its cells.
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -24,7 +25,7 @@ public:
     // Tells the person why a text was refused.
     using Refuser = std::function<void(int column, const QString& text)>;
 
-    // Becomes the delegate of `view`.
+    // Becomes the delegate of `view` and takes Tab off its cells.
     PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Storer store);
     // Return, Enter, Tab and endEditing then explain a refused text with
     // `refuse` before the editor takes the keyboard back with the text

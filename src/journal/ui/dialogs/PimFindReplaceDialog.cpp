@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,9 +47,7 @@ void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {
 PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent)
     : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
       m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("Ignore case"), this)),
-      m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)), m_scope(new QLabel(this)),
-      m_findButton(new QPushButton(tr("Find"), this)),
-      m_replaceButton(new QPushButton(tr("Replace"), this)) {
+      m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)), m_scope(new QLabel(this)) {
     setWindowTitle(tr("Find and Replace"));
     setWindowModality(Qt::ApplicationModal);
     const PimPrefController& settings = findReplacePrefs();
@@ -65,17 +64,24 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget
     m_resultView->setMinimumHeight(90);
     m_whereFound->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    m_findButton->setDefault(true);
-    m_replaceButton->setAutoDefault(false);
-    connect(m_findButton, &QPushButton::clicked, this, &PimFindReplaceDialog::find);
-    connect(m_replaceButton, &QPushButton::clicked, this, &PimFindReplaceDialog::replace);
-    auto* buttons = MakeDialogButtons(this, QDialogButtonBox::Help);
-    QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::RejectRole);
+    // Only Help sits in a button box: with Done, Replace and Find added to
+    // one, its tab order closed a loop over those three that Tab never left.
+    QDialogButtonBox* helpBox = MakeDialogButtons(this, QDialogButtonBox::Help);
+    connect(helpBox, &QDialogButtonBox::helpRequested, this, &PimFindReplaceDialog::showHelp);
+    auto* done = new QPushButton(tr("Done"), this);
+    m_replaceButton = new QPushButton(tr("Replace"), this);
+    m_findButton = new QPushButton(tr("Find"), this);
     done->setAutoDefault(false);
-    buttons->addButton(m_replaceButton, QDialogButtonBox::ActionRole);
-    buttons->addButton(m_findButton, QDialogButtonBox::ActionRole);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PimFindReplaceDialog::handleDone);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &PimFindReplaceDialog::showHelp);
+    m_replaceButton->setAutoDefault(false);
+    m_findButton->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &PimFindReplaceDialog::handleDone);
+    connect(m_replaceButton, &QPushButton::clicked, this, &PimFindReplaceDialog::replace);
+    connect(m_findButton, &QPushButton::clicked, this, &PimFindReplaceDialog::find);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(helpBox, 1);
+    buttons->addWidget(done);
+    buttons->addWidget(m_replaceButton);
+    buttons->addWidget(m_findButton);
 
     auto* form = new QFormLayout;
     form->addRow(tr("Find:"), m_findField);
@@ -87,7 +93,7 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget
     layout->addLayout(form);
     layout->addWidget(m_whereFound);
     layout->addWidget(m_resultView, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     resize(480, 300);
 }
 

@@ -56,8 +56,8 @@ private:
     QTextEdit* m_resultView;
     QLabel* m_whereFound;
     QLabel* m_scope;
-    QPushButton* m_findButton;
-    QPushButton* m_replaceButton;
+    QPushButton* m_findButton = nullptr;
+    QPushButton* m_replaceButton = nullptr;
     // Set while a walk through the shown days is under way; a changed find
     // text ends it.
     bool m_started = false;

@@ -139,6 +139,9 @@ QCheckBox* PimPrefWindow::addSwitch(PimPref pref, const QString& label, bool red
         prefWindowPrefs().setBoolValue(pref, on);
         if (redraws)
             redrawJournal();
+        if (pref == PimPref::SortDescending)
+            NotificationCenter::defaultCenter().post(QString::fromLatin1(kSortOrderNotification));
+        storeSettings();
     });
     m_switches[slot(pref)] = box;
     return box;
@@ -155,6 +158,15 @@ QWidget* PimPrefWindow::makeGeneralBox() {
                            tr("Show \u201cNo Picture\u201d on days without one"), true));
     form->addRow(
         addSwitch(PimPref::ImportLibrary, tr("Read the book library with the journal"), false));
+    // The library is read with the journal, once, when the program starts.
+    auto* libraryNote = new QLabel(tr("Takes effect the next time Duderud starts."));
+    libraryNote->setObjectName(QStringLiteral("libraryNote"));
+    QFont small = libraryNote->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    libraryNote->setFont(small);
+    libraryNote->setContentsMargins(24, 0, 0, 0);
+    m_switches[slot(PimPref::ImportLibrary)]->setToolTip(libraryNote->text());
+    form->addRow(libraryNote);
 
     m_dateOrder = new QComboBox;
     m_dateOrder->setObjectName(PrefKey(PimPref::BritishDates));
@@ -162,14 +174,17 @@ QWidget* PimPrefWindow::makeGeneralBox() {
     connect(m_dateOrder, &QComboBox::activated, this, [this](int index) {
         prefWindowPrefs().setBritishDates(index == 1);
         changeDateFormat();
+        storeSettings();
     });
     form->addRow(tr("Date order:"), m_dateOrder);
 
     m_completion = new QComboBox;
     m_completion->setObjectName(PrefKey(PimPref::AutoCompleteStyle));
     m_completion->addItems({tr("None"), tr("Completion list"), tr("Type-ahead")});
-    connect(m_completion, &QComboBox::activated, this,
-            [](int index) { prefWindowPrefs().setAutoCompleteStyle(index); });
+    connect(m_completion, &QComboBox::activated, this, [this](int index) {
+        prefWindowPrefs().setAutoCompleteStyle(index);
+        storeSettings();
+    });
     form->addRow(tr("Completion while typing:"), m_completion);
     return group;
 }
@@ -257,6 +272,12 @@ void PimPrefWindow::resetColors() {
     prefWindowPrefs().resetColors();
     for (const ColourControl& control : kColourControls)
         showColor(control.pref);
+    storeSettings();
+}
+
+void PimPrefWindow::storeSettings() {
+    // Written as they change, so that a crash loses none of them.
+    prefWindowPrefs().savePreferences();
 }
 
 void PimPrefWindow::changeDateFormat() {
@@ -283,6 +304,7 @@ void PimPrefWindow::changeColor(PimPref pref, const QColor& color) {
     prefWindowPrefs().setColorValue(pref, color);
     showColor(pref);
     redrawJournal();
+    storeSettings();
 }
 
 void PimPrefWindow::selectFont() {
@@ -300,6 +322,7 @@ void PimPrefWindow::changeFont(const QFont& chosen) {
     prefWindowPrefs().setPrintFont(chosen);
     showFontDescription();
     prefWindowPrefs().recomputePrintMetrics();
+    storeSettings();
 }
 
 void PimPrefWindow::showFontDescription() {

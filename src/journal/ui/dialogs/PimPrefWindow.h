@@ -61,6 +61,8 @@ private:
     QCheckBox* addSwitch(PimPref pref, const QString& label, bool redraws);
     void showSettings();
     void showColor(PimPref pref);
+    // Writes the settings file at once.
+    void storeSettings();
 
     // Indexed by PimPref; null for settings without such a control.
     std::array<QCheckBox*, kPimPrefCount> m_switches{};

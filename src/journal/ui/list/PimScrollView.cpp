@@ -3,16 +3,17 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "views/MKScroller.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
+#include "SystemBeep.h"
 #include "day/PimDayView.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimDayListSource.h"
 #include "list/PimMonthContainerView.h"
 #include "list/PimScroller.h"
+#include "views/MKScroller.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -419,11 +420,62 @@ void PimScrollView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
         scrollToEndOfDocument();
         break;
-    default:
+    default: {
+        // Letters the list cannot take are refused aloud, not lost.
+        const QString typed = event->text();
+        const bool command =
+            event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!typed.isEmpty() && typed.front().isPrint() && !command) {
+            SystemBeep();
+            event->accept();
+            return;
+        }
         QWidget::keyPressEvent(event);
         return;
     }
+    }
     event->accept();
+    keepFocusInSight();
+}
+
+void PimScrollView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (showingMonths())
+        return;
+    const auto* days = qobject_cast<PimDayContainerView*>(m_container);
+    if (PimDayView* current = days ? days->dayViewForDayIndex(g_dayIndex) : nullptr)
+        current->setFocus(event->reason());
+}
+
+void PimScrollView::keepFocusInSight() {
+    if (showingMonths() || !m_windowController || !m_container)
+        return;
+    PimDayView* focused = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && w != this && !focused;
+         w = w->parentWidget())
+        focused = dynamic_cast<PimDayView*>(w);
+    if (!focused)
+        return;
+    const int64_t first = int64_t(position(true));
+    const int64_t count = int64_t(m_container->entryCount());
+    const int64_t last = std::min(lastVisible(true), count - 1);
+    const std::optional<uint64_t> at = m_container->positionOfView(focused);
+    if (at && int64_t(*at) >= first && int64_t(*at) <= last)
+        return;
+    // The focus follows the view: to the first day in sight when its day
+    // went off the top, to the last when it went off the bottom.
+    const int64_t target = !at || int64_t(*at) < first ? first : last;
+    auto* day = target >= 0 && target < count
+                    ? dynamic_cast<PimDayView*>(m_container->entryViewAt(uint64_t(target)))
+                    : nullptr;
+    if (!day) {
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const int32_t field = focused->focusField();
+    m_windowController->setDayIndex(day->dayIndex());
+    day->setFocusField(field);
+    day->setFocus(Qt::OtherFocusReason);
 }
 
 void PimScrollView::wheelEvent(QWheelEvent* event) {

@@ -82,6 +82,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Outside the month views the current day takes the keyboard: it is the
+    // one that shows where typing goes, its marked field.
+    void focusInEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +108,9 @@ private:
     void connectScroller(QScrollBar* scroller);
     void layoutEntriesNote(bool reset);
     void ensurePositionVisible(int64_t index);
+    // After scrolling with the keys, a day with the keyboard that went out
+    // of sight hands it to the nearest day in sight.
+    void keepFocusInSight();
     // The day the date scroller's position stands for in a day mode.
     static int32_t dayForPosition(int32_t mode, uint64_t position);
 

@@ -460,6 +460,7 @@ void PimAppController::terminate() {
 }
 
 void PimAppController::updateFieldsMenu() {
+    RetitleFieldRows(m_fieldMenu);
     const QString action = QStringLiteral("setConfiguration:");
     QList<QAction*> items = m_fieldMenu->actions();
     if (!items.isEmpty() && ActionRouter::actionOf(items.back()) == action) {

@@ -148,8 +148,8 @@ void PimJournalPassword::passwordSet(bool success, PasswordInfo info) {
 }
 
 bool PimJournalPassword::validateCommand(QAction* item) const {
-    item->setText(g_passwordHash ? tr("Change Duderud Password...")
-                                 : tr("Password Protect Duderud..."));
+    item->setText(g_passwordHash ? tr("Change Duderud Password…")
+                                 : tr("Password Protect Duderud…"));
     return !g_passwordPending && !QApplication::activeModalWidget() && !m_sheet;
 }
 

@@ -8,6 +8,7 @@
 #include "PimViewModes.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -27,26 +28,88 @@ QAction* addCheckable(QMenu* menu, const QString& title, const char* action,
     return item;
 }
 
-// One item for each row of the normal grid below the date line, named by
-// the fields of the row and tagged with its first field.
+// One item for each row of the normal grid below the date line, tagged
+// with its first field; RetitleFieldRows names them.
 void addRowItems(QMenu* menu) {
-    const PimPrefController& settings = PimPrefController::sharedInstance();
     for (int32_t row = 1; row <= 9; ++row) {
-        QStringList names;
-        int32_t first = -1;
         for (const PimGridCell& cell : g_gridEntries) {
             if (cell.row != row)
                 continue;
-            if (first < 0)
-                first = cell.field;
-            names << settings.fieldName(cell.field);
+            addTagged(menu, QString(), QStringLiteral("toggleField:"), cell.field)
+                ->setCheckable(true);
+            break;
         }
-        if (first < 0)
+    }
+}
+
+// The names of the fields in the grid row that starts with `first`.
+QString rowTitle(int32_t first) {
+    const PimPrefController& settings = PimPrefController::sharedInstance();
+    int32_t row = -1;
+    QStringList names;
+    for (const PimGridCell& cell : g_gridEntries) {
+        if (cell.field == first)
+            row = cell.row;
+        if (row >= 0 && cell.row == row)
+            names << settings.fieldName(cell.field);
+    }
+    return names.join(QStringLiteral(", ")).replace(u'&', QStringLiteral("&&"));
+}
+
+// The character a title's "&" marks, lower-cased; null when none.
+QChar mnemonicOf(const QString& title) {
+    for (qsizetype i = 0; i + 1 < title.size(); ++i) {
+        if (title[i] != u'&')
             continue;
-        QAction* item =
-            addTagged(menu, names.join(QStringLiteral(", ")).replace(u'&', QStringLiteral("&&")),
-                      QStringLiteral("toggleField:"), first);
-        item->setCheckable(true);
+        if (title[i + 1] != u'&')
+            return title[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+// Marks in `title` the first letter or digit not in `taken`, word starts
+// first; the title as it was when every one is taken.
+QString withMnemonic(const QString& title, QString& taken) {
+    for (const bool wordStartsOnly : {true, false}) {
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            const QChar c = title[i];
+            const bool wordStart = i == 0 || !title[i - 1].isLetterOrNumber();
+            if (!c.isLetterOrNumber() || (wordStartsOnly && !wordStart) ||
+                taken.contains(c.toLower()))
+                continue;
+            // A "&&" in the title is a plain ampersand; never split one.
+            if (i > 0 && title[i - 1] == u'&')
+                continue;
+            taken += c.toLower();
+            return title.left(i) + u'&' + title.mid(i);
+        }
+    }
+    return title;
+}
+
+// Every item of `menu` gets a mnemonic of its own, kept while its title
+// stays; items the validator retitles get theirs anew each time the menu opens.
+void giveMnemonics(QMenu* menu) {
+    QString taken;
+    for (const QAction* item : menu->actions()) {
+        if (const QChar c = mnemonicOf(item->text()); !c.isNull())
+            taken += c;
+    }
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator() || item->text().isEmpty() || !mnemonicOf(item->text()).isNull())
+            continue;
+        item->setText(withMnemonic(item->text(), taken));
+    }
+}
+
+// Connected after the menu's validation, which may retitle items, so the
+// mnemonics are given to the titles the menu shows.
+void giveMnemonicsWhenShown(QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { giveMnemonics(menu); });
+    for (QAction* item : menu->actions()) {
+        if (item->menu())
+            giveMnemonicsWhenShown(item->menu());
     }
 }
 
@@ -56,20 +119,19 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     QMenu* file = bar->addMenu(QObject::tr("&File"));
     ActionRouter::addMenuAction(file, QObject::tr("Save"), QStringLiteral("saveDocument:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_S));
-    ActionRouter::addMenuAction(file, QObject::tr("Export..."), QStringLiteral("export:"));
+    ActionRouter::addMenuAction(file, QObject::tr("Export…"), QStringLiteral("export:"));
     file->addSeparator();
-    ActionRouter::addMenuAction(file, QObject::tr("Page Setup..."),
-                                QStringLiteral("runPageLayout:"),
+    ActionRouter::addMenuAction(file, QObject::tr("Page Setup…"), QStringLiteral("runPageLayout:"),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     ActionRouter::addMenuAction(file, QObject::tr("Print Preview…"),
                                 QStringLiteral("printPreview:"));
-    ActionRouter::addMenuAction(file, QObject::tr("Print..."), QStringLiteral("printJournal:"),
+    ActionRouter::addMenuAction(file, QObject::tr("Print…"), QStringLiteral("printJournal:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
-    ActionRouter::addMenuAction(file, QObject::tr("Password Protect Duderud..."),
+    ActionRouter::addMenuAction(file, QObject::tr("Password Protect Duderud…"),
                                 QStringLiteral("changePassword:"));
     file->addSeparator();
-    ActionRouter::addMenuAction(file, QObject::tr("Preferences..."),
+    ActionRouter::addMenuAction(file, QObject::tr("Preferences…"),
                                 QStringLiteral("showPreferences:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
@@ -93,17 +155,20 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     ActionRouter::addMenuAction(edit, QObject::tr("Select All"), QStringLiteral("selectAll:"),
                                 QKeySequence::SelectAll);
     edit->addSeparator();
-    ActionRouter::addMenuAction(edit, QObject::tr("Find..."), QStringLiteral("find:"),
+    ActionRouter::addMenuAction(edit, QObject::tr("Find…"), QStringLiteral("find:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_F));
-    ActionRouter::addMenuAction(edit, QObject::tr("Find and Replace..."),
+    ActionRouter::addMenuAction(edit, QObject::tr("Find and Replace…"),
                                 QStringLiteral("findInEntry:"),
                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
     ActionRouter::addMenuAction(edit, QObject::tr("Acronyms…"), QStringLiteral("showAcronyms:"));
+    ActionRouter::addMenuAction(edit, QObject::tr("Search Field"),
+                                QStringLiteral("focusSearchField:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_K));
     edit->addSeparator();
     ActionRouter::addMenuAction(edit, QObject::tr("Copy Yesterday"),
                                 QStringLiteral("copyYesterday:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_D));
-    ActionRouter::addMenuAction(edit, QObject::tr("Erase All..."), QStringLiteral("eraseAll:"));
+    ActionRouter::addMenuAction(edit, QObject::tr("Erase All…"), QStringLiteral("eraseAll:"));
     edit->addSeparator();
     QMenu* spelling = edit->addMenu(QObject::tr("Spelling"));
     ActionRouter::addMenuAction(spelling, QObject::tr("Show Spelling and Grammar"),
@@ -127,6 +192,12 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     addTagged(relative, QObject::tr("Two Days Ago"), QStringLiteral("addRelativeEntry:"), -2);
     ActionRouter::addMenuAction(entry, QObject::tr("Delete Entry"), QStringLiteral("deleteEntry:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    entry->addSeparator();
+    ActionRouter::addMenuAction(entry, QObject::tr("Previous Entry"),
+                                QStringLiteral("previousEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Up));
+    ActionRouter::addMenuAction(entry, QObject::tr("Next Entry"), QStringLiteral("nextEntry:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Down));
 
     // Ctrl with a digit belongs to the field configurations; the views take Ctrl+Alt.
     QMenu* view = bar->addMenu(QObject::tr("&View"));
@@ -141,11 +212,14 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
         {"All Months", kViewAllMonths},
         {"This Month Every Year", kViewMonthEveryYear},
     };
+    auto* modeGroup = new QActionGroup(view);
+    modeGroup->setExclusive(true);
     for (const auto& mode : modes) {
         QAction* item =
             addTagged(view, QObject::tr(mode.title), QStringLiteral("setView:"), mode.mode,
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_0 + mode.mode)));
         item->setCheckable(true);
+        modeGroup->addAction(item);
     }
     view->addSeparator();
     ActionRouter::addMenuAction(view, QObject::tr("Go to Date…"), QStringLiteral("gotoDay:"));
@@ -154,28 +228,38 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QStringLiteral("orderFrontFontPanel:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_T));
     view->addSeparator();
-    ActionRouter::addMenuAction(view, QObject::tr("Hide Toolbar"), QStringLiteral("toggleToolbar:"),
-                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    // No shortcut: Ctrl+Alt+T opens a terminal on most desktops.
+    ActionRouter::addMenuAction(view, QObject::tr("Hide Toolbar"),
+                                QStringLiteral("toggleToolbar:"));
     ActionRouter::addMenuAction(view, QObject::tr("Customize Toolbar…"),
                                 QStringLiteral("customizeToolbar:"));
 
-    QMenu* fields = bar->addMenu(QObject::tr("Fi&elds"));
+    QMenu* fields = bar->addMenu(QObject::tr("F&ields"));
     addCheckable(fields, QObject::tr("All Fields"),
                  "showAllFields:", QKeySequence(Qt::CTRL | Qt::Key_0));
     addCheckable(fields, QObject::tr("First Line Only"), "showFirstLine:");
     addCheckable(fields, QObject::tr("Fields with Values"), "showNonEmpty:");
     fields->addSeparator();
     addRowItems(fields);
+    RetitleFieldRows(fields);
+    // The journal's own names, whenever they were last read or changed.
+    QObject::connect(fields, &QMenu::aboutToShow, fields, [fields] { RetitleFieldRows(fields); });
     fields->addSeparator();
-    ActionRouter::addMenuAction(fields, QObject::tr("Field Configurations..."),
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Configurations…"),
                                 QStringLiteral("editFieldConfigs:"));
-    ActionRouter::addMenuAction(fields, QObject::tr("Field Names..."),
-                                QStringLiteral("fieldNames:"));
+    ActionRouter::addMenuAction(fields, QObject::tr("Field Names…"), QStringLiteral("fieldNames:"));
 
     QMenu* window = bar->addMenu(QObject::tr("&Window"));
     ActionRouter::addMenuAction(window, QObject::tr("Cycle Through Windows"),
                                 QStringLiteral("nextWindow:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
+    // Shift with ` gives ~ on most keyboards, and the key arrives as either.
+    ActionRouter::addMenuAction(window, QObject::tr("Cycle Back Through Windows"),
+                                QStringLiteral("previousWindow:"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft),
+                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_AsciiTilde),
+                        QKeySequence(Qt::CTRL | Qt::Key_AsciiTilde)});
 
     QMenu* help = bar->addMenu(QObject::tr("&Help"));
     ActionRouter::addMenuAction(help, QObject::tr("%1 Help").arg(AppInfo::displayName()),
@@ -196,5 +280,28 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     ActionRouter::addMenuAction(help, QObject::tr("Visit Website"),
                                 QStringLiteral("visitWebsite:"));
     ActionRouter::addMenuAction(help, QObject::tr("Donate"), QStringLiteral("donations:"));
+
+    for (QAction* top : bar->actions()) {
+        if (top->menu())
+            giveMnemonicsWhenShown(top->menu());
+    }
+    // F10 opens the first menu, as in every desktop application.
+    if (QWidget* window = bar->window()) {
+        auto* openMenuBar = new QAction(window);
+        openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+        openMenuBar->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(openMenuBar, &QAction::triggered, bar, [bar] {
+            if (!bar->actions().isEmpty() && bar->isVisible())
+                bar->setActiveAction(bar->actions().front());
+        });
+        window->addAction(openMenuBar);
+    }
     return {fields};
+}
+
+void RetitleFieldRows(QMenu* fieldMenu) {
+    for (QAction* item : fieldMenu->actions()) {
+        if (ActionRouter::actionOf(item) == QLatin1String("toggleField:"))
+            item->setText(rowTitle(item->data().toInt()));
+    }
 }

@@ -12,3 +12,7 @@ struct PimMainMenu {
 };
 
 PimMainMenu BuildMainMenu(QMenuBar* bar);
+
+// Names the items of the Fields menu that show and hide a row of fields
+// with the journal's names for those fields.
+void RetitleFieldRows(QMenu* fieldMenu);

@@ -153,6 +153,7 @@ bool PimWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* 
         break;
     case kUndoFieldNames:
         state.fieldNames->swap(g_fieldNames);
+        PimAppController::sharedInstance().updateFieldsMenu();
         layoutScrollView();
         break;
     default:

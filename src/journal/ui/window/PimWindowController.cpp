@@ -79,6 +79,11 @@ PimWindowController::PimWindowController() {
     undo.setDelegate(this);
     undo.setCapacity(kUndoCapacity);
     undo.setBufferSize(kUndoDataSize);
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(kSortOrderNotification), [this](const Notification&) {
+            if (!showingMonths())
+                setView(std::nullopt);
+        });
 
     m_window = std::make_unique<PimJournalWindow>(*this);
     ActionRouter::setWindowController(m_window.get(), this);
@@ -97,6 +102,7 @@ PimWindowController::PimWindowController() {
     setActionHandler(QStringLiteral("setConfiguration:"), [this](QObject* sender) {
         m_fieldMask = uint32_t(tagOf(sender));
         controllerPrefs().setFieldMask(m_fieldMask);
+        controllerPrefs().savePreferences();
         if (!showingMonths()) {
             resetNewEntryWithDisplay(true);
         } else {
@@ -120,8 +126,10 @@ PimWindowController::PimWindowController() {
             PimAppController::sharedInstance().updateFieldsMenu();
     });
     setActionHandler(QStringLiteral("fieldNames:"), [this](QObject*) {
-        if (PimFieldNameDialog::editFieldNames())
+        if (PimFieldNameDialog::editFieldNames()) {
+            PimAppController::sharedInstance().updateFieldsMenu();
             layoutScrollView();
+        }
     });
     // While a field is edited, its own typing is undone and redone first.
     setActionHandler(QString::fromLatin1(MKUndoManager::kUndoAction), [this](QObject*) {
@@ -339,6 +347,7 @@ void PimWindowController::changeFont(const QFont& font) {
     if (font == controllerPrefs().font())
         return;
     controllerPrefs().setFont(font);
+    controllerPrefs().savePreferences();
     controllerPrefs().recomputeLineHeight();
     layoutEntries(true);
 }

@@ -178,6 +178,10 @@ public:
     // Menu and tool commands.
     // Adds an entry for the next free day of the view mode and shows it.
     void addEntry();
+    // Gives the keyboard to the shown entry `step` places on (-1 the one
+    // before, 1 the one after), with the same field marked, and scrolls it
+    // into sight; a beep at either end and in the month views.
+    void moveToEntry(int step);
     // Copies into the focused field of the current day the nearest value of
     // the week before; beeps when there is none to copy.
     void copyYesterday();

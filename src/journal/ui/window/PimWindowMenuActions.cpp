@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <algorithm>
@@ -133,6 +134,7 @@ void PimWindowController::installMenuActions() {
         settings.setCheckSpelling(!settings.checkSpelling());
         if (MKCompletionFieldEditor* editor = editingField())
             editor->setContinuousSpellChecking(settings.checkSpelling());
+        settings.savePreferences();
     });
     setActionHandler(QStringLiteral("toggleAutomaticLinkDetection:"), [](QObject*) {});
     setActionHandler(QStringLiteral("customizeToolbar:"), [this](QObject*) {
@@ -143,10 +145,39 @@ void PimWindowController::installMenuActions() {
         if (MKToolbarView* bar = toolbar())
             bar->toggleToolbar();
     });
+    setActionHandler(QStringLiteral("previousEntry:"), [this](QObject*) { moveToEntry(-1); });
+    setActionHandler(QStringLiteral("nextEntry:"), [this](QObject*) { moveToEntry(1); });
+    setActionHandler(QStringLiteral("focusSearchField:"), [this](QObject*) {
+        QLineEdit* field = m_window->searchField();
+        if (!field || !field->isVisible() || !field->isEnabled()) {
+            SystemBeep();
+            return;
+        }
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
     setActionHandler(QStringLiteral("printJournal:"), [this](QObject*) { printJournal(); });
     setActionHandler(QStringLiteral("printPreview:"), [this](QObject*) { printPreview(); });
     setActionHandler(QStringLiteral("runPageLayout:"), [this](QObject*) { runPageLayout(); });
     setActionHandler(QStringLiteral("export:"), [this](QObject*) { exportJournal(); });
+}
+
+void PimWindowController::moveToEntry(int step) {
+    const qsizetype at = m_dayIndexes.indexOf(g_dayIndex);
+    const qsizetype target = at + step;
+    if (showingMonths() || at < 0 || target < 0 || target >= m_dayIndexes.size()) {
+        SystemBeep();
+        return;
+    }
+    const PimDayView* current = currentDayView();
+    const int32_t field = current ? current->focusField() : kNoFocusField;
+    setDayIndex(m_dayIndexes[target]);
+    ensureDayVisible();
+    if (PimDayView* next = currentDayView()) {
+        if (field != kNoFocusField)
+            next->setFocusField(field);
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PimWindowController::addEntry() {
@@ -235,7 +266,8 @@ void PimWindowController::eraseAll() {
     if (!OkToProceed(tr("OK to erase all %1 fields?").arg(name),
                      tr("Are you sure you want to erase the %1 field in all entries in your "
                         "journal? You can't undo this.")
-                         .arg(name)))
+                         .arg(name),
+                     MKConsequence::CannotUndo))
         return;
     for (const auto& entry : dateEntries())
         entry->setValue(QString(), field);
@@ -250,6 +282,7 @@ void PimWindowController::eraseAll() {
 void PimWindowController::applyFieldMask(uint32_t mask) {
     m_fieldMask = mask;
     menuPrefs().setFieldMask(mask);
+    menuPrefs().savePreferences();
     resetNewEntryWithDisplay(true);
 }
 
@@ -375,6 +408,8 @@ bool PimWindowController::validateMenuCommand(const QString& action, QAction* it
         return !showingMonths() && noSheet();
     if (is("runPageLayout:"))
         return noSheet();
+    if (is("previousEntry:") || is("nextEntry:"))
+        return !showingMonths() && !m_dayIndexes.isEmpty();
     if (is("copyYesterday:") || is("deleteEntry:") || is("showGuessPanel:") || is("checkSpelling:"))
         return !showingMonths() && m_dayIndexes.contains(g_dayIndex);
     if (is("toggleAutomaticLinkDetection:"))

@@ -154,6 +154,7 @@ void PimWindowController::runPageLayout() {
     connect(dialog, &QDialog::accepted, this, [dialog, &target] {
         printingPrefs().printInfo() = dialog->pageLayout();
         printingPrefs().setPrintScale(dialog->scale());
+        printingPrefs().savePreferences();
         target.setPageLayout(printingPrefs().printInfo());
     });
     dialog->open();

@@ -58,13 +58,12 @@ MKAlertController::MKAlertController(const QString& message, const QString& more
         auto* button = new QPushButton(this);
         button->setText(
             buttonText(tag < buttonStrings.size() ? buttonStrings[tag] : defaultTitles[tag]));
-        // Return must press the first button whichever button has the focus.
-        button->setAutoDefault(false);
+        // The focused button is the one Return presses, and shows it.
+        button->setAutoDefault(true);
         button->setVisible(tag == 0 || tag < buttonStrings.size());
         connect(button, &QPushButton::clicked, this, [this, tag] { closeAlert(tag); });
         m_buttons[tag] = button;
     }
-    m_buttons[0]->setDefault(true);
     buttonRow->addWidget(m_buttons[2]);
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_buttons[1]);
@@ -77,11 +76,24 @@ MKAlertController::MKAlertController(const QString& message, const QString& more
     layout->addWidget(m_infoField);
     layout->addWidget(m_suppressionButton);
     layout->addLayout(buttonRow);
-    m_buttons[0]->setFocus();
+    // Tab goes through the buttons as they stand, left to right.
+    setTabOrder(m_suppressionButton, m_buttons[2]);
+    setTabOrder(m_buttons[2], m_buttons[1]);
+    setTabOrder(m_buttons[1], m_buttons[0]);
+    setDefaultButton(0);
 }
 
 QPushButton* MKAlertController::button(int tag) const {
     return tag >= 0 && tag < 3 ? m_buttons[tag] : nullptr;
+}
+
+void MKAlertController::setDefaultButton(int tag) {
+    QPushButton* chosen = button(tag);
+    if (!chosen)
+        return;
+    m_defaultTag = tag;
+    chosen->setDefault(true);
+    chosen->setFocus();
 }
 
 void MKAlertController::closeAlert(int tag) {
@@ -97,7 +109,14 @@ void MKAlertController::reject() {
 void MKAlertController::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        closeAlert(0);
+        // A focused button takes Return itself; here the focus is elsewhere.
+        for (int tag = 0; tag < 3; ++tag) {
+            if (m_buttons[tag]->hasFocus()) {
+                closeAlert(tag);
+                return;
+            }
+        }
+        closeAlert(m_defaultTag);
         return;
     }
     if (key == Qt::Key_Escape) {
@@ -127,10 +146,11 @@ void MKAlert::resetState() {
 }
 
 int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInfo,
-                                  const QStringList& buttons, bool* suppress) {
+                                  const QStringList& buttons, bool* suppress, int defaultButton) {
     if (suppress)
         *suppress = false;
     MKAlertController alert(message, moreInfo, buttons, suppress);
+    alert.setDefaultButton(defaultButton);
     // The alert has no parent window, so nothing is sure to give the keyboard
     // back to the window it interrupted, whose menu shortcuts would stay dead.
     const QPointer<QWidget> interrupted = QApplication::activeWindow();
@@ -160,7 +180,8 @@ void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
     alert->open();
 }
 
-bool OkToProceed(const QString& message, const QString& moreInfo) {
+bool OkToProceed(const QString& message, const QString& moreInfo, MKConsequence consequence) {
     return MKAlert::sharedInstance().giveAlertMessage(
-               message, moreInfo, {QObject::tr("OK"), QObject::tr("Cancel")}) == 0;
+               message, moreInfo, {QObject::tr("OK"), QObject::tr("Cancel")}, nullptr,
+               consequence == MKConsequence::CannotUndo ? 1 : 0) == 0;
 }

@@ -15,9 +15,11 @@ class QLabel;
 class QPushButton;
 
 // The window of one alert. Buttons carry the numbers 0, 1 and 2 in button
-// order; that number is the alert's result. Return and keypad Enter press
-// button 0, Escape button 1 (also when only one button shows), Ctrl with the
-// first letter of the third button's title presses button 2.
+// order; that number is the alert's result. Return, keypad Enter and Space
+// press the button that has the focus; Return and Enter press the default
+// button (button 0 unless changed) while no button has the focus. Escape
+// presses button 1 (also when only one button shows), Ctrl with the first
+// letter of the third button's title presses button 2.
 class MKAlertController : public QDialog {
 public:
     // `suppressPtr`, when not null, asks for the check box and receives its
@@ -31,6 +33,9 @@ public:
     void closeAlert(int tag);
 
     QPushButton* button(int tag) const;
+    // Makes button `tag` the default button and gives it the focus.
+    void setDefaultButton(int tag);
+    int defaultButton() const { return m_defaultTag; }
     QCheckBox* suppressionButton() const { return m_suppressionButton; }
     QLabel* messageField() const { return m_messageField; }
     QLabel* infoField() const { return m_infoField; }
@@ -46,6 +51,7 @@ private:
     QLabel* m_messageField = nullptr;
     QLabel* m_infoField = nullptr;
     bool* m_suppressPtr = nullptr;
+    int m_defaultTag = 0;
 };
 
 class MKAlert {
@@ -57,9 +63,11 @@ public:
     // Runs the alert modally; answers the pressed button's number (0, 1 or 2).
     // Empty `buttons` shows the single default button "OK". A non-null
     // `suppress` shows the check box; it holds false while the alert is up and
-    // the box's state once it closes.
+    // the box's state once it closes. `defaultButton` is the button that
+    // has the focus when the alert opens.
     int64_t giveAlertMessage(const QString& message, const QString& moreInfo = QString(),
-                             const QStringList& buttons = QStringList(), bool* suppress = nullptr);
+                             const QStringList& buttons = QStringList(), bool* suppress = nullptr,
+                             int defaultButton = 0);
 
     // The sheet form: a window-modal alert on `hostWindow` that returns at
     // once; `completion` runs with the alert and its result when a button is
@@ -84,5 +92,10 @@ private:
     static inline bool s_suppressFutureAlerts = false;
 };
 
+// What an OK/Cancel question risks. A step that cannot be undone makes
+// Cancel the default button, so that a hasty Return loses nothing.
+enum class MKConsequence { Undoable, CannotUndo };
+
 // Asks an OK/Cancel question; true exactly when the user chose OK.
-bool OkToProceed(const QString& message, const QString& moreInfo = QString());
+bool OkToProceed(const QString& message, const QString& moreInfo = QString(),
+                 MKConsequence consequence = MKConsequence::Undoable);

@@ -748,6 +748,13 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
             m_highlighter->rehighlight();
         });
         menu->insertAction(first, ignore);
+        auto* learn = new QAction(tr("Learn Spelling"), menu);
+        learn->setObjectName(QStringLiteral("learnSpelling"));
+        connect(learn, &QAction::triggered, this, [this, spelled] {
+            SpellChecker::sharedInstance().learnWord(spelled);
+            m_highlighter->rehighlight();
+        });
+        menu->insertAction(first, learn);
         menu->insertSeparator(first);
     }
 

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,7 +89,28 @@ void MKToolbarView::customizeToolbar() {
     }
     m_wiggleTimer->start();
     m_toolsetChanged = false;
+    m_markedTool = m_tools.isEmpty() ? kNotFound : 0;
     m_customizingView = new MKToolbarEditView(this);
+    updateLayout();
+}
+
+void MKToolbarView::markTool(int step) {
+    if (!m_customizing || m_tools.isEmpty())
+        return;
+    const int64_t from = m_markedTool == kNotFound ? 0 : int64_t(m_markedTool);
+    m_markedTool = uint64_t(std::clamp<int64_t>(from + step, 0, m_tools.size() - 1));
+    update();
+}
+
+void MKToolbarView::moveMarkedTool(int step) {
+    if (!m_customizing || m_markedTool >= uint64_t(m_tools.size()))
+        return;
+    const int64_t to = std::clamp<int64_t>(int64_t(m_markedTool) + step, 0, m_tools.size() - 1);
+    if (to == int64_t(m_markedTool))
+        return;
+    m_tools.move(int(m_markedTool), int(to));
+    m_markedTool = uint64_t(to);
+    m_toolsetChanged = true;
     updateLayout();
 }
 

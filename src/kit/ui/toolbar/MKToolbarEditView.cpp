@@ -146,6 +146,17 @@ void MKToolbarEditView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
         done();
         return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // The arrows mark a tool of the toolbar; with Ctrl they move it.
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        if (event->modifiers() & Qt::ControlModifier)
+            m_toolbar->moveMarkedTool(step);
+        else
+            m_toolbar->markTool(step);
+        event->accept();
+        return;
+    }
     default:
         event->accept();
     }

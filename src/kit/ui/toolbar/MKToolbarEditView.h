@@ -3,6 +3,7 @@
 // offers and the default set, to be dragged into the toolbar, a pop-up for
 // the display mode and a Done button. Done, Return, Enter, Escape or closing
 // the window hand the chosen mode back to the toolbar, which removes it.
+// Left and Right mark a tool of the toolbar, Ctrl+Left and Ctrl+Right move it.
 #pragma once
 
 #include "toolbar/MKToolbarView.h"

@@ -494,6 +494,11 @@ void MKToolbarView::paintEvent(QPaintEvent* event) {
                               r, tool.isEnabled, highlighted);
                 else
                     drawCustomizingItem(painter, tool, r);
+                if (i == m_markedTool) {
+                    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(r.adjusted(-2, -2, 2, 2));
+                }
             } else if (tool.toolType == ToolbarTool::Icon) {
                 drawImage(painter,
                           tool.useAlternate && tool.alternateImage ? tool.alternateImage

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "MKImage.h"
+#include "MKNotFound.h"
 
 #include <QList>
 #include <QMenu>
@@ -224,6 +225,12 @@ public:
     uint64_t indexOfToolForGuid(const QString& identifier) const;
     uint64_t positionForPoint(const QPointF& point) const;
     uint64_t wiggleIndex() const { return m_wiggleIndex; }
+    // Rearranging from the keyboard while customizing: the tool the keys
+    // mark (drawn with a frame), moved `step` places by markTool, and the
+    // marked tool itself moved `step` places by moveMarkedTool.
+    uint64_t markedTool() const { return m_markedTool; }
+    void markTool(int step);
+    void moveMarkedTool(int step);
 
     // The drag destination, by what a drop event carries: its source, the
     // dragged value and the point in the toolbar. The drag events call these.
@@ -308,6 +315,7 @@ private:
     uint64_t m_originalDisplayMode = IconAndText;
     QPointer<MKToolbarEditView> m_customizingView;
     uint64_t m_wiggleIndex = 0;
+    uint64_t m_markedTool = kNotFound;
     QTimer* m_wiggleTimer = nullptr;
     uint64_t m_dragFromIndex;
     uint64_t m_dragToIndex;
