@@ -532,7 +532,7 @@ TEST_F(FindDialogs, FindAndReplaceSaysWhatItSearchesAndWhenNothingIsLeft) {
                   "No more matches in the days shown. The next Find starts again at the first.");
         dialog.handleDone();
     });
-    choose(menuItem("Edit", "Find and Replace..."));
+    choose(menuItem("Edit", "Find and Replace…"));
 
     // After a search that matched no day the window shows none, and the
     // dialog says there is nothing to look through.
@@ -548,7 +548,7 @@ TEST_F(FindDialogs, FindAndReplaceSaysWhatItSearchesAndWhenNothingIsLeft) {
         EXPECT_EQ(dialog.whereFound(), "Not found in the days shown.");
         dialog.handleDone();
     });
-    choose(menuItem("Edit", "Find and Replace..."));
+    choose(menuItem("Edit", "Find and Replace…"));
 }
 
 } // namespace

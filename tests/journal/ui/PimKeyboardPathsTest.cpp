@@ -437,11 +437,21 @@ TEST_F(KeyboardPaths, LettersTypedAfterTabbingIntoTheListEditTheMarkedField) {
     press(Qt::Key_Return);
     EXPECT_EQ(dateEntries().findDay(20210301)->fieldValue(kFieldLunch), "Soupabc");
 
+    // A marked field that takes no typing refuses letters with a beep.
+    day = controller().currentDayView();
+    ASSERT_NE(day, nullptr);
+    day->setFocusField(kFieldFlags);
+    day->setFocus();
+    uint64_t beeps = SystemBeepCount();
+    press(Qt::Key_Q);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_FALSE(dateEntries().findDay(20210301)->fieldValue(kFieldFlags));
+
     // The month views hold no field: letters are refused with a beep.
     controller().setView(kViewAllMonths);
     window->scrollView()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), window->scrollView());
-    const uint64_t beeps = SystemBeepCount();
+    beeps = SystemBeepCount();
     press(Qt::Key_Q);
     EXPECT_EQ(SystemBeepCount(), beeps + 1);
 }

@@ -181,9 +181,14 @@ void PimDayView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void PimDayView::typeIntoFocusField(const QString& typed) {
-    // Typing on a day opens its focus field and goes on at its end.
-    if (m_suppressTyping || !isShownAndEditable(m_focusField))
+    // Typing on a day opens its focus field and goes on at its end; a
+    // marked field that takes no typing refuses it audibly.
+    if (m_suppressTyping)
         return;
+    if (!isShownAndEditable(m_focusField)) {
+        SystemBeep();
+        return;
+    }
     editField(m_focusField);
     if (!m_fieldEditor)
         return;
