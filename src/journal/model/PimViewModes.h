@@ -110,6 +110,10 @@ private:
 // receives the match. Empty text matches nothing.
 bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_t fieldCode,
                           bool ignoreCase, bool allowAny, PimTextRange* range = nullptr);
+// The same search for the matcher's text (no "any"), with the matcher made
+// once by the caller for many entries or fields.
+bool EntryMatchesCriteria(const PimDateEntry& entry, const PimTextMatcher& matcher,
+                          int32_t fieldCode, PimTextRange* range = nullptr);
 
 // Every day of the journal, ascending or, with `descending`, newest first.
 QList<int32_t> AllDays(const DateEntryList& entries, bool descending);
