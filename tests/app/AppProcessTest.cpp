@@ -10,7 +10,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -69,44 +68,40 @@ QList<qint64> processesOf(const QString& name, const QString& home) {
     return found;
 }
 
-TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
-    XServer x;
-    ASSERT_FALSE(x.display().isEmpty())
-        << "Xvfb did not start (scripts/install-deps.sh installs it)";
-    QTemporaryDir session;
-    ASSERT_TRUE(session.isValid());
-    const QString home = session.path() + QStringLiteral("/home");
-    const QString runtime = session.path() + QStringLiteral("/runtime");
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
+// The environment of a user's session in `session`: a private home with its
+// XDG folders, and a private runtime folder unless `runtime` is off.
+QProcessEnvironment privateSession(const QString& session, bool runtime) {
+    const QString home = session + QStringLiteral("/home");
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    if (runtime) {
+        const QString folder = session + QStringLiteral("/runtime");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    }
+    EXPECT_TRUE(QDir().mkpath(home));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
-    environment.insert(QStringLiteral("DISPLAY"), x.display());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
         if (qEnvironmentVariableIsSet(sanitizer))
             environment.insert(QString::fromLatin1(sanitizer), qEnvironmentVariable(sanitizer));
+    return environment;
+}
 
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(DUDERUD_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    // The start-up makes the journal's folders just before it shows the window.
-    const QString pictures = home + QStringLiteral("/data/TesslyWren/Duderud.REvudorer/Pictures");
+// Waits until the started program has made the journal's folders (just
+// before it shows its window) and has run on for a moment; then ends it.
+void runUntilShownThenEnd(QProcess& program, const QString& session) {
+    const QString pictures =
+        session + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer/Pictures");
     QElapsedTimer clock;
     clock.start();
     while (!QFileInfo(pictures).isDir() && program.state() == QProcess::Running &&
            clock.elapsed() < 60000)
-        QThread::msleep(100);
+        program.waitForFinished(100);
     EXPECT_TRUE(QFileInfo(pictures).isDir());
     // Time for the window to show and for Qt and the platform theme to look for buses.
     program.waitForFinished(3000);
@@ -115,6 +110,25 @@ TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
     if (!program.waitForFinished(10000))
         program.kill();
     program.waitForFinished(5000);
+}
+
+TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty())
+        << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString home = session.path() + QStringLiteral("/home");
+    QProcessEnvironment environment = privateSession(session.path(), true);
+    environment.insert(QStringLiteral("DISPLAY"), x.display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    runUntilShownThenEnd(program, session.path());
 
     QList<qint64> left;
     for (const char* name : {"dbus-daemon", "dbus-launch"})
@@ -122,6 +136,32 @@ TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
     EXPECT_TRUE(left.isEmpty()) << left.size() << " D-Bus processes were left behind";
     for (const qint64 pid : left)
         ::kill(pid_t(pid), SIGTERM);
+}
+
+// A root shell or a container announces no runtime folder: the program uses
+// the one Qt would pick, without Qt's warning at every start.
+TEST(App, StartedWithoutARuntimeFolderUsesAPrivateOneQuietly) {
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString temporary = session.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QProcessEnvironment environment = privateSession(session.path(), false);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    runUntilShownThenEnd(program, session.path());
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_FALSE(error.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << error.toStdString();
+    // The folder Qt would have picked, private to the user.
+    const QStringList made = QDir(temporary).entryList({QStringLiteral("runtime-*")}, QDir::Dirs);
+    ASSERT_EQ(made.size(), 1);
+    const QString folder = temporary + u'/' + made.constFirst();
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFileInfo(folder).permissions(), owner | user);
 }
 
 } // namespace
