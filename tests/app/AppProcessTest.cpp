@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <signal.h>
 
 namespace {
@@ -94,7 +95,9 @@ QProcessEnvironment privateSession(const QString& session, bool runtime) {
 
 // Waits until the started program has made the journal's folders (just
 // before it shows its window) and has run on for a moment; then ends it.
-void runUntilShownThenEnd(QProcess& program, const QString& session) {
+// `whileShown` looks at the running program before it ends.
+void runUntilShownThenEnd(QProcess& program, const QString& session,
+                          const std::function<void()>& whileShown = {}) {
     const QString pictures =
         session + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer/Pictures");
     QElapsedTimer clock;
@@ -106,6 +109,8 @@ void runUntilShownThenEnd(QProcess& program, const QString& session) {
     // Time for the window to show and for Qt and the platform theme to look for buses.
     program.waitForFinished(3000);
     EXPECT_EQ(program.state(), QProcess::Running);
+    if (whileShown)
+        whileShown();
     program.terminate();
     if (!program.waitForFinished(10000))
         program.kill();
@@ -162,6 +167,29 @@ TEST(App, StartedWithoutARuntimeFolderUsesAPrivateOneQuietly) {
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
     EXPECT_EQ(QFileInfo(folder).permissions(), owner | user);
+}
+
+// Speech, HEIF pictures and the keychain bring dozens of libraries that a
+// start does not need: they are opened when first used, not at the start.
+TEST(App, StartsWithoutTheLibrariesOfSpeechPicturesAndTheKeychain) {
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    QProcessEnvironment environment = privateSession(session.path(), true);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray maps;
+    runUntilShownThenEnd(program, session.path(), [&] {
+        maps = ReadFileBytes(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    });
+    ASSERT_FALSE(maps.isEmpty());
+    // Qt's own libraries are there, so the map was read while it ran.
+    EXPECT_TRUE(maps.contains("libQt6Widgets"));
+    for (const char* library : {"libflite", "libpulse", "libheif", "libde265", "libsecret-1"})
+        EXPECT_FALSE(maps.contains(library)) << library << " was loaded at the start";
 }
 
 } // namespace
