@@ -253,7 +253,8 @@ QString StraightenQuotes(QString text) {
 
 PimTextMatcher::PimTextMatcher(const QString& text, bool ignoreCase)
     : m_matcher(StraightenQuotes(text), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
-    const QString& pattern = m_matcher.pattern();
+    const QString pattern = m_matcher.pattern();
+    m_length = pattern.size();
     m_hasQuote = pattern.contains(u'\'') || pattern.contains(u'"');
 }
 

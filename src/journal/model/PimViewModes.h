@@ -95,10 +95,12 @@ public:
     PimTextMatcher(const QString& text, bool ignoreCase);
     // The first match at or after `from`, or -1.
     qsizetype indexIn(const QString& value, qsizetype from = 0) const;
-    qsizetype length() const { return m_matcher.pattern().size(); }
+    // Kept apart: QStringMatcher::pattern() makes a copy of the pattern.
+    qsizetype length() const { return m_length; }
 
 private:
     QStringMatcher m_matcher;
+    qsizetype m_length = 0;
     // Only a text with a quote in it can meet a quote of the other form.
     bool m_hasQuote = false;
 };
