@@ -2,6 +2,8 @@
 // the two figures each prints on its standard output when it is done.
 #pragma once
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -9,21 +11,6 @@
 #include <QProcess>
 
 #include <array>
-#include <fstream>
-#include <string>
-
-// The peak resident memory of this process in KiB. getrusage's figure
-// would carry the parent's over the exec of a child, so the kernel's
-// high-water mark of this program's own memory is read instead.
-inline long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
 
 // Runs the child to its end and reads its two figures into `figures`. False,
 // with the benchmark skipped and `failure` as the reason, when the child

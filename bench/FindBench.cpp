@@ -50,8 +50,10 @@ void BM_FindWalk(benchmark::State& state) {
     int64_t matches = 0;
     for (auto _ : state) {
         matches = 0;
+        // The dialog's walk: one matcher for all its steps.
+        const PimTextMatcher matcher(kWord, true);
         PimFindPosition at;
-        while (FindNextMatch(dateEntries(), days, kWord, true, at))
+        while (FindNextMatch(dateEntries(), days, matcher, at))
             ++matches;
         benchmark::DoNotOptimize(matches);
     }

@@ -1,6 +1,7 @@
 // The journal list on generated journals. The running program, with its
 // event loop, on 1, 10, 40 and 100 years: start-up to the painted, idle
-// window beside an empty Qt window of the same size; view-mode switches,
+// window beside a program showing an empty Qt window of the same size, and
+// "--version" beside a Qt program that only prints; view-mode switches,
 // quick finds with about 10, 1,000 and 13,000 matches, and Page Down with
 // those days shown, each to the repainted window beside one full render of
 // it. Then laying out and drawing day views alone. Prints the memory the
@@ -8,6 +9,7 @@
 #include "ChildFigures.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
+#include "IdleWindow.h"
 #include "JournalFile.h"
 #include "JournalModelGenerator.h"
 #include "JournalState.h"
@@ -32,7 +34,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
@@ -101,50 +102,6 @@ void showPainted(QWidget& window) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     window.repaint();
     settle();
-}
-
-int64_t clockNs(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Counts the drawing of every widget and window of the application.
-class PaintWatch : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
-            ++paints;
-        return false;
-    }
-    int64_t paints = 0;
-};
-
-// Shows the window and runs the event loop until it has been drawn and then
-// for 300 ms neither draws nor works (under 1 ms of processor time, all
-// threads, in any 10 ms). Returns the monotonic time at which it went idle.
-int64_t showIdle(QWidget& window) {
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    window.show();
-    int64_t busy = clockNs(CLOCK_MONOTONIC);
-    int64_t processor = clockNs(CLOCK_PROCESS_CPUTIME_ID);
-    int64_t paints = 0;
-    for (;;) {
-        QEventLoop slice;
-        QTimer::singleShot(10, &slice, &QEventLoop::quit);
-        slice.exec();
-        const int64_t now = clockNs(CLOCK_MONOTONIC);
-        const int64_t processorNow = clockNs(CLOCK_PROCESS_CPUTIME_ID);
-        if (watch.paints != paints || processorNow - processor > 1000000)
-            busy = now;
-        paints = watch.paints;
-        processor = processorNow;
-        if (paints > 0 && now - busy >= 300000000)
-            break;
-    }
-    qApp->removeEventFilter(&watch);
-    return busy;
 }
 
 long residentKiB() {
@@ -256,18 +213,19 @@ QString wordForMatches(int target, int* matches) {
 }
 
 // Start-up is measured as the user meets it: a new process from its exec to
-// its painted, idle window, beside a process that shows an empty Qt window
-// of the same size. Run under a real X server (QT_QPA_PLATFORM=xcb on an
-// Xvfb display) for the figures; the offscreen platform draws nothing
-// asynchronously. Each child prints the moment its window went idle and its
-// peak memory in KiB.
-void runChild(const char* what, int years, benchmark::State& state) {
+// its painted, idle window (IdleWindow.h), beside the yardstick, a program of
+// ten lines that shows an empty QMainWindow of the same size. Both are
+// programs of their own beside this one (startup_journal links what the
+// program links, startup_empty_window Qt Widgets alone). Run under a real X
+// server (QT_QPA_PLATFORM=xcb on an Xvfb display) for the figures; the
+// offscreen platform draws nothing asynchronously. Each child prints the
+// moment its window went idle and its peak memory in KiB.
+void runChild(const char* program, benchmark::State& state) {
     QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QString::fromLatin1(what), QString::number(years)});
+    child.setProgram(QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(program));
     double peak = 0;
     for (auto _ : state) {
-        const int64_t start = clockNs(CLOCK_MONOTONIC);
+        const int64_t start = ClockNs(CLOCK_MONOTONIC);
         std::array<QByteArray, 2> figures;
         if (!RunChildForFigures(child, state, "the child did not start", figures))
             return;
@@ -278,33 +236,50 @@ void runChild(const char* what, int years, benchmark::State& state) {
 }
 
 void BM_EmptyWindow(benchmark::State& state) {
-    runChild("--empty-window", 0, state);
+    runChild("startup_empty_window", state);
 }
 BENCHMARK(BM_EmptyWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartUp(benchmark::State& state) {
     RunningJournal::shared().save(int(state.range(0)));
     RunningJournal::shared().stop();
-    runChild("--start-journal", int(state.range(0)), state);
+    runChild("startup_journal", state);
 }
-BENCHMARK(BM_StartUp)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(1)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Prints the moment the window went idle and the peak memory, and ends at
-// once, leaving the teardown out of the measure as the user never waits
-// for it.
-[[noreturn]] void printIdle(int64_t idle) {
-    std::printf("%lld %ld\n", static_cast<long long>(idle), PeakKiB());
-    std::fflush(stdout);
-    std::_Exit(0);
+// A program asked for its version, from its start to its end.
+void runToEnd(const QString& program, benchmark::State& state) {
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments({QStringLiteral("--version")});
+    for (auto _ : state) {
+        const int64_t start = ClockNs(CLOCK_MONOTONIC);
+        child.start();
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the program did not answer");
+            return;
+        }
+        state.SetIterationTime(double(ClockNs(CLOCK_MONOTONIC) - start) / 1e9);
+        child.readAllStandardOutput();
+    }
 }
 
-// The child's side: shows its window on the journal saved by the parent.
+// "duderud --version", beside a Qt program that prints its version and ends.
+void BM_Version(benchmark::State& state) {
+    runToEnd(QStringLiteral(DUDERUD_BINARY), state);
+}
+BENCHMARK(BM_Version)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_QtNoOp(benchmark::State& state) {
+    runToEnd(QCoreApplication::applicationDirPath() + QStringLiteral("/startup_empty_window"),
+             state);
+}
+BENCHMARK(BM_QtNoOp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The child's side of the broad find's memory, on the journal saved by the
+// parent.
 int childMain(const QString& what) {
-    if (what == QLatin1String("--empty-window")) {
-        QMainWindow window;
-        window.resize(900, 700);
-        printIdle(showIdle(window));
-    } else if (what == QLatin1String("--find-memory")) {
+    if (what == QLatin1String("--find-memory")) {
         // Resident memory at the painted window, before the run's first
         // find, then after the broad find is drawn; both in KiB.
         RunningJournal::shared().start();
@@ -328,11 +303,6 @@ int childMain(const QString& what) {
         std::printf("%ld %ld\n", before, residentKiB());
         std::fflush(stdout);
         std::_Exit(0);
-    } else {
-        PimAppController& app = PimAppController::sharedInstance();
-        app.applicationWillFinishLaunching();
-        app.applicationDidFinishLaunching();
-        printIdle(showIdle(*RunningJournal::controller().window()));
     }
     return 0;
 }
@@ -584,9 +554,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     RunningJournal::shared().stop();
-    for (const char* years : {"40", "100"})
+    for (const char* years : {"1", "40", "100"})
         reporter.printRatio(QStringLiteral("BM_StartUp/%1/manual_time").arg(years),
                             QStringLiteral("BM_EmptyWindow/manual_time"));
+    reporter.printRatio(QStringLiteral("BM_Version/manual_time"),
+                        QStringLiteral("BM_QtNoOp/manual_time"));
     reporter.printRatio(QStringLiteral("BM_FindAllDays/40"), QStringLiteral("BM_Memmem/40"));
     const QString render = QStringLiteral("BM_RenderWindow/40");
     for (const char* years : {"1", "10", "40", "100"}) {

@@ -1,7 +1,8 @@
 // The program's command line: "--help", "--version" and "--guide-path" print
 // their answer and end the program before any window opens; anything else it
-// does not know is refused with a hint to "--help". The options of Qt's own
-// (such as "-platform") are taken by the application object beforehand.
+// does not know is refused with a hint to "--help". All of it is checked
+// before the application object that needs a display is made; the options
+// of Qt's own (such as "-platform") are left for that object to take.
 #pragma once
 
 #include <QString>
@@ -20,17 +21,18 @@ struct Outcome {
     QString error;
 };
 
-// Needs a QCoreApplication with the program's name and version set.
-// `refuseUnknown` off lets options it does not know pass (they may be Qt's,
-// which only a QApplication takes).
-Outcome parse(const QStringList& arguments, bool refuseUnknown);
+// Needs a QCoreApplication with the program's name and version set. The
+// options of Qt's own (such as "-platform xcb") pass; anything else the
+// program does not know is refused.
+Outcome parse(const QStringList& arguments);
 
 // Prints the outcome's texts; its exit status, if any.
 std::optional<int> report(const Outcome& outcome);
 
 // The whole command line before the window: builds a QCoreApplication when
-// there are arguments, answers "--help", "--version" and "--guide-path" and
-// gives their exit status; none when the program is to start its window.
+// there are arguments, answers "--help", "--version" and "--guide-path",
+// refuses what it does not know, and gives the exit status; none when the
+// program is to start its window.
 std::optional<int> answerBeforeWindow(int argc, char* argv[]);
 
 } // namespace CommandLine

@@ -1,5 +1,7 @@
 #include "HeifFormat.h"
 
+#include "LazyLibrary.h"
+
 #include <libheif/heif.h>
 
 #include <cstring>
@@ -9,17 +11,78 @@ namespace HeifFormat {
 
 namespace {
 
+// libheif with its codecs, opened the first time a HEIF picture is read or
+// written.
+struct HeifLibrary {
+    LAZY_FUNCTION(heif_check_filetype);
+    LAZY_FUNCTION(heif_context_alloc);
+    LAZY_FUNCTION(heif_context_encode_image);
+    LAZY_FUNCTION(heif_context_free);
+    LAZY_FUNCTION(heif_context_get_encoder_for_format);
+    LAZY_FUNCTION(heif_context_get_primary_image_handle);
+    LAZY_FUNCTION(heif_context_read_from_memory_without_copy);
+    LAZY_FUNCTION(heif_context_write);
+    LAZY_FUNCTION(heif_decode_image);
+    LAZY_FUNCTION(heif_encoder_release);
+    LAZY_FUNCTION(heif_encoder_set_lossy_quality);
+    LAZY_FUNCTION(heif_image_add_plane);
+    LAZY_FUNCTION(heif_image_create);
+    LAZY_FUNCTION(heif_image_get_plane);
+    LAZY_FUNCTION(heif_image_get_height);
+    LAZY_FUNCTION(heif_image_get_plane_readonly);
+    LAZY_FUNCTION(heif_image_get_width);
+    LAZY_FUNCTION(heif_image_handle_get_height);
+    LAZY_FUNCTION(heif_image_handle_get_width);
+    LAZY_FUNCTION(heif_image_handle_release);
+    LAZY_FUNCTION(heif_image_release);
+    bool complete = false;
+};
+
+const HeifLibrary& heif() {
+    static const HeifLibrary library = [] {
+        static LazyLibrary file({"libheif.so.1"}, "libheif1");
+        HeifLibrary found;
+        found.complete =
+            file.resolve(found.heif_check_filetype, "heif_check_filetype") &&
+            file.resolve(found.heif_context_alloc, "heif_context_alloc") &&
+            file.resolve(found.heif_context_encode_image, "heif_context_encode_image") &&
+            file.resolve(found.heif_context_free, "heif_context_free") &&
+            file.resolve(found.heif_context_get_encoder_for_format,
+                         "heif_context_get_encoder_for_format") &&
+            file.resolve(found.heif_context_get_primary_image_handle,
+                         "heif_context_get_primary_image_handle") &&
+            file.resolve(found.heif_context_read_from_memory_without_copy,
+                         "heif_context_read_from_memory_without_copy") &&
+            file.resolve(found.heif_context_write, "heif_context_write") &&
+            file.resolve(found.heif_decode_image, "heif_decode_image") &&
+            file.resolve(found.heif_encoder_release, "heif_encoder_release") &&
+            file.resolve(found.heif_encoder_set_lossy_quality, "heif_encoder_set_lossy_quality") &&
+            file.resolve(found.heif_image_add_plane, "heif_image_add_plane") &&
+            file.resolve(found.heif_image_create, "heif_image_create") &&
+            file.resolve(found.heif_image_get_plane, "heif_image_get_plane") &&
+            file.resolve(found.heif_image_get_height, "heif_image_get_height") &&
+            file.resolve(found.heif_image_get_plane_readonly, "heif_image_get_plane_readonly") &&
+            file.resolve(found.heif_image_get_width, "heif_image_get_width") &&
+            file.resolve(found.heif_image_handle_get_height, "heif_image_handle_get_height") &&
+            file.resolve(found.heif_image_handle_get_width, "heif_image_handle_get_width") &&
+            file.resolve(found.heif_image_handle_release, "heif_image_handle_release") &&
+            file.resolve(found.heif_image_release, "heif_image_release");
+        return found;
+    }();
+    return library;
+}
+
 struct ContextDeleter {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_context* context) const { heif().heif_context_free(context); }
 };
 struct HandleDeleter {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const { heif().heif_image_handle_release(handle); }
 };
 struct ImageDeleter {
-    void operator()(heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_image* image) const { heif().heif_image_release(image); }
 };
 struct EncoderDeleter {
-    void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
+    void operator()(heif_encoder* encoder) const { heif().heif_encoder_release(encoder); }
 };
 using Context = std::unique_ptr<heif_context, ContextDeleter>;
 using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
@@ -40,8 +103,12 @@ heif_error writeToDevice(heif_context*, const void* data, size_t size, void* use
 } // namespace
 
 bool isHeif(const QByteArray& data) {
-    return heif_check_filetype(reinterpret_cast<const uint8_t*>(data.constData()),
-                               int(std::min<qsizetype>(data.size(), 64))) ==
+    // Every HEIF file starts with its "ftyp" box; anything else is not one,
+    // and is told apart without opening libheif.
+    if (data.size() < 12 || data.mid(4, 4) != "ftyp" || !heif().complete)
+        return false;
+    return heif().heif_check_filetype(reinterpret_cast<const uint8_t*>(data.constData()),
+                                      int(std::min<qsizetype>(data.size(), 64))) ==
            heif_filetype_yes_supported;
 }
 
@@ -49,11 +116,11 @@ namespace {
 
 // The primary image's handle of the file in `context`; null when there is none.
 Handle primaryHandle(heif_context* context, const QByteArray& data) {
-    if (!context || !ok(heif_context_read_from_memory_without_copy(context, data.constData(),
-                                                                   size_t(data.size()), nullptr)))
+    if (!context || !ok(heif().heif_context_read_from_memory_without_copy(
+                        context, data.constData(), size_t(data.size()), nullptr)))
         return nullptr;
     heif_image_handle* rawHandle = nullptr;
-    if (!ok(heif_context_get_primary_image_handle(context, &rawHandle)))
+    if (!ok(heif().heif_context_get_primary_image_handle(context, &rawHandle)))
         return nullptr;
     return Handle(rawHandle);
 }
@@ -61,33 +128,37 @@ Handle primaryHandle(heif_context* context, const QByteArray& data) {
 } // namespace
 
 std::optional<QSize> size(const QByteArray& data) {
-    Context context(heif_context_alloc());
+    if (!heif().complete)
+        return std::nullopt;
+    Context context(heif().heif_context_alloc());
     const Handle handle = primaryHandle(context.get(), data);
     if (!handle)
         return std::nullopt;
-    return QSize(heif_image_handle_get_width(handle.get()),
-                 heif_image_handle_get_height(handle.get()));
+    return QSize(heif().heif_image_handle_get_width(handle.get()),
+                 heif().heif_image_handle_get_height(handle.get()));
 }
 
 std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
-    Context context(heif_context_alloc());
+    if (!heif().complete)
+        return std::nullopt;
+    Context context(heif().heif_context_alloc());
     const Handle handle = primaryHandle(context.get(), data);
     if (!handle)
         return std::nullopt;
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    const int width = heif().heif_image_handle_get_width(handle.get());
+    const int height = heif().heif_image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0)
         return std::nullopt;
     heif_image* rawImage = nullptr;
-    if (!ok(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                              heif_chroma_interleaved_RGBA, nullptr)))
+    if (!ok(heif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                                     heif_chroma_interleaved_RGBA, nullptr)))
         return std::nullopt;
     Image decoded(rawImage);
     int stride = 0;
     const uint8_t* plane =
-        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane || heif_image_get_width(decoded.get(), heif_channel_interleaved) != width ||
-        heif_image_get_height(decoded.get(), heif_channel_interleaved) != height)
+        heif().heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (!plane || heif().heif_image_get_width(decoded.get(), heif_channel_interleaved) != width ||
+        heif().heif_image_get_height(decoded.get(), heif_channel_interleaved) != height)
         return std::nullopt;
     // The decoded pixels are looked at in place: only the image handed back
     // is a copy, at its final size.
@@ -101,41 +172,42 @@ std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
 }
 
 bool write(const QImage& image, int quality, QIODevice& device) {
-    if (image.isNull())
+    if (image.isNull() || !heif().complete)
         return false;
     const bool alpha = image.hasAlphaChannel();
     const QImage source =
         image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    Context context(heif_context_alloc());
+    Context context(heif().heif_context_alloc());
     if (!context)
         return false;
     heif_encoder* rawEncoder = nullptr;
-    if (!ok(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder)))
+    if (!ok(heif().heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC,
+                                                       &rawEncoder)))
         return false;
     Encoder encoder(rawEncoder);
-    if (!ok(heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 0, 100))))
+    if (!ok(heif().heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 0, 100))))
         return false;
     heif_image* rawImage = nullptr;
-    if (!ok(heif_image_create(source.width(), source.height(), heif_colorspace_RGB,
-                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                              &rawImage)))
+    if (!ok(heif().heif_image_create(
+            source.width(), source.height(), heif_colorspace_RGB,
+            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage)))
         return false;
     Image picture(rawImage);
-    if (!ok(heif_image_add_plane(picture.get(), heif_channel_interleaved, source.width(),
-                                 source.height(), 8)))
+    if (!ok(heif().heif_image_add_plane(picture.get(), heif_channel_interleaved, source.width(),
+                                        source.height(), 8)))
         return false;
     int stride = 0;
-    uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
+    uint8_t* plane = heif().heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
     if (!plane)
         return false;
     const size_t rowBytes = size_t(source.width()) * (alpha ? 4 : 3);
     for (int y = 0; y < source.height(); ++y)
         std::memcpy(plane + qsizetype(y) * stride, source.constScanLine(y), rowBytes);
-    if (!ok(heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr,
-                                      nullptr)))
+    if (!ok(heif().heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr,
+                                             nullptr)))
         return false;
     heif_writer writer{1, &writeToDevice};
-    return ok(heif_context_write(context.get(), &writer, &device));
+    return ok(heif().heif_context_write(context.get(), &writer, &device));
 }
 
 } // namespace HeifFormat

@@ -1,5 +1,7 @@
 #include "KeychainItem.h"
 
+#include "LazyLibrary.h"
+
 // GLib's headers use "signals" as a name, which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -10,6 +12,42 @@
 #include <memory>
 
 namespace {
+
+// libsecret (and through it the Secret Service's D-Bus client), opened the
+// first time a password is stored or looked up.
+struct SecretLibrary {
+    LAZY_FUNCTION(secret_password_storev_sync);
+    LAZY_FUNCTION(secret_password_searchv_sync);
+    LAZY_FUNCTION(secret_retrievable_get_attributes);
+    LAZY_FUNCTION(secret_retrievable_get_label);
+    LAZY_FUNCTION(secret_password_lookupv_sync);
+    LAZY_FUNCTION(secret_password_free);
+    LAZY_FUNCTION(secret_password_clearv_sync);
+    bool complete = false;
+};
+
+LazyLibrary& secretFile() {
+    static LazyLibrary file({"libsecret-1.so.0"}, "libsecret-1-0");
+    return file;
+}
+
+const SecretLibrary& secret() {
+    static const SecretLibrary library = [] {
+        LazyLibrary& file = secretFile();
+        SecretLibrary found;
+        found.complete =
+            file.resolve(found.secret_password_storev_sync, "secret_password_storev_sync") &&
+            file.resolve(found.secret_password_searchv_sync, "secret_password_searchv_sync") &&
+            file.resolve(found.secret_retrievable_get_attributes,
+                         "secret_retrievable_get_attributes") &&
+            file.resolve(found.secret_retrievable_get_label, "secret_retrievable_get_label") &&
+            file.resolve(found.secret_password_lookupv_sync, "secret_password_lookupv_sync") &&
+            file.resolve(found.secret_password_free, "secret_password_free") &&
+            file.resolve(found.secret_password_clearv_sync, "secret_password_clearv_sync");
+        return found;
+    }();
+    return library;
+}
 
 const SecretSchema* schema() {
     static const SecretSchema generic = [] {
@@ -58,11 +96,13 @@ QString attribute(GHashTable* table, const char* name) {
 
 std::optional<QString> store(GHashTable* attributes, const QString& label,
                              const QByteArray& password) {
+    if (!secret().complete)
+        return secretFile().failure();
     GError* error = nullptr;
     const QByteArray labelText = label.toUtf8();
-    const gboolean stored =
-        secret_password_storev_sync(schema(), attributes, SECRET_COLLECTION_DEFAULT,
-                                    labelText.constData(), password.constData(), nullptr, &error);
+    const gboolean stored = secret().secret_password_storev_sync(
+        schema(), attributes, SECRET_COLLECTION_DEFAULT, labelText.constData(),
+        password.constData(), nullptr, &error);
     if (stored)
         return std::nullopt;
     return takeReason(error);
@@ -71,17 +111,19 @@ std::optional<QString> store(GHashTable* attributes, const QString& label,
 } // namespace
 
 std::optional<KeychainItem> KeychainItem::find(const QString& service, const QString& account) {
+    if (!secret().complete)
+        return std::nullopt;
     const Attributes query = itemAttributes(service, account);
     GError* error = nullptr;
-    GList* found =
-        secret_password_searchv_sync(schema(), query.get(), SECRET_SEARCH_NONE, nullptr, &error);
+    GList* found = secret().secret_password_searchv_sync(schema(), query.get(), SECRET_SEARCH_NONE,
+                                                         nullptr, &error);
     if (error)
         g_error_free(error);
     if (!found)
         return std::nullopt;
     auto* first = static_cast<SecretRetrievable*>(found->data);
-    GHashTable* attributes = secret_retrievable_get_attributes(first);
-    gchar* label = secret_retrievable_get_label(first);
+    GHashTable* attributes = secret().secret_retrievable_get_attributes(first);
+    gchar* label = secret().secret_retrievable_get_label(first);
     KeychainItem item{service, account, QString::fromUtf8(label),
                       attribute(attributes, "description"), std::nullopt};
     if (g_hash_table_contains(attributes, "comment"))
@@ -94,9 +136,14 @@ std::optional<KeychainItem> KeychainItem::find(const QString& service, const QSt
 
 std::optional<QByteArray> KeychainItem::password(const QString& service, const QString& account,
                                                  QString* failure) {
+    if (!secret().complete) {
+        if (failure)
+            *failure = secretFile().failure();
+        return std::nullopt;
+    }
     const Attributes query = itemAttributes(service, account);
     GError* error = nullptr;
-    gchar* password = secret_password_lookupv_sync(schema(), query.get(), nullptr, &error);
+    gchar* password = secret().secret_password_lookupv_sync(schema(), query.get(), nullptr, &error);
     if (error) {
         const QString reason = takeReason(error);
         if (failure)
@@ -105,7 +152,7 @@ std::optional<QByteArray> KeychainItem::password(const QString& service, const Q
     if (!password)
         return std::nullopt;
     QByteArray bytes(password);
-    secret_password_free(password);
+    secret().secret_password_free(password);
     return bytes;
 }
 
@@ -131,9 +178,11 @@ std::optional<QString> KeychainItem::update(const QString& service, const QStrin
 }
 
 void KeychainItem::remove(const QString& service, const QString& account) {
+    if (!secret().complete)
+        return;
     const Attributes query = itemAttributes(service, account);
     GError* error = nullptr;
-    secret_password_clearv_sync(schema(), query.get(), nullptr, &error);
+    secret().secret_password_clearv_sync(schema(), query.get(), nullptr, &error);
     if (error)
         g_error_free(error);
 }

@@ -1,5 +1,7 @@
 #include "SpeechSynthesizer.h"
 
+#include "LazyLibrary.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -14,6 +16,46 @@
 #include <vector>
 
 extern "C" cst_voice* register_cmu_us_slt(const char* voxdir);
+
+namespace {
+
+// The voice (with flite and its English lexicon, which it needs) and the
+// sound server's client, opened the first time something is spoken.
+struct SpeechLibraries {
+    LAZY_FUNCTION(flite_init);
+    LAZY_FUNCTION(register_cmu_us_slt);
+    LAZY_FUNCTION(flite_text_to_wave);
+    LAZY_FUNCTION(delete_wave);
+    LAZY_FUNCTION(pa_simple_new);
+    LAZY_FUNCTION(pa_simple_write);
+    LAZY_FUNCTION(pa_simple_flush);
+    LAZY_FUNCTION(pa_simple_drain);
+    LAZY_FUNCTION(pa_simple_free);
+    LAZY_FUNCTION(pa_usec_to_bytes);
+    bool complete = false;
+};
+
+const SpeechLibraries& speechLibraries() {
+    static const SpeechLibraries libraries = [] {
+        static LazyLibrary voice({"libflite_cmu_us_slt.so.1"}, "libflite1");
+        static LazyLibrary sound({"libpulse-simple.so.0"}, "libpulse0");
+        SpeechLibraries found;
+        found.complete = voice.resolve(found.flite_init, "flite_init") &&
+                         voice.resolve(found.register_cmu_us_slt, "register_cmu_us_slt") &&
+                         voice.resolve(found.flite_text_to_wave, "flite_text_to_wave") &&
+                         voice.resolve(found.delete_wave, "delete_wave") &&
+                         sound.resolve(found.pa_simple_new, "pa_simple_new") &&
+                         sound.resolve(found.pa_simple_write, "pa_simple_write") &&
+                         sound.resolve(found.pa_simple_flush, "pa_simple_flush") &&
+                         sound.resolve(found.pa_simple_drain, "pa_simple_drain") &&
+                         sound.resolve(found.pa_simple_free, "pa_simple_free") &&
+                         sound.resolve(found.pa_usec_to_bytes, "pa_usec_to_bytes");
+        return found;
+    }();
+    return libraries;
+}
+
+} // namespace
 
 struct SpeechSynthesizer::Job {
     quint64 id = 0;
@@ -38,11 +80,15 @@ std::mutex& fliteLock() {
     return lock;
 }
 
+// Null when the voice or the sound server's client is not installed.
 cst_voice* voice() {
-    static cst_voice* registered = [] {
+    static cst_voice* registered = []() -> cst_voice* {
+        const SpeechLibraries& libraries = speechLibraries();
+        if (!libraries.complete)
+            return nullptr;
         std::lock_guard guard(fliteLock());
-        flite_init();
-        return register_cmu_us_slt(nullptr);
+        libraries.flite_init();
+        return libraries.register_cmu_us_slt(nullptr);
     }();
     return registered;
 }
@@ -89,7 +135,8 @@ bool play(pa_simple* stream, const cst_wave* wave, const Job& job, bool* failed)
         if (job.stop)
             return false;
         int error = 0;
-        if (pa_simple_write(stream, bytes + at, std::min(step, total - at), &error) < 0) {
+        if (speechLibraries().pa_simple_write(stream, bytes + at, std::min(step, total - at),
+                                              &error) < 0) {
             *failed = true;
             return false;
         }
@@ -105,13 +152,13 @@ pa_simple* openStream(const Job& job, const cst_wave* wave) {
     // A short buffer: what is already handed over still plays after a stop.
     pa_buffer_attr buffer{};
     buffer.maxlength = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(150000, &sound));
+    buffer.tlength = uint32_t(speechLibraries().pa_usec_to_bytes(150000, &sound));
     buffer.prebuf = uint32_t(-1);
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
     int error = 0;
-    return pa_simple_new(nullptr, job.appName.c_str(), PA_STREAM_PLAYBACK, nullptr, "Speech",
-                         &sound, nullptr, &buffer, &error);
+    return speechLibraries().pa_simple_new(nullptr, job.appName.c_str(), PA_STREAM_PLAYBACK,
+                                           nullptr, "Speech", &sound, nullptr, &buffer, &error);
 }
 
 void speak(const std::shared_ptr<Job>& job) {
@@ -124,7 +171,7 @@ void speak(const std::shared_ptr<Job>& job) {
         cst_wave* wave = nullptr;
         {
             std::lock_guard guard(fliteLock());
-            wave = flite_text_to_wave(piece.c_str(), speaker);
+            wave = speechLibraries().flite_text_to_wave(piece.c_str(), speaker);
         }
         if (!wave) {
             failed = true;
@@ -138,15 +185,15 @@ void speak(const std::shared_ptr<Job>& job) {
             else
                 play(stream, wave, *job, &failed);
         }
-        delete_wave(wave);
+        speechLibraries().delete_wave(wave);
     }
     if (stream) {
         int error = 0;
         if (job->stop || failed)
-            pa_simple_flush(stream, &error);
+            speechLibraries().pa_simple_flush(stream, &error);
         else
-            pa_simple_drain(stream, &error);
-        pa_simple_free(stream);
+            speechLibraries().pa_simple_drain(stream, &error);
+        speechLibraries().pa_simple_free(stream);
     }
     {
         std::lock_guard guard(job->ownerLock);

@@ -10,9 +10,9 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <signal.h>
 
 namespace {
@@ -74,27 +74,60 @@ QList<qint64> processesOf(const QString& name, const QString& home) {
     return found;
 }
 
-// The environment of a program started with a private home and folders in
-// `session`, on `display`.
-QProcessEnvironment privateSession(const QString& session, const QString& display) {
+// The environment of a user's session in `session`: a private home with its
+// XDG folders, and a private runtime folder unless `runtime` is off.
+QProcessEnvironment privateSession(const QString& session, bool runtime) {
     const QString home = session + QStringLiteral("/home");
-    const QString runtime = session + QStringLiteral("/runtime");
-    QDir().mkpath(home);
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    if (runtime) {
+        const QString folder = session + QStringLiteral("/runtime");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    }
+    EXPECT_TRUE(QDir().mkpath(home));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
         if (qEnvironmentVariableIsSet(sanitizer))
             environment.insert(QString::fromLatin1(sanitizer), qEnvironmentVariable(sanitizer));
     return environment;
+}
+
+// The same on `display`, through Qt's xcb platform.
+QProcessEnvironment privateSession(const QString& session, const QString& display) {
+    QProcessEnvironment environment = privateSession(session, true);
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+// Waits until the started program has made the journal's folders (just
+// before it shows its window) and has run on for a moment; then ends it.
+// `whileShown` looks at the running program before it ends.
+void runUntilShownThenEnd(QProcess& program, const QString& session,
+                          const std::function<void()>& whileShown = {}) {
+    const QString pictures =
+        session + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer/Pictures");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo(pictures).isDir() && program.state() == QProcess::Running &&
+           clock.elapsed() < 60000)
+        program.waitForFinished(100);
+    EXPECT_TRUE(QFileInfo(pictures).isDir());
+    // Time for the window to show and for Qt and the platform theme to look for buses.
+    program.waitForFinished(3000);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    if (whileShown)
+        whileShown();
+    program.terminate();
+    if (!program.waitForFinished(10000))
+        program.kill();
+    program.waitForFinished(5000);
 }
 
 TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
@@ -110,21 +143,7 @@ TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(DUDERUD_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    // The start-up makes the journal's folders just before it shows the window.
-    const QString pictures = home + QStringLiteral("/data/TesslyWren/Duderud.REvudorer/Pictures");
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo(pictures).isDir() && program.state() == QProcess::Running &&
-           clock.elapsed() < 60000)
-        QThread::msleep(100);
-    EXPECT_TRUE(QFileInfo(pictures).isDir());
-    // Time for the window to show and for Qt and the platform theme to look for buses.
-    program.waitForFinished(3000);
-    EXPECT_EQ(program.state(), QProcess::Running);
-    program.terminate();
-    if (!program.waitForFinished(10000))
-        program.kill();
-    program.waitForFinished(5000);
+    runUntilShownThenEnd(program, session.path());
 
     QList<qint64> left;
     for (const char* name : {"dbus-daemon", "dbus-launch"})
@@ -132,6 +151,55 @@ TEST(App, StartedWithoutASessionBusLeavesNoBusBehind) {
     EXPECT_TRUE(left.isEmpty()) << left.size() << " D-Bus processes were left behind";
     for (const qint64 pid : left)
         ::kill(pid_t(pid), SIGTERM);
+}
+
+// A root shell or a container announces no runtime folder: the program uses
+// the one Qt would pick, without Qt's warning at every start.
+TEST(App, StartedWithoutARuntimeFolderUsesAPrivateOneQuietly) {
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString temporary = session.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QProcessEnvironment environment = privateSession(session.path(), false);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    runUntilShownThenEnd(program, session.path());
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_FALSE(error.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << error.toStdString();
+    // The folder Qt would have picked, private to the user.
+    const QStringList made = QDir(temporary).entryList({QStringLiteral("runtime-*")}, QDir::Dirs);
+    ASSERT_EQ(made.size(), 1);
+    const QString folder = temporary + u'/' + made.constFirst();
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFileInfo(folder).permissions(), owner | user);
+}
+
+// Speech, HEIF pictures and the keychain bring dozens of libraries that a
+// start does not need: they are opened when first used, not at the start.
+TEST(App, StartsWithoutTheLibrariesOfSpeechPicturesAndTheKeychain) {
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    QProcessEnvironment environment = privateSession(session.path(), true);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray maps;
+    runUntilShownThenEnd(program, session.path(), [&] {
+        maps = ReadFileBytes(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    });
+    ASSERT_FALSE(maps.isEmpty());
+    // Qt's own libraries are there, so the map was read while it ran.
+    EXPECT_TRUE(maps.contains("libQt6Widgets"));
+    for (const char* library : {"libflite", "libpulse", "libheif", "libde265", "libsecret-1"})
+        EXPECT_FALSE(maps.contains(library)) << library << " was loaded at the start";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The program's command line as a user types it: "--help" and "--version"
 // answer on standard output and end at once, without a display; an option
-// it does not know is refused.
+// it does not know is refused, with or without a display.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -44,10 +44,13 @@ TEST(CommandLine, HelpNamesEveryOptionWithoutADisplay) {
         SCOPED_TRACE(option);
         const Finished run = duderud({QString::fromLatin1(option)}, false);
         EXPECT_EQ(run.status, 0) << run.error.toStdString();
-        EXPECT_TRUE(run.output.contains(QStringLiteral("Usage:"))) << run.output.toStdString();
+        // The program as a person types it, not the path it was started by.
+        EXPECT_TRUE(run.output.startsWith(QStringLiteral("Usage: duderud [options]")))
+            << run.output.toStdString();
         for (const char* named : {"--help", "--version", "--guide-path", "Tessly Duderud"})
             EXPECT_TRUE(run.output.contains(QString::fromLatin1(named)))
-                << named << " missing from:\n" << run.output.toStdString();
+                << named << " missing from:\n"
+                << run.output.toStdString();
     }
 }
 
@@ -65,17 +68,39 @@ TEST(CommandLine, UnknownOptionsAndArgumentsAreRefusedWithAHint) {
         QStringList arguments;
         const char* complaint;
     } cases[] = {
-        {{QStringLiteral("--frobnicate")}, "frobnicate"},
+        {{QStringLiteral("--frobnicate")}, "Unknown option 'frobnicate'"},
+        {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
+         "Unknown option 'bogus'"},
         {{QStringLiteral("journal.xml")}, "journal.xml"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.complaint);
-        const Finished run = duderud(c.arguments, true);
-        EXPECT_EQ(run.status, 2) << run.error.toStdString();
-        EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
-        EXPECT_TRUE(run.error.contains(QString::fromLatin1(c.complaint)))
-            << run.error.toStdString();
-        EXPECT_TRUE(run.error.contains(QStringLiteral("--help"))) << run.error.toStdString();
+    // Without a display the command line is refused the same way, before
+    // anything asks for one.
+    for (const bool display : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.arguments.join(u' ').toStdString() + (display ? " (display)" : ""));
+            const Finished run = duderud(c.arguments, display);
+            EXPECT_EQ(run.status, 2) << run.error.toStdString();
+            EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
+            EXPECT_TRUE(run.error.contains(QString::fromLatin1(c.complaint)))
+                << run.error.toStdString();
+            EXPECT_TRUE(run.error.contains(QStringLiteral("--help"))) << run.error.toStdString();
+        }
+    }
+}
+
+TEST(CommandLine, QtsOwnOptionsPassTheCheck) {
+    const QStringList cases[] = {
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
+        {QStringLiteral("--style=Fusion"), QStringLiteral("-reverse"), QStringLiteral("-v")},
+        {QStringLiteral("-display"), QStringLiteral(":99"), QStringLiteral("-name"),
+         QStringLiteral("diary"), QStringLiteral("--version")},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Finished run = duderud(arguments, false);
+        EXPECT_EQ(run.status, 0) << run.error.toStdString();
+        EXPECT_EQ(run.output, QStringLiteral("duderud " DUDERUD_VERSION "\n"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MKKorvelHelpWC.h"
 
 #include "AppInfo.h"
+#include "document/KorvelDoc.h"
 #include "text/Bookmarks.h"
 #include "HelpSettings.h"
 #include "HelpState.h"

@@ -12,7 +12,6 @@
 #include "HelpHistory.h"
 #include "HelpTopicOutline.h"
 #include "KVViewService.h"
-#include "document/KorvelDoc.h"
 
 #include <QFont>
 #include <QHash>
@@ -26,6 +25,7 @@
 #include <memory>
 
 class HelpToolbar;
+class KorvelDoc;
 class KVDocument;
 class KVDraftScrollView;
 class QAction;

@@ -5,6 +5,7 @@
 
 #include "AppInfo.h"
 #include "document/FindState.h"
+#include "document/KorvelDoc.h"
 #include "properties/FontNames.h"
 #include "HelpCommands.h"
 #include "HelpSettings.h"

@@ -11,6 +11,7 @@
 #include "MKKorvelHelpView.h"
 #include "alerts/MKPopoverBaseVC.h"
 #include "SystemBeep.h"
+#include "document/KorvelDoc.h"
 
 #include <QAction>
 #include <QMenu>

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -22,6 +23,11 @@ public:
     // and picture, and nothing else: no pending titles are added to it.
     PimDateEntry(const PimDateEntry&) = default;
     PimDateEntry& operator=(const PimDateEntry&) = default;
+
+    // Entries are made in blocks of their own (PimEntryBlocks.cpp), not one
+    // allocation each.
+    static void* operator new(size_t size);
+    static void operator delete(void* entry, size_t size) noexcept;
 
     int32_t dayIndex() const { return dayIndex_; }
     // Lets the installed mover re-sort the entry list, then takes the new day.

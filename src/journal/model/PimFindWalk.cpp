@@ -3,16 +3,15 @@
 #include "DateEntryList.h"
 #include "PimFields.h"
 
-bool FindNextMatch(const DateEntryList& entries, const QList<int32_t>& days, const QString& text,
-                   bool ignoreCase, PimFindPosition& at) {
+bool FindNextMatch(const DateEntryList& entries, const QList<int32_t>& days,
+                   const PimTextMatcher& matcher, PimFindPosition& at) {
     constexpr uint64_t kFieldCount = g_allFields.size();
     for (; at.dayPosition < uint64_t(days.size()); ++at.dayPosition) {
         const PimDateEntry* entry = entries.findDay(days[qsizetype(at.dayPosition)]);
         for (; entry && at.fieldIndex < kFieldCount; ++at.fieldIndex) {
             at.range.location += at.range.length;
             at.range.length = 0;
-            if (EntryMatchesCriteria(*entry, text, g_allFields[at.fieldIndex], ignoreCase, false,
-                                     &at.range))
+            if (EntryMatchesCriteria(*entry, matcher, g_allFields[at.fieldIndex], &at.range))
                 return true;
             at.range = {};
         }
@@ -20,4 +19,9 @@ bool FindNextMatch(const DateEntryList& entries, const QList<int32_t>& days, con
         at.range = {};
     }
     return false;
+}
+
+bool FindNextMatch(const DateEntryList& entries, const QList<int32_t>& days, const QString& text,
+                   bool ignoreCase, PimFindPosition& at) {
+    return FindNextMatch(entries, days, PimTextMatcher(text, ignoreCase), at);
 }

@@ -23,6 +23,10 @@ struct PimFindPosition {
 // Moves `at` to the next occurrence of `text` after the current match (a
 // match of length 0 is searched from its location), reading "?" as itself.
 // True with `at` on the match; false with `at` past the last day. Days
-// without an entry hold no match; empty text matches nothing.
+// without an entry hold no match; empty text matches nothing. The text's
+// matcher is made once for the whole call.
 bool FindNextMatch(const DateEntryList& entries, const QList<int32_t>& days, const QString& text,
                    bool ignoreCase, PimFindPosition& at);
+// The same with the matcher made by the caller, once for a whole walk.
+bool FindNextMatch(const DateEntryList& entries, const QList<int32_t>& days,
+                   const PimTextMatcher& matcher, PimFindPosition& at);

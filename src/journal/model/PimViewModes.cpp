@@ -253,7 +253,8 @@ QString StraightenQuotes(QString text) {
 
 PimTextMatcher::PimTextMatcher(const QString& text, bool ignoreCase)
     : m_matcher(StraightenQuotes(text), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
-    const QString& pattern = m_matcher.pattern();
+    const QString pattern = m_matcher.pattern();
+    m_length = pattern.size();
     m_hasQuote = pattern.contains(u'\'') || pattern.contains(u'"');
 }
 
@@ -270,19 +271,32 @@ bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_
                           bool ignoreCase, bool allowAny, PimTextRange* range) {
     if (fieldCode == kFieldPicture)
         return entry.imagePath().has_value();
-    const bool any = allowAny && text == QStringLiteral("?");
-    if (!any && text.isEmpty())
-        return false;
-    const PimTextMatcher matcher(text, ignoreCase);
+    if (!allowAny || text != QStringLiteral("?"))
+        return EntryMatchesCriteria(entry, PimTextMatcher(text, ignoreCase), fieldCode, range);
     for (const int32_t field : fieldsOfCode(fieldCode)) {
-        const std::optional<QString> value = entry.fieldValue(field);
-        if (!value)
-            continue;
-        if (any) {
+        if (const std::optional<QString> value = entry.fieldValue(field)) {
             if (range)
                 *range = {0, int32_t(value->size())};
             return true;
         }
+    }
+    return false;
+}
+
+bool EntryMatchesCriteria(const PimDateEntry& entry, const PimTextMatcher& matcher,
+                          int32_t fieldCode, PimTextRange* range) {
+    if (fieldCode == kFieldPicture)
+        return entry.imagePath().has_value();
+    if (matcher.length() == 0)
+        return false;
+    for (const int32_t field : fieldsOfCode(fieldCode)) {
+        // Stored values are searched where they lie; only the fields whose
+        // text is made (the date, the anniversary, the picture's mark) are made.
+        const std::optional<QString>& stored = entry.storedValue(field);
+        const std::optional<QString> made = stored ? std::nullopt : entry.fieldValue(field);
+        const std::optional<QString>& value = stored ? stored : made;
+        if (!value)
+            continue;
         qsizetype start = 0;
         if (range) {
             start = range->location;
@@ -293,7 +307,7 @@ bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_
         const qsizetype found = matcher.indexIn(*value, start);
         if (found >= 0) {
             if (range)
-                *range = {int32_t(found), int32_t(text.size())};
+                *range = {int32_t(found), int32_t(matcher.length())};
             return true;
         }
     }

@@ -95,10 +95,12 @@ public:
     PimTextMatcher(const QString& text, bool ignoreCase);
     // The first match at or after `from`, or -1.
     qsizetype indexIn(const QString& value, qsizetype from = 0) const;
-    qsizetype length() const { return m_matcher.pattern().size(); }
+    // Kept apart: QStringMatcher::pattern() makes a copy of the pattern.
+    qsizetype length() const { return m_length; }
 
 private:
     QStringMatcher m_matcher;
+    qsizetype m_length = 0;
     // Only a text with a quote in it can meet a quote of the other form.
     bool m_hasQuote = false;
 };
@@ -110,6 +112,10 @@ private:
 // receives the match. Empty text matches nothing.
 bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_t fieldCode,
                           bool ignoreCase, bool allowAny, PimTextRange* range = nullptr);
+// The same search for the matcher's text (no "any"), with the matcher made
+// once by the caller for many entries or fields.
+bool EntryMatchesCriteria(const PimDateEntry& entry, const PimTextMatcher& matcher,
+                          int32_t fieldCode, PimTextRange* range = nullptr);
 
 // Every day of the journal, ascending or, with `descending`, newest first.
 QList<int32_t> AllDays(const DateEntryList& entries, bool descending);

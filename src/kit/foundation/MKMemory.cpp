@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <execinfo.h>
 #include <mutex>
+#include <sys/mman.h>
 
 namespace {
 
@@ -42,6 +43,15 @@ void* AllocateAndClearMemory(uint64_t size) {
     if (!block)
         logAllocationFailure(size);
     return block;
+}
+
+void AdviseLargePages(void* data, size_t bytes) {
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t start = (first + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (first + bytes) & ~(kLargePage - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 QString LogLinePrefix() {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -14,6 +15,14 @@
 void* AllocateMemory(uint64_t size);
 // calloc'ed block of `size` zero bytes; null (and a log entry) on failure.
 void* AllocateAndClearMemory(uint64_t size);
+
+// Asks for large memory pages over the whole 2 MB stretches inside the
+// `bytes` at `data`, before they are first written: the big buffers a
+// journal is read into. On a virtual machine every first touch of a small
+// page can cost a trip through the host; with transparent huge pages in
+// "madvise" mode (Debian's default) such a stretch is mapped at once. A hint:
+// nothing happens where the system has no large pages.
+void AdviseLargePages(void* data, size_t bytes);
 
 // Writes one message to the log. Any thread may call it.
 void LogString(const QString& message);

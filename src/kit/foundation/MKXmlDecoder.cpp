@@ -1,6 +1,7 @@
 #include "MKXmlDecoder.h"
 
 #include "LeadingInteger.h"
+#include "MKMemory.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -294,6 +295,7 @@ std::unique_ptr<MKXmlDecoder> MKXmlDecoder::createWithFile(const QString& path, 
     // One unit more than the bytes: the decoder asks for room beyond the
     // piece, and the whole file then fits without growing the text.
     QString text(qsizetype(std::max<qint64>(file.size(), 0)) + 1, Qt::Uninitialized);
+    AdviseLargePages(text.data(), size_t(text.size()) * sizeof(QChar));
     QByteArray piece(kPieceSize, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {

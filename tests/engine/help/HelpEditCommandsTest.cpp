@@ -1,5 +1,6 @@
 #include "HelpEditCommands.h"
 
+#include "document/KorvelDoc.h"
 #include "export/ClipboardDocument.h"
 #include "DesktopStandIns.h"
 #include "document/DocumentVocabulary.h"

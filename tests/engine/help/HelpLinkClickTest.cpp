@@ -1,6 +1,7 @@
 #include "MKKorvelHelpWC.h"
 
 #include "document/DocumentVocabulary.h"
+#include "document/KorvelDoc.h"
 #include "text/EditPieces.h"
 #include "HelpGuides.h"
 #include "HelpState.h"

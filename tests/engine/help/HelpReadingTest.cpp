@@ -5,6 +5,7 @@
 // close shows the same window again.
 #include "MKKorvelHelpWC.h"
 
+#include "document/KorvelDoc.h"
 #include "text/EditPieces.h"
 #include "GuideSource.h"
 #include "GuideWriter.h"

@@ -4,6 +4,7 @@
 #include "DesktopStandIns.h"
 #include "document/DocumentVocabulary.h"
 #include "document/FindState.h"
+#include "document/KorvelDoc.h"
 #include "properties/FontNames.h"
 #include "Fonts.h"
 #include "HelpCommands.h"

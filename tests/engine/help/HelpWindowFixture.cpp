@@ -3,6 +3,7 @@
 #include "document/DocumentVocabulary.h"
 #include "HelpState.h"
 #include "MKKorvelHelpWC.h"
+#include "document/KorvelDoc.h"
 #include "text/TextStore.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Defaults.h"
 #include "document/DocumentVocabulary.h"
+#include "document/KorvelDoc.h"
 #include "text/EditPieces.h"
 #include "HelpGuides.h"
 #include "HelpSettings.h"

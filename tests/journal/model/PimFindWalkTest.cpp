@@ -15,10 +15,12 @@ namespace {
 
 using Match = std::tuple<int32_t, int, int32_t>; // day, field, location
 
+// The dialog's walk, with one matcher for all its steps.
 std::vector<Match> walk(const QList<int32_t>& days, const QString& text, bool ignoreCase) {
     std::vector<Match> matches;
+    const PimTextMatcher matcher(text, ignoreCase);
     PimFindPosition at;
-    while (FindNextMatch(dateEntries(), days, text, ignoreCase, at)) {
+    while (FindNextMatch(dateEntries(), days, matcher, at)) {
         EXPECT_EQ(at.range.length, text.size());
         matches.emplace_back(days[qsizetype(at.dayPosition)], g_allFields[at.fieldIndex],
                              at.range.location);

@@ -1,9 +1,9 @@
 #include "Defaults.h"
 #include "MKKernel.h"
 #include "MKNotFound.h"
-#include "toolbar/MKToolbarSearchField.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"
+#include "toolbar/MKToolbarSearchField.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -321,7 +321,16 @@ TEST_F(ToolbarTest, TheSearchFieldKeepsTwentyRecentSearches) {
     auto* field = qobject_cast<MKToolbarSearchField*>(window.toolbar->viewForGuid("search"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search"));
-    EXPECT_TRUE(field->isClearButtonEnabled());
+    // The clear button shows with text and empties the field as typing does.
+    ASSERT_TRUE(field->clearAction());
+    QStringList edits;
+    QObject::connect(field, &QLineEdit::textEdited, [&](const QString& now) { edits << now; });
+    field->setText(QStringLiteral("walked"));
+    EXPECT_TRUE(field->clearAction()->isVisible());
+    field->clearAction()->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(edits, QStringList{QString()});
+    EXPECT_FALSE(field->clearAction()->isVisible());
     for (int i = 0; i < 25; ++i) {
         field->setText(QStringLiteral("word %1").arg(i));
         QTest::keyClick(field, Qt::Key_Return);

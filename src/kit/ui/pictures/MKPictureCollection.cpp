@@ -4,8 +4,8 @@
 
 #include "Kolor.h"
 #include "MKKernel.h"
-#include "alerts/MKPopoverBaseVC.h"
 #include "MKTextHelpers.h"
+#include "alerts/MKPopoverBaseVC.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -57,10 +57,16 @@ void MKPictureCollection::setUp() {
     m_mutable = m_delegate && m_delegate->pictureCollectionIsMutable(this);
     m_allowMultiple = m_delegate && m_delegate->pictureCollectionAllowsMultipleSelection(this);
     m_requireEmptyLastCell = m_mutable && m_delegate->pictureCollectionRequireEmptyLastCell(this);
-    m_dragTypes.clear();
-    if (m_mutable)
-        m_dragTypes = PasteboardImageTypes() + QStringList{QString::fromLatin1(kFileListMimeType)};
+    m_dragTypes.reset();
     setAcceptDrops(m_mutable);
+}
+
+const QStringList& MKPictureCollection::dragTypes() const {
+    if (!m_dragTypes)
+        m_dragTypes =
+            m_mutable ? PasteboardImageTypes() + QStringList{QString::fromLatin1(kFileListMimeType)}
+                      : QStringList();
+    return *m_dragTypes;
 }
 
 double MKPictureCollection::imageSize() const {

@@ -127,7 +127,10 @@ public:
     int32_t anchor() const { return m_anchor; }
     bool isDragTimerPending() const { return m_dragStartTimer.isActive(); }
     bool isExternalDragging() const { return m_externalDragging; }
-    const QStringList& dragTypes() const { return m_dragTypes; }
+    // The types a drop may bring: the readable image types and a file list
+    // for a mutable collection. Asking the image plugins which types they
+    // read loads every one of them, so the list is made at the first drag.
+    const QStringList& dragTypes() const;
 
     // The collection whose drag out is under way, or null.
     static MKPictureCollection* dragSource();
@@ -208,7 +211,7 @@ private:
     bool m_requireEmptyLastCell = false;
     bool m_canBadgeImage = false;
     bool m_externalDragging = false;
-    QStringList m_dragTypes;
+    mutable std::optional<QStringList> m_dragTypes;
     QTimer m_dragStartTimer;
     // The press a drag out starts from, cleared by a release or an early move.
     std::optional<QPointF> m_dragEvent;

@@ -4,8 +4,8 @@
 
 #include "ImageCodec.h"
 #include "MKImageSaving.h"
-#include "alerts/MKPopoverBaseVC.h"
 #include "MKTextHelpers.h"
+#include "alerts/MKPopoverBaseVC.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -157,9 +157,10 @@ void MKPictureCollection::draggingExited() {
 bool MKPictureCollection::performDragOperation(const QMimeData& data) {
     if (!m_mutable || !m_delegate)
         return false;
-    const auto offered = std::find_if(m_dragTypes.cbegin(), m_dragTypes.cend(),
+    const QStringList& types = dragTypes();
+    const auto offered = std::find_if(types.cbegin(), types.cend(),
                                       [&](const QString& type) { return data.hasFormat(type); });
-    if (offered == m_dragTypes.cend())
+    if (offered == types.cend())
         return false;
     if (*offered == kFileListType)
         return takeFileDrop(data);
@@ -207,7 +208,7 @@ bool MKPictureCollection::takeFileDrop(const QMimeData& data) {
 void MKPictureCollection::dragEnterEvent(QDragEnterEvent* event) {
     const bool offered =
         event->mimeData() &&
-        std::any_of(m_dragTypes.cbegin(), m_dragTypes.cend(),
+        std::any_of(dragTypes().cbegin(), dragTypes().cend(),
                     [&](const QString& type) { return event->mimeData()->hasFormat(type); });
     const Qt::DropAction action = offered ? draggingEntered(event->source()) : Qt::IgnoreAction;
     if (action == Qt::IgnoreAction) {

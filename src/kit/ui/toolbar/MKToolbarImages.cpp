@@ -1,5 +1,6 @@
 #include "toolbar/MKToolbarImages.h"
 
+#include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,9 +78,14 @@ QImage ToolbarImageNamed(const QString& name) {
     const auto found = registered().constFind(name);
     if (found != registered().constEnd())
         return *found;
-    QImage resource(QStringLiteral(":/toolbar/%1.png").arg(name));
-    if (!resource.isNull())
-        return resource;
+    // Only a picture that is there is read: for a missing file Qt tries every
+    // suffix its image plugins know, which loads all of those plugins.
+    const QString path = QStringLiteral(":/toolbar/%1.png").arg(name);
+    if (QFile::exists(path)) {
+        QImage resource(path, "png");
+        if (!resource.isNull())
+            return resource;
+    }
     if (name == QLatin1String("FlexSpaceTool"))
         return spaceImage(true);
     if (name == QLatin1String("SpaceTool"))

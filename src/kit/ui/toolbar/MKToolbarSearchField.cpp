@@ -21,12 +21,26 @@ QIcon magnifierIcon() {
     return QIcon(pixmap);
 }
 
+// A grey disc with a white cross, as the desktop's clear buttons look.
+QIcon clearIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(150, 150, 150));
+    painter.drawEllipse(QRectF(2, 2, 12, 12));
+    painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+    painter.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 MKToolbarSearchField::MKToolbarSearchField(QWidget* parent) : QLineEdit(parent) {
     setPlaceholderText(QStringLiteral("Search"));
     setAccessibleName(tr("Search"));
-    setClearButtonEnabled(true);
     QAction* menuAction = addAction(magnifierIcon(), QLineEdit::LeadingPosition);
     connect(menuAction, &QAction::triggered, this, [this] {
         QMenu* menu = makeSearchMenu();
@@ -38,7 +52,17 @@ MKToolbarSearchField::MKToolbarSearchField(QWidget* parent) : QLineEdit(parent) 
         if (!m_immediately)
             Q_EMIT searchRequested();
     });
-    connect(this, &QLineEdit::textChanged, this, [this] {
+    m_clearAction = addAction(clearIcon(), QLineEdit::TrailingPosition);
+    m_clearAction->setToolTip(QStringLiteral("Clear"));
+    m_clearAction->setVisible(false);
+    connect(m_clearAction, &QAction::triggered, this, [this] {
+        if (text().isEmpty())
+            return;
+        clear();
+        Q_EMIT textEdited(QString());
+    });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+        m_clearAction->setVisible(!now.isEmpty());
         if (m_immediately)
             Q_EMIT searchRequested();
     });

@@ -1,12 +1,15 @@
 // The toolbar's search field: a line edit with a clear button, the
 // placeholder "Search" and a menu of the recent searches, kept in the
 // standard defaults under the autosave name (at most 20, newest first).
+// The clear button is the field's own, drawn here: the style's would look
+// up the icon theme and load its icon plugins while the window is built.
 #pragma once
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 
+class QAction;
 class QMenu;
 
 class MKToolbarSearchField : public QLineEdit {
@@ -29,6 +32,9 @@ public:
     void setSearchMenuTemplate(QMenu* menu) { m_template = menu; }
     // The menu the magnifier opens: the template's items, then the recent searches.
     QMenu* makeSearchMenu();
+    // The clear button, shown while the field holds text: it empties the
+    // field as typing would (textEdited is sent).
+    QAction* clearAction() const { return m_clearAction; }
 
 Q_SIGNALS:
     void searchRequested();
@@ -37,4 +43,5 @@ private:
     QString m_autosaveName;
     bool m_immediately = false;
     QPointer<QMenu> m_template;
+    QAction* m_clearAction = nullptr;
 };
