@@ -437,15 +437,17 @@ TEST_F(KeyboardPaths, LettersTypedAfterTabbingIntoTheListEditTheMarkedField) {
     press(Qt::Key_Return);
     EXPECT_EQ(dateEntries().findDay(20210301)->fieldValue(kFieldLunch), "Soupabc");
 
-    // A marked field that takes no typing refuses letters with a beep.
+    // A marked field that takes no typing refuses letters with a beep (once
+    // the keys that followed Return are no longer held back).
+    QTest::qWait(300);
     day = controller().currentDayView();
     ASSERT_NE(day, nullptr);
-    day->setFocusField(kFieldFlags);
+    day->setFocusField(kFieldPicture);
     day->setFocus();
     uint64_t beeps = SystemBeepCount();
     press(Qt::Key_Q);
     EXPECT_EQ(SystemBeepCount(), beeps + 1);
-    EXPECT_FALSE(dateEntries().findDay(20210301)->fieldValue(kFieldFlags));
+    EXPECT_EQ(day->fieldEditor(), nullptr);
 
     // The month views hold no field: letters are refused with a beep.
     controller().setView(kViewAllMonths);
