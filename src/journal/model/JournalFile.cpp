@@ -442,7 +442,8 @@ void reportDamage(const Damage& damage) {
                        "backup instead? It then takes the journal's place; the damaged file stays "
                        "kept. Otherwise the backup is kept as it is at the next save.")
             .arg(QFileInfo(backup).fileName(),
-                 QLocale().toString(summary->saved, QLocale::ShortFormat))
+                 QLocale(QLocale::English)
+                     .toString(summary->saved, QStringLiteral("yyyy MMMM d, HH:mm")))
             .arg(summary->days)
             .arg(summary->latest);
     const QStringList buttons = {QStringLiteral("Open the Backup"),

@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -112,6 +114,15 @@ TEST_F(JournalDamage, TheAlertOffersTheBackupAndEitherAnswerLosesNoDay) {
     } files[] = {
         {"cut off", cutOff(), "the file ends there, too early"},
     };
+    // The backup's time is written as every date of the program is, in
+    // English, whatever the user's language.
+    const struct KeptLocale {
+        QLocale kept;
+        ~KeptLocale() { QLocale::setDefault(kept); }
+    } keptLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QRegularExpression savedAt(
+        QStringLiteral("saved \\d{4} [A-Z][a-z]+ \\d{1,2}, \\d\\d:\\d\\d, holds"));
     for (const auto& file : files) {
         for (const Answer answer : {KeepWhatWasRead, OpenBackup}) {
             SCOPED_TRACE(std::string(file.name) + (answer == OpenBackup ? ", open" : ", keep"));
@@ -123,6 +134,7 @@ TEST_F(JournalDamage, TheAlertOffersTheBackupAndEitherAnswerLosesNoDay) {
             EXPECT_TRUE(explanation.contains("The backup \"Duderud~.xml\", saved "))
                 << explanation.toStdString();
             EXPECT_TRUE(explanation.contains("holds 10 days")) << explanation.toStdString();
+            EXPECT_TRUE(explanation.contains(savedAt)) << explanation.toStdString();
             ASSERT_EQ(folderFiles("Duderud (damaged *).xml").size(), 1);
             EXPECT_EQ(ReadFileBytes(journalFolder() + u'/' +
                                     folderFiles("Duderud (damaged *).xml").front()),
