@@ -66,36 +66,36 @@ std::optional<QString> MKPasswordManager::passwordForService(const QString& serv
     return text;
 }
 
-void MKPasswordManager::storePassword(const std::optional<QString>& password,
-                                      const QString& account,
-                                      const std::optional<QString>& comment) {
+std::optional<QString> MKPasswordManager::storePassword(const std::optional<QString>& password,
+                                                        const QString& account,
+                                                        const std::optional<QString>& comment) {
     if (!m_description)
         m_description = QStringLiteral("Password");
-    storePassword(m_useKeychain ? password : std::nullopt, m_service, account, m_label,
-                  *m_description, comment);
+    return storePassword(m_useKeychain ? password : std::nullopt, m_service, account, m_label,
+                         *m_description, comment);
 }
 
-void MKPasswordManager::storePassword(const std::optional<QString>& password,
-                                      const QString& service, const QString& account,
-                                      const QString& label, const QString& description,
-                                      const std::optional<QString>& comment) {
+std::optional<QString> MKPasswordManager::storePassword(
+    const std::optional<QString>& password, const QString& service, const QString& account,
+    const QString& label, const QString& description, const std::optional<QString>& comment) {
     const bool none = !password || password->isEmpty();
     std::optional<QString> failure;
     if (KeychainItem::find(service, account)) {
         if (none) {
             KeychainItem::remove(service, account);
-            return;
+            return std::nullopt;
         }
         failure = KeychainItem::update(service, account, password->toUtf8(), label);
     } else {
         if (none)
-            return;
+            return std::nullopt;
         failure =
             KeychainItem{service, account, label, description, comment}.add(password->toUtf8());
     }
     if (failure)
         LogString(
             QStringLiteral("Password store failed for account %1: %2").arg(account, *failure));
+    return failure;
 }
 
 void ResetPasswordManager() {

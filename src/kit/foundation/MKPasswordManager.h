@@ -48,14 +48,18 @@ public:
     std::optional<QString> passwordForService(const QString& service, const QString& account) const;
     // Stores the account's password with this manager's service, label and
     // description; while the keychain is not used, the account's item is
-    // removed instead.
-    void storePassword(const std::optional<QString>& password, const QString& account,
-                       const std::optional<QString>& comment = std::nullopt);
+    // removed instead. Answers why the keychain did not take a password
+    // (none when it did, or when there was nothing to store).
+    std::optional<QString> storePassword(const std::optional<QString>& password,
+                                         const QString& account,
+                                         const std::optional<QString>& comment = std::nullopt);
     // Stores, replaces or, for no or an empty password, removes one item. A
-    // replaced item keeps its description and comment. Failures are logged.
-    static void storePassword(const std::optional<QString>& password, const QString& service,
-                              const QString& account, const QString& label,
-                              const QString& description, const std::optional<QString>& comment);
+    // replaced item keeps its description and comment. Failures are logged
+    // and answered.
+    static std::optional<QString> storePassword(const std::optional<QString>& password,
+                                                const QString& service, const QString& account,
+                                                const QString& label, const QString& description,
+                                                const std::optional<QString>& comment);
 
 private:
     MKPasswordManager();

@@ -279,6 +279,34 @@ TEST_F(JournalPassword, TheKeychainTakesAChangedPasswordWhenTheJournalIsSaved) {
 
 // A start through the password prompt lights the View segment of the view
 // the journal was left in, once the journal is read.
+// A keychain that refuses the password (its keyring locked, or no collection
+// to put it in) does not leave "Remember this password" failing unseen: the
+// save says so, and the journal is protected all the same. Runs in a session
+// whose keyring is locked (the journal_ui_locked_keychain test).
+class LockedKeychain : public JournalPassword {
+protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("DUDERUD_KEYCHAIN_LOCKED"))
+            GTEST_SKIP() << "needs a session whose keyring is locked";
+        JournalPassword::SetUp();
+    }
+};
+
+TEST_F(LockedKeychain, APasswordTheKeychainRefusesIsToldWhenTheJournalIsSaved) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    controller().addEntryForDay(20230704);
+    dateEntries().findDay(20230704)->setValue(QStringLiteral("Soup"), kFieldLunch);
+    setPassword(QStringLiteral("open sesame"), QString(), true);
+    ProcessEventsUntil([] { return flows().sheet() == nullptr; });
+    m_alerts.messages.clear();
+    controller().saveDocument();
+    EXPECT_EQ(m_alerts.messages, QStringList{QStringLiteral("The password was not remembered.")});
+    EXPECT_TRUE(m_alerts.explanations.value(0).contains(QStringLiteral("at the next start")))
+        << m_alerts.explanations.value(0).toStdString();
+    EXPECT_EQ(keychainPassword(), std::nullopt);
+    EXPECT_FALSE(g_dirty);
+}
+
 TEST_F(JournalPassword, TheViewSegmentsShowTheViewReadAfterThePassword) {
     ASSERT_TRUE(startWithEmptyJournal());
     controller().addEntryForDay(20230704);

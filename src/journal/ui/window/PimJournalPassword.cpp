@@ -2,14 +2,14 @@
 
 #include "EncipheredJournal.h"
 #include "JournalState.h"
-#include "alerts/MKAlert.h"
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
-#include "alerts/MKPasswordSheets.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimPrefSettings.h"
+#include "alerts/MKAlert.h"
+#include "alerts/MKPasswordSheets.h"
 #include "day/PimDayView.h"
 #include "list/PimScrollView.h"
 #include "window/PimJournalWindow.h"
@@ -51,7 +51,8 @@ void PimJournalPassword::forgetUnsavedPassword() {
 void PimJournalPassword::journalSaved() {
     if (!m_unsavedPassword)
         return;
-    MKPasswordManager::sharedInstance().storePassword(*m_unsavedPassword, account());
+    tellIfNotRemembered(
+        MKPasswordManager::sharedInstance().storePassword(*m_unsavedPassword, account()));
     forgetUnsavedPassword();
 }
 
@@ -101,8 +102,18 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
     // The list lost the keyboard while it was disabled; the current day takes it back.
     if (PimDayView* current = m_controller.currentDayView())
         current->setFocus(Qt::OtherFocusReason);
-    MKPasswordManager::sharedInstance().storePassword(password, account());
+    tellIfNotRemembered(MKPasswordManager::sharedInstance().storePassword(password, account()));
     password->fill(u'\0');
+}
+
+void PimJournalPassword::tellIfNotRemembered(const std::optional<QString>& failure) {
+    // The journal is enciphered all the same; only the next start asks again.
+    if (failure)
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("The password was not remembered."),
+            tr("The keychain did not take it (%1). The journal is protected with it all the "
+               "same; Duderud asks for it at the next start.")
+                .arg(*failure));
 }
 
 void PimJournalPassword::changePassword() {

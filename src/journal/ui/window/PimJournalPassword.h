@@ -41,6 +41,9 @@ private:
     // enciphered with, or loses it when the journal is no longer protected.
     void journalSaved();
     void forgetUnsavedPassword();
+    // Tells the person when the keychain refused the password they asked it
+    // to remember (a locked keyring, or none to put it in).
+    static void tellIfNotRemembered(const std::optional<QString>& failure);
     void setJournalEnabled(bool enabled);
     void quit();
 
