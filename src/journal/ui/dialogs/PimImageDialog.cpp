@@ -54,11 +54,6 @@ protected:
         event->acceptProposedAction();
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->matches(QKeySequence::Paste)) {
-            if (const QMimeData* data = QApplication::clipboard()->mimeData())
-                m_dialog.imageDidChange(*data);
-            return;
-        }
         if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {
             m_dialog.deleteImage();
             return;
@@ -134,8 +129,8 @@ void PimImageDialog::addFile() {
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setOption(QFileDialog::DontUseNativeDialog);
-    chooser->setDirectory(ChooserFolder(PimDirectPref::PictureFolder,
-                                        QStandardPaths::PicturesLocation));
+    chooser->setDirectory(
+        ChooserFolder(PimDirectPref::PictureFolder, QStandardPaths::PicturesLocation));
     QStringList patterns;
     for (const QString& extension : MKImage::fileExtensions())
         patterns.append(QStringLiteral("*.") + extension);
@@ -179,6 +174,16 @@ void PimImageDialog::handleOK() {
 
 void PimImageDialog::handleCancel() {
     done(QDialog::Rejected);
+}
+
+void PimImageDialog::keyPressEvent(QKeyEvent* event) {
+    // Whichever control has the keyboard, a paste is meant for the picture.
+    if (event->matches(QKeySequence::Paste)) {
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            imageDidChange(*data);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PimImageDialog::showCurrentImage() {
