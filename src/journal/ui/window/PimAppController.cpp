@@ -12,6 +12,7 @@
 #include "JournalState.h"
 #include "text/LineSegments.h"
 #include "MKActionHandler.h"
+#include "views/MKScreenFit.h"
 #include "alerts/MKAlert.h"
 #include "updates/MKAppUpdater.h"
 #include "MKKernel.h"
@@ -139,6 +140,7 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("changePassword:"),
                      [this](QObject*) { m_journalPassword->changePassword(); });
     MKActionHandler::sharedInstance().setAboutString(tr("Multi-year personal journal."));
+    MKScreenFit::install();
     for (const QString& action : MKActionHandler::actionNames()) {
         setActionHandler(action, [action](QObject* sender) {
             MKActionHandler::sharedInstance().performAction(action, sender);
