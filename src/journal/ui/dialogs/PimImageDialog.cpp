@@ -129,8 +129,8 @@ void PimImageDialog::addFile() {
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setOption(QFileDialog::DontUseNativeDialog);
-    chooser->setDirectory(
-        ChooserFolder(PimDirectPref::PictureFolder, QStandardPaths::PicturesLocation));
+    chooser->setDirectory(ChooserFolder(PimDirectPref::PictureFolder,
+                                        QStandardPaths::PicturesLocation));
     QStringList patterns;
     for (const QString& extension : MKImage::fileExtensions())
         patterns.append(QStringLiteral("*.") + extension);
