@@ -20,6 +20,8 @@ packages=(
   # the headless session the tests run in
   dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio xvfb xauth
   fonts-dejavu-core procps
+  # a window manager on that display, for the tests of window placement
+  openbox
   # a family whose only heavy face is "Demi" (the font tests' bold search)
   fonts-urw-base35
   # the desktop entry's check at install time

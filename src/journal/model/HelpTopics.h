@@ -8,6 +8,7 @@ namespace HelpTopic {
 inline constexpr int Welcome = 0;
 inline constexpr int Days = 2;
 inline constexpr int Months = 8;
+inline constexpr int Printing = 17;
 inline constexpr int FieldNames = 21;
 inline constexpr int FieldConfigurations = 22;
 inline constexpr int Find = 27;
@@ -23,6 +24,7 @@ inline constexpr Required kRequired[] = {
     {Welcome, "Welcome to Duderud"},
     {Days, "The journal window"},
     {Months, "Month views"},
+    {Printing, "Printing and exporting"},
     {FieldNames, "Field names"},
     {FieldConfigurations, "Field configurations"},
     {Find, "Finding entries"},

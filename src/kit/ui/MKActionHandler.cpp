@@ -82,6 +82,8 @@ bool MKActionHandler::validateAction(const QString& action, QAction*) {
 }
 
 bool MKActionHandler::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched->isWidgetType())
+        giveKeyboardBack(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
         auto* window = static_cast<QWidget*>(watched);
         if (window->isWindow()) {
@@ -91,6 +93,26 @@ bool MKActionHandler::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void MKActionHandler::giveKeyboardBack(QWidget* closed) {
+    // A window manager hands the keyboard back by itself. Without one the X
+    // server gives it to no window when the dialog that had it goes: Qt then
+    // has no active window, so no shortcut or menu key works, every command
+    // of the window is disabled, and typing lands wherever the pointer is.
+    // Qt has already let go of the dialog when it hides, so what had the
+    // keyboard is the window activated last.
+    if (!closed->isWindow() || m_activationOrder.isEmpty() || m_activationOrder.first() != closed)
+        return;
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != closed)
+        return;
+    const Qt::WindowType type = closed->windowType();
+    if (type != Qt::Dialog && type != Qt::Sheet)
+        return;
+    QWidget* owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 QList<QWidget*> MKActionHandler::windowsFrontToBack() const {

@@ -51,6 +51,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // When the active dialog `closed` goes, its owner window takes the keyboard.
+    void giveKeyboardBack(QWidget* closed);
+
     QString m_aboutString;
     std::function<bool(QWidget*)> m_shouldBringWindowForward;
     QList<QPointer<QWidget>> m_activationOrder; // front first

@@ -529,4 +529,30 @@ TEST_F(DayPicture, SheetOkWithoutAChoiceImportsNothing) {
     EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
 }
 
+TEST_F(DayPicture, CtrlVInTheSheetPastesThePictureWhereverItsKeyboardIs) {
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto* sheet = PimImageDialog::editImage(*view);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    // The picture, or a button the person tabbed to or clicked.
+    QList<QWidget*> holders;
+    for (QWidget* child : sheet->findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus)
+            holders.append(child);
+    }
+    ASSERT_GE(holders.size(), 5);
+    for (QWidget* holder : holders) {
+        SCOPED_TRACE(holder->metaObject()->className());
+        sheet->deleteImage();
+        QApplication::clipboard()->setMimeData(imageData(QSize(12, 6), Qt::blue).release());
+        holder->setFocus();
+        QTest::keyClick(holder, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(sheet->currentImage());
+        EXPECT_EQ(sheet->currentImage()->bitmap().size(), QSize(12, 6));
+    }
+    sheet->handleCancel();
+    EXPECT_FALSE(picture(20210301));
+}
+
 } // namespace

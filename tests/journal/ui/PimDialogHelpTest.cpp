@@ -3,6 +3,7 @@
 #include "dialogs/PimFieldNameDialog.h"
 #include "dialogs/PimFindDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
+#include "print/PimPageSetupDialog.h"
 
 #include "DialogFixture.h"
 #include "HelpState.h"
@@ -13,6 +14,7 @@
 #include "window/PimWindowController.h"
 
 #include <QDialogButtonBox>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -25,13 +27,19 @@ TEST_F(DialogHelp, EveryHelpButtonOpensItsTopicOrLogsWhyNot) {
     PimFieldNameDialog names;
     PimFindDialog find;
     PimFindReplaceDialog replace(controller());
+    PimPageSetupDialog pageSetup(QPageLayout(), 1,
+                                 PimPageSetupDialog::papersForPrinter(QPrinter()));
     const struct {
         const char* dialog;
         QDialog* window;
         int topic;
     } cases[] = {
-        {"acronyms", &acronyms, 33}, {"configurations", &configurations, 22}, {"names", &names, 21},
-        {"find", &find, 27},         {"find and replace", &replace, 28},
+        {"acronyms", &acronyms, 33},
+        {"configurations", &configurations, 22},
+        {"names", &names, 21},
+        {"find", &find, 27},
+        {"find and replace", &replace, 28},
+        {"page setup", &pageSetup, 17},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);

@@ -53,11 +53,6 @@ protected:
         }
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->matches(QKeySequence::Paste)) {
-            if (const QMimeData* data = QApplication::clipboard()->mimeData())
-                m_dialog.imageDidChange(*data);
-            return;
-        }
         if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {
             m_dialog.deleteImage();
             return;
@@ -197,6 +192,16 @@ void PimImageDialog::handleOK() {
 
 void PimImageDialog::handleCancel() {
     done(QDialog::Rejected);
+}
+
+void PimImageDialog::keyPressEvent(QKeyEvent* event) {
+    // Whichever control has the keyboard, a paste is meant for the picture.
+    if (event->matches(QKeySequence::Paste)) {
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            imageDidChange(*data);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PimImageDialog::showCurrentImage() {

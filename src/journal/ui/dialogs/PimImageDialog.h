@@ -13,6 +13,7 @@
 #include <memory>
 
 class PimDayView;
+class QKeyEvent;
 class QLabel;
 class QMimeData;
 class PimImageWell;
@@ -49,6 +50,10 @@ public:
     void deleteImage();
     void handleOK();
     void handleCancel();
+
+protected:
+    // Ctrl+V takes the clipboard's picture.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void takeFile(const QString& path);

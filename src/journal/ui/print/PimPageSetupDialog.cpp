@@ -1,7 +1,9 @@
 #include "print/PimPageSetupDialog.h"
 
+#include "HelpTopics.h"
 #include "PimPageLayout.h"
 #include "dialogs/PimDialogButtons.h"
+#include "dialogs/PimHelp.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -91,10 +93,12 @@ PimPageSetupDialog::PimPageSetupDialog(const QPageLayout& layout, double scale,
     form->addRow(tr("Orientation:"), orientation);
     form->addRow(tr("Scale:"), m_scale);
 
-    QDialogButtonBox* buttons =
-        MakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QDialogButtonBox* buttons = MakeDialogButtons(
+        this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { showHelpTopic(HelpTopic::Printing); });
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(form);

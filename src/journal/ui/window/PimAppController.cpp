@@ -9,6 +9,7 @@
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKActionHandler.h"
+#include "views/MKScreenFit.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
@@ -182,6 +183,7 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("changePassword:"),
                      [this](QObject*) { m_journalPassword->changePassword(); });
     MKActionHandler::sharedInstance().setAboutString(tr("Multi-year personal journal."));
+    MKScreenFit::install();
     for (const QString& action : MKActionHandler::actionNames()) {
         setActionHandler(action, [action](QObject* sender) {
             MKActionHandler::sharedInstance().performAction(action, sender);
