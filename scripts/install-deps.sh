@@ -18,10 +18,11 @@ packages=(
   # user input queued as the window system delivers it (the animations' blocking run)
   qt6-base-private-dev
   # the headless session the tests run in
-  dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio xvfb xauth
+  dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin pulseaudio xvfb xauth
   fonts-dejavu-core procps
-  # a window manager on that display, for the tests of window placement
-  openbox
+  # a window manager on that display, for the tests of window placement, and
+  # the X client library those tests ask which window has the keyboard
+  openbox libxcb1-dev
   # a family whose only heavy face is "Demi" (the font tests' bold search)
   fonts-urw-base35
   # the desktop entry's check at install time

@@ -9,16 +9,19 @@
 #include "updates/MKNewsUpdater.h"
 #include "alerts/MKPopoverBaseVC.h"
 #include "MKProblemReport.h"
+#include "KeyboardFocus.h"
 #include "Workspace.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QSysInfo>
+#include <QTimer>
 
 namespace {
 
 const char* const kExcludedProperty = "duderud.excludedFromWindowsMenu";
+constexpr int kSecondKeyboardTryMs = 150;
 
 // Windows the cycle never brings forward.
 bool isPassedOver(const QWidget* window) {
@@ -104,15 +107,24 @@ void MKActionHandler::giveKeyboardBack(QWidget* closed) {
     // keyboard is the window activated last.
     if (!closed->isWindow() || m_activationOrder.isEmpty() || m_activationOrder.first() != closed)
         return;
-    const QWidget* active = QApplication::activeWindow();
-    if (active && active != closed)
-        return;
     const Qt::WindowType type = closed->windowType();
     if (type != Qt::Dialog && type != Qt::Sheet)
         return;
     QWidget* owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
-    if (owner && owner->isVisible())
-        owner->activateWindow();
+    // Qt may already count the owner as active again while the X server
+    // has not given it the keyboard; any other window keeps what it has.
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != closed && active != owner)
+        return;
+    if (!owner || !owner->isVisible())
+        return;
+    GiveKeyboardTo(owner);
+    // Once more when the focus changes the dialog's going set off have
+    // settled, unless the owner has it or another window took it.
+    QTimer::singleShot(kSecondKeyboardTryMs, owner, [owner] {
+        if (owner->isVisible() && !QApplication::activeWindow())
+            GiveKeyboardTo(owner);
+    });
 }
 
 QList<QWidget*> MKActionHandler::windowsFrontToBack() const {
