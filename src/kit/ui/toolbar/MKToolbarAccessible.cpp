@@ -22,24 +22,44 @@ QString ToolName(const ToolbarTool& tool) {
     return tool.item->toolTip;
 }
 
-// An icon tool, found by its identifier for as long as the toolbar has it.
-class ToolAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A pressable part of a widget that has no object of its own (a tool, a tab):
+// no children, read in the widget's window, pressed through its action.
+template <typename Owner>
+class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ToolAccessible(MKToolbarView* toolbar, const QString& identifier)
-        : m_toolbar(toolbar), m_identifier(identifier) {}
+    explicit PartAccessible(Owner* owner) : m_owner(owner) {}
 
-    bool isValid() const override { return tool() != nullptr; }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override {
-        return m_toolbar ? m_toolbar->window()->windowHandle() : nullptr;
+        return m_owner ? m_owner->window()->windowHandle() : nullptr;
     }
     QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_toolbar.data());
+        return QAccessible::queryAccessibleInterface(m_owner.data());
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    QPointer<Owner> m_owner;
+};
+
+// An icon tool, found by its identifier for as long as the toolbar has it.
+class ToolAccessible : public PartAccessible<MKToolbarView> {
+public:
+    ToolAccessible(MKToolbarView* toolbar, const QString& identifier)
+        : PartAccessible(toolbar), m_identifier(identifier) {}
+
+    bool isValid() const override { return tool() != nullptr; }
     QString text(QAccessible::Text t) const override {
         const ToolbarTool* found = tool();
         if (!found || !found->item)
@@ -50,98 +70,69 @@ public:
             return found->item->toolTip;
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         uint64_t index = 0;
-        if (!m_toolbar || !m_toolbar->toolForGuid(m_identifier, &index))
+        if (!m_owner || !m_owner->toolForGuid(m_identifier, &index))
             return {};
-        const QRect area = m_toolbar->toolArea(index).toAlignedRect();
-        return QRect(m_toolbar->mapToGlobal(area.topLeft()), area.size());
+        const QRect area = m_owner->toolArea(index).toAlignedRect();
+        return QRect(m_owner->mapToGlobal(area.topLeft()), area.size());
     }
-    QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State state;
         const ToolbarTool* found = tool();
         state.disabled = !found || !found->isEnabled;
-        state.invisible = !m_toolbar || !m_toolbar->isVisible();
+        state.invisible = !m_owner || !m_owner->isVisible();
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         uint64_t index = 0;
-        if (name == pressAction() && m_toolbar && m_toolbar->toolForGuid(m_identifier, &index))
-            m_toolbar->performTool(index);
+        if (name == pressAction() && m_owner && m_owner->toolForGuid(m_identifier, &index))
+            m_owner->performTool(index);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     const ToolbarTool* tool() const {
-        return m_toolbar ? m_toolbar->toolForGuid(m_identifier) : nullptr;
+        return m_owner ? m_owner->toolForGuid(m_identifier) : nullptr;
     }
 
-    QPointer<MKToolbarView> m_toolbar;
     QString m_identifier;
 };
 
 // One tab of a segmented control: a button, checked while selected in a
 // control that keeps a selection.
-class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class SegmentAccessible : public PartAccessible<MKToolbarSegments> {
 public:
     SegmentAccessible(MKToolbarSegments* segments, int64_t tab)
-        : m_segments(segments), m_tab(tab) {}
+        : PartAccessible(segments), m_tab(tab) {}
 
-    bool isValid() const override { return m_segments && m_tab < m_segments->tabs().size(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return m_segments ? m_segments->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_segments.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    bool isValid() const override { return m_owner && m_tab < m_owner->tabs().size(); }
     QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name || !isValid() || !m_segments->delegate())
+        if (t != QAccessible::Name || !isValid() || !m_owner->delegate())
             return {};
-        return m_segments->delegate()->accessibleNameForTab(m_tab, m_segments);
+        return m_owner->delegate()->accessibleNameForTab(m_tab, m_owner);
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
-        const QRect tab = m_segments->bezierForTab(int(m_tab), QRectF(m_segments->rect()))
+        const QRect tab = m_owner->bezierForTab(int(m_tab), QRectF(m_owner->rect()))
                               .boundingRect()
                               .toAlignedRect();
-        return QRect(m_segments->mapToGlobal(tab.topLeft()), tab.size());
+        return QRect(m_owner->mapToGlobal(tab.topLeft()), tab.size());
     }
-    QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State state;
         state.invalid = !isValid();
-        state.disabled = !isValid() || !m_segments->isTabEnabled(m_tab);
-        state.checkable = isValid() && m_segments->selectStyle() != MKToolbarSegments::Momentary;
-        state.checked = state.checkable && m_segments->isTabSelected(m_tab);
+        state.disabled = !isValid() || !m_owner->isTabEnabled(m_tab);
+        state.checkable = isValid() && m_owner->selectStyle() != MKToolbarSegments::Momentary;
+        state.checked = state.checkable && m_owner->isTabSelected(m_tab);
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid() && m_segments->isTabEnabled(m_tab))
-            m_segments->clickTab(m_tab);
+        if (name == pressAction() && isValid() && m_owner->isTabEnabled(m_tab))
+            m_owner->clickTab(m_tab);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<MKToolbarSegments> m_segments;
     int64_t m_tab;
 };
 
