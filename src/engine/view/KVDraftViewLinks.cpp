@@ -32,13 +32,7 @@ uint32_t referencedBookmarkAt(KorvelDoc* doc, uint32_t cp) {
     FetchKnot(doc, cp, &variable, kVariableKnot);
     if (!KnotFound(variable) || variable.range.start != cp)
         return kNone;
-    const uint32_t kind = VariableKind(variable.entry);
-    if (kind != kLinkVariable && kind != kLinkPageVariable)
-        return kNone;
-    const uint32_t bookmark = BookmarkIndexForGuidIndex(doc, uint32_t(variable.entry.b));
-    if (IsNone(bookmark) || bookmark >= doc->bookmarkStarts->count())
-        return kNone;
-    return uint32_t(doc->bookmarkStarts->cpAtIndex(bookmark));
+    return ReferencedBookmarkCp(doc, variable);
 }
 
 } // namespace

@@ -151,3 +151,13 @@ void GetVariableUstring(const KnotRecord& record, Pane* pane, VariableText* buff
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, buffer->begin() + 1);
     (*buffer)[count + 1] = 0;
 }
+
+uint32_t ReferencedBookmarkCp(KorvelDoc* doc, const KnotRecord& variable) {
+    const uint32_t kind = VariableKind(variable.entry);
+    if (kind != kLinkVariable && kind != kLinkPageVariable)
+        return kNone;
+    const uint32_t bookmark = BookmarkIndexForGuidIndex(doc, uint32_t(variable.entry.b));
+    if (IsNone(bookmark) || bookmark >= doc->bookmarkStarts->count())
+        return kNone;
+    return uint32_t(doc->bookmarkStarts->cpAtIndex(bookmark));
+}

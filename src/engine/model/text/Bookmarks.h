@@ -46,6 +46,9 @@ using VariableText = std::array<char16_t, kMaxVariableUnits + 2>;
 QString BookmarkGuid(KorvelDoc* doc, uint32_t index);
 // The bookmark index a GUID-table entry holds; kNone for none.
 uint32_t BookmarkIndexForGuidIndex(KorvelDoc* doc, uint32_t guidIndex);
+// The first cp of the live bookmark a reference variable (a link to a
+// bookmark or its page) names; kNone for any other variable.
+uint32_t ReferencedBookmarkCp(KorvelDoc* doc, const KnotRecord& variable);
 // Gives every bookmark a GUID-table entry.
 void IdentifyBookmarks(KorvelDoc* doc);
 // The text a variable shows: "???" for a missing bookmark, "?" for the

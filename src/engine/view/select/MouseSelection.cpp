@@ -167,18 +167,6 @@ void clickOnLink(KorvelDoc* doc, Locator* hit, const KnotRecord& link,
         FollowHyperLink(*target);
 }
 
-// The first cp of the live bookmark a reference variable names; kNone for
-// any other variable.
-uint32_t referencedBookmark(KorvelDoc* doc, const KnotRecord& variable) {
-    const uint32_t kind = VariableKind(variable.entry);
-    if (kind != kLinkVariable && kind != kLinkPageVariable)
-        return kNone;
-    const uint32_t bookmark = BookmarkIndexForGuidIndex(doc, uint32_t(variable.entry.b));
-    if (IsNone(bookmark) || bookmark >= doc->bookmarkStarts->count())
-        return kNone;
-    return uint32_t(doc->bookmarkStarts->cpAtIndex(bookmark));
-}
-
 // A reference to a bookmark leads to it: the help window shows its place,
 // elsewhere the bookmark is selected and flashed; with Option the
 // reference itself is selected.
@@ -231,7 +219,7 @@ void clickOnText(KorvelDoc* doc, Pane* pane, const SelectionTracking& tracking) 
             selectRange(doc, int32_t(knot.range.start), int32_t(knot.range.start), true);
         break;
     case kVariableKnot:
-        if (const uint32_t bookmark = referencedBookmark(doc, knot); !IsNone(bookmark))
+        if (const uint32_t bookmark = ReferencedBookmarkCp(doc, knot); !IsNone(bookmark))
             clickOnReference(doc, pane, knot, bookmark, tracking);
         else
             selectOneCp();
