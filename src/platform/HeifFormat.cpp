@@ -114,43 +114,49 @@ bool isHeif(const QByteArray& data) {
 
 namespace {
 
-// The primary image's handle of the file in `context`; null when there is none.
-Handle primaryHandle(heif_context* context, const QByteArray& data) {
+// A file's context and its primary image's handle (released in that order
+// reversed, the handle first).
+struct Primary {
+    Context context;
+    Handle handle;
+};
+
+// The primary image of the file; none when libheif is missing or the file
+// has no image it can read.
+std::optional<Primary> openPrimary(const QByteArray& data) {
+    if (!heif().complete)
+        return std::nullopt;
+    Context context(heif().heif_context_alloc());
     if (!context || !ok(heif().heif_context_read_from_memory_without_copy(
-                        context, data.constData(), size_t(data.size()), nullptr)))
-        return nullptr;
+                        context.get(), data.constData(), size_t(data.size()), nullptr)))
+        return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
-    if (!ok(heif().heif_context_get_primary_image_handle(context, &rawHandle)))
-        return nullptr;
-    return Handle(rawHandle);
+    if (!ok(heif().heif_context_get_primary_image_handle(context.get(), &rawHandle)))
+        return std::nullopt;
+    return Primary{std::move(context), Handle(rawHandle)};
 }
 
 } // namespace
 
 std::optional<QSize> size(const QByteArray& data) {
-    if (!heif().complete)
+    const std::optional<Primary> primary = openPrimary(data);
+    if (!primary)
         return std::nullopt;
-    Context context(heif().heif_context_alloc());
-    const Handle handle = primaryHandle(context.get(), data);
-    if (!handle)
-        return std::nullopt;
-    return QSize(heif().heif_image_handle_get_width(handle.get()),
-                 heif().heif_image_handle_get_height(handle.get()));
+    return QSize(heif().heif_image_handle_get_width(primary->handle.get()),
+                 heif().heif_image_handle_get_height(primary->handle.get()));
 }
 
 std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
-    if (!heif().complete)
+    const std::optional<Primary> primary = openPrimary(data);
+    if (!primary)
         return std::nullopt;
-    Context context(heif().heif_context_alloc());
-    const Handle handle = primaryHandle(context.get(), data);
-    if (!handle)
-        return std::nullopt;
-    const int width = heif().heif_image_handle_get_width(handle.get());
-    const int height = heif().heif_image_handle_get_height(handle.get());
+    heif_image_handle* handle = primary->handle.get();
+    const int width = heif().heif_image_handle_get_width(handle);
+    const int height = heif().heif_image_handle_get_height(handle);
     if (width <= 0 || height <= 0)
         return std::nullopt;
     heif_image* rawImage = nullptr;
-    if (!ok(heif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+    if (!ok(heif().heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
                                      heif_chroma_interleaved_RGBA, nullptr)))
         return std::nullopt;
     Image decoded(rawImage);
