@@ -1,5 +1,6 @@
 #include "MKKorvelHelpViewAccessible.h"
 
+#include "MKAccessiblePart.h"
 #include "KVDocument.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
@@ -58,43 +59,35 @@ QList<DocRange> TopicLinks(const MKKorvelHelpView* view) {
 }
 
 // One link of the shown topic, by its first cp.
-class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class LinkAccessible : public MKAccessiblePart<MKKorvelHelpView>,
+                       public QAccessibleActionInterface {
 public:
-    LinkAccessible(MKKorvelHelpView* view, uint32_t start) : m_view(view), m_start(start) {}
+    LinkAccessible(MKKorvelHelpView* view, uint32_t start)
+        : MKAccessiblePart(view), m_start(start) {}
 
     bool isValid() const override { return link().has_value(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_view.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         const std::optional<DocRange> range = link();
         if (!range || t != QAccessible::Name)
             return {};
-        return PlainText(m_view, range->start, range->limit).trimmed();
+        return PlainText(m_owner, range->start, range->limit).trimmed();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const std::optional<DocRange> range = link();
         Pane* pane =
-            range && m_view->document() ? m_view->document()->paneForView(m_view) : nullptr;
+            range && m_owner->document() ? m_owner->document()->paneForView(m_owner) : nullptr;
         if (!pane)
             return {};
         Locator locator;
-        locator.doc = m_view->korvelDoc();
+        locator.doc = m_owner->korvelDoc();
         locator.pane = pane;
         locator.cp = int32_t(range->start);
         QRectF area;
         if (!IsLocationVisible(&locator, &area, false) || IsNone(locator.line))
             return {};
         XAndWidthForCp(&locator, int32_t(range->limit), &area);
-        const QRect shown = m_view->widgetRectFromView(area);
-        return QRect(m_view->mapToGlobal(shown.topLeft()), shown.size());
+        const QRect shown = m_owner->widgetRectFromView(area);
+        return QRect(m_owner->mapToGlobal(shown.topLeft()), shown.size());
     }
     QAccessible::Role role() const override { return QAccessible::Link; }
     QAccessible::State state() const override {
@@ -102,8 +95,8 @@ public:
         state.invalid = !isValid();
         state.focusable = true;
         const std::optional<KVDraftView::LinkSpan> focused =
-            m_view ? m_view->focusedLink() : std::nullopt;
-        state.focused = focused && focused->start == m_start && m_view->hasFocus();
+            m_owner ? m_owner->focusedLink() : std::nullopt;
+        state.focused = focused && focused->start == m_start && m_owner->hasFocus();
         state.linked = true;
         return state;
     }
@@ -117,10 +110,10 @@ public:
         const std::optional<DocRange> range = link();
         if (!range)
             return;
-        m_view->setFocus(Qt::OtherFocusReason);
-        m_view->focusLink(range->start, range->limit);
+        m_owner->setFocus(Qt::OtherFocusReason);
+        m_owner->focusLink(range->start, range->limit);
         if (name == pressAction())
-            m_view->followFocusedLink();
+            m_owner->followFocusedLink();
     }
     QStringList keyBindingsForAction(const QString& name) const override {
         return name == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList{};
@@ -128,16 +121,15 @@ public:
 
 private:
     std::optional<DocRange> link() const {
-        if (!m_view)
+        if (!m_owner)
             return std::nullopt;
-        for (const DocRange& range : TopicLinks(m_view)) {
+        for (const DocRange& range : TopicLinks(m_owner)) {
             if (range.start == m_start)
                 return range;
         }
         return std::nullopt;
     }
 
-    QPointer<MKKorvelHelpView> m_view;
     uint32_t m_start;
 };
 

@@ -1,5 +1,6 @@
 #include "day/PimDayAccessible.h"
 
+#include "MKAccessiblePart.h"
 #include "DayIndex.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
@@ -36,20 +37,11 @@ std::pair<int, int> UnitAt(const QString& text, int offset, QAccessible::TextBou
 
 // One shown field of a day, found by its number for as long as the day
 // view shows it.
-class FieldAccessible : public QAccessibleInterface, public QAccessibleTextInterface {
+class FieldAccessible : public MKAccessiblePart<PimDayView>, public QAccessibleTextInterface {
 public:
-    FieldAccessible(PimDayView* day, int field) : m_day(day), m_field(field) {}
+    FieldAccessible(PimDayView* day, int field) : MKAccessiblePart(day), m_field(field) {}
 
     bool isValid() const override { return slot() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_day ? m_day->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_day.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid())
@@ -58,24 +50,24 @@ public:
         case QAccessible::Name:
             // Over Date the day shows a holiday's name instead of the field's.
             return m_field == kFieldDate ? PimPrefController::sharedInstance().fieldName(m_field)
-                                         : m_day->labelForField(m_field);
+                                         : m_owner->labelForField(m_field);
         case QAccessible::Value:
             return value();
         case QAccessible::Description:
-            return m_field == kFieldDate && m_day->labelForField(m_field) != text(QAccessible::Name)
-                       ? m_day->labelForField(m_field)
+            return m_field == kFieldDate &&
+                           m_owner->labelForField(m_field) != text(QAccessible::Name)
+                       ? m_owner->labelForField(m_field)
                        : QString();
         default:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const PimFieldSlot* shown = slot();
         if (!shown)
             return {};
         const QRect area = shown->rect.toAlignedRect();
-        return QRect(m_day->mapToGlobal(area.topLeft()), area.size());
+        return QRect(m_owner->mapToGlobal(area.topLeft()), area.size());
     }
     QAccessible::Role role() const override {
         const PimFieldSlot* shown = slot();
@@ -191,21 +183,21 @@ public:
 
 private:
     const PimFieldSlot* slot() const {
-        if (!m_day || m_field < 0 || m_field >= kFieldSlotCount)
+        if (!m_owner || m_field < 0 || m_field >= kFieldSlotCount)
             return nullptr;
-        const std::optional<PimFieldSlot>& shown = m_day->layout().slots[size_t(m_field)];
+        const std::optional<PimFieldSlot>& shown = m_owner->layout().slots[size_t(m_field)];
         return shown ? &*shown : nullptr;
     }
     // The field editor while it edits this field.
     MKCompletionFieldEditor* editor() const {
-        if (!m_day || m_day->editingField() != m_field)
+        if (!m_owner || m_owner->editingField() != m_field)
             return nullptr;
-        return m_day->fieldEditor();
+        return m_owner->fieldEditor();
     }
     // The editor, opening the field first when it is not being edited.
     MKCompletionFieldEditor* openEditor() const {
         if (!editor() && role() == QAccessible::EditableText)
-            m_day->editField(m_field);
+            m_owner->editField(m_field);
         return editor();
     }
     QTextCursor editorCursor() const {
@@ -219,7 +211,7 @@ private:
         if (!shown)
             return {};
         if (m_field == kFieldDate)
-            return AccessibleDayName(m_day->dayIndex());
+            return AccessibleDayName(m_owner->dayIndex());
         return shown->text;
     }
     static QString unitText(const QString& all, std::pair<int, int> unit, int* startOffset,
@@ -229,7 +221,6 @@ private:
         return all.mid(unit.first, unit.second - unit.first);
     }
 
-    QPointer<PimDayView> m_day;
     int m_field;
 };
 

@@ -1,5 +1,6 @@
 #include "list/PimMonthAccessible.h"
 
+#include "MKAccessiblePart.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "PimDateEntry.h"
@@ -38,48 +39,36 @@ QString MainEvent(int32_t day) {
     return {};
 }
 
-class DayCellAccessible : public QAccessibleInterface,
+class DayCellAccessible : public MKAccessiblePart<PimMonthView>,
                           public QAccessibleTableCellInterface,
                           public QAccessibleActionInterface {
 public:
-    DayCellAccessible(PimMonthView* month, int row) : m_month(month), m_row(row) {}
+    DayCellAccessible(PimMonthView* month, int row) : MKAccessiblePart(month), m_row(row) {}
 
-    bool isValid() const override { return m_month && m_row < DaysInColumn(m_month); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return m_month ? m_month->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_month.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    bool isValid() const override { return m_owner && m_row < DaysInColumn(m_owner); }
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};
-        const int32_t day = DayOfRow(m_month, m_row);
+        const int32_t day = DayOfRow(m_owner, m_row);
         if (t == QAccessible::Name)
             return AccessibleDayName(day);
         if (t == QAccessible::Value)
             return MainEvent(day);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
         const QRect row =
-            PimMonthView::metrics().rowRect(m_row + 1, m_month->width()).toAlignedRect();
-        return QRect(m_month->mapToGlobal(row.topLeft()), row.size());
+            PimMonthView::metrics().rowRect(m_row + 1, m_owner->width()).toAlignedRect();
+        return QRect(m_owner->mapToGlobal(row.topLeft()), row.size());
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override {
         QAccessible::State state;
         state.invalid = !isValid();
         state.readOnly = true;
-        state.disabled = isValid() && !dateEntries().findDay(DayOfRow(m_month, m_row));
+        state.disabled = isValid() && !dateEntries().findDay(DayOfRow(m_owner, m_row));
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -103,13 +92,12 @@ public:
     // Pressing opens the day, as a click on it does.
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid() && m_month->windowController())
-            m_month->windowController()->addEntryForDay(DayOfRow(m_month, m_row));
+        if (name == pressAction() && isValid() && m_owner->windowController())
+            m_owner->windowController()->addEntryForDay(DayOfRow(m_owner, m_row));
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<PimMonthView> m_month;
     int m_row;
 };
 

@@ -1,5 +1,7 @@
 #include "toolbar/MKToolbarAccessible.h"
 
+#include "MKAccessiblePart.h"
+
 #include "toolbar/MKToolbarSegments.h"
 #include "toolbar/MKToolbarView.h"
 
@@ -22,25 +24,13 @@ QString ToolName(const ToolbarTool& tool) {
     return tool.item->toolTip;
 }
 
-// A pressable part of a widget that has no object of its own (a tool, a tab):
-// no children, read in the widget's window, pressed through its action.
+// A pressable part of a toolbar widget (a tool, a tab), pressed through its
+// action.
 template <typename Owner>
-class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class PartAccessible : public MKAccessiblePart<Owner>, public QAccessibleActionInterface {
 public:
-    explicit PartAccessible(Owner* owner) : m_owner(owner) {}
+    explicit PartAccessible(Owner* owner) : MKAccessiblePart<Owner>(owner) {}
 
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return m_owner ? m_owner->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_owner.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
     QAccessible::Role role() const override { return QAccessible::Button; }
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
@@ -48,9 +38,6 @@ public:
     }
     QStringList actionNames() const override { return {pressAction()}; }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-protected:
-    QPointer<Owner> m_owner;
 };
 
 // An icon tool, found by its identifier for as long as the toolbar has it.
