@@ -31,3 +31,14 @@ protected:
     // The widget the part belongs to; null once it is gone.
     QPointer<Owner> m_owner;
 };
+
+// The index of `child` among the children `parent` lists; -1 when it is none
+// of them.
+inline int IndexOfAccessibleChild(const QAccessibleInterface& parent,
+                                  const QAccessibleInterface* child) {
+    for (int i = 0; i < parent.childCount(); ++i) {
+        if (parent.child(i) == child)
+            return i;
+    }
+    return -1;
+}

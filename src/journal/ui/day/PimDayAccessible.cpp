@@ -249,11 +249,7 @@ public:
                    : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < childCount(); ++i) {
-            if (this->child(i) == child)
-                return i;
-        }
-        return -1;
+        return IndexOfAccessibleChild(*this, child);
     }
 
 private:

@@ -143,11 +143,7 @@ public:
         return QAccessible::accessibleInterface(id);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < childCount(); ++i) {
-            if (this->child(i) == child)
-                return i;
-        }
-        return -1;
+        return IndexOfAccessibleChild(*this, child);
     }
 
 private:
