@@ -67,14 +67,7 @@ QPalette appearance(bool dark) {
 class HelpDarkPaletteTest : public HelpWindowFixture {
 protected:
     static void SetUpTestSuite() {
-        writeSuiteGuide([](const QString& folder) {
-            const guide::Guide source =
-                guide::ReadGuide(QStringLiteral(DUDERUD_SOURCE_DIR "/resources/guide"));
-            const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
-            return source.errors.isEmpty() && guide::WriteGuide(source, path).isEmpty()
-                       ? path
-                       : QString();
-        });
+        writeSuiteGuide(writeShippedGuide);
     }
     void TearDown() override {
         QApplication::setPalette(m_saved);

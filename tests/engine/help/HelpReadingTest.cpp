@@ -382,13 +382,7 @@ TEST_F(HelpNarrowReferenceTest, AReferenceInANarrowCellOrPaneWrapsAndItsLastRowF
 class HelpShippedGuideTest : public HelpReadingTest {
 protected:
     static void SetUpTestSuite() {
-        writeSuiteGuide([](const QString& folder) {
-            const guide::Guide source =
-                guide::ReadGuide(QStringLiteral(DUDERUD_SOURCE_DIR "/resources/guide"));
-            const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
-            return source.errors.isEmpty() && guide::WriteGuide(source, path).isEmpty() ? path
-                                                                                        : QString();
-        });
+        writeSuiteGuide(writeShippedGuide);
     }
 };
 

@@ -35,13 +35,6 @@
 
 namespace {
 
-QString WriteShippedGuide(const QString& folder) {
-    const guide::Guide source =
-        guide::ReadGuide(QStringLiteral(DUDERUD_SOURCE_DIR "/resources/guide"));
-    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
-    return source.errors.isEmpty() && guide::WriteGuide(source, path).isEmpty() ? path : QString();
-}
-
 struct ReadingSize {
     QSize window;
     double zoom;
@@ -50,7 +43,7 @@ constexpr ReadingSize kReadingSizes[] = {{{520, 520}, 1.0}, {{900, 700}, 1.5}, {
 
 class HelpShippedLayoutTest : public HelpWindowFixture {
 protected:
-    static void SetUpTestSuite() { writeSuiteGuide(WriteShippedGuide); }
+    static void SetUpTestSuite() { writeSuiteGuide(writeShippedGuide); }
 
     static Pane* pane(MKKorvelHelpWC* help) { return CurrentPane(help->doc()); }
     static void draw(MKKorvelHelpWC* help) {
@@ -303,8 +296,9 @@ TEST_F(HelpShippedLayoutTest, ATableCellHoldsItsWordsWholeWhileTheLineHasRoomFor
             ++found;
             const QRectF firstRect = cpRect(help, first);
             const QRectF lastRect = cpRect(help, last);
-            if (wordFits)
+            if (wordFits) {
                 EXPECT_EQ(firstRect.top(), lastRect.top()) << "the word is broken at " << first;
+            }
             // Every cp of the word lies inside its cell and the pane.
             for (int32_t cp = first; cp <= last; ++cp) {
                 const QRectF rect = cpRect(help, cp);

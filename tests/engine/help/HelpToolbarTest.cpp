@@ -405,8 +405,9 @@ TEST_F(HelpToolbarTest, TheFontsPanelSetsTheFaceAndSizeAndEveryStyleFollowsTheSi
     EXPECT_EQ(QFontInfo(baseFont(help)).styleName(), QStringLiteral("Oblique"));
     const std::vector<uint16_t> sizesAfter = characterSizes(help->doc());
     for (size_t i = 0; i < sizesBefore.size(); ++i) {
-        if (sizesBefore[i] != 0)
+        if (sizesBefore[i] != 0) {
             EXPECT_EQ(sizesAfter[i], sizesBefore[i] * 2) << "record " << i;
+        }
     }
 
     // The face and size are kept for the next help window.

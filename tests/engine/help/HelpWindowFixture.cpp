@@ -1,5 +1,7 @@
 #include "HelpWindowFixture.h"
 
+#include "GuideSource.h"
+#include "GuideWriter.h"
 #include "document/DocumentVocabulary.h"
 #include "HelpState.h"
 #include "MKKorvelHelpWC.h"
@@ -7,6 +9,7 @@
 #include "text/TextStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 std::unique_ptr<QTemporaryDir> HelpWindowFixture::s_folder;
@@ -17,6 +20,13 @@ void HelpWindowFixture::writeSuiteGuide(
     RegisterDocumentVocabulary();
     s_folder = std::make_unique<QTemporaryDir>();
     s_guide = write(s_folder->path());
+}
+
+QString HelpWindowFixture::writeShippedGuide(const QString& folder) {
+    const guide::Guide source =
+        guide::ReadGuide(QStringLiteral(DUDERUD_SOURCE_DIR "/resources/guide"));
+    const QString path = QDir(folder).filePath(QStringLiteral("Help.TWwrite"));
+    return source.errors.isEmpty() && guide::WriteGuide(source, path).isEmpty() ? path : QString();
 }
 
 void HelpWindowFixture::TearDownTestSuite() {

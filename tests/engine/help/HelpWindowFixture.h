@@ -19,6 +19,9 @@ protected:
     // writes the suite's guide with `write`, which is given a new temporary
     // folder and answers the guide's path (empty on failure).
     static void writeSuiteGuide(const std::function<QString(const QString& folder)>& write);
+    // The guide the program ships, made from its source into `folder`; its
+    // path, or empty when the source does not read.
+    static QString writeShippedGuide(const QString& folder);
     static void TearDownTestSuite();
 
     void SetUp() override;
