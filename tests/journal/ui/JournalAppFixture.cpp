@@ -18,6 +18,8 @@
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
 #include "dialogs/PimPrefWindow.h"
+#include "list/PimDayContainerView.h"
+#include "list/PimScrollView.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
@@ -102,6 +104,12 @@ bool JournalApp::restart() {
 
 PimWindowController& JournalApp::controller() {
     return PimAppController::sharedInstance().windowController();
+}
+
+PimDayView* JournalApp::dayView(int32_t day) {
+    const auto* days =
+        qobject_cast<PimDayContainerView*>(controller().window()->scrollView()->containerView());
+    return days ? days->dayViewForDayIndex(day) : nullptr;
 }
 
 QString JournalApp::undoTitle() {

@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
+class PimDayView;
 class PimWindowController;
 class QAction;
 class QMenu;
@@ -55,6 +57,8 @@ protected:
     static PimWindowController& controller();
     // The title the Undo item would show now.
     static QString undoTitle();
+    // The day view in use showing `day` in the list; null when none does.
+    static PimDayView* dayView(int32_t day);
     // The menu bar's item that sends `action`, validated as when its menu opens.
     static QAction* menuItem(const char* action);
     // The menu bar's menu of that title (without its "&"), or null.

@@ -44,11 +44,6 @@ protected:
         MKUndoManager::sharedInstance().clearUndo();
     }
 
-    static PimDayView* dayView(int32_t day) {
-        const auto* days = qobject_cast<PimDayContainerView*>(
-            controller().window()->scrollView()->containerView());
-        return days ? days->dayViewForDayIndex(day) : nullptr;
-    }
     // Clicks the day's Date field and answers its editor.
     static MKCompletionFieldEditor* clickDate(int32_t day) {
         PimDayView* view = dayView(day);

@@ -58,11 +58,6 @@ protected:
     }
 
     static PimPrefController& prefs() { return PimPrefController::sharedInstance(); }
-    static PimDayView* dayView(int32_t day) {
-        const auto* days = qobject_cast<PimDayContainerView*>(
-            controller().window()->scrollView()->containerView());
-        return days ? days->dayViewForDayIndex(day) : nullptr;
-    }
     static std::optional<QString> value(int32_t day, int field) {
         const PimDateEntry* entry = dateEntries().findDay(day);
         return entry ? entry->fieldValue(field) : std::nullopt;

@@ -69,11 +69,6 @@ protected:
         g_checkDeletedImages = false;
     }
 
-    static PimDayView* dayView(int32_t day) {
-        const auto* days = qobject_cast<PimDayContainerView*>(
-            controller().window()->scrollView()->containerView());
-        return days ? days->dayViewForDayIndex(day) : nullptr;
-    }
     static std::optional<QString> picture(int32_t day) {
         const PimDateEntry* entry = dateEntries().findDay(day);
         return entry ? entry->imagePath() : std::nullopt;

@@ -43,11 +43,6 @@ protected:
         MKUndoManager::sharedInstance().clearUndo();
     }
 
-    static PimDayView* dayView(int32_t day) {
-        const auto* days = qobject_cast<PimDayContainerView*>(
-            controller().window()->scrollView()->containerView());
-        return days ? days->dayViewForDayIndex(day) : nullptr;
-    }
     static PimDateEntry& entry() { return *dateEntries().findDay(kDay); }
     static QString flags() { return entry().fieldValue(kFieldFlags).value_or(QString()); }
     static QString undoTitle() {
