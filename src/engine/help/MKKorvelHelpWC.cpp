@@ -14,7 +14,7 @@
 #include "MKKorvelHelpView.h"
 #include "MKMemory.h"
 #include "MKNotFound.h"
-#include "MKTableView.h"
+#include "views/MKTableView.h"
 #include "MKTextHelpers.h"
 #include "reading/NativeReader.h"
 #include "NotificationCenter.h"

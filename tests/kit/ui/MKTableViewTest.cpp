@@ -1,4 +1,4 @@
-#include "MKTableView.h"
+#include "views/MKTableView.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
