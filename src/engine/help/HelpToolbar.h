@@ -5,7 +5,7 @@
 // arrows and the folder from the desktop's icon theme when it has them.
 #pragma once
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "toolbar/MKToolbarSegments.h"
 #include "toolbar/MKToolbarView.h"
 

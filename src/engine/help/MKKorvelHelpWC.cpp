@@ -1,5 +1,6 @@
 #include "MKKorvelHelpWC.h"
 
+#include "ActionRouter.h"
 #include "AppInfo.h"
 #include "document/KorvelDoc.h"
 #include "text/Bookmarks.h"

@@ -3,6 +3,7 @@
 
 #include "MKKorvelHelpWC.h"
 
+#include "ActionRouter.h"
 #include "AppInfo.h"
 #include "document/FindState.h"
 #include "document/KorvelDoc.h"

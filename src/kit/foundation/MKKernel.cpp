@@ -1,6 +1,6 @@
 #include "MKKernel.h"
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "AppInfo.h"
 #include "Defaults.h"
 #include "Fonts.h"
@@ -15,7 +15,6 @@
 #include <QStorageInfo>
 #include <QStringList>
 #include <QSysInfo>
-#include <QWhatsThis>
 
 #include <memory>
 
@@ -106,22 +105,11 @@ void MKKernel::appearanceChanged(bool atStart) {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDarkModeNotification));
 }
 
-void MKKernel::bypassContextHelp() {
-    QWhatsThis::leaveWhatsThisMode();
-    const QString action = QString::fromLatin1(kShowNonContextualHelpAction);
-    if (m_appDelegate && m_appDelegate->respondsToAction(action))
-        m_appDelegate->performAction(action, this);
-}
-
 bool MKKernel::eventFilter(QObject* watched, QEvent* event) {
     // An event filter on the application sees the events of every object.
-    // The palette change counts once, as sent to the application. Entering
-    // context help is told to every top-level window; the first one ends
-    // the mode, so the others find it off and are not answered again.
+    // The palette change counts once, as sent to the application.
     if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp)
         appearanceChanged(false);
-    else if (event->type() == QEvent::EnterWhatsThisMode && QWhatsThis::inWhatsThisMode())
-        bypassContextHelp();
     return false;
 }
 

@@ -1,9 +1,8 @@
 // The application kernel: made once, it fills the process-wide values the
 // rest of the program reads without asking (system and application names and
 // versions, calendar, system fonts, panel colours, the dark and advanced-user
-// flags), follows the palette's appearance and turns context help into a
-// plain help request. The default text font and fonts kept in the defaults
-// live here too.
+// flags) and follows the palette's appearance. The default text font and
+// fonts kept in the defaults live here too.
 #pragma once
 
 #include <QCalendar>
@@ -24,8 +23,6 @@ class Responder;
 inline constexpr const char* kDarkModeNotification = "tesslywren.darkMode";
 // The advanced-user marker: a file or folder of this name in the maker's folder.
 inline constexpr const char* kAdvancedUserMarker = "TesslyWren Advanced User";
-// Action sent to the application delegate when the user asks for context help.
-inline constexpr const char* kShowNonContextualHelpAction = "showNonContextualHelp";
 
 // Version numbers are major << 16 | minor << 8 | patch. Version checks
 // compare with these release numbers; this system counts as a current one,
@@ -70,7 +67,6 @@ protected:
 private:
     MKKernel();
     void appearanceChanged(bool atStart);
-    void bypassContextHelp();
 
     Responder* m_appDelegate = nullptr;
 

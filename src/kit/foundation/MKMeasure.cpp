@@ -1,6 +1,6 @@
 #include "MKMeasure.h"
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "LeadingInteger.h"
 #include "MKCharacters.h"
 

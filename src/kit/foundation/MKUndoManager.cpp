@@ -3,7 +3,7 @@
 #include "MKMemory.h"
 #include "SystemBeep.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <cstring>
@@ -264,7 +264,7 @@ bool MKUndoManager::validateState(bool undo, QString* title) const {
     }
     UndoRecord* shown = record(undo ? m_currentEntry : m_currentEntry + 1);
     *title = verb + QLatin1Char(' ') + m_delegate->undoActionName(shown->descriptor, shown->data());
-    return QApplication::activeModalWidget() == nullptr;
+    return QGuiApplication::modalWindow() == nullptr;
 }
 
 void MKUndoManager::reset() {

@@ -4,7 +4,7 @@
 // page. The program's delegate routes these action names here.
 #pragma once
 
-#include "ActionRouter.h"
+#include "Responder.h"
 
 #include <QList>
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "HelpToolbar.h"
 
+#include "ActionRouter.h"
 #include "Defaults.h"
 #include "DesktopStandIns.h"
 #include "document/DocumentVocabulary.h"

@@ -1,4 +1,4 @@
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalAppFixture.h"

@@ -1,4 +1,4 @@
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"

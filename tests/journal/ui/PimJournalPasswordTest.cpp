@@ -1,6 +1,7 @@
 #include "day/PimDayView.h"
 #include "window/PimJournalPassword.h"
 
+#include "ActionRouter.h"
 #include "AppInfo.h"
 #include "DateEntryList.h"
 #include "EncipheredJournal.h"

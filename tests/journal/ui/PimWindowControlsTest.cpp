@@ -3,7 +3,7 @@
 // the current day, and the list with a day gone to that has no entry.
 #include "window/PimWindowController.h"
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "EncipheredJournal.h"

@@ -1,9 +1,9 @@
 #include "MKKernel.h"
-#include "ActionRouter.h"
 #include "AppInfo.h"
 #include "Defaults.h"
 #include "Fonts.h"
 #include "NotificationCenter.h"
+#include "Responder.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -13,8 +13,6 @@
 #include <QFontInfo>
 #include <QPalette>
 #include <QTemporaryDir>
-#include <QWhatsThis>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -201,34 +199,6 @@ TEST_F(KernelTest, DarkPaletteAtStartSetsDarkMode) {
     DarkModeRecorder recorder;
     MKKernel::sharedInstance();
     EXPECT_EQ(recorder.seen, QList<bool>{true});
-}
-
-class HelpDelegate : public Responder {
-public:
-    HelpDelegate() {
-        setActionHandler(QString::fromLatin1(kShowNonContextualHelpAction),
-                         [this](QObject*) { ++helpRequests; });
-    }
-    int helpRequests = 0;
-};
-
-TEST_F(KernelTest, ContextHelpModeBecomesOneHelpRequest) {
-    // Entering the mode is told to each top-level window.
-    const QWidget first;
-    const QWidget second;
-    HelpDelegate delegate;
-    ActionRouter::setApplicationDelegate(&delegate);
-    MKKernel::sharedInstance();
-    QWhatsThis::enterWhatsThisMode();
-    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
-    EXPECT_EQ(delegate.helpRequests, 1);
-}
-
-TEST_F(KernelTest, ContextHelpWithoutDelegateOnlyLeavesTheMode) {
-    const QWidget window;
-    MKKernel::sharedInstance();
-    QWhatsThis::enterWhatsThisMode();
-    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
 }
 
 TEST_F(KernelTest, DefaultUserFontIsHelveticaNeueWhenInstalled) {

@@ -1,4 +1,4 @@
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "MKMeasureFormatter.h"
 #include "MKMeasureTransformer.h"
 #include "MKZeroBlankFormatter.h"

@@ -1,5 +1,5 @@
 #include "pictures/MKPictureCollection.h"
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "CollectionTabsTestWindow.h"
 #include "MKTextHelpers.h"
 #include "TestSupport.h"

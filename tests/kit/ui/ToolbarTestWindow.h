@@ -3,7 +3,7 @@
 // and a pop-up, with the actions it receives recorded.
 #pragma once
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "toolbar/MKToolbarImages.h"
 #include "toolbar/MKToolbarSegments.h"
 #include "toolbar/MKToolbarView.h"

@@ -6,7 +6,7 @@
 // acronyms in them show in colour with their expansion as tool tip.
 #pragma once
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "fields/MKCompletionFieldEditor.h"
 #include "fields/MKDisclosureAnimation.h"
 #include "fields/MKDisclosureCell.h"

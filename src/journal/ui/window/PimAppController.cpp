@@ -1,5 +1,6 @@
 #include "window/PimAppController.h"
 
+#include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"
@@ -9,6 +10,7 @@
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKActionHandler.h"
+#include "MKContextHelp.h"
 #include "views/MKScreenFit.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
@@ -203,6 +205,7 @@ PimAppController::~PimAppController() = default;
 
 void PimAppController::applicationWillFinishLaunching() {
     MKKernel::sharedInstance();
+    TurnContextHelpIntoHelpRequests();
 }
 
 bool PimAppController::applicationDidFinishLaunching() {

@@ -6,7 +6,7 @@
 // settings when it quits.
 #pragma once
 
-#include "ActionRouter.h"
+#include "Responder.h"
 
 #include <QObject>
 #include <QRect>

@@ -1,5 +1,6 @@
 #include "window/PimWindowController.h"
 
+#include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "Defaults.h"

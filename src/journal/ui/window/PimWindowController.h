@@ -5,7 +5,7 @@
 // which decides what an undo record of the journal holds.
 #pragma once
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "toolbar/MKToolbarSegments.h"
 #include "toolbar/MKToolbarView.h"
 #include "MKUndoManager.h"

@@ -3,6 +3,7 @@
 // spelling and the toolbar.
 #include "window/PimWindowController.h"
 
+#include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"

@@ -3,6 +3,7 @@
 // edited answers Paste itself (it takes pictures too); its field editor is
 // the text edit these commands reach.
 #include "window/PimWindowController.h"
+#include "ActionRouter.h"
 
 #include <QApplication>
 #include <QClipboard>

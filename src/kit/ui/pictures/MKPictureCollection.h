@@ -5,7 +5,7 @@
 // changes, hands pictures dropped or pasted on it to the delegate.
 #pragma once
 
-#include "ActionRouter.h"
+#include "Responder.h"
 #include "MKImage.h"
 
 #include <QPixmap>

@@ -12,16 +12,6 @@ namespace {
 
 const char* const kActionProperty = "duderud.action";
 
-struct Registry {
-    Responder* appDelegate = nullptr;
-    QHash<const QWidget*, Responder*> controllers;
-};
-
-Registry& registry() {
-    static Registry r;
-    return r;
-}
-
 // The widget a menu bar took the keyboard from. Escape out of an open menu
 // (or Alt alone) leaves the bar holding the keyboard until the next click or
 // key; the commands still belong to the widget that had it.
@@ -49,27 +39,6 @@ QWidget* currentWindowWidget() {
 
 } // namespace
 
-Responder::~Responder() {
-    Registry& r = registry();
-    if (r.appDelegate == this)
-        r.appDelegate = nullptr;
-    r.controllers.removeIf([this](auto it) { return it.value() == this; });
-}
-
-void Responder::performAction(const QString& action, QObject* sender) {
-    const auto it = m_actions.constFind(action);
-    if (it != m_actions.constEnd())
-        it.value()(sender);
-}
-
-bool Responder::validateAction(const QString&, QAction*) {
-    return true;
-}
-
-void Responder::setActionHandler(const QString& action, std::function<void(QObject*)> handler) {
-    m_actions.insert(action, std::move(handler));
-}
-
 namespace ActionRouter {
 
 QWidget* keyboardWidget() {
@@ -82,29 +51,21 @@ QWidget* keyboardWidget() {
     return focus;
 }
 
-void setApplicationDelegate(Responder* delegate) {
-    registry().appDelegate = delegate;
-}
-
-Responder* applicationDelegate() {
-    return registry().appDelegate;
-}
-
 void setWindowController(QWidget* window, Responder* controller) {
-    Registry& r = registry();
+    QHash<const QObject*, Responder*>& controllers = windowControllers();
     if (!controller) {
-        r.controllers.remove(window);
+        controllers.remove(window);
         return;
     }
-    if (!r.controllers.contains(window)) {
+    if (!controllers.contains(window)) {
         QObject::connect(window, &QObject::destroyed,
-                         [window] { registry().controllers.remove(window); });
+                         [window] { windowControllers().remove(window); });
     }
-    r.controllers.insert(window, controller);
+    controllers.insert(window, controller);
 }
 
 Responder* windowController(const QWidget* window) {
-    return registry().controllers.value(window);
+    return windowControllers().value(window);
 }
 
 namespace {

@@ -6,40 +6,17 @@
 // whether it is enabled, and the responder may retitle it.
 #pragma once
 
-#include <QHash>
+#include "Responder.h"
+
 #include <QKeySequence>
 #include <QString>
 
-#include <functional>
-
 class QAction;
 class QMenu;
-class QObject;
 class QWidget;
-
-class Responder {
-public:
-    virtual ~Responder();
-
-    bool respondsToAction(const QString& action) const { return m_actions.contains(action); }
-    void performAction(const QString& action, QObject* sender);
-    // Whether `item`, bound to `action`, is enabled; may change its title or check mark.
-    virtual bool validateAction(const QString& action, QAction* item);
-    // A window controller that answers true holds back every command sent
-    // in its window, whoever would receive it.
-    virtual bool blocksCommands() const { return false; }
-
-protected:
-    void setActionHandler(const QString& action, std::function<void(QObject* sender)> handler);
-
-private:
-    QHash<QString, std::function<void(QObject*)>> m_actions;
-};
 
 namespace ActionRouter {
 
-void setApplicationDelegate(Responder* delegate);
-Responder* applicationDelegate();
 // The controller that answers for `window` after its widgets.
 void setWindowController(QWidget* window, Responder* controller);
 Responder* windowController(const QWidget* window);

@@ -1,0 +1,40 @@
+#include "MKContextHelp.h"
+
+#include "MKKernel.h"
+#include "Responder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWhatsThis>
+
+namespace {
+
+class ContextHelpFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    // Entering context help is told to every top-level window; the first one
+    // ends the mode, so the others find it off and are not answered again.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnterWhatsThisMode && QWhatsThis::inWhatsThisMode()) {
+            QWhatsThis::leaveWhatsThisMode();
+            const QString action = QString::fromLatin1(kShowNonContextualHelpAction);
+            Responder* delegate = MKKernel::sharedInstance().appDelegate();
+            if (delegate && delegate->respondsToAction(action))
+                delegate->performAction(action, this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void TurnContextHelpIntoHelpRequests() {
+    static QPointer<ContextHelpFilter> filter;
+    if (filter || !qApp)
+        return;
+    filter = new ContextHelpFilter(qApp);
+    qApp->installEventFilter(filter);
+}
