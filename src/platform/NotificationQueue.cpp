@@ -47,10 +47,6 @@ void NotificationQueue::enqueue(const Notification& notification, int coalesce) 
         schedule();
 }
 
-void NotificationQueue::dequeueMatching(const Notification& notification, int coalesce) {
-    m_pending.removeIf([&](const Notification& n) { return matches(n, notification, coalesce); });
-}
-
 void NotificationQueue::flush() {
     // Take the batch first: an observer may enqueue again, for the next turn.
     const QList<Notification> batch = std::exchange(m_pending, {});

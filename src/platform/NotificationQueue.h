@@ -17,8 +17,6 @@ public:
     static NotificationQueue& defaultQueue();
 
     void enqueue(const Notification& notification, int coalesce = CoalesceOnName | CoalesceOnSender);
-    // Drops waiting notifications that match `notification` under `coalesce`.
-    void dequeueMatching(const Notification& notification, int coalesce);
 
     int pendingCount() const { return int(m_pending.size()); }
     // Posts everything waiting now; the tests and shut-down use it.

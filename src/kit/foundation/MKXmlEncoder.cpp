@@ -33,32 +33,9 @@ inline bool IsPlain(char16_t c) {
     return c >= 0x20 && c < 0xD800 && c != '&' && c != '<' && c != '>' && c != '"';
 }
 
-// How many units from the start are plain. Values are most of a file, so
-// this runs eight units at a time where the processor allows.
+// How many units from the start are plain.
 qsizetype PlainRun(const char16_t* units, qsizetype size) {
     qsizetype run = 0;
-#ifdef __SSE2__
-    const __m128i belowSpace = _mm_set1_epi16(0x1F);
-    const __m128i belowSurrogates = _mm_set1_epi16(short(0xD7FF));
-    const __m128i zero = _mm_setzero_si128();
-    for (; size - run >= 8; run += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + run));
-        // Saturating subtraction leaves 0 exactly for units up to the bound.
-        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(block, belowSpace), zero);
-        const __m128i ordinary = _mm_cmpeq_epi16(_mm_subs_epu16(block, belowSurrogates), zero);
-        const __m128i markup =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'&')),
-                                      _mm_cmpeq_epi16(block, _mm_set1_epi16(u'<'))),
-                         _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'>')),
-                                      _mm_cmpeq_epi16(block, _mm_set1_epi16(u'"'))));
-        // Units from U+D800 on (surrogates, U+FFFE, U+FFFF) are looked at one by one.
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(control, markup), _mm_andnot_si128(ordinary, _mm_cmpeq_epi16(zero, zero)));
-        const auto bits = uint32_t(_mm_movemask_epi8(special));
-        if (bits != 0)
-            return run + std::countr_zero(bits) / 2;
-    }
-#endif
     while (run < size && IsPlain(units[run]))
         ++run;
     return run;

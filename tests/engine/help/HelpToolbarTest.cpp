@@ -481,4 +481,18 @@ TEST_F(HelpToolbarTest, KeysAndClicksAloneChooseATopicSearchGoBackAndZoom) {
     EXPECT_EQ(help->helpView()->zoomValue(), 0.75);
 }
 
+TEST_F(HelpToolbarTest, FindAndJumpToSearchPutTheKeysInTheSearchField) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    Responder* controller = ActionRouter::windowController(help);
+    ASSERT_NE(controller, nullptr);
+    for (const char* action : {"find:", "jumpToSearch:"}) {
+        SCOPED_TRACE(action);
+        help->helpView()->setFocus();
+        ASSERT_EQ(help->focusWidget(), help->helpView());
+        controller->performAction(QString::fromLatin1(action), nullptr);
+        EXPECT_EQ(help->focusWidget(), searchField(help));
+    }
+}
+
 } // namespace

@@ -78,15 +78,6 @@ void PimScrollView::connectScroller(QScrollBar* scroller) {
             [this, scroller](int action) { handleScroll(scroller, action); });
 }
 
-void PimScrollView::setDateScroller(QScrollBar* scroller) {
-    std::unique_ptr<QScrollBar> old(m_horizontal.scroller);
-    scroller->setParent(this);
-    scroller->show();
-    m_horizontal.scroller = scroller;
-    connectScroller(scroller);
-    layoutScrollers();
-}
-
 bool PimScrollView::showingMonths() const {
     return m_windowController && m_windowController->showingMonths();
 }

@@ -34,9 +34,6 @@ public:
     const PimScrollState& horizontalState() const { return m_horizontal; }
     QScrollBar* verticalScroller() const { return m_vertical.scroller; }
     QScrollBar* dateScroller() const { return m_horizontal.scroller; }
-    // Puts `scroller` along the bottom in place of the current date scroller;
-    // the list owns it.
-    void setDateScroller(QScrollBar* scroller);
 
     // A line shown over the list in place of days, such as the result of a
     // search that matched none; an empty text hides it.

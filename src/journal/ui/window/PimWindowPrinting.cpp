@@ -196,10 +196,10 @@ bool PimWindowController::writeExport(const QString& path) {
     if (written)
         written = file.commit();
     const QString reason = file.errorString();
-    if (!written)
+    if (!written) {
         file.cancelWriting();
-    if (!written)
         MKAlert::sharedInstance().giveAlertMessage(
             tr("Export failed"), tr("The export file could not be created; %1").arg(reason));
+    }
     return written;
 }

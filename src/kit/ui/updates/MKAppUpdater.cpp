@@ -99,11 +99,6 @@ void MKAppUpdater::setCheckMonthly(bool monthly) {
     m_intervalBox->setCurrentIndex(monthly ? 1 : 0);
 }
 
-void MKAppUpdater::setTimeouts(int pageMs, int fileMs) {
-    m_pageTimeoutMs = pageMs;
-    m_fileTimeoutMs = fileMs;
-}
-
 QDateTime MKAppUpdater::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
@@ -171,7 +166,7 @@ void MKAppUpdater::startDownload() {
         return;
     }
     auto* thread =
-        new MKAppUpdaterThread(QUrl(m_updatePath), m_fileTimeoutMs, *folder, m_updateFileName);
+        new MKAppUpdaterThread(QUrl(m_updatePath), kFileTimeoutMs, *folder, m_updateFileName);
     connect(thread, &MKAppUpdaterThread::doneLengthChanged, this,
             [this](qint64 done, qint64 total) { reportDownloadProgress(done, total); });
     MKAppUpdaterThread::startFor(

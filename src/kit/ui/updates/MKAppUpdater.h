@@ -63,9 +63,8 @@ public:
     QString downloadAmountText() const;
     QProgressBar* downloadIndicator() const { return m_downloadSpinner; }
 
-    // For tests: the clock, and the fetches' time limits.
+    // For tests: the clock.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    void setTimeouts(int pageMs, int fileMs);
 
 private:
     QUrl pageUrl() const override;
@@ -91,5 +90,4 @@ private:
     QProgressBar* m_downloadSpinner = nullptr;
     QLabel* m_downloadAmountField = nullptr;
     std::function<QDateTime()> m_clock;
-    int m_fileTimeoutMs = kFileTimeoutMs;
 };
