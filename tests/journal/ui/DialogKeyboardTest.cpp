@@ -7,7 +7,7 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "day/PimDayView.h"
-#include "dialogs/PimImageDialog.h"
+#include "day/PimImageDialog.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "print/PimPageSetupDialog.h"

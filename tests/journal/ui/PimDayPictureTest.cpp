@@ -10,7 +10,7 @@
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
 #include "day/PimImageImport.h"
-#include "dialogs/PimImageDialog.h"
+#include "day/PimImageDialog.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimAppController.h"

@@ -12,7 +12,7 @@
 #include "PimFields.h"
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
-#include "dialogs/PimImageDialog.h"
+#include "day/PimImageDialog.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimJournalWindow.h"

@@ -20,7 +20,7 @@
 #include "SystemBeep.h"
 #include "day/PimUndoKinds.h"
 #include "day/SunCursor.h"
-#include "dialogs/PimImageDialog.h"
+#include "day/PimImageDialog.h"
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
 

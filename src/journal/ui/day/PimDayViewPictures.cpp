@@ -5,7 +5,7 @@
 #include "SystemBeep.h"
 #include "alerts/MKAlert.h"
 #include "day/PimImageImport.h"
-#include "dialogs/PimImageDialog.h"
+#include "day/PimImageDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

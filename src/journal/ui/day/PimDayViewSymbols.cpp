@@ -11,7 +11,7 @@
 #include "day/PimDayMenus.h"
 #include "day/PimUndoKinds.h"
 #include "day/PimWeatherSymbols.h"
-#include "dialogs/PimImageDialog.h"
+#include "day/PimImageDialog.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "dialogs/PimImageDialog.h"
+#include "day/PimImageDialog.h"
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
