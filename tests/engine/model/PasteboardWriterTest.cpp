@@ -465,9 +465,10 @@ TEST_F(Pasteboard, ACopiedReferenceCarriesTheTextItShows) {
             EXPECT_FALSE(rtf.contains(QStringLiteral("???"))) << qPrintable(rtf);
             EXPECT_TRUE(rtf.contains(QStringLiteral("The buttons"))) << qPrintable(rtf);
             // A help document's copy holds no hidden bookmark text.
-            if (kind == kHelpDoc)
+            if (kind == kHelpDoc) {
                 EXPECT_EQ(rtf.count(QStringLiteral("Saving your journal")), c.savingInRtf)
                     << qPrintable(rtf);
+            }
         }
     }
 }

@@ -123,8 +123,9 @@ TEST_F(AppUpdaterTest, TheDialogStoresTheAutomaticCheckAndStartsItsTimer) {
         EXPECT_TRUE(checker->autoCheck());
         EXPECT_TRUE(Defaults::shared().boolForKey(c.key));
         EXPECT_NE(checker->autoCheckTimer(), nullptr);
-        if (updater)
+        if (updater) {
             EXPECT_TRUE(Defaults::shared().boolForKey(MKUpdateSettings::autoUpdateMonthlyKey()));
+        }
         ProcessEventsUntil([&] { return !checker->isWorking(); }, 10000);
         checker.reset();
         // The next run reads the choice and runs the timer from the start.
