@@ -10,6 +10,7 @@
 #include "LeadingInteger.h"
 #include "MKMemory.h"
 #include "MKOrderedPieces.h"
+#include "MKPaths.h"
 #include "MKUndoManager.h"
 #include "MKXmlDecoder.h"
 #include "MKXmlEncoder.h"
@@ -149,13 +150,6 @@ private:
 int32_t low32Attribute(const MKXmlDecoder& decoder, const QString& name) {
     const std::optional<QString> text = decoder.stringAttributeForTag(name);
     return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
-}
-
-// A picture named in the file must be a file directly inside "Pictures":
-// anything else could make the program read or delete files elsewhere.
-bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-           !name.contains(QChar(0));
 }
 
 // Passes over the rest of the open element whose start tag left `level`.
@@ -1153,6 +1147,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                 } else if (slot == kEntryWeather) {
                     entry->setWeatherMask(uint64_t(decoder.longValue()));
                 } else if (slot == kEntryImage && pictures) {
+                    // A picture named in the file must be a file directly inside "Pictures".
                     if (isPlainFileName(decoder.value()))
                         entry->setImagePath(g_picturesPath + u'/' + decoder.value());
                     else
