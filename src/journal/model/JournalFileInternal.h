@@ -1,7 +1,8 @@
 // What the files of the journal file share: its version and element names,
-// the state a read leaves for the saves, the copies kept beside the journal,
-// and the pictures folder. Only the JournalFile*.cpp files include this;
-// everything else includes JournalFile.h.
+// where a read stopped, the state a read leaves for the saves, the damage
+// report, the copies kept beside the journal, and the pictures folder. Only
+// the JournalFile*.cpp files include this; everything else includes
+// JournalFile.h.
 #pragma once
 
 #include "PimDateEntry.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class MKXmlDecoder;
+struct XmlFileText;
 
 namespace JournalFileInternal {
 
@@ -30,6 +32,20 @@ constexpr int kEntryImage = kSlotPictureColumn;
 // every element written.
 const QString& slotTag(int slot);
 
+// Where the reading stopped and why.
+struct Damage {
+    QString cause;
+    int64_t line = 0;
+    int64_t column = 0;
+};
+
+// What the read under way may do besides reading: offer the backup when
+// the journal is damaged.
+struct ReadingState {
+    bool offerBackup = false;
+    bool openBackup = false;
+};
+extern ReadingState s_reading;
 // Where the recovery files are written.
 extern QString s_recoveryFolder;
 // The journal read last was damaged and its backup has not yet been kept
@@ -67,6 +83,17 @@ struct DamagedCopy {
     std::optional<QString> failure;
 };
 DamagedCopy keepDamagedCopy(const QByteArray& bytes);
+
+// Keeps the file as it was beside it, unless an identical copy is there
+// already, and tells the user how much was read. When the backup beside it
+// is a whole journal, offers to open the backup instead. A damage without
+// a line is a file that holds nothing at all.
+void reportDamage(const Damage& damage);
+
+// A UTF-8 journal with bytes that are not UTF-8 was read whole, each such
+// byte as a Latin-1 letter (or U+FFFD): the file as it was is kept beside
+// it, and the user is told which entries held them.
+void reportStrayBytes(const XmlFileText& decoded);
 
 // Whether `path` names a file directly inside the "Pictures" folder.
 bool isInPicturesFolder(const QString& path);
