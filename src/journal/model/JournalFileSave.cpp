@@ -27,7 +27,7 @@ using namespace JournalFileInternal;
 
 namespace {
 
-// The same names in UTF-8, for the writer, by slot.
+// The element names of slotTag in UTF-8, for the writer, by slot.
 const std::vector<MKXmlName>& slotNames() {
     static const std::vector<MKXmlName> names = [] {
         std::vector<MKXmlName> made;
