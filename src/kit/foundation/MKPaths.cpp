@@ -107,6 +107,11 @@ QString abbreviateHomeFolderPath(const QString& path) {
     return QLatin1Char('~') + path.mid(home.size());
 }
 
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(u'\0');
+}
+
 bool removeItemAtPath(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())

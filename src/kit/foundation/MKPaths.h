@@ -21,6 +21,11 @@ QString stringByReplacingFile(const QString& path, const QString& file, const QS
 // The path with the home folder at its start written "~"; unchanged when the
 // home folder is not a whole leading part of it, or is all of it.
 QString abbreviateHomeFolderPath(const QString& path);
+// Whether `name` is a name that stays inside its folder: one component, not
+// empty, not "." or "..", without "/" and without NUL. A name read from a
+// file must pass this before it is joined to a folder, or it could make the
+// program read or delete files elsewhere.
+bool isPlainFileName(const QString& name);
 
 // Removes a file, or a folder with everything in it; a link is removed, not
 // what it points to. True on success.

@@ -123,6 +123,33 @@ TEST(Paths, PathPieces) {
               QStringLiteral("/a/c.txt"));
 }
 
+TEST(Paths, PlainFileNamesStayInsideTheirFolder) {
+    const struct {
+        QString name;
+        bool plain;
+    } cases[] = {
+        {QStringLiteral("20230101.jpg"), true},
+        {QStringLiteral(".hidden"), true},
+        {QStringLiteral("..."), true},
+        {QStringLiteral("a..b"), true},
+        {QStringLiteral("a\\b"), true},
+        {QStringLiteral(" "), true},
+        {QString(), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("/"), false},
+        {QStringLiteral("../a.jpg"), false},
+        {QStringLiteral("a/b.jpg"), false},
+        {QStringLiteral("/etc/passwd"), false},
+        {QStringLiteral("a.jpg/"), false},
+        {QString::fromUtf16(u"a\0b", 3), false},
+        {QString(QChar(0)), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name.toStdString();
+}
+
 TEST(Paths, HomeFolderIsAbbreviatedOnlyAsAWholeLeadingFolder) {
     const QString home = HomeFolderPath();
     ASSERT_FALSE(home.isEmpty());

@@ -9,6 +9,7 @@
 #include "LeadingInteger.h"
 #include "MKEncryption.h"
 #include "MKMemory.h"
+#include "MKPaths.h"
 #include "MKXmlDecoder.h"
 #include "properties/Properties.h"
 #include "reading/PropertiesXml.h"
@@ -159,12 +160,6 @@ bool getNumberPair(const MKXmlDecoder& decoder, int32_t* first, int32_t* second)
     *first = integerOf(parts[0]);
     *second = integerOf(parts[1]);
     return true;
-}
-
-// A name that stays inside its folder: one component, no way up.
-bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-           !name.contains(u'\0');
 }
 
 QString withoutExtension(const QString& name) {

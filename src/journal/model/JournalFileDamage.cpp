@@ -1,0 +1,246 @@
+// The damage report: when the reading stops early or meets bytes that are
+// not UTF-8, the file as it was is kept beside the journal, the user is told
+// how much was read and where it stopped, and the backup is offered in the
+// journal's place. Also the names of the copies kept beside the journal (the
+// backup, a damaged file, a backup kept aside), which saving shares.
+#include "JournalFileInternal.h"
+
+#include "DateEntryList.h"
+#include "DurableFile.h"
+#include "JournalState.h"
+#include "MKMemory.h"
+#include "MKXmlDecoder.h"
+#include "MKXmlFileText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace JournalFileInternal;
+
+namespace {
+
+// What a backup holds, told when the journal beside it is damaged.
+struct BackupSummary {
+    QDateTime saved;
+    uint64_t days = 0;
+    QString latest;
+};
+
+// The backup of a damaged journal, when it is a journal with entries and
+// not the same file as the damaged one.
+std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteArray& damaged) {
+    const QByteArray bytes = fileBytes(backup);
+    if (bytes.isEmpty() || bytes == damaged)
+        return std::nullopt;
+    const auto read = entriesOf(MKXmlDecoder::createWithStringOrData(bytes), false);
+    if (!read || read->empty())
+        return std::nullopt;
+    const auto& entries = *read;
+    const auto latest =
+        std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a->dayIndex() < b->dayIndex();
+        });
+    return BackupSummary{QFileInfo(backup).lastModified(), uint64_t(entries.size()),
+                         (*latest)->shortDate()};
+}
+
+// Room enough for an entry's start tag up to its day.
+constexpr qsizetype kEntryTagRoom = 40;
+
+// The days of the entries whose text holds the places `at` of `text`, and
+// whether some are elsewhere.
+std::pair<QList<int32_t>, bool> entriesAt(const QString& text, const QList<qsizetype>& at) {
+    static const QRegularExpression date(QStringLiteral("^<entry\\s+date=\"(\\d+)\""));
+    QList<int32_t> days;
+    bool elsewhere = false;
+    for (const qsizetype place : at) {
+        const qsizetype start = text.lastIndexOf(QStringLiteral("<entry "), place);
+        const qsizetype end = start < 0 ? -1 : text.indexOf(QStringLiteral("</entry>"), start);
+        const QRegularExpressionMatch match =
+            start < 0 ? QRegularExpressionMatch()
+                      : date.match(QStringView(text).mid(start, kEntryTagRoom));
+        if (!match.hasMatch() || (end >= 0 && end < place)) {
+            elsewhere = true;
+            continue;
+        }
+        const int32_t day = match.captured(1).toInt();
+        if (!days.contains(day))
+            days.append(day);
+    }
+    return {days, elsewhere};
+}
+
+} // namespace
+
+namespace JournalFileInternal {
+
+ReadingState s_reading;
+bool s_keepBackupAside = false;
+bool s_keepDamagedCopy = false;
+
+QString backupPathOf(const QString& journal) {
+    const QFileInfo info(journal);
+    return info.absolutePath() + QStringLiteral("/Duderud~.") + info.suffix();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<QString> identicalCopy(const QString& like, const QString& word,
+                                     const QByteArray& bytes) {
+    const QFileInfo original(like);
+    const QString nameFilter = original.completeBaseName() + QStringLiteral(" (") + word +
+                               QStringLiteral(" *).") + original.suffix();
+    const QFileInfoList copies =
+        QDir(original.absolutePath()).entryInfoList({nameFilter}, QDir::Files, QDir::Name);
+    for (const QFileInfo& copy : copies) {
+        if (copy.size() != bytes.size())
+            continue;
+        QFile file(copy.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+            return copy.absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
+QString freeCopyPath(const QString& path, const QString& word) {
+    const QFileInfo info(path);
+    const QString first =
+        info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (") + word + u' ' +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    QString copy = first + QStringLiteral(").") + info.suffix();
+    for (int number = 2; QFileInfo::exists(copy); ++number)
+        copy = first + u' ' + QString::number(number) + QStringLiteral(").") + info.suffix();
+    return copy;
+}
+
+DamagedCopy keepDamagedCopy(const QByteArray& bytes) {
+    if (const std::optional<QString> existing =
+            identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes))
+        return {*existing, std::nullopt};
+    const QString copy = freeCopyPath(g_databasePath, QStringLiteral("damaged"));
+    const std::optional<QString> copyFailure = CopyFileDurably(g_databasePath, copy);
+    if (copyFailure && ::linkat(AT_FDCWD, QFile::encodeName(g_databasePath).constData(), AT_FDCWD,
+                                QFile::encodeName(copy).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return {copy, std::nullopt};
+    return {copy, copyFailure};
+}
+
+void reportDamage(const Damage& damage) {
+    g_journalDamaged = true;
+    s_keepBackupAside = true;
+    const QByteArray bytes = fileBytes(g_databasePath);
+    const auto [copy, copyFailure] = keepDamagedCopy(bytes);
+    s_keepDamagedCopy = copyFailure.has_value();
+    const QString where = damage.line == 0 ? damage.cause
+                                           : QStringLiteral("line %1, column %2: %3")
+                                                 .arg(damage.line)
+                                                 .arg(damage.column)
+                                                 .arg(damage.cause);
+    LogString(QStringLiteral("Journal %1 is damaged at %2").arg(g_databasePath, where));
+    const DateEntryList& entries = dateEntries();
+    QString read;
+    if (damage.line == 0) {
+        read = QStringLiteral("The file is empty: it holds no entries.");
+    } else {
+        read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
+        if (!entries.isEmpty())
+            read += QStringLiteral(" (the latest for %1)")
+                        .arg(entries.at(entries.count() - 1).shortDate());
+        read += QStringLiteral(" and then stopped at %1. What follows it is missing.").arg(where);
+    }
+    QString kept;
+    if (copyFailure) {
+        LogString(QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
+        kept = QStringLiteral(" The damaged file could not be kept beside it (%1). It stays in "
+                              "place: a save keeps a copy of it first, and saves only when it "
+                              "can.")
+                   .arg(*copyFailure);
+        if (QFileInfo(backupPathOf(g_databasePath)).isFile())
+            kept += QStringLiteral(" The backup \"%1\" is kept under a name of its own then.")
+                        .arg(QFileInfo(backupPathOf(g_databasePath)).fileName());
+    } else {
+        kept = QStringLiteral(" The file as it was is kept as \"%1\" in the journal folder.")
+                   .arg(QFileInfo(copy).fileName());
+    }
+    const QString message = QStringLiteral("The journal file is damaged.");
+    // The backup is offered only while the damaged file is safely kept:
+    // opening it puts the backup in the journal's place.
+    const QString backup = backupPathOf(g_databasePath);
+    const std::optional<BackupSummary> summary =
+        s_reading.offerBackup && !copyFailure ? summarizeBackup(backup, bytes) : std::nullopt;
+    const JournalHooks& hooks = journalHooks();
+    if (!summary) {
+        if (hooks.alert)
+            hooks.alert(message, read + kept);
+        return;
+    }
+    const QString offer =
+        QStringLiteral(" The backup \"%1\", saved %2, holds %3 days (the latest for %4). Open the "
+                       "backup instead? It then takes the journal's place; the damaged file stays "
+                       "kept. Otherwise the backup is kept as it is at the next save.")
+            .arg(QFileInfo(backup).fileName(),
+                 QLocale(QLocale::English)
+                     .toString(summary->saved, QStringLiteral("yyyy MMMM d, HH:mm")))
+            .arg(summary->days)
+            .arg(summary->latest);
+    const QStringList buttons = {QStringLiteral("Open the Backup"),
+                                 QStringLiteral("Keep What Was Read")};
+    int answer = 1;
+    if (hooks.ask)
+        answer = hooks.ask(message, read + kept + offer, buttons);
+    else if (hooks.alert)
+        hooks.alert(message, read + kept + offer);
+    s_reading.openBackup = answer == 0;
+}
+
+void reportStrayBytes(const XmlFileText& decoded) {
+    const auto [days, elsewhere] = entriesAt(decoded.text, decoded.strayBytes);
+    QStringList names;
+    for (const int32_t day : days) {
+        const PimDateEntry* const entry = dateEntries().findDay(day);
+        names.append(entry ? entry->shortDate() : QString::number(day));
+    }
+    if (elsewhere)
+        names.append(QStringLiteral("a part of the file that is no entry"));
+    const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
+    s_keepDamagedCopy = copyFailure.has_value();
+    LogString(QStringLiteral("Journal %1 has %2 bytes that are not UTF-8, in %3")
+                  .arg(g_databasePath)
+                  .arg(decoded.strayBytes.size())
+                  .arg(names.join(QStringLiteral(", "))));
+    const QString read =
+        decoded.strayBytes.size() == 1
+            ? QStringLiteral("Duderud read every entry, and read the byte that was not UTF-8 as a "
+                             "Latin-1 letter (or as \uFFFD where no letter fits). It was in: ")
+            : QStringLiteral("Duderud read every entry, and read the %1 bytes that were not UTF-8 "
+                             "as Latin-1 letters (or as \uFFFD where no letter fits). They were "
+                             "in: ")
+                  .arg(decoded.strayBytes.size());
+    QString moreInfo = read + names.join(QStringLiteral("; ")) +
+                       QStringLiteral(". Please check those entries; the next save writes the "
+                                      "journal as UTF-8.");
+    if (copyFailure) {
+        LogString(QStringLiteral("Can't keep journal as %1: %2").arg(copy, *copyFailure));
+        moreInfo += QStringLiteral(" The file as it was could not be kept beside it (%1); a save "
+                                   "keeps a copy of it first.")
+                        .arg(*copyFailure);
+    } else {
+        moreInfo += QStringLiteral(" The file as it was is kept as \"%1\" in the journal folder.")
+                        .arg(QFileInfo(copy).fileName());
+    }
+    if (const auto& alert = journalHooks().alert)
+        alert(QStringLiteral("Some of the journal file was not UTF-8 text."), moreInfo);
+}
+
+} // namespace JournalFileInternal

@@ -1,0 +1,119 @@
+// What the files of the journal file share: its version and element names,
+// where a read stopped, the state a read leaves for the saves, the damage
+// report, the copies kept beside the journal, and the pictures folder. Only
+// the JournalFile*.cpp files include this; everything else includes
+// JournalFile.h.
+#pragma once
+
+#include "PimDateEntry.h"
+#include "PimFields.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class MKXmlDecoder;
+struct XmlFileText;
+
+namespace JournalFileInternal {
+
+// The version of the journal file written, and the newest one read.
+constexpr int32_t kJournalVersion = 1;
+
+// Slots of an entry element's children besides the 24 fields.
+constexpr int kEntryWeather = kSlotWeatherColumn;
+constexpr int kEntryImage = kSlotPictureColumn;
+
+// The element names of the fields and slots, made once rather than for
+// every element written.
+const QString& slotTag(int slot);
+
+// Where the reading stopped and why.
+struct Damage {
+    QString cause;
+    int64_t line = 0;
+    int64_t column = 0;
+};
+
+// What the read under way may do besides reading: offer the backup when
+// the journal is damaged.
+struct ReadingState {
+    bool offerBackup = false;
+    bool openBackup = false;
+};
+extern ReadingState s_reading;
+// Where the recovery files are written.
+extern QString s_recoveryFolder;
+// The journal read last was damaged and its backup has not yet been kept
+// aside under a name of its own.
+extern bool s_keepBackupAside;
+// The damaged journal read last could not be kept beside it: until a copy
+// is kept, no save may replace it.
+extern bool s_keepDamagedCopy;
+
+// The backup beside a journal file: "Duderud~" with the file's extension.
+QString backupPathOf(const QString& journal);
+
+// The bytes of the file at `path`; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
+// An existing file beside `like` named "<its base name> (<word> ...)" with
+// its extension that holds exactly `bytes`.
+std::optional<QString> identicalCopy(const QString& like, const QString& word,
+                                     const QByteArray& bytes);
+
+// A name beside `path` for a copy of it, "<base name> (<word> <now>)" with
+// its extension, that no file has yet: two copies can be made within one second.
+QString freeCopyPath(const QString& path, const QString& word);
+
+// The entries of a journal read by `decoder` (with their pictures when
+// `pictures`); none when it holds no journal this program can read.
+std::optional<std::vector<std::unique_ptr<PimDateEntry>>>
+entriesOf(const std::unique_ptr<MKXmlDecoder>& decoder, bool pictures);
+
+// The journal file as it is, kept beside it as "<name> (damaged <when>)"
+// unless an identical copy is there already: a copy, else (on a full disk,
+// say) a hard link, which needs no room.
+struct DamagedCopy {
+    QString path;
+    std::optional<QString> failure;
+};
+DamagedCopy keepDamagedCopy(const QByteArray& bytes);
+
+// Keeps the file as it was beside it, unless an identical copy is there
+// already, and tells the user how much was read. When the backup beside it
+// is a whole journal, offers to open the backup instead. A damage without
+// a line is a file that holds nothing at all.
+void reportDamage(const Damage& damage);
+
+// A UTF-8 journal with bytes that are not UTF-8 was read whole, each such
+// byte as a Latin-1 letter (or U+FFFD): the file as it was is kept beside
+// it, and the user is told which entries held them.
+void reportStrayBytes(const XmlFileText& decoded);
+
+// Whether `path` names a file directly inside the "Pictures" folder.
+bool isInPicturesFolder(const QString& path);
+
+// Where an entry's picture is kept: the day and the picture's extension. An
+// entry moved to another day keeps its picture's name, so the day's name may
+// be another entry's picture; and a day's earlier picture stays on disk while
+// the backup, a kept copy or Undo still names it. A name that is taken either
+// way gets a number after the day, so a new picture never replaces a file.
+QString pictureDestination(const PimDateEntry& entry, const QString& picture);
+
+// Moves every picture not yet in the "Pictures" folder there; the first
+// failure ends the moves and is answered.
+std::optional<QString> movePicturesIntoFolder();
+
+// Removes the pictures of the "Pictures" folder that no entry and no backup
+// names: only regular files with the names the program gives pictures, never
+// a link, and nothing at all when "Pictures" is itself a link out of the
+// journal folder. Answers whether a picture stays only because a backup
+// names it, so that the next save looks again.
+bool deleteUnusedPictures();
+
+} // namespace JournalFileInternal

@@ -1,0 +1,406 @@
+// Saving the journal: its document, made a piece at a time on worker
+// threads and written into a new file that takes the old one's place, the
+// previous file kept as the backup "Duderud~" (and after a damaged read, the
+// backup and the damaged file kept first under names of their own).
+#include "JournalFile.h"
+#include "JournalFileInternal.h"
+
+#include "AppInfo.h"
+#include "DateEntryList.h"
+#include "DurableFile.h"
+#include "EncipheredJournal.h"
+#include "JournalState.h"
+#include "MKMemory.h"
+#include "MKOrderedPieces.h"
+#include "MKUndoManager.h"
+#include "MKXmlEncoder.h"
+#include "NotificationCenter.h"
+#include "PimFields.h"
+#include "PimNotifications.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+using namespace JournalFileInternal;
+
+namespace {
+
+// The element names of slotTag in UTF-8, for the writer, by slot.
+const std::vector<MKXmlName>& slotNames() {
+    static const std::vector<MKXmlName> names = [] {
+        std::vector<MKXmlName> made;
+        made.reserve(kFieldSlotCount);
+        for (int i = 0; i < kFieldSlotCount; ++i)
+            made.emplace_back(slotTag(i));
+        return made;
+    }();
+    return names;
+}
+
+// Writes an entry from what it holds; its picture has been moved into the
+// "Pictures" folder before. Reads only, so that several entries can be
+// written at once on different threads. `leaves` is room kept from entry to
+// entry.
+void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MKXmlLeaf>& leaves) {
+    static const MKXmlName entryTag(QStringLiteral("entry"));
+    static const MKXmlName dateName(QStringLiteral("date"));
+    encoder.addAttribute(dateName, entry.dayIndex());
+    encoder.openTag(entryTag);
+    const std::vector<MKXmlName>& names = slotNames();
+    // Most fields are written from the stored text itself; only the values
+    // fieldValue() makes are made.
+    const std::optional<QString> anniversary = entry.fieldValue(kFieldAnniversaries);
+    const std::optional<QString> pictureMark = entry.fieldValue(kFieldPicture);
+    leaves.clear();
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        if (field == kFieldDate)
+            continue;
+        // A catalogue read in this run adds its titles again at the next
+        // read: only the text the journal itself held is stored.
+        const bool imported =
+            (field == kFieldBooks && g_haveBookDatabase) ||
+            ((field == kFieldMovies || field == kFieldVideos) && g_haveMovieDatabase);
+        const std::optional<QString>& value = imported ? entry.valueBeforeImport(field)
+                                              : field == kFieldAnniversaries ? anniversary
+                                              : field == kFieldPicture       ? pictureMark
+                                                                       : entry.storedValue(field);
+        if (value && !value->isEmpty())
+            leaves.push_back({&names[size_t(field)], *value});
+    }
+    encoder.addTags(leaves);
+    if (entry.weatherMask() != 0)
+        encoder.addTag(names[kEntryWeather], int64_t(entry.weatherMask()));
+    if (const std::optional<QString>& picture = entry.imagePath();
+        picture && isInPicturesFolder(*picture))
+        encoder.addTag(names[kEntryImage], QStringView(*picture).mid(g_picturesPath.size() + 1));
+    encoder.closeTag(entryTag);
+}
+
+struct ListItem {
+    QString attribute;
+    QString text;
+};
+
+// Writes a list element with one item element per item, the attribute
+// first; nothing when no item is left. Items the reader would refuse (an
+// empty attribute or text) are left out, so that one of them cannot end the
+// reading of its list and drop the items after it.
+void writeList(MKXmlEncoder& encoder, const QString& tag, const QString& itemTag,
+               const QString& attributeName, const QList<ListItem>& items) {
+    bool opened = false;
+    for (const ListItem& item : items) {
+        if (item.attribute.isEmpty() || item.text.isEmpty())
+            continue;
+        if (!opened)
+            encoder.openTag(tag);
+        opened = true;
+        encoder.addAttribute(attributeName, item.attribute);
+        encoder.addTag(itemTag, std::optional<QString>(item.text));
+    }
+    if (opened)
+        encoder.closeTag(tag);
+}
+
+// The entries written as one piece, on one thread, and handed on at a time
+// while the text is written into a file: about 200 KB, large enough for few
+// system calls, small enough to stay in the processor's cache.
+constexpr uint64_t kEntriesPerPiece = 512;
+// The room a piece's writer starts with.
+constexpr uint64_t kPieceRoom = 320 * 1024;
+// How often a piece being made asks whether it is still wanted.
+constexpr uint64_t kEntriesBetweenChecks = 32;
+
+// How many pieces are made before the saving thread takes the first: while
+// it keeps the backup, which can take as long as making a third of a large
+// journal, the workers go ahead. A few pieces, so the text is never held whole.
+constexpr qsizetype kPiecesAheadOfTheFile = 8;
+
+// The entries' text, made a piece at a time on worker threads from the
+// moment this is made until it goes. Moving pictures changes entries and
+// files, so it is done before, in the entries' order.
+class EntryPieces {
+public:
+    EntryPieces()
+        : m_pieces(
+              qsizetype((m_count + kEntriesPerPiece - 1) / kEntriesPerPiece),
+              [this](qsizetype piece, const PieceAbandoned& abandoned) {
+                  return make(piece, abandoned);
+              },
+              kPiecesAheadOfTheFile) {}
+
+    bool handOn(const std::function<bool(QByteArray&& piece)>& handOn) {
+        return m_pieces.handOn(handOn);
+    }
+
+private:
+    // A writer standing where the entries go: inside "journal" and "entries".
+    static MKXmlEncoder writerForEntries() {
+        MKXmlEncoder writer;
+        writer.openTag(QStringLiteral("journal"));
+        writer.openTag(QStringLiteral("entries"));
+        return writer.createForChildren();
+    }
+
+    QByteArray make(qsizetype piece, const PieceAbandoned& abandoned) const {
+        MKXmlEncoder part = m_children.createForChildren(kPieceRoom);
+        std::vector<MKXmlLeaf> leaves;
+        leaves.reserve(kJournalFieldCount);
+        const uint64_t end = std::min(m_count, uint64_t(piece + 1) * kEntriesPerPiece);
+        for (uint64_t index = uint64_t(piece) * kEntriesPerPiece; index < end; ++index) {
+            if (index % kEntriesBetweenChecks == 0 && abandoned())
+                return QByteArray();
+            writeEntry(part, m_entries.at(index), leaves);
+        }
+        return part.utf8();
+    }
+
+    const DateEntryList& m_entries = dateEntries();
+    const uint64_t m_count = m_entries.count();
+    const MKXmlEncoder m_children = writerForEntries();
+    // Last, so that the workers stop before what they read goes.
+    OrderedPieces m_pieces;
+};
+
+// Writes the journal's document, the entries from `pieces` (made after the
+// pictures were moved); with a writer each piece is handed to it as it is
+// put in, and the encoder keeps no more than a piece. Making it stops when
+// the writer fails.
+void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter* write) {
+    bool writing = true;
+    const auto handOn = [&] {
+        encoder.drain([&](const char* data, size_t size) { writing = (*write)(data, size); });
+    };
+    const QString journalTag = QStringLiteral("journal");
+    encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
+    encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
+    encoder.openTag(journalTag);
+    if (g_compactLayout)
+        encoder.addTag(QStringLiteral("fix"), int32_t(1));
+    encoder.addTag(QStringLiteral("date"), g_dayIndex);
+    encoder.addTag(QStringLiteral("view"), g_viewMode);
+
+    QList<ListItem> anniversaries;
+    for (auto item = g_anniversaries.cbegin(); item != g_anniversaries.cend(); ++item)
+        anniversaries.append({QString::number(item.key()), item.value()});
+    writeList(encoder, QStringLiteral("anniversaries"), QStringLiteral("anniversary"),
+              QStringLiteral("date"), anniversaries);
+    QList<ListItem> names;
+    for (int field = 0; field < kJournalFieldCount; ++field)
+        names.append({slotTag(field), g_fieldNames.value(field)});
+    writeList(encoder, QStringLiteral("names"), QStringLiteral("name"), QStringLiteral("field"),
+              names);
+    QList<ListItem> configurations;
+    for (const FieldConfiguration& configuration : g_configurations)
+        configurations.append({QString::number(int32_t(configuration.mask)), configuration.string});
+    writeList(encoder, QStringLiteral("configurations"), QStringLiteral("configuration"),
+              QStringLiteral("mask"), configurations);
+    QList<ListItem> acronyms;
+    for (auto item = g_acronyms.cbegin(); item != g_acronyms.cend(); ++item)
+        acronyms.append({item.key(), item.value()});
+    writeList(encoder, QStringLiteral("acronyms"), QStringLiteral("acronym"),
+              QStringLiteral("name"), acronyms);
+
+    const QString entriesTag = QStringLiteral("entries");
+    encoder.openTag(entriesTag);
+    const bool complete = pieces.handOn([&](QByteArray&& piece) {
+        encoder.appendChildren(std::move(piece));
+        if (write)
+            handOn();
+        return writing;
+    });
+    if (!complete)
+        return;
+    encoder.closeTag(entriesTag);
+    encoder.closeTag(journalTag);
+    if (write)
+        handOn();
+}
+
+// Keeps the backup under a name of its own, "Duderud~ (kept <when>)", that
+// no save replaces, unless an identical copy is there already; answers the
+// reason and the path when it cannot be kept.
+std::optional<QString> keepBackupAside(const QString& backup) {
+    if (!QFileInfo(backup).isFile())
+        return std::nullopt;
+    if (identicalCopy(backup, QStringLiteral("kept"), fileBytes(backup)))
+        return std::nullopt;
+    const QString kept = freeCopyPath(backup, QStringLiteral("kept"));
+    if (::link(QFile::encodeName(backup).constData(), QFile::encodeName(kept).constData()) != 0) {
+        if (const std::optional<QString> copyFailure = CopyFileDurably(backup, kept)) {
+            LogString(QStringLiteral("Can't keep the backup %1 as %2: %3")
+                          .arg(backup, kept, *copyFailure));
+            return QStringLiteral("The backup could not be kept aside: %1 (%2).")
+                .arg(*copyFailure, kept);
+        }
+    }
+    LogString(QStringLiteral("Kept the backup %1 as %2: the journal was read only in part")
+                  .arg(backup, kept));
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray JournalUtf8() {
+    // The last file's size is a close guess at the text's size, which
+    // spares the writer from growing its buffer again and again.
+    const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
+    MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, dateEntries().count() * 400) + 4096);
+    movePicturesIntoFolder();
+    EntryPieces pieces;
+    writeJournal(encoder, pieces, nullptr);
+    return encoder.utf8();
+}
+
+QString JournalXml() {
+    return QString::fromUtf8(JournalUtf8());
+}
+
+namespace {
+
+// The last save failed because its backup could not be replaced.
+bool s_saveFailedAtTheBackup = false;
+
+bool saveJournal(QString* failure, bool replaceBackup) {
+    // Until its password is given the journal in memory is empty, and
+    // saving it would replace the real one.
+    if (g_passwordPending) {
+        LogString(QStringLiteral("Can't save before the journal's password is given"));
+        if (failure)
+            *failure = QStringLiteral("The journal's password has not been given yet.");
+        return false;
+    }
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return false;
+    };
+    // Pictures first: one that cannot be moved (a full disk, "Pictures" not
+    // a folder) fails the save before any file changes, and stays where it
+    // is, named by its entry.
+    if (const std::optional<QString> moveFailure = movePicturesIntoFolder())
+        return fail(*moveFailure);
+    // Without a password the file is the journal's text, written into the
+    // file as it is made.
+    std::optional<QByteArray> enciphered;
+    if (g_passwordHash) {
+        enciphered = JournalFileBytes(JournalXml());
+        if (!enciphered)
+            return fail(QStringLiteral("The journal could not be enciphered."));
+    }
+    const QFileInfo current(g_databasePath);
+    const QString folder = current.absolutePath() + u'/';
+    const QString backup = backupPathOf(g_databasePath);
+    // The journal is written plain or enciphered; the backup of the other
+    // form is then out of date.
+    const bool isEnciphered = g_passwordHash.has_value();
+    const QString extension = isEnciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml");
+    const QString otherExtension = isEnciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
+    const QString newPath = folder + current.completeBaseName() + u'.' + extension;
+
+    // A damaged journal that could not be kept beside it at the read is
+    // kept first: the save would make it the backup, and the next one would
+    // let it go.
+    if (s_keepDamagedCopy && QFileInfo::exists(g_databasePath)) {
+        const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
+        if (copyFailure) {
+            LogString(
+                QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
+            return fail(QStringLiteral("The damaged journal file could not be kept beside it, and "
+                                       "it is not replaced before it is: %1 (%2).")
+                            .arg(*copyFailure, copy));
+        }
+        LogString(QStringLiteral("Kept the damaged journal %1 as %2").arg(g_databasePath, copy));
+        s_keepDamagedCopy = false;
+    }
+    // After a read that stopped at damage the backup is the last whole
+    // journal: it is kept under a name of its own before a save replaces it.
+    if (g_journalDamaged && s_keepBackupAside) {
+        if (const std::optional<QString> keepFailure = keepBackupAside(backup))
+            return fail(*keepFailure);
+        s_keepBackupAside = false;
+    }
+    // The entries' pieces are begun at once, while the file is opened.
+    std::optional<EntryPieces> pieces;
+    if (!enciphered)
+        pieces.emplace();
+    const TextProducer text = [&enciphered, &pieces](const PieceWriter& write) {
+        if (enciphered) {
+            write(enciphered->constData(), size_t(enciphered->size()));
+            return;
+        }
+        MKXmlEncoder encoder(kPieceRoom);
+        writeJournal(encoder, *pieces, &write);
+    };
+
+    const std::optional<ReplaceFileFailure> replaced =
+        ReplaceFile(g_databasePath, newPath, replaceBackup ? backup : QString(), text);
+    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Backup) {
+        s_saveFailedAtTheBackup = true;
+        LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
+                      .arg(g_databasePath, backup, replaced->reason));
+        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, backup));
+    }
+    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Write) {
+        LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
+        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, newPath));
+    }
+    // The new file is in place, but its folder may not yet be on the disk:
+    // the save is done, and the user is told.
+    if (replaced) {
+        LogString(QStringLiteral("Can't flush the folder of %1 to the disk: %2")
+                      .arg(newPath, replaced->reason));
+        if (const auto& alert = journalHooks().alert)
+            alert(QStringLiteral("The journal was saved, but not flushed to the disk."),
+                  QStringLiteral("Its folder could not be flushed to the disk (%1): the journal "
+                                 "is in place, but a power cut before the system writes it "
+                                 "could lose this save.")
+                      .arg(replaced->reason));
+    }
+    g_databasePath = newPath;
+    g_databaseStamp = StampOfFile(newPath);
+    // Removed only now, so a backup is there at every moment; when the form
+    // just changed, that name is the new backup itself.
+    if (const QString stale = folder + QStringLiteral("Duderud~.") + otherExtension;
+        stale != backup)
+        QFile::remove(stale);
+    // A save of the other form that was cut off may have left its file; it
+    // is older than the journal just written.
+    if (const QString other = folder + current.completeBaseName() + u'.' + otherExtension;
+        QFileInfo::exists(other))
+        QFile::remove(other);
+    if (isEnciphered && current.suffix() != extension) {
+        if (const std::optional<QString> kept =
+                EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
+            kept && journalHooks().alert)
+            journalHooks().alert(
+                QStringLiteral("The backup could not be enciphered."),
+                QStringLiteral("The journal is saved with its password, but its backup could not "
+                               "be enciphered (%1). The backup \"%2\" is kept as it was, "
+                               "readable without the password, until the next save.")
+                    .arg(*kept, QFileInfo(backup).fileName()));
+    }
+    if (g_checkDeletedImages)
+        g_checkDeletedImages = deleteUnusedPictures();
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
+    g_dirty = false;
+    MKUndoManager::sharedInstance().clearUndo();
+    return true;
+}
+
+} // namespace
+
+bool SaveJournal(QString* failure) {
+    s_saveFailedAtTheBackup = false;
+    return saveJournal(failure, true);
+}
+
+bool SaveFailedAtTheBackup() {
+    return s_saveFailedAtTheBackup;
+}
+
+bool SaveJournalKeepingTheBackup(QString* failure) {
+    s_saveFailedAtTheBackup = false;
+    return saveJournal(failure, false);
+}
