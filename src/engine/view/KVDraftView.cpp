@@ -40,6 +40,10 @@ KVDraftView::~KVDraftView() {
         m_flashAnimation->stop();
 }
 
+KVDocument* KVDraftView::document() const {
+    return m_document;
+}
+
 void KVDraftView::setDocument(KVDocument* document) {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.removeObserver(this, QString::fromLatin1(kDocClosingNotification));

@@ -30,7 +30,7 @@ public:
 
     // The document shown, not owned; dropped when it posts "krv.docClosing".
     void setDocument(KVDocument* document);
-    KVDocument* document() const { return m_document; }
+    KVDocument* document() const;
     KorvelDoc* korvelDoc() const { return m_korvelDoc; }
     // Drops the document and the service: the view draws nothing afterwards.
     void shutDown();
