@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "document/KorvelDoc.h"
 #include "document/Pane.h"
+#include "text/EditPieces.h"
 #include "text/KnotTypes.h"
 #include "text/Knots.h"
 #include "text/TextStore.h"
