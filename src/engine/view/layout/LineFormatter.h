@@ -221,7 +221,8 @@ private:
     BorderState m_border;
     TabState m_tabs;
     HeightState m_heights;
-    // Where a break character right before a bookmark's, tag's or note's
-    // end marker moves the next line past it (the knot markers set it).
+    // The limit of the bookmark, tag or note the walk is inside (set by its
+    // range markers): a break character right before the end marker takes
+    // the marker onto this line.
     int32_t m_knotEndAfterBreak = -1;
 };
