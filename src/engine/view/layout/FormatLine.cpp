@@ -347,15 +347,6 @@ LineSegment* LineFormatter::currentSegment(uint32_t sequence, int32_t cp) {
     return m_line->runs[*m_openSegment].segment.get();
 }
 
-void LineFormatter::addStretch(uint32_t from, uint32_t to, uint32_t sequence, int32_t cp) {
-    if (to <= from) {
-        return;
-    }
-    LineSegment* segment = currentSegment(sequence, cp);
-    AddRunToLineSegment(segment, m_run.text.data() + from, to - from, cp, cp + int32_t(to - from),
-                        m_chr);
-}
-
 // Scans the run's text; stops early when the line ends or a knot marker
 // moved cp.
 void LineFormatter::scanRun() {

@@ -65,7 +65,16 @@ private:
     void addSpanRuns();
     void addMark(uint8_t markClass, uint16_t code, int32_t cp);
     LineSegment* currentSegment(uint32_t sequence, int32_t cp);
-    void addStretch(uint32_t from, uint32_t to, uint32_t sequence, int32_t cp);
+    // Adds units [from, to) of the run's text to the open segment; called
+    // for every stretch the scan gathers.
+    void addStretch(uint32_t from, uint32_t to, uint32_t sequence, int32_t cp) {
+        if (to <= from) {
+            return;
+        }
+        LineSegment* segment = currentSegment(sequence, cp);
+        AddRunToLineSegment(segment, m_run.text.data() + from, to - from, cp,
+                            cp + int32_t(to - from), m_chr);
+    }
     void scanRun();
 
     // The paragraph: its props, list, prefix and border (FormatLineParagraph.cpp).
