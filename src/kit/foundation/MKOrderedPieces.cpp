@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+// Named rather than anonymous: OrderedPieces::Making holds a PieceQueue.
+namespace OrderedPiecesWork {
 
 // More threads than this gain little: handing on, not making, takes the
 // time then.
@@ -121,7 +122,9 @@ unsigned usableProcessors() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-} // namespace
+} // namespace OrderedPiecesWork
+
+using namespace OrderedPiecesWork;
 
 struct OrderedPieces::Making {
     Making(qsizetype count, Make make, qsizetype ahead)
