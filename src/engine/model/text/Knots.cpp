@@ -379,6 +379,18 @@ MKArrayCP* KnotStartTable(KorvelDoc* doc, uint32_t type) {
     }
 }
 
+bool HoldsTableMarker(const DocRange& range) {
+    const KorvelDoc* doc = range.doc;
+    const MKArrayCP& knots = *doc->knots;
+    for (uint64_t k = FirstIndexAtOrAfter(knots, range.start);
+         k < knots.count() && KnotCpAt(doc, k) < range.limit; ++k) {
+        const uint32_t type = KnotEntryAt(doc, k).type;
+        if (type == kTableKnot || type == kRowKnot)
+            return true;
+    }
+    return false;
+}
+
 std::vector<TableKnot> TablesAndRows(KorvelDoc* doc, std::vector<uint32_t>* unmatched) {
     std::vector<TableKnot> knots;
     std::vector<size_t> open;

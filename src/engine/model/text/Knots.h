@@ -78,6 +78,9 @@ struct TableKnot {
     size_t table;
     std::vector<uint32_t> markers;
 };
+// Whether any table or row marker lies in the range: the cheap test that
+// spares a walk of every table (TablesAndRows) for the many ranges without.
+bool HoldsTableMarker(const DocRange& range);
 // Every table and row of the document in the order of their first markers;
 // `unmatched` (may be null) gets the cps of markers that close nothing open.
 std::vector<TableKnot> TablesAndRows(KorvelDoc* doc, std::vector<uint32_t>* unmatched = nullptr);
