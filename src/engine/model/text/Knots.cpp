@@ -321,6 +321,11 @@ uint32_t KnotLimitCp(const KorvelDoc* doc, uint32_t cp) {
     return last < 0 ? kNone : KnotCpAt(doc, last) + 1;
 }
 
+uint32_t CpAfterKnot(const KorvelDoc* doc, uint32_t cp) {
+    const uint32_t limit = KnotLimitCp(doc, cp);
+    return IsNone(limit) ? cp + 1 : limit;
+}
+
 bool FindOuterKnot(const DocRange& knot, DocRange* out) {
     const KorvelDoc* doc = knot.doc;
     const uint64_t index = doc->knots->indexOfCpSafe(static_cast<int32_t>(knot.start));
