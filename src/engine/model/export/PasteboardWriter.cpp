@@ -15,6 +15,7 @@
 #include "text/Replace.h"
 #include "export/RtfExport.h"
 #include "properties/StyleText.h"
+#include "export/TableRows.h"
 #include "text/TextStore.h"
 
 #include <QBuffer>
@@ -161,16 +162,11 @@ bool copyCellBlock(DocRange* dest, KorvelDoc* doc, const DocRange& table,
 }
 
 // Every row of a table, first to last.
-std::vector<KnotRecord> rowsOf(KorvelDoc* doc, const DocRange& table) {
+std::vector<KnotRecord> rowsOf(const DocRange& table) {
     std::vector<KnotRecord> rows;
-    for (uint32_t at = table.start + 1; at + 1 < table.limit;) {
-        KnotRecord row;
-        FetchKnot(doc, at, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != at || row.range.limit <= at)
-            break;
+    TableRows walk(table);
+    for (KnotRecord row; walk.next(&row);)
         rows.push_back(row);
-        at = row.range.limit;
-    }
     return rows;
 }
 
@@ -547,7 +543,7 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
                        pane->cellSelStart < pane->cellSelLimit && !IsNone(pane->cellSelLimit) &&
                        CpIsWithinKnot(doc, source.start, kTableKnot, &table);
     enterReferencedGuids(clip, source);
-    if (cells ? !copyCellBlock(&dest, doc, table, rowsOf(doc, table), pane->cellSelStart,
+    if (cells ? !copyCellBlock(&dest, doc, table, rowsOf(table), pane->cellSelStart,
                                pane->cellSelLimit - pane->cellSelStart)
               : !copyRange(&dest, source))
         return false;

@@ -1,0 +1,15 @@
+// The walk over a table's rows (see TableRows.h).
+#include "export/TableRows.h"
+
+TableRows::TableRows(const DocRange& table)
+    : m_doc(table.doc), m_cp(table.start + 1), m_tableLimit(table.limit) {}
+
+bool TableRows::next(KnotRecord* row) {
+    if (m_cp + 1 >= m_tableLimit)
+        return false;
+    FetchKnot(m_doc, m_cp, row, kRowKnot);
+    if (!KnotFound(*row) || row->range.start != m_cp || row->range.limit <= m_cp)
+        return false;
+    m_cp = row->range.limit;
+    return true;
+}
