@@ -205,9 +205,9 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
         if (lastCell > firstCell)
             return copyCellBlock(dest, doc, table, {firstRow}, firstCell, lastCell - firstCell + 1);
     }
-    KnotRecord row = firstRow;
+    TableRows rows(table, firstRow.range.start);
     bool first = true;
-    while (KnotFound(row) && row.range.start < end) {
+    for (KnotRecord row; rows.next(&row) && row.range.start < end;) {
         for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
             const uint32_t from = std::max(row.markers[i] + 1, source.start);
             const uint32_t to = std::min(row.markers[i + 1], end);
@@ -221,10 +221,6 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
                 return false;
             first = false;
         }
-        const uint32_t next = row.range.limit;
-        if (next >= table.limit - 1 || next <= row.range.start)
-            break;
-        FetchKnot(doc, next, &row, kRowKnot);
     }
     return true;
 }

@@ -1,8 +1,10 @@
 // The walk over a table's rows (see TableRows.h).
 #include "export/TableRows.h"
 
-TableRows::TableRows(const DocRange& table)
-    : m_doc(table.doc), m_cp(table.start + 1), m_tableLimit(table.limit) {}
+TableRows::TableRows(const DocRange& table) : TableRows(table, table.start + 1) {}
+
+TableRows::TableRows(const DocRange& table, uint32_t from)
+    : m_doc(table.doc), m_cp(from), m_tableLimit(table.limit) {}
 
 bool TableRows::next(KnotRecord* row) {
     if (m_cp + 1 >= m_tableLimit)

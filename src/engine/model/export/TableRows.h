@@ -11,8 +11,10 @@
 
 class TableRows {
 public:
-    // The rows of the table knot whose whole range is `table`.
+    // The rows of the table knot whose whole range is `table`: all of them,
+    // or those from the row that starts at `from`.
     explicit TableRows(const DocRange& table);
+    TableRows(const DocRange& table, uint32_t from);
 
     // Fetches the next row into `row`; false, the walk staying where it
     // stands, once it reached the table's closing marker or no row starts
