@@ -1,6 +1,6 @@
 // The walk over a table's rows: each row once, first to last, ending on the
 // table's closing marker, or early where no row starts.
-#include "export/TableRows.h"
+#include "text/TableRows.h"
 #include "EngineDocs.h"
 #include "EngineFixture.h"
 

@@ -9,7 +9,7 @@
 #include "export/PlainTextExtraction.h"
 #include "properties/Properties.h"
 #include "properties/Styles.h"
-#include "export/TableRows.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <QTextBlock>

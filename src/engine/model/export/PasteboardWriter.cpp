@@ -15,7 +15,7 @@
 #include "text/Replace.h"
 #include "export/RtfExport.h"
 #include "properties/StyleText.h"
-#include "export/TableRows.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <QBuffer>

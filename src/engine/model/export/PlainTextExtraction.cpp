@@ -4,7 +4,7 @@
 #include "document/KorvelDoc.h"
 #include "document/Pane.h"
 #include "properties/Properties.h"
-#include "export/TableRows.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <algorithm>

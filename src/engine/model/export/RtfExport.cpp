@@ -9,7 +9,7 @@
 #include "properties/Properties.h"
 #include "export/RtfControlWords.h"
 #include "properties/Styles.h"
-#include "export/TableRows.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <QBuffer>

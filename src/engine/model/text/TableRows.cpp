@@ -1,5 +1,5 @@
 // The walk over a table's rows (see TableRows.h).
-#include "export/TableRows.h"
+#include "text/TableRows.h"
 
 TableRows::TableRows(const DocRange& table) : TableRows(table, table.start + 1) {}
 
