@@ -1,4 +1,5 @@
-// The walk over a table's rows, first to last, that the exporters share.
+// The walk over a table's rows, first to last, that the exporters and the
+// table layout share.
 // Each row must start where the one before it ended; the walk ends at the
 // table's closing marker, or earlier at the first cp where no such row
 // starts, so a table whose rows do not fill it is never read past its end.
