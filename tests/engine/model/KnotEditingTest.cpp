@@ -1,6 +1,7 @@
 #include "text/KnotEditing.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
+#include "EngineFixture.h"
 #include "text/Knots.h"
 #include "text/LiveRanges.h"
 #include "MKImage.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-class KnotEditing : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-    }
-};
+class KnotEditing : public EngineFixture {};
 
 } // namespace
 

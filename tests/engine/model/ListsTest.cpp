@@ -1,8 +1,8 @@
 #include "text/Lists.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
+#include "EngineFixture.h"
 #include "text/Knots.h"
-#include "text/LiveRanges.h"
 #include "properties/Properties.h"
 #include "text/Replace.h"
 #include "properties/StyleText.h"
@@ -53,14 +53,7 @@ QString markerAt(const ListDoc& list, size_t entry, uint32_t level, const ListBo
         .value_or(QStringLiteral("<none>"));
 }
 
-class Lists : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-    }
-};
+class Lists : public EngineFixture {};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "DocInvariants.h"
 #include "document/DocumentValidation.h"
 #include "EngineDocs.h"
-#include "document/FindState.h"
+#include "EngineFixture.h"
 #include "text/KnotEditing.h"
 #include "text/Knots.h"
 #include "text/LiveRanges.h"
@@ -69,15 +69,7 @@ KorvelDocPtr documentWithKnots(bool table = false) {
     return doc;
 }
 
-class RandomReplace : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-        ResetFindState();
-    }
-};
+class RandomReplace : public EngineFixture {};
 
 } // namespace
 

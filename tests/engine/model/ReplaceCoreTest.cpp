@@ -1,9 +1,8 @@
 #include "text/Bookmarks.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "document/FindState.h"
+#include "EngineFixture.h"
 #include "text/Knots.h"
-#include "text/LiveRanges.h"
 #include "text/RangeOps.h"
 #include "text/Replace.h"
 #include "text/TextStore.h"
@@ -16,15 +15,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-class ReplaceCore : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-        ResetFindState();
-    }
-};
+class ReplaceCore : public EngineFixture {};
 
 QString units(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));

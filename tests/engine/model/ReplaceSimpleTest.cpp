@@ -1,5 +1,6 @@
 #include "DocInvariants.h"
 #include "EngineDocs.h"
+#include "EngineFixture.h"
 #include "document/FindState.h"
 #include "text/LiveRanges.h"
 #include "text/Replace.h"
@@ -10,15 +11,7 @@
 
 namespace {
 
-class ReplaceSimple : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-        ResetFindState();
-    }
-};
+class ReplaceSimple : public EngineFixture {};
 
 bool insert(KorvelDoc* doc, uint32_t cp, const QString& text) {
     return ReplaceRangeSimpleWithString({doc, cp, cp}, nullptr, text);

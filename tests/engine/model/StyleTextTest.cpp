@@ -1,7 +1,7 @@
 #include "properties/StyleText.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
-#include "text/LiveRanges.h"
+#include "EngineFixture.h"
 #include "MKArray.h"
 #include "properties/Properties.h"
 #include "text/RangeOps.h"
@@ -35,14 +35,7 @@ std::unique_ptr<MKArray> emptyMap(KorvelDoc* source) {
     return map;
 }
 
-class StyleText : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-    }
-};
+class StyleText : public EngineFixture {};
 
 } // namespace
 

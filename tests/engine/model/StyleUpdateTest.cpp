@@ -1,6 +1,7 @@
 #include "properties/StyleUpdate.h"
 #include "DocInvariants.h"
 #include "EngineDocs.h"
+#include "EngineFixture.h"
 #include "text/Lists.h"
 #include "text/LiveRanges.h"
 #include "MKArray.h"
@@ -63,14 +64,7 @@ bool changeParaStyle(KorvelDoc* doc, uint32_t index, const PropertyRecord& own,
     return UpdateStyle(doc, index, kParaGroup, entry, entry, own, chr);
 }
 
-class StyleUpdate : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-    }
-};
+class StyleUpdate : public EngineFixture {};
 
 } // namespace
 

@@ -4,10 +4,9 @@
 #include "DocInvariants.h"
 #include "document/DocumentValidation.h"
 #include "EngineDocs.h"
-#include "document/FindState.h"
+#include "EngineFixture.h"
 #include "text/KnotEditing.h"
 #include "text/Knots.h"
-#include "text/LiveRanges.h"
 #include "properties/Properties.h"
 #include "text/RangeOps.h"
 #include "text/Replace.h"
@@ -20,15 +19,7 @@
 
 namespace {
 
-class TableEdits : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ResetLiveRanges();
-        ResetDisplayDeferral();
-        ResetEditingState();
-        ResetFindState();
-    }
-};
+class TableEdits : public EngineFixture {};
 
 // "Before\n", then a table of two columns with the rows ab|cd and ef|gh
 // (with `oneRow`, only the first), then "after".

@@ -322,6 +322,17 @@ TEST(LongestColumnWords, MeasuresEachColumnsWidestWordAndMeasuresAgainAfterAnEdi
     EXPECT_GT(widths[0], 2 * before[0]);
 }
 
+TEST(LongestColumnWords, NothingIsMeasuredOfATableWithTextBetweenItsRows) {
+    ResetTableColumnWords();
+    TableDoc t = MakeTableDoc({{"a", "b"}, {"c", "d"}});
+    const auto second = uint32_t(t.rowStarts[1]);
+    ASSERT_TRUE(
+        ReplaceRangeSimpleWithString({t.doc.get(), second, second}, nullptr, QStringLiteral("x")));
+    const Fetched f = fetch(t.doc.get(), t.rowStarts[0]);
+    std::array<float, 2> widths{};
+    EXPECT_FALSE(LongestColumnWords(f.table, widths));
+}
+
 TEST(GetCellRects, AlignmentPlacesTheRow) {
     TableDoc t = threeByThree();
     struct Case {

@@ -9,6 +9,7 @@
 #include "export/PlainTextExtraction.h"
 #include "properties/Properties.h"
 #include "properties/Styles.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <QTextBlock>
@@ -341,15 +342,10 @@ void exportTable(ExportContext* ctx, uint32_t tableCp) {
     const TableBody& body = record.body.table;
     const int columns = std::clamp<int>(body.cols, 1, int(kMaxTableColumns));
     std::vector<KnotRecord> rows;
-    for (uint32_t rowStart = table.start + 1;
-         rowStart < ctx->limit && rowStart + 2 < table.limit;) {
-        KnotRecord row;
-        FetchKnot(doc, rowStart, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != rowStart || row.range.limit <= rowStart)
-            break;
+    TableRows walk(table);
+    for (KnotRecord row;
+         walk.next(&row) && row.range.start < ctx->limit && row.range.start + 2 < table.limit;)
         rows.push_back(row);
-        rowStart = row.range.limit;
-    }
     ctx->cp = table.limit;
     if (rows.empty())
         return;

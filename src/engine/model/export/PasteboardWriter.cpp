@@ -15,6 +15,7 @@
 #include "text/Replace.h"
 #include "export/RtfExport.h"
 #include "properties/StyleText.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <QBuffer>
@@ -161,16 +162,11 @@ bool copyCellBlock(DocRange* dest, KorvelDoc* doc, const DocRange& table,
 }
 
 // Every row of a table, first to last.
-std::vector<KnotRecord> rowsOf(KorvelDoc* doc, const DocRange& table) {
+std::vector<KnotRecord> rowsOf(const DocRange& table) {
     std::vector<KnotRecord> rows;
-    for (uint32_t at = table.start + 1; at + 1 < table.limit;) {
-        KnotRecord row;
-        FetchKnot(doc, at, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != at || row.range.limit <= at)
-            break;
+    TableRows walk(table);
+    for (KnotRecord row; walk.next(&row);)
         rows.push_back(row);
-        at = row.range.limit;
-    }
     return rows;
 }
 
@@ -209,9 +205,9 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
         if (lastCell > firstCell)
             return copyCellBlock(dest, doc, table, {firstRow}, firstCell, lastCell - firstCell + 1);
     }
-    KnotRecord row = firstRow;
+    TableRows rows(table, firstRow.range.start);
     bool first = true;
-    while (KnotFound(row) && row.range.start < end) {
+    for (KnotRecord row; rows.next(&row) && row.range.start < end;) {
         for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
             const uint32_t from = std::max(row.markers[i] + 1, source.start);
             const uint32_t to = std::min(row.markers[i + 1], end);
@@ -225,10 +221,6 @@ bool copyTablePiece(DocRange* dest, const DocRange& source) {
                 return false;
             first = false;
         }
-        const uint32_t next = row.range.limit;
-        if (next >= table.limit - 1 || next <= row.range.start)
-            break;
-        FetchKnot(doc, next, &row, kRowKnot);
     }
     return true;
 }
@@ -547,7 +539,7 @@ bool copyIntoClipDocument(KorvelDoc* doc, int16_t* scale) {
                        pane->cellSelStart < pane->cellSelLimit && !IsNone(pane->cellSelLimit) &&
                        CpIsWithinKnot(doc, source.start, kTableKnot, &table);
     enterReferencedGuids(clip, source);
-    if (cells ? !copyCellBlock(&dest, doc, table, rowsOf(doc, table), pane->cellSelStart,
+    if (cells ? !copyCellBlock(&dest, doc, table, rowsOf(table), pane->cellSelStart,
                                pane->cellSelLimit - pane->cellSelStart)
               : !copyRange(&dest, source))
         return false;

@@ -4,6 +4,7 @@
 #include "document/KorvelDoc.h"
 #include "document/Pane.h"
 #include "properties/Properties.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <algorithm>
@@ -40,11 +41,9 @@ void walk(const DocRange& range, Pane* pane, ExtractContext* state) {
 // feed after its last cell.
 void appendTabbedTable(const DocRange& table, Pane* pane, ExtractContext* state) {
     KorvelDoc* doc = table.doc;
-    const uint32_t tableEnd = table.limit - 1;
-    for (uint32_t rowStart = table.start + 1; rowStart < tableEnd;) {
-        KnotRecord row;
-        FetchKnot(doc, rowStart, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != rowStart || row.markerCount < 2)
+    TableRows rows(table);
+    for (KnotRecord row; rows.next(&row);) {
+        if (row.markerCount < 2)
             return;
         for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
             const uint32_t first = row.markers[i] + 1;
@@ -60,7 +59,6 @@ void appendTabbedTable(const DocRange& table, Pane* pane, ExtractContext* state)
                 state->result += u'\n';
             }
         }
-        rowStart = row.range.limit;
     }
 }
 
@@ -161,11 +159,10 @@ bool IsTabbedTable(const DocRange& table) {
     KorvelDoc* doc = table.doc;
     if (!doc || table.limit < table.start + 2)
         return false;
-    const uint32_t tableEnd = table.limit - 1;
-    for (uint32_t rowStart = table.start + 1;;) {
-        KnotRecord row;
-        FetchKnot(doc, rowStart, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != rowStart || row.markerCount < 2)
+    TableRows rows(table);
+    bool walked = false;
+    for (KnotRecord row; rows.next(&row); walked = true) {
+        if (row.markerCount < 2)
             return false;
         for (uint32_t i = 0; i + 1 < row.markerCount; ++i) {
             DocRange para;
@@ -173,12 +170,9 @@ bool IsTabbedTable(const DocRange& table) {
             if (para.limit - 1 < row.markers[i + 1])
                 return false;
         }
-        if (row.range.limit == tableEnd)
-            return true;
-        if (row.range.limit > tableEnd || row.range.limit <= rowStart)
-            return false;
-        rowStart = row.range.limit;
     }
+    // Tabbed only when its rows fill the table up to its closing marker.
+    return walked && rows.cp() == table.limit - 1;
 }
 
 uint32_t NextTableCp(KorvelDoc* doc, uint32_t cp) {

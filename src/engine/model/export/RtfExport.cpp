@@ -9,6 +9,7 @@
 #include "properties/Properties.h"
 #include "export/RtfControlWords.h"
 #include "properties/Styles.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 
 #include <QBuffer>
@@ -316,15 +317,9 @@ uint32_t emitTable(ExportState& s, const KnotRecord& table) {
     EmitRaw(s.writer, u"}\n");
     const bool wasInTable = s.inTable;
     s.inTable = true;
-    uint32_t cp = table.range.start + 1;
-    while (cp + 1 < table.range.limit) {
-        KnotRecord row;
-        FetchKnot(s.doc, cp, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != cp || row.range.limit <= cp)
-            break;
+    TableRows rows(table.range);
+    for (KnotRecord row; rows.next(&row);)
         emitRow(s, row, geometry);
-        cp = row.range.limit;
-    }
     s.inTable = wasInTable;
     return table.range.limit;
 }
@@ -592,17 +587,13 @@ void registerColors(ExportState& s) {
             if (body.stripe)
                 RegisterColor(w, body.stripecolor, false);
         }
-        for (uint32_t at = table.range.start + 1; at + 1 < table.range.limit;) {
-            KnotRecord row;
-            FetchKnot(doc, at, &row, kRowKnot);
-            if (!KnotFound(row) || row.range.start != at)
-                break;
+        TableRows rows(table.range);
+        for (KnotRecord row; rows.next(&row);) {
             for (uint32_t k = 1; k < row.markerCount; ++k) {
                 const uint32_t closing = KnotIndexAtCp(doc, row.markers[k]);
                 if (!IsNone(closing))
                     RegisterColor(w, Kolor(KnotEntryAt(doc, closing).a), false);
             }
-            at = row.range.limit;
         }
     }
     const MKArrayCP& knots = *doc->knots;

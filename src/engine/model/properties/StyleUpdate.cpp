@@ -145,8 +145,7 @@ bool remapKnots(KorvelDoc* doc, uint32_t index, uint32_t kind, uint32_t oldOwnIn
         if (IsNone(propIndex))
             return false;
         SetPropsOnKink(doc, knot, propIndex);
-        const uint32_t limit = KnotLimitCp(doc, cp);
-        AccumulateDefer({doc, cp, IsNone(limit) ? cp + 1 : limit});
+        AccumulateDefer({doc, cp, CpAfterKnot(doc, cp)});
     }
     return true;
 }

@@ -76,16 +76,10 @@ uint32_t pointOutsideKnots(KorvelDoc* doc, uint32_t point, bool* moved) {
 // tables and rows: before the first of their markers in the range whose
 // table or row reaches outside it (a knot never straddles a cell's edge).
 uint32_t wrapLimitInsideTables(const DocRange& range) {
-    KorvelDoc* doc = range.doc;
-    const MKArrayCP& table = *doc->knots;
-    bool any = false;
-    for (uint64_t k = FirstIndexAtOrAfter(table, range.start);
-         k < table.count() && KnotCpAt(doc, k) < range.limit && !any; ++k)
-        any = KnotEntryAt(doc, k).type == kTableKnot || KnotEntryAt(doc, k).type == kRowKnot;
-    if (!any)
+    if (!HoldsTableMarker(range))
         return range.limit;
     uint32_t limit = range.limit;
-    for (const TableKnot& knot : TablesAndRows(doc)) {
+    for (const TableKnot& knot : TablesAndRows(range.doc)) {
         const bool whole = knot.markers.front() >= range.start && knot.markers.back() < range.limit;
         if (whole)
             continue;

@@ -321,6 +321,11 @@ uint32_t KnotLimitCp(const KorvelDoc* doc, uint32_t cp) {
     return last < 0 ? kNone : KnotCpAt(doc, last) + 1;
 }
 
+uint32_t CpAfterKnot(const KorvelDoc* doc, uint32_t cp) {
+    const uint32_t limit = KnotLimitCp(doc, cp);
+    return IsNone(limit) ? cp + 1 : limit;
+}
+
 bool FindOuterKnot(const DocRange& knot, DocRange* out) {
     const KorvelDoc* doc = knot.doc;
     const uint64_t index = doc->knots->indexOfCpSafe(static_cast<int32_t>(knot.start));
@@ -377,6 +382,18 @@ MKArrayCP* KnotStartTable(KorvelDoc* doc, uint32_t type) {
     default:
         return nullptr;
     }
+}
+
+bool HoldsTableMarker(const DocRange& range) {
+    const KorvelDoc* doc = range.doc;
+    const MKArrayCP& knots = *doc->knots;
+    for (uint64_t k = FirstIndexAtOrAfter(knots, range.start);
+         k < knots.count() && KnotCpAt(doc, k) < range.limit; ++k) {
+        const uint32_t type = KnotEntryAt(doc, k).type;
+        if (type == kTableKnot || type == kRowKnot)
+            return true;
+    }
+    return false;
 }
 
 std::vector<TableKnot> TablesAndRows(KorvelDoc* doc, std::vector<uint32_t>* unmatched) {

@@ -57,6 +57,9 @@ bool CpIsWithinKnot(KorvelDoc* doc, uint32_t cp, uint32_t type, DocRange* out);
 uint32_t NextKnotCp(const KorvelDoc* doc, uint32_t cp);
 // One past a knot that starts at cp; kNone when no knot starts there.
 uint32_t KnotLimitCp(const KorvelDoc* doc, uint32_t cp);
+// The cp after the knot that starts at cp, or after cp itself when no knot
+// starts there: where a caret or a redisplay stepping over cp's unit ends.
+uint32_t CpAfterKnot(const KorvelDoc* doc, uint32_t cp);
 // The range of the knot that encloses the given knot's range.
 bool FindOuterKnot(const DocRange& knot, DocRange* out);
 // Gives a knot entry a property index; a table or row empties the table caches.
@@ -78,6 +81,9 @@ struct TableKnot {
     size_t table;
     std::vector<uint32_t> markers;
 };
+// Whether any table or row marker lies in the range: the cheap test that
+// spares a walk of every table (TablesAndRows) for the many ranges without.
+bool HoldsTableMarker(const DocRange& range);
 // Every table and row of the document in the order of their first markers;
 // `unmatched` (may be null) gets the cps of markers that close nothing open.
 std::vector<TableKnot> TablesAndRows(KorvelDoc* doc, std::vector<uint32_t>* unmatched = nullptr);

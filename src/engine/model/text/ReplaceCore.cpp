@@ -269,17 +269,6 @@ void repairBookmarks(KorvelDoc* dst, KorvelDoc* src, DocRange* work) {
     }
 }
 
-bool holdsTableMarker(KorvelDoc* doc, const DocRange& piece) {
-    const MKArrayCP& knots = *doc->knots;
-    for (uint64_t k = FirstIndexAtOrAfter(knots, piece.start);
-         k < knots.count() && KnotCpAt(doc, k) < piece.limit; ++k) {
-        const uint32_t type = KnotEntryAt(doc, k).type;
-        if (type == kTableKnot || type == kRowKnot)
-            return true;
-    }
-    return false;
-}
-
 // The table and row markers in the piece that a deletion of the piece keeps,
 // in cp order: those of every table or row that reaches outside the piece,
 // and the markers of a table's first row when all its rows lie in the piece
@@ -287,7 +276,7 @@ bool holdsTableMarker(KorvelDoc* doc, const DocRange& piece) {
 // covers and leaves every table with its rows.
 std::vector<uint32_t> keptTableMarkers(KorvelDoc* doc, const DocRange& piece) {
     std::vector<uint32_t> kept;
-    if (!holdsTableMarker(doc, piece))
+    if (!HoldsTableMarker(piece))
         return kept;
     const std::vector<TableKnot> knots = TablesAndRows(doc);
     const auto inside = [&](const TableKnot& knot) {
@@ -354,7 +343,7 @@ bool dropStrayTableMarkers(DocRange* inserted) {
     ScopedLiveRange live(inserted, 0);
     // Each pass removes at least one marker, so the passes end.
     for (;;) {
-        if (!holdsTableMarker(doc, *inserted))
+        if (!HoldsTableMarker(*inserted))
             return true;
         std::vector<uint32_t> stray;
         const std::vector<TableKnot> knots = TablesAndRows(doc, &stray);

@@ -5,6 +5,7 @@
 #include "text/KnotTypes.h"
 #include "text/LineSegments.h"
 #include "text/LiveRanges.h"
+#include "text/TableRows.h"
 #include "text/TextStore.h"
 #include "Typesetter.h"
 #include "layout/Tables.h"
@@ -137,19 +138,19 @@ bool LongestColumnWords(const KnotRecord& table, std::span<float> widths) {
         }
     }
     std::fill(widths.begin(), widths.end(), 0.0f);
-    for (uint32_t start = table.range.start + 1; start + 1 < table.range.limit;) {
-        KnotRecord row;
-        FetchKnot(doc, start, &row, kRowKnot);
-        if (!KnotFound(row) || row.range.start != start || row.range.limit <= start)
-            return false;
+    TableRows rows(table.range);
+    for (KnotRecord row; rows.next(&row);) {
         const uint32_t count = row.markerCount > 1 ? row.markerCount - 1 : 0;
         for (uint32_t column = 0; column < count && column < widths.size(); ++column) {
             DocRange range;
             if (IndexAndRangeForCell(&table, row, -1, int32_t(column), &range) >= 0)
                 widths[column] = std::max(widths[column], longestWord(shownText(doc, range)));
         }
-        start = row.range.limit;
     }
+    // A walk that stopped short of the closing marker met no row where one
+    // should start.
+    if (rows.cp() + 1 < table.range.limit)
+        return false;
     if (entry)
         *entry = {key, std::vector<float>(widths.begin(), widths.end())};
     return true;

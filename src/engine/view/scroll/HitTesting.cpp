@@ -76,8 +76,7 @@ int32_t cpInTextRun(const Locator& locator, const LineRun& run, double x) {
     if (piece.limitCp - piece.firstCp == 1 && units > 1) {
         if (x < middle || locator.characterHit)
             return piece.firstCp;
-        const uint32_t knotLimit = KnotLimitCp(locator.doc, uint32_t(piece.firstCp));
-        return IsNone(knotLimit) ? piece.limitCp : int32_t(knotLimit);
+        return int32_t(CpAfterKnot(locator.doc, uint32_t(piece.firstCp)));
     }
     return piece.firstCp + (index - int32_t(piece.index));
 }
@@ -94,8 +93,7 @@ void LocateCpInLine(Locator* locator, FormattedLine* line, double x, double y) {
         const double lastTop = line->wrapTop + double(line->wrapRows - 1) * line->wrapPitch;
         if (!locator->characterHit && y >= lastTop &&
             x - line->leftX - line->wrapX >= last.typographicBounds() / 2) {
-            const uint32_t limit = KnotLimitCp(locator->doc, uint32_t(line->wrapCp));
-            locator->cp = IsNone(limit) ? line->wrapCp + 1 : int32_t(limit);
+            locator->cp = int32_t(CpAfterKnot(locator->doc, uint32_t(line->wrapCp)));
             locator->atLineEnd = locator->cp >= line->nextCp;
         }
         return;
