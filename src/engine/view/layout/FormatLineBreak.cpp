@@ -85,8 +85,7 @@ void LineFormatter::finishSegment() {
     if (!segment.rows.empty()) {
         // The field's or link's text went on in rows: the line ends after
         // its knot.
-        const uint32_t knotLimit = KnotLimitCp(m_doc, uint32_t(breakCp - 1));
-        m_cp = IsNone(knotLimit) ? breakCp : std::max(breakCp, int32_t(knotLimit));
+        m_cp = std::max(breakCp, int32_t(CpAfterKnot(m_doc, uint32_t(breakCp - 1))));
         account(run);
         return;
     }
