@@ -295,21 +295,13 @@ void LineFormatter::cutAtMarkRanges() {
 
 void LineFormatter::addSpanRuns() {
     if (chr().marked || IsKolorColor(chr().back)) {
-        LineRun background;
-        background.kind = kRunBackground;
-        background.sequence = m_sequence;
-        background.firstCp = m_run.start;
-        background.limitCp = m_run.limit;
+        LineRun background = newRun(kRunBackground, m_run.start, m_run.limit);
         background.fill = chr().marked ? kMarkedFillKolor : chr().back;
         background.frame = chr().marked ? kMarkedFrameKolor : kNoKolor;
         m_line->runs.push_back(background);
     }
     if (chr().underline != kUnderlineNone || chr().strike) {
-        LineRun decoration;
-        decoration.kind = kRunDecoration;
-        decoration.sequence = m_sequence;
-        decoration.firstCp = m_run.start;
-        decoration.limitCp = m_run.limit;
+        LineRun decoration = newRun(kRunDecoration, m_run.start, m_run.limit);
         decoration.underline = chr().underline;
         decoration.strike = chr().strike;
         m_line->runs.push_back(decoration);
@@ -317,11 +309,7 @@ void LineFormatter::addSpanRuns() {
 }
 
 void LineFormatter::addMark(uint8_t markClass, uint16_t code, int32_t cp) {
-    LineRun mark;
-    mark.kind = kRunMark;
-    mark.sequence = m_sequence;
-    mark.firstCp = cp;
-    mark.limitCp = cp + 1;
+    LineRun mark = newRun(kRunMark, cp, cp + 1);
     mark.width = kMarkWidth;
     mark.markClass = markClass;
     mark.markCode = code;

@@ -167,11 +167,7 @@ void LineFormatter::tagBox(const KnotRecord& knot) {
         return;
     }
     if (m_options.keepRuns) {
-        LineRun tag;
-        tag.kind = kRunTag;
-        tag.sequence = m_sequence;
-        tag.firstCp = m_cp;
-        tag.limitCp = int32_t(knot.range.limit);
+        LineRun tag = newRun(kRunTag, m_cp, int32_t(knot.range.limit));
         tag.x = m_penX;
         tag.width = kTagSize;
         tag.height = kTagSize;
@@ -260,11 +256,7 @@ void LineFormatter::checkbox(const KnotRecord& knot) {
     }
     addHotSpot(int32_t(knot.range.start), kHotSpotCheckbox);
     if (m_options.keepRuns) {
-        LineRun box;
-        box.kind = kRunCheckbox;
-        box.sequence = m_sequence;
-        box.firstCp = m_cp;
-        box.limitCp = m_cp + 1;
+        LineRun box = newRun(kRunCheckbox, m_cp, m_cp + 1);
         box.x = m_penX;
         box.checked = uint8_t(knot.entry.a & 0xFF);
         m_line->runs.push_back(box);
@@ -331,11 +323,7 @@ void LineFormatter::picture(const KnotRecord& knot) {
     }
     addHotSpot(int32_t(knot.range.start), kHotSpotPicture);
     if (m_options.keepRuns) {
-        LineRun run;
-        run.kind = kRunPicture;
-        run.sequence = m_sequence;
-        run.firstCp = m_cp;
-        run.limitCp = m_cp + 1;
+        LineRun run = newRun(kRunPicture, m_cp, m_cp + 1);
         run.x = m_penX;
         run.width = width;
         run.height = float(size.height());

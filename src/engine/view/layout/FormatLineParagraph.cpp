@@ -182,11 +182,7 @@ void LineFormatter::placePrefix() {
     const uint32_t count = std::min<uint32_t>(prefix.count, 4);
     if (prefix.units[0] == 0x0000) {
         if (m_options.keepRuns) {
-            LineRun box;
-            box.kind = kRunCheckbox;
-            box.sequence = m_sequence;
-            box.firstCp = -1;
-            box.limitCp = -1;
+            LineRun box = newRun(kRunCheckbox, -1, -1);
             box.x = m_penX;
             box.checked = para().check;
             m_line->runs.push_back(box);

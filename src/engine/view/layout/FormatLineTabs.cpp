@@ -41,11 +41,7 @@ void LineFormatter::moveToTabStop(bool consume) {
         std::span<const uint32_t>(para().tabs, std::min<uint32_t>(para().tabCount, kMaxTabs)),
         m_tabs.next, m_penX, hanging, m_tabs.barPosition, m_tabs.interval);
     m_tabs.next = choice.nextIndex;
-    LineRun tab;
-    tab.kind = kRunTab;
-    tab.sequence = m_sequence;
-    tab.firstCp = consume ? m_cp : -1;
-    tab.limitCp = consume ? m_cp + 1 : -1;
+    LineRun tab = newRun(kRunTab, consume ? m_cp : -1, consume ? m_cp + 1 : -1);
     tab.x = m_penX;
     tab.width = choice.width;
     tab.tabWord = choice.tabWord;

@@ -41,6 +41,16 @@ private:
     bool limited() const { return !m_options.unlimited; }
     char16_t unitAt(int32_t cp) const { return *DocumentTextPtr(m_doc, uint32_t(cp), nullptr); }
 
+    // A run of `kind` over [first, limit) of the open sequence.
+    LineRun newRun(uint32_t kind, int32_t first, int32_t limit) const {
+        LineRun run;
+        run.kind = kind;
+        run.sequence = m_sequence;
+        run.firstCp = first;
+        run.limitCp = limit;
+        return run;
+    }
+
     void addHotSpot(int32_t cp, uint32_t kind) {
         if (m_line->hotSpotCount < kMaxHotSpots) {
             m_line->hotSpots[m_line->hotSpotCount++] = HotSpot{cp, kind};
