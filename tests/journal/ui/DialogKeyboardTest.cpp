@@ -110,10 +110,14 @@ TEST_F(X11Sheets, TheJournalWindowTakesTheKeyboardBackAndItsCommandsWork) {
         SCOPED_TRACE(c.name);
         QDialog* dialog = c.open();
         ASSERT_NE(dialog, nullptr);
-        // The sheet has the keyboard, as when a person opened it.
+        // The sheet has the keyboard, as when a person opened it: the X
+        // server gave it, and Qt has taken the news (a person's key or click
+        // comes after it). qWaitForWindowActive alone would not do: a sheet
+        // counts as active while its owner has the keyboard.
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         const auto dialogWindow = xcb_window_t(dialog->winId());
         ASSERT_TRUE(QTest::qWaitFor([dialogWindow] { return keyboardWindow() == dialogWindow; }));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
         c.close(*dialog);
         const auto journalWindow = xcb_window_t(window()->winId());
         EXPECT_TRUE(QTest::qWaitFor([journalWindow] { return keyboardWindow() == journalWindow; }));
