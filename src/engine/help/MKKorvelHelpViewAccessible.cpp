@@ -1,7 +1,8 @@
 #include "MKKorvelHelpViewAccessible.h"
 
-#include "MKAccessiblePart.h"
 #include "KVDocument.h"
+#include "MKAccessiblePart.h"
+#include "MKAccessibleText.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "document/KorvelDoc.h"
@@ -14,7 +15,6 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <QWindow>
 
 #include <algorithm>
@@ -196,35 +196,22 @@ public:
     int cursorPosition() const override { return selectionOffsets().first; }
     void setCursorPosition(int) override {}
     QString text(int startOffset, int endOffset) const override {
-        const QString all = topicText();
-        startOffset = std::clamp(startOffset, 0, int(all.size()));
-        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
+        return AccessibleTextRange(topicText(), startOffset, endOffset);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
                              int* endOffset) const override {
-        const QString all = topicText();
-        const auto [start, end] = unitAt(all, offset, unit);
-        if (start <= 0) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        return unitText(all, unitAt(all, start - 1, unit), startOffset, endOffset);
+        return AccessibleUnitBefore(topicText(), offset, unit, MKTextUnits::WholeLines, startOffset,
+                                    endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
                             int* endOffset) const override {
-        const QString all = topicText();
-        const auto [start, end] = unitAt(all, offset, unit);
-        if (end >= all.size()) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        return unitText(all, unitAt(all, end, unit), startOffset, endOffset);
+        return AccessibleUnitAfter(topicText(), offset, unit, MKTextUnits::WholeLines, startOffset,
+                                   endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
                          int* endOffset) const override {
-        const QString all = topicText();
-        return unitText(all, unitAt(all, offset, unit), startOffset, endOffset);
+        return AccessibleUnitAtOffset(topicText(), offset, unit, MKTextUnits::WholeLines,
+                                      startOffset, endOffset);
     }
     int characterCount() const override { return int(topicText().size()); }
     QRect characterRect(int) const override { return {}; }
@@ -253,43 +240,6 @@ private:
             return int(PlainText(view(), topic->start, at).size());
         };
         return {offsetOf(pane->selStart), offsetOf(pane->selLimit)};
-    }
-    // The span of the unit (character, word, line, or the whole topic for
-    // anything larger) that holds `offset`.
-    static std::pair<int, int> unitAt(const QString& text, int offset,
-                                      QAccessible::TextBoundaryType unit) {
-        const int length = int(text.size());
-        offset = std::clamp(offset, 0, length);
-        switch (unit) {
-        case QAccessible::CharBoundary:
-            return {offset, std::min(offset + 1, length)};
-        case QAccessible::LineBoundary:
-        case QAccessible::ParagraphBoundary: {
-            const int start = offset == 0 ? 0 : int(text.lastIndexOf(u'\n', offset - 1)) + 1;
-            const int newline = int(text.indexOf(u'\n', offset));
-            return {start, newline < 0 ? length : newline + 1};
-        }
-        case QAccessible::WordBoundary:
-        case QAccessible::SentenceBoundary: {
-            QTextBoundaryFinder finder(unit == QAccessible::WordBoundary
-                                           ? QTextBoundaryFinder::Word
-                                           : QTextBoundaryFinder::Sentence,
-                                       text);
-            finder.setPosition(offset);
-            const int start = finder.isAtBoundary() ? offset : int(finder.toPreviousBoundary());
-            finder.setPosition(offset);
-            const int end = int(finder.toNextBoundary());
-            return {std::max(start, 0), end < 0 ? length : end};
-        }
-        default:
-            return {0, length};
-        }
-    }
-    static QString unitText(const QString& all, std::pair<int, int> unit, int* startOffset,
-                            int* endOffset) {
-        *startOffset = unit.first;
-        *endOffset = unit.second;
-        return all.mid(unit.first, unit.second - unit.first);
     }
     QAccessibleInterface* link(uint32_t start) const {
         QAccessible::Id& id = m_links[start];

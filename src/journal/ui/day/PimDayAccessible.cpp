@@ -1,7 +1,8 @@
 #include "day/PimDayAccessible.h"
 
-#include "MKAccessiblePart.h"
 #include "DayIndex.h"
+#include "MKAccessiblePart.h"
+#include "MKAccessibleText.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "day/PimDayView.h"
@@ -10,30 +11,12 @@
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace {
-
-// The span of the text unit (character, word, or the whole field for
-// anything larger) that holds `offset`.
-std::pair<int, int> UnitAt(const QString& text, int offset, QAccessible::TextBoundaryType unit) {
-    const int length = int(text.size());
-    offset = std::clamp(offset, 0, length);
-    if (unit == QAccessible::CharBoundary)
-        return {offset, std::min(offset + 1, length)};
-    if (unit != QAccessible::WordBoundary)
-        return {0, length};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
-    finder.setPosition(offset);
-    const int start = finder.isAtBoundary() ? offset : int(finder.toPreviousBoundary());
-    finder.setPosition(offset);
-    const int end = int(finder.toNextBoundary());
-    return {std::max(start, 0), end < 0 ? length : end};
-}
 
 // One shown field of a day, found by its number for as long as the day
 // view shows it.
@@ -129,35 +112,22 @@ public:
     }
     void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int startOffset, int endOffset) const override {
-        const QString all = value();
-        startOffset = std::clamp(startOffset, 0, int(all.size()));
-        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
+        return AccessibleTextRange(value(), startOffset, endOffset);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
                              int* endOffset) const override {
-        const QString all = value();
-        const auto [start, end] = UnitAt(all, offset, unit);
-        if (start <= 0) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        return unitText(all, UnitAt(all, start - 1, unit), startOffset, endOffset);
+        return AccessibleUnitBefore(value(), offset, unit, MKTextUnits::UpToWords, startOffset,
+                                    endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
                             int* endOffset) const override {
-        const QString all = value();
-        const auto [start, end] = UnitAt(all, offset, unit);
-        if (end >= all.size()) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        return unitText(all, UnitAt(all, end, unit), startOffset, endOffset);
+        return AccessibleUnitAfter(value(), offset, unit, MKTextUnits::UpToWords, startOffset,
+                                   endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType unit, int* startOffset,
                          int* endOffset) const override {
-        const QString all = value();
-        return unitText(all, UnitAt(all, offset, unit), startOffset, endOffset);
+        return AccessibleUnitAtOffset(value(), offset, unit, MKTextUnits::UpToWords, startOffset,
+                                      endOffset);
     }
     int characterCount() const override { return int(value().size()); }
     QRect characterRect(int offset) const override {
@@ -213,12 +183,6 @@ private:
         if (m_field == kFieldDate)
             return AccessibleDayName(m_owner->dayIndex());
         return shown->text;
-    }
-    static QString unitText(const QString& all, std::pair<int, int> unit, int* startOffset,
-                            int* endOffset) {
-        *startOffset = unit.first;
-        *endOffset = unit.second;
-        return all.mid(unit.first, unit.second - unit.first);
     }
 
     int m_field;
