@@ -42,31 +42,27 @@ const HeifLibrary& heif() {
     static const HeifLibrary library = [] {
         static LazyLibrary file({"libheif.so.1"}, "libheif1");
         HeifLibrary found;
-        found.complete =
-            file.resolve(found.heif_check_filetype, "heif_check_filetype") &&
-            file.resolve(found.heif_context_alloc, "heif_context_alloc") &&
-            file.resolve(found.heif_context_encode_image, "heif_context_encode_image") &&
-            file.resolve(found.heif_context_free, "heif_context_free") &&
-            file.resolve(found.heif_context_get_encoder_for_format,
-                         "heif_context_get_encoder_for_format") &&
-            file.resolve(found.heif_context_get_primary_image_handle,
-                         "heif_context_get_primary_image_handle") &&
-            file.resolve(found.heif_context_read_from_memory_without_copy,
-                         "heif_context_read_from_memory_without_copy") &&
-            file.resolve(found.heif_context_write, "heif_context_write") &&
-            file.resolve(found.heif_decode_image, "heif_decode_image") &&
-            file.resolve(found.heif_encoder_release, "heif_encoder_release") &&
-            file.resolve(found.heif_encoder_set_lossy_quality, "heif_encoder_set_lossy_quality") &&
-            file.resolve(found.heif_image_add_plane, "heif_image_add_plane") &&
-            file.resolve(found.heif_image_create, "heif_image_create") &&
-            file.resolve(found.heif_image_get_plane, "heif_image_get_plane") &&
-            file.resolve(found.heif_image_get_height, "heif_image_get_height") &&
-            file.resolve(found.heif_image_get_plane_readonly, "heif_image_get_plane_readonly") &&
-            file.resolve(found.heif_image_get_width, "heif_image_get_width") &&
-            file.resolve(found.heif_image_handle_get_height, "heif_image_handle_get_height") &&
-            file.resolve(found.heif_image_handle_get_width, "heif_image_handle_get_width") &&
-            file.resolve(found.heif_image_handle_release, "heif_image_handle_release") &&
-            file.resolve(found.heif_image_release, "heif_image_release");
+        found.complete = LAZY_RESOLVE(file, found, heif_check_filetype) &&
+                         LAZY_RESOLVE(file, found, heif_context_alloc) &&
+                         LAZY_RESOLVE(file, found, heif_context_encode_image) &&
+                         LAZY_RESOLVE(file, found, heif_context_free) &&
+                         LAZY_RESOLVE(file, found, heif_context_get_encoder_for_format) &&
+                         LAZY_RESOLVE(file, found, heif_context_get_primary_image_handle) &&
+                         LAZY_RESOLVE(file, found, heif_context_read_from_memory_without_copy) &&
+                         LAZY_RESOLVE(file, found, heif_context_write) &&
+                         LAZY_RESOLVE(file, found, heif_decode_image) &&
+                         LAZY_RESOLVE(file, found, heif_encoder_release) &&
+                         LAZY_RESOLVE(file, found, heif_encoder_set_lossy_quality) &&
+                         LAZY_RESOLVE(file, found, heif_image_add_plane) &&
+                         LAZY_RESOLVE(file, found, heif_image_create) &&
+                         LAZY_RESOLVE(file, found, heif_image_get_plane) &&
+                         LAZY_RESOLVE(file, found, heif_image_get_height) &&
+                         LAZY_RESOLVE(file, found, heif_image_get_plane_readonly) &&
+                         LAZY_RESOLVE(file, found, heif_image_get_width) &&
+                         LAZY_RESOLVE(file, found, heif_image_handle_get_height) &&
+                         LAZY_RESOLVE(file, found, heif_image_handle_get_width) &&
+                         LAZY_RESOLVE(file, found, heif_image_handle_release) &&
+                         LAZY_RESOLVE(file, found, heif_image_release);
         return found;
     }();
     return library;

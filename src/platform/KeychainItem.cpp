@@ -35,15 +35,13 @@ const SecretLibrary& secret() {
     static const SecretLibrary library = [] {
         LazyLibrary& file = secretFile();
         SecretLibrary found;
-        found.complete =
-            file.resolve(found.secret_password_storev_sync, "secret_password_storev_sync") &&
-            file.resolve(found.secret_password_searchv_sync, "secret_password_searchv_sync") &&
-            file.resolve(found.secret_retrievable_get_attributes,
-                         "secret_retrievable_get_attributes") &&
-            file.resolve(found.secret_retrievable_get_label, "secret_retrievable_get_label") &&
-            file.resolve(found.secret_password_lookupv_sync, "secret_password_lookupv_sync") &&
-            file.resolve(found.secret_password_free, "secret_password_free") &&
-            file.resolve(found.secret_password_clearv_sync, "secret_password_clearv_sync");
+        found.complete = LAZY_RESOLVE(file, found, secret_password_storev_sync) &&
+                         LAZY_RESOLVE(file, found, secret_password_searchv_sync) &&
+                         LAZY_RESOLVE(file, found, secret_retrievable_get_attributes) &&
+                         LAZY_RESOLVE(file, found, secret_retrievable_get_label) &&
+                         LAZY_RESOLVE(file, found, secret_password_lookupv_sync) &&
+                         LAZY_RESOLVE(file, found, secret_password_free) &&
+                         LAZY_RESOLVE(file, found, secret_password_clearv_sync);
         return found;
     }();
     return library;

@@ -45,3 +45,6 @@ private:
 // Declares a pointer named after a function of a library's header, with
 // its type: LAZY_FUNCTION(flite_init) gives `decltype(&::flite_init) flite_init`.
 #define LAZY_FUNCTION(name) decltype(&::name) name = nullptr
+// Resolves the member LAZY_FUNCTION(name) of `into` from `library` by the
+// same name: LAZY_RESOLVE(file, found, flite_init).
+#define LAZY_RESOLVE(library, into, name) (library).resolve((into).name, #name)

@@ -40,16 +40,16 @@ const SpeechLibraries& speechLibraries() {
         static LazyLibrary voice({"libflite_cmu_us_slt.so.1"}, "libflite1");
         static LazyLibrary sound({"libpulse-simple.so.0"}, "libpulse0");
         SpeechLibraries found;
-        found.complete = voice.resolve(found.flite_init, "flite_init") &&
-                         voice.resolve(found.register_cmu_us_slt, "register_cmu_us_slt") &&
-                         voice.resolve(found.flite_text_to_wave, "flite_text_to_wave") &&
-                         voice.resolve(found.delete_wave, "delete_wave") &&
-                         sound.resolve(found.pa_simple_new, "pa_simple_new") &&
-                         sound.resolve(found.pa_simple_write, "pa_simple_write") &&
-                         sound.resolve(found.pa_simple_flush, "pa_simple_flush") &&
-                         sound.resolve(found.pa_simple_drain, "pa_simple_drain") &&
-                         sound.resolve(found.pa_simple_free, "pa_simple_free") &&
-                         sound.resolve(found.pa_usec_to_bytes, "pa_usec_to_bytes");
+        found.complete = LAZY_RESOLVE(voice, found, flite_init) &&
+                         LAZY_RESOLVE(voice, found, register_cmu_us_slt) &&
+                         LAZY_RESOLVE(voice, found, flite_text_to_wave) &&
+                         LAZY_RESOLVE(voice, found, delete_wave) &&
+                         LAZY_RESOLVE(sound, found, pa_simple_new) &&
+                         LAZY_RESOLVE(sound, found, pa_simple_write) &&
+                         LAZY_RESOLVE(sound, found, pa_simple_flush) &&
+                         LAZY_RESOLVE(sound, found, pa_simple_drain) &&
+                         LAZY_RESOLVE(sound, found, pa_simple_free) &&
+                         LAZY_RESOLVE(sound, found, pa_usec_to_bytes);
         return found;
     }();
     return libraries;
