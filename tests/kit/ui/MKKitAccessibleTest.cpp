@@ -15,21 +15,10 @@
 
 namespace {
 
-class KitAccessibleTest : public ::testing::Test {
+class KitAccessibleTest : public ToolbarFixture {
 protected:
     static void SetUpTestSuite() { QAccessible::installFactory(MKToolbarAccessibleFactory); }
     static void TearDownTestSuite() { QAccessible::removeFactory(MKToolbarAccessibleFactory); }
-    void SetUp() override {
-        MKKernel::sharedInstance();
-        ActionRouter::setApplicationDelegate(&delegate);
-    }
-    void TearDown() override {
-        ActionRouter::setApplicationDelegate(nullptr);
-        ResetKernel();
-    }
-
-    ScopedSettingsFolder settings;
-    ToolbarTestDelegate delegate;
 };
 
 TEST_F(KitAccessibleTest, EveryToolIsAChildOfTheToolbarWithItsNameAndRole) {

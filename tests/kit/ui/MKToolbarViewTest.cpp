@@ -43,16 +43,8 @@ void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
     QApplication::sendEvent(w, &event);
 }
 
-class ToolbarTest : public ::testing::Test {
+class ToolbarTest : public ToolbarFixture {
 protected:
-    void SetUp() override {
-        MKKernel::sharedInstance();
-        ActionRouter::setApplicationDelegate(&delegate);
-    }
-    void TearDown() override {
-        ActionRouter::setApplicationDelegate(nullptr);
-        ResetKernel();
-    }
     // Lays the toolbar out again at `width` in `mode` with `ids`.
     void relayout(MKToolbarView* toolbar, const QStringList& ids, uint64_t mode, int width) {
         toolbar->setDisplayMode(mode);
@@ -60,9 +52,6 @@ protected:
         toolbar->resize(width, toolbar->height());
         toolbar->updateLayout();
     }
-
-    ScopedSettingsFolder settings;
-    ToolbarTestDelegate delegate;
 };
 
 TEST_F(ToolbarTest, AFirstRunStoresModeOneAndShownAndBuildsTheDefaultSet) {

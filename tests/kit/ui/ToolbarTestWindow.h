@@ -3,7 +3,9 @@
 // and a pop-up, with the actions it receives recorded.
 #pragma once
 
+#include "MKKernel.h"
 #include "Responder.h"
+#include "TestSupport.h"
 #include "toolbar/MKToolbarImages.h"
 #include "toolbar/MKToolbarSegments.h"
 #include "toolbar/MKToolbarView.h"
@@ -11,6 +13,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -141,4 +144,21 @@ public:
 
     MKToolbarView* toolbar;
     QWidget* container;
+};
+
+// A test of toolbars: settings in a folder of its own, the kernel made, and
+// the test delegate the application's.
+class ToolbarFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MKKernel::sharedInstance();
+        ActionRouter::setApplicationDelegate(&delegate);
+    }
+    void TearDown() override {
+        ActionRouter::setApplicationDelegate(nullptr);
+        ResetKernel();
+    }
+
+    ScopedSettingsFolder settings;
+    ToolbarTestDelegate delegate;
 };
