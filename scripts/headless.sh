@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command in a private, headless desktop session: its own HOME and XDG
 # folders in a temporary folder, a D-Bus session bus, a gnome-keyring daemon
-# unlocked for the Secret Service, a PulseAudio null sink, and Qt's offscreen
-# platform. Every process it starts is ended and the folder removed on exit.
+# unlocked for the Secret Service, a PulseAudio null sink, Qt's offscreen
+# platform, and the fonts the tests were written with (scripts/fonts.conf),
+# whatever the desktop prefers. Every process it starts is ended and the
+# folder removed on exit.
 # Usage: scripts/headless.sh command [arguments...]
+# DUDERUD_DESKTOP_FONTS=1 keeps the caller's font configuration instead
+# (FONTCONFIG_FILE), to try the suite against another desktop's fonts.
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
@@ -22,6 +26,9 @@ if [ "${1:-}" != "--inside" ]; then
   mkdir -p "$session/home" "$session/data" "$session/config" "$session/state" \
            "$session/cache" "$session/runtime"
   chmod 700 "$session/runtime"
+  if [ "${DUDERUD_DESKTOP_FONTS:-}" != 1 ]; then
+    export FONTCONFIG_FILE="$(cd "$(dirname "$0")" && pwd)/fonts.conf"
+  fi
   set +e
   env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY \
     HOME="$session/home" XDG_DATA_HOME="$session/data" XDG_CONFIG_HOME="$session/config" \

@@ -65,11 +65,13 @@ protected:
 } // namespace
 
 TEST_F(TabLeadersTest, DotsSitOnAGridWithinTheTab) {
+    // The step follows the font's bounding box, wider in some families than
+    // in others: a tab of 150 points holds at least three dots in any.
     for (const double zoom : {1.0, 1.5}) {
-        const std::vector<int> dots = inkColumns(draw(1, 60, zoom));
+        const std::vector<int> dots = inkColumns(draw(1, 150, zoom));
         ASSERT_GE(dots.size(), 3u) << zoom;
         EXPECT_GE(dots.front(), int(40 * zoom)) << zoom;
-        EXPECT_LT(dots.back(), int(100 * zoom)) << zoom;
+        EXPECT_LT(dots.back(), int(190 * zoom)) << zoom;
         const int step = dots[1] - dots[0];
         EXPECT_GE(step, int(9 * zoom)) << zoom;
         for (size_t i = 1; i < dots.size(); ++i) {

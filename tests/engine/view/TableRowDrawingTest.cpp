@@ -166,9 +166,11 @@ TEST_F(TableRowDrawingTest, TheGridShowsOnASelectedRowOrWithParagraphBounds) {
     m_pane->selStart = m_t.rowStarts[1];
     m_pane->selLimit = m_t.rowStarts[2];
     image = drawRows();
+    // One pixel wide: beside it lie the cells, white or, as far down as the
+    // font's line reaches, the selected text's highlight.
     EXPECT_EQ(at(image, QPoint(between, 45)), grid);
-    EXPECT_EQ(at(image, QPoint(between - 1, 45)), white);
-    EXPECT_EQ(at(image, QPoint(between + 1, 45)), white);
+    EXPECT_NE(at(image, QPoint(between - 1, 45)), grid);
+    EXPECT_NE(at(image, QPoint(between + 1, 45)), grid);
     EXPECT_EQ(at(image, QPoint(between, 75)), white);
     EXPECT_EQ(at(image, QPoint(150, 30)), grid); // the selected row's top edge
 

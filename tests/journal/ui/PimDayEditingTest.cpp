@@ -844,6 +844,8 @@ TEST_F(DayEditing, TheFieldEditorShowsTheTypedTextOnOneLineOfTheWholeField) {
 
 TEST_F(DayEditing, AfterDeleteEntryTheDaysHaveTheKeyboardAndSaveWorks) {
     m_alerts.answers = {0};
+    // The third day lies below the window's fold in larger fonts.
+    controller().showDay(20210310);
     MKCompletionFieldEditor* editor = clickField(20210310, kFieldLunch);
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);

@@ -235,13 +235,21 @@ TEST_F(WindowControls, TheDateScrollerWorksAndLooksEnabledInTheMonthViews) {
         // still asks for a day and the divisions still go to theirs.
         EXPECT_TRUE(scroller->isEnabled());
         const QImage image = drawn(*scroller);
+        // The title's darkest ink is nearer the active text colour than the
+        // disabled one; a font's smoothing may leave no pixel at the colour
+        // itself.
         const QColor text = scroller->palette().color(QPalette::Active, QPalette::Text);
-        bool titleInk = false;
+        const QColor disabled = scroller->palette().color(QPalette::Disabled, QPalette::Text);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        int nearest = distance(text, disabled);
         for (int x = 0; x < int(scroller->indicatorRect().width()); ++x) {
             for (int y = 0; y < image.height(); ++y)
-                titleInk = titleInk || image.pixelColor(x, y) == text;
+                nearest = std::min(nearest, distance(image.pixelColor(x, y), text));
         }
-        EXPECT_TRUE(titleInk);
+        EXPECT_LT(nearest, distance(text, disabled) / 2);
     }
     controller().setView(kViewAllMonths);
     bool asked = false;

@@ -18,6 +18,9 @@ struct Table {
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        // The header's own minimum follows the font; the rows here are 20
+        // pixels whatever the desktop's font is.
+        view.verticalHeader()->setMinimumSectionSize(1);
         view.verticalHeader()->setDefaultSectionSize(20);
         view.resize(300, 200);
         view.show();
