@@ -190,6 +190,9 @@ std::unique_ptr<QFile> CreateUniqueFile(const QString& name, const QString& exte
         auto file = std::make_unique<QFile>(path);
         if (!file->open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(descriptor);
+            // The name was made for this file alone: nobody else's file goes.
+            QFile::remove(path);
+            request.fullPath.clear();
             return nullptr;
         }
         return file;

@@ -190,10 +190,6 @@ QString MKNewsUpdater::newsText() const {
     return m_newsView->toPlainText();
 }
 
-QString MKNewsUpdater::lastCheckText() const {
-    return m_lastCheckField->text();
-}
-
 QString MKNewsUpdater::lastUpdateText() const {
     return m_lastUpdateField->text();
 }

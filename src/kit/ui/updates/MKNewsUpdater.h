@@ -32,7 +32,6 @@ public:
     Pane currentPane() const;
     QString newsText() const;
     QPlainTextEdit* newsView() const { return m_newsView; }
-    QString lastCheckText() const;
     QString lastUpdateText() const;
 
     // "January 5, 2024"; empty for 0.

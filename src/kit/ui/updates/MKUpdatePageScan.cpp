@@ -6,12 +6,18 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kMinimumLinkLength = 9;
 constexpr qsizetype kMinimumDigits = 3;
 // Seven patch digits at most, so the patch stays within 32 bits.
 constexpr qsizetype kMaximumDigits = 9;
+// What a Linux user downloads: a package, a portable image or an archive.
+constexpr QLatin1StringView kDownloadExtensions[] = {
+    QLatin1StringView(".deb"),    QLatin1StringView(".AppImage"), QLatin1StringView(".tar.gz"),
+    QLatin1StringView(".tar.xz"), QLatin1StringView(".zip")};
 
 } // namespace
 
@@ -51,14 +57,17 @@ std::optional<UpdateVersion> LinkVersion(const QString& link, const QString& nam
         if (link.contains(c))
             return std::nullopt;
     }
-    qsizetype extension = link.indexOf(QLatin1String(".dmg"));
-    if (extension < 0)
-        extension = link.indexOf(QLatin1String(".zip"));
-    if (extension < 0 || extension + 4 != link.size())
-        return std::nullopt;
+    // The version's digits run from the first "_" to the first "." after
+    // it, and what follows is one whole download extension.
     const qsizetype underscore = link.indexOf(u'_');
-    if (underscore < 0 || underscore > extension ||
-        link.left(underscore).compare(name, Qt::CaseInsensitive) != 0)
+    const qsizetype extension = underscore < 0 ? -1 : link.indexOf(u'.', underscore);
+    if (extension < 0)
+        return std::nullopt;
+    const QStringView suffix = QStringView(link).mid(extension);
+    if (std::none_of(std::begin(kDownloadExtensions), std::end(kDownloadExtensions),
+                     [suffix](QLatin1StringView known) { return suffix == known; }))
+        return std::nullopt;
+    if (link.left(underscore).compare(name, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     const qsizetype digits = extension - underscore - 1;
     if (digits < kMinimumDigits || digits > kMaximumDigits)

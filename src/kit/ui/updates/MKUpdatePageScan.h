@@ -36,7 +36,8 @@ QString UpdateLinkName(const QString& displayName);
 // that does not begin with a digit counts as 0); nothing for more than three parts.
 std::optional<UpdateVersion> ParseRunningVersion(const QString& version);
 
-// The version a link names: "<name>_<digits>.dmg" or ".zip", 3 to 9 digits
+// The version a link names: "<name>_<digits>" and one of ".deb",
+// ".AppImage", ".tar.gz", ".tar.xz" or ".zip", 3 to 9 digits
 // (the first is the major, the second the minor, the rest the patch), a bare
 // file name with no "/", "\", "?", "#" or "%". Nothing for any other link.
 std::optional<UpdateVersion> LinkVersion(const QString& link, const QString& name);
