@@ -25,7 +25,7 @@ const std::array<ToolbarItemInfo, 8>& itemTable() {
          0,
          QSizeF(0, 0)},
         {QStringLiteral("F6256DD4-8003-4085-8542-76AF9947BCCB"),
-         QStringLiteral("FolderTool"),
+         QStringLiteral("NSFolder"),
          QStringLiteral("Export"),
          {},
          QStringLiteral("saveHelpFile:"),
@@ -33,7 +33,7 @@ const std::array<ToolbarItemInfo, 8>& itemTable() {
          0,
          QSizeF(0, 0)},
         {QStringLiteral("CBDFE5A1-9DA4-444C-AC77-92584691E6BE"),
-         QString::fromLatin1(kSearchFieldClass),
+         QStringLiteral("NSSearchField"),
          {},
          QStringLiteral("Search"),
          QLatin1String(kQuickSearchAction),
@@ -76,7 +76,7 @@ const std::array<ToolbarItemInfo, 8>& itemTable() {
          kTopicSegments,
          QSizeF(61, 19)},
         {QStringLiteral("64E57BBB-A360-47B6-AA60-489B4F9DB3B3"),
-         QString::fromLatin1(kPopUpButtonClass),
+         QStringLiteral("NSPopUpButton"),
          QStringLiteral("Zoom"),
          {},
          QLatin1String(kChangeZoomAction),
@@ -114,7 +114,7 @@ void registerImages() {
         return;
     registered = true;
     RegisterToolbarImage(
-        QStringLiteral("FolderTool"),
+        QStringLiteral("NSFolder"),
         themedImage(QStringLiteral("folder"), QStringLiteral(":/help/Folder.png"), 32));
     RegisterToolbarImage(QStringLiteral("FontTool"),
                          markedTemplate(QImage(QStringLiteral(":/help/FontTool.png"))));

@@ -1,6 +1,9 @@
 // Paths: pieces of a path (file name, extension), the user's home folder and
 // standard folders, and a file name that is free in a folder, with a way to
 // create that file so that no other writer can take the same name.
+// Two kinds of names: the lowerCamel functions are operations on a path or
+// URL value (taking it first); the UpperCamel ones are plain functions that
+// stand on their own (folders, unique names).
 #pragma once
 
 #include <QFile>
@@ -32,9 +35,11 @@ bool isPlainFileName(const QString& name);
 bool removeItemAtPath(const QString& path);
 
 // The path of a URL; for a file URL without its trailing "/". Empty for an
-// empty URL.
+// empty URL. "Canonical" is only this one spelling of a folder: links and
+// "." or ".." are not resolved (QFileInfo::canonicalFilePath does that).
 QString canonicalPath(const QUrl& url);
-// Whether both URLs have the same canonical path.
+// Whether both URLs have the same path in the spelling above; two spellings
+// of one file through a link are not equal.
 bool isCanonicallyEqual(const QUrl& url, const QUrl& other);
 
 // The current user's home folder from the user database, looked up once.

@@ -128,7 +128,8 @@ public:
 
     // Whether the Undo (`undo` true) or Redo item is enabled, and its title
     // in `title`: "Undo <name>" / "Redo <name>", or "Undo" / "Redo" when there
-    // is nothing to do. Disabled while an application-modal window runs.
+    // is nothing to do. Disabled while any modal window runs, a sheet (a
+    // window-modal dialog) as well as an application-modal one.
     bool validateState(bool undo, QString* title) const;
 
     // Empties the history through the delegate and puts the manager back to

@@ -19,7 +19,7 @@ const QString kDefault = QString::fromLatin1(kDefaultSetDragValue);
 
 QVariantMap storedConfig() {
     return Defaults::standard()
-        .objectForKey(QString::fromLatin1(kToolbarConfigurationKey) + kTestGuid)
+        .objectForKey(QStringLiteral("NSToolbar Configuration ") + kTestGuid)
         .toMap();
 }
 
@@ -160,7 +160,7 @@ TEST_F(CustomizeTest, AToolDraggedOutOfTheToolbarIsRemovedAndOneDraggedBackStays
 
 TEST_F(CustomizeTest, TheDefaultSetDroppedFromThePanelRestoresTheDefaults) {
     Defaults::standard().setObject(
-        QString::fromLatin1(kToolbarConfigurationKey) + kTestGuid,
+        QStringLiteral("NSToolbar Configuration ") + kTestGuid,
         QVariantMap{{"TB Display Mode", 1}, {"TB Item Identifiers", QStringList{"sort", "add"}}});
     ToolbarTestWindow window(delegate);
     MKToolbarView* toolbar = window.toolbar;

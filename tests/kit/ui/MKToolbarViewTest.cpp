@@ -19,12 +19,12 @@ const QString kPrint = QString::fromLatin1(kPrintItem);
 
 QVariantMap storedConfig(const QString& guid = kTestGuid) {
     return Defaults::standard()
-        .objectForKey(QString::fromLatin1(kToolbarConfigurationKey) + guid)
+        .objectForKey(QStringLiteral("NSToolbar Configuration ") + guid)
         .toMap();
 }
 
 void storeConfig(const QVariantMap& config, const QString& guid = kTestGuid) {
-    Defaults::standard().setObject(QString::fromLatin1(kToolbarConfigurationKey) + guid, config);
+    Defaults::standard().setObject(QStringLiteral("NSToolbar Configuration ") + guid, config);
 }
 
 QStringList identifiers(const MKToolbarView* toolbar) {
@@ -115,31 +115,6 @@ TEST_F(ToolbarTest, StoredConfigurationsAreReadWithTheirFaults) {
         EXPECT_EQ(window.toolbar->isToolbarVisible(), c.shown);
         EXPECT_EQ(identifiers(window.toolbar), c.ids);
     }
-}
-
-TEST_F(ToolbarTest, AConfigurationStoredUnderTheEarlierKeyAndNamesIsReadAndMoved) {
-    const QString legacyKey = QStringLiteral("NSToolbar Configuration ") + kTestGuid;
-    Defaults::standard().setObject(
-        legacyKey,
-        QVariantMap{{"TB Display Mode", 2},
-                    {"TB Item Identifiers",
-                     QStringList{"NSToolbarSpaceItem", "sort", "NSToolbarFlexibleSpaceItem",
-                                 "NSToolbarPrintItem"}}});
-    {
-        ToolbarTestWindow window(delegate);
-        EXPECT_EQ(window.toolbar->displayMode(), 2u);
-        EXPECT_EQ(identifiers(window.toolbar), (QStringList{kSpace, "sort", kFlex, kPrint}));
-    }
-    EXPECT_FALSE(Defaults::standard().objectForKey(legacyKey).isValid());
-    EXPECT_EQ(storedConfig().value(QStringLiteral("TB Item Identifiers")).toStringList(),
-              (QStringList{"SpaceItem", "sort", "FlexibleSpaceItem", "PrintItem"}));
-
-    // A configuration under the present key wins over an earlier one.
-    Defaults::standard().setObject(legacyKey,
-                                   QVariantMap{{"TB Item Identifiers", QStringList{"add"}}});
-    ToolbarTestWindow window(delegate);
-    EXPECT_EQ(identifiers(window.toolbar), (QStringList{kSpace, "sort", kFlex, kPrint}));
-    EXPECT_FALSE(Defaults::standard().objectForKey(legacyKey).isValid());
 }
 
 TEST_F(ToolbarTest, FlexibleSpacesCentreTheToolsBetweenThemAndPushTheRestRight) {

@@ -13,12 +13,19 @@
 
 class QObject;
 
+// What a pane shows. The types without a name of their own are told apart
+// only by what the engine does with them, so they keep their numbers.
 enum PaneType : uint32_t {
+    // A pane before it is given a type; like the main pane, its selection
+    // may reach the pane's last cp and visibility is walked by paragraph.
     kPaneType0 = 0,
     kMainPane = 1,
     kNotesPane = 2,
+    // Shows from cp 0; while a line is formatted its story is the chapter
+    // that holds the line, so a selection is not held to one chapter.
     kPaneType3 = 3,
     kDefaultPane = 4, // the pane of documents without views
+    // Shows from cp 0, like type 3, with no chapter of its own.
     kPaneType6 = 6,
 };
 

@@ -51,6 +51,8 @@ struct CharBody {
     uint8_t unleaded;
     uint8_t nolink;
     uint8_t marked;
+    // Set only on the line formatter's working copy, never in a stored
+    // record: the run's text colour is inverted for dark mode.
     uint8_t formatScratch;
     uint32_t underline;
     uint32_t caps;

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kUnlimitedPaneType = 1;
 constexpr int32_t kSmallCapsMinimum = 16; // quarter points
 constexpr Kolor kOpaqueWhiteKolor = 0x64FFFFFF;
 
@@ -138,7 +137,7 @@ void LineFormatter::setUp() {
     m_options.keepRuns = (line.flags & kFormatKeepRuns) != 0;
     m_options.showMarks = m_options.keepRuns && m_pane->showMarks && !m_pane->printing &&
                           !m_doc->hideSelectionAtBreaks && !(line.flags & kFormatPlainRuns);
-    m_options.unlimited = m_pane->paneType == kUnlimitedPaneType && m_doc->docProps.nowrap &&
+    m_options.unlimited = m_pane->paneType == kMainPane && m_doc->docProps.nowrap &&
                           !(line.flags & kFormatTableCell);
     m_options.selectionMarks = !(line.flags & kFormatNoSelection);
     m_options.highlightSelection = ShouldHighlightSelection(m_doc, m_pane) != kHighlightNone;
@@ -401,6 +400,8 @@ void LineFormatter::scanRun() {
         ++m_cp;
         ++m_sequence;
         m_run.previous = c;
+        // An arrow, the glyph that marks a tab, ends its segment as a tab
+        // does, so that what follows it is measured and placed on its own.
         if (c == 0x2192) {
             flush(i + 1);
             finishSegment();

@@ -132,9 +132,9 @@ bool MKToolbarView::setupViewItem(ToolbarTool& tool) {
         segments->setSelectStyle(uint64_t(tool.item->selectStyle));
         segments->setRoundEndcaps(tool.item->option1);
         view = segments;
-    } else if (className == QLatin1String(kSearchFieldClass)) {
+    } else if (className == QLatin1String("NSSearchField")) {
         view = createSearchField(tool);
-    } else if (className == QLatin1String(kPopUpButtonClass)) {
+    } else if (className == QLatin1String("NSPopUpButton")) {
         view = createPopup(tool);
     } else {
         view = m_delegate->viewForItem(*tool.item, this);

@@ -107,14 +107,14 @@ inline constexpr const char* kHelpToolbarGuid = "CF78FC39-F3E9-4420-AD9B-AD6F1F1
 // The drag type of customization drags: an item identifier or "-default-".
 inline constexpr const char* kToolbarDragMimeType = "application/x-mktoolbar-drag";
 inline constexpr const char* kDefaultSetDragValue = "-default-";
-inline constexpr const char* kFlexibleSpaceItem = "FlexibleSpaceItem";
-inline constexpr const char* kSpaceItem = "SpaceItem";
-inline constexpr const char* kPrintItem = "PrintItem";
-// The view classes the toolbar makes itself (an item's imageOrClassName).
-inline constexpr const char* kSearchFieldClass = "SearchField";
-inline constexpr const char* kPopUpButtonClass = "PopUpButton";
-// Where a toolbar's configuration is kept: this key and its identifier.
-inline constexpr const char* kToolbarConfigurationKey = "Toolbar Configuration ";
+// The standard items' identifiers, like the view class names "NSSearchField"
+// and "NSPopUpButton" and the settings key "NSToolbar Configuration <id>",
+// are the toolbar's stored format: a person's saved toolbars name their tools
+// by them, and the toolbars of the maker's other programs read the same
+// settings, so they keep these spellings.
+inline constexpr const char* kFlexibleSpaceItem = "NSToolbarFlexibleSpaceItem";
+inline constexpr const char* kSpaceItem = "NSToolbarSpaceItem";
+inline constexpr const char* kPrintItem = "NSToolbarPrintItem";
 
 // One address per toolbar identifier: the object of the toolbar notifications.
 const void* ToolbarGuidObject(const QString& guid);
@@ -274,9 +274,6 @@ private:
     friend class MKToolbarEditView;
 
     void setInitialConfig();
-    // Moves a configuration stored under the earlier key and item names to
-    // the present ones.
-    void adoptStoredLegacyConfig();
     void observeNotifications();
     bool setupIconItem(ToolbarTool& tool);
     bool setupViewItem(ToolbarTool& tool);

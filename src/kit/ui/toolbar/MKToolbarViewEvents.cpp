@@ -70,7 +70,7 @@ void MKToolbarView::observeNotifications() {
 void MKToolbarView::setInitialConfig() {
     m_displayMode = IconAndText;
     m_isVisible = true;
-    m_prefKey = QString::fromLatin1(kToolbarConfigurationKey) + m_delegate->toolbarGuid();
+    m_prefKey = QStringLiteral("NSToolbar Configuration %1").arg(m_delegate->toolbarGuid());
     m_canCustomize = m_delegate->canCustomize();
     QStringList identifiers;
     if (m_delegate->isPreferences()) {
@@ -79,7 +79,6 @@ void MKToolbarView::setInitialConfig() {
         m_canCustomize = false;
         m_displayMode = IconAndText;
     } else {
-        adoptStoredLegacyConfig();
         const QVariant stored = Defaults::standard().objectForKey(m_prefKey);
         if (stored.isValid()) {
             const QVariantMap config = stored.toMap();
@@ -99,30 +98,6 @@ void MKToolbarView::setInitialConfig() {
         if (setupItem(tool, identifier))
             m_tools.append(tool);
     }
-}
-
-void MKToolbarView::adoptStoredLegacyConfig() {
-    // Settings written by earlier versions keep a toolbar under
-    // "NSToolbar Configuration <identifier>", its standard items named
-    // "NSToolbar…Item"; they move to the present key and names once.
-    Defaults& defaults = Defaults::standard();
-    const QString legacyKey =
-        QStringLiteral("NSToolbar Configuration ") + m_delegate->toolbarGuid();
-    const QVariant legacy = defaults.objectForKey(legacyKey);
-    if (!legacy.isValid())
-        return;
-    if (!defaults.objectForKey(m_prefKey).isValid()) {
-        QVariantMap config = legacy.toMap();
-        QStringList identifiers = config.value(kEventsIdentifiersKey).toStringList();
-        for (QString& identifier : identifiers) {
-            if (identifier.startsWith(QLatin1String("NSToolbar")))
-                identifier.remove(0, 9);
-        }
-        if (config.contains(kEventsIdentifiersKey))
-            config.insert(kEventsIdentifiersKey, identifiers);
-        defaults.setObject(m_prefKey, config);
-    }
-    defaults.removeObject(legacyKey);
 }
 
 void MKToolbarView::updateDisplayPrefs() {
