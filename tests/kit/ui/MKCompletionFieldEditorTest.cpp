@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -333,6 +337,37 @@ TEST_F(FieldEditor, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
 
     m_editor->setContinuousSpellChecking(false);
     EXPECT_TRUE(m_editor->misspelledRanges().isEmpty());
+}
+
+// The glyphs the editor's first paragraph is drawn with, in order.
+QList<quint32> drawnGlyphs(const MKCompletionFieldEditor& editor) {
+    QList<quint32> glyphs;
+    for (const QGlyphRun& run : editor.document()->firstBlock().layout()->glyphRuns())
+        glyphs.append(run.glyphIndexes());
+    return glyphs;
+}
+
+// A word typed with a combining mark is one word, judged in its composed
+// form, and its underline covers it whole: it begins and ends between
+// grapheme clusters, so the text is shaped as it is without the underline.
+TEST_F(FieldEditor, AnUnderlineCoversWholeWordsAndLeavesTheirShapingAlone) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    m_delegate.words.clear();
+    const QString text = QStringLiteral("a spe\u0301ling test");
+    m_editor->setText(text);
+    const QList<quint32> plain = drawnGlyphs(*m_editor);
+    m_editor->setContinuousSpellChecking(true);
+    using Ranges = QList<std::pair<qsizetype, qsizetype>>;
+    EXPECT_EQ(m_editor->misspelledRanges(), (Ranges{{2, 8}}));
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    for (const auto& [start, length] : m_editor->misspelledRanges()) {
+        clusters.setPosition(start);
+        EXPECT_TRUE(clusters.isAtBoundary()) << start;
+        clusters.setPosition(start + length);
+        EXPECT_TRUE(clusters.isAtBoundary()) << start + length;
+    }
+    EXPECT_EQ(drawnGlyphs(*m_editor), plain);
 }
 
 TEST_F(FieldEditor, LearnSpellingInTheContextMenuTeachesTheWordForGood) {

@@ -230,6 +230,26 @@ void MKCompletionFieldEditor::setText(const QString& text) {
     m_changing = false;
 }
 
+void MKCompletionFieldEditor::setWrapsLines(bool wraps) {
+    m_wrapsLines = wraps;
+    // Without wrapping a text edit makes its document only as wide as the
+    // text, which leaves a paragraph no room to stand at the right; a fixed
+    // width of the whole viewport gives it that room and still lets a
+    // longer line run on and scroll.
+    setLineWrapMode(wraps ? QTextEdit::WidgetWidth : QTextEdit::FixedPixelWidth);
+    if (!wraps)
+        setLineWrapColumnOrWidth(viewport()->width());
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wraps ? wordWrapMode() : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+}
+
+void MKCompletionFieldEditor::resizeEvent(QResizeEvent* event) {
+    if (!m_wrapsLines)
+        setLineWrapColumnOrWidth(viewport()->width());
+    QTextEdit::resizeEvent(event);
+}
+
 void MKCompletionFieldEditor::stopCompletion() {
     m_allowCompletion = false;
 }
