@@ -215,7 +215,8 @@ QStringList SpellChecker::suggestions(const QString& word) const {
     return found;
 }
 
-std::optional<QString> SpellChecker::correction(const QString& word) const {
+std::optional<QString> SpellChecker::correction(const QString& text) const {
+    const QString word = composed(text);
     if (isCorrect(word))
         return std::nullopt;
     const QStringList proposals = suggestions(word);

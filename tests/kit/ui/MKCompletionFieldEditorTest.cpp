@@ -348,8 +348,10 @@ QList<quint32> drawnGlyphs(const MKCompletionFieldEditor& editor) {
 }
 
 // A word typed with a combining mark is one word, judged in its composed
-// form, and its underline covers it whole: it begins and ends between
-// grapheme clusters, so the text is shaped as it is without the underline.
+// form, and its underline covers it whole. Every format of the paragraph,
+// a coloured mark that ends at the letter before the combining mark too,
+// begins and ends between grapheme clusters, so the text is shaped as it
+// is without them.
 TEST_F(FieldEditor, AnUnderlineCoversWholeWordsAndLeavesTheirShapingAlone) {
     if (!SpellChecker::sharedInstance().isAvailable())
         GTEST_SKIP() << "no hunspell dictionary installed";
@@ -360,12 +362,16 @@ TEST_F(FieldEditor, AnUnderlineCoversWholeWordsAndLeavesTheirShapingAlone) {
     m_editor->setContinuousSpellChecking(true);
     using Ranges = QList<std::pair<qsizetype, qsizetype>>;
     EXPECT_EQ(m_editor->misspelledRanges(), (Ranges{{2, 8}}));
+    m_editor->setMarks([](const QString&) { return QList<MKTextMark>{{2, 3, Qt::blue}}; });
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    for (const auto& [start, length] : m_editor->misspelledRanges()) {
-        clusters.setPosition(start);
-        EXPECT_TRUE(clusters.isAtBoundary()) << start;
-        clusters.setPosition(start + length);
-        EXPECT_TRUE(clusters.isAtBoundary()) << start + length;
+    const QList<QTextLayout::FormatRange> formats =
+        m_editor->document()->firstBlock().layout()->formats();
+    EXPECT_FALSE(formats.isEmpty());
+    for (const QTextLayout::FormatRange& range : formats) {
+        clusters.setPosition(range.start);
+        EXPECT_TRUE(clusters.isAtBoundary()) << range.start;
+        clusters.setPosition(range.start + range.length);
+        EXPECT_TRUE(clusters.isAtBoundary()) << range.start + range.length;
     }
     EXPECT_EQ(drawnGlyphs(*m_editor), plain);
 }
