@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTextBoundaryFinder>
 
 #include <hunspell/hunspell.hxx>
 
@@ -20,12 +21,28 @@ namespace {
 const char* const kDictionaryFolders[] = {"/usr/share/hunspell", "/usr/share/myspell/dicts",
                                           "/usr/share/myspell"};
 
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber();
+// The stretches of `text` between its word boundaries that hold a letter or
+// a digit, in order. The boundaries are Unicode's (marks stay in their word,
+// letters beyond the Basic Multilingual Plane are read whole, an inner
+// apostrophe joins), and Thai, written without blanks, is cut at its words.
+QList<SpellChecker::Misspelling> wordsOf(const QString& text) {
+    QList<SpellChecker::Misspelling> words;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Word, text);
+    qsizetype start = 0;
+    for (qsizetype end = boundaries.toNextBoundary(); end > 0; end = boundaries.toNextBoundary()) {
+        const QList<uint> characters = QStringView(text).mid(start, end - start).toUcs4();
+        if (std::any_of(characters.begin(), characters.end(),
+                        [](char32_t c) { return QChar::isLetterOrNumber(c); }))
+            words.append({start, end - start});
+        start = end;
+    }
+    return words;
 }
 
-bool isApostrophe(QChar c) {
-    return c == u'\'' || c == QChar(0x2019);
+// The form a word is compared in: composed (NFC), as dictionaries are
+// written, so that "Gru\u0308n" is the "Grün" of the word list.
+QString composed(const QString& word) {
+    return word.normalized(QString::NormalizationForm_C);
 }
 
 // Edits (insert, delete, change, swap of neighbours) between two short
@@ -96,8 +113,13 @@ QList<int> scriptsOfDictionary(const QString& affixFile, const QString& wordFile
     if (words.open(QIODevice::ReadOnly)) {
         words.readLine(); // the count of words
         for (int n = 0; n < kSampledWords && !words.atEnd(); ++n) {
-            const QByteArray line = words.readLine();
-            addLetters(decode(line.left(line.indexOf('/'))));
+            // A word, then its affix flags after a slash and its
+            // morphology after a blank, both of which may be absent.
+            const QString line = decode(words.readLine());
+            const auto end = std::find_if(line.begin(), line.end(), [](QChar c) {
+                return c == u'/' || c.isSpace();
+            });
+            addLetters(line.first(end - line.begin()));
         }
     }
     return scripts.values();
@@ -173,7 +195,8 @@ bool SpellChecker::coversScriptsOf(const QString& word) const {
     });
 }
 
-bool SpellChecker::isCorrect(const QString& word) const {
+bool SpellChecker::isCorrect(const QString& text) const {
+    const QString word = composed(text);
     if (!m_hunspell || word.isEmpty() || m_ignored.contains(word) || m_learned.contains(word) ||
         !coversScriptsOf(word))
         return true;
@@ -184,7 +207,7 @@ bool SpellChecker::isCorrect(const QString& word) const {
 QStringList SpellChecker::suggestions(const QString& word) const {
     QStringList found;
     const std::optional<std::string> encoded =
-        m_hunspell && !word.isEmpty() ? encode(word) : std::nullopt;
+        m_hunspell && !word.isEmpty() ? encode(composed(word)) : std::nullopt;
     if (!encoded)
         return found;
     for (const std::string& suggestion : m_hunspell->suggest(*encoded))
@@ -192,7 +215,8 @@ QStringList SpellChecker::suggestions(const QString& word) const {
     return found;
 }
 
-std::optional<QString> SpellChecker::correction(const QString& word) const {
+std::optional<QString> SpellChecker::correction(const QString& text) const {
+    const QString word = composed(text);
     if (isCorrect(word))
         return std::nullopt;
     const QStringList proposals = suggestions(word);
@@ -205,47 +229,36 @@ std::optional<QString> SpellChecker::correction(const QString& word) const {
 }
 
 SpellChecker::Misspelling SpellChecker::wordAt(const QString& text, qsizetype position) {
-    const auto inWord = [&text](qsizetype i) {
-        if (i < 0 || i >= text.size())
-            return false;
-        if (isWordChar(text[i]))
-            return true;
-        return isApostrophe(text[i]) && i > 0 && i + 1 < text.size() && isWordChar(text[i - 1]) &&
-               isWordChar(text[i + 1]);
+    const QList<Misspelling> words = wordsOf(text);
+    const auto holds = [position](const Misspelling& word) {
+        return word.start <= position && position < word.start + word.length;
     };
-    qsizetype start = std::clamp<qsizetype>(position, 0, text.size());
-    if (!inWord(start) && inWord(start - 1))
-        --start;
-    if (!inWord(start))
-        return {position, 0};
-    qsizetype end = start;
-    while (inWord(start - 1))
-        --start;
-    while (inWord(end))
-        ++end;
-    return {start, end - start};
+    const auto endsAt = [position](const Misspelling& word) {
+        return word.start + word.length == position;
+    };
+    auto found = std::find_if(words.begin(), words.end(), holds);
+    if (found == words.end())
+        found = std::find_if(words.begin(), words.end(), endsAt);
+    return found != words.end() ? *found : Misspelling{position, 0};
 }
 
 QList<SpellChecker::Misspelling> SpellChecker::misspellings(const QString& text) const {
     QList<Misspelling> found;
     if (!m_hunspell)
         return found;
-    for (qsizetype at = 0; at < text.size();) {
-        if (!isWordChar(text[at])) {
-            ++at;
-            continue;
-        }
-        const Misspelling word = wordAt(text, at);
+    for (const Misspelling& word : wordsOf(text)) {
         const QString w = text.mid(word.start, word.length);
-        const bool hasDigit = std::any_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); });
+        const QList<uint> characters = w.toUcs4();
+        const bool hasDigit = std::any_of(characters.begin(), characters.end(),
+                                          [](char32_t c) { return QChar::isDigit(c); });
         if (!hasDigit && !isCorrect(w))
             found.append(word);
-        at = word.start + word.length;
     }
     return found;
 }
 
-void SpellChecker::ignoreWord(const QString& word) {
+void SpellChecker::ignoreWord(const QString& text) {
+    const QString word = composed(text);
     if (!word.isEmpty() && !m_ignored.contains(word))
         m_ignored.append(word);
 }
@@ -254,7 +267,8 @@ QString SpellChecker::personalDictionaryPath() {
     return UserFolders::makerSupportFolder() + QStringLiteral("/Personal Dictionary.dic");
 }
 
-void SpellChecker::teach(const QString& word) {
+void SpellChecker::teach(const QString& text) {
+    const QString word = composed(text);
     if (word.isEmpty() || m_learned.contains(word))
         return;
     m_learned.append(word);
@@ -273,7 +287,7 @@ void SpellChecker::readPersonalDictionary() {
 }
 
 void SpellChecker::learnWord(const QString& word) {
-    const QString learned = word.trimmed();
+    const QString learned = composed(word.trimmed());
     if (learned.isEmpty() || learned.contains(u'\n') || m_learned.contains(learned))
         return;
     teach(learned);

@@ -43,6 +43,7 @@ public:
 
     // True as well for a word the dictionary cannot judge: one with a
     // letter of a script it does not hold, or that its encoding cannot write.
+    // Words are compared composed (NFC), however their marks were typed.
     bool isCorrect(const QString& word) const;
     // The dictionary's proposals for the word, best first.
     QStringList suggestions(const QString& word) const;
@@ -50,8 +51,10 @@ public:
     // the word is misspelled and differs from it only in its letters' case,
     // order or a letter or two; none otherwise.
     std::optional<QString> correction(const QString& word) const;
-    // The misspelled words of the text, in order. Words are runs of letters
-    // and digits with inner apostrophes; words with digits are not checked.
+    // The misspelled words of the text, in order. Words lie between Unicode's
+    // word boundaries and hold a letter or digit: their marks stay with them,
+    // an inner apostrophe joins, Thai is cut at its words. Words with digits
+    // are not checked.
     QList<Misspelling> misspellings(const QString& text) const;
     // The word around `position` (a caret index) as a range; empty when none.
     static Misspelling wordAt(const QString& text, qsizetype position);

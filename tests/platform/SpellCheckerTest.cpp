@@ -106,6 +106,96 @@ TEST(SpellCheckerWords, WordAtFindsTheWordAroundACaret) {
     }
 }
 
+// A UTF-8 dictionary of these words, without affix flags, written into
+// `folder`; `letters` is its TRY line, left out when empty.
+SpellChecker writtenDictionary(const QTemporaryDir& folder, const char* letters,
+                               const QStringList& words) {
+    const QString affix = folder.filePath(QStringLiteral("xx_XX.aff"));
+    const QString list = folder.filePath(QStringLiteral("xx_XX.dic"));
+    QFile file(affix);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SET UTF-8\n");
+    if (*letters)
+        file.write(QByteArray("TRY ") + letters + "\n");
+    file.close();
+    file.setFileName(list);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(words.size()) + "\n" + words.join(u'\n').toUtf8() + "\n");
+    file.close();
+    return SpellChecker(affix, list);
+}
+
+QStringList misspelledWords(const SpellChecker& checker, const QString& text) {
+    QStringList found;
+    for (const SpellChecker::Misspelling& word : checker.misspellings(text))
+        found.append(text.mid(word.start, word.length));
+    return found;
+}
+
+// Words are whole between word boundaries: vowel signs and viramas stay in
+// their Hindi word, a decomposed letter is the composed one of the word
+// list, Thai is cut into its words, and a letter beyond the Basic
+// Multilingual Plane is read whole. The word lists carry no affix flags,
+// and those without a TRY line tell their script by their words alone.
+TEST(SpellCheckerWords, MarksThaiAndLettersBeyondTheBasicPlaneStayInTheirWords) {
+    const struct {
+        const char* name;
+        const char* letters;
+        QStringList words;
+        QString text;
+        QStringList misspelled;
+    } cases[] = {
+        {"Hindi", "\xe0\xa4\xbe\xe0\xa4\x95\xe0\xa4\xb0",
+         {QStringLiteral("हिन्दी"), QStringLiteral("भाषा"), QStringLiteral("नमस्ते")},
+         QStringLiteral("हिन्दी भाषा नमस्ते किताब"),
+         {QStringLiteral("किताब")}},
+        {"Hindi without a TRY line", "",
+         {QStringLiteral("हिन्दी"), QStringLiteral("भाषा"), QStringLiteral("नमस्ते")},
+         QStringLiteral("हिन्दी भाषा नमस्ते किताब"),
+         {QStringLiteral("किताब")}},
+        {"decomposed German", "enrsaKGü",
+         {QStringLiteral("Grün"), QStringLiteral("Käse")},
+         QStringLiteral("Gru\u0308n Ka\u0308se Kase"),
+         {QStringLiteral("Kase")}},
+        {"Thai", "",
+         {QStringLiteral("ภาษา"), QStringLiteral("ไทย"), QStringLiteral("ง่าย")},
+         QStringLiteral("ภาษาไทยง่ายนิดเดียว"),
+         {QStringLiteral("นิดเดียว")}},
+        {"Deseret", "",
+         {QStringLiteral("\U00010437\U0001042F\U0001043B")},
+         QStringLiteral("\U00010437\U0001042F\U0001043B \U00010437\U0001042F"),
+         {QStringLiteral("\U00010437\U0001042F")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        const SpellChecker checker = writtenDictionary(folder, c.letters, c.words);
+        ASSERT_TRUE(checker.isAvailable());
+        EXPECT_EQ(misspelledWords(checker, c.text), c.misspelled);
+    }
+}
+
+TEST(SpellCheckerWords, WordAtKeepsMarksAndSurrogatesInTheWord) {
+    const struct {
+        QString text;
+        qsizetype caret;
+        QString word;
+    } cases[] = {
+        // after the vowel sign of हि, inside the conjunct न्द, at the end
+        {QStringLiteral("हिन्दी भाषा"), 2, QStringLiteral("हिन्दी")},
+        {QStringLiteral("हिन्दी भाषा"), 4, QStringLiteral("हिन्दी")},
+        {QStringLiteral("हिन्दी भाषा"), 11, QStringLiteral("भाषा")},
+        {QStringLiteral("Gru\u0308n Ka\u0308se"), 4, QStringLiteral("Gru\u0308n")},
+        {QStringLiteral("ภาษาไทยง่าย"), 5, QStringLiteral("ไทย")},
+        {QStringLiteral("a \U00010437\U0001042F b"), 3, QStringLiteral("\U00010437\U0001042F")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caret);
+        const SpellChecker::Misspelling word = SpellChecker::wordAt(c.text, c.caret);
+        EXPECT_EQ(c.text.mid(word.start, word.length), c.word) << c.text.toStdString();
+    }
+}
+
 // Dictionaries in an encoding of their own get words in it, and words
 // their encoding cannot write are not checked.
 TEST(SpellCheckerEncodings, WordsReachTheDictionaryInItsEncoding) {

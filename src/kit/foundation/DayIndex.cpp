@@ -71,9 +71,16 @@ CivilDate partsOf(int32_t dayIndex) {
     return {YearOfDayIndex(dayIndex), MonthOfDayIndex(dayIndex), DayOfDayIndex(dayIndex)};
 }
 
+// Day first when the short date of 25 December 2017 starts with a 2 (day
+// first, or year first as in 2017-12-25). The digit is read by its value,
+// so locales that write their own digits (٢٥/١٢/٢٠١٧, ২৫/১২/২০১৭) decide
+// by the same rule; whatever comes before it (a direction mark) is passed over.
 void setDateFormat() {
     const QString text = QLocale().toString(QDate(2017, 12, 25), QLocale::ShortFormat);
-    ukDateFormat = !text.isEmpty() && text.front() == u'2' ? 1 : 0;
+    const QList<uint> characters = text.toUcs4();
+    const auto digit = std::find_if(characters.begin(), characters.end(),
+                                    [](char32_t c) { return QChar::isDigit(c); });
+    ukDateFormat = digit != characters.end() && QChar::digitValue(char32_t(*digit)) == 2 ? 1 : 0;
 }
 
 } // namespace

@@ -64,8 +64,8 @@ int32_t CalculateEaster(int32_t dayIndex);
 bool ExtractValidInteger(QStringView text, uint64_t& value);
 
 // Whether dates are written day first. Decided once, from the current
-// locale's short date form of 25 December 2017 beginning with "2" (so
-// year-first forms count as day first too).
+// locale's short date form of 25 December 2017 beginning with a 2 in any
+// script's digits (so year-first forms count as day first too).
 bool IsDayFirstDateOrder();
 
 // A day index in a QVariant, held as an unsigned 32-bit value.

@@ -13,11 +13,17 @@
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTextBlock>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -75,6 +81,47 @@ QString longText(qsizetype length) {
     }
     text.truncate(length);
     return text;
+}
+
+// The view's picture as it draws it.
+QImage drawnDay(PimDayView& view) {
+    QImage drawn(view.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    view.drawDay(painter, drawn.rect(), {});
+    return drawn;
+}
+
+// The editor's picture without its caret, whose mark of direction beside
+// right-to-left text would count as ink.
+QImage withoutCaret(MKCompletionFieldEditor& editor) {
+    editor.setReadOnly(true);
+    const QImage image = editor.grab().toImage();
+    editor.setReadOnly(false);
+    return image;
+}
+
+// Where a line's ink lies across its field: the blank columns before the
+// first inked one and after the last, and how many columns of ink the
+// line has.
+struct InkSpan {
+    qsizetype before = 0;
+    qsizetype after = 0;
+    qsizetype inked = 0;
+};
+
+InkSpan inkSpan(const std::vector<bool>& ink) {
+    const auto first = std::find(ink.begin(), ink.end(), true);
+    const auto last = std::find(ink.rbegin(), ink.rend(), true);
+    return {first - ink.begin(), last - ink.rbegin(), std::count(ink.begin(), ink.end(), true)};
+}
+
+// How many columns hold ink in one picture and not the other.
+qsizetype differingColumns(const std::vector<bool>& a, const std::vector<bool>& b) {
+    qsizetype differ = 0;
+    for (size_t x = 0; x < std::min(a.size(), b.size()); ++x)
+        differ += a[x] != b[x];
+    return differ;
 }
 
 } // namespace
@@ -155,9 +202,8 @@ TEST_F(DayFieldText, TextIsDrawnInTheDirectionOfItsFirstStrongCharacterAsTheEdit
         MKCompletionFieldEditor* editor = view->fieldEditor();
         ASSERT_NE(editor, nullptr);
         ASSERT_EQ(editor->text(), mixed);
-        editor->setCursorWidth(0);
         const QRect area = editor->geometry();
-        const QImage edited = editor->grab().toImage();
+        const QImage edited = withoutCaret(*editor);
         const std::vector<bool> shown = inkColumns(drawn, area);
         const std::vector<bool> editing = inkColumns(edited, QRect(QPoint(), area.size()));
         // The glyphs stand where the editor puts them, give or take a pixel
@@ -175,5 +221,129 @@ TEST_F(DayFieldText, TextIsDrawnInTheDirectionOfItsFirstStrongCharacterAsTheEdit
         const auto last = shown.rend() - std::find(shown.rbegin(), shown.rend(), true);
         EXPECT_GT(first, qsizetype(shown.size()) - last) << first << " " << last;
         QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
+
+// A value typed into a field stands where the editor showed it once Return
+// stores it: a right-to-left text at the right edge, a left-to-right one at
+// the left, in every kind of field. The single-line fields come first, as
+// an edit of a wrapping field before them must not be what puts them right.
+TEST_F(DayFieldText, TypedTextStaysOnItsSideWhenTheFieldCloses) {
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 42.");
+    const QString arabic = QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 7.");
+    const struct {
+        const char* name;
+        int field;
+        QString typed;
+        bool rightToLeft;
+    } cases[] = {
+        {"Hebrew in Milestones", kFieldMilestones, hebrew, true},
+        {"Arabic in Special events", kFieldSpecialEvents, arabic, true},
+        {"Arabic in Appointments", kFieldAppointments, arabic, true},
+        {"English in Milestones", kFieldMilestones, QStringLiteral("Hello world 42."), false},
+        {"Hebrew in Events", kFieldEvents, hebrew, true},
+        {"Hebrew in Milestones after Events", kFieldMilestones, hebrew + QStringLiteral(" 2"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setValue(c.field, QString());
+        PimDayView* view = dayView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(slot(c.field).wraps, c.field == kFieldEvents);
+        QTest::mouseClick(view, Qt::LeftButton, {}, slot(c.field).rect.center().toPoint());
+        MKCompletionFieldEditor* editor = view->fieldEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(view->editingField(), c.field);
+        QInputMethodEvent typing;
+        typing.setCommitString(c.typed);
+        QApplication::sendEvent(editor, &typing);
+        ASSERT_EQ(editor->text(), c.typed);
+        const QRect area = editor->geometry();
+        const std::vector<bool> editing =
+            inkColumns(withoutCaret(*editor), QRect(QPoint(), area.size()));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(view->fieldEditor(), nullptr);
+        ASSERT_EQ(dateEntries().findDay(kFieldTextDay)->fieldValue(c.field), c.typed);
+        const std::vector<bool> drawn = inkColumns(drawnDay(*view), area);
+
+        const InkSpan edited = inkSpan(editing);
+        const InkSpan shown = inkSpan(drawn);
+        ASSERT_GT(shown.inked, 20);
+        // The glyphs stand where the editor put them, give or take a pixel
+        // at the edge of each.
+        EXPECT_LT(differingColumns(editing, drawn), shown.inked / 10) << "of " << shown.inked;
+        // Both at the side the text starts from, away from the other edge.
+        for (const InkSpan& span : {edited, shown}) {
+            if (c.rightToLeft)
+                EXPECT_LT(span.after, span.before) << span.before << " " << span.after;
+            else
+                EXPECT_LT(span.before, span.after) << span.before << " " << span.after;
+        }
+    }
+}
+
+// Two paragraphs of two directions, typed with Shift+Return between them,
+// are each drawn in their own direction at their own side, where the editor
+// showed them: the number and the full stop of the Hebrew line stay at its
+// left, the English line's full stop at its right.
+TEST_F(DayFieldText, EachParagraphIsDrawnInItsOwnDirectionAsEdited) {
+    const QString english = QStringLiteral("Hello world.");
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 42.");
+    const struct {
+        const char* name;
+        QString first;
+        QString second;
+        bool firstRightToLeft;
+    } cases[] = {
+        {"English, then Hebrew", english, hebrew, false},
+        {"Hebrew, then English", hebrew, english, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setValue(kFieldEvents, QString());
+        PimDayView* view = dayView();
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view, Qt::LeftButton, {}, slot(kFieldEvents).rect.center().toPoint());
+        MKCompletionFieldEditor* editor = view->fieldEditor();
+        ASSERT_NE(editor, nullptr);
+        for (const QString& paragraph : {c.first, c.second}) {
+            if (paragraph == c.second)
+                QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+            QInputMethodEvent typing;
+            typing.setCommitString(paragraph);
+            QApplication::sendEvent(editor, &typing);
+        }
+        ASSERT_EQ(editor->text(), c.first + u'\n' + c.second);
+        const QRect area = editor->geometry();
+        const QImage edited = withoutCaret(*editor);
+        // The band of each paragraph, from the editor's layout.
+        QList<QRect> bands;
+        for (QTextBlock block = editor->document()->begin(); block.isValid();
+             block = block.next()) {
+            const QRectF box = editor->document()->documentLayout()->blockBoundingRect(block);
+            bands.append(QRect(0, int(std::ceil(box.top())), area.width(),
+                               int(std::floor(box.height()))));
+        }
+        ASSERT_EQ(bands.size(), 2);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(view->fieldEditor(), nullptr);
+        ASSERT_EQ(dateEntries().findDay(kFieldTextDay)->fieldValue(kFieldEvents),
+                  c.first + u'\n' + c.second);
+        const QRect stored = CellTextRect(slot(kFieldEvents).rect).toAlignedRect();
+        ASSERT_EQ(stored.topLeft(), area.topLeft());
+        const QImage drawn = drawnDay(*view);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<bool> editing = inkColumns(edited, bands[i]);
+            const std::vector<bool> shown = inkColumns(drawn, bands[i].translated(area.topLeft()));
+            const InkSpan span = inkSpan(shown);
+            ASSERT_GT(span.inked, 20);
+            EXPECT_LT(differingColumns(editing, shown), span.inked / 10) << "of " << span.inked;
+            if ((i == 0) == c.firstRightToLeft)
+                EXPECT_LT(span.after, span.before) << span.before << " " << span.after;
+            else
+                EXPECT_LT(span.before, span.after) << span.before << " " << span.after;
+        }
     }
 }

@@ -553,6 +553,81 @@ TEST_F(PrintExport, PrintedWordsReadBackAsTyped) {
     EXPECT_TRUE(text.contains(unspaced(typed))) << text.toStdString();
 }
 
+// A printed word and where it stands on its page, as pdftotext finds it.
+struct PrintedWord {
+    QString text;
+    double left = 0;
+    double right = 0;
+    double top = 0;
+};
+
+QList<PrintedWord> printedWords(const QString& file) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-q"), QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000))
+        return {};
+    const QString page = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    QList<PrintedWord> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(page))
+        words.append({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(),
+                      m.captured(2).toDouble()});
+    return words;
+}
+
+// A field of two paragraphs of two directions prints each in its own
+// direction, in either order: on the Hebrew line the number stands left of
+// every Hebrew letter, where a right-to-left paragraph puts it, and on the
+// English line the full stop follows "world" on its right.
+TEST_F(PrintExport, ParagraphsOfTwoDirectionsPrintEachInItsOwnDirection) {
+    const QString english = QStringLiteral("Hello world.");
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 42.");
+    const auto isHebrew = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.script() == QChar::Script_Hebrew;
+        });
+    };
+    for (const bool hebrewFirst : {false, true}) {
+        SCOPED_TRACE(hebrewFirst);
+        const QString value = hebrewFirst ? hebrew + u'\n' + english : english + u'\n' + hebrew;
+        PimDateEntry* day = dateEntries().findDay(20261212);
+        (day ? *day : add(20261212)).setValue(value, kFieldEvents);
+        g_dayIndex = 20261212;
+        controller().setView(kViewYear);
+        const QString file = path(hebrewFirst ? "hebrew-first.pdf" : "english-first.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        ASSERT_EQ(controller().printDays(printer), 1);
+        const QList<PrintedWord> words = printedWords(file);
+        const auto number = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) {
+            return w.text.contains(QStringLiteral("42"));
+        });
+        ASSERT_NE(number, words.end());
+        QStringList hebrewLine;
+        for (const PrintedWord& w : words) {
+            if (!isHebrew(w.text) || std::abs(w.top - number->top) > 2)
+                continue;
+            hebrewLine.append(w.text);
+            EXPECT_LT(number->right, w.left + 1) << w.text.toStdString();
+        }
+        EXPECT_FALSE(hebrewLine.isEmpty());
+        const auto world = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) {
+            return w.text.contains(QStringLiteral("world"));
+        });
+        ASSERT_NE(world, words.end());
+        EXPECT_EQ(world->text, QStringLiteral("world."));
+        const auto hello = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) {
+            return w.text.contains(QStringLiteral("Hello"));
+        });
+        ASSERT_NE(hello, words.end());
+        EXPECT_EQ(hello->text, QStringLiteral("Hello"));
+        EXPECT_LT(hello->right, world->left);
+    }
+}
+
 // Print Preview shows the pages Print makes, with Page Setup's paper and
 // scale, and printing from it writes those pages.
 TEST_F(PrintExport, PreviewShowsThePagesThatPrintMakes) {

@@ -94,6 +94,23 @@ TEST_F(DateOrderTest, YearFirstLocalesCountAsDayFirst) {
     EXPECT_EQ(FormatDayIndex(20240305, false), "5/3/2024");
 }
 
+// Locales that write their own digits take the order the value of their
+// first digit says, as those written in 0-9 do.
+TEST_F(DateOrderTest, FirstDigitIsReadByItsValueInEveryScript) {
+    struct Case {
+        const char* locale;
+        bool dayFirst;
+    };
+    const Case cases[] = {{"ar_EG", true}, {"bn_BD", true}, {"de_DE", true},
+                          {"ja_JP", true}, {"sv_SE", true}, {"en_US", false}};
+    for (const Case& c : cases) {
+        useLocale(c.locale);
+        EXPECT_EQ(IsDayFirstDateOrder(), c.dayFirst)
+            << c.locale << ": "
+            << QLocale().toString(QDate(2017, 12, 25), QLocale::ShortFormat).toStdString();
+    }
+}
+
 TEST_F(DateOrderTest, OrderIsDecidedOnceUntilReset) {
     useLocale("en_GB");
     EXPECT_TRUE(IsDayFirstDateOrder());

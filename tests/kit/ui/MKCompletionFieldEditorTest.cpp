@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -333,6 +337,43 @@ TEST_F(FieldEditor, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
 
     m_editor->setContinuousSpellChecking(false);
     EXPECT_TRUE(m_editor->misspelledRanges().isEmpty());
+}
+
+// The glyphs the editor's first paragraph is drawn with, in order.
+QList<quint32> drawnGlyphs(const MKCompletionFieldEditor& editor) {
+    QList<quint32> glyphs;
+    for (const QGlyphRun& run : editor.document()->firstBlock().layout()->glyphRuns())
+        glyphs.append(run.glyphIndexes());
+    return glyphs;
+}
+
+// A word typed with a combining mark is one word, judged in its composed
+// form, and its underline covers it whole. Every format of the paragraph,
+// a coloured mark that ends at the letter before the combining mark too,
+// begins and ends between grapheme clusters, so the text is shaped as it
+// is without them.
+TEST_F(FieldEditor, AnUnderlineCoversWholeWordsAndLeavesTheirShapingAlone) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    m_delegate.words.clear();
+    const QString text = QStringLiteral("a spe\u0301ling test");
+    m_editor->setText(text);
+    const QList<quint32> plain = drawnGlyphs(*m_editor);
+    m_editor->setContinuousSpellChecking(true);
+    using Ranges = QList<std::pair<qsizetype, qsizetype>>;
+    EXPECT_EQ(m_editor->misspelledRanges(), (Ranges{{2, 8}}));
+    m_editor->setMarks([](const QString&) { return QList<MKTextMark>{{2, 3, Qt::blue}}; });
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    const QList<QTextLayout::FormatRange> formats =
+        m_editor->document()->firstBlock().layout()->formats();
+    EXPECT_FALSE(formats.isEmpty());
+    for (const QTextLayout::FormatRange& range : formats) {
+        clusters.setPosition(range.start);
+        EXPECT_TRUE(clusters.isAtBoundary()) << range.start;
+        clusters.setPosition(range.start + range.length);
+        EXPECT_TRUE(clusters.isAtBoundary()) << range.start + range.length;
+    }
+    EXPECT_EQ(drawnGlyphs(*m_editor), plain);
 }
 
 TEST_F(FieldEditor, LearnSpellingInTheContextMenuTeachesTheWordForGood) {

@@ -10,6 +10,7 @@
 #include "PimHolidays.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
+#include "day/PimCellText.h"
 #include "day/PimWeatherSymbols.h"
 #include "list/PimBaseContainerView.h"
 #include "list/PimDayListSource.h"
@@ -27,8 +28,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
-
-#include <memory>
 
 #include <algorithm>
 #include <limits>
@@ -68,55 +67,6 @@ QString printedLabel(const QString& name, const QFont& font, double width) {
     return name.left(letters);
 }
 
-// A field's value laid out for a frame `width` wide: wrapped or cut at the
-// end with an ellipsis, from its start or centred, the find text's occurrences on
-// `findColor` and the acronyms in `acronymColor`.
-std::unique_ptr<QTextLayout> cellLayout(const PimFieldSlot& slot, const QFont& font, double width,
-                                        const QColor& findColor, const QColor& acronymColor) {
-    QString text = slot.text;
-    if (slot.wraps) {
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    } else {
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
-    }
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    // As in the field editor: the text runs in the direction of its first
-    // strong character and starts at that side.
-    const bool rightToLeft = text.isRightToLeft();
-    QTextOption option(slot.centred  ? Qt::AlignHCenter
-                       : rightToLeft ? Qt::AlignRight
-                                     : Qt::AlignLeft);
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setWrapMode(slot.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                  : QTextOption::NoWrap);
-    layout->setTextOption(option);
-    QList<QTextLayout::FormatRange> formats;
-    const auto addFormat = [&](qsizetype start, qsizetype length, const QTextCharFormat& format) {
-        if (start >= text.size())
-            return;
-        formats.append({int(start), int(std::min(length, text.size() - start)), format});
-    };
-    QTextCharFormat acronym;
-    acronym.setForeground(acronymColor);
-    for (const PimAcronymMark& mark : slot.acronyms)
-        addFormat(mark.start, mark.length, acronym);
-    QTextCharFormat found;
-    found.setBackground(findColor);
-    for (const PimTextRange& range : slot.highlights)
-        addFormat(range.location, range.length, found);
-    layout->setFormats(formats);
-    layout->beginLayout();
-    double y = 0;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout->endLayout();
-    return layout;
-}
-
 // Draws a cell's text in `frame`. On paper, `lines` (when given) keeps only
 // the lines whose middle lies within it, so a cell that goes on over the next
 // page prints each line on one page.
@@ -124,16 +74,15 @@ void drawCellText(QPainter& painter, const QRectF& frame, const PimFieldSlot& sl
                   const QFont& font, const QColor& color,
                   const std::optional<QRectF>& lines = std::nullopt) {
     const PimPrefController& prefs = PimPrefController::sharedInstance();
-    const std::unique_ptr<QTextLayout> layout =
-        cellLayout(slot, font, frame.width(), prefs.findColor(), prefs.acronymColor());
+    const PimCellText text(slot, font, frame.width(), prefs.findColor(), prefs.acronymColor());
     painter.save();
     painter.setClipRect(frame, Qt::IntersectClip);
     painter.setPen(color);
     if (!lines) {
-        layout->draw(&painter, frame.topLeft());
+        text.draw(painter, frame.topLeft());
     } else {
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
+        for (const PimCellText::Line& at : text.lines()) {
+            const QTextLine& line = at.line;
             const double middle = frame.top() + line.y() + line.height() / 2;
             if (middle < lines->top() || middle >= lines->bottom())
                 continue;
@@ -195,19 +144,20 @@ std::optional<QString> PimDayView::acronymToolTipAt(const QPointF& pos) const {
             editingField() == field)
             continue;
         const QRectF inner = CellTextRect(slot->rect);
-        const std::unique_ptr<QTextLayout> layout =
-            cellLayout(*slot, prefs.font(), inner.width(), prefs.findColor(), prefs.acronymColor());
+        const PimCellText text(*slot, prefs.font(), inner.width(), prefs.findColor(),
+                               prefs.acronymColor());
         const QPointF at = pos - inner.topLeft();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
+        for (const PimCellText::Line& shown : text.lines()) {
+            const QTextLine& line = shown.line;
             if (at.y() < line.y() || at.y() >= line.y() + line.height())
                 continue;
             // A point counts when it lies on a character, not between two.
-            const int index = line.xToCursor(at.x(), QTextLine::CursorOnCharacter);
-            const double left = line.cursorToX(index);
-            const double right = line.cursorToX(index + 1);
+            const int cursor = line.xToCursor(at.x(), QTextLine::CursorOnCharacter);
+            const double left = line.cursorToX(cursor);
+            const double right = line.cursorToX(cursor + 1);
             if (at.x() < std::min(left, right) || at.x() > std::max(left, right))
                 return std::nullopt;
+            const qsizetype index = shown.start + cursor;
             for (const PimAcronymMark& mark : slot->acronyms) {
                 if (index >= mark.start && index < mark.start + mark.length)
                     return mark.expansion;
@@ -318,12 +268,12 @@ std::pair<QList<int>, QList<int>> PimDayView::pageBreaks() const {
         if (field == kFieldDate || slot->text.isEmpty())
             continue;
         const QRectF inner = CellTextRect(slot->rect);
-        const std::unique_ptr<QTextLayout> layout =
-            cellLayout(*slot, font, inner.width(), prefs.findColor(), prefs.acronymColor());
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
+        const PimCellText text(*slot, font, inner.width(), prefs.findColor(),
+                               prefs.acronymColor());
+        for (const PimCellText::Line& shown : text.lines()) {
+            const QTextLine& line = shown.line;
             drawn.append({inner.top() + line.y(), inner.top() + line.y() + line.height()});
-            if (i > 0)
+            if (line.y() > 0)
                 add(lines, inner.top() + line.y());
         }
     }

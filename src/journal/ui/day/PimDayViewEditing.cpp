@@ -303,12 +303,12 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
     palette.setColor(QPalette::Base,
                      field == kFieldDate ? settings.dateBackColor() : settings.textBackColor());
     editor->setPalette(palette);
-    editor->setLineWrapMode(slot.wraps ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    editor->setWrapsLines(slot.wraps);
     // The line wrap mode lives in the same text option: a fresh option would
-    // wrap a single-line field at every word.
+    // wrap a single-line field at every word. Each paragraph starts at the
+    // side of its own direction, as the field draws it.
     QTextOption option = editor->document()->defaultTextOption();
-    option.setAlignment(slot.centred ? Qt::AlignHCenter : Qt::AlignLeft);
-    option.setWrapMode(slot.wraps ? editor->wordWrapMode() : QTextOption::NoWrap);
+    option.setAlignment(slot.centred ? Qt::AlignHCenter : Qt::AlignLeading);
     editor->document()->setDefaultTextOption(option);
     if (field == kFieldDate) {
         m_dateCell.setStringValue(QString());

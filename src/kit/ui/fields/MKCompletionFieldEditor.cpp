@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <memory>
@@ -133,6 +134,9 @@ bool MKFieldEditorDelegate::doCommand(MKCompletionFieldEditor&, const QString&) 
 }
 
 // Colours the marks and underlines the misspelled words of each paragraph.
+// A change of format splits the text where it is shaped, so each format
+// covers whole grapheme clusters: a vowel sign or a virama is never shaped
+// apart from its letter.
 class MKCompletionFieldEditor::Highlighter : public QSyntaxHighlighter {
 public:
     Highlighter(MKCompletionFieldEditor& editor)
@@ -142,9 +146,25 @@ public:
 
 protected:
     void highlightBlock(const QString& text) override {
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+        const auto clusterEdge = [&clusters](qsizetype at, bool forward) {
+            clusters.setPosition(at);
+            if (clusters.isAtBoundary())
+                return at;
+            return forward ? clusters.toNextBoundary() : clusters.toPreviousBoundary();
+        };
+        const auto formatClusters = [&](qsizetype start, qsizetype length,
+                                        const QTextCharFormat& format) {
+            const qsizetype from = clusterEdge(start, false);
+            const qsizetype to = clusterEdge(start + length, true);
+            setFormat(int(from), int(to - from), format);
+        };
         if (marks) {
-            for (const MKTextMark& mark : marks(text))
-                setFormat(int(mark.start), int(mark.length), mark.color);
+            for (const MKTextMark& mark : marks(text)) {
+                QTextCharFormat coloured;
+                coloured.setForeground(mark.color);
+                formatClusters(mark.start, mark.length, coloured);
+            }
         }
         if (!m_editor.continuousSpellChecking())
             return;
@@ -153,7 +173,7 @@ protected:
             QTextCharFormat underlined = format(int(word.start));
             underlined.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
             underlined.setUnderlineColor(Qt::red);
-            setFormat(int(word.start), int(word.length), underlined);
+            formatClusters(word.start, word.length, underlined);
         }
     }
 
@@ -228,6 +248,26 @@ void MKCompletionFieldEditor::setText(const QString& text) {
     setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::Start);
     m_changing = false;
+}
+
+void MKCompletionFieldEditor::setWrapsLines(bool wraps) {
+    m_wrapsLines = wraps;
+    // Without wrapping a text edit makes its document only as wide as the
+    // text, which leaves a paragraph no room to stand at the right; a fixed
+    // width of the whole viewport gives it that room and still lets a
+    // longer line run on and scroll.
+    setLineWrapMode(wraps ? QTextEdit::WidgetWidth : QTextEdit::FixedPixelWidth);
+    if (!wraps)
+        setLineWrapColumnOrWidth(viewport()->width());
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wraps ? wordWrapMode() : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+}
+
+void MKCompletionFieldEditor::resizeEvent(QResizeEvent* event) {
+    if (!m_wrapsLines)
+        setLineWrapColumnOrWidth(viewport()->width());
+    QTextEdit::resizeEvent(event);
 }
 
 void MKCompletionFieldEditor::stopCompletion() {

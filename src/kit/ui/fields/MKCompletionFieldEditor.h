@@ -67,6 +67,12 @@ public:
     QString text() const;
     void setText(const QString& text);
 
+    // Wraps the text at the editor's width, or keeps each paragraph on one
+    // line that scrolls. Either way the paragraphs have the editor's whole
+    // width to stand in, so that a right-to-left one aligned to its leading
+    // side stands at the right edge, as it does when drawn.
+    void setWrapsLines(bool wraps);
+
     // Completion may run: the last action was a typed character.
     bool allowCompletion() const { return m_allowCompletion; }
     void stopCompletion();
@@ -126,6 +132,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool focusNextPrevChild(bool next) override;
@@ -155,6 +162,7 @@ private:
     bool m_allowCompletion = false;
     bool m_changing = false; // the text is being set, not typed
     bool m_begun = false;
+    bool m_wrapsLines = true;
     bool m_checkSpelling = false;
     bool m_smartInsertDelete = false;
     bool m_substituteQuotes = false;

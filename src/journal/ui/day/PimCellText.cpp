@@ -1,0 +1,76 @@
+#include "day/PimCellText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+PimCellText::PimCellText(const PimFieldSlot& slot, const QFont& font, double width,
+                         const QColor& findColor, const QColor& acronymColor) {
+    // A wrapping field keeps its paragraphs; a single-line one shows the
+    // value on one line, as much of it as fits.
+    QStringList paragraphs;
+    if (slot.wraps) {
+        paragraphs = slot.text.split(QLatin1Char('\n'));
+    } else {
+        QString text = slot.text;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        paragraphs.append(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+    }
+    QTextCharFormat acronym;
+    acronym.setForeground(acronymColor);
+    QTextCharFormat found;
+    found.setBackground(findColor);
+    double y = 0;
+    qsizetype start = 0;
+    for (const QString& text : std::as_const(paragraphs)) {
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        // Each paragraph runs in the direction of its first strong
+        // character and starts at that side, as in the field editor.
+        const bool rightToLeft = text.isRightToLeft();
+        QTextOption option(slot.centred  ? Qt::AlignHCenter
+                           : rightToLeft ? Qt::AlignRight
+                                         : Qt::AlignLeft);
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(slot.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                      : QTextOption::NoWrap);
+        layout->setTextOption(option);
+        // The marks of the value that fall in this paragraph, in its indexes.
+        QList<QTextLayout::FormatRange> formats;
+        const auto addFormat = [&](qsizetype from, qsizetype length,
+                                   const QTextCharFormat& format) {
+            const qsizetype begin = std::max(from - start, qsizetype(0));
+            const qsizetype end = std::min(from + length - start, text.size());
+            if (begin < end)
+                formats.append({int(begin), int(end - begin), format});
+        };
+        for (const PimAcronymMark& mark : slot.acronyms)
+            addFormat(mark.start, mark.length, acronym);
+        for (const PimTextRange& range : slot.highlights)
+            addFormat(range.location, range.length, found);
+        layout->setFormats(formats);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout->endLayout();
+        m_paragraphs.push_back({std::move(layout), start});
+        start += text.size() + 1;
+    }
+}
+
+std::vector<PimCellText::Line> PimCellText::lines() const {
+    std::vector<Line> all;
+    for (const Paragraph& paragraph : m_paragraphs) {
+        for (int i = 0; i < paragraph.layout->lineCount(); ++i)
+            all.push_back({paragraph.layout->lineAt(i), paragraph.start});
+    }
+    return all;
+}
+
+void PimCellText::draw(QPainter& painter, const QPointF& at) const {
+    for (const Paragraph& paragraph : m_paragraphs)
+        paragraph.layout->draw(&painter, at);
+}
