@@ -25,7 +25,7 @@ namespace JournalFileInternal {
 constexpr int32_t kJournalVersion = 1;
 
 // The largest journal file read: a hundred years of days at 7 KB each,
-// about eight times a generated hundred-year journal (some 900 bytes a day).
+// sixteen times a generated hundred-year journal (15.7 MB, 430 bytes a day).
 constexpr qint64 kLargestJournalBytes = qint64(256) * 1024 * 1024;
 
 // Slots of an entry element's children besides the 24 fields.
