@@ -11,9 +11,9 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 TEST(Defaults, RegisteredDefaultsAnswerUntilAValueIsStored) {
     QTemporaryDir dir;

@@ -117,8 +117,8 @@ int32_t entryDay(const MKXmlDecoder& decoder) {
     if (!text)
         return 0;
     const QString digits = text->trimmed();
-    if (digits.isEmpty() ||
-        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(),
+                                         [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
         return 0;
     return int32_t(uint32_t(uint64_t(LeadingIntegerValue(digits))));
 }
@@ -126,7 +126,8 @@ int32_t entryDay(const MKXmlDecoder& decoder) {
 // What stops the reading at an entry whose tag begins at `start`: its date,
 // when it has one, quoted as it reads.
 QString entryStopCause(const MKXmlDecoder& decoder, uint64_t start) {
-    static const QRegularExpression date(QStringLiteral("^<entry\\s[^>]*?date\\s*=\\s*\"([^\"]*)\""));
+    static const QRegularExpression date(
+        QStringLiteral("^<entry\\s[^>]*?date\\s*=\\s*\"([^\"]*)\""));
     constexpr qsizetype kEntryTagRoom = 80;
     // The tag's start is where the decoder stood, white space before it.
     const QStringView text = QStringView(decoder.text()).mid(qsizetype(start));

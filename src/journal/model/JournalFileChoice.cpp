@@ -128,20 +128,21 @@ JournalChoice chooseStandIn(const QString& folder, const std::vector<StandIn>& s
         listed.append(describe(standIn));
     const QString journalName = QStringLiteral("Duderud.") + best.file.suffix();
     const QString journal = folder + u'/' + journalName;
-    LogString(QStringLiteral("The journal %1 is missing; %2 is there").arg(journal, listed.join(QStringLiteral("; "))));
+    LogString(QStringLiteral("The journal %1 is missing; %2 is there")
+                  .arg(journal, listed.join(QStringLiteral("; "))));
     const bool isBackup = best.file.fileName().startsWith(QStringLiteral("Duderud~."));
-    const int answer = ask(
-        QStringLiteral("The journal file is missing."),
-        QStringLiteral("The journal folder \"%1\" holds no journal file, but it holds "
-                       "%2: %3. Open \"%4\"? A copy of it then becomes the journal "
-                       "\"%5\"; the file itself stays as it is. If you start a new journal "
-                       "instead, every one of these files is kept as it is.")
-            .arg(QDir::toNativeSeparators(folder),
-                 standIns.size() == 1 ? QStringLiteral("a copy of the journal")
-                                      : QStringLiteral("copies of the journal"),
-                 listed.join(QStringLiteral("; ")), best.file.fileName(), journalName),
-        {isBackup ? QStringLiteral("Open the Backup") : QStringLiteral("Open the Copy"),
-         QStringLiteral("Start a New Journal")});
+    const int answer =
+        ask(QStringLiteral("The journal file is missing."),
+            QStringLiteral("The journal folder \"%1\" holds no journal file, but it holds "
+                           "%2: %3. Open \"%4\"? A copy of it then becomes the journal "
+                           "\"%5\"; the file itself stays as it is. If you start a new journal "
+                           "instead, every one of these files is kept as it is.")
+                .arg(QDir::toNativeSeparators(folder),
+                     standIns.size() == 1 ? QStringLiteral("a copy of the journal")
+                                          : QStringLiteral("copies of the journal"),
+                     listed.join(QStringLiteral("; ")), best.file.fileName(), journalName),
+            {isBackup ? QStringLiteral("Open the Backup") : QStringLiteral("Open the Copy"),
+             QStringLiteral("Start a New Journal")});
     if (answer < 0)
         return JournalChoice{QString(), true};
     if (answer != 0) {
@@ -192,7 +193,8 @@ JournalChoice chooseForm(const QString& newer, const QString& older) {
                        "journal. Which one do you want to open? The other one is kept as it is, "
                        "with its backup, under a name of its own.")
             .arg(described.value(0), described.value(1)),
-        {QStringLiteral("Open \"%1\"").arg(newerName), QStringLiteral("Open \"%1\"").arg(olderName)});
+        {QStringLiteral("Open \"%1\"").arg(newerName),
+         QStringLiteral("Open \"%1\"").arg(olderName)});
     if (answer < 0)
         return JournalChoice{QString(), true};
     const QString& chosen = answer == 0 ? newer : older;
@@ -224,8 +226,7 @@ std::optional<QString> linkToNothing(const QString& path) {
 
 std::optional<QString> keepAside(const QString& path) {
     const QString kept = freeCopyPath(path, QStringLiteral("kept"));
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) !=
-        0)
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0)
         return QString::fromLocal8Bit(strerror(errno));
     LogString(QStringLiteral("Kept %1 as %2").arg(path, kept));
     return std::nullopt;

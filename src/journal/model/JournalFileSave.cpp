@@ -235,14 +235,16 @@ std::optional<QString> keepBackupAside(const QString& backup) {
                 .arg(*copyFailure, kept);
         }
     }
-    LogString(QStringLiteral("Kept the backup %1 as %2 before a save replaces it").arg(backup, kept));
+    LogString(
+        QStringLiteral("Kept the backup %1 as %2 before a save replaces it").arg(backup, kept));
     return std::nullopt;
 }
 
 // A file of the other form beside the journal just saved: removed when it
 // holds the same as `backup`, else kept under a name of its own.
 void keepAsideOrRemoveCopy(const QString& path, const QString& backup) {
-    if (QFileInfo(path).size() == QFileInfo(backup).size() && fileBytes(path) == fileBytes(backup)) {
+    if (QFileInfo(path).size() == QFileInfo(backup).size() &&
+        fileBytes(path) == fileBytes(backup)) {
         QFile::remove(path);
         return;
     }

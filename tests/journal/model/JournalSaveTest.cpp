@@ -515,11 +515,17 @@ TEST_F(JournalSaving, ASaveKeepsAsideEveryFileOfTheOtherFormItDidNotRead) {
         QByteArray bytes;
         QStringList after;
     } cases[] = {
-        {"leftover of a cut-off save", QStringLiteral("Duderud.xml_pp"), saved,
+        {"leftover of a cut-off save",
+         QStringLiteral("Duderud.xml_pp"),
+         saved,
          {"Duderud.xml", "Duderud~.xml"}},
-        {"an enciphered journal", QStringLiteral("Duderud.xml_pp"), "enciphered journal",
+        {"an enciphered journal",
+         QStringLiteral("Duderud.xml_pp"),
+         "enciphered journal",
          {"Duderud (kept *).xml_pp", "Duderud.xml", "Duderud~.xml"}},
-        {"an enciphered backup", QStringLiteral("Duderud~.xml_pp"), "enciphered backup",
+        {"an enciphered backup",
+         QStringLiteral("Duderud~.xml_pp"),
+         "enciphered backup",
          {"Duderud.xml", "Duderud~ (kept *).xml_pp", "Duderud~.xml"}},
     };
     for (const auto& c : cases) {

@@ -184,7 +184,8 @@ TEST_F(JournalDamage, AJournalThatIsEmptyOrNoXmlOffersTheBackup) {
         const char* cause;
     } files[] = {
         {"empty", QByteArray(), "The file is empty"},
-        {"zero bytes", QByteArray(8192, '\0'), "The file is not XML (it holds nothing but zero bytes"},
+        {"zero bytes", QByteArray(8192, '\0'),
+         "The file is not XML (it holds nothing but zero bytes"},
         {"random bytes", random, "The file is not XML ("},
         {"plain text", "Soup, bread and tea.", "The file is not XML ("},
         {"declaration only", "<?xml version=\"1.0\"?>\n",
@@ -237,7 +238,8 @@ TEST_F(JournalDamage, AByteThatIsNotUtf8InADateMovesNoDay) {
     ASSERT_TRUE(startDamaged(damaged, 1));
     ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
     const QString explanation = m_alerts.explanations.value(0);
-    EXPECT_TRUE(explanation.contains(QString::fromUtf8("an entry whose date \"2023\u00e90706\" is no day")))
+    EXPECT_TRUE(
+        explanation.contains(QString::fromUtf8("an entry whose date \"2023\u00e90706\" is no day")))
         << explanation.toStdString();
     EXPECT_TRUE(explanation.contains("line ")) << explanation.toStdString();
     EXPECT_EQ(dateEntries().count(), 5u);

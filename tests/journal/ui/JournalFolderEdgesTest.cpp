@@ -98,8 +98,7 @@ TEST_F(JournalFolderEdges, AMissingJournalOffersItsBackupAndNeitherAnswerLosesAD
         EXPECT_TRUE(explanation.contains("with 45 days")) << explanation.toStdString();
         EXPECT_TRUE(explanation.contains("Duderud (damaged 2023-07-01 10-00-00).xml"))
             << explanation.toStdString();
-        EXPECT_TRUE(explanation.indexOf("Duderud~.xml") <
-                    explanation.indexOf("Duderud (damaged"))
+        EXPECT_TRUE(explanation.indexOf("Duderud~.xml") < explanation.indexOf("Duderud (damaged"))
             << "the copy with the most days first";
         EXPECT_TRUE(explanation.contains(journalFolder())) << explanation.toStdString();
         if (answer == Open) {
@@ -120,8 +119,8 @@ TEST_F(JournalFolderEdges, AMissingJournalOffersItsBackupAndNeitherAnswerLosesAD
         else
             EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230745"));
         for (int day = 1; day <= kPictures; ++day)
-            EXPECT_TRUE(QFileInfo::exists(inFolder("Pictures/2023070" + QString::number(day) +
-                                                   ".jpg")))
+            EXPECT_TRUE(
+                QFileInfo::exists(inFolder("Pictures/2023070" + QString::number(day) + ".jpg")))
                 << day;
         EXPECT_EQ(m_alerts.messages.size(), 1) << "nothing else to tell";
     }
@@ -227,12 +226,13 @@ TEST_F(JournalFolderEdges, TheJournalOfAHomeNamedNotInUtf8IsReadAndSaved) {
     const QByteArray home = QFile::encodeName(m_home.path()) + "/h\xe9me";
     const QByteArray folder = home + "/.local/share/TesslyWren/Duderud.REvudorer";
     std::error_code error;
-    ASSERT_TRUE(std::filesystem::create_directories(folder.toStdString(), error)) << error.message();
+    ASSERT_TRUE(std::filesystem::create_directories(folder.toStdString(), error))
+        << error.message();
     const QByteArray journal = daysJournal(5);
     const auto writeRaw = [](const QByteArray& path, const QByteArray& bytes) {
         std::FILE* file = std::fopen(path.constData(), "wb");
-        const bool written = file && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) ==
-                                         size_t(bytes.size());
+        const bool written = file && std::fwrite(bytes.constData(), 1, size_t(bytes.size()),
+                                                 file) == size_t(bytes.size());
         return file && std::fclose(file) == 0 && written;
     };
     const auto readRaw = [](const QByteArray& path) {
@@ -259,7 +259,9 @@ TEST_F(JournalFolderEdges, TheJournalOfAHomeNamedNotInUtf8IsReadAndSaved) {
         named.push_back(entry.path().filename().string());
     EXPECT_EQ(std::count(named.begin(), named.end(), "h\xe9me"), 1);
     EXPECT_EQ(std::count_if(named.begin(), named.end(),
-                            [](const std::string& name) { return name.find("\xef\xbf\xbd") != std::string::npos; }),
+                            [](const std::string& name) {
+                                return name.find("\xef\xbf\xbd") != std::string::npos;
+                            }),
               0);
     // QTemporaryDir cannot name the folder to remove it.
     std::filesystem::remove_all(home.toStdString(), error);

@@ -242,8 +242,9 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
              file.open(QIODevice::WriteOnly);
              file.resize(qint64(257) * 1024 * 1024);
          },
-         journalPath(), "The file holds 257 MB, more than any journal can (Duderud reads up to "
-                        "256 MB): it is not read."},
+         journalPath(),
+         "The file holds 257 MB, more than any journal can (Duderud reads up to "
+         "256 MB): it is not read."},
         {"an encoding Duderud does not read",
          [&] {
              WriteFileBytes(
