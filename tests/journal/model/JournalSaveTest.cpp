@@ -242,7 +242,12 @@ TEST_F(JournalSaving, CleanUpDeletesOnlyThePicturesTheProgramNamed) {
         {"20230707.jpg", true, false},
         {"20230708.jpg.bak", false, false},
         {"20230709.jpg", false, false}, // named by a damaged journal kept aside
+        {"20230711.jpg", false, false}, // named by the other form's journal kept aside
     };
+    ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud (kept 2023-07-10 08-00-00).xml")),
+                               "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                               "date=\"20230711\"><image>20230711.jpg</image></entry></entries>"
+                               "</journal>\n"));
     ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud (damaged 2023-07-10 08-00-00).xml")),
                                "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
                                "date=\"20230709\"><image>20230709.jpg</image></entry><entry "
