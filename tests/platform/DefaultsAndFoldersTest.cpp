@@ -3,9 +3,17 @@
 #include "TestSupport.h"
 #include "UserFolders.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 TEST(Defaults, RegisteredDefaultsAnswerUntilAValueIsStored) {
     QTemporaryDir dir;
@@ -65,6 +73,43 @@ TEST(UserFolders, FollowTheXdgVariables) {
     EXPECT_EQ(UserFolders::makerSupportFolder(), "/tmp/dd-data/TesslyWren");
     EXPECT_EQ(UserFolders::configuration(), "/tmp/dd-config");
     EXPECT_EQ(UserFolders::logs(), "/tmp/dd-state/TesslyWren/Logs");
+}
+
+// A home whose name is not UTF-8 (made under a Latin-1 locale) is the
+// folder its bytes name: what is written under it lands there, and no
+// second folder named with U+FFFD appears beside it.
+TEST(UserFolders, AHomeNamedInBytesThatAreNotUtf8IsThatFolder) {
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QByteArray home = QFile::encodeName(top.path()) + "/h\xe9me";
+    ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    const ScopedEnv homeEnv("HOME", home);
+    const ScopedEnv data("XDG_DATA_HOME", "");
+    const ScopedEnv state("XDG_STATE_HOME", home + "/state");
+    const struct {
+        QString folder;
+        QByteArray bytes;
+    } folders[] = {
+        {UserFolders::home(), home},
+        {UserFolders::makerSupportFolder(), home + "/.local/share/TesslyWren"},
+        {UserFolders::logs(), home + "/state/TesslyWren/Logs"},
+    };
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(folder.bytes.toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder.folder));
+        QFile file(folder.folder + "/written.txt");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("here"), 4);
+        file.close();
+        EXPECT_EQ(::access((folder.bytes + "/written.txt").constData(), F_OK), 0);
+    }
+    std::vector<std::string> named;
+    for (const auto& entry : std::filesystem::directory_iterator(top.path().toStdString()))
+        named.push_back(entry.path().filename().string());
+    EXPECT_EQ(named, std::vector<std::string>{"h\xe9me"});
+    // QTemporaryDir cannot name the folder to remove it.
+    std::error_code error;
+    std::filesystem::remove_all(home.toStdString(), error);
 }
 
 TEST(UserFolders, FallBackUnderHomeWhenUnsetOrRelative) {

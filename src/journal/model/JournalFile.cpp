@@ -17,7 +17,10 @@
 #include "PimFields.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 using namespace JournalFileInternal;
 
@@ -104,6 +107,36 @@ private:
 int32_t low32Attribute(const MKXmlDecoder& decoder, const QString& name) {
     const std::optional<QString> text = decoder.stringAttributeForTag(name);
     return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
+}
+
+// The day an entry's date names, its digits read whole; 0 when it has none,
+// or when anything but digits stands in it (a stray byte read as a letter,
+// say): such a date is never cut to its leading digits.
+int32_t entryDay(const MKXmlDecoder& decoder) {
+    const std::optional<QString> text = decoder.stringAttributeForTag(QStringLiteral("date"));
+    if (!text)
+        return 0;
+    const QString digits = text->trimmed();
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(),
+                                         [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
+        return 0;
+    return int32_t(uint32_t(uint64_t(LeadingIntegerValue(digits))));
+}
+
+// What stops the reading at an entry whose tag begins at `start`: its date,
+// when it has one, quoted as it reads.
+QString entryStopCause(const MKXmlDecoder& decoder, uint64_t start) {
+    static const QRegularExpression date(
+        QStringLiteral("^<entry\\s[^>]*?date\\s*=\\s*\"([^\"]*)\""));
+    constexpr qsizetype kEntryTagRoom = 80;
+    // The tag's start is where the decoder stood, white space before it.
+    const QStringView text = QStringView(decoder.text()).mid(qsizetype(start));
+    const QRegularExpressionMatch match = date.match(text.mid(
+        std::find_if(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); }) - text.begin(),
+        kEntryTagRoom));
+    if (!match.hasMatch())
+        return QStringLiteral("an entry without a date");
+    return QStringLiteral("an entry whose date \"%1\" is no day").arg(match.captured(1));
 }
 
 // Passes over the rest of the open element whose start tag left `level`.
@@ -260,7 +293,7 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
             return true;
         if (!decoder.startTag())
             continue;
-        const int32_t day = low32Attribute(decoder, QStringLiteral("date"));
+        const int32_t day = entryDay(decoder);
         if (day == 0) {
             if (stop)
                 *stop = decoder.tagStart();
@@ -367,7 +400,7 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
                 for (const QString& line : dateEntries().addEntries(std::move(entries)))
                     LogString(line);
                 if (!complete && !damage && !decoder.isDone())
-                    damage = damageAt(decoder, stop, QStringLiteral("an entry without a date"));
+                    damage = damageAt(decoder, stop, entryStopCause(decoder, stop));
                 break;
             }
             default:
@@ -416,6 +449,39 @@ bool isEmptyFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.size() <= kLargestEmpty &&
            file.readAll().trimmed().isEmpty() && file.error() == QFileDevice::NoError;
+}
+
+// How much of the file's start is looked at for its first element.
+constexpr qint64 kFirstElementPeek = 64 * 1024;
+
+// Why a file with an encoding this program reads is no XML at all: its
+// start holds no element before the XML rules are broken (or it ends), as
+// in a file of random bytes, or of the zero bytes a crash can leave. None
+// when the file begins as XML does.
+std::optional<QString> notXmlCause(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray start = file.read(kFirstElementPeek);
+    const std::optional<XmlFileText> decoded = DecodeXmlFile(start);
+    if (!decoded)
+        return std::nullopt;
+    QXmlStreamReader strict(decoded->text);
+    while (!strict.atEnd()) {
+        if (strict.readNext() == QXmlStreamReader::StartElement)
+            return std::nullopt;
+    }
+    const bool endsEarly = strict.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    if (endsEarly && file.size() > start.size())
+        return std::nullopt;
+    if (std::all_of(start.begin(), start.end(), [](char byte) { return byte == 0; }))
+        return QStringLiteral("the file is not XML (it holds nothing but zero bytes, as a crash "
+                              "can leave a file)");
+    return endsEarly ? QStringLiteral("the file is not XML (it ends before its first element)")
+                     : QStringLiteral("the file is not XML (%1 at line %2, column %3)")
+                           .arg(strict.errorString())
+                           .arg(strict.lineNumber())
+                           .arg(strict.columnNumber() + 1);
 }
 
 // A reader of the journal file by its encoding. A UTF-8 file is decoded as it
@@ -469,10 +535,19 @@ bool ReadCurrentFile(QString* failure) {
     s_reading.offerBackup = true;
     s_keepDamagedCopy = false;
     bool read = true;
+    if (const std::optional<QString> tooLarge = JournalFileTooLarge(g_databasePath)) {
+        s_reading = ReadingState{};
+        if (failure)
+            *failure = *tooLarge;
+        return false;
+    }
     if (isEmptyFile(g_databasePath)) {
         // Nothing at all is the most that can be cut off: met as damage,
         // with the backup offered.
         reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0});
+    } else if (const std::optional<QString> notXml = notXmlCause(g_databasePath)) {
+        // Nor can anything be read from a file that is no XML at all.
+        reportDamage(Damage{*notXml, 0, 0});
     } else {
         std::optional<XmlFileText> decoded;
         const std::unique_ptr<MKXmlDecoder> decoder = journalDecoder(g_databasePath, decoded);
@@ -483,7 +558,9 @@ bool ReadCurrentFile(QString* failure) {
             return false;
         }
         read = ReadJournalXml(*decoder, failure);
-        if (read && decoded && !decoded->strayBytes.isEmpty())
+        // The damage report keeps the file as it was already, and says
+        // where the reading stopped.
+        if (read && decoded && !decoded->strayBytes.isEmpty() && !g_journalDamaged)
             reportStrayBytes(*decoded);
     }
     const ReadingState reading = std::exchange(s_reading, ReadingState{});

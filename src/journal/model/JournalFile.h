@@ -22,6 +22,29 @@ class MKXmlDecoder;
 // of the two is the journal then (the plain one when they are equally old).
 QString JournalFileToRead(const QString& folder);
 
+// The journal file the start opens in `folder`, or what ends the start.
+struct JournalChoice {
+    // The file to read; empty for a new journal.
+    QString path;
+    // The start ends here: the person was told why, or gave no answer.
+    bool stop = false;
+};
+
+// Finds the journal file in `folder` as JournalFileToRead does, asking the
+// person first where the folder is not as a save leaves it. A journal that
+// is a link to nothing ends the start with an alert that names both paths.
+// Both forms, the older no leftover of a cut-off save: the person chooses
+// which to open, and the other, with its backup, is kept under a name of its
+// own ("Duderud (kept <when>).xml_pp"). No journal beside a backup, a kept
+// or a damaged copy: the person may open the one with the most days (the
+// newest of equals), copied into the journal's place, or start afresh, and
+// then the backup is kept aside at the first save.
+JournalChoice ChooseJournalFile(const QString& folder);
+
+// Why the file at `path` is not read: it is larger than any journal can
+// be; none when it is not.
+std::optional<QString> JournalFileTooLarge(const QString& path);
+
 // Reads the journal at g_databasePath into the empty start-up state. False
 // when the file cannot be opened, is empty, is not XML or is too new;
 // `failure`, when given, then gets a sentence that says which. A read that

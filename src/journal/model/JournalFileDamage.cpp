@@ -37,6 +37,8 @@ struct BackupSummary {
 // The backup of a damaged journal, when it is a journal with entries and
 // not the same file as the damaged one.
 std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteArray& damaged) {
+    if (QFileInfo(backup).size() > kLargestJournalBytes)
+        return std::nullopt;
     const QByteArray bytes = fileBytes(backup);
     if (bytes.isEmpty() || bytes == damaged)
         return std::nullopt;
@@ -151,7 +153,8 @@ void reportDamage(const Damage& damage) {
     const DateEntryList& entries = dateEntries();
     QString read;
     if (damage.line == 0) {
-        read = QStringLiteral("The file is empty: it holds no entries.");
+        read = damage.cause.left(1).toUpper() + damage.cause.mid(1) +
+               QStringLiteral(": it holds no entries.");
     } else {
         read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
         if (!entries.isEmpty())

@@ -24,6 +24,10 @@ namespace JournalFileInternal {
 // The version of the journal file written, and the newest one read.
 constexpr int32_t kJournalVersion = 1;
 
+// The largest journal file read: a hundred years of days at 7 KB each,
+// sixteen times a generated hundred-year journal (15.7 MB, 430 bytes a day).
+constexpr qint64 kLargestJournalBytes = qint64(256) * 1024 * 1024;
+
 // Slots of an entry element's children besides the 24 fields.
 constexpr int kEntryWeather = kSlotWeatherColumn;
 constexpr int kEntryImage = kSlotPictureColumn;
@@ -48,8 +52,9 @@ struct ReadingState {
 extern ReadingState s_reading;
 // Where the recovery files are written.
 extern QString s_recoveryFolder;
-// The journal read last was damaged and its backup has not yet been kept
-// aside under a name of its own.
+// The backup has not yet been kept aside under a name of its own, as it
+// must be before a save replaces it: the journal read last was damaged, or
+// was missing and the person started afresh.
 extern bool s_keepBackupAside;
 // The damaged journal read last could not be kept beside it: until a copy
 // is kept, no save may replace it.
@@ -69,6 +74,14 @@ std::optional<QString> identicalCopy(const QString& like, const QString& word,
 // A name beside `path` for a copy of it, "<base name> (<word> <now>)" with
 // its extension, that no file has yet: two copies can be made within one second.
 QString freeCopyPath(const QString& path, const QString& word);
+
+// The file a symbolic link at `path` names when that file is not there (on
+// a drive that is not connected, say); none when `path` is no such link.
+std::optional<QString> linkToNothing(const QString& path);
+
+// Moves the file at `path` to a name of its own beside it, "<base name>
+// (kept <now>)" with its extension; the system's reason when it cannot.
+std::optional<QString> keepAside(const QString& path);
 
 // The entries of a journal read by `decoder` (with their pictures when
 // `pictures`); none when it holds no journal this program can read.

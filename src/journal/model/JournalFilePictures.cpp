@@ -108,14 +108,16 @@ bool isPictureName(const QString& name) {
     return !match.hasCaptured(2) || match.captured(2).toInt() >= 2;
 }
 
-// The pictures the backups name: "Duderud~", a backup kept aside, a damaged
-// file kept beside the journal and the recovery files, so that opening any
-// of them finds its pictures, by file name. None when one of them cannot be read.
+// The pictures the backups name: "Duderud~", a backup or a journal of the
+// other form kept aside, a damaged file kept beside the journal and the
+// recovery files, so that opening any of them finds its pictures, by file
+// name. None when one of them cannot be read.
 std::optional<QHash<QString, QSet<QString>>> picturesOfBackups() {
     const QDir folder(QFileInfo(g_databasePath).absolutePath());
     QFileInfoList files = folder.entryInfoList(
         {QStringLiteral("Duderud~.xml"), QStringLiteral("Duderud~.xml_pp"),
-         QStringLiteral("Duderud~ (kept *).xml*"), QStringLiteral("Duderud (damaged *).xml*")},
+         QStringLiteral("Duderud~ (kept *).xml*"), QStringLiteral("Duderud (kept *).xml*"),
+         QStringLiteral("Duderud (damaged *).xml*")},
         QDir::Files);
     if (!s_recoveryFolder.isEmpty())
         files += QDir(s_recoveryFolder)

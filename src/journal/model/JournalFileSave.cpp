@@ -235,9 +235,21 @@ std::optional<QString> keepBackupAside(const QString& backup) {
                 .arg(*copyFailure, kept);
         }
     }
-    LogString(QStringLiteral("Kept the backup %1 as %2: the journal was read only in part")
-                  .arg(backup, kept));
+    LogString(
+        QStringLiteral("Kept the backup %1 as %2 before a save replaces it").arg(backup, kept));
     return std::nullopt;
+}
+
+// A file of the other form beside the journal just saved: removed when it
+// holds the same as `backup`, else kept under a name of its own.
+void keepAsideOrRemoveCopy(const QString& path, const QString& backup) {
+    if (QFileInfo(path).size() == QFileInfo(backup).size() &&
+        fileBytes(path) == fileBytes(backup)) {
+        QFile::remove(path);
+        return;
+    }
+    if (const std::optional<QString> failure = keepAside(path))
+        LogString(QStringLiteral("Can't keep %1 aside: %2; it stays as it is").arg(path, *failure));
 }
 
 } // namespace
@@ -261,6 +273,9 @@ namespace {
 
 // The last save failed because its backup could not be replaced.
 bool s_saveFailedAtTheBackup = false;
+// The backup in the old form that the last save, which changed the form,
+// left; empty when it changed none.
+QString s_oldFormBackup;
 
 bool saveJournal(QString* failure, bool replaceBackup) {
     // Until its password is given the journal in memory is empty, and
@@ -299,6 +314,25 @@ bool saveJournal(QString* failure, bool replaceBackup) {
     const QString otherExtension = isEnciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
     const QString newPath = folder + current.completeBaseName() + u'.' + extension;
 
+    // A link to a file that is not there (on a drive not connected) stays a
+    // link: a save would put a new journal in its place, beside the real one.
+    for (const QString& path : {g_databasePath, newPath}) {
+        if (const std::optional<QString> target = linkToNothing(path)) {
+            LogString(QStringLiteral("Can't save %1: it is a link to %2, which is not there")
+                          .arg(path, *target));
+            return fail(QStringLiteral("\"%1\" is a link to \"%2\", which is not there: it may "
+                                       "be on a drive that is not connected.")
+                            .arg(path, *target));
+        }
+    }
+    // Something other than a file in the journal's place (a folder, say) is
+    // no journal to keep as the backup: the save fails at the journal.
+    if (const QFileInfo journal(g_databasePath); journal.exists() && !journal.isFile()) {
+        LogString(QStringLiteral("Can't save %1: it is not a file").arg(g_databasePath));
+        return fail(QStringLiteral("\"%1\" is no longer a file: a folder or something else "
+                                   "has taken its place.")
+                        .arg(g_databasePath));
+    }
     // A damaged journal that could not be kept beside it at the read is
     // kept first: the save would make it the backup, and the next one would
     // let it go.
@@ -314,9 +348,10 @@ bool saveJournal(QString* failure, bool replaceBackup) {
         LogString(QStringLiteral("Kept the damaged journal %1 as %2").arg(g_databasePath, copy));
         s_keepDamagedCopy = false;
     }
-    // After a read that stopped at damage the backup is the last whole
-    // journal: it is kept under a name of its own before a save replaces it.
-    if (g_journalDamaged && s_keepBackupAside) {
+    // After a read that stopped at damage, or a start without the journal,
+    // the backup is the last whole journal: it is kept under a name of its
+    // own before a save replaces it.
+    if (s_keepBackupAside) {
         if (const std::optional<QString> keepFailure = keepBackupAside(backup))
             return fail(*keepFailure);
         s_keepBackupAside = false;
@@ -360,16 +395,22 @@ bool saveJournal(QString* failure, bool replaceBackup) {
     }
     g_databasePath = newPath;
     g_databaseStamp = StampOfFile(newPath);
-    // Removed only now, so a backup is there at every moment; when the form
-    // just changed, that name is the new backup itself.
+    // The backup a change of form left in the old form goes at the next
+    // save, one save later. Other files of the other form that this save did
+    // not replace were not read: each is kept under a name of its own, unless
+    // it holds the same as the backup. When the form just changed, the other
+    // form's backup is the backup itself (enciphered below).
     if (const QString stale = folder + QStringLiteral("Duderud~.") + otherExtension;
-        stale != backup)
-        QFile::remove(stale);
-    // A save of the other form that was cut off may have left its file; it
-    // is older than the journal just written.
+        stale != backup && QFileInfo::exists(stale)) {
+        if (stale == s_oldFormBackup)
+            QFile::remove(stale);
+        else
+            keepAsideOrRemoveCopy(stale, backup);
+    }
+    s_oldFormBackup = current.suffix() != extension ? backup : QString();
     if (const QString other = folder + current.completeBaseName() + u'.' + otherExtension;
         QFileInfo::exists(other))
-        QFile::remove(other);
+        keepAsideOrRemoveCopy(other, backup);
     if (isEnciphered && current.suffix() != extension) {
         if (const std::optional<QString> kept =
                 EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);

@@ -144,18 +144,25 @@ TEST_F(JournalReading, VersionDecidesWhetherTheFileIsRead) {
 }
 
 TEST_F(JournalReading, FilesThatAreNoJournalAreNotRead) {
-    // An empty file is no such file: it is met as a damaged journal.
-    const QByteArray cases[] = {
+    // An empty file, or one that is no XML at all, is no such file: it is
+    // met as a damaged journal.
+    const QByteArray damaged[] = {
         "not xml at all",
         "<?xml version=\"1.0\"?>\n",
-        "<?xml version=\"1.0\"?>\n<notes version=\"1\">\n</notes>\n",
     };
-    for (const QByteArray& file : cases) {
+    for (const QByteArray& file : damaged) {
         m_alerts.clear();
         writeJournal(file);
-        EXPECT_FALSE(readAgain()) << file.constData();
+        EXPECT_TRUE(readAgain()) << file.constData();
+        EXPECT_TRUE(g_journalDamaged) << file.constData();
         EXPECT_EQ(ReadFileBytes(g_databasePath), file);
+        EXPECT_EQ(m_alerts.size(), 1) << "the damage is shown";
     }
+    const QByteArray notes("<?xml version=\"1.0\"?>\n<notes version=\"1\">\n</notes>\n");
+    m_alerts.clear();
+    writeJournal(notes);
+    EXPECT_FALSE(readAgain());
+    EXPECT_EQ(ReadFileBytes(g_databasePath), notes);
     EXPECT_EQ(m_alerts.size(), 1) << "only the wrong root element is shown";
     ASSERT_TRUE(QFile::remove(g_databasePath));
     EXPECT_FALSE(readAgain()) << "a missing file";

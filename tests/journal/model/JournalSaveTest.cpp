@@ -57,8 +57,12 @@ TEST_F(JournalSaving, SaveKeepsThePreviousFileAsBackupAndCleansUp) {
     ASSERT_TRUE(SaveJournal());
     EXPECT_EQ(ReadFileBytes(path(QStringLiteral("Duderud~.xml"))), first);
     EXPECT_TRUE(ReadFileBytes(g_databasePath).contains("Bread"));
-    EXPECT_EQ(folderFiles(m_folder), (QStringList{"Duderud.xml", "Duderud~.xml"}))
-        << "no temporary file and no backup of the other form stay behind";
+    QStringList files = folderFiles(m_folder);
+    ASSERT_EQ(files.size(), 3) << files.join(", ").toStdString();
+    EXPECT_EQ(files.takeAt(1).left(16), "Duderud~ (kept 2")
+        << "the backup of the other form, which the save did not read, is kept aside";
+    EXPECT_EQ(files, (QStringList{"Duderud.xml", "Duderud~.xml"}))
+        << "no temporary file stays behind";
     EXPECT_FALSE(g_dirty);
     EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
     EXPECT_EQ(relayouts, 1);
@@ -238,7 +242,12 @@ TEST_F(JournalSaving, CleanUpDeletesOnlyThePicturesTheProgramNamed) {
         {"20230707.jpg", true, false},
         {"20230708.jpg.bak", false, false},
         {"20230709.jpg", false, false}, // named by a damaged journal kept aside
+        {"20230711.jpg", false, false}, // named by the other form's journal kept aside
     };
+    ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud (kept 2023-07-10 08-00-00).xml")),
+                               "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                               "date=\"20230711\"><image>20230711.jpg</image></entry></entries>"
+                               "</journal>\n"));
     ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud (damaged 2023-07-10 08-00-00).xml")),
                                "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
                                "date=\"20230709\"><image>20230709.jpg</image></entry><entry "
@@ -496,12 +505,48 @@ TEST_F(JournalSaving, TheNewerFormIsReadWhenACutOffSaveLeftBoth) {
     }
 }
 
-TEST_F(JournalSaving, ASaveRemovesTheOlderFileOfTheOtherForm) {
+// A file of the other form beside the journal goes at a save only when
+// its bytes are kept in the backup, as after a save cut off while it changed
+// the form; any other, the journal or the backup of the other form, was not
+// read and is kept under a name of its own.
+TEST_F(JournalSaving, ASaveKeepsAsideEveryFileOfTheOtherFormItDidNotRead) {
     addEntry(20230704, QStringLiteral("Soup"));
     g_dirty = true;
     ASSERT_TRUE(SaveJournal());
-    WriteFileBytes(path(QStringLiteral("Duderud.xml_pp")), "older enciphered journal");
-    g_dirty = true;
-    ASSERT_TRUE(SaveJournal());
-    EXPECT_EQ(folderFiles(m_folder), (QStringList{"Duderud.xml", "Duderud~.xml"}));
+    const QByteArray saved = ReadFileBytes(g_databasePath);
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+        QStringList after;
+    } cases[] = {
+        {"leftover of a cut-off save",
+         QStringLiteral("Duderud.xml_pp"),
+         saved,
+         {"Duderud.xml", "Duderud~.xml"}},
+        {"an enciphered journal",
+         QStringLiteral("Duderud.xml_pp"),
+         "enciphered journal",
+         {"Duderud (kept *).xml_pp", "Duderud.xml", "Duderud~.xml"}},
+        {"an enciphered backup",
+         QStringLiteral("Duderud~.xml_pp"),
+         "enciphered backup",
+         {"Duderud.xml", "Duderud~ (kept *).xml_pp", "Duderud~.xml"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& kept : QDir(m_folder).entryList({"* (kept *)*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(path(kept)));
+        ASSERT_TRUE(WriteFileBytes(path(c.file), c.bytes));
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        QStringList files = folderFiles(m_folder);
+        for (QString& file : files)
+            file.replace(QRegularExpression(" \\(kept [^)]*\\)"), " (kept *)");
+        EXPECT_EQ(files, c.after);
+        const QStringList kept = QDir(m_folder).entryList({"* (kept *)*"}, QDir::Files);
+        if (kept.size() == 1) {
+            EXPECT_EQ(ReadFileBytes(path(kept.front())), c.bytes);
+        }
+    }
 }

@@ -167,17 +167,44 @@ TEST_F(JournalDamage, TheAlertOffersTheBackupAndEitherAnswerLosesNoDay) {
     }
 }
 
-// An empty journal, as a save cut off before its first byte leaves it, is
-// met as a damaged one: kept aside, with the backup offered.
-TEST_F(JournalDamage, AnEmptyJournalOffersTheBackup) {
-    ASSERT_TRUE(startDamaged(QByteArray(), 0));
-    ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
-    const QString explanation = m_alerts.explanations.value(0);
-    EXPECT_TRUE(explanation.contains("The file is empty")) << explanation.toStdString();
-    EXPECT_TRUE(explanation.contains("holds 10 days")) << explanation.toStdString();
-    EXPECT_EQ(folderFiles("Duderud (damaged *).xml").size(), 1);
-    EXPECT_EQ(dateEntries().count(), 10u);
-    EXPECT_EQ(ReadFileBytes(journalPath()), m_backup);
+// An empty journal, as a save cut off before its first byte leaves it, and
+// one that is no XML at all (the zero bytes a crash can leave, random bytes,
+// plain text, a declaration and nothing after it) is met as a damaged one:
+// kept aside, with the backup offered.
+TEST_F(JournalDamage, AJournalThatIsEmptyOrNoXmlOffersTheBackup) {
+    QByteArray random(64 * 1024, Qt::Uninitialized);
+    uint32_t seed = 20230706;
+    for (char& byte : random) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* cause;
+    } files[] = {
+        {"empty", QByteArray(), "The file is empty"},
+        {"zero bytes", QByteArray(8192, '\0'),
+         "The file is not XML (it holds nothing but zero bytes"},
+        {"random bytes", random, "The file is not XML ("},
+        {"plain text", "Soup, bread and tea.", "The file is not XML ("},
+        {"declaration only", "<?xml version=\"1.0\"?>\n",
+         "The file is not XML (it ends before its first element)"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        ASSERT_TRUE(startDamaged(file.bytes, 0));
+        ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
+        const QString explanation = m_alerts.explanations.value(0);
+        EXPECT_TRUE(explanation.contains(file.cause)) << explanation.toStdString();
+        EXPECT_TRUE(explanation.contains("holds 10 days")) << explanation.toStdString();
+        ASSERT_EQ(folderFiles("Duderud (damaged *).xml").size(), 1);
+        EXPECT_EQ(
+            ReadFileBytes(journalFolder() + u'/' + folderFiles("Duderud (damaged *).xml").front()),
+            file.bytes);
+        EXPECT_EQ(dateEntries().count(), 10u);
+        EXPECT_EQ(ReadFileBytes(journalPath()), m_backup);
+    }
 }
 
 // A byte that is not UTF-8 in the 6th entry hides no later day: each is
@@ -199,3 +226,28 @@ TEST_F(JournalDamage, AByteThatIsNotUtf8HidesNoLaterDay) {
 }
 
 } // namespace
+
+// A byte that is not UTF-8 in an entry's date does not move the day: the
+// date is not cut to its leading digits ("2023"), the reading stops at that
+// entry, the alert quotes its date and where it stands, and the file as it
+// was is kept.
+TEST_F(JournalDamage, AByteThatIsNotUtf8InADateMovesNoDay) {
+    QByteArray damaged = m_whole;
+    damaged.insert(damaged.indexOf("<entry date=\"20230706\"") + 17, "\xe9");
+    ASSERT_TRUE(damaged.contains("<entry date=\"2023\xe9"));
+    ASSERT_TRUE(startDamaged(damaged, 1));
+    ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
+    const QString explanation = m_alerts.explanations.value(0);
+    EXPECT_TRUE(
+        explanation.contains(QString::fromUtf8("an entry whose date \"2023\u00e90706\" is no day")))
+        << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains("line ")) << explanation.toStdString();
+    EXPECT_EQ(dateEntries().count(), 5u);
+    EXPECT_FALSE(dateEntries().findDay(2023));
+    ASSERT_EQ(folderFiles("Duderud (damaged *).xml").size(), 1);
+    EXPECT_EQ(
+        ReadFileBytes(journalFolder() + u'/' + folderFiles("Duderud (damaged *).xml").front()),
+        damaged);
+    typeAndSave("Quokka");
+    EXPECT_FALSE(ReadFileBytes(journalPath()).contains("date=\"2023\""));
+}

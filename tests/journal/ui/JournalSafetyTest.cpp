@@ -211,6 +211,71 @@ TEST_F(JournalSafety, FailedSaveIsShownAtOnceAndChangesNothing) {
               (QStringList{".Duderud.lock", "Duderud.xml"}));
 }
 
+// The alerts of a save name the file and the cause that really failed: a
+// journal removed while open is said to be gone (there is nothing to keep
+// as the backup), and a folder in the journal's place is the journal's
+// fault, not the backup's.
+TEST_F(JournalSafety, AJournalRemovedWhileOpenIsSaidToBeGone) {
+    ASSERT_TRUE(startWithSavedJournal());
+    const QByteArray backup("<?xml version=\"1.0\"?>\n<journal version=\"1\"/>\n");
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud~.xml", backup));
+    ASSERT_TRUE(QFile::remove(journalPath()));
+    controller().addEntryForDay(20230705);
+    m_alerts.answers = {0}; // Cancel
+    pressSave();
+    ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is no longer there."});
+    const QString explanation = m_alerts.explanations.value(0);
+    EXPECT_TRUE(explanation.contains("\"" + journalPath() + "\" was removed or moved"))
+        << explanation.toStdString();
+    EXPECT_FALSE(explanation.contains("is kept as the backup")) << explanation.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journalPath()));
+    EXPECT_TRUE(g_dirty);
+
+    m_alerts.answers = {1}; // Save
+    pressSave();
+    EXPECT_EQ(m_alerts.messages.size(), 2);
+    EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230705"));
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud~.xml"), backup);
+    EXPECT_FALSE(g_dirty);
+}
+
+TEST_F(JournalSafety, AFolderInTheJournalsPlaceIsNamedAsTheCause) {
+    ASSERT_TRUE(startWithSavedJournal());
+    ASSERT_TRUE(QFile::remove(journalPath()));
+    ASSERT_TRUE(QDir().mkpath(journalPath() + "/in the way"));
+    controller().addEntryForDay(20230705);
+    // Replace and save without the backup, should the program offer them.
+    m_alerts.answers = {1, 1, 1};
+    pressSave();
+    ASSERT_EQ(m_alerts.messages, QStringList{"The journal could not be saved."});
+    const QString explanation = m_alerts.explanations.value(0);
+    EXPECT_TRUE(explanation.contains("\"" + journalPath() + "\" is no longer a file"))
+        << explanation.toStdString();
+    EXPECT_FALSE(explanation.contains("Duderud~")) << explanation.toStdString();
+    EXPECT_TRUE(QFileInfo(journalPath() + "/in the way").isDir());
+    EXPECT_TRUE(g_dirty);
+}
+
+// Quit's alert when the save fails gives the save's own reason, not a
+// guess at a full disk.
+TEST_F(JournalSafety, SaveFailedAtQuitGivesTheRealCause) {
+    ASSERT_TRUE(startWithSavedJournal());
+    controller().addEntryForDay(20230705);
+    {
+        const UnwritableFolder unwritable(journalFolder());
+        ASSERT_TRUE(unwritable.ok());
+        m_alerts.answers = {0, 0}; // Save, then the failure
+        EXPECT_FALSE(controller().windowShouldClose());
+    }
+    ASSERT_EQ(m_alerts.messages, (QStringList{"Save changes to the journal?", "Save failed."}));
+    const QString explanation = m_alerts.explanations.value(1);
+    EXPECT_TRUE(explanation.contains(QString::fromLocal8Bit(strerror(EACCES))))
+        << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains(journalFolder() + "/Duderud")) << explanation.toStdString();
+    EXPECT_FALSE(explanation.contains("hard disk is not full")) << explanation.toStdString();
+    EXPECT_TRUE(g_dirty);
+}
+
 // A backup that cannot be replaced (here a folder stands in its place)
 // is said to be the reason, and the journal can be saved without it.
 TEST_F(JournalSafety, ABackupThatCannotBeReplacedOffersToSaveWithoutIt) {

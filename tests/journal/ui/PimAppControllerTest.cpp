@@ -192,7 +192,6 @@ TEST_F(AppStart, UnreadableJournalFailsAndIsLeftAsItWas) {
         QByteArray bytes;
         QStringList alerts;
     } cases[] = {
-        {"not XML", QByteArray("\x00\x01garbage, not a journal", 24), {"Startup failed."}},
         {"newer",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"2\" app=\"9.0\">"
          "<entries><entry date=\"20200101\"><lunch>Soup</lunch></entry></entries></journal>\n",
@@ -237,8 +236,15 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
         QString file;
         QString reason;
     } cases[] = {
-        {"not XML", [&] { WriteFileBytes(journalPath(), "Soup, bread and tea."); }, journalPath(),
-         "The file is not XML."},
+        {"larger than any journal",
+         [&] {
+             QFile file(journalPath());
+             file.open(QIODevice::WriteOnly);
+             file.resize(qint64(257) * 1024 * 1024);
+         },
+         journalPath(),
+         "The file holds 257 MB, more than any journal can (Duderud reads up to "
+         "256 MB): it is not read."},
         {"an encoding Duderud does not read",
          [&] {
              WriteFileBytes(
@@ -246,8 +252,6 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
                  "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\n<journal version=\"1\"/>");
          },
          journalPath(), "The file is in the encoding \"KOI8-R\", which Duderud does not read."},
-        {"declaration only", [&] { WriteFileBytes(journalPath(), "<?xml version=\"1.0\"?>\n"); },
-         journalPath(), "The file is not well-formed XML: "},
         // A folder by the journal's name cannot be opened as a file, not even by root.
         {"unreadable", [&] { QDir().mkpath(journalPath()); }, journalPath(),
          "The file can't be read: "},
@@ -361,7 +365,7 @@ TEST_F(AppStart, FailedSaveKeepsTheWindowOpen) {
     EXPECT_FALSE(controller.window()->close());
     EXPECT_TRUE(controller.window()->isVisible());
     EXPECT_EQ(m_alerts.messages, (QStringList{"Save changes to the journal?", "Save failed."}));
-    EXPECT_TRUE(m_alerts.explanations.back().startsWith("I can't save the journal file."));
+    EXPECT_TRUE(m_alerts.explanations.back().startsWith("I can't save the journal file: "));
     EXPECT_TRUE(g_dirty);
 }
 

@@ -240,7 +240,12 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_fieldNames = QStringList(kJournalFieldCount);
     g_importLibrary = PimPrefController::sharedInstance().importLibrary();
 
-    g_databasePath = JournalFileToRead(journalFolder);
+    const JournalChoice choice = ChooseJournalFile(journalFolder);
+    if (choice.stop)
+        return false;
+    g_databasePath = choice.path;
+    if (const std::optional<QString> tooLarge = JournalFileTooLarge(g_databasePath))
+        return startupFailed(g_databasePath, *tooLarge);
     if (g_databasePath.endsWith(QStringLiteral(".xml"))) {
         QString failure;
         if (!ReadCurrentFile(&failure))

@@ -193,9 +193,9 @@ bool PimWindowController::windowShouldClose() {
             break;
         }
         alert.giveAlertMessage(tr("Save failed."),
-                               tr("I can't save the journal file. Your changes will be lost if you "
-                                  "quit. Please check that your hard disk is not full.") +
-                                   u' ' + failure);
+                               tr("I can't save the journal file: %1 Your changes will be lost if "
+                                  "you quit.")
+                                   .arg(failure));
         return false;
     }
     case 2:
@@ -617,7 +617,22 @@ void PimWindowController::saveDocument() {
 }
 
 PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failure) {
-    if (JournalFileChangedOnDisk()) {
+    const QFileInfo journal(g_databasePath);
+    // A link to nothing or a folder in the journal's place: the save itself
+    // says why it cannot replace it.
+    const bool replaceable = journal.isFile() || !(journal.exists() || journal.isSymLink());
+    if (replaceable && !journal.exists() && g_databaseStamp) {
+        const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
+            tr("The journal file is no longer there."),
+            tr("\"%1\" was removed or moved since Duderud read or last saved it. Save the journal "
+               "shown here as \"%1\"? The backup \"Duderud~.%2\" stays as it is.")
+                .arg(journal.absoluteFilePath(), journal.suffix()),
+            {tr("Cancel"), tr("Save")});
+        if (answer != 1) {
+            LogString(QStringLiteral("Did not save: %1 is gone").arg(g_databasePath));
+            return SaveOutcome::Cancelled;
+        }
+    } else if (replaceable && JournalFileChangedOnDisk()) {
         const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
             tr("The journal file was changed by another program."),
             tr("\"%1\" changed on disk since Duderud read or last saved it. Replace it with the "
