@@ -168,6 +168,43 @@ TEST_F(DayFieldText, AHugeValueShowsItsFirstLinesYetIsEditedAndSavedWhole) {
     EXPECT_TRUE(file.contains(huge + QStringLiteral(" END")));
 }
 
+// A long value, in lines or on one line, with the characters a field keeps
+// as they are, comes into the editor whole and is stored exactly as it was
+// with what is typed in its middle.
+TEST_F(DayFieldText, ALongValueIsStoredAsItWasWithWhatIsTyped) {
+    QString kept = longText(200000);
+    const QString characters = QStringLiteral("\r\u2028\u2029\u00A0\t");
+    for (qsizetype at = 997, i = 0; at < kept.size(); at += 5000, ++i)
+        kept[at] = characters[i % characters.size()];
+    const struct {
+        const char* name;
+        QString value;
+    } cases[] = {
+        {"lines", longText(200000)},
+        {"one line", longText(200000).replace(u'\n', u' ')},
+        {"kept characters", kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setValue(kFieldEvents, c.value);
+        PimDayView* view = dayView();
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          slot(kFieldEvents).rect.topLeft().toPoint() + QPoint(8, 8));
+        MKCompletionFieldEditor* editor = view->fieldEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->text(), c.value);
+        const int middle = int(c.value.size() / 2);
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(middle);
+        editor->setTextCursor(cursor);
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(dateEntries().findDay(kFieldTextDay)->fieldValue(kFieldEvents),
+                  QString(c.value).insert(middle, QStringLiteral("typed")));
+    }
+}
+
 TEST_F(DayFieldText, TextIsDrawnInTheDirectionOfItsFirstStrongCharacterAsTheEditorShowsIt) {
     // Hebrew first: a right-to-left paragraph, with an English word, numbers
     // and an Arabic word in it.

@@ -421,6 +421,65 @@ TEST_F(DayPicture, FileDropsAreCopiesAndRefusedOnesAreIgnored) {
     QTRY_COMPARE(m_alerts.messages.size(), 1);
 }
 
+// A file manager with Shift held offers only a move, and deletes its file
+// when the drop is answered with one. Such a drag is refused on the day and
+// on the sheet, so the file stays; a drag that may copy is taken as a copy.
+TEST_F(DayPicture, ADragOfferingOnlyAMoveIsRefusedSoTheFileStays) {
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto* sheet = PimImageDialog::editImage(*view);
+    QWidget* well = nullptr;
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (label->acceptDrops())
+            well = label;
+    }
+    ASSERT_TRUE(well);
+    struct Case {
+        const char* name;
+        Qt::DropActions offered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"move only", Qt::MoveAction, false},
+        {"move or link", Qt::MoveAction | Qt::LinkAction, false},
+        {"copy or move", Qt::CopyAction | Qt::MoveAction, true},
+    };
+    for (QWidget* target : {static_cast<QWidget*>(view), well}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (target == view ? " on the day" : " on the sheet"));
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("photo.png"));
+            ASSERT_TRUE(WriteFileBytes(path, png(QSize(8, 8), Qt::green)));
+            const std::optional<QString> before = picture(20210301);
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(target, &enter);
+            EXPECT_EQ(enter.isAccepted(), c.taken);
+            QDragMoveEvent move(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(target, &move);
+            EXPECT_EQ(move.isAccepted(), c.taken);
+            QDropEvent dropped(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(target, &dropped);
+            EXPECT_EQ(dropped.isAccepted(), c.taken);
+            if (c.taken) {
+                EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+            }
+            // The source's side of the protocol: an accepted move deletes.
+            if (dropped.isAccepted() && dropped.dropAction() == Qt::MoveAction)
+                QFile::remove(path);
+            EXPECT_TRUE(QFileInfo::exists(path));
+            if (target == view) {
+                EXPECT_EQ(picture(20210301) != before, c.taken);
+            }
+            EXPECT_FALSE(view->externalDrag());
+        }
+    }
+    sheet->handleCancel();
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+}
+
 // A picture removed, then two saves (the first keeps what the backup
 // names): of the files in "Pictures" only the program's own names that
 // nothing names any more are deleted.

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
@@ -440,6 +441,103 @@ TEST_F(FieldEditor, TheTextComesBackCharacterForCharacter) {
     EXPECT_EQ(m_editor->text(), QStringLiteral("a"));
     m_editor->redo();
     EXPECT_EQ(m_editor->text(), QStringLiteral("a\u2029b\u00A0c"));
+}
+
+// Words and blanks, a line feed after every `perLine` words when it is not
+// zero, `length` characters in all; `extra` between every tenth pair of words.
+QString longValue(qsizetype length, int perLine, const QString& extra = QString()) {
+    static const QStringList words = {QStringLiteral("garden"), QStringLiteral("harbour"),
+                                      QStringLiteral("mar\tket"), QStringLiteral("letters")};
+    QString text;
+    text.reserve(length + 16);
+    for (qsizetype i = 0; text.size() < length; ++i) {
+        text += words[i % words.size()];
+        if (i % 10 == 9)
+            text += extra;
+        text += perLine > 0 && i % perLine == perLine - 1 ? u'\n' : u' ';
+    }
+    text.truncate(length);
+    return text;
+}
+
+qsizetype longestParagraph(const QTextDocument& document) {
+    qsizetype longest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        longest = std::max<qsizetype>(longest, block.length());
+    return longest;
+}
+
+// A long value, with line feeds or without, is laid out in paragraphs of
+// bounded length and still comes back character for character: set, typed
+// into, with a blank deleted where a paragraph was broken, a line feed
+// typed there, undone and redone, copied and pasted.
+TEST_F(FieldEditor, LongValuesComeBackWholeFromParagraphsOfBoundedLength) {
+    m_delegate.words.clear();
+    const struct {
+        const char* name;
+        QString value;
+        qsizetype longest; // the longest paragraph the document may hold
+        bool broken;       // a line is broken at a blank
+    } cases[] = {
+        {"one line", longValue(300000, 0), 8192, true},
+        {"one line of blanks", QString(300000, u' '), 8192, true},
+        {"lines", longValue(300000, 12), 8192, false},
+        {"long lines", longValue(300000, 3000), 8192, true},
+        {"kept characters", longValue(300000, 0, QStringLiteral("\r\u2028\u2029 \u00A0")), 8192,
+         true},
+        {"no blank", QString(20000, u'x') + QStringLiteral(" y\nz"), 20003, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_editor->setText(c.value);
+        EXPECT_EQ(m_editor->text(), c.value);
+        EXPECT_LE(longestParagraph(*m_editor->document()), c.longest);
+        // Every character has its own place in the document.
+        EXPECT_EQ(m_editor->document()->characterCount(), c.value.size() + 1);
+
+        // Each paragraph break that stands for a blank: deleting it deletes
+        // the blank, and a line feed typed in its place stays a line feed.
+        QString expected = c.value;
+        bool broken = false;
+        for (QTextBlock block = m_editor->document()->begin().next(); block.isValid();
+             block = block.next()) {
+            const int at = block.position() - 1;
+            if (expected[at] == u'\n')
+                continue;
+            broken = true;
+            QTextCursor cursor = m_editor->textCursor();
+            cursor.setPosition(at + 1);
+            m_editor->setTextCursor(cursor);
+            QTest::keyClick(m_editor, Qt::Key_Backspace);
+            expected.remove(at, 1);
+            ASSERT_EQ(m_editor->text(), expected);
+            m_editor->insertTypedText(QStringLiteral("\n"));
+            expected.insert(at, u'\n');
+            ASSERT_EQ(m_editor->text(), expected);
+            m_editor->undoTyping();
+            m_editor->undoTyping();
+            ASSERT_EQ(m_editor->text(), c.value);
+            m_editor->redoTyping();
+            m_editor->redoTyping();
+            ASSERT_EQ(m_editor->text(), expected);
+            break;
+        }
+        EXPECT_EQ(broken, c.broken);
+
+        // Copied across paragraph breaks and pasted at the end.
+        m_editor->setText(c.value);
+        m_editor->selectAll();
+        m_editor->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), c.value);
+        m_editor->setText(QStringLiteral("x"));
+        m_editor->moveCursor(QTextCursor::End);
+        m_editor->paste();
+        // A pasted carriage return becomes the field's line break.
+        QString pasted = c.value;
+        pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        EXPECT_EQ(m_editor->text(), QStringLiteral("x") + pasted);
+        EXPECT_LE(longestParagraph(*m_editor->document()), c.longest + 1);
+    }
 }
 
 // Lines typed or pasted end in the field's line break, a line feed,

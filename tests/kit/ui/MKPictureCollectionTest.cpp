@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -532,6 +535,49 @@ TEST_F(PictureCollectionDrops, ADragFromElsewhereTurnsTheBackgroundPaleYellow) {
     EXPECT_EQ(grid->collection->grab().toImage().pixelColor(50, 50), QColor(255, 255, 147));
     grid->collection->draggingExited();
     EXPECT_EQ(grid->collection->grab().toImage().pixelColor(50, 50), QColor(255, 255, 255));
+}
+
+// A file manager with Shift held offers only a move and deletes its file
+// when the drop is answered with one: such a drag is refused and the file
+// stays; one that may copy is taken as a copy.
+TEST_F(PictureCollectionDrops, ADragOfferingOnlyAMoveIsRefusedSoTheFileStays) {
+    struct Case {
+        const char* name;
+        Qt::DropActions offered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"move only", Qt::MoveAction, false},
+        {"move or link", Qt::MoveAction | Qt::LinkAction, false},
+        {"copy or move", Qt::CopyAction | Qt::MoveAction, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.added.clear();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.png"));
+        ASSERT_TRUE(WriteFileBytes(path, pngBytes(Qt::green)));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = grid->collection->rect().center();
+        QDragEnterEvent enter(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(grid->collection, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken);
+        QDragMoveEvent move(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(grid->collection, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken);
+        QDropEvent dropped(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(grid->collection, &dropped);
+        EXPECT_EQ(dropped.isAccepted(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+        }
+        // The source's side: an accepted move deletes the file.
+        if (dropped.isAccepted() && dropped.dropAction() == Qt::MoveAction)
+            QFile::remove(path);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(delegate.added.size(), c.taken ? 1u : 0u);
+    }
 }
 
 // Records the drag instead of running a platform drag session, and offers

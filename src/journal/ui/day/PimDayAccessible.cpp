@@ -175,8 +175,10 @@ private:
         return field ? field->textCursor() : QTextCursor();
     }
     QString value() const {
+        // The field's own characters: a long line is laid out in
+        // paragraphs whose breaks stand for blanks.
         if (MKCompletionFieldEditor* field = editor())
-            return field->toPlainText();
+            return field->text();
         const PimFieldSlot* shown = slot();
         if (!shown)
             return {};

@@ -138,6 +138,11 @@ public:
     bool pasteImage(const QMimeData& data);
     // Whether `data` holds something pasteImage takes: an image type or file names.
     static bool hasPictureType(const QMimeData& data);
+    // Whether a drag brings something pasteImage takes and its source lets
+    // it be copied. A dropped file is always copied, never moved: a drag
+    // offering only a move (a file manager with Shift held) is refused, so
+    // a source that deletes after a move keeps the person's file.
+    static bool offersPictureCopy(const QDropEvent& event);
     // Shows the entry's picture again in the picture column or the Picture field.
     void updateImageCell();
     // The picture sheet ended; on OK its change shows.

@@ -52,6 +52,11 @@ bool PimDayView::hasPictureType(const QMimeData& data) {
     return false;
 }
 
+bool PimDayView::offersPictureCopy(const QDropEvent& event) {
+    return (event.possibleActions() & Qt::CopyAction) && event.mimeData() &&
+           hasPictureType(*event.mimeData());
+}
+
 bool PimDayView::pasteImage(const QMimeData& data) {
     const BroughtPicture brought = PictureFromMimeData(data);
     if (!brought.image) {
@@ -80,19 +85,20 @@ void PimDayView::imageEditEnded(int returnCode) {
 }
 
 void PimDayView::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData() || !hasPictureType(*event->mimeData())) {
+    if (!offersPictureCopy(*event)) {
         event->ignore();
         return;
     }
     m_externalDrag = true;
     update();
-    // Always a copy: a source that honours a move would delete the file.
+    // Always a copy (offered, or the drag was refused above): a source that
+    // honours a move would delete the file.
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
 void PimDayView::dragMoveEvent(QDragMoveEvent* event) {
-    if (!event->mimeData() || !hasPictureType(*event->mimeData())) {
+    if (!offersPictureCopy(*event)) {
         event->ignore();
         return;
     }
@@ -107,6 +113,12 @@ void PimDayView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void PimDayView::dropEvent(QDropEvent* event) {
+    if (!offersPictureCopy(*event)) {
+        m_externalDrag = false;
+        update();
+        event->ignore();
+        return;
+    }
     // The undo record copies the current day, so the day dropped on
     // becomes current first, as a click makes it.
     makeCurrentDay();

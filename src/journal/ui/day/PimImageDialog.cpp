@@ -41,11 +41,12 @@ public:
 
 protected:
     // A dropped file is always copied: a source that honours a move would
-    // delete it. A drop not taken is refused, so the source keeps it.
+    // delete it. A drop not taken, or one whose source offers no copy, is
+    // refused, so the source keeps it.
     void dragEnterEvent(QDragEnterEvent* event) override { offerCopy(event); }
     void dragMoveEvent(QDragMoveEvent* event) override { offerCopy(event); }
     void dropEvent(QDropEvent* event) override {
-        if (event->mimeData() && m_dialog.imageDidChange(*event->mimeData())) {
+        if (PimDayView::offersPictureCopy(*event) && m_dialog.imageDidChange(*event->mimeData())) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         } else {
@@ -62,7 +63,7 @@ protected:
 
 private:
     static void offerCopy(QDropEvent* event) {
-        if (event->mimeData() && PimDayView::hasPictureType(*event->mimeData())) {
+        if (PimDayView::offersPictureCopy(*event)) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         } else {

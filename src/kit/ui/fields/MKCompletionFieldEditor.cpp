@@ -33,31 +33,76 @@ constexpr int kListRows = 8;
 // in. Line feeds stay paragraph breaks.
 constexpr int kKeptCharacter = QTextFormat::UserProperty + 1;
 
+// A text document lays out, and on every blink of the caret measures, a
+// paragraph whole: a long line of pasted text would cost in proportion to
+// its length while the field sits idle. The editor breaks a line longer than
+// kSoftBreakAfter characters at a blank into paragraphs of bounded length;
+// the paragraph break takes the blank's place, its format names the blank,
+// and the text reads the blank back there. So the document keeps one
+// position for every character of the text, and deleting the break deletes
+// the blank. A line without blanks stays whole.
+constexpr int kSoftBreak = QTextFormat::UserProperty + 2;
+constexpr qsizetype kSoftBreakAfter = 4096;
+
+// How far around the caret a word is looked for.
+constexpr qsizetype kWordReach = 256;
+
 bool breaksParagraph(QChar c) {
     return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// The character the paragraph break before `block` stands for: a line feed,
+// or the blank a long line was broken at.
+QChar breakBefore(const QTextBlock& block) {
+    const QVariant blank = block.charFormat().property(kSoftBreak);
+    return blank.isValid() ? QChar(char16_t(blank.toInt())) : QChar(u'\n');
+}
+
 // Inserts `text` at `cursor` as one change, every character kept. Text
-// without such characters goes in as it is, so that typing on merges into
-// one undo step.
+// without such characters and shorter than a soft break's length goes in
+// as it is, so that typing on merges into one undo step.
 void insertKept(QTextCursor& cursor, const QString& text) {
     QTextCharFormat plain = cursor.charFormat();
     plain.clearProperty(kKeptCharacter);
-    if (std::none_of(text.begin(), text.end(), breaksParagraph)) {
+    plain.clearProperty(kSoftBreak);
+    if (text.size() <= kSoftBreakAfter && std::none_of(text.begin(), text.end(), breaksParagraph)) {
         cursor.insertText(text, plain);
         return;
     }
     cursor.beginEditBlock();
     qsizetype from = 0;
+    qsizetype line = 0; // characters since the last paragraph break
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !breaksParagraph(text[i]))
-            continue;
+        if (i < text.size()) {
+            const QChar c = text[i];
+            if (c == u'\n') {
+                line = 0;
+                continue;
+            }
+            if (!breaksParagraph(c) && !(isBlank(c) && line >= kSoftBreakAfter)) {
+                ++line;
+                continue;
+            }
+        }
         if (i > from)
             cursor.insertText(text.mid(from, i - from), plain);
         if (i < text.size()) {
-            QTextCharFormat kept = plain;
-            kept.setProperty(kKeptCharacter, int(text[i].unicode()));
-            cursor.insertText(QString(QChar::LineSeparator), kept);
+            const QChar c = text[i];
+            if (breaksParagraph(c)) {
+                QTextCharFormat kept = plain;
+                kept.setProperty(kKeptCharacter, int(c.unicode()));
+                cursor.insertText(QString(QChar::LineSeparator), kept);
+                ++line;
+            } else {
+                QTextCharFormat blank = plain;
+                blank.setProperty(kSoftBreak, int(c.unicode()));
+                cursor.insertBlock(cursor.blockFormat(), blank);
+                line = 0;
+            }
         }
         from = i + 1;
     }
@@ -222,13 +267,34 @@ void MKCompletionFieldEditor::setTextDelegate(MKFieldEditorDelegate* delegate) {
 }
 
 QString MKCompletionFieldEditor::text() const {
+    return textBetween(0, textLength());
+}
+
+qsizetype MKCompletionFieldEditor::textLength() const {
+    return document()->characterCount() - 1;
+}
+
+QChar MKCompletionFieldEditor::characterAtPosition(qsizetype position) const {
+    if (position < 0 || position >= textLength())
+        return QChar();
+    return textBetween(position, position + 1).front();
+}
+
+QString MKCompletionFieldEditor::textBetween(qsizetype start, qsizetype end) const {
     QString all;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block.position() > 0)
-            all += u'\n';
+    all.reserve(end - start);
+    const QTextDocument* doc = document();
+    for (QTextBlock block = doc->findBlock(int(start)); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start)
+            all += breakBefore(block);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            QString part = fragment.text();
+            const qsizetype from = std::max<qsizetype>(fragment.position(), start);
+            const qsizetype to = std::min<qsizetype>(fragment.position() + fragment.length(), end);
+            if (from >= to)
+                continue;
+            QString part = fragment.text().mid(from - fragment.position(), to - from);
             const QVariant kept = fragment.charFormat().property(kKeptCharacter);
             if (kept.isValid())
                 part.replace(QChar::LineSeparator, QChar(char16_t(kept.toInt())));
@@ -369,19 +435,20 @@ void MKCompletionFieldEditor::redoTyping() {
 
 void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
     QTextCursor cursor = textCursor();
-    const QString all = text();
     const qsizetype start = cursor.selectionStart();
-    const qsizetype end = cursor.selectionEnd();
     QString out = typed;
     if (typed.size() == 1) {
         const QChar typedChar = typed.front();
         if (m_correctSpelling && !typedChar.isLetterOrNumber() && typedChar != u'\'') {
-            const SpellChecker::Misspelling word = SpellChecker::wordAt(all, start);
-            const QString misspelled = all.mid(word.start, word.length);
-            if (word.length > 0 && word.start + word.length == start) {
+            // The word ending at the caret, read from the text around it.
+            const qsizetype from = std::max<qsizetype>(0, start - kWordReach);
+            const QString around = textBetween(from, std::min(start + kWordReach, textLength()));
+            const SpellChecker::Misspelling word = SpellChecker::wordAt(around, start - from);
+            const QString misspelled = around.mid(word.start, word.length);
+            if (word.length > 0 && from + word.start + word.length == start) {
                 if (const std::optional<QString> fix =
                         SpellChecker::sharedInstance().correction(misspelled)) {
-                    QTextCursor fixer = selection(document(), word.start, start);
+                    QTextCursor fixer = selection(document(), from + word.start, start);
                     m_changing = true;
                     insertKept(fixer, *fix);
                     m_changing = false;
@@ -389,17 +456,16 @@ void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
                 }
             }
         }
-        const QString before = text().left(cursor.selectionStart());
-        if (m_substituteDashes && typedChar == u'-' && start == end && before.endsWith(u'-')) {
+        const QChar previous = characterAtPosition(cursor.selectionStart() - 1);
+        if (m_substituteDashes && typedChar == u'-' && !cursor.hasSelection() && previous == u'-') {
             m_changing = true;
             cursor.deletePreviousChar();
             m_changing = false;
             out = QString(QChar(kEmDash));
         } else if (m_substituteQuotes && (typedChar == u'"' || typedChar == u'\'')) {
-            const char16_t previous = before.isEmpty() ? 0 : before.back().unicode();
-            const QString rest = text().mid(cursor.selectionEnd());
-            const char16_t next = rest.isEmpty() ? 0 : rest.front().unicode();
-            out = QString(QChar(quoteForCurrentChar(typedChar.unicode(), previous, next)));
+            const char16_t next = characterAtPosition(cursor.selectionEnd()).unicode();
+            out = QString(
+                QChar(quoteForCurrentChar(typedChar.unicode(), previous.unicode(), next)));
         }
     }
     // The editor's own cursor follows the insertion and is not set again
@@ -435,7 +501,6 @@ void MKCompletionFieldEditor::selectPage(bool down) {
 
 void MKCompletionFieldEditor::deleteSmartly(bool backward) {
     QTextCursor cursor = textCursor();
-    const QString all = text();
     qsizetype start = cursor.selectionStart();
     qsizetype end = cursor.selectionEnd();
     if (!m_smartInsertDelete || start == end) {
@@ -448,9 +513,10 @@ void MKCompletionFieldEditor::deleteSmartly(bool backward) {
     }
     // Deleting a word takes one of the blanks around it along, so that the
     // words left behind are not doubly spaced.
-    const bool spaceAfter = end < all.size() && all[end] == u' ';
-    const bool closesAfter = end == all.size() || spaceAfter || all[end].isPunct();
-    if (start > 0 && all[start - 1] == u' ' && closesAfter)
+    const QChar after = characterAtPosition(end);
+    const bool spaceAfter = after == u' ';
+    const bool closesAfter = end == textLength() || spaceAfter || after.isPunct();
+    if (start > 0 && characterAtPosition(start - 1) == u' ' && closesAfter)
         --start;
     else if (start == 0 && spaceAfter)
         ++end;
@@ -466,26 +532,36 @@ void MKCompletionFieldEditor::insertFromMimeData(const QMimeData* source) {
     if (!source->hasText())
         return;
     QTextCursor cursor = textCursor();
-    const QString all = text();
     const qsizetype start = cursor.selectionStart();
     const qsizetype end = cursor.selectionEnd();
     QString pasted = withFieldLineBreaks(stringWithXmlCharactersOnly(source->text()));
     if (pasted.isEmpty())
         return;
     if (m_substituteQuotes)
-        pasted = stringBySubstitutingQuotes(pasted, start > 0 ? all[start - 1].unicode() : 0);
+        pasted = stringBySubstitutingQuotes(pasted, characterAtPosition(start - 1).unicode());
     if (m_smartInsertDelete && !pasted.isEmpty()) {
         // A word pasted against another word gets the blank between them,
-        // in scripts that put blanks between words.
-        if (start > 0 && separatesWordsWithBlanks(characterBefore(all, start)) &&
+        // in scripts that put blanks between words; the two characters on
+        // either side hold a character beyond the Basic Multilingual Plane.
+        const qsizetype from = std::max<qsizetype>(0, start - 2);
+        const QString before = textBetween(from, start);
+        const QString after = textBetween(end, std::min(end + 2, textLength()));
+        if (!before.isEmpty() && separatesWordsWithBlanks(characterBefore(before, before.size())) &&
             separatesWordsWithBlanks(characterAt(pasted, 0)))
             pasted.prepend(u' ');
-        if (end < all.size() && separatesWordsWithBlanks(characterAt(all, end)) &&
+        if (!after.isEmpty() && separatesWordsWithBlanks(characterAt(after, 0)) &&
             separatesWordsWithBlanks(characterBefore(pasted, pasted.size())))
             pasted.append(u' ');
     }
     insertKept(cursor, pasted);
     setTextCursor(cursor);
+}
+
+QMimeData* MKCompletionFieldEditor::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
 }
 
 bool MKCompletionFieldEditor::event(QEvent* event) {
@@ -539,8 +615,11 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
-            if (!sendCommand(QStringLiteral("insertLineBreak:")))
-                textCursor().insertText(QStringLiteral("\n"));
+            if (!sendCommand(QStringLiteral("insertLineBreak:"))) {
+                QTextCursor cursor = textCursor();
+                insertKept(cursor, QStringLiteral("\n"));
+                setTextCursor(cursor);
+            }
         } else if (!sendCommand(QStringLiteral("insertNewline:"))) {
             endEditing();
         }
@@ -720,7 +799,7 @@ void MKCompletionFieldEditor::acceptCompletion() {
 void MKCompletionFieldEditor::typeAhead() {
     if (!m_delegate || !m_allowCompletion)
         return;
-    const qsizetype n = text().size();
+    const qsizetype n = textLength();
     QTextCursor cursor = textCursor();
     if (n == 0 || cursor.hasSelection() || cursor.position() != n)
         return;

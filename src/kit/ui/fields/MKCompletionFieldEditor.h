@@ -5,6 +5,8 @@
 // Clear key to its delegate as commands, leaves page scrolling to the views
 // behind it, and applies the text switches: spell checking while typing,
 // smart quotes, smart dashes, smart insert and delete, spelling correction.
+// A long line is laid out in paragraphs of bounded length, so that an open
+// field costs the same while it sits idle whatever the length of its text.
 #pragma once
 
 #include <QColor>
@@ -135,12 +137,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    // What is copied or dragged is the selected part of text(), so that
+    // every character comes back as it is where it is pasted.
+    QMimeData* createMimeDataFromSelection() const override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     explicit MKCompletionFieldEditor(QWidget* parent);
     class Highlighter;
 
+    // The part of text() from the document position `start` up to `end`;
+    // each position of the document holds one character of the text.
+    QString textBetween(qsizetype start, qsizetype end) const;
+    qsizetype textLength() const;
+    // The character of text() at `position`; a null character outside it.
+    QChar characterAtPosition(qsizetype position) const;
     // Routes a command to the delegate; false when it did not take it.
     bool sendCommand(const QString& command);
     void endEditing();

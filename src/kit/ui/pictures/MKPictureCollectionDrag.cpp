@@ -206,8 +206,10 @@ bool MKPictureCollection::takeFileDrop(const QMimeData& data) {
 }
 
 void MKPictureCollection::dragEnterEvent(QDragEnterEvent* event) {
+    // Dropped pictures are copies: a drag that offers only a move is
+    // refused, so a source that deletes after a move keeps its file.
     const bool offered =
-        event->mimeData() &&
+        (event->possibleActions() & Qt::CopyAction) && event->mimeData() &&
         std::any_of(dragTypes().cbegin(), dragTypes().cend(),
                     [&](const QString& type) { return event->mimeData()->hasFormat(type); });
     const Qt::DropAction action = offered ? draggingEntered(event->source()) : Qt::IgnoreAction;
@@ -220,7 +222,7 @@ void MKPictureCollection::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MKPictureCollection::dragMoveEvent(QDragMoveEvent* event) {
-    if (!m_externalDragging) {
+    if (!m_externalDragging || !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return;
     }
@@ -234,7 +236,8 @@ void MKPictureCollection::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void MKPictureCollection::dropEvent(QDropEvent* event) {
-    const bool taken = event->mimeData() && performDragOperation(*event->mimeData());
+    const bool taken = (event->possibleActions() & Qt::CopyAction) && event->mimeData() &&
+                       performDragOperation(*event->mimeData());
     draggingExited();
     if (taken) {
         event->setDropAction(Qt::CopyAction);
