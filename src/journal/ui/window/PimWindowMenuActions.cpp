@@ -213,7 +213,10 @@ void PimWindowController::addEntry() {
     if ((m_fieldMask & kShowValuesBit) || menuPrefs().showAllNewFields())
         m_showAllDateEntry = &entry;
     // The new day shows among the days of its own group (its year in the
-    // year view), in their order, and the list scrolls to it.
+    // year view), in their order, and the list scrolls to it; the keyboard
+    // the list had goes with it.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool listHasKeyboard = !focused || m_window->scrollView()->isAncestorOf(focused);
     g_dayIndex = d;
     if (showingMonths())
         g_viewMode = kViewSameDay;
@@ -223,7 +226,8 @@ void PimWindowController::addEntry() {
     layoutScrollView();
     scrollToDay(d);
     m_haveDays = false;
-    if (PimDayView* added = currentDayView())
+    PimDayView* added = currentDayView();
+    if (added && listHasKeyboard)
         added->setFocus(Qt::OtherFocusReason);
     copyField(kFieldHome, d, false, false);
 }
