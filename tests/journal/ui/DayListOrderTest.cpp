@@ -62,7 +62,7 @@ protected:
         return index >= 0 && int64_t(list().position(true)) <= index &&
                list().lastVisible(true) >= index && dayView(day) != nullptr;
     }
-    // Types in one day's Events, clicks another day's name of Events (with
+    // Types in one day's Events, clicks another day's name of Gifts (with
     // another window active meanwhile when `fromAnotherWindow`) and types.
     static void clickAnotherDaysFieldName(bool fromAnotherWindow);
     static bool holdsKeyboard(const QWidget* view) {
@@ -191,10 +191,10 @@ void DayListOrder::clickAnotherDaysFieldName(bool fromAnotherWindow) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(first->layout().slots[kFieldEvents]);
-    ASSERT_TRUE(second->layout().slots[kFieldEvents]);
+    ASSERT_TRUE(second->layout().slots[kFieldGifts]);
 
     // Typing in the first day's Events, then a click on the other day's
-    // name of Events, above its cell.
+    // name of Gifts, above its cell.
     QTest::mouseClick(first, Qt::LeftButton, {},
                       first->layout().slots[kFieldEvents]->rect.center().toPoint());
     ASSERT_NE(first->fieldEditor(), nullptr);
@@ -205,7 +205,7 @@ void DayListOrder::clickAnotherDaysFieldName(bool fromAnotherWindow) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     }
     const QRectF name =
-        LabelRectForField(second->layout().slots[kFieldEvents]->rect, g_smallLineHeight);
+        LabelRectForField(second->layout().slots[kFieldGifts]->rect, g_smallLineHeight);
     QTest::mouseClick(second, Qt::LeftButton, {}, name.center().toPoint());
     if (fromAnotherWindow) {
         elsewhere.hide();
@@ -216,14 +216,14 @@ void DayListOrder::clickAnotherDaysFieldName(bool fromAnotherWindow) {
 
     // The mark and the keyboard are on the same day and field.
     EXPECT_EQ(g_dayIndex, 20210301);
-    EXPECT_EQ(second->focusField(), int32_t(kFieldEvents));
+    EXPECT_EQ(second->focusField(), int32_t(kFieldGifts));
     ASSERT_TRUE(holdsKeyboard(second));
     // The first key goes where the keyboard is and opens the marked field.
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("F"));
     ASSERT_NE(second->fieldEditor(), nullptr);
     QTest::keyClicks(second->fieldEditor(), QStringLiteral("air"));
     QTest::keyClick(second->fieldEditor(), Qt::Key_Return);
-    EXPECT_EQ(dateEntries().findDay(20210301)->fieldValue(kFieldEvents), QStringLiteral("Fair"));
+    EXPECT_EQ(dateEntries().findDay(20210301)->fieldValue(kFieldGifts), QStringLiteral("Fair"));
     EXPECT_EQ(dateEntries().findDay(20210305)->fieldValue(kFieldEvents), QStringLiteral("Parade"));
 }
 
