@@ -180,21 +180,6 @@ QList<int32_t> SelectDaysForMode(const DateEntryList& entries, int32_t mode, int
     return days;
 }
 
-QList<int32_t> NearestDays(const DateEntryList& entries, int32_t day, bool sortDescending) {
-    QList<int32_t> days;
-    uint64_t position = 0;
-    const bool found = entries.findDay(day, &position);
-    if (position > 0)
-        days.append(entries.at(position - 1).dayIndex());
-    if (found)
-        days.append(day);
-    if (position + (found ? 1 : 0) < entries.count())
-        days.append(entries.at(position + (found ? 1 : 0)).dayIndex());
-    if (sortDescending)
-        std::reverse(days.begin(), days.end());
-    return days;
-}
-
 QString ViewModeString(int32_t mode, int32_t currentDay, bool showingFindResults) {
     if (showingFindResults)
         return QStringLiteral("Find results");

@@ -40,12 +40,6 @@ QList<int32_t> SelectDaysCore(const DateEntryList& entries, int32_t mode, int32_
 QList<int32_t> SelectDaysForMode(const DateEntryList& entries, int32_t mode, int32_t& currentDay,
                                  bool sortDescending);
 
-// The entries nearest to `day`: the last one before it and the first one
-// after it, those there are, in display order (newest first when
-// `sortDescending`). The day modes show them when they have no day of their
-// own for the current day.
-QList<int32_t> NearestDays(const DateEntryList& entries, int32_t day, bool sortDescending);
-
 // The header over the shown days: "March 2024" (modes 1, 5, 6), "2024",
 // "March 5", "Tuesday"; "Find results" while search results are shown; empty
 // for a mode outside 1-6.

@@ -309,6 +309,24 @@ TEST_F(AcronymDialog, ListsInTheOrderOfTheUsersLanguage) {
     EXPECT_EQ(g_acronyms.firstKey(), "Zoo");
 }
 
+TEST_F(AcronymDialog, ListsNumbersByTheirValue) {
+    g_acronyms.clear();
+    QStringList inOrder;
+    for (int number = 1; number <= 19; ++number)
+        inOrder << QStringLiteral("AC%1").arg(number);
+    for (const QString& acronym : inOrder)
+        g_acronyms.insert(acronym, QStringLiteral("x"));
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QLocale before;
+        QLocale::setDefault(locale);
+        PimAcronymDialog dialog;
+        QLocale::setDefault(before);
+        EXPECT_EQ(column(*dialog.acronymTable(), 0), inOrder);
+    }
+}
+
 // A refused acronym is explained, and its text is selected to be typed over.
 TEST_F(AcronymDialog, ARefusedAcronymSaysWhatAnAcronymMayHold) {
     const struct {

@@ -201,7 +201,10 @@ TEST_F(MenuActions, AddEntryOnTheSameDateFindsTheDayOfAFreeYear) {
         send("addEntry:");
         EXPECT_NE(dateEntries().findDay(c.expected), nullptr);
         EXPECT_EQ(g_dayIndex, c.expected);
-        EXPECT_EQ(controller().dayIndexes().front(), c.expected);
+        // Among the date's other years, in their order.
+        EXPECT_EQ(controller().dayIndexes(),
+                  SelectDaysForMode(dateEntries(), kViewSameDay, g_dayIndex,
+                                    PimPrefController::sharedInstance().sortDescending()));
     }
 }
 

@@ -25,7 +25,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -672,6 +674,94 @@ TEST_F(PrintExport, PreviewShowsThePagesThatPrintMakes) {
     // The month views print nothing, so they offer no preview either.
     controller().setView(kViewAllMonths);
     EXPECT_EQ(controller().printPreview(), nullptr);
+}
+
+// The preview's own tools: Landscape, the paper a print dialog sets on the
+// printer, and Page Setup change what it shows and what its Print prints,
+// and the next Print keeps them.
+TEST_F(PrintExport, PreviewToolsChangeWhatItShowsAndPrints) {
+    showTwentyDays();
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    prefs.printInfo() = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
+                                    QPageLayout::Point);
+    prefs.setPrintScale(1);
+    QPrinter& shared = controller().printer();
+    shared.setOutputFormat(QPrinter::PdfFormat);
+    QPrintPreviewDialog* dialog = controller().printPreview();
+    ASSERT_NE(dialog, nullptr);
+    // A test that stops half way leaves no preview open on the window.
+    const auto closeLeftOpen = qScopeGuard([kept = QPointer<QPrintPreviewDialog>(dialog)] {
+        if (kept)
+            kept->close();
+    });
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    QTRY_VERIFY(preview->pageCount() > 0);
+    const auto tool = [dialog](const char* title) -> QAction* {
+        const QString text = QCoreApplication::translate("QPrintPreviewDialog", title);
+        for (QAction* action : dialog->findChildren<QAction*>()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    };
+    // The size of the first page the preview's Print writes, in points.
+    const auto printedPaper = [&](const char* name) {
+        shared.setOutputFileName(path(name));
+        preview->print();
+        QPdfDocument document;
+        return document.load(path(name)) == QPdfDocument::Error::None
+                   ? document.pagePointSize(0)
+                   : QSizeF();
+    };
+    const auto paper = [](QPageSize::PageSizeId id, QPageLayout::Orientation orientation) {
+        const QSizeF size = QPageSize(id).size(QPageSize::Point);
+        return orientation == QPageLayout::Landscape ? size.transposed() : size;
+    };
+    const auto near = [](QSizeF a, QSizeF b) {
+        return std::abs(a.width() - b.width()) < 1 && std::abs(a.height() - b.height()) < 1;
+    };
+
+    QAction* landscape = tool("Landscape");
+    ASSERT_NE(landscape, nullptr);
+    landscape->trigger();
+    EXPECT_EQ(preview->orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(near(printedPaper("landscape.pdf"), paper(QPageSize::A4, QPageLayout::Landscape)));
+
+    // The paper a print dialog chooses on the printer.
+    shared.setPageSize(QPageSize(QPageSize::Letter));
+    preview->updatePreview();
+    EXPECT_TRUE(near(printedPaper("letter.pdf"), paper(QPageSize::Letter, QPageLayout::Landscape)));
+
+    // Page Setup is the journal's own, which works with the PDF printer too.
+    QAction* pageSetup = tool("Page setup");
+    ASSERT_NE(pageSetup, nullptr);
+    pageSetup->trigger();
+    auto* setup = dialog->findChild<PimPageSetupDialog*>();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(setup->landscapeButton()->isChecked());
+    EXPECT_EQ(setup->paperBox()->currentText(), QPageSize(QPageSize::Letter).name());
+    const int a5 = setup->paperBox()->findText(QPageSize(QPageSize::A5).name());
+    ASSERT_GE(a5, 0);
+    setup->paperBox()->setCurrentIndex(a5);
+    setup->portraitButton()->setChecked(true);
+    setup->accept();
+    EXPECT_EQ(preview->orientation(), QPageLayout::Portrait);
+    EXPECT_TRUE(near(printedPaper("a5.pdf"), paper(QPageSize::A5, QPageLayout::Portrait)));
+    landscape->trigger();
+    EXPECT_TRUE(near(printedPaper("a5-landscape.pdf"), paper(QPageSize::A5, QPageLayout::Landscape)));
+    dialog->close();
+
+    // The next Print keeps what the preview showed last.
+    EXPECT_EQ(prefs.printInfo().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(prefs.printInfo().orientation(), QPageLayout::Landscape);
+    QPrinter next(QPrinter::HighResolution);
+    next.setOutputFormat(QPrinter::PdfFormat);
+    next.setOutputFileName(path("next.pdf"));
+    ASSERT_GT(controller().printDays(next), 0);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(path("next.pdf")), QPdfDocument::Error::None);
+    EXPECT_TRUE(near(document.pagePointSize(0), paper(QPageSize::A5, QPageLayout::Landscape)));
 }
 
 // Page Setup as a person uses it, with the PDF printer Qt's own dialog

@@ -279,7 +279,7 @@ TEST_F(WindowControls, TheDateScrollerTitleFollowsATypedDate) {
     EXPECT_EQ(onScreen(scroller), drawn(scroller));
 }
 
-TEST_F(WindowControls, GoToADayWithoutEntryShowsTheNearestEntriesAndMarksTheDay) {
+TEST_F(WindowControls, GoToADayWhoseGroupHasNoEntryShowsOnlyItsMark) {
     PimPrefController::sharedInstance().setSortDescending(true);
     controller().showDay(20231128);
     ASSERT_NE(controller().currentDayView(), nullptr);
@@ -299,9 +299,11 @@ TEST_F(WindowControls, GoToADayWithoutEntryShowsTheNearestEntriesAndMarksTheDay)
     item->trigger();
     EXPECT_EQ(started, QDate(2023, 11, 28));
 
-    // No 1 December in any year: the entries either side of it, newest first.
+    // No 1 December in any year: no day of another date under its title,
+    // the mark of the missing day alone.
     EXPECT_EQ(g_viewMode, kViewSameDay);
-    EXPECT_EQ(controller().dayIndexes(), (QList<int32_t>{20231205, 20231128}));
+    EXPECT_TRUE(controller().dayIndexes().isEmpty());
+    EXPECT_EQ(controller().placeOfMissingDay(), std::optional<uint64_t>(0));
     // The day gone to stays current: the header names it and the date
     // scroller marks it.
     EXPECT_EQ(g_dayIndex, 20231201);
@@ -311,19 +313,12 @@ TEST_F(WindowControls, GoToADayWithoutEntryShowsTheNearestEntriesAndMarksTheDay)
     scroller->layoutScroller();
     const PimScroller::Division& december = scroller->divisions().back();
     EXPECT_NEAR(scroller->currentRect().x(), december.rect.x() - 1, 0.5);
-    // Only days with their entries are drawn: no empty day, no stray arrow.
-    QList<int32_t> seen;
-    for (const PimDayView* view : visibleDays()) {
-        EXPECT_NE(dateEntries().findDay(view->dayIndex()), nullptr);
-        seen << view->dayIndex();
-    }
-    std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (QList<int32_t>{20231128, 20231205}));
+    // No day is drawn: no empty day, no stray arrow.
+    EXPECT_TRUE(visibleDays().isEmpty());
 
-    // Before the first entry only the first is near; a day with an entry is
-    // shown as ever.
+    // Before the first entry too; a day with an entry is shown as ever.
     controller().showDay(20200101);
-    EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{20230310});
+    EXPECT_TRUE(controller().dayIndexes().isEmpty());
     controller().showDay(20231102);
     EXPECT_EQ(controller().dayIndexes(), QList<int32_t>{20231102});
     EXPECT_EQ(g_dayIndex, 20231102);

@@ -312,8 +312,11 @@ TEST_F(FieldEditor, TheListIsInTheOrderOfTheUsersLanguage) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("apfel"), QStringLiteral("Ärzte"),
                                   QStringLiteral("Éclair"), QStringLiteral("ÖPNV"),
                                   QStringLiteral("Über"), QStringLiteral("Zoo")}));
-    // The delegate's first proposal stays the chosen one.
-    EXPECT_EQ(m_editor->completionList()->currentItem()->text(), QStringLiteral("Zoo"));
+    // The delegate's choice counts in the order shown: its first proposal
+    // is the first row, the one Return takes.
+    EXPECT_EQ(m_editor->completionList()->currentRow(), 0);
+    QTest::keyClick(m_editor, Qt::Key_Return);
+    EXPECT_EQ(m_editor->text(), QStringLiteral("apfel"));
     m_editor->setTextDelegate(&m_delegate);
 }
 

@@ -203,6 +203,9 @@ private:
     bool isShownAndEditable(int32_t field) const;
     // Where a shown field is edited: its cell, less the pull-down of Flags.
     QRectF editRect(int32_t field) const;
+    // The field whose name (the label above its cell) holds `pos`, when it
+    // takes typing; kNoFocusField otherwise.
+    int32_t fieldNamedAt(const QPointF& pos) const;
     // The journal list the view is in; null outside one.
     PimScrollView* list() const;
     void ensureVisible();

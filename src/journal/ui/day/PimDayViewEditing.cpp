@@ -29,6 +29,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -98,9 +99,18 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
         PimBaseEntryView::mousePressEvent(event);
         return;
     }
-    normalize();
+    // Every edit ends first, this day's and another's: a date typed on
+    // another day moves that day, and the list re-sorts under the click.
+    // When this view then shows another day, or went, the click lands on
+    // nothing.
+    const QPointer<PimDayView> self(this);
+    const int32_t clicked = dayIndex();
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
+    if (!self || dayIndex() != clicked)
+        return;
     // A click wins over a Tab still waiting to land after an anniversary.
     m_delayedTabField = kNoFocusField;
+    // The keyboard and the mark go to the day clicked together.
     setFocus(Qt::MouseFocusReason);
     makeCurrentDay();
     const QPointF at = event->position();
@@ -108,6 +118,15 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
     while (field < kFieldSlotCount &&
            !(m_layout.slots[size_t(field)] && m_layout.slots[size_t(field)]->rect.contains(at)))
         ++field;
+    if (field == kFieldSlotCount) {
+        // A click on a field's name marks the field: typing opens it.
+        const int32_t named = fieldNamedAt(at);
+        if (named != kNoFocusField && named != m_focusField) {
+            m_focusField = named;
+            update();
+        }
+        return;
+    }
     if (field == kSlotDisclosure) {
         revealAll();
         return;
@@ -127,6 +146,16 @@ void PimDayView::mousePressEvent(QMouseEvent* event) {
     if (field == kFieldFlags && at.x() >= rect.right())
         return;
     beginEditing(field, rect, at, false);
+}
+
+int32_t PimDayView::fieldNamedAt(const QPointF& pos) const {
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        const std::optional<PimFieldSlot>& slot = m_layout.slots[size_t(field)];
+        if (slot && isShownAndEditable(field) && field != kFieldPicture &&
+            LabelRectForField(slot->rect, g_smallLineHeight).contains(pos))
+            return field;
+    }
+    return kNoFocusField;
 }
 
 QCursor PimDayView::cursorAt(const QPointF& pos) const {
@@ -500,15 +529,15 @@ bool PimDayView::storeDate(const QString& text) {
         return false;
     const int32_t oldDay = dayIndex();
     entry->setDayIndex(*day);
-    PimDayListSource* controller = windowController();
-    if (controller) {
-        controller->noteEntryMoved(*day);
-        controller->updateDayIndex(oldDay, *day);
-    }
     setDayIndex(*day);
     m_dateCell.setDayIndex(*day);
     layoutEntry();
     forceAllDateRedisplay();
+    // Last: the list re-sorts its days and may give this view another one.
+    if (PimDayListSource* controller = windowController()) {
+        controller->noteEntryMoved(*day);
+        controller->updateDayIndex(oldDay, *day);
+    }
     return true;
 }
 
@@ -582,7 +611,11 @@ void PimDayView::textDidChange(MKCompletionFieldEditor& editor) {
 
 void PimDayView::textDidEndEditing(MKCompletionFieldEditor&) {
     finishEdit(true);
-    setFocus(Qt::OtherFocusReason);
+    // Return leaves the keyboard on the day, or on the day a typed date
+    // moved; an edit ended by another widget taking the keyboard (a click
+    // on another day) leaves it there, with the mark on that day.
+    if (!QApplication::focusWidget())
+        setFocus(Qt::OtherFocusReason);
     m_suppressTyping = true;
     QTimer::singleShot(kReleaseTypingMs, this, [this] { m_suppressTyping = false; });
 }

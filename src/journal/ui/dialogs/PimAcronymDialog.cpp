@@ -2,6 +2,7 @@
 
 #include "HelpTopics.h"
 #include "JournalState.h"
+#include "MKLanguageOrder.h"
 #include "alerts/MKAlert.h"
 #include "MKUndoManager.h"
 #include "SystemBeep.h"
@@ -13,7 +14,6 @@
 #include "dialogs/PimRunModal.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,10 +69,9 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
       m_deleteButton(new QPushButton(tr("Delete"), this)) {
     setWindowTitle(tr("Acronyms"));
     setWindowModality(Qt::ApplicationModal);
-    // Listed in the order of the user's language, capitals among the small letters.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(m_acronymKeys.begin(), m_acronymKeys.end(), collator);
+    // Listed in the order of the user's language, capitals among the small
+    // letters and numbers by their value.
+    SortInLanguageOrder(m_acronymKeys);
 
     m_acronymTable->setHorizontalHeaderLabels({tr("Acronym"), tr("Expansion")});
     m_acronymTable->horizontalHeader()->setStretchLastSection(true);

@@ -52,9 +52,13 @@ public:
     virtual void monthsScrolledTo(int32_t) {}
     // The display position before which the current day would stand in a day
     // mode when it has no entry of its own (the count of shown days: after
-    // the last); none when it has one, or while months or search results show.
+    // the last, 0 in a group without entries); none when it has one, in an
+    // empty journal, or while months or search results show.
     virtual std::optional<uint64_t> placeOfMissingDay() const { return std::nullopt; }
-    // An entry's date changed: the shown day follows it and becomes current.
+    // An entry's date changed: the day becomes current and the list shows it
+    // at once in its new place among the days of its group (or among the
+    // search results), with its marked field and the list's keyboard. The
+    // list may give the day views other days.
     virtual void updateDayIndex(int32_t oldDay, int32_t newDay) = 0;
     // A recorded edit has just moved the current entry to `newDay`: the
     // record made for it now finds the entry under its new day.

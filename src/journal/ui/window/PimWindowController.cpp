@@ -359,14 +359,11 @@ void PimWindowController::selectDays() {
     m_haveDays = true;
     resetNewEntryWithDisplay(false);
     m_unmatchedText.reset();
+    // A group without an entry (no 30 June in any year) shows no days: the
+    // header names the current day's group and the list holds the mark of
+    // the missing day alone, never a day of another group under that title.
     m_dayIndexes = SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex,
                                      controllerPrefs().sortDescending());
-    // A day mode without a day of its own for the current day shows the
-    // entries on either side of it; the current day stays, so the header
-    // names it and the date scroller marks it.
-    const bool nearest = m_dayIndexes.isEmpty() && !showingMonths();
-    if (nearest)
-        m_dayIndexes = NearestDays(dateEntries(), g_dayIndex, controllerPrefs().sortDescending());
     layoutScrollView();
     if (showingMonths()) {
         PimScrollView* list = m_window->scrollView();
@@ -376,7 +373,7 @@ void PimWindowController::selectDays() {
 }
 
 std::optional<uint64_t> PimWindowController::placeOfMissingDay() const {
-    if (showingMonths() || m_showingFindResults || m_unmatchedText || m_dayIndexes.isEmpty() ||
+    if (showingMonths() || m_showingFindResults || m_unmatchedText || dateEntries().isEmpty() ||
         dateEntries().findDay(g_dayIndex))
         return std::nullopt;
     const bool descending = controllerPrefs().sortDescending();
@@ -476,11 +473,45 @@ void PimWindowController::showCurrentDay() {
 }
 
 void PimWindowController::updateDayIndex(int32_t oldDay, int32_t newDay) {
-    const qsizetype index = m_dayIndexes.indexOf(oldDay);
-    if (index >= 0)
-        m_dayIndexes[index] = newDay;
+    PimScrollView* list = m_window->scrollView();
+    const auto* days = qobject_cast<PimDayContainerView*>(list->containerView());
+    const PimDayView* before = days ? days->dayViewForDayIndex(newDay) : nullptr;
+    if (!before && days)
+        before = days->dayViewForDayIndex(oldDay);
+    const int32_t field = before ? before->focusField() : kNoFocusField;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool listHasKeyboard = !focused || list->isAncestorOf(focused);
     g_dayIndex = newDay;
-    showCurrentDay();
+    if (showingMonths()) {
+        showCurrentDay();
+        return;
+    }
+    // The moved day goes to its place at once: among the search results
+    // while they show, else among the days of its own group (another year,
+    // another weekday) as the view mode chooses them.
+    const bool descending = controllerPrefs().sortDescending();
+    if (m_showingFindResults) {
+        m_dayIndexes.removeAll(oldDay);
+        if (!m_dayIndexes.contains(newDay))
+            m_dayIndexes.append(newDay);
+        std::sort(m_dayIndexes.begin(), m_dayIndexes.end());
+        if (descending)
+            std::reverse(m_dayIndexes.begin(), m_dayIndexes.end());
+    } else {
+        m_dayIndexes = SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, descending);
+    }
+    const QScopedValueRollback choosing(m_haveDays, true);
+    layoutScrollView();
+    scrollToDay(newDay);
+    // The day keeps its mark and, when the list had it, the keyboard: the
+    // view that held them may show another day now.
+    if (PimDayView* moved = currentDayView()) {
+        if (field != kNoFocusField)
+            moved->setFocusField(field);
+        if (listHasKeyboard)
+            moved->setFocus(Qt::OtherFocusReason);
+        moved->update();
+    }
 }
 
 PimDayView* PimWindowController::currentDayView() const {

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -213,12 +214,15 @@ public:
 
     // Printing and export.
     // Prints the shown days on `printer` with 54-point margins, one or more
-    // whole days a page; answers the number of pages printed.
+    // whole days a page, on Page Setup's paper; answers the number of pages
+    // printed.
     int printDays(QPrinter& printer);
     // The print dialog on the window, then the shown days on the printer chosen.
     void printJournal();
     // The pages Print would make, in Qt's preview on the window (null while
-    // the month views show); printing from it prints them.
+    // the month views show); printing from it prints them. Its orientation
+    // tools, its Page Setup (the journal's) and the print dialog behind its
+    // Print set the paper it shows and prints, which the next Print keeps.
     QPrintPreviewDialog* printPreview();
     // The page setup dialog on the window, editing the stored print settings.
     void runPageLayout();
@@ -251,6 +255,13 @@ private:
     // the list's layout, when the field cannot be opened.
     bool resumeDiscardedEdit(UndoRecordData& record, UndoState& state);
     void installMenuActions();
+    // printDays on the paper and in the orientation the printer has now.
+    int printPages(QPrinter& printer);
+    // The printer's paper and orientation become Page Setup's, saved.
+    void keepPrinterPaper(const QPrinter& printer);
+    // The journal's page setup dialog on `parent`; `chosen` runs after OK
+    // has stored the choice and set it on the printer.
+    void openPageSetup(QWidget* parent, std::function<void()> chosen);
     // The validation of the menu commands; `handled` false for the others.
     bool validateMenuCommand(const QString& action, QAction* item, bool* handled);
     // Cut, Copy, Select All (and Paste where no day takes it) on the text

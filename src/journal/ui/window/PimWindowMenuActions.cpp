@@ -212,13 +212,23 @@ void PimWindowController::addEntry() {
     PimAppController::sharedInstance().setLastEntryDay(d);
     if ((m_fieldMask & kShowValuesBit) || menuPrefs().showAllNewFields())
         m_showAllDateEntry = &entry;
-    m_dayIndexes.removeAll(d);
-    m_dayIndexes.prepend(d);
+    // The new day shows among the days of its own group (its year in the
+    // year view), in their order, and the list scrolls to it; the keyboard
+    // the list had goes with it.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool listHasKeyboard = !focused || m_window->scrollView()->isAncestorOf(focused);
     g_dayIndex = d;
+    if (showingMonths())
+        g_viewMode = kViewSameDay;
+    m_dayIndexes =
+        SelectDaysForMode(dateEntries(), g_viewMode, g_dayIndex, menuPrefs().sortDescending());
     m_haveDays = true;
     layoutScrollView();
-    m_window->scrollView()->scrollTo(0, true);
+    scrollToDay(d);
     m_haveDays = false;
+    PimDayView* added = currentDayView();
+    if (added && listHasKeyboard)
+        added->setFocus(Qt::OtherFocusReason);
     copyField(kFieldHome, d, false, false);
 }
 

@@ -13,13 +13,18 @@
 #include "print/PimPageSetupDialog.h"
 #include "window/PimJournalWindow.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -27,6 +32,15 @@ constexpr double kPrintMargin = 54;
 
 PimPrefController& printingPrefs() {
     return PimPrefController::sharedInstance();
+}
+
+// A tool of Qt's print preview, found by the title Qt gives it.
+QAction* previewTool(const QPrintPreviewDialog& dialog, const char* title) {
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", title);
+    const QList<QAction*> tools = dialog.findChildren<QAction*>();
+    const auto found = std::find_if(tools.begin(), tools.end(),
+                                    [&text](const QAction* tool) { return tool->text() == text; });
+    return found == tools.end() ? nullptr : *found;
 }
 
 } // namespace
@@ -42,8 +56,18 @@ int PimWindowController::printDays(QPrinter& target) {
     QPageLayout& info = printingPrefs().printInfo();
     info.setUnits(QPageLayout::Point);
     info.setMargins(QMarginsF(kPrintMargin, kPrintMargin, kPrintMargin, kPrintMargin));
-    target.setFullPage(false);
     target.setPageLayout(info);
+    return printPages(target);
+}
+
+int PimWindowController::printPages(QPrinter& target) {
+    // The paper and the orientation are the printer's as they stand; the
+    // margins are the journal's.
+    QPageLayout layout = target.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    layout.setMargins(QMarginsF(kPrintMargin, kPrintMargin, kPrintMargin, kPrintMargin));
+    target.setFullPage(false);
+    target.setPageLayout(layout);
 
     // Page Setup's scale: the days are laid out on a page that many times
     // smaller (or larger), and drawn that many times larger (or smaller).
@@ -51,7 +75,7 @@ int PimWindowController::printDays(QPrinter& target) {
     PimDayContainerView view;
     view.setWindowController(this);
     view.setPrinting(true);
-    const PimPageRange range = view.knowsPageRange(info, scale);
+    const PimPageRange range = view.knowsPageRange(layout, scale);
     if (range.count == 0)
         return 0;
     int first = range.first;
@@ -116,12 +140,21 @@ void PimWindowController::printJournal() {
     target.setDocName(QCoreApplication::applicationName());
     connect(dialog, &QDialog::accepted, this, [this, &target] {
         // Paper and orientation as chosen in the dialog, kept for the next time.
-        QPageLayout& info = printingPrefs().printInfo();
-        info.setPageSize(target.pageLayout().pageSize());
-        info.setOrientation(target.pageLayout().orientation());
+        keepPrinterPaper(target);
         printDays(target);
     });
     dialog->open();
+}
+
+void PimWindowController::keepPrinterPaper(const QPrinter& target) {
+    QPageLayout& info = printingPrefs().printInfo();
+    const QPageLayout chosen = target.pageLayout();
+    if (info.pageSize().isEquivalentTo(chosen.pageSize()) &&
+        info.orientation() == chosen.orientation())
+        return;
+    info.setPageSize(chosen.pageSize());
+    info.setOrientation(chosen.orientation());
+    printingPrefs().savePreferences();
 }
 
 QPrintPreviewDialog* PimWindowController::printPreview() {
@@ -135,27 +168,54 @@ QPrintPreviewDialog* PimWindowController::printPreview() {
     dialog->setWindowTitle(tr("Print Preview"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The preview and its Print button draw through the same pages as Print.
+    // The preview and its Print button draw through the same pages as Print,
+    // on the paper and in the orientation its tools (and the print dialog
+    // behind its Print button) set on the printer.
     connect(dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* pages) { printDays(*pages); });
+            [this](QPrinter* pages) { printPages(*pages); });
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    // Its Page Setup is the journal's, with the scale, which works with the
+    // PDF printer too; Qt's own refuses it.
+    if (QAction* pageSetup = previewTool(*dialog, "Page setup"); pageSetup && preview) {
+        disconnect(pageSetup, &QAction::triggered, dialog, nullptr);
+        connect(pageSetup, &QAction::triggered, dialog, [this, dialog, preview, &target] {
+            keepPrinterPaper(target);
+            openPageSetup(dialog, [dialog, preview, &target] {
+                const QPageLayout::Orientation turned = target.pageLayout().orientation();
+                const bool landscape = turned == QPageLayout::Landscape;
+                if (QAction* tool = previewTool(*dialog, landscape ? "Landscape" : "Portrait"))
+                    tool->setChecked(true);
+                // Setting the orientation draws the pages again, on the new paper too.
+                preview->setOrientation(turned);
+            });
+        });
+    }
+    // What it showed last is what the next Print prints.
+    connect(dialog, &QDialog::finished, this, [this, &target] { keepPrinterPaper(target); });
     dialog->open();
     return dialog;
 }
 
 void PimWindowController::runPageLayout() {
+    openPageSetup(m_window.get(), {});
+}
+
+void PimWindowController::openPageSetup(QWidget* parent, std::function<void()> chosen) {
     // Qt's own page setup refuses every printer but the system's (the PDF
     // file among them), and offers margins the journal does not use.
     QPrinter& target = printer();
     auto* dialog =
         new PimPageSetupDialog(printingPrefs().printInfo(), printingPrefs().printScale(),
-                               PimPageSetupDialog::papersForPrinter(target), m_window.get());
+                               PimPageSetupDialog::papersForPrinter(target), parent);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [dialog, &target] {
+    connect(dialog, &QDialog::accepted, this, [dialog, &target, chosen = std::move(chosen)] {
         printingPrefs().printInfo() = dialog->pageLayout();
         printingPrefs().setPrintScale(dialog->scale());
         printingPrefs().savePreferences();
         target.setPageLayout(printingPrefs().printInfo());
+        if (chosen)
+            chosen();
     });
     dialog->open();
 }

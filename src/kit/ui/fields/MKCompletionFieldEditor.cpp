@@ -1,12 +1,12 @@
 #include "fields/MKCompletionFieldEditor.h"
 
+#include "MKLanguageOrder.h"
 #include "MKStrings.h"
 #include "MKXmlEncoder.h"
 #include "SpellChecker.h"
 #include "alerts/MKPopoverBaseVC.h"
 #include "fields/MKWordDeleteKeys.h"
 
-#include <QCollator>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QInputMethodEvent>
@@ -723,16 +723,13 @@ void MKCompletionFieldEditor::complete() {
         m_list->setObjectName(QStringLiteral("completions"));
         connect(m_list, &QListWidget::itemClicked, this, [this] { acceptCompletion(); });
     }
-    // The list reads in the order of the user's language; the proposal the
-    // delegate chose stays the current one.
+    // The list reads in the order of the user's language, and the delegate's
+    // choice counts in that order: the row highlighted is the one Return takes.
     QStringList shown = *proposals;
-    const QString chosen = shown.value(index >= 0 && index < shown.size() ? index : 0);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(shown.begin(), shown.end(), collator);
+    SortInLanguageOrder(shown);
     m_list->clear();
     m_list->addItems(shown);
-    m_list->setCurrentRow(int(shown.indexOf(chosen)));
+    m_list->setCurrentRow(index >= 0 && index < shown.size() ? index : 0);
     const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);
     const int rows = int(std::min<qsizetype>(proposals->size(), kListRows));
     m_list->resize(std::max(width(), 160), rows * rowHeight + 2 * m_list->frameWidth());
@@ -804,9 +801,11 @@ void MKCompletionFieldEditor::typeAhead() {
     if (n == 0 || cursor.hasSelection() || cursor.position() != n)
         return;
     int index = 0;
-    const std::optional<QStringList> proposals = m_delegate->completions(*this, n - 1, 1, &index);
+    std::optional<QStringList> proposals = m_delegate->completions(*this, n - 1, 1, &index);
     if (!proposals || proposals->isEmpty())
         return;
+    // The word typed ahead is the one the list would highlight.
+    SortInLanguageOrder(*proposals);
     if (index < 0 || index >= proposals->size())
         index = 0;
     const QString& proposal = proposals->at(index);

@@ -27,8 +27,10 @@ public:
     virtual ~MKFieldEditorDelegate() = default;
 
     // Completions of the characters from `start` (`length` of them) to the
-    // end of the text: each proposal is the text from `start` on; `index`
-    // receives the proposal to select. None when there is nothing to offer.
+    // end of the text: each proposal is the text from `start` on. The editor
+    // shows them in the order of the user's language (MKLanguageOrder.h);
+    // `index` receives the proposal to select, counted in that order (0, the
+    // first shown, as set before the call). None when there is nothing to offer.
     virtual std::optional<QStringList> completions(MKCompletionFieldEditor& editor, qsizetype start,
                                                    qsizetype length, int* index);
     // The first change of the edit, and every change the user makes.

@@ -1,0 +1,94 @@
+// Completion in the user's language: the proposal highlighted in the list,
+// the text typed ahead and what Return takes are the first of the words as
+// the list shows them.
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalState.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "PimViewModes.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
+#include "fields/MKCompletionFieldEditor.h"
+#include "window/PimWindowController.h"
+
+#include <QListWidget>
+#include <QLocale>
+#include <QTest>
+
+namespace {
+
+// The locale of the test, and the one before it back afterwards.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(m_kept); }
+
+private:
+    QLocale m_kept;
+};
+
+class CompletionOrder : public JournalApp {
+protected:
+    void SetUp() override {
+        JournalApp::SetUp();
+        ASSERT_TRUE(startWithEmptyJournal());
+        dateEntries().insert(std::make_unique<PimDateEntry>(20210301));
+        PimPrefController& settings = PimPrefController::sharedInstance();
+        settings.setAutoSpellingCorrections(false);
+        settings.setCheckSpelling(false);
+        controller().setFieldMask(0);
+        g_dayIndex = 20210301;
+        controller().setView(kViewYear);
+        // The meal words as the journal keeps them, sorted by their letters'
+        // codes without regard to case.
+        g_foodAutoCompleteStrings = {QStringLiteral("Bagel"), QStringLiteral("Bahn"),
+                                     QStringLiteral("B\u00E4cker"), QStringLiteral("Brot")};
+    }
+
+    static MKCompletionFieldEditor* clickBreakfast() {
+        PimDayView* view = dayView(20210301);
+        if (!view || !view->layout().slots[kFieldBreakfast])
+            return nullptr;
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          view->layout().slots[kFieldBreakfast]->rect.center().toPoint());
+        return view->fieldEditor();
+    }
+    static std::optional<QString> breakfast() {
+        return dateEntries().findDay(20210301)->fieldValue(kFieldBreakfast);
+    }
+};
+
+TEST_F(CompletionOrder, TheListProposesItsFirstRowAndReturnTakesIt) {
+    const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    PimPrefController::sharedInstance().setAutoCompleteStyle(1);
+    MKCompletionFieldEditor* editor = clickBreakfast();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("B"));
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    const QListWidget* rows = editor->completionList();
+    QStringList shown;
+    for (int row = 0; row < rows->count(); ++row)
+        shown.append(rows->item(row)->text());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("B\u00E4cker"), QStringLiteral("Bagel"),
+                                  QStringLiteral("Bahn"), QStringLiteral("Brot")}));
+    EXPECT_EQ(rows->currentRow(), 0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("B\u00E4cker"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(breakfast(), QStringLiteral("B\u00E4cker"));
+}
+
+TEST_F(CompletionOrder, TypeAheadTypesTheFirstWordInTheUsersLanguage) {
+    const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    PimPrefController::sharedInstance().setAutoCompleteStyle(2);
+    MKCompletionFieldEditor* editor = clickBreakfast();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("B"));
+    EXPECT_EQ(editor->text(), QStringLiteral("B\u00E4cker"));
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("\u00E4cker"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(breakfast(), QStringLiteral("B\u00E4cker"));
+}
+
+} // namespace
