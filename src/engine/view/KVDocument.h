@@ -173,7 +173,12 @@ public:
     // character property index at the selection, 1 the paragraph's, 2 the
     // chapter's, 4 the table's when a table is selected and 5 the list's
     // when the start lies in a list.
-    using SelectionSlots = std::array<int64_t, 9>;
+    // Slot n is for the records of property group n (PropertyRecord.h), and
+    // the groups that never hold a record at a selection leave theirs at -1:
+    // 3 frames (no text here sits in a frame), 6 no group, 7 borders (held
+    // inside paragraph and table records, never on their own) and 8 the
+    // document's properties (kept in the document record, not the table).
+    using SelectionSlots = std::array<int64_t, kGroupCount>;
     uint32_t selectionMask() const { return selectionMaskCore(nullptr); }
     uint32_t selectionMaskCore(SelectionSlots* slots) const;
     // Selects [location, location + length) and scrolls it into view.
