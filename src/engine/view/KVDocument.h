@@ -173,7 +173,12 @@ public:
     // character property index at the selection, 1 the paragraph's, 2 the
     // chapter's, 4 the table's when a table is selected and 5 the list's
     // when the start lies in a list.
-    using SelectionSlots = std::array<int64_t, 9>;
+    // Slot n is for the records of property group n (PropertyRecord.h), and
+    // the groups that never hold a record at a selection leave theirs at -1:
+    // 3 frames (no text here sits in a frame), 6 no group, 7 borders (held
+    // inside paragraph and table records, never on their own) and 8 the
+    // document's properties (kept in the document record, not the table).
+    using SelectionSlots = std::array<int64_t, kGroupCount>;
     uint32_t selectionMask() const { return selectionMaskCore(nullptr); }
     uint32_t selectionMaskCore(SelectionSlots* slots) const;
     // Selects [location, location + length) and scrolls it into view.
@@ -192,8 +197,10 @@ public:
     // Hides the caret of an empty selection.
     void hideInsertionPoint();
 
-    // Edit (KVDocumentEdit.cpp). The engine is read-only here: only the
-    // commands that serve lists, pictures, tables and the help font act.
+    // Edit (KVDocumentEdit.cpp). The engine's documents are shown, not
+    // written: these commands serve lists, pictures, tables and the help
+    // font, and the keys that would type, delete or paste are taken by the
+    // view and change nothing (KVDraftViewActions.cpp).
     // Makes `font` the Normal style's font and size; with `force` every run
     // takes them, without only the runs in the old Normal font or size.
     void setNormalFont(const QFont& font, bool force);
@@ -231,65 +238,6 @@ public:
     // lies in a table, with no object selected; `range` gets the table's.
     bool isTableSelected(Pane* pane, DocRange* range) const;
 
-    // The editing commands of a writable document. The documents shown here
-    // are read-only, so these are accepted and change nothing; those with an
-    // answer answer nothing (false, 0).
-    void cut() {}
-    void handleFkey(int32_t /*key*/, uint32_t /*modifiers*/) {}
-    void insertCheckbox() {}
-    void insertDivider(int32_t /*kind*/, bool /*magic*/) {}
-    void insertLink(const QString& /*target*/, const QString& /*displayedAs*/) {}
-    void changeBaseline(int32_t /*offset*/, bool /*toDefault*/) {}
-    void changeCase() {}
-    void insertOrObeyTab(bool /*backwards*/) {}
-    void insertOrObeyForcedTab(bool /*backwards*/) {}
-    void paste(QClipboard::Mode /*mode*/, bool /*matchStyle*/) {}
-    void createBookmark(const QString& /*name*/) {}
-    void updateBookmark(const QString& /*name*/, int32_t /*cp*/) {}
-    void sortWithOptions(uint32_t /*options*/) {}
-    void setLastUndoName(const QString& /*name*/) {}
-    void changeParaIndent(bool /*deeper*/) {}
-    void insertNewTableRows(int32_t /*rows*/, int32_t /*columns*/, int32_t /*width*/) {}
-    void convertTable() {}
-    void fitColumns(bool /*wholeTable*/) {}
-    void insertTableDelimiter(char16_t /*delimiter*/) {}
-    void insertInTable(bool /*rows*/, bool /*after*/) {}
-    void deleteInTable(bool /*rows*/) {}
-    void addRow() {}
-    void checkboxTableColumns() {}
-    void deactivateLink(int /*tag*/) {}
-    bool deleteForward(bool /*forward*/, bool /*byWord*/, bool /*preserveStructure*/) {
-        return false;
-    }
-    bool deleteForwardByParagraph(bool /*forward*/) { return false; }
-    bool insert(const QString& /*text*/, bool /*typed*/, bool /*checkControl*/) { return false; }
-    bool pasteInternal(QClipboard::Mode /*mode*/, bool /*matchStyle*/) { return false; }
-    uint32_t newUndoID() const { return 0; }
-    bool autoCreateList() { return false; }
-    bool handleListTab(bool /*backwards*/) { return false; }
-    // What a writable document decides case by case, answered once for the
-    // read-only documents shown here: no links found while typing, no
-    // spelling checked or corrected, notes skipped, no private pictures, no
-    // list levels, and no panes besides the view's own.
-    bool registerPrivatePictures() const { return false; }
-    bool shouldFindLinks() const { return false; }
-    bool shouldCheckSpelling() const { return false; }
-    bool shouldCorrectSpelling() const { return false; }
-    bool skipNotesWhenSpelling() const { return true; }
-    QObject* spellChecker() const { return nullptr; }
-    int32_t insertOrChangeLevel(int32_t /*level*/, uint32_t /*knot*/, bool /*backup*/) {
-        return 0;
-    }
-    void bounceOutOfSubtextPane() {}
-    void showBadWord(const QString& /*word*/) {}
-    void operationFinished(int32_t /*operation*/) {}
-    void redrawDocument() {}
-    int32_t paneForDisplayMode(int32_t /*mode*/) const { return -1; }
-    QObject* createAnnotationPaneForRange(uint32_t /*location*/, uint32_t /*length*/) {
-        return nullptr;
-    }
-    void selectPane(QObject* /*pane*/) {}
-
     // Copy (KVDocumentCopy.cpp). The rich flavours follow the engine
     // switches `offerRtf` and `offerHtml`.
     // Puts the current pane's selection on the desktop clipboard through a
@@ -312,8 +260,6 @@ public:
     // are revealed in their folder. False, after a beep where the link is
     // refused, when there is no link or it could not be followed.
     bool openLinkFile(int tag);
-    // A menu item of a line's special knot: reads the item's tag, nothing more.
-    void executeSpecial(QObject* sender);
     // Puts the link at the knot entry `tag` on the clipboard as a URL
     // (text/uri-list, text/x-moz-url with its name) and as plain text (its
     // target); false, clipboard untouched, when no link is there or its

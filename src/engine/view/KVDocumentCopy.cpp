@@ -11,7 +11,6 @@
 #include "KVDraftView.h"
 #include "select/FollowHyperLink.h"
 
-#include <QAction>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -81,13 +80,6 @@ std::optional<KVDocument::LinkTexts> KVDocument::linkAtKinkInfo(int tag) const {
 bool KVDocument::openLinkFile(int tag) {
     const std::optional<LinkTexts> link = linkAtKinkInfo(tag);
     return link && FollowHyperLink(link->target);
-}
-
-void KVDocument::executeSpecial(QObject* sender) {
-    // No special knot carries a command here: the item's tag is read and
-    // nothing follows.
-    const auto* item = qobject_cast<QAction*>(sender);
-    [[maybe_unused]] const int tag = item ? item->data().toInt() : 0;
 }
 
 bool KVDocument::copyLink(int tag) {

@@ -9,6 +9,8 @@
 #include "properties/Properties.h"
 #include "text/KnotTypes.h"
 #include "text/Knots.h"
+#include "text/Lists.h"
+#include "layout/Tables.h"
 #include "select/KeyboardSelection.h"
 #include "select/MouseSelection.h"
 #include "select/Selection.h"
@@ -162,15 +164,13 @@ uint32_t KVDocument::selectionMaskCore(SelectionSlots* slots) const {
         (*slots)[1] = slot(record.ownIndex);
         FetchChapterProps(doc, start, nullptr, &record);
         (*slots)[2] = slot(record.ownIndex);
+        // The innermost knot at the start may be a row, a link or a list
+        // inside the table: each record is fetched from a knot of its kind.
         KnotRecord knot;
-        if (tableSelected) {
-            FetchKnot(doc, start, &knot, kTableKnot);
+        if (tableSelected && FetchTable(doc, int32_t(start), &knot, nullptr, nullptr))
             (*slots)[4] = slot(knot.entry.propIndex);
-        }
-        if (inList) {
-            FetchKnot(doc, start, &knot, kListKnot);
+        if (inList && FetchList(doc, start, &knot, nullptr))
             (*slots)[5] = slot(knot.entry.propIndex);
-        }
     }
     return mask;
 }

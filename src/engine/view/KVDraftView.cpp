@@ -13,18 +13,9 @@
 #include <QPainter>
 #include <QPalette>
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 
-namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// The band redrawn around the drag rule, in points at zoom 1.
-constexpr double kRuleBand = 4.0;
-
-} // namespace
-
-KVDraftView::KVDraftView(QWidget* parent) : QWidget(parent), m_rulePosition(kNaN, kNaN) {
+KVDraftView::KVDraftView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button held set the cursor.
@@ -81,28 +72,6 @@ void KVDraftView::menuDidClose() {
 
 void KVDraftView::setZoomValue(double zoom) {
     m_zoomValue = zoom > 0 ? zoom : 1.0;
-}
-
-void KVDraftView::setRulePosition(QPointF position) {
-    if (std::isfinite(m_rulePosition.x()) || std::isfinite(m_rulePosition.y()))
-        invalidateDragRule();
-    m_rulePosition = position;
-    if (std::isfinite(m_rulePosition.x()) || std::isfinite(m_rulePosition.y()))
-        invalidateDragRule();
-}
-
-void KVDraftView::invalidateDragRule() {
-    const double w = kRuleBand / m_zoomValue;
-    const QRectF b = bounds();
-    if (std::isfinite(m_rulePosition.x()))
-        setNeedsDisplayInRect(
-            QRectF(m_rulePosition.x() / m_zoomValue - w / 2, b.y(), w, b.height()));
-    if (std::isfinite(m_rulePosition.y())) {
-        const KVDraftScrollView* scroll = scrollView();
-        const double top = scroll ? scroll->currentPosition(true) : 0.0;
-        setNeedsDisplayInRect(
-            QRectF(b.x(), m_rulePosition.y() / m_zoomValue + top - w / 2, b.width(), w));
-    }
 }
 
 bool KVDraftView::shouldTrashOnResize() const {
@@ -175,13 +144,6 @@ void KVDraftView::paintEvent(QPaintEvent* event) {
     drawSetup(dirty);
     m_document->drawView(this, painter, dirty);
     painter.restore();
-    if (std::isfinite(m_rulePosition.x())) {
-        const float w = float(1.0 / m_zoomValue);
-        const float x = float(m_rulePosition.x() / m_zoomValue) + w / 2;
-        const QRectF b = bounds();
-        painter.setPen(QPen(Qt::blue, w, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(QPointF(x, b.top()), QPointF(x, b.bottom()));
-    }
     if (!m_flashRect.isEmpty())
         drawFlash(painter);
     drawLinkFocus(painter);

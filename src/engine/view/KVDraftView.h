@@ -60,10 +60,6 @@ public:
     virtual void setZoomValue(double zoom);
     int32_t zoomType() const { return m_zoomType; }
     void setZoomType(int32_t type) { m_zoomType = type; }
-    // The drag rule in unzoomed view units: a finite x places a vertical
-    // rule; NaN is no rule.
-    QPointF rulePosition() const { return m_rulePosition; }
-    void setRulePosition(QPointF position);
     int32_t selectionType() const { return m_selectionType; }
     void setSelectionType(int32_t type) { m_selectionType = type; }
     bool selectionInProgress() const { return m_selectionType != 0; }
@@ -169,7 +165,6 @@ private:
     // when the service asks for standard keys (KVDraftViewStandardKeys.cpp);
     // answers whether the key has one.
     bool performStandardKey(QKeyEvent* event);
-    void invalidateDragRule();
     void startMouseSelection(QMouseEvent* event, int clickCount);
     // Whether view point `point` lies on a column border of a table that
     // may be resized (the document is not locked).
@@ -190,7 +185,6 @@ private:
     bool m_doesStatusMessage = false;
     double m_zoomValue = 1.0;
     int32_t m_zoomType = 0;
-    QPointF m_rulePosition;
     int32_t m_selectionType = 0;
     bool m_initialClick = false;
     bool m_tableHover = false;

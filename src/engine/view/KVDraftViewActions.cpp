@@ -9,9 +9,9 @@
 
 namespace {
 
-// Keys that edit the text. The engine's editing operations change nothing
-// (its documents are shown, not written), so the view takes these keys and
-// nothing happens: they reach no other widget either.
+// Keys that edit the text. The engine's documents are shown, not written,
+// so the view takes these keys and nothing happens: they reach no other
+// widget either.
 bool isEditingKey(int key) {
     switch (key) {
     case Qt::Key_Backspace:

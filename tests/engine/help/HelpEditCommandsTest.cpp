@@ -334,9 +334,25 @@ TEST_F(HelpEditCommandsTest, OpenLinkFileFollowsTheLinkAtTheEntryAsAClickDoes) {
     EXPECT_EQ(clipboardText(), kUntouched);
 }
 
-// The help window's text is read-only: the editing commands of a writable
-// document are there and change nothing.
-TEST_F(HelpEditCommandsTest, TheEditingCommandsChangeNothing) {
+// The help window's text is read-only: the keys that would type, delete,
+// cut or paste in a writable text leave the topic, its selection and the
+// clipboard as they were.
+TEST_F(HelpEditCommandsTest, TheEditingKeysChangeNothing) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier},
+        {"delete", Qt::Key_Delete, Qt::NoModifier},
+        {"return", Qt::Key_Return, Qt::NoModifier},
+        {"line break", Qt::Key_Return, Qt::ShiftModifier},
+        {"enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"a letter", Qt::Key_X, Qt::NoModifier},
+        {"cut", Qt::Key_X, Qt::ControlModifier},
+        {"paste", Qt::Key_V, Qt::ControlModifier},
+        {"a function key", Qt::Key_F5, Qt::NoModifier},
+    };
     MKKorvelHelpWC* help = open(3);
     ASSERT_NE(help, nullptr);
     KVDocument* document = help->document();
@@ -345,49 +361,18 @@ TEST_F(HelpEditCommandsTest, TheEditingCommandsChangeNothing) {
     select(help, start, start + 4);
     const QString text = RawTextString(doc, 0, uint32_t(doc->totalLength)).value_or(QString());
     const int32_t length = doc->totalLength;
-    QAction special;
-    special.setData(3);
-
-    document->cut();
-    document->handleFkey(5, 0);
-    document->insertCheckbox();
-    document->insertDivider(1, true);
-    document->insertLink(QStringLiteral("https://example.org"), QStringLiteral("site"));
-    document->changeBaseline(2, false);
-    document->changeCase();
-    document->insertOrObeyTab(false);
-    document->insertOrObeyForcedTab(true);
-    document->paste(QClipboard::Clipboard, true);
-    document->createBookmark(QStringLiteral("mark"));
-    document->updateBookmark(QStringLiteral("mark"), start);
-    document->sortWithOptions(1);
-    document->setLastUndoName(QStringLiteral("Typing"));
-    document->changeParaIndent(true);
-    document->insertNewTableRows(2, 2, 1000);
-    document->convertTable();
-    document->fitColumns(true);
-    document->insertTableDelimiter(u'\t');
-    document->insertInTable(true, true);
-    document->deleteInTable(true);
-    document->addRow();
-    document->checkboxTableColumns();
-    document->deactivateLink(0);
-    document->executeSpecial(&special);
-    EXPECT_FALSE(document->deleteForward(true, true, false));
-    EXPECT_FALSE(document->deleteForwardByParagraph(false));
-    EXPECT_FALSE(document->insert(QStringLiteral("typed"), true, true));
-    EXPECT_FALSE(document->pasteInternal(QClipboard::Clipboard, false));
-    EXPECT_EQ(document->newUndoID(), 0u);
-    EXPECT_FALSE(document->autoCreateList());
-    EXPECT_FALSE(document->handleListTab(false));
-
-    EXPECT_EQ(doc->totalLength, length);
-    EXPECT_EQ(RawTextString(doc, 0, uint32_t(doc->totalLength)).value_or(QString()), text);
-    EXPECT_EQ(CurrentPane(doc)->selStart, start);
-    EXPECT_EQ(CurrentPane(doc)->selLimit, start + 4);
-    EXPECT_FALSE(document->isDirty());
-    EXPECT_FALSE(document->everEdited());
-    EXPECT_EQ(clipboardText(), kUntouched);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(help->helpView(), c.key, c.modifiers);
+        EXPECT_EQ(doc->totalLength, length);
+        EXPECT_EQ(RawTextString(doc, 0, uint32_t(doc->totalLength)).value_or(QString()), text);
+        EXPECT_EQ(CurrentPane(doc)->selStart, start);
+        EXPECT_EQ(CurrentPane(doc)->selLimit, start + 4);
+        EXPECT_FALSE(document->isDirty());
+        EXPECT_FALSE(document->everEdited());
+        EXPECT_EQ(clipboardText(), kUntouched);
+        EXPECT_TRUE(help->helpView()->hasFocus());
+    }
 }
 
 TEST_F(HelpEditCommandsTest, AfterAwakeTheApplicationsActivationRedrawsTheSelection) {

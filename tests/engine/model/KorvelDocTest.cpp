@@ -100,7 +100,8 @@ TEST(KorvelDocTest, ViewDocumentTakesNormalFromThePreferenceDocument) {
 
 TEST(KorvelDocTest, CreationThatFailsHalfwayReleasesWhatItMade) {
     // Every step of the creation in turn; the sanitizer run shows that
-    // nothing made before the failure is left behind.
+    // nothing made before the failure is left behind, and that what the
+    // creation answers, null or a whole document, is released alike.
     for (int step = 1; step <= 10; ++step) {
         for (const int32_t kind : {kPrefDoc, kViewDoc}) {
             detail::FailNextDocumentCreationAtStep(step);
@@ -108,11 +109,8 @@ TEST(KorvelDocTest, CreationThatFailsHalfwayReleasesWhatItMade) {
             KorvelDocPtr doc = NewKorvelDoc(kind);
             EXPECT_EQ(doc == nullptr, reached) << "step " << step << " kind " << kind;
             detail::FailNextDocumentCreationAtStep(0);
+            DestroyDocument(doc.release());
         }
     }
     EXPECT_TRUE(NewKorvelDoc(kPrefDoc));
-}
-
-TEST(KorvelDocTest, DestroyingNothingDoesNothing) {
-    DestroyDocument(nullptr);
 }

@@ -31,6 +31,35 @@ constexpr int32_t kKnotStart = int32_t(kMainStart) + 7;
 constexpr int32_t kInKnot = kKnotStart + 2;
 constexpr int32_t kPlain = int32_t(kMainStart) + 1;
 
+// "Before " then a list around "in", a link around "link" and "side", then
+// " after"; the list has its own record.
+std::unique_ptr<KVDocument> ListAroundALink() {
+    const QString text = QStringLiteral("Before ") + QChar(0) + QStringLiteral("in") + QChar(0) +
+                         QStringLiteral("link") + QChar(1) + QStringLiteral("side") + QChar(1) +
+                         QStringLiteral(" after\n");
+    const uint32_t first = kMainStart + 7;
+    std::unique_ptr<KVDocument> document = KVDocument::create(
+        MakeDocument(text, {{first, kListKnot, kFirstKink},
+                            {first + 3, kLinkKnot, kFirstKink},
+                            {first + 8, kLinkKnot, kLastKink},
+                            {first + 13, kListKnot, kLastKink}}));
+    KorvelDoc* doc = document ? document->korvelDoc() : nullptr;
+    if (!doc || !SetNormalListProps(doc))
+        return nullptr;
+    SetPropsOnKink(doc, KnotIndexAtCp(doc, first), doc->normalListProps);
+    return document;
+}
+constexpr int32_t kInLinkInList = kKnotStart + 5;
+
+// A new document's records: 0 the chapter's, 1 Normal's paragraph, 2 Normal's
+// characters, 3 the default table's, 4 the default list's; a list given a
+// record of its own here gets 5. Slots 3 and 6-8 are never filled.
+using Slots = KVDocument::SelectionSlots;
+constexpr Slots kNoSlots = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr Slots kTextSlots = {2, 1, 0, -1, -1, -1, -1, -1, -1};
+constexpr Slots kListSlots = {2, 1, 0, -1, -1, 5, -1, -1, -1};
+constexpr Slots kTableSlots = {2, 1, 0, -1, 3, -1, -1, -1, -1};
+
 struct MaskCase {
     const char* name;
     std::function<std::unique_ptr<KVDocument>()> make;
@@ -38,8 +67,7 @@ struct MaskCase {
     int32_t limit;
     int32_t granularity;
     uint32_t mask;
-    bool tableSlot;
-    bool listSlot;
+    Slots slots;
 };
 
 TEST(SelectionMask, EachKindOfSelectionGivesItsBitsAndSlots) {
@@ -73,37 +101,37 @@ TEST(SelectionMask, EachKindOfSelectionGivesItsBitsAndSlots) {
     const int32_t inTable = int32_t(kMainStart) + 2;
 
     const MaskCase cases[] = {
-        {"caret in text", plain, kPlain, kPlain, 0, 0x101, false, false},
-        {"text selected", plain, kPlain, kPlain + 3, 0, 0x201, false, false},
-        {"caret in a field-mode document", fieldMode, kPlain, kPlain, 0, 0x4101, false, false},
-        {"text selected from a bookmark", plain, kInKnot, kInKnot + 2, 0, 0x281, false, false},
-        {"text selected before a bookmark", plain, kPlain, kInKnot, 0, 0x201, false, false},
-        {"tag", [] { return DocumentWithKnot(kTagKnot); }, kInKnot, kInKnot + 1, 0, 0x281, false,
-         false},
+        {"caret in text", plain, kPlain, kPlain, 0, 0x101, kTextSlots},
+        {"text selected", plain, kPlain, kPlain + 3, 0, 0x201, kTextSlots},
+        {"caret in a field-mode document", fieldMode, kPlain, kPlain, 0, 0x4101, kTextSlots},
+        {"text selected from a bookmark", plain, kInKnot, kInKnot + 2, 0, 0x281, kTextSlots},
+        {"text selected before a bookmark", plain, kPlain, kInKnot, 0, 0x201, kTextSlots},
+        {"tag", [] { return DocumentWithKnot(kTagKnot); }, kInKnot, kInKnot + 1, 0, 0x281,
+         kTextSlots},
         {"text selected in a link", [] { return DocumentWithKnot(kLinkKnot); }, kInKnot,
-         kInKnot + 2, 0, 0x8201, false, false},
+         kInKnot + 2, 0, 0x8201, kTextSlots},
         {"caret in a link", [] { return DocumentWithKnot(kLinkKnot); }, kInKnot, kInKnot, 0, 0x101,
-         false, false},
-        {"caret in a list", list, kInKnot, kInKnot, 0, 0x2101, false, true},
-        {"text selected in a list", list, kInKnot, kInKnot + 3, 0, 0x2201, false, true},
-        {"a lone picture", picture, kPlain, kPlain + 1, 0, 0x601, false, false},
-        {"a picture and a letter", picture, kPlain, kPlain + 2, 0, 0x201, false, false},
-        {"caret in a table", table, inTable, inTable, 0, 0x901, true, false},
-        {"columns of a table", table, inTable, inTable + 1, 1, 0x1a01, true, false},
+         kTextSlots},
+        {"caret in a list", list, kInKnot, kInKnot, 0, 0x2101, kListSlots},
+        {"text selected in a list", list, kInKnot, kInKnot + 3, 0, 0x2201, kListSlots},
+        {"text selected in a link in a list", ListAroundALink, kInLinkInList, kInLinkInList + 2, 0,
+         0xa201, kListSlots},
+        {"a lone picture", picture, kPlain, kPlain + 1, 0, 0x601, kTextSlots},
+        {"a picture and a letter", picture, kPlain, kPlain + 2, 0, 0x201, kTextSlots},
+        {"caret in a table", table, inTable, inTable, 0, 0x901, kTableSlots},
+        {"columns of a table", table, inTable, inTable + 1, 1, 0x1a01, kTableSlots},
     };
     for (const MaskCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<KVDocument> document = c.make();
         ASSERT_TRUE(document);
-        KorvelDoc* doc = document->korvelDoc();
-        Pane* pane = CurrentPane(doc);
+        Pane* pane = CurrentPane(document->korvelDoc());
 
         // While the document loads, nothing is offered and every slot is empty.
-        KVDocument::SelectionSlots slots;
+        Slots slots;
         slots.fill(7);
         EXPECT_EQ(document->selectionMaskCore(&slots), 0u);
-        for (const int64_t slot : slots)
-            EXPECT_EQ(slot, -1);
+        EXPECT_EQ(slots, kNoSlots);
 
         document->setLoading(false);
         pane->selStart = c.start;
@@ -111,25 +139,7 @@ TEST(SelectionMask, EachKindOfSelectionGivesItsBitsAndSlots) {
         pane->granularity = c.granularity;
         EXPECT_EQ(document->selectionMask(), c.mask) << std::hex << document->selectionMask();
         EXPECT_EQ(document->selectionMaskCore(&slots), c.mask);
-
-        const auto index = [](uint32_t i) { return IsNone(i) ? int64_t(-1) : int64_t(i); };
-        PropertyRecord record;
-        EXPECT_GE(slots[0], 0);
-        EXPECT_EQ(PropertiesAt(doc, uint32_t(slots[0]))->group, uint32_t(kCharGroup));
-        FetchParaProps(doc, pane, uint32_t(c.start), nullptr, &record);
-        EXPECT_EQ(slots[1], index(record.ownIndex));
-        FetchChapterProps(doc, uint32_t(c.start), nullptr, &record);
-        EXPECT_EQ(slots[2], index(record.ownIndex));
-        EXPECT_GE(slots[2], 0);
-        KnotRecord knot;
-        FetchKnot(doc, uint32_t(c.start), &knot, kTableKnot);
-        EXPECT_EQ(slots[4], c.tableSlot ? index(knot.entry.propIndex) : -1);
-        if (c.tableSlot) {
-            EXPECT_GE(slots[4], 0);
-        }
-        EXPECT_EQ(slots[5], c.listSlot ? int64_t(doc->normalListProps) : -1);
-        for (const size_t unused : {3, 6, 7, 8})
-            EXPECT_EQ(slots[unused], -1);
+        EXPECT_EQ(slots, c.slots);
     }
 }
 

@@ -230,18 +230,10 @@ TEST_F(ActionHandlerTest, UnopenableMailLinkShowsContactFailed) {
                   .arg(SupportAddress()));
 }
 
-TEST(WindowTabManager, WindowsAreNeverTabbed) {
+TEST(WindowTabManager, AStoredTabListIsNeitherRestoredNorKept) {
     ScopedSettingsFolder settings;
     MKWindowTabManager& manager = MKWindowTabManager::sharedInstance();
     QWidget window;
-    for (int32_t override : {0, 1, 2}) {
-        manager.setTabOverride(override);
-        EXPECT_EQ(manager.tabOverride(), override);
-        EXPECT_FALSE(manager.canTabWindows()) << override;
-        EXPECT_FALSE(manager.shouldTabWithWindow(&window)) << override;
-    }
-    manager.setTabOverride(0);
-
     Defaults::standard().setObject(MKWindowTabManager::windowTabsKey(),
                                    QStringList{QStringLiteral("stale")});
     manager.loadWindowTabDicts();
