@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -46,8 +47,12 @@ struct ReadingState {
     bool openBackup = false;
 };
 extern ReadingState s_reading;
-// Where the recovery files are written.
-extern QString s_recoveryFolder;
+// Where the recovery files are written: the recovery folder, then the last
+// places tried when it cannot be.
+QStringList recoveryFolders();
+// A save put the journal in its file: the recovery files written before are
+// no longer named at the next start.
+void forgetRecoveryCopies();
 // The journal read last was damaged and its backup has not yet been kept
 // aside under a name of its own.
 extern bool s_keepBackupAside;
@@ -104,6 +109,10 @@ bool isInPicturesFolder(const QString& path);
 // the backup, a kept copy or Undo still names it. A name that is taken either
 // way gets a number after the day, so a new picture never replaces a file.
 QString pictureDestination(const PimDateEntry& entry, const QString& picture);
+
+// The journal's document as the entries are now, their pictures moved
+// before: a picture that is not in "Pictures" is left out.
+QByteArray journalUtf8AsItIs();
 
 // Moves every picture not yet in the "Pictures" folder there; the first
 // failure ends the moves and is answered.

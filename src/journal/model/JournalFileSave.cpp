@@ -242,19 +242,35 @@ std::optional<QString> keepBackupAside(const QString& backup) {
 
 } // namespace
 
-QByteArray JournalUtf8() {
+namespace JournalFileInternal {
+
+QByteArray journalUtf8AsItIs() {
     // The last file's size is a close guess at the text's size, which
     // spares the writer from growing its buffer again and again.
     const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
     MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, dateEntries().count() * 400) + 4096);
-    movePicturesIntoFolder();
     EntryPieces pieces;
     writeJournal(encoder, pieces, nullptr);
     return encoder.utf8();
 }
 
-QString JournalXml() {
-    return QString::fromUtf8(JournalUtf8());
+} // namespace JournalFileInternal
+
+std::optional<QByteArray> JournalUtf8(QString* failure) {
+    if (const std::optional<QString> moveFailure = movePicturesIntoFolder()) {
+        LogString(QStringLiteral("Can't make the journal's text: %1").arg(*moveFailure));
+        if (failure)
+            *failure = *moveFailure;
+        return std::nullopt;
+    }
+    return journalUtf8AsItIs();
+}
+
+std::optional<QString> JournalXml(QString* failure) {
+    const std::optional<QByteArray> utf8 = JournalUtf8(failure);
+    if (!utf8)
+        return std::nullopt;
+    return QString::fromUtf8(*utf8);
 }
 
 namespace {
@@ -285,7 +301,7 @@ bool saveJournal(QString* failure, bool replaceBackup) {
     // file as it is made.
     std::optional<QByteArray> enciphered;
     if (g_passwordHash) {
-        enciphered = JournalFileBytes(JournalXml());
+        enciphered = JournalFileBytes(QString::fromUtf8(journalUtf8AsItIs()));
         if (!enciphered)
             return fail(QStringLiteral("The journal could not be enciphered."));
     }
@@ -381,6 +397,7 @@ bool saveJournal(QString* failure, bool replaceBackup) {
                                "readable without the password, until the next save.")
                     .arg(*kept, QFileInfo(backup).fileName()));
     }
+    forgetRecoveryCopies();
     if (g_checkDeletedImages)
         g_checkDeletedImages = deleteUnusedPictures();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));

@@ -41,7 +41,7 @@ bool g_importLibrary = false;
 int32_t g_dayIndex = TodayDayIndex();
 int32_t g_viewMode = 3;
 bool g_dirty = false;
-bool g_checkDeletedImages = false;
+bool g_checkDeletedImages = true;
 bool g_haveMovieDatabase = false;
 bool g_haveBookDatabase = false;
 bool g_fixedFile = false;
@@ -403,7 +403,7 @@ void ResetJournalState() {
     g_dayIndex = TodayDayIndex();
     g_viewMode = 3;
     g_dirty = false;
-    g_checkDeletedImages = false;
+    g_checkDeletedImages = true;
     g_haveMovieDatabase = false;
     g_haveBookDatabase = false;
     g_fixedFile = false;

@@ -97,8 +97,10 @@ extern int32_t g_dayIndex;
 extern int32_t g_viewMode;
 // The journal has changes not yet saved.
 extern bool g_dirty;
-// A picture was taken from an entry since the last save, so saving looks for
-// picture files that no entry uses any more.
+// Saving looks for picture files that nothing names any more: at the first
+// save of a run (an earlier run may have replaced a picture the backup still
+// named then), after a picture was taken from an entry, and while a picture
+// stays only because the backup names it.
 extern bool g_checkDeletedImages;
 // A catalogue was read in this run: its fields are imported, not stored.
 extern bool g_haveMovieDatabase;
