@@ -47,6 +47,11 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MK
     static const MKXmlName entryTag(QStringLiteral("entry"));
     static const MKXmlName dateName(QStringLiteral("date"));
     encoder.addAttribute(dateName, entry.dayIndex());
+    const ForeignXml* const foreign = entry.foreignXml();
+    if (foreign) {
+        for (const auto& [name, value] : foreign->attributes)
+            encoder.addAttribute(name, value);
+    }
     encoder.openTag(entryTag);
     const std::vector<MKXmlName>& names = slotNames();
     // Most fields are written from the stored text itself; only the values
@@ -75,6 +80,10 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MK
     if (const std::optional<QString>& picture = entry.imagePath();
         picture && isInPicturesFolder(*picture))
         encoder.addTag(names[kEntryImage], QStringView(*picture).mid(g_picturesPath.size() + 1));
+    if (foreign) {
+        for (const QString& element : foreign->elements)
+            encoder.addElementSource(element);
+    }
     encoder.closeTag(entryTag);
 }
 
@@ -175,6 +184,8 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
     const QString journalTag = QStringLiteral("journal");
     encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
     encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
+    for (const auto& [name, value] : g_foreignJournalXml.attributes)
+        encoder.addAttribute(name, value);
     encoder.openTag(journalTag);
     if (g_compactLayout)
         encoder.addTag(QStringLiteral("fix"), int32_t(1));
@@ -201,6 +212,9 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
         acronyms.append({item.key(), item.value()});
     writeList(encoder, QStringLiteral("acronyms"), QStringLiteral("acronym"),
               QStringLiteral("name"), acronyms);
+    // What another program wrote there goes back as it was.
+    for (const QString& element : g_foreignJournalXml.elements)
+        encoder.addElementSource(element);
 
     const QString entriesTag = QStringLiteral("entries");
     encoder.openTag(entriesTag);

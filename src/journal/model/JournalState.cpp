@@ -20,6 +20,7 @@
 
 QMap<int32_t, QString> g_anniversaries;
 QMap<QString, QString> g_acronyms;
+ForeignXml g_foreignJournalXml;
 QList<FieldConfiguration> g_configurations;
 QStringList g_fieldNames(kJournalFieldCount);
 bool g_compactLayout = false;
@@ -383,6 +384,7 @@ const JournalHooks& journalHooks() {
 void ResetJournalState() {
     g_anniversaries.clear();
     g_acronyms.clear();
+    g_foreignJournalXml = ForeignXml();
     g_configurations.clear();
     g_fieldNames = QStringList(kJournalFieldCount);
     g_compactLayout = false;

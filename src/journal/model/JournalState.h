@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DurableFile.h"
+#include "PimDateEntry.h"
 
 #include <QList>
 #include <QMap>
@@ -111,6 +112,9 @@ extern bool g_fixedFile;
 // The last read stopped early at damage in the file: what followed it is
 // missing from the journal, so saving keeps every picture.
 extern bool g_journalDamaged;
+// What the journal file's "journal" element held that this program does not
+// know: its other attributes and top-level elements, written back at saves.
+extern ForeignXml g_foreignJournalXml;
 
 // What the journal model asks of the user interface, which installs it.
 struct JournalHooks {
