@@ -576,8 +576,14 @@ bool ReadCurrentFile(QString* failure) {
         // The damaged file is kept beside it; the backup takes its place
         // and is read as the journal, the backup itself staying as it is.
         const QString backup = backupPathOf(g_databasePath);
-        const QByteArray bytes = fileBytes(backup);
-        if (const auto replaced = ReplaceFile(g_databasePath, g_databasePath, QString(), bytes)) {
+        const std::optional<QByteArray> bytes = fileBytes(backup);
+        if (!bytes) {
+            LogString(QStringLiteral("Can't read the backup %1").arg(backup));
+            if (failure)
+                *failure = QStringLiteral("The backup could not be read (%1).").arg(backup);
+            return false;
+        }
+        if (const auto replaced = ReplaceFile(g_databasePath, g_databasePath, QString(), *bytes)) {
             LogString(QStringLiteral("Can't put the backup %1 in place of %2: %3")
                           .arg(backup, g_databasePath, replaced->reason));
             if (failure)

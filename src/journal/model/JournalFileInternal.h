@@ -63,13 +63,14 @@ extern bool s_keepDamagedCopy;
 // The backup beside a journal file: "Duderud~" with the file's extension.
 QString backupPathOf(const QString& journal);
 
-// The bytes of the file at `path`; empty when it cannot be read.
-QByteArray fileBytes(const QString& path);
+// The bytes of the file at `path`; none when it cannot be read, so that a
+// file not read is never taken for an empty one.
+std::optional<QByteArray> fileBytes(const QString& path);
 
 // An existing file beside `like` named "<its base name> (<word> ...)" with
-// its extension that holds exactly `bytes`.
+// its extension that holds exactly `bytes`; none for bytes not read.
 std::optional<QString> identicalCopy(const QString& like, const QString& word,
-                                     const QByteArray& bytes);
+                                     const std::optional<QByteArray>& bytes);
 
 // A name beside `path` for a copy of it, "<base name> (<word> <now>)" with
 // its extension, that no file has yet: two copies can be made within one second.
@@ -87,7 +88,7 @@ struct DamagedCopy {
     QString path;
     std::optional<QString> failure;
 };
-DamagedCopy keepDamagedCopy(const QByteArray& bytes);
+DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes);
 
 // Keeps the file as it was beside it, unless an identical copy is there
 // already, and tells the user how much was read. When the backup beside it

@@ -135,10 +135,10 @@ bool isPictureName(const QString& name) {
 QFileInfoList filesNamingPictures() {
     const QFileInfo journal(g_databasePath);
     QFileInfoList files;
-    for (const QFileInfo& file : QDir(journal.absolutePath())
-                                     .entryInfoList({QStringLiteral("Duderud*.xml"),
-                                                     QStringLiteral("Duderud*.xml_pp")},
-                                                    QDir::Files, QDir::Name)) {
+    for (const QFileInfo& file :
+         QDir(journal.absolutePath())
+             .entryInfoList({QStringLiteral("Duderud*.xml"), QStringLiteral("Duderud*.xml_pp")},
+                            QDir::Files, QDir::Name)) {
         if (file.fileName() == journal.fileName())
             continue;
         if (file.fileName().startsWith(QStringLiteral("Duderud~.")))
@@ -147,8 +147,8 @@ QFileInfoList filesNamingPictures() {
             files.append(file);
     }
     for (const QString& folder : recoveryFolders())
-        files += QDir(folder).entryInfoList({QStringLiteral("Duderud (recovered *).xml*")},
-                                            QDir::Files);
+        files +=
+            QDir(folder).entryInfoList({QStringLiteral("Duderud (recovered *).xml*")}, QDir::Files);
     return files;
 }
 

@@ -63,9 +63,16 @@ std::optional<QString> writeRecoveryCopy(const QString& path, QStringList& leftO
     if (const auto written = ReplaceFile(path, path, QString(), *bytes))
         return QStringLiteral("%1 (%2).").arg(written->reason, path);
     const QString record = QFileInfo(path).absolutePath() + u'/' + kSinceLastSave;
-    QByteArray names = fileBytes(record);
-    names += QFile::encodeName(QFileInfo(path).fileName()) + '\n';
-    if (const auto written = ReplaceFile(record, record, QString(), names))
+    // A record that is there but cannot be read is not written over.
+    std::optional<QByteArray> names =
+        QFileInfo::exists(record) ? fileBytes(record) : std::optional<QByteArray>(QByteArray());
+    if (!names) {
+        LogString(QStringLiteral("Can't name the recovery file %1 in %2: it can't be read")
+                      .arg(path, record));
+        return std::nullopt;
+    }
+    *names += QFile::encodeName(QFileInfo(path).fileName()) + '\n';
+    if (const auto written = ReplaceFile(record, record, QString(), *names))
         LogString(QStringLiteral("Can't name the recovery file %1 in %2: %3")
                       .arg(path, record, written->reason));
     return std::nullopt;
@@ -130,7 +137,8 @@ QString RecoveryPicturesFolder(const QString& recoveryFile) {
 QStringList RecoveryCopiesSinceLastSave() {
     QStringList copies;
     for (const QString& folder : std::as_const(s_recoveryFolders)) {
-        const QList<QByteArray> names = fileBytes(folder + u'/' + kSinceLastSave).split('\n');
+        const QList<QByteArray> names =
+            fileBytes(folder + u'/' + kSinceLastSave).value_or(QByteArray()).split('\n');
         for (const QByteArray& name : names) {
             const QString copy = folder + u'/' + QFile::decodeName(name);
             if (!name.isEmpty() && !name.contains('/') && QFileInfo(copy).isFile() &&

@@ -103,7 +103,8 @@ public:
     // for most entries. Copies of the entry share it.
     const ForeignXml* foreignXml() const { return foreign_.get(); }
     void setForeignXml(ForeignXml foreign) {
-        foreign_ = foreign.isEmpty() ? nullptr : std::make_shared<const ForeignXml>(std::move(foreign));
+        foreign_ =
+            foreign.isEmpty() ? nullptr : std::make_shared<const ForeignXml>(std::move(foreign));
     }
 
 private:

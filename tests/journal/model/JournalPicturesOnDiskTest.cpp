@@ -188,8 +188,7 @@ TEST_F(JournalPicturesOnDisk, APictureReplacedInAnEarlierRunGoesAtALaterRunsSave
     EXPECT_FALSE(QFileInfo::exists(picture("20230704.jpg")));
     EXPECT_EQ(ReadFileBytes(picture("20230704 2.jpg")), "new");
     for (const auto& namer : namers)
-        EXPECT_EQ(ReadFileBytes(picture(QString::fromLatin1(namer.picture))), "kept")
-            << namer.file;
+        EXPECT_EQ(ReadFileBytes(picture(QString::fromLatin1(namer.picture))), "kept") << namer.file;
     SetRecoveryFolder(QString());
 }
 

@@ -504,7 +504,8 @@ TEST_F(JournalSafety, ASignalNeverReplacesAJournalAnotherProgramChanged) {
 // runtime folder, and the next start names them there. The folders are made
 // read-only by bind mounts in the child's own mount namespace, which needs
 // root, unshare and nsenter.
-TEST_F(JournalSafety, ASignalWithTheJournalAndStateFoldersReadOnlyKeepsTheChangesInTheRuntimeFolder) {
+TEST_F(JournalSafety,
+       ASignalWithTheJournalAndStateFoldersReadOnlyKeepsTheChangesInTheRuntimeFolder) {
     if (geteuid() != 0)
         GTEST_SKIP() << "making folders read-only in a mount namespace of its own needs root";
     QProcess probe;
@@ -516,8 +517,8 @@ TEST_F(JournalSafety, ASignalWithTheJournalAndStateFoldersReadOnlyKeepsTheChange
     const ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
     const QString runtime = m_home.path() + "/runtime";
     ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.toUtf8());
     const QString stateFolder = state + "/TesslyWren";
     ASSERT_TRUE(QDir().mkpath(stateFolder));

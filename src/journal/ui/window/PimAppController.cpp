@@ -474,10 +474,10 @@ bool PimAppController::saveUnasked(const QString& why) {
         if (const std::optional<RecoveryCopy> copy = SaveRecoveryCopy(&recoveryFailure)) {
             LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, copy->path));
             if (!copy->picturesLeftOut.isEmpty())
-                LogString(QStringLiteral("%1: the recovery file %2 lacks the pictures %3, which "
-                                         "could not be kept with it")
-                              .arg(why, copy->path,
-                                   copy->picturesLeftOut.join(QStringLiteral(", "))));
+                LogString(
+                    QStringLiteral("%1: the recovery file %2 lacks the pictures %3, which "
+                                   "could not be kept with it")
+                        .arg(why, copy->path, copy->picturesLeftOut.join(QStringLiteral(", "))));
         } else {
             LogString(QStringLiteral("%1: could not write the unsaved journal to %2: %3")
                           .arg(why, recoveryFolder(), recoveryFailure));
