@@ -50,10 +50,11 @@ std::optional<QString> writeRecoveryCopy(const QString& path, QStringList& leftO
         waiting.emplace_back(entry.get(), *picture);
         entry->setImagePath(g_picturesPath + u'/' + name);
     }
-    if (!waiting.empty())
-        if (const std::optional<QString> flushFailure = FlushToDisk(picturesFolder))
-            LogString(QStringLiteral("Can't flush %1 to the disk: %2")
-                          .arg(picturesFolder, *flushFailure));
+    const std::optional<QString> flushFailure =
+        waiting.empty() ? std::nullopt : FlushToDisk(picturesFolder);
+    if (flushFailure)
+        LogString(
+            QStringLiteral("Can't flush %1 to the disk: %2").arg(picturesFolder, *flushFailure));
     const std::optional<QByteArray> bytes =
         JournalFileBytes(QString::fromUtf8(journalUtf8AsItIs()));
     for (const auto& [entry, picture] : waiting)
