@@ -54,8 +54,10 @@ std::optional<QByteArray> JournalUtf8(QString* failure = nullptr);
 std::optional<QString> JournalXml(QString* failure = nullptr);
 
 // Writes the whole journal to its file, keeping the previous file as the
-// backup "Duderud~.xml", then deletes pictures no entry uses when one was
-// removed. True when the file was written; the journal is then unchanged and
+// backup "Duderud~.xml", then deletes the pictures nothing names any more
+// (at the first save of a run and when one was removed), and no longer names
+// the recovery files written before. True when the file was written; the
+// journal is then unchanged and
 // the undo history empty. A failure is logged and changes nothing else;
 // `failure`, when given, gets the system's reason and the path it concerns.
 bool SaveJournal(QString* failure = nullptr);
