@@ -9,8 +9,10 @@
 
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -31,6 +33,17 @@ protected:
     }
     QString picture(const QString& name) const { return path(QStringLiteral("Pictures/") + name); }
 };
+
+// A small picture in the bytes of a JPEG file.
+QByteArray jpeg(QColor colour) {
+    QImage image(QSize(24, 16), QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
 
 // The calls a child made while it saved, as strace writes them (each
 // descriptor with its path); none when strace is missing or cannot follow it.
@@ -93,12 +106,15 @@ qsizetype lineWith(const QStringList& lines, const QStringList& parts, qsizetype
 TEST_F(JournalPicturesOnDisk, PicturesReachTheDiskBeforeTheJournalThatNamesThem) {
     QTemporaryDir waiting;
     const QString sameDisk = waiting.path() + QStringLiteral("/same.jpg");
-    ASSERT_TRUE(WriteFileBytes(sameDisk, "same disk"));
+    const QByteArray samePicture = jpeg(Qt::red);
+    ASSERT_FALSE(samePicture.isEmpty());
+    ASSERT_TRUE(WriteFileBytes(sameDisk, samePicture));
     const QString otherFolder = m_dir.path() + QStringLiteral("/import");
     ASSERT_TRUE(QDir().mkpath(otherFolder));
     const SmallDisk otherDisk(otherFolder);
     const QString otherDiskPicture = otherFolder + QStringLiteral("/other.jpg");
-    ASSERT_TRUE(WriteFileBytes(otherDiskPicture, "other disk"));
+    const QByteArray otherPicture = jpeg(Qt::blue);
+    ASSERT_TRUE(WriteFileBytes(otherDiskPicture, otherPicture));
     addDay(20230704);
     addDay(20230705);
     ASSERT_TRUE(SaveJournal()); // there is an old journal to replace
@@ -131,9 +147,9 @@ TEST_F(JournalPicturesOnDisk, PicturesReachTheDiskBeforeTheJournalThatNamesThem)
     }
     EXPECT_TRUE(folderFlushed >= 0 && folderFlushed < journalNamed) << seen;
 
-    EXPECT_EQ(ReadFileBytes(picture("20230704.jpg")), "same disk");
+    EXPECT_EQ(ReadFileBytes(picture("20230704.jpg")), samePicture);
     if (otherDisk.mounted()) {
-        EXPECT_EQ(ReadFileBytes(picture("20230705.jpg")), "other disk");
+        EXPECT_EQ(ReadFileBytes(picture("20230705.jpg")), otherPicture);
         EXPECT_FALSE(QFileInfo::exists(otherDiskPicture)) << "the original goes once it arrived";
     }
     EXPECT_FALSE(QFileInfo::exists(arriving));
