@@ -12,7 +12,11 @@
 #include "MKMemory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace JournalFileInternal;
 
@@ -25,6 +29,14 @@ QStringList s_recoveryFolders;
 // since the last save this program made: one file name a line. The clock
 // cannot tell it, as a journal's time stamp may lie ahead of it.
 const QString kSinceLastSave = QStringLiteral("Duderud recovered since the last save.txt");
+
+// Whether `folder` is a folder of this user's own, not a link: a last place
+// such as the temporary folder is shared with every user of the machine.
+bool isOwnFolder(const QString& folder) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(folder).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
 
 // Writes the recovery file `path`, its pictures that were not yet in
 // "Pictures" copied into its own pictures folder (those that could not be
@@ -115,10 +127,11 @@ std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure) {
     // A folder that cannot be written (a home remounted read-only, a path too
     // long) leaves the last places: the runtime folder, the temporary folder.
     for (const QString& folder : std::as_const(s_recoveryFolders)) {
-        if (!QDir().mkpath(folder)) {
+        if (!QDir().mkpath(folder) || !isOwnFolder(folder)) {
             failures.append(QStringLiteral("The folder can't be made (%1).").arg(folder));
             continue;
         }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString path = freeCopyPath(folder + QStringLiteral("/Duderud.") + extension,
                                           QStringLiteral("recovered"));
         RecoveryCopy copy{path, {}};
@@ -138,6 +151,8 @@ QString RecoveryPicturesFolder(const QString& recoveryFile) {
 QStringList RecoveryCopiesSinceLastSave() {
     QStringList copies;
     for (const QString& folder : std::as_const(s_recoveryFolders)) {
+        if (!isOwnFolder(folder))
+            continue;
         const QList<QByteArray> names =
             fileBytes(folder + u'/' + kSinceLastSave).value_or(QByteArray()).split('\n');
         for (const QByteArray& name : names) {

@@ -501,55 +501,76 @@ TEST_F(JournalSafety, ASignalNeverReplacesAJournalAnotherProgramChanged) {
 
 // A home remounted read-only: neither the journal folder nor the state
 // folder can be written when the signal comes. The changes go to the
-// runtime folder, and the next start names them there. The folders are made
-// read-only by bind mounts in the child's own mount namespace, which needs
-// root, unshare and nsenter.
-TEST_F(JournalSafety,
-       ASignalWithTheJournalAndStateFoldersReadOnlyKeepsTheChangesInTheRuntimeFolder) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "making folders read-only in a mount namespace of its own needs root";
-    QProcess probe;
-    probe.start("unshare", {"--mount", "--propagation", "private", "true"});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
-        probe.exitCode() != 0)
-        GTEST_SKIP() << "unshare can't make a mount namespace here";
-    const QString state = m_home.path() + "/state";
-    const ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
-    const QString runtime = m_home.path() + "/runtime";
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.toUtf8());
-    const QString stateFolder = state + "/TesslyWren";
-    ASSERT_TRUE(QDir().mkpath(stateFolder));
-    const QByteArray journal = writeJournalTheStartRepairs();
-
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start("unshare", {"--mount", "--propagation", "private", DUDERUD_PROGRAM});
-    ASSERT_TRUE(programHasReadTheJournal());
-    const QString pid = QString::number(program.processId());
-    // Read-only mounts laid over both folders: the files the program holds
-    // open stay on the writable mounts below.
-    QProcess remount;
-    remount.start("nsenter", {"-t", pid, "-m", "sh", "-c",
-                              "for folder; do mount --bind \"$folder\" \"$folder\" && "
-                              "mount -o remount,bind,ro \"$folder\" || exit 1; done",
-                              "sh", journalFolder(), stateFolder});
-    const bool readOnly = remount.waitForFinished(10000) &&
-                          remount.exitStatus() == QProcess::NormalExit && remount.exitCode() == 0;
-    if (!readOnly) {
-        kill(pid_t(program.processId()), SIGKILL);
-        program.waitForFinished(30000);
-        GTEST_SKIP() << "the folders could not be made read-only: "
-                     << remount.readAllStandardError().toStdString();
+// runtime folder, or when that cannot be written either, to a folder of the
+// user's own in the temporary folder; the next start names them there. The
+// folders are made read-only by bind mounts in the child's own mount
+// namespace, which needs root, unshare and nsenter.
+class ReadOnlyHome : public JournalSafety {
+protected:
+    void SetUp() override {
+        JournalSafety::SetUp();
+        ASSERT_TRUE(QDir().mkpath(m_runtime));
+        ASSERT_TRUE(QFile::setPermissions(m_runtime,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(QDir().mkpath(m_temporary));
+        ASSERT_TRUE(QDir().mkpath(m_stateFolder));
     }
-    ASSERT_EQ(kill(pid_t(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 1) << "the journal was not saved";
-    EXPECT_EQ(ReadFileBytes(journalPath()), journal);
-    EXPECT_TRUE(QDir(stateFolder).entryList({"Duderud (recovered *)*"}).isEmpty());
-    nextStartNamesTheRecoveryFile(runtime + "/TesslyWren");
+
+    // The program, in a mount namespace of its own, is sent SIGTERM once the
+    // journal folder, the state folder and `alsoReadOnly` are read-only
+    // there; the next start names the recovery file in `expected`.
+    void signalWithFoldersReadOnly(const QStringList& alsoReadOnly, const QString& expected) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "making folders read-only in a mount namespace of its own needs root";
+        QProcess probe;
+        probe.start("unshare", {"--mount", "--propagation", "private", "true"});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            GTEST_SKIP() << "unshare can't make a mount namespace here";
+        const QByteArray journal = writeJournalTheStartRepairs();
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start("unshare", {"--mount", "--propagation", "private", DUDERUD_PROGRAM});
+        ASSERT_TRUE(programHasReadTheJournal());
+        // Read-only mounts laid over the folders: the files the program
+        // holds open stay on the writable mounts below.
+        QProcess remount;
+        remount.start("nsenter",
+                      QStringList{"-t", QString::number(program.processId()), "-m", "sh", "-c",
+                                  "for folder; do mount --bind \"$folder\" \"$folder\" && "
+                                  "mount -o remount,bind,ro \"$folder\" || exit 1; done",
+                                  "sh", journalFolder(), m_stateFolder} +
+                          alsoReadOnly);
+        if (!remount.waitForFinished(10000) || remount.exitStatus() != QProcess::NormalExit ||
+            remount.exitCode() != 0) {
+            kill(pid_t(program.processId()), SIGKILL);
+            program.waitForFinished(30000);
+            GTEST_SKIP() << "the folders could not be made read-only: "
+                         << remount.readAllStandardError().toStdString();
+        }
+        ASSERT_EQ(kill(pid_t(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 1) << "the journal was not saved";
+        EXPECT_EQ(ReadFileBytes(journalPath()), journal);
+        EXPECT_TRUE(QDir(m_stateFolder).entryList({"Duderud (recovered *)*"}).isEmpty());
+        nextStartNamesTheRecoveryFile(expected);
+    }
+
+    const QString m_runtime = m_home.path() + "/runtime";
+    const QString m_temporary = m_home.path() + "/tmp";
+    const QString m_stateFolder = m_home.path() + "/state/TesslyWren";
+    const ScopedEnv m_stateHome{"XDG_STATE_HOME", (m_home.path() + "/state").toUtf8()};
+    const ScopedEnv m_runtimeFolder{"XDG_RUNTIME_DIR", m_runtime.toUtf8()};
+    const ScopedEnv m_temporaryFolder{"TMPDIR", m_temporary.toUtf8()};
+};
+
+TEST_F(ReadOnlyHome, ASignalKeepsTheChangesInTheRuntimeFolder) {
+    signalWithFoldersReadOnly({}, m_runtime + "/TesslyWren");
+}
+
+TEST_F(ReadOnlyHome, ASignalWithTheRuntimeFolderReadOnlyTooKeepsThemInTheTemporaryFolder) {
+    signalWithFoldersReadOnly({m_runtime},
+                              m_temporary + "/TesslyWren-" + QString::number(geteuid()));
 }
 
 } // namespace

@@ -58,6 +58,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kFirstRunMinimumWidth = 1250;
@@ -95,13 +97,14 @@ QString recoveryFolder() {
 }
 
 // Where they go when the state folder cannot be written (a home remounted
-// read-only): the maker's folder in the runtime folder, then in the
-// temporary folder.
+// read-only): the maker's folder in the runtime folder, then a folder of
+// this user's in the temporary folder, which every user shares.
 QStringList lastRecoveryPlaces() {
     QStringList places;
     if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
         places.append(runtime + u'/' + UserFolders::makerFolderName());
-    places.append(QDir::tempPath() + u'/' + UserFolders::makerFolderName());
+    places.append(QDir::tempPath() + u'/' + UserFolders::makerFolderName() + u'-' +
+                  QString::number(::geteuid()));
     return places;
 }
 
