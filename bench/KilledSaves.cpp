@@ -64,9 +64,9 @@ KilledSavesTally RunKilledSaves(int kills, uint32_t seed) {
     KilledSavesTally tally;
     const JournalVersions versions;
     versions.apply(0);
-    const QByteArray first = JournalUtf8();
+    const QByteArray first = JournalUtf8().value_or(QByteArray());
     versions.apply(1);
-    const QByteArray second = JournalUtf8();
+    const QByteArray second = JournalUtf8().value_or(QByteArray());
     // The folder starts with the second version and the first as its backup.
     versions.apply(0);
     SaveJournal();

@@ -20,7 +20,7 @@ const QByteArray& Journal() {
         ResetJournalState();
         g_picturesPath = QStringLiteral("/journal/Pictures");
         GenerateJournal(40, 1);
-        return JournalUtf8();
+        return JournalUtf8().value_or(QByteArray());
     }();
     return bytes;
 }

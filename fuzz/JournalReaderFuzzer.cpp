@@ -26,7 +26,7 @@ QString ReadAndSave(const QString& saved) {
     const auto decoder = MKXmlDecoder::create(saved);
     if (!decoder || !ReadJournalXml(*decoder) || g_journalDamaged)
         std::abort();
-    return JournalXml();
+    return JournalXml().value_or(QString());
 }
 
 } // namespace
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!decoder || !ReadJournalXml(*decoder))
         return 0;
-    const QString second = ReadAndSave(JournalXml());
+    const QString second = ReadAndSave(JournalXml().value_or(QString()));
     if (ReadAndSave(second) != second)
         std::abort();
     return 0;

@@ -101,6 +101,15 @@ void RemoveReplacementLeftovers(const QString& path, const QString& backupPath) 
     }
 }
 
+std::optional<QString> FlushToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errorText(errno);
+    std::optional<QString> failure = check(::fsync(fd) == 0);
+    ::close(fd);
+    return failure;
+}
+
 QString ReplacementTemporaryPath(const QString& path) {
     const QFileInfo info(path);
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".saving");

@@ -60,6 +60,10 @@ QString LinkTargetPath(const QString& path);
 // Copies a file, flushed to the disk; an empty answer on success, else the reason.
 std::optional<QString> CopyFileDurably(const QString& from, const QString& to);
 
+// Flushes a file's bytes, or a folder's names, to the disk; an empty answer
+// on success, else the reason.
+std::optional<QString> FlushToDisk(const QString& path);
+
 // The temporary file ReplaceFile writes before it renames it to `path`.
 QString ReplacementTemporaryPath(const QString& path);
 

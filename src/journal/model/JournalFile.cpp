@@ -21,6 +21,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <initializer_list>
 
 using namespace JournalFileInternal;
 
@@ -217,6 +218,69 @@ QString listName(int32_t listKey) {
     }
 }
 
+// Where the start tag that begins at `start` ends: just past its ">", quoted
+// attribute values passed over; the end of the text when it has none.
+qsizetype endOfStartTag(const QString& text, qsizetype start) {
+    QChar quote;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// The element whose start tag the decoder has just read, as the file writes
+// it, with the decoder past its end tag; none when the text ends first.
+std::optional<QString> elementSource(MKXmlDecoder& decoder) {
+    const QString& text = decoder.text();
+    qsizetype start = qsizetype(decoder.tagStart());
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    if (decoder.endTag()) {
+        // Read whole: an empty element, or a leaf up to its end tag.
+        const qsizetype startTagEnd = endOfStartTag(text, start);
+        if (startTagEnd >= 2 && text[startTagEnd - 2] == u'/')
+            return text.mid(start, startTagEnd - start);
+        const qsizetype close = text.indexOf(QStringLiteral("</"), startTagEnd);
+        const qsizetype end = close < 0 ? -1 : text.indexOf(u'>', close);
+        if (end < 0)
+            return std::nullopt;
+        return text.mid(start, end + 1 - start);
+    }
+    const int64_t level = decoder.level();
+    while (decoder.getNextTag()) {
+        if (decoder.level() >= level)
+            continue;
+        // Its end tag: text cannot hold "</" unescaped, so the first one is it.
+        const qsizetype close = text.indexOf(QStringLiteral("</"), qsizetype(decoder.tagStart()));
+        const qsizetype end = close < 0 ? -1 : text.indexOf(u'>', close);
+        if (end < 0)
+            return std::nullopt;
+        return text.mid(start, end + 1 - start);
+    }
+    return std::nullopt;
+}
+
+// The attributes of the decoder's start tag but the `known` ones, by name.
+QList<std::pair<QString, QString>> foreignAttributes(const MKXmlDecoder& decoder,
+                                                     std::initializer_list<QStringView> known) {
+    QList<std::pair<QString, QString>> found;
+    const QHash<QString, QString>& all = decoder.attributes();
+    for (auto item = all.cbegin(); item != all.cend(); ++item) {
+        if (std::find(known.begin(), known.end(), QStringView(item.key())) == known.end())
+            found.append({item.key(), item.value()});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 Damage damageAt(const MKXmlDecoder& decoder, uint64_t index, const QString& cause) {
     const auto [line, column] = decoder.lineAndColumn(index);
     return {cause, line, column};
@@ -301,6 +365,10 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
             return false;
         }
         auto entry = std::make_unique<PimDateEntry>(day);
+        // What another program wrote in the entry is kept for the saves.
+        ForeignXml foreign;
+        if (decoder.attributeCount() > 1)
+            foreign.attributes = foreignAttributes(decoder, {u"date"});
         bool stepped = true;
         if (!decoder.endTag()) {
             const int64_t inner = decoder.level();
@@ -320,9 +388,17 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                         LogString(QStringLiteral("Ignored picture \"%1\" of %2: not a file name")
                                       .arg(decoder.value())
                                       .arg(day));
+                } else if (decoder.key() == 0) {
+                    const std::optional<QString> source = elementSource(decoder);
+                    if (!source) {
+                        stepped = false;
+                        break;
+                    }
+                    foreign.elements.append(*source);
                 }
             }
         }
+        entry->setForeignXml(std::move(foreign));
         entries.push_back(std::move(entry));
         if (!stepped)
             return false;
@@ -356,6 +432,9 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
                         .arg(version)
                         .arg(kJournalVersion));
     }
+
+    // What another program wrote in the journal is kept for the saves.
+    g_foreignJournalXml = ForeignXml{foreignAttributes(decoder, {u"version", u"app"}), {}};
 
     // The first damage met is the one reported. Where the text ends inside an
     // element, the cut-off element is no damage of its own.
@@ -404,6 +483,8 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
                 break;
             }
             default:
+                if (const std::optional<QString> source = elementSource(decoder))
+                    g_foreignJournalXml.elements.append(*source);
                 break;
             }
         }
@@ -570,8 +651,14 @@ bool ReadCurrentFile(QString* failure) {
         // The damaged file is kept beside it; the backup takes its place
         // and is read as the journal, the backup itself staying as it is.
         const QString backup = backupPathOf(g_databasePath);
-        const QByteArray bytes = fileBytes(backup);
-        if (const auto replaced = ReplaceFile(g_databasePath, g_databasePath, QString(), bytes)) {
+        const std::optional<QByteArray> bytes = fileBytes(backup);
+        if (!bytes) {
+            LogString(QStringLiteral("Can't read the backup %1").arg(backup));
+            if (failure)
+                *failure = QStringLiteral("The backup could not be read (%1).").arg(backup);
+            return false;
+        }
+        if (const auto replaced = ReplaceFile(g_databasePath, g_databasePath, QString(), *bytes)) {
             LogString(QStringLiteral("Can't put the backup %1 in place of %2: %3")
                           .arg(backup, g_databasePath, replaced->reason));
             if (failure)

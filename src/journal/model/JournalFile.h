@@ -69,14 +69,18 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                      bool pictures, uint64_t* stop = nullptr);
 
 // The journal as an XML document, in the bytes of its file. A picture that
-// is not yet in the "Pictures" folder is moved there first, under the entry's day.
-QByteArray JournalUtf8();
+// is not yet in the "Pictures" folder is moved there first, under the entry's
+// day; none when one cannot be moved (its entry would be written without it),
+// with `failure`, when given, set to the reason and the path.
+std::optional<QByteArray> JournalUtf8(QString* failure = nullptr);
 // The same document as a string.
-QString JournalXml();
+std::optional<QString> JournalXml(QString* failure = nullptr);
 
 // Writes the whole journal to its file, keeping the previous file as the
-// backup "Duderud~.xml", then deletes pictures no entry uses when one was
-// removed. True when the file was written; the journal is then unchanged and
+// backup "Duderud~.xml", then deletes the pictures nothing names any more
+// (at the first save of a run and when one was removed), and no longer names
+// the recovery files written before. True when the file was written; the
+// journal is then unchanged and
 // the undo history empty. A failure is logged and changes nothing else;
 // `failure`, when given, gets the system's reason and the path it concerns.
 bool SaveJournal(QString* failure = nullptr);
@@ -90,26 +94,37 @@ bool SaveFailedAtTheBackup();
 bool SaveJournalKeepingTheBackup(QString* failure = nullptr);
 
 // The folder where the journal is written when a save on a signal fails:
-// set at start-up. Its recovery files count as backups: the pictures they
-// name are never cleaned up.
-void SetRecoveryFolder(const QString& folder);
+// set at start-up, with the last places tried, in order, when a recovery file
+// cannot be written there. Their recovery files count as backups: the
+// pictures they name are never cleaned up.
+void SetRecoveryFolder(const QString& folder, const QStringList& lastPlaces = {});
+
+struct RecoveryCopy {
+    QString path;
+    // Pictures not yet in "Pictures" that could not be kept with it: the
+    // recovery file does not name them.
+    QStringList picturesLeftOut;
+};
 
 // Writes the journal, as a save would write its file, into a new file
 // "Duderud (recovered <when>).xml" (".xml_pp" when enciphered) in the
-// recovery folder, which is made when missing, with the same steps as a save
-// (a temporary file flushed to the disk, then renamed). Pictures not yet in
-// "Pictures" are copied into the recovery file's own pictures folder under
-// the names the file gives them. Answers its path, or none with `failure`
-// set. Nothing else changes: the journal stays changed.
-std::optional<QString> SaveRecoveryCopy(QString* failure = nullptr);
+// recovery folder, which is made when missing, else in the first last place
+// where it can be, with the same steps as a save (a temporary file flushed to
+// the disk, then renamed), and names it in that folder's record of the files
+// written since the last save. Pictures not yet in "Pictures" are copied
+// into the recovery file's own pictures folder under the names the file
+// gives them. Answers where it is, or none with `failure` set. Nothing else
+// changes: the journal stays changed.
+std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure = nullptr);
 
 // The folder of a recovery file's pictures that were not yet in "Pictures":
 // beside it, "<its name without extension> Pictures".
 QString RecoveryPicturesFolder(const QString& recoveryFile);
 
-// The recovery files newer than the journal file: changes that a save could
-// not put in the journal and that no save has put there since.
-QStringList RecoveryCopiesNewerThanJournal();
+// The recovery files written since the last save this program made, by
+// their folders' records (never by time stamps, which another clock may have
+// set): changes that a save could not put in the journal.
+QStringList RecoveryCopiesSinceLastSave();
 
 // Whether the journal file on disk is no longer the one last read or saved:
 // another program wrote, replaced, made or removed it.

@@ -173,7 +173,7 @@ bool leftOverByACutOffSave(const QString& older, const QString& newer) {
     if (!backup.isFile() || left.size() != backup.size() || left.size() > kLargestJournalBytes)
         return false;
     return StampOfFile(older) == StampOfFile(backup.absoluteFilePath()) ||
-           fileBytes(older) == fileBytes(backup.absoluteFilePath());
+           sameReadableBytes(older, backup.absoluteFilePath());
 }
 
 // Both forms of the journal are there, and the older is no leftover.

@@ -36,13 +36,14 @@ struct BackupSummary {
 
 // The backup of a damaged journal, when it is a journal with entries and
 // not the same file as the damaged one.
-std::optional<BackupSummary> summarizeBackup(const QString& backup, const QByteArray& damaged) {
+std::optional<BackupSummary> summarizeBackup(const QString& backup,
+                                             const std::optional<QByteArray>& damaged) {
     if (QFileInfo(backup).size() > kLargestJournalBytes)
         return std::nullopt;
-    const QByteArray bytes = fileBytes(backup);
-    if (bytes.isEmpty() || bytes == damaged)
+    const std::optional<QByteArray> bytes = fileBytes(backup);
+    if (!bytes || bytes->isEmpty() || bytes == damaged)
         return std::nullopt;
-    const auto read = entriesOf(MKXmlDecoder::createWithStringOrData(bytes), false);
+    const auto read = entriesOf(MKXmlDecoder::createWithStringOrData(*bytes), false);
     if (!read || read->empty())
         return std::nullopt;
     const auto& entries = *read;
@@ -93,23 +94,34 @@ QString backupPathOf(const QString& journal) {
     return info.absolutePath() + QStringLiteral("/Duderud~.") + info.suffix();
 }
 
-QByteArray fileBytes(const QString& path) {
+std::optional<QByteArray> fileBytes(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+bool sameReadableBytes(const QString& path, const QString& other) {
+    const std::optional<QByteArray> bytes = fileBytes(path);
+    return bytes && bytes == fileBytes(other);
 }
 
 std::optional<QString> identicalCopy(const QString& like, const QString& word,
-                                     const QByteArray& bytes) {
+                                     const std::optional<QByteArray>& bytes) {
+    if (!bytes)
+        return std::nullopt;
     const QFileInfo original(like);
     const QString nameFilter = original.completeBaseName() + QStringLiteral(" (") + word +
                                QStringLiteral(" *).") + original.suffix();
     const QFileInfoList copies =
         QDir(original.absolutePath()).entryInfoList({nameFilter}, QDir::Files, QDir::Name);
     for (const QFileInfo& copy : copies) {
-        if (copy.size() != bytes.size())
+        if (copy.size() != bytes->size())
             continue;
-        QFile file(copy.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+        if (fileBytes(copy.absoluteFilePath()) == bytes)
             return copy.absoluteFilePath();
     }
     return std::nullopt;
@@ -126,7 +138,7 @@ QString freeCopyPath(const QString& path, const QString& word) {
     return copy;
 }
 
-DamagedCopy keepDamagedCopy(const QByteArray& bytes) {
+DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes) {
     if (const std::optional<QString> existing =
             identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes))
         return {*existing, std::nullopt};
@@ -141,7 +153,7 @@ DamagedCopy keepDamagedCopy(const QByteArray& bytes) {
 void reportDamage(const Damage& damage) {
     g_journalDamaged = true;
     s_keepBackupAside = true;
-    const QByteArray bytes = fileBytes(g_databasePath);
+    const std::optional<QByteArray> bytes = fileBytes(g_databasePath);
     const auto [copy, copyFailure] = keepDamagedCopy(bytes);
     s_keepDamagedCopy = copyFailure.has_value();
     const QString where = damage.line == 0 ? damage.cause

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -50,8 +51,12 @@ struct ReadingState {
     bool openBackup = false;
 };
 extern ReadingState s_reading;
-// Where the recovery files are written.
-extern QString s_recoveryFolder;
+// Where the recovery files are written: the recovery folder, then the last
+// places tried when it cannot be.
+QStringList recoveryFolders();
+// A save put the journal in its file: the recovery files written before are
+// no longer named at the next start.
+void forgetRecoveryCopies();
 // The backup has not yet been kept aside under a name of its own, as it
 // must be before a save replaces it: the journal read last was damaged, or
 // was missing and the person started afresh.
@@ -63,13 +68,17 @@ extern bool s_keepDamagedCopy;
 // The backup beside a journal file: "Duderud~" with the file's extension.
 QString backupPathOf(const QString& journal);
 
-// The bytes of the file at `path`; empty when it cannot be read.
-QByteArray fileBytes(const QString& path);
+// The bytes of the file at `path`; none when it cannot be read, so that a
+// file not read is never taken for an empty one.
+std::optional<QByteArray> fileBytes(const QString& path);
+// Whether both files could be read and hold the same bytes; two files that
+// cannot be read are never the same.
+bool sameReadableBytes(const QString& path, const QString& other);
 
 // An existing file beside `like` named "<its base name> (<word> ...)" with
-// its extension that holds exactly `bytes`.
+// its extension that holds exactly `bytes`; none for bytes not read.
 std::optional<QString> identicalCopy(const QString& like, const QString& word,
-                                     const QByteArray& bytes);
+                                     const std::optional<QByteArray>& bytes);
 
 // A name beside `path` for a copy of it, "<base name> (<word> <now>)" with
 // its extension, that no file has yet: two copies can be made within one second.
@@ -95,7 +104,7 @@ struct DamagedCopy {
     QString path;
     std::optional<QString> failure;
 };
-DamagedCopy keepDamagedCopy(const QByteArray& bytes);
+DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes);
 
 // Keeps the file as it was beside it, unless an identical copy is there
 // already, and tells the user how much was read. When the backup beside it
@@ -117,6 +126,10 @@ bool isInPicturesFolder(const QString& path);
 // the backup, a kept copy or Undo still names it. A name that is taken either
 // way gets a number after the day, so a new picture never replaces a file.
 QString pictureDestination(const PimDateEntry& entry, const QString& picture);
+
+// The journal's document as the entries are now, their pictures moved
+// before: a picture that is not in "Pictures" is left out.
+QByteArray journalUtf8AsItIs();
 
 // Moves every picture not yet in the "Pictures" folder there; the first
 // failure ends the moves and is answered.

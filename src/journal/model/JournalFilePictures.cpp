@@ -1,10 +1,11 @@
 // The entries' pictures in the "Pictures" folder: the name a picture gets
-// there, moving a picture there before the journal is written, and removing
-// the pictures that no entry and no backup names.
+// there, moving a picture there (flushed to the disk) before the journal is
+// written, and removing the pictures that no entry and no backup names.
 #include "JournalFileInternal.h"
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
+#include "DurableFile.h"
 #include "EncipheredJournal.h"
 #include "JournalState.h"
 #include "MKMemory.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -39,29 +39,40 @@ bool namedByAnotherEntry(const QString& path, const PimDateEntry& entry) {
 
 // Moves `picture` to `destination`, replacing a file there only once the
 // whole picture has arrived: a failed move leaves both files as they were.
+// The picture's bytes reach the disk before its name does, and its name
+// (the folder flushed) before the original goes and before any journal that
+// names it is written.
 bool movePicture(const QString& picture, const QString& destination, QString* error) {
     const QByteArray from = QFile::encodeName(picture);
     const QByteArray to = QFile::encodeName(destination);
-    if (::rename(from.constData(), to.constData()) == 0)
-        return true;
-    if (errno != EXDEV) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+    const QString folder = QFileInfo(destination).absolutePath();
+    const auto failed = [error](const QString& reason) {
+        *error = reason;
         return false;
+    };
+    if (const std::optional<QString> failure = FlushToDisk(picture))
+        return failed(*failure);
+    if (::rename(from.constData(), to.constData()) == 0) {
+        if (const std::optional<QString> failure = FlushToDisk(folder))
+            return failed(*failure);
+        return true;
     }
-    // Another file system: copy beside the destination, then rename.
+    if (errno != EXDEV)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    // Another file system: a durable copy beside the destination, then renamed.
     const QString arriving = destination + QStringLiteral(".moving");
     QFile::remove(arriving);
-    QFile source(picture);
-    if (!source.copy(arriving)) {
-        *error = source.errorString();
+    if (const std::optional<QString> failure = CopyFileDurably(picture, arriving)) {
         QFile::remove(arriving);
-        return false;
+        return failed(*failure);
     }
     if (::rename(QFile::encodeName(arriving).constData(), to.constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(arriving);
-        return false;
+        return failed(reason);
     }
+    if (const std::optional<QString> failure = FlushToDisk(folder))
+        return failed(*failure);
     QFile::remove(picture);
     return true;
 }
@@ -77,6 +88,14 @@ std::optional<QString> movePictureIntoFolder(PimDateEntry& entry) {
     QString error;
     if (!movePicture(picture, destination, &error)) {
         LogString(QStringLiteral("Can't move image %1 to %2: %3").arg(picture, destination, error));
+        // It arrived, but its name may not be on the disk yet: the entry
+        // names it where it is, and no journal names it before a flush.
+        if (!QFileInfo::exists(picture) && QFileInfo(destination).isFile()) {
+            entry.setImagePath(destination);
+            return QStringLiteral("The \"Pictures\" folder could not be flushed to the disk: %1 "
+                                  "(%2).")
+                .arg(error, QFileInfo(destination).absolutePath());
+        }
         // A picture that is gone leaves nothing to keep: its entry is saved without it.
         if (!QFileInfo::exists(picture))
             return std::nullopt;
@@ -108,41 +127,51 @@ bool isPictureName(const QString& name) {
     return !match.hasCaptured(2) || match.captured(2).toInt() >= 2;
 }
 
-// The pictures the backups name: "Duderud~", a backup or a journal of the
-// other form kept aside, a damaged file kept beside the journal and the
-// recovery files, so that opening any of them finds its pictures, by file
-// name. None when one of them cannot be read.
-std::optional<QHash<QString, QSet<QString>>> picturesOfBackups() {
-    const QDir folder(QFileInfo(g_databasePath).absolutePath());
-    QFileInfoList files = folder.entryInfoList(
-        {QStringLiteral("Duderud~.xml"), QStringLiteral("Duderud~.xml_pp"),
-         QStringLiteral("Duderud~ (kept *).xml*"), QStringLiteral("Duderud (kept *).xml*"),
-         QStringLiteral("Duderud (damaged *).xml*")},
-        QDir::Files);
-    if (!s_recoveryFolder.isEmpty())
-        files += QDir(s_recoveryFolder)
-                     .entryInfoList({QStringLiteral("Duderud (recovered *).xml*")}, QDir::Files);
-    QHash<QString, QSet<QString>> named;
-    for (const QFileInfo& file : files) {
-        QFile backup(file.absoluteFilePath());
-        if (!backup.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        // A damaged file is read as far as it goes.
-        const QString text = QString::fromUtf8(backup.readAll());
-        const std::optional<QString> xml = file.suffix() == u"xml"
-                                               ? std::optional<QString>(text)
-                                               : DecipheredJournalText(text.trimmed());
-        const auto entries =
-            xml ? entriesOf(MKXmlDecoder::createWithStringOrData(*xml), true) : std::nullopt;
-        if (!entries)
-            return std::nullopt;
-        for (const auto& entry : *entries) {
-            if (const std::optional<QString>& picture = entry->imagePath();
-                picture && isInPicturesFolder(*picture))
-                named[picture->mid(g_picturesPath.size() + 1)].insert(file.fileName());
-        }
+// The files whose pictures stay: beside the journal every "Duderud*.xml"
+// and "Duderud*.xml_pp" but the journal itself (the backup "Duderud~", a
+// backup kept aside, a damaged file kept, a journal of the other form), and
+// the recovery files, so that opening any of them finds its pictures. The
+// backup "Duderud~" first, as it names most.
+QFileInfoList filesNamingPictures() {
+    const QFileInfo journal(g_databasePath);
+    QFileInfoList files;
+    for (const QFileInfo& file :
+         QDir(journal.absolutePath())
+             .entryInfoList({QStringLiteral("Duderud*.xml"), QStringLiteral("Duderud*.xml_pp")},
+                            QDir::Files, QDir::Name)) {
+        if (file.fileName() == journal.fileName())
+            continue;
+        if (file.fileName().startsWith(QStringLiteral("Duderud~.")))
+            files.prepend(file);
+        else
+            files.append(file);
     }
-    return named;
+    for (const QString& folder : recoveryFolders())
+        files +=
+            QDir(folder).entryInfoList({QStringLiteral("Duderud (recovered *).xml*")}, QDir::Files);
+    return files;
+}
+
+// Takes the pictures `file` names out of `unnamed`, by file name; false when
+// it cannot be read. A damaged file is read as far as it goes.
+bool spareThePicturesOf(const QFileInfo& file, QSet<QString>& unnamed) {
+    QFile backup(file.absoluteFilePath());
+    if (!backup.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(backup.readAll());
+    const std::optional<QString> xml = file.suffix() == u"xml"
+                                           ? std::optional<QString>(text)
+                                           : DecipheredJournalText(text.trimmed());
+    const auto entries =
+        xml ? entriesOf(MKXmlDecoder::createWithStringOrData(*xml), true) : std::nullopt;
+    if (!entries)
+        return false;
+    for (const auto& entry : *entries) {
+        if (const std::optional<QString>& picture = entry->imagePath();
+            picture && isInPicturesFolder(*picture))
+            unnamed.remove(picture->mid(g_picturesPath.size() + 1));
+    }
+    return true;
 }
 
 } // namespace
@@ -198,36 +227,41 @@ bool deleteUnusedPictures() {
                       .arg(g_picturesPath, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
-    const std::optional<QHash<QString, QSet<QString>>> backupNamed = picturesOfBackups();
-    if (!backupNamed) {
-        ::closedir(folder);
-        LogString(QStringLiteral("Kept unused pictures: a backup of %1 can't be read")
-                      .arg(g_databasePath));
-        return true;
-    }
     QSet<QString> named;
     for (const auto& entry : dateEntries()) {
         if (const std::optional<QString>& picture = entry->imagePath();
             picture && isInPicturesFolder(*picture))
             named.insert(picture->mid(g_picturesPath.size() + 1));
     }
-    bool keptForBackup = false;
+    // The program's own pictures no entry names; only they are read
+    // against the backups, and most saves find none.
+    QSet<QString> unnamed;
     while (const dirent* const item = ::readdir(folder)) {
         const QString name = QFile::decodeName(item->d_name);
-        if (!isPictureName(name) || named.contains(name))
-            continue;
-        if (const auto backups = backupNamed->constFind(name); backups != backupNamed->cend()) {
-            // The backup "Duderud~" changes at the next save; the files kept
-            // aside never do.
-            keptForBackup = keptForBackup || backups->contains(QStringLiteral("Duderud~.xml")) ||
-                            backups->contains(QStringLiteral("Duderud~.xml_pp"));
-            continue;
-        }
         struct stat status {};
-        if (::fstatat(folderFd, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode))
-            continue;
-        if (::unlinkat(folderFd, item->d_name, 0) != 0)
+        if (isPictureName(name) && !named.contains(name) &&
+            ::fstatat(folderFd, item->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            unnamed.insert(name);
+    }
+    bool keptForBackup = false;
+    for (const QFileInfo& file : unnamed.isEmpty() ? QFileInfoList() : filesNamingPictures()) {
+        const qsizetype before = unnamed.size();
+        if (!spareThePicturesOf(file, unnamed)) {
+            ::closedir(folder);
+            LogString(QStringLiteral("Kept unused pictures: %1 can't be read")
+                          .arg(file.absoluteFilePath()));
+            return true;
+        }
+        // The backup "Duderud~" changes at the next save; the files kept
+        // aside never do.
+        keptForBackup = keptForBackup || (unnamed.size() < before &&
+                                          file.fileName().startsWith(QStringLiteral("Duderud~.")));
+        if (unnamed.isEmpty())
+            break;
+    }
+    for (const QString& name : std::as_const(unnamed)) {
+        if (::unlinkat(folderFd, QFile::encodeName(name).constData(), 0) != 0)
             LogString(QStringLiteral("Can't delete unused picture %1/%2: %3")
                           .arg(g_picturesPath, name, QString::fromLocal8Bit(strerror(errno))));
     }

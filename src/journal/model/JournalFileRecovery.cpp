@@ -1,7 +1,7 @@
 // Recovery copies: the journal written into a file of its own in the
-// recovery folder when a save cannot put it in the journal file, with the
-// pictures that were not yet in "Pictures", and the copies that are newer
-// than the journal.
+// recovery folder (or a last place) when a save cannot put it in the journal
+// file, with the pictures that were not yet in "Pictures", and the copies
+// written since the last save.
 #include "JournalFile.h"
 #include "JournalFileInternal.h"
 
@@ -12,39 +12,36 @@
 #include "MKMemory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace JournalFileInternal;
 
-namespace JournalFileInternal {
+namespace {
 
-QString s_recoveryFolder;
+// The recovery folder, then the last places tried when it cannot be written.
+QStringList s_recoveryFolders;
 
-} // namespace JournalFileInternal
+// The record, in each folder that holds recovery files, of those written
+// since the last save this program made: one file name a line. The clock
+// cannot tell it, as a journal's time stamp may lie ahead of it.
+const QString kSinceLastSave = QStringLiteral("Duderud recovered since the last save.txt");
 
-void SetRecoveryFolder(const QString& folder) {
-    s_recoveryFolder = folder;
+// Whether `folder` is a folder of this user's own, not a link: a last place
+// such as the temporary folder is shared with every user of the machine.
+bool isOwnFolder(const QString& folder) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(folder).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
 }
 
-std::optional<QString> SaveRecoveryCopy(QString* failure) {
-    const QString folder = s_recoveryFolder;
-    const auto fail = [failure](const QString& reason) {
-        if (failure)
-            *failure = reason;
-        return std::nullopt;
-    };
-    if (g_passwordPending)
-        return fail(QStringLiteral("The journal's password has not been given yet."));
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return fail(QStringLiteral("The folder can't be made (%1).").arg(folder));
-    const QString extension = g_passwordHash ? QStringLiteral("xml_pp") : QStringLiteral("xml");
-    const QString path =
-        freeCopyPath(folder + QStringLiteral("/Duderud.") + extension, QStringLiteral("recovered"));
-    // A picture whose move into "Pictures" failed would stay only where it
-    // waits (a folder logout may clear): it goes with the recovery file, into
-    // a folder of its own under the name it would have in "Pictures", and the
-    // recovery file names it so. The entries name their pictures as before.
-    movePicturesIntoFolder();
+// Writes the recovery file `path`, its pictures that were not yet in
+// "Pictures" copied into its own pictures folder (those that could not be
+// go into `leftOut`), and names it in its folder's record.
+std::optional<QString> writeRecoveryCopy(const QString& path, QStringList& leftOut) {
     const QString picturesFolder = RecoveryPicturesFolder(path);
     std::vector<std::pair<PimDateEntry*, QString>> waiting;
     for (const auto& entry : dateEntries()) {
@@ -52,23 +49,98 @@ std::optional<QString> SaveRecoveryCopy(QString* failure) {
         if (!picture || isInPicturesFolder(*picture) || !QFileInfo(*picture).isFile())
             continue;
         const QString name = QFileInfo(pictureDestination(*entry, *picture)).fileName();
-        if (!QDir().mkpath(picturesFolder) ||
-            CopyFileDurably(*picture, picturesFolder + u'/' + name)) {
-            LogString(QStringLiteral("Can't keep picture %1 with the recovery file in %2")
-                          .arg(*picture, picturesFolder));
+        const std::optional<QString> copyFailure =
+            QDir().mkpath(picturesFolder)
+                ? CopyFileDurably(*picture, picturesFolder + u'/' + name)
+                : std::optional<QString>(QStringLiteral("the folder can't be made"));
+        if (copyFailure) {
+            LogString(QStringLiteral("Can't keep picture %1 with the recovery file in %2: %3")
+                          .arg(*picture, picturesFolder, *copyFailure));
+            leftOut.append(*picture);
             continue;
         }
         waiting.emplace_back(entry.get(), *picture);
         entry->setImagePath(g_picturesPath + u'/' + name);
     }
-    const std::optional<QByteArray> bytes = JournalFileBytes(JournalXml());
+    const std::optional<QString> flushFailure =
+        waiting.empty() ? std::nullopt : FlushToDisk(picturesFolder);
+    if (flushFailure)
+        LogString(
+            QStringLiteral("Can't flush %1 to the disk: %2").arg(picturesFolder, *flushFailure));
+    const std::optional<QByteArray> bytes =
+        JournalFileBytes(QString::fromUtf8(journalUtf8AsItIs()));
     for (const auto& [entry, picture] : waiting)
         entry->setImagePath(picture);
     if (!bytes)
-        return fail(QStringLiteral("The journal could not be enciphered."));
+        return QStringLiteral("The journal could not be enciphered.");
     if (const auto written = ReplaceFile(path, path, QString(), *bytes))
-        return fail(QStringLiteral("%1 (%2).").arg(written->reason, path));
-    return path;
+        return QStringLiteral("%1 (%2).").arg(written->reason, path);
+    const QString record = QFileInfo(path).absolutePath() + u'/' + kSinceLastSave;
+    // A record that is there but cannot be read is not written over.
+    std::optional<QByteArray> names =
+        QFileInfo::exists(record) ? fileBytes(record) : std::optional<QByteArray>(QByteArray());
+    if (!names) {
+        LogString(QStringLiteral("Can't name the recovery file %1 in %2: it can't be read")
+                      .arg(path, record));
+        return std::nullopt;
+    }
+    *names += QFile::encodeName(QFileInfo(path).fileName()) + '\n';
+    if (const auto written = ReplaceFile(record, record, QString(), *names))
+        LogString(QStringLiteral("Can't name the recovery file %1 in %2: %3")
+                      .arg(path, record, written->reason));
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace JournalFileInternal {
+
+QStringList recoveryFolders() {
+    return s_recoveryFolders;
+}
+
+} // namespace JournalFileInternal
+
+void SetRecoveryFolder(const QString& folder, const QStringList& lastPlaces) {
+    s_recoveryFolders.clear();
+    if (!folder.isEmpty())
+        s_recoveryFolders = QStringList{folder} + lastPlaces;
+}
+
+std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure) {
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return std::nullopt;
+    };
+    if (g_passwordPending)
+        return fail(QStringLiteral("The journal's password has not been given yet."));
+    if (s_recoveryFolders.isEmpty())
+        return fail(QStringLiteral("There is no folder for recovery files."));
+    // A picture whose move into "Pictures" failed would stay only where it
+    // waits (a folder logout may clear): it goes with the recovery file, into
+    // a folder of its own under the name it would have in "Pictures", and the
+    // recovery file names it so. The entries name their pictures as before.
+    movePicturesIntoFolder();
+    const QString extension = g_passwordHash ? QStringLiteral("xml_pp") : QStringLiteral("xml");
+    QStringList failures;
+    // A folder that cannot be written (a home remounted read-only, a path too
+    // long) leaves the last places: the runtime folder, the temporary folder.
+    for (const QString& folder : std::as_const(s_recoveryFolders)) {
+        if (!QDir().mkpath(folder) || !isOwnFolder(folder)) {
+            failures.append(QStringLiteral("The folder can't be made (%1).").arg(folder));
+            continue;
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString path = freeCopyPath(folder + QStringLiteral("/Duderud.") + extension,
+                                          QStringLiteral("recovered"));
+        RecoveryCopy copy{path, {}};
+        const std::optional<QString> writeFailure = writeRecoveryCopy(path, copy.picturesLeftOut);
+        if (!writeFailure)
+            return copy;
+        failures.append(*writeFailure);
+    }
+    return fail(failures.join(u' '));
 }
 
 QString RecoveryPicturesFolder(const QString& recoveryFile) {
@@ -76,19 +148,32 @@ QString RecoveryPicturesFolder(const QString& recoveryFile) {
     return file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(" Pictures");
 }
 
-QStringList RecoveryCopiesNewerThanJournal() {
-    if (s_recoveryFolder.isEmpty())
-        return {};
-    const std::optional<FileStamp> journal = StampOfFile(g_databasePath);
+QStringList RecoveryCopiesSinceLastSave() {
     QStringList copies;
-    const QFileInfoList found = QDir(s_recoveryFolder)
-                                    .entryInfoList({QStringLiteral("Duderud (recovered *).xml"),
-                                                    QStringLiteral("Duderud (recovered *).xml_pp")},
-                                                   QDir::Files, QDir::Name);
-    for (const QFileInfo& copy : found) {
-        const std::optional<FileStamp> stamp = StampOfFile(copy.absoluteFilePath());
-        if (stamp && (!journal || stamp->modifiedNanoseconds > journal->modifiedNanoseconds))
-            copies.append(copy.absoluteFilePath());
+    for (const QString& folder : std::as_const(s_recoveryFolders)) {
+        if (!isOwnFolder(folder))
+            continue;
+        const QList<QByteArray> names =
+            fileBytes(folder + u'/' + kSinceLastSave).value_or(QByteArray()).split('\n');
+        for (const QByteArray& name : names) {
+            const QString copy = folder + u'/' + QFile::decodeName(name);
+            if (!name.isEmpty() && !name.contains('/') && QFileInfo(copy).isFile() &&
+                !copies.contains(copy))
+                copies.append(copy);
+        }
     }
     return copies;
 }
+
+namespace JournalFileInternal {
+
+void forgetRecoveryCopies() {
+    for (const QString& folder : std::as_const(s_recoveryFolders)) {
+        const QString record = folder + u'/' + kSinceLastSave;
+        if (!QFile::remove(record) && QFileInfo::exists(record))
+            LogString(QStringLiteral("Can't remove %1: its recovery files will be named again")
+                          .arg(record));
+    }
+}
+
+} // namespace JournalFileInternal

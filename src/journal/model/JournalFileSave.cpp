@@ -47,6 +47,11 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MK
     static const MKXmlName entryTag(QStringLiteral("entry"));
     static const MKXmlName dateName(QStringLiteral("date"));
     encoder.addAttribute(dateName, entry.dayIndex());
+    const ForeignXml* const foreign = entry.foreignXml();
+    if (foreign) {
+        for (const auto& [name, value] : foreign->attributes)
+            encoder.addAttribute(name, value);
+    }
     encoder.openTag(entryTag);
     const std::vector<MKXmlName>& names = slotNames();
     // Most fields are written from the stored text itself; only the values
@@ -75,6 +80,10 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MK
     if (const std::optional<QString>& picture = entry.imagePath();
         picture && isInPicturesFolder(*picture))
         encoder.addTag(names[kEntryImage], QStringView(*picture).mid(g_picturesPath.size() + 1));
+    if (foreign) {
+        for (const QString& element : foreign->elements)
+            encoder.addElementSource(element);
+    }
     encoder.closeTag(entryTag);
 }
 
@@ -175,6 +184,8 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
     const QString journalTag = QStringLiteral("journal");
     encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
     encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
+    for (const auto& [name, value] : g_foreignJournalXml.attributes)
+        encoder.addAttribute(name, value);
     encoder.openTag(journalTag);
     if (g_compactLayout)
         encoder.addTag(QStringLiteral("fix"), int32_t(1));
@@ -201,6 +212,9 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
         acronyms.append({item.key(), item.value()});
     writeList(encoder, QStringLiteral("acronyms"), QStringLiteral("acronym"),
               QStringLiteral("name"), acronyms);
+    // What another program wrote there goes back as it was.
+    for (const QString& element : g_foreignJournalXml.elements)
+        encoder.addElementSource(element);
 
     const QString entriesTag = QStringLiteral("entries");
     encoder.openTag(entriesTag);
@@ -244,7 +258,7 @@ std::optional<QString> keepBackupAside(const QString& backup) {
 // holds the same as `backup`, else kept under a name of its own.
 void keepAsideOrRemoveCopy(const QString& path, const QString& backup) {
     if (QFileInfo(path).size() == QFileInfo(backup).size() &&
-        fileBytes(path) == fileBytes(backup)) {
+        sameReadableBytes(path, backup)) {
         QFile::remove(path);
         return;
     }
@@ -254,19 +268,35 @@ void keepAsideOrRemoveCopy(const QString& path, const QString& backup) {
 
 } // namespace
 
-QByteArray JournalUtf8() {
+namespace JournalFileInternal {
+
+QByteArray journalUtf8AsItIs() {
     // The last file's size is a close guess at the text's size, which
     // spares the writer from growing its buffer again and again.
     const uint64_t lastSize = uint64_t(std::max<qint64>(QFileInfo(g_databasePath).size(), 0));
     MKXmlEncoder encoder(std::max(lastSize + lastSize / 8, dateEntries().count() * 400) + 4096);
-    movePicturesIntoFolder();
     EntryPieces pieces;
     writeJournal(encoder, pieces, nullptr);
     return encoder.utf8();
 }
 
-QString JournalXml() {
-    return QString::fromUtf8(JournalUtf8());
+} // namespace JournalFileInternal
+
+std::optional<QByteArray> JournalUtf8(QString* failure) {
+    if (const std::optional<QString> moveFailure = movePicturesIntoFolder()) {
+        LogString(QStringLiteral("Can't make the journal's text: %1").arg(*moveFailure));
+        if (failure)
+            *failure = *moveFailure;
+        return std::nullopt;
+    }
+    return journalUtf8AsItIs();
+}
+
+std::optional<QString> JournalXml(QString* failure) {
+    const std::optional<QByteArray> utf8 = JournalUtf8(failure);
+    if (!utf8)
+        return std::nullopt;
+    return QString::fromUtf8(*utf8);
 }
 
 namespace {
@@ -300,7 +330,7 @@ bool saveJournal(QString* failure, bool replaceBackup) {
     // file as it is made.
     std::optional<QByteArray> enciphered;
     if (g_passwordHash) {
-        enciphered = JournalFileBytes(JournalXml());
+        enciphered = JournalFileBytes(QString::fromUtf8(journalUtf8AsItIs()));
         if (!enciphered)
             return fail(QStringLiteral("The journal could not be enciphered."));
     }
@@ -422,6 +452,7 @@ bool saveJournal(QString* failure, bool replaceBackup) {
                                "readable without the password, until the next save.")
                     .arg(*kept, QFileInfo(backup).fileName()));
     }
+    forgetRecoveryCopies();
     if (g_checkDeletedImages)
         g_checkDeletedImages = deleteUnusedPictures();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));

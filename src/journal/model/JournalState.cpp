@@ -20,6 +20,7 @@
 
 QMap<int32_t, QString> g_anniversaries;
 QMap<QString, QString> g_acronyms;
+ForeignXml g_foreignJournalXml;
 QList<FieldConfiguration> g_configurations;
 QStringList g_fieldNames(kJournalFieldCount);
 bool g_compactLayout = false;
@@ -41,7 +42,7 @@ bool g_importLibrary = false;
 int32_t g_dayIndex = TodayDayIndex();
 int32_t g_viewMode = 3;
 bool g_dirty = false;
-bool g_checkDeletedImages = false;
+bool g_checkDeletedImages = true;
 bool g_haveMovieDatabase = false;
 bool g_haveBookDatabase = false;
 bool g_fixedFile = false;
@@ -383,6 +384,7 @@ const JournalHooks& journalHooks() {
 void ResetJournalState() {
     g_anniversaries.clear();
     g_acronyms.clear();
+    g_foreignJournalXml = ForeignXml();
     g_configurations.clear();
     g_fieldNames = QStringList(kJournalFieldCount);
     g_compactLayout = false;
@@ -403,7 +405,7 @@ void ResetJournalState() {
     g_dayIndex = TodayDayIndex();
     g_viewMode = 3;
     g_dirty = false;
-    g_checkDeletedImages = false;
+    g_checkDeletedImages = true;
     g_haveMovieDatabase = false;
     g_haveBookDatabase = false;
     g_fixedFile = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DurableFile.h"
+#include "PimDateEntry.h"
 
 #include <QList>
 #include <QMap>
@@ -97,8 +98,10 @@ extern int32_t g_dayIndex;
 extern int32_t g_viewMode;
 // The journal has changes not yet saved.
 extern bool g_dirty;
-// A picture was taken from an entry since the last save, so saving looks for
-// picture files that no entry uses any more.
+// Saving looks for picture files that nothing names any more: at the first
+// save of a run (an earlier run may have replaced a picture the backup still
+// named then), after a picture was taken from an entry, and while a picture
+// stays only because the backup names it.
 extern bool g_checkDeletedImages;
 // A catalogue was read in this run: its fields are imported, not stored.
 extern bool g_haveMovieDatabase;
@@ -109,6 +112,9 @@ extern bool g_fixedFile;
 // The last read stopped early at damage in the file: what followed it is
 // missing from the journal, so saving keeps every picture.
 extern bool g_journalDamaged;
+// What the journal file's "journal" element held that this program does not
+// know: its other attributes and top-level elements, written back at saves.
+extern ForeignXml g_foreignJournalXml;
 
 // What the journal model asks of the user interface, which installs it.
 struct JournalHooks {

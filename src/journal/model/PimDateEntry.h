@@ -6,12 +6,25 @@
 
 #include "PimFields.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
+
+// What an element of the journal file held that this program does not know
+// (written by another program that shares the file), kept to be written
+// back as it was: attributes by name and value, child elements as written.
+struct ForeignXml {
+    QList<std::pair<QString, QString>> attributes;
+    QStringList elements;
+    bool isEmpty() const { return attributes.isEmpty() && elements.isEmpty(); }
+};
 
 class PimDateEntry {
 public:
@@ -86,6 +99,13 @@ public:
     void setImagePath(const std::optional<QString>& path) { imagePath_ = path; }
     uint64_t weatherMask() const { return weatherMask_; }
     void setWeatherMask(uint64_t mask) { weatherMask_ = mask; }
+    // What the entry's element held that this program does not know; none
+    // for most entries. Copies of the entry share it.
+    const ForeignXml* foreignXml() const { return foreign_.get(); }
+    void setForeignXml(ForeignXml foreign) {
+        foreign_ =
+            foreign.isEmpty() ? nullptr : std::make_shared<const ForeignXml>(std::move(foreign));
+    }
 
 private:
     void addCompletion(const QString& value, int field) const;
@@ -100,4 +120,5 @@ private:
     std::optional<QString> imagePath_;
     uint64_t weatherMask_ = 0;
     uint32_t fieldMask_ = 0;
+    std::shared_ptr<const ForeignXml> foreign_;
 };

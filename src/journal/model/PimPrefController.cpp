@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 double g_lineHeight = 0;
 double g_smallLineHeight = 0;
@@ -160,8 +161,15 @@ bool PimPrefController::savePreferences() const {
         writeSetting(declaration);
     if (Defaults::standard().sync())
         return true;
-    LogString("Could not write the preferences to %s.",
-              qPrintable(Defaults::standard().filePath()));
+    const QString file = Defaults::standard().filePath();
+    LogString("Could not write the preferences to %s.", qPrintable(file));
+    // Every later write fails the same way: the person is told once a run.
+    if (const auto& alert = journalHooks().alert; alert && !std::exchange(m_toldUnwritten, true))
+        alert(QStringLiteral("Could not write the preferences."),
+              QStringLiteral("Duderud could not write its preferences to \"%1\": what you change "
+                             "in them lasts only until Duderud quits. Check that the file and "
+                             "its folder can be written.")
+                  .arg(file));
     return false;
 }
 

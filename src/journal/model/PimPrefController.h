@@ -135,8 +135,8 @@ public:
     static constexpr int32_t kFindAllFields = -1;
 
     // Writes every stored setting, and only those, to the standard defaults;
-    // false (and a log line) when the file could not be written. Called once,
-    // when the application terminates.
+    // false (and a log line) when the file could not be written, and the
+    // first time in a run the person is told (through the journal's alert).
     bool savePreferences() const;
 
     // Puts the eight colours back to their defaults and asks for a redraw.
@@ -172,6 +172,8 @@ private:
     std::optional<QString> m_findString;
     std::optional<QString> m_replaceString;
     double m_printScale = 1.0;
+    // The person was told that the preferences could not be written.
+    mutable bool m_toldUnwritten = false;
     bool m_ignoreCase = true;
     bool m_findInCurrent = false;
     int32_t m_findField = kFindAllFields;

@@ -98,6 +98,8 @@ public:
     uint64_t decodeValueFromValues(const QStringList& values, uint64_t count) const;
 
     bool tagHasAttributes() const { return !m_attributes.empty(); }
+    // How many attributes the current tag has, without making their table.
+    size_t attributeCount() const { return m_attributes.size(); }
     std::optional<QString> stringAttributeForTag(const QString& name) const;
     int32_t integerAttributeForTag(const QString& name) const;
     uint64_t decodeAttribute(const QString& name, const QStringList& values, uint64_t count) const;

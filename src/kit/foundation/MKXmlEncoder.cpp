@@ -528,6 +528,17 @@ void MKXmlEncoder::appendChildren(QByteArray&& text) {
     m_empty = false;
 }
 
+void MKXmlEncoder::addElementSource(QStringView source) {
+    const QByteArray utf8 = source.toUtf8();
+    char* out = Extend(m_xml, qsizetype(m_level) + utf8.size() + 1);
+    out = std::fill_n(out, m_level, '\t');
+    out = std::copy(utf8.cbegin(), utf8.cend(), out);
+    *out++ = '\n';
+    Finish(m_xml, out);
+    m_pendingChild = false;
+    m_empty = false;
+}
+
 void MKXmlEncoder::drain(const std::function<void(const char* data, size_t size)>& sink) {
     if (!m_insertionStack.isEmpty() || m_savedLevel)
         return;

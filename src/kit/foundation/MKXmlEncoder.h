@@ -78,6 +78,9 @@ public:
     // Puts in the text of a writer made by createForChildren() as the next
     // children of the open element.
     void appendChildren(QByteArray&& text);
+    // Writes a whole element as it was read elsewhere, start tag to end tag,
+    // on a line of its own at the current indentation.
+    void addElementSource(QStringView source);
 
     // The text written so far, as the bytes of a file and as a string.
     const QByteArray& utf8() const { return m_xml; }

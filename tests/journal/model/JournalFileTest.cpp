@@ -86,7 +86,7 @@ TEST_F(JournalReading, CompactLayoutAndCataloguesShapeTheDocument) {
     entry.setValue(QStringLiteral("Emma"), kFieldBooks);
     entry.setValue(QStringLiteral("Walk"), kFieldEvents);
 
-    const QString xml = JournalXml();
+    const QString xml = JournalXml().value_or(QString());
     EXPECT_TRUE(xml.contains(
         QStringLiteral("app=\"%1\">\n\t<fix>1</fix>\n\t<date>").arg(AppInfo::versionString())));
     EXPECT_TRUE(xml.contains(QStringLiteral("<entry date=\"20230305\">\n\t\t\t<event>Walk</event>\n"

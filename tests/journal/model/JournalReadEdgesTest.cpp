@@ -14,6 +14,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -275,4 +278,48 @@ TEST_F(JournalReadEdges, CarriageReturnsSurviveTheRoundTripAndRawOnesEndLines) {
                  "</journal>\r\n");
     ASSERT_TRUE(readAgain());
     EXPECT_EQ(lunchOf(20230704), QStringLiteral("Soup\nbread\ntea"));
+}
+
+// A backup the save cannot read (its mode lets only its owner, and the save
+// runs as another user) is never taken for a kept copy it does not match,
+// such as an empty one: after a damaged read the first save keeps it aside
+// or does not replace it. The save runs in a child acting as "nobody".
+TEST_F(JournalReadEdges, ABackupThatCannotBeReadIsNeverTakenForAnEmptyKeptCopy) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    const QByteArray backup =
+        journalText(3, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch).toUtf8();
+    writeJournal(backup.left(backup.indexOf("Soup 2")));
+    ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud~.xml")), backup));
+    ASSERT_TRUE(
+        WriteFileBytes(path(QStringLiteral("Duderud~ (kept 2023-01-01 00-00-00).xml")), ""));
+    answerWith(1); // keep what was read
+    ASSERT_TRUE(readAgain());
+    ASSERT_TRUE(g_journalDamaged);
+
+    // "nobody" may pass through the folders above and write the journal
+    // folder; the backup only its owner may read.
+    std::vector<std::pair<QByteArray, mode_t>> modes;
+    for (QDir folder(m_folder); !folder.isRoot(); folder.cdUp()) {
+        const QByteArray name = QFile::encodeName(folder.absolutePath());
+        struct stat status {};
+        ASSERT_EQ(::stat(name.constData(), &status), 0);
+        modes.emplace_back(name, status.st_mode & 07777);
+        ASSERT_EQ(
+            ::chmod(name.constData(), modes.size() == 1 ? 0777 : (status.st_mode & 07777) | 0111),
+            0);
+    }
+    const QByteArray backupName = QFile::encodeName(path(QStringLiteral("Duderud~.xml")));
+    ASSERT_EQ(::chmod(backupName.constData(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(::setegid(65534) == 0 && ::seteuid(65534) == 0 ? (SaveJournal() ? 0 : 1) : 2);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const auto& [name, mode] : modes)
+        EXPECT_EQ(::chmod(name.constData(), mode), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the child could not act as nobody";
+    EXPECT_TRUE(someFileHolds(backup)) << (WEXITSTATUS(status) == 0 ? "saved" : "not saved");
 }

@@ -210,7 +210,7 @@ TEST_F(JournalSaveEdges, ARecoveryFileKeepsThePicturesNotYetInPictures) {
     ASSERT_TRUE(WriteFileBytes(picture, "jpeg bytes"));
     addEntry(20230704, QStringLiteral("Soup"));
     dateEntries().findDay(20230704)->setImagePath(picture);
-    std::optional<QString> copy;
+    std::optional<RecoveryCopy> copy;
     {
         const Immutable locked(g_picturesPath);
         if (!locked.set())
@@ -221,10 +221,11 @@ TEST_F(JournalSaveEdges, ARecoveryFileKeepsThePicturesNotYetInPictures) {
         ASSERT_TRUE(copy) << failure.toStdString();
     }
     SetRecoveryFolder(QString());
-    EXPECT_TRUE(ReadFileBytes(*copy).contains("<image>20230704.jpg</image>"));
-    const QString kept = RecoveryPicturesFolder(*copy);
+    EXPECT_TRUE(ReadFileBytes(copy->path).contains("<image>20230704.jpg</image>"));
+    EXPECT_TRUE(copy->picturesLeftOut.isEmpty());
+    const QString kept = RecoveryPicturesFolder(copy->path);
     EXPECT_EQ(QFileInfo(kept).fileName(),
-              QFileInfo(*copy).completeBaseName() + QStringLiteral(" Pictures"));
+              QFileInfo(copy->path).completeBaseName() + QStringLiteral(" Pictures"));
     EXPECT_EQ(ReadFileBytes(kept + QStringLiteral("/20230704.jpg")), "jpeg bytes");
     EXPECT_EQ(dateEntries().findDay(20230704)->imagePath(), picture) << "the entry is unchanged";
     EXPECT_EQ(ReadFileBytes(picture), "jpeg bytes");

@@ -402,7 +402,7 @@ TEST_F(JournalSaving, WriterFailingPartWayLeavesTheOldFileWhole) {
 
 TEST_F(JournalSaving, TextWrittenAsItIsMadeIsTheWholeText) {
     GenerateJournal(6, 2);
-    const QByteArray whole = JournalUtf8();
+    const QByteArray whole = JournalUtf8().value_or(QByteArray());
     ASSERT_GT(whole.size(), 3 << 18) << "several pieces";
     ASSERT_TRUE(SaveJournal());
     EXPECT_EQ(ReadFileBytes(g_databasePath), whole);

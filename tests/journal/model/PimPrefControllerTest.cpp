@@ -9,6 +9,7 @@
 #include "PimPageLayout.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -534,6 +535,34 @@ TEST(PageLayoutText, RejectsTextThatIsNoLayout) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(PageLayoutFromString(QString::fromLatin1(text)).has_value());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Preferences that cannot be written (a folder stands where their file
+// goes) are told to the person the first time, not at every later write.
+TEST_F(PrefStore, PreferencesThatCannotBeWrittenAreToldOnce) {
+    QStringList alerts;
+    JournalHooks hooks;
+    hooks.alert = [&](const QString& message, const QString& moreInfo) {
+        alerts << message + u'\n' + moreInfo;
+    };
+    SetJournalHooks(hooks);
+    const QString file = Defaults::standard().filePath();
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/in the way")));
+    PimPrefController& prefs = PimPrefController::sharedInstance();
+    for (const int32_t field : {3, 4}) {
+        prefs.setFindField(field);
+        EXPECT_FALSE(prefs.savePreferences()) << field;
+    }
+    SetJournalHooks({});
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().startsWith(QStringLiteral("Could not write the preferences.\n")))
+        << alerts.front().toStdString();
+    EXPECT_TRUE(alerts.front().contains(file)) << alerts.front().toStdString();
+    ASSERT_TRUE(QDir(file).removeRecursively());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,49 @@ protected:
         program->setProcessChannelMode(QProcess::ForwardedChannels);
         program->start(QStringLiteral(DUDERUD_PROGRAM), {});
         return program;
+    }
+
+    // A child started with startProgram (or under another program that
+    // ends in it) that has read the journal: the first-run size is written
+    // once the journal has been read.
+    static bool programHasReadTheJournal() {
+        const QString settingsFile = Defaults::standard().filePath();
+        return ProcessEventsUntil(
+            [&] {
+                return QSettings(settingsFile, QSettings::IniFormat)
+                    .contains(DirectPrefKey(PimDirectPref::FirstRunDone));
+            },
+            30000);
+    }
+
+    // A journal that the start-up repairs in the compact layout: a change
+    // not yet saved when a signal comes.
+    QByteArray writeJournalTheStartRepairs() {
+        const QByteArray journal("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                                 "<entry date=\"20230704\"><lunch>Soup</lunch><appt>Dentist</appt>"
+                                 "</entry></entries></journal>\n");
+        EXPECT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren/Duderud Wickmere"));
+        EXPECT_TRUE(QDir().mkpath(journalFolder()));
+        EXPECT_TRUE(WriteFileBytes(journalPath(), journal));
+        return journal;
+    }
+
+    // The next start names the one recovery file in `folder` in its alert;
+    // answers that file.
+    QString nextStartNamesTheRecoveryFile(const QString& folder) {
+        const QStringList copies =
+            QDir(folder).entryList({"Duderud (recovered *).xml"}, QDir::Files);
+        EXPECT_EQ(copies.size(), 1) << folder.toStdString();
+        const QString copy = folder + u'/' + copies.value(0);
+        EXPECT_TRUE(ReadFileBytes(copy).contains("<fix>1</fix>")) << "the repaired journal";
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        EXPECT_TRUE(start());
+        EXPECT_EQ(m_alerts.messages,
+                  QStringList{"Changes that could not be saved are kept in a recovery file."});
+        EXPECT_TRUE(m_alerts.explanations.value(0).contains(copy))
+            << m_alerts.explanations.value(0).toStdString();
+        return copy;
     }
 
     // Ctrl+S with the window active again (the offscreen platform gives
@@ -430,8 +474,9 @@ TEST_F(JournalSafety, SignalSaveThatFailsKeepsTheChangesInARecoveryFileTheNextSt
     EXPECT_TRUE(recovered.contains("<lunch>Soup</lunch>"));
     EXPECT_TRUE(recovered.contains("<fix>1</fix>")) << "the repaired journal";
     EXPECT_TRUE(recovered.endsWith("</journal>\n"));
-    EXPECT_EQ(QDir(recoveryFolder).entryList(QDir::Files | QDir::Hidden), copies)
-        << "no temporary file stays";
+    EXPECT_EQ(QDir(recoveryFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              copies + QStringList{"Duderud recovered since the last save.txt"})
+        << "no temporary file stays, beside the record of the recovery files";
 
     // The next start says where the changes are, and where their new
     // pictures are when the recovery file has any.
@@ -473,6 +518,124 @@ TEST_F(JournalSafety, SignalDuringTheDamageAlertEndsTheProgramAndChoosesNothing)
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ReadFileBytes(journalPath()), damaged) << "the backup was not opened unasked";
     EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud~.xml"), backup);
+}
+
+// A journal whose time stamp lies ahead of the clock (copied from a
+// machine whose clock was ahead): the recovery file a failed save on a
+// signal writes is named at the next start all the same.
+TEST_F(JournalSafety, ARecoveryFileIsNamedWhenTheJournalsTimeStampLiesAhead) {
+    const QString state = m_home.path() + "/state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
+    const QByteArray journal = writeJournalTheStartRepairs();
+    // A folder where the backup goes makes the save fail, also for root.
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Duderud~.xml/in the way"));
+    QFile file(journalPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(400),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    const std::unique_ptr<QProcess> program = startProgram();
+    ASSERT_TRUE(programHasReadTheJournal());
+    ASSERT_EQ(kill(pid_t(program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_EQ(program->exitCode(), 1) << "the save failed";
+    EXPECT_EQ(ReadFileBytes(journalPath()), journal);
+    nextStartNamesTheRecoveryFile(state + "/TesslyWren");
+}
+
+// The journal changed by another program while the window had changes: a
+// signal (a logout, say) asks nobody, so it never replaces that file; the
+// changes go to a recovery file the next start names.
+TEST_F(JournalSafety, ASignalNeverReplacesAJournalAnotherProgramChanged) {
+    const QString state = m_home.path() + "/state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
+    writeJournalTheStartRepairs();
+    const std::unique_ptr<QProcess> program = startProgram();
+    ASSERT_TRUE(programHasReadTheJournal());
+    const QByteArray outside("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                             "date=\"20230701\"><lunch>Written elsewhere</lunch></entry>"
+                             "</entries></journal>\n");
+    ASSERT_TRUE(WriteFileBytes(journalPath(), outside));
+    ASSERT_EQ(kill(pid_t(program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_EQ(program->exitCode(), 1) << "the journal was not saved";
+    EXPECT_EQ(ReadFileBytes(journalPath()), outside);
+    EXPECT_FALSE(QFileInfo::exists(journalFolder() + "/Duderud~.xml"));
+    nextStartNamesTheRecoveryFile(state + "/TesslyWren");
+}
+
+// A home remounted read-only: neither the journal folder nor the state
+// folder can be written when the signal comes. The changes go to the
+// runtime folder, or when that cannot be written either, to a folder of the
+// user's own in the temporary folder; the next start names them there. The
+// folders are made read-only by bind mounts in the child's own mount
+// namespace, which needs root, unshare and nsenter.
+class ReadOnlyHome : public JournalSafety {
+protected:
+    void SetUp() override {
+        JournalSafety::SetUp();
+        ASSERT_TRUE(QDir().mkpath(m_runtime));
+        ASSERT_TRUE(QFile::setPermissions(m_runtime,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(QDir().mkpath(m_temporary));
+        ASSERT_TRUE(QDir().mkpath(m_stateFolder));
+    }
+
+    // The program, in a mount namespace of its own, is sent SIGTERM once the
+    // journal folder, the state folder and `alsoReadOnly` are read-only
+    // there; the next start names the recovery file in `expected`.
+    void signalWithFoldersReadOnly(const QStringList& alsoReadOnly, const QString& expected) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "making folders read-only in a mount namespace of its own needs root";
+        QProcess probe;
+        probe.start("unshare", {"--mount", "--propagation", "private", "true"});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            GTEST_SKIP() << "unshare can't make a mount namespace here";
+        const QByteArray journal = writeJournalTheStartRepairs();
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start("unshare", {"--mount", "--propagation", "private", DUDERUD_PROGRAM});
+        ASSERT_TRUE(programHasReadTheJournal());
+        // Read-only mounts laid over the folders: the files the program
+        // holds open stay on the writable mounts below.
+        QProcess remount;
+        remount.start("nsenter",
+                      QStringList{"-t", QString::number(program.processId()), "-m", "sh", "-c",
+                                  "for folder; do mount --bind \"$folder\" \"$folder\" && "
+                                  "mount -o remount,bind,ro \"$folder\" || exit 1; done",
+                                  "sh", journalFolder(), m_stateFolder} +
+                          alsoReadOnly);
+        if (!remount.waitForFinished(10000) || remount.exitStatus() != QProcess::NormalExit ||
+            remount.exitCode() != 0) {
+            kill(pid_t(program.processId()), SIGKILL);
+            program.waitForFinished(30000);
+            GTEST_SKIP() << "the folders could not be made read-only: "
+                         << remount.readAllStandardError().toStdString();
+        }
+        ASSERT_EQ(kill(pid_t(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 1) << "the journal was not saved";
+        EXPECT_EQ(ReadFileBytes(journalPath()), journal);
+        EXPECT_TRUE(QDir(m_stateFolder).entryList({"Duderud (recovered *)*"}).isEmpty());
+        nextStartNamesTheRecoveryFile(expected);
+    }
+
+    const QString m_runtime = m_home.path() + "/runtime";
+    const QString m_temporary = m_home.path() + "/tmp";
+    const QString m_stateFolder = m_home.path() + "/state/TesslyWren";
+    const ScopedEnv m_stateHome{"XDG_STATE_HOME", (m_home.path() + "/state").toUtf8()};
+    const ScopedEnv m_runtimeFolder{"XDG_RUNTIME_DIR", m_runtime.toUtf8()};
+    const ScopedEnv m_temporaryFolder{"TMPDIR", m_temporary.toUtf8()};
+};
+
+TEST_F(ReadOnlyHome, ASignalKeepsTheChangesInTheRuntimeFolder) {
+    signalWithFoldersReadOnly({}, m_runtime + "/TesslyWren");
+}
+
+TEST_F(ReadOnlyHome, ASignalWithTheRuntimeFolderReadOnlyTooKeepsThemInTheTemporaryFolder) {
+    signalWithFoldersReadOnly({m_runtime},
+                              m_temporary + "/TesslyWren-" + QString::number(geteuid()));
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -607,6 +609,74 @@ TEST_F(DayPicture, CtrlVInTheSheetPastesThePictureWhereverItsKeyboardIs) {
     }
     sheet->handleCancel();
     EXPECT_FALSE(picture(20210301));
+}
+
+// A chosen picture that cannot be stored (no private folder can be made for
+// it, or the JPEG cannot be written there) keeps the sheet open, saying
+// why on its refusal line; the day keeps its picture. Once it can be stored,
+// OK takes it.
+TEST_F(DayPicture, SheetOkThatCannotStoreThePictureStaysOpenAndSaysWhy) {
+    ASSERT_TRUE(import(20210301, QSize(20, 20), Qt::red));
+    controller().saveDocument();
+    const QString saved = *picture(20210301);
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("chosen.png"));
+    ASSERT_TRUE(WriteFileBytes(chosen, png(QSize(16, 16), Qt::blue)));
+    const QString notAFolder = folder.filePath(QStringLiteral("not a folder"));
+    ASSERT_TRUE(WriteFileBytes(notAFolder, "a file"));
+    const struct {
+        const char* name;
+        bool folderMade;
+        const char* refusal;
+    } cases[] = {
+        {"no private folder", false,
+         "The picture could not be stored: Duderud's private folder for new pictures can't be "
+         "made."},
+        {"the JPEG cannot be written", true,
+         "The picture could not be stored: it could not be written as a JPEG in \"%1\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndImportFolder(true);
+        QString refusal = QString::fromUtf8(c.refusal);
+        std::optional<ScopedEnv> runtime;
+        if (c.folderMade) {
+            // The folder made, then gone, a file in its place.
+            const std::optional<QString> made = ImportFolderPath();
+            ASSERT_TRUE(made);
+            ASSERT_TRUE(QDir(*made).removeRecursively());
+            ASSERT_TRUE(WriteFileBytes(*made, "in the way"));
+            refusal = refusal.arg(*made);
+        } else {
+            runtime.emplace("XDG_RUNTIME_DIR", notAFolder.toUtf8());
+        }
+        PimDayView* view = dayView(20210301);
+        ASSERT_TRUE(view);
+        QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*view);
+        sheet->addFile();
+        auto* chooser = sheet->findChild<QFileDialog*>();
+        ASSERT_TRUE(chooser);
+        chooser->selectFile(chosen);
+        QMetaObject::invokeMethod(chooser, "accept");
+        ASSERT_TRUE(sheet->currentImage());
+        sheet->handleOK();
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open";
+        EXPECT_EQ(sheet->refusalText(), refusal);
+        EXPECT_FALSE(sheet->imageChanged());
+        EXPECT_EQ(picture(20210301), saved);
+        if (c.folderMade) {
+            ASSERT_TRUE(QFile::remove(*ImportFolderPath()));
+        }
+        runtime.reset();
+        EndImportFolder(true);
+        sheet->handleOK();
+        EXPECT_TRUE(sheet->imageChanged());
+        EXPECT_NE(picture(20210301), saved);
+        EXPECT_EQ(pictureImage(20210301).size(), QSize(16, 16));
+        MKUndoManager::sharedInstance().undo();
+        EXPECT_EQ(picture(20210301), saved);
+    }
 }
 
 } // namespace

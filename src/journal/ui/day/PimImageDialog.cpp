@@ -185,9 +185,17 @@ void PimImageDialog::deleteImage() {
 }
 
 void PimImageDialog::handleOK() {
-    // Any choice counts as a change, even of the same picture.
-    if (m_currentImage != m_originalImage)
-        m_imageChanged = ImportImage(m_dayIndex, m_currentImage.get());
+    // Any choice counts as a change, even of the same picture. A picture
+    // that cannot be stored keeps the sheet open, saying why.
+    if (m_currentImage != m_originalImage) {
+        QString refusal;
+        m_imageChanged = ImportImage(m_dayIndex, m_currentImage.get(), &refusal);
+        if (!m_imageChanged) {
+            m_refusal->setText(refusal);
+            m_refusal->show();
+            return;
+        }
+    }
     done(QDialog::Accepted);
 }
 

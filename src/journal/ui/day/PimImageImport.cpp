@@ -49,7 +49,9 @@ std::unique_ptr<QTemporaryDir>& importFolder() {
 
 std::optional<QString> ImportFolderPath() {
     std::unique_ptr<QTemporaryDir>& folder = importFolder();
-    if (!folder) {
+    // A folder that could not be made is tried again: the next picture may
+    // find room for it.
+    if (!folder || !folder->isValid()) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         folder = runtime.isEmpty()
                      ? std::make_unique<QTemporaryDir>()
@@ -98,36 +100,46 @@ std::optional<QString> TakeKeptImportFolder() {
     return kept;
 }
 
-bool ImportImage(int32_t day, MKImage* image) {
+bool ImportImage(int32_t day, MKImage* image, QString* refusal) {
+    const auto refuse = [refusal](const QString& why) {
+        LogString(QStringLiteral("Can't store the picture: %1").arg(why));
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
     // The undo record keeps a copy of the current day: any other day would
     // be restored wrongly.
     if (day != g_dayIndex || !dateEntries().findDay(day))
-        return false;
+        return refuse(QStringLiteral("The picture can be changed only for the current day."));
     const bool hadPicture = dateEntries().findDay(day)->imagePath().has_value();
     std::optional<QString> path;
     if (image) {
         const std::optional<QString> folder = ImportFolderPath();
         if (!folder)
-            return false;
+            return refuse(QStringLiteral("The picture could not be stored: Duderud's private "
+                                         "folder for new pictures can't be made."));
         SaveImageRequest request;
         request.path = *folder + u'/' + guidString() + QStringLiteral(".jpg");
         request.kind = kImageKindJpeg;
         request.quality = kPictureQuality;
         const QSize size = ImportedPictureSize(image->size());
         if (!SaveImageCore(*image, request, size.width(), size.height()))
-            return false;
+            return refuse(QStringLiteral("The picture could not be stored: it could not be "
+                                         "written as a JPEG in \"%1\".")
+                              .arg(*folder));
         path = request.path;
         QFile::setPermissions(*path, QFile::ReadOwner | QFile::WriteOwner);
     }
     if (!MKUndoManager::sharedInstance().setUndoAction(kUndoChangeEntry, kUndoPicture, 0)) {
         if (path)
             QFile::remove(*path);
-        return false;
+        return refuse(QStringLiteral("The picture could not be stored: the change could not be "
+                                     "recorded for Undo."));
     }
     // The record may have taken the entry's place; look it up again.
     PimDateEntry* entry = dateEntries().findDay(day);
     if (!entry)
-        return false;
+        return refuse(QStringLiteral("The picture can be changed only for the current day."));
     entry->setImagePath(path);
     // The picture given up, replaced or removed, is deleted by a later save
     // once nothing names it.

@@ -38,9 +38,10 @@ BroughtPicture PictureFromMimeData(const QMimeData& data);
 // Makes `image` (none: no picture) the picture of `day`, recording
 // "Change Picture" for undo. The day must be the current day. False, with
 // nothing changed, when it is not or has no entry, the picture cannot be saved or the undo record
-// is refused. Replacing or removing a picture has the next saves delete the
-// picture files nothing names any more.
-bool ImportImage(int32_t day, MKImage* image);
+// is refused; `refusal`, when given, then gets the sentence that says why.
+// Replacing or removing a picture has the next saves delete the picture
+// files nothing names any more.
+bool ImportImage(int32_t day, MKImage* image, QString* refusal = nullptr);
 
 // The private folder (mode 0700, under $XDG_RUNTIME_DIR when set) where
 // imported pictures wait for the next save; made on first use, removed with

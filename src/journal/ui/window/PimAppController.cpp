@@ -58,6 +58,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kFirstRunMinimumWidth = 1250;
@@ -94,9 +96,21 @@ QString recoveryFolder() {
     return UserFolders::state() + u'/' + UserFolders::makerFolderName();
 }
 
+// Where they go when the state folder cannot be written (a home remounted
+// read-only): the maker's folder in the runtime folder, then a folder of
+// this user's in the temporary folder, which every user shares.
+QStringList lastRecoveryPlaces() {
+    QStringList places;
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        places.append(runtime + u'/' + UserFolders::makerFolderName());
+    places.append(QDir::tempPath() + u'/' + UserFolders::makerFolderName() + u'-' +
+                  QString::number(::geteuid()));
+    return places;
+}
+
 // Tells of changes a save on a signal could not put in the journal.
 void tellOfRecoveryCopies() {
-    const QStringList copies = RecoveryCopiesNewerThanJournal();
+    const QStringList copies = RecoveryCopiesSinceLastSave();
     if (copies.isEmpty())
         return;
     LogString(
@@ -167,7 +181,11 @@ PimAppController::PimAppController() {
     m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
 
     SetJournalHooks(
-        {[](const QString& message, const QString& moreInfo) {
+        {[this](const QString& message, const QString& moreInfo) {
+             if (m_endingUnattended) {
+                 LogString(QStringLiteral("%1 %2").arg(message, moreInfo));
+                 return;
+             }
              MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
          },
          [this](const QString& message, const QString& moreInfo, const QStringList& buttons) {
@@ -228,7 +246,7 @@ bool PimAppController::applicationDidFinishLaunching() {
         g_moviePath = inMakerFolder(QStringLiteral("Movies.xml"));
     const QString journalFolder = inMakerFolder(QStringLiteral("Duderud.REvudorer"));
     g_picturesPath = journalFolder + QStringLiteral("/Pictures");
-    SetRecoveryFolder(recoveryFolder());
+    SetRecoveryFolder(recoveryFolder(), lastRecoveryPlaces());
     if (const std::optional<QString> failure = makeFolder(g_picturesPath))
         return startupFailed(g_picturesPath, tr("The folder can't be made: %1.").arg(*failure));
     if (!claimJournalFolder(journalFolder))
@@ -405,6 +423,7 @@ int PimAppController::run() {
 }
 
 int PimAppController::endOnLostDisplay() {
+    m_endingUnattended = true;
     const bool saved = saveUnasked(QStringLiteral("the display went away"));
     LogString(QStringLiteral("Quitting: the display went away"));
     applicationWillTerminate();
@@ -424,6 +443,7 @@ bool PimAppController::commitData(bool interactionAllowed) {
 }
 
 void PimAppController::terminateOnSignal(int signal) {
+    m_endingUnattended = true;
     const bool saved = saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
     LogString(
         QStringLiteral("Quitting on %1").arg(QLatin1String(TerminationSignals::nameOf(signal))));
@@ -445,17 +465,31 @@ bool PimAppController::saveUnasked(const QString& why) {
         LogString(QStringLiteral("%1: the changes were not to be saved").arg(why));
         return true;
     }
+    // A file another program wrote is not replaced unasked, and no one is
+    // there to ask.
+    const bool changedOnDisk = JournalFileChangedOnDisk();
     QString failure;
-    if (!SaveJournal(&failure)) {
-        LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+    if (changedOnDisk || !SaveJournal(&failure)) {
+        if (changedOnDisk)
+            LogString(QStringLiteral("%1: the journal file %2 was changed by another program and "
+                                     "is not replaced")
+                          .arg(why, g_databasePath));
+        else
+            LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
         // No one is there to try again: the changes go to a recovery file,
         // and the next start says where it is.
         QString recoveryFailure;
-        if (const std::optional<QString> copy = SaveRecoveryCopy(&recoveryFailure))
-            LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, *copy));
-        else
+        if (const std::optional<RecoveryCopy> copy = SaveRecoveryCopy(&recoveryFailure)) {
+            LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, copy->path));
+            if (!copy->picturesLeftOut.isEmpty())
+                LogString(
+                    QStringLiteral("%1: the recovery file %2 lacks the pictures %3, which "
+                                   "could not be kept with it")
+                        .arg(why, copy->path, copy->picturesLeftOut.join(QStringLiteral(", "))));
+        } else {
             LogString(QStringLiteral("%1: could not write the unsaved journal to %2: %3")
                           .arg(why, recoveryFolder(), recoveryFailure));
+        }
         return false;
     }
     windowController().updateEditedMark();

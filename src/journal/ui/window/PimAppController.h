@@ -98,6 +98,9 @@ private:
     int m_startupExitCode = EXIT_FAILURE;
     // The exit code once a signal asked the program to end.
     std::optional<int> m_signalExitCode;
+    // The program ends with no one to answer (a signal, the display gone):
+    // an alert would keep it from ending, so it goes to the log.
+    bool m_endingUnattended = false;
     std::unique_ptr<PimJournalPassword> m_journalPassword;
     QMenu* m_fieldMenu = nullptr;
     int32_t m_lastEntryDay = 0;
