@@ -406,7 +406,12 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
     return false;
 }
 
-bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
+namespace {
+
+// Reads one journal document as ReadJournalXml does; damage is reported
+// with what `reading` allows, and leaves in `state` what the next save keeps.
+bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileState& state,
+                    QString* failure) {
     const auto fail = [failure](const QString& reason) {
         if (failure)
             *failure = reason;
@@ -494,8 +499,29 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
         ImportCatalogues(fix);
     }
     if (damage)
-        reportDamage(*damage);
+        reportDamage(*damage, reading, state);
     return true;
+}
+
+} // namespace
+
+bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure) {
+    // A document read on its own offers no backup in place of the journal.
+    ReadingState reading;
+    return readJournalXml(decoder, reading, journalFileState(), failure);
+}
+
+namespace JournalFileInternal {
+
+JournalFileState& journalFileState() {
+    static JournalFileState state;
+    return state;
+}
+
+} // namespace JournalFileInternal
+
+void ResetJournalFileState() {
+    journalFileState() = JournalFileState{};
 }
 
 bool JournalFileChangedOnDisk() {
@@ -589,7 +615,7 @@ namespace {
 
 // Puts the journal back to what the start-up had before the read, for a
 // read of another file.
-void forgetReadJournal() {
+void forgetReadJournal(JournalFileState& state) {
     dateEntries().clear();
     g_anniversaries.clear();
     g_acronyms.clear();
@@ -603,8 +629,8 @@ void forgetReadJournal() {
     g_haveMovieDatabase = false;
     g_haveBookDatabase = false;
     g_journalDamaged = false;
-    s_keepBackupAside = false;
-    s_keepDamagedCopy = false;
+    state.keepBackupAside = false;
+    state.keepDamagedCopy = false;
 }
 
 } // namespace
@@ -612,12 +638,12 @@ void forgetReadJournal() {
 bool ReadCurrentFile(QString* failure) {
     g_fixedFile = false;
     g_databaseStamp = StampOfFile(g_databasePath);
-    s_reading = ReadingState{};
-    s_reading.offerBackup = true;
-    s_keepDamagedCopy = false;
+    JournalFileState& state = journalFileState();
+    ReadingState reading;
+    reading.offerBackup = true;
+    state.keepDamagedCopy = false;
     bool read = true;
     if (const std::optional<QString> tooLarge = JournalFileTooLarge(g_databasePath)) {
-        s_reading = ReadingState{};
         if (failure)
             *failure = *tooLarge;
         return false;
@@ -625,26 +651,24 @@ bool ReadCurrentFile(QString* failure) {
     if (isEmptyFile(g_databasePath)) {
         // Nothing at all is the most that can be cut off: met as damage,
         // with the backup offered.
-        reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0});
+        reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0}, reading, state);
     } else if (const std::optional<QString> notXml = notXmlCause(g_databasePath)) {
         // Nor can anything be read from a file that is no XML at all.
-        reportDamage(Damage{*notXml, 0, 0});
+        reportDamage(Damage{*notXml, 0, 0}, reading, state);
     } else {
         std::optional<XmlFileText> decoded;
         const std::unique_ptr<MKXmlDecoder> decoder = journalDecoder(g_databasePath, decoded);
         if (!decoder) {
-            s_reading = ReadingState{};
             if (failure)
                 *failure = ReasonFileHasNoDocument(g_databasePath);
             return false;
         }
-        read = ReadJournalXml(*decoder, failure);
+        read = readJournalXml(*decoder, reading, state, failure);
         // The damage report keeps the file as it was already, and says
         // where the reading stopped.
         if (read && decoded && !decoded->strayBytes.isEmpty() && !g_journalDamaged)
-            reportStrayBytes(*decoded);
+            reportStrayBytes(*decoded, state);
     }
-    const ReadingState reading = std::exchange(s_reading, ReadingState{});
     if (!read)
         return false;
     if (reading.openBackup) {
@@ -669,7 +693,7 @@ bool ReadCurrentFile(QString* failure) {
         }
         LogString(QStringLiteral("Opened the backup %1 in place of the damaged journal %2")
                       .arg(backup, g_databasePath));
-        forgetReadJournal();
+        forgetReadJournal(state);
         return ReadCurrentFile(failure);
     }
     if (g_fixedFile)

@@ -76,22 +76,53 @@ std::optional<QByteArray> JournalUtf8(QString* failure = nullptr);
 // The same document as a string.
 std::optional<QString> JournalXml(QString* failure = nullptr);
 
+// What a save did: the journal is in its file, or the step that failed and
+// why.
+struct SaveResult {
+    enum class Failure {
+        None,
+        // The enciphered journal's password has not been given yet.
+        PasswordPending,
+        // A picture could not be moved into the "Pictures" folder.
+        Pictures,
+        // The journal could not be enciphered.
+        Encipher,
+        // The journal, or the file of its new form, is a link to nothing.
+        LinkToNothing,
+        // Something other than a file is in the journal's place.
+        NotAFile,
+        // The damaged journal read last could not be kept beside it.
+        DamagedCopy,
+        // The backup could not be kept under a name of its own.
+        BackupAside,
+        // The backup "Duderud~.xml" could not be replaced (it is immutable,
+        // say): the journal can still be saved without replacing it.
+        Backup,
+        // The new journal file could not be written or put in place.
+        Write,
+    };
+    Failure failure = Failure::None;
+    // The system's reason and the path it concerns; empty when saved.
+    QString reason;
+
+    bool saved() const { return failure == Failure::None; }
+    explicit operator bool() const { return saved(); }
+};
+
 // Writes the whole journal to its file, keeping the previous file as the
 // backup "Duderud~.xml", then deletes the pictures nothing names any more
 // (at the first save of a run and when one was removed), and no longer names
-// the recovery files written before. True when the file was written; the
-// journal is then unchanged and
-// the undo history empty. A failure is logged and changes nothing else;
-// `failure`, when given, gets the system's reason and the path it concerns.
-bool SaveJournal(QString* failure = nullptr);
-
-// Whether the last save failed because the backup "Duderud~.xml" could not be
-// replaced (it is immutable, say): the journal can still be saved without
-// replacing it.
-bool SaveFailedAtTheBackup();
+// the recovery files written before. When saved, the journal is unchanged
+// and the undo history empty. A failure is logged and changes nothing else.
+SaveResult SaveJournal();
 
 // Saves as SaveJournal does, but leaves the backup as it is.
-bool SaveJournalKeepingTheBackup(QString* failure = nullptr);
+SaveResult SaveJournalKeepingTheBackup();
+
+// Forgets what the reads and saves of the journal file left for the next
+// save (a backup or damaged file still to keep, an old form's backup still
+// to remove), as at start-up; for tests, beside ResetJournalState.
+void ResetJournalFileState();
 
 // The folder where the journal is written when a save on a signal fails:
 // set at start-up, with the last places tried, in order, when a recovery file

@@ -122,8 +122,10 @@ int ask(const QString& message, const QString& moreInfo, const QStringList& butt
     return 1;
 }
 
-// The journal folder holds backups or copies but no journal.
-JournalChoice chooseStandIn(const QString& folder, const std::vector<StandIn>& standIns) {
+// The journal folder holds backups or copies but no journal. A new journal
+// started beside them keeps the backup aside at its first save (`state`).
+JournalChoice chooseStandIn(const QString& folder, const std::vector<StandIn>& standIns,
+                            JournalFileState& state) {
     const StandIn& best = standIns.front();
     QStringList listed;
     for (const StandIn& standIn : standIns)
@@ -151,7 +153,7 @@ JournalChoice chooseStandIn(const QString& folder, const std::vector<StandIn>& s
         LogString(QStringLiteral("Started a new journal beside %1").arg(best.file.fileName()));
         // The first save would make the backup one save older, the second
         // replace it: it is kept under a name of its own first.
-        s_keepBackupAside = true;
+        state.keepBackupAside = true;
         return JournalChoice{};
     }
     if (const std::optional<QString> failure =
@@ -249,7 +251,8 @@ std::optional<QString> JournalFileTooLarge(const QString& path) {
 }
 
 JournalChoice ChooseJournalFile(const QString& folder) {
-    s_keepBackupAside = false;
+    JournalFileState& state = journalFileState();
+    state.keepBackupAside = false;
     for (const QString& name : {QStringLiteral("Duderud.xml"), QStringLiteral("Duderud.xml_pp")}) {
         const QFileInfo journal(folder + u'/' + name);
         if (const std::optional<QString> target = linkToNothing(journal.filePath()))
@@ -282,5 +285,5 @@ JournalChoice ChooseJournalFile(const QString& folder) {
     const std::vector<StandIn> standIns = standInsIn(folder);
     if (standIns.empty())
         return JournalChoice{};
-    return chooseStandIn(folder, standIns);
+    return chooseStandIn(folder, standIns, state);
 }

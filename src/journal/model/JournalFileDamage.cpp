@@ -85,10 +85,6 @@ std::pair<QList<int32_t>, bool> entriesAt(const QString& text, const QList<qsize
 
 namespace JournalFileInternal {
 
-ReadingState s_reading;
-bool s_keepBackupAside = false;
-bool s_keepDamagedCopy = false;
-
 QString backupPathOf(const QString& journal) {
     const QFileInfo info(journal);
     return info.absolutePath() + QStringLiteral("/Duderud~.") + info.suffix();
@@ -150,12 +146,12 @@ DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes) {
     return {copy, copyFailure};
 }
 
-void reportDamage(const Damage& damage) {
+void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState& state) {
     g_journalDamaged = true;
-    s_keepBackupAside = true;
+    state.keepBackupAside = true;
     const std::optional<QByteArray> bytes = fileBytes(g_databasePath);
     const auto [copy, copyFailure] = keepDamagedCopy(bytes);
-    s_keepDamagedCopy = copyFailure.has_value();
+    state.keepDamagedCopy = copyFailure.has_value();
     const QString where = damage.line == 0 ? damage.cause
                                            : QStringLiteral("line %1, column %2: %3")
                                                  .arg(damage.line)
@@ -193,7 +189,7 @@ void reportDamage(const Damage& damage) {
     // opening it puts the backup in the journal's place.
     const QString backup = backupPathOf(g_databasePath);
     const std::optional<BackupSummary> summary =
-        s_reading.offerBackup && !copyFailure ? summarizeBackup(backup, bytes) : std::nullopt;
+        reading.offerBackup && !copyFailure ? summarizeBackup(backup, bytes) : std::nullopt;
     const JournalHooks& hooks = journalHooks();
     if (!summary) {
         if (hooks.alert)
@@ -216,10 +212,10 @@ void reportDamage(const Damage& damage) {
         answer = hooks.ask(message, read + kept + offer, buttons);
     else if (hooks.alert)
         hooks.alert(message, read + kept + offer);
-    s_reading.openBackup = answer == 0;
+    reading.openBackup = answer == 0;
 }
 
-void reportStrayBytes(const XmlFileText& decoded) {
+void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
     const auto [days, elsewhere] = entriesAt(decoded.text, decoded.strayBytes);
     QStringList names;
     for (const int32_t day : days) {
@@ -229,7 +225,7 @@ void reportStrayBytes(const XmlFileText& decoded) {
     if (elsewhere)
         names.append(QStringLiteral("a part of the file that is no entry"));
     const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
-    s_keepDamagedCopy = copyFailure.has_value();
+    state.keepDamagedCopy = copyFailure.has_value();
     LogString(QStringLiteral("Journal %1 has %2 bytes that are not UTF-8, in %3")
                   .arg(g_databasePath)
                   .arg(decoded.strayBytes.size())

@@ -44,26 +44,38 @@ struct Damage {
     int64_t column = 0;
 };
 
-// What the read under way may do besides reading: offer the backup when
-// the journal is damaged.
+// What one read may do besides reading, and what the person chose: the
+// read of the journal file offers the backup when the journal is damaged,
+// and opens it instead when the person says so.
 struct ReadingState {
     bool offerBackup = false;
     bool openBackup = false;
 };
-extern ReadingState s_reading;
+
+// What the reads of the journal file and the choice at start leave for the
+// saves, and each save for the next.
+struct JournalFileState {
+    // The backup has not yet been kept aside under a name of its own, as it
+    // must be before a save replaces it: the journal read last was damaged,
+    // or was missing and the person started afresh.
+    bool keepBackupAside = false;
+    // The damaged journal read last could not be kept beside it: until a
+    // copy is kept, no save may replace it.
+    bool keepDamagedCopy = false;
+    // The backup in the old form that the last save, which changed the
+    // form, left; empty when it changed none.
+    QString oldFormBackup;
+};
+// The one state of the journal file, which the public functions of
+// JournalFile.h hand on to the steps that read or change it.
+JournalFileState& journalFileState();
+
 // Where the recovery files are written: the recovery folder, then the last
 // places tried when it cannot be.
 QStringList recoveryFolders();
 // A save put the journal in its file: the recovery files written before are
 // no longer named at the next start.
 void forgetRecoveryCopies();
-// The backup has not yet been kept aside under a name of its own, as it
-// must be before a save replaces it: the journal read last was damaged, or
-// was missing and the person started afresh.
-extern bool s_keepBackupAside;
-// The damaged journal read last could not be kept beside it: until a copy
-// is kept, no save may replace it.
-extern bool s_keepDamagedCopy;
 
 // The backup beside a journal file: "Duderud~" with the file's extension.
 QString backupPathOf(const QString& journal);
@@ -107,15 +119,18 @@ struct DamagedCopy {
 DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes);
 
 // Keeps the file as it was beside it, unless an identical copy is there
-// already, and tells the user how much was read. When the backup beside it
-// is a whole journal, offers to open the backup instead. A damage without
-// a line is a file that holds nothing at all.
-void reportDamage(const Damage& damage);
+// already, and tells the user how much was read. When `reading` offers the
+// backup and the backup beside it is a whole journal, offers to open the
+// backup instead and notes the answer in `reading`. The backup, and the
+// damaged file when it could not be kept, are then to be kept at the next
+// save (`state`). A damage without a line is a file that holds nothing at all.
+void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState& state);
 
 // A UTF-8 journal with bytes that are not UTF-8 was read whole, each such
 // byte as a Latin-1 letter (or U+FFFD): the file as it was is kept beside
-// it, and the user is told which entries held them.
-void reportStrayBytes(const XmlFileText& decoded);
+// it (else by the next save, `state`), and the user is told which entries
+// held them.
+void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state);
 
 // Whether `path` names a file directly inside the "Pictures" folder.
 bool isInPicturesFolder(const QString& path);

@@ -301,178 +301,246 @@ std::optional<QString> JournalXml(QString* failure) {
 
 namespace {
 
-// The last save failed because its backup could not be replaced.
-bool s_saveFailedAtTheBackup = false;
-// The backup in the old form that the last save, which changed the form,
-// left; empty when it changed none.
-QString s_oldFormBackup;
+using Failure = SaveResult::Failure;
 
-bool saveJournal(QString* failure, bool replaceBackup) {
+// One save of the journal into its file, a step a member, in the order run
+// takes them: the steps before the write change no file but the pictures'
+// places and the copies kept aside, a failed step ends the save, and the
+// steps after the write tidy the folder around the file written.
+class JournalSave {
+public:
+    JournalSave(JournalFileState& state, bool replaceBackup)
+        : m_state(state), m_replaceBackup(replaceBackup), m_current(g_databasePath),
+          m_folder(m_current.absolutePath() + u'/'), m_backup(backupPathOf(g_databasePath)),
+          m_isEnciphered(g_passwordHash.has_value()),
+          m_extension(m_isEnciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml")),
+          m_otherExtension(m_isEnciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp")),
+          m_newPath(m_folder + m_current.completeBaseName() + u'.' + m_extension) {}
+
+    SaveResult run() {
+        using Step = SaveResult (JournalSave::*)();
+        for (const Step step :
+             {&JournalSave::refuseBeforeThePassword, &JournalSave::movePictures,
+              &JournalSave::encipher, &JournalSave::refuseLinksToNothing,
+              &JournalSave::refuseWhatIsNoFile, &JournalSave::keepTheDamagedFile,
+              &JournalSave::keepTheBackupAside, &JournalSave::writeTheFile}) {
+            if (SaveResult result = (this->*step)(); !result)
+                return result;
+        }
+        tidyTheOtherForm();
+        encipherThePlainBackup();
+        settle();
+        return {};
+    }
+
+private:
     // Until its password is given the journal in memory is empty, and
     // saving it would replace the real one.
-    if (g_passwordPending) {
+    SaveResult refuseBeforeThePassword() {
+        if (!g_passwordPending)
+            return {};
         LogString(QStringLiteral("Can't save before the journal's password is given"));
-        if (failure)
-            *failure = QStringLiteral("The journal's password has not been given yet.");
-        return false;
+        return {Failure::PasswordPending,
+                QStringLiteral("The journal's password has not been given yet.")};
     }
-    const auto fail = [failure](const QString& reason) {
-        if (failure)
-            *failure = reason;
-        return false;
-    };
+
     // Pictures first: one that cannot be moved (a full disk, "Pictures" not
     // a folder) fails the save before any file changes, and stays where it
     // is, named by its entry.
-    if (const std::optional<QString> moveFailure = movePicturesIntoFolder())
-        return fail(*moveFailure);
-    // Without a password the file is the journal's text, written into the
-    // file as it is made.
-    std::optional<QByteArray> enciphered;
-    if (g_passwordHash) {
-        enciphered = JournalFileBytes(QString::fromUtf8(journalUtf8AsItIs()));
-        if (!enciphered)
-            return fail(QStringLiteral("The journal could not be enciphered."));
+    SaveResult movePictures() {
+        if (const std::optional<QString> moveFailure = movePicturesIntoFolder())
+            return {Failure::Pictures, *moveFailure};
+        return {};
     }
-    const QFileInfo current(g_databasePath);
-    const QString folder = current.absolutePath() + u'/';
-    const QString backup = backupPathOf(g_databasePath);
-    // The journal is written plain or enciphered; the backup of the other
-    // form is then out of date.
-    const bool isEnciphered = g_passwordHash.has_value();
-    const QString extension = isEnciphered ? QStringLiteral("xml_pp") : QStringLiteral("xml");
-    const QString otherExtension = isEnciphered ? QStringLiteral("xml") : QStringLiteral("xml_pp");
-    const QString newPath = folder + current.completeBaseName() + u'.' + extension;
+
+    // Without a password the file is the journal's text, written into the
+    // file as it is made; with one, the whole enciphered file is made first.
+    SaveResult encipher() {
+        if (!m_isEnciphered)
+            return {};
+        m_enciphered = JournalFileBytes(QString::fromUtf8(journalUtf8AsItIs()));
+        if (!m_enciphered)
+            return {Failure::Encipher, QStringLiteral("The journal could not be enciphered.")};
+        return {};
+    }
 
     // A link to a file that is not there (on a drive not connected) stays a
     // link: a save would put a new journal in its place, beside the real one.
-    for (const QString& path : {g_databasePath, newPath}) {
-        if (const std::optional<QString> target = linkToNothing(path)) {
-            LogString(QStringLiteral("Can't save %1: it is a link to %2, which is not there")
-                          .arg(path, *target));
-            return fail(QStringLiteral("\"%1\" is a link to \"%2\", which is not there: it may "
+    SaveResult refuseLinksToNothing() {
+        for (const QString& path : {g_databasePath, m_newPath}) {
+            if (const std::optional<QString> target = linkToNothing(path)) {
+                LogString(QStringLiteral("Can't save %1: it is a link to %2, which is not there")
+                              .arg(path, *target));
+                return {Failure::LinkToNothing,
+                        QStringLiteral("\"%1\" is a link to \"%2\", which is not there: it may "
                                        "be on a drive that is not connected.")
-                            .arg(path, *target));
+                            .arg(path, *target)};
+            }
         }
+        return {};
     }
+
     // Something other than a file in the journal's place (a folder, say) is
     // no journal to keep as the backup: the save fails at the journal.
-    if (const QFileInfo journal(g_databasePath); journal.exists() && !journal.isFile()) {
-        LogString(QStringLiteral("Can't save %1: it is not a file").arg(g_databasePath));
-        return fail(QStringLiteral("\"%1\" is no longer a file: a folder or something else "
+    SaveResult refuseWhatIsNoFile() {
+        if (const QFileInfo journal(g_databasePath); journal.exists() && !journal.isFile()) {
+            LogString(QStringLiteral("Can't save %1: it is not a file").arg(g_databasePath));
+            return {Failure::NotAFile,
+                    QStringLiteral("\"%1\" is no longer a file: a folder or something else "
                                    "has taken its place.")
-                        .arg(g_databasePath));
+                        .arg(g_databasePath)};
+        }
+        return {};
     }
+
     // A damaged journal that could not be kept beside it at the read is
     // kept first: the save would make it the backup, and the next one would
     // let it go.
-    if (s_keepDamagedCopy && QFileInfo::exists(g_databasePath)) {
+    SaveResult keepTheDamagedFile() {
+        if (!m_state.keepDamagedCopy || !QFileInfo::exists(g_databasePath))
+            return {};
         const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
         if (copyFailure) {
             LogString(
                 QStringLiteral("Can't keep damaged journal as %1: %2").arg(copy, *copyFailure));
-            return fail(QStringLiteral("The damaged journal file could not be kept beside it, and "
-                                       "it is not replaced before it is: %1 (%2).")
-                            .arg(*copyFailure, copy));
+            return {Failure::DamagedCopy,
+                    QStringLiteral("The damaged journal file could not be kept beside it, and "
+                                   "it is not replaced before it is: %1 (%2).")
+                        .arg(*copyFailure, copy)};
         }
         LogString(QStringLiteral("Kept the damaged journal %1 as %2").arg(g_databasePath, copy));
-        s_keepDamagedCopy = false;
+        m_state.keepDamagedCopy = false;
+        return {};
     }
+
     // After a read that stopped at damage, or a start without the journal,
     // the backup is the last whole journal: it is kept under a name of its
     // own before a save replaces it.
-    if (s_keepBackupAside) {
-        if (const std::optional<QString> keepFailure = keepBackupAside(backup))
-            return fail(*keepFailure);
-        s_keepBackupAside = false;
+    SaveResult keepTheBackupAside() {
+        if (!m_state.keepBackupAside)
+            return {};
+        if (const std::optional<QString> keepFailure = keepBackupAside(m_backup))
+            return {Failure::BackupAside, *keepFailure};
+        m_state.keepBackupAside = false;
+        return {};
     }
-    // The entries' pieces are begun at once, while the file is opened.
-    std::optional<EntryPieces> pieces;
-    if (!enciphered)
-        pieces.emplace();
-    const TextProducer text = [&enciphered, &pieces](const PieceWriter& write) {
-        if (enciphered) {
-            write(enciphered->constData(), size_t(enciphered->size()));
-            return;
-        }
-        MKXmlEncoder encoder(kPieceRoom);
-        writeJournal(encoder, *pieces, &write);
-    };
 
-    const std::optional<ReplaceFileFailure> replaced =
-        ReplaceFile(g_databasePath, newPath, replaceBackup ? backup : QString(), text);
-    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Backup) {
-        s_saveFailedAtTheBackup = true;
-        LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
-                      .arg(g_databasePath, backup, replaced->reason));
-        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, backup));
+    // Writes the new file in the journal's place, the old one becoming the
+    // backup; the journal is the new file from then on.
+    SaveResult writeTheFile() {
+        // The entries' pieces are begun at once, while the file is opened.
+        std::optional<EntryPieces> pieces;
+        if (!m_enciphered)
+            pieces.emplace();
+        const TextProducer text = [this, &pieces](const PieceWriter& write) {
+            if (m_enciphered) {
+                write(m_enciphered->constData(), size_t(m_enciphered->size()));
+                return;
+            }
+            MKXmlEncoder encoder(kPieceRoom);
+            writeJournal(encoder, *pieces, &write);
+        };
+
+        const std::optional<ReplaceFileFailure> replaced = ReplaceFile(
+            g_databasePath, m_newPath, m_replaceBackup ? m_backup : QString(), text);
+        if (replaced && replaced->stage == ReplaceFileFailure::Stage::Backup) {
+            LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
+                          .arg(g_databasePath, m_backup, replaced->reason));
+            return {Failure::Backup, QStringLiteral("%1 (%2).").arg(replaced->reason, m_backup)};
+        }
+        if (replaced && replaced->stage == ReplaceFileFailure::Stage::Write) {
+            LogString(
+                QStringLiteral("Can't write database %1: %2").arg(m_newPath, replaced->reason));
+            return {Failure::Write, QStringLiteral("%1 (%2).").arg(replaced->reason, m_newPath)};
+        }
+        // The new file is in place, but its folder may not yet be on the
+        // disk: the save is done, and the user is told.
+        if (replaced) {
+            LogString(QStringLiteral("Can't flush the folder of %1 to the disk: %2")
+                          .arg(m_newPath, replaced->reason));
+            if (const auto& alert = journalHooks().alert)
+                alert(QStringLiteral("The journal was saved, but not flushed to the disk."),
+                      QStringLiteral("Its folder could not be flushed to the disk (%1): the "
+                                     "journal is in place, but a power cut before the system "
+                                     "writes it could lose this save.")
+                          .arg(replaced->reason));
+        }
+        g_databasePath = m_newPath;
+        g_databaseStamp = StampOfFile(m_newPath);
+        return {};
     }
-    if (replaced && replaced->stage == ReplaceFileFailure::Stage::Write) {
-        LogString(QStringLiteral("Can't write database %1: %2").arg(newPath, replaced->reason));
-        return fail(QStringLiteral("%1 (%2).").arg(replaced->reason, newPath));
-    }
-    // The new file is in place, but its folder may not yet be on the disk:
-    // the save is done, and the user is told.
-    if (replaced) {
-        LogString(QStringLiteral("Can't flush the folder of %1 to the disk: %2")
-                      .arg(newPath, replaced->reason));
-        if (const auto& alert = journalHooks().alert)
-            alert(QStringLiteral("The journal was saved, but not flushed to the disk."),
-                  QStringLiteral("Its folder could not be flushed to the disk (%1): the journal "
-                                 "is in place, but a power cut before the system writes it "
-                                 "could lose this save.")
-                      .arg(replaced->reason));
-    }
-    g_databasePath = newPath;
-    g_databaseStamp = StampOfFile(newPath);
+
     // The backup a change of form left in the old form goes at the next
     // save, one save later. Other files of the other form that this save did
     // not replace were not read: each is kept under a name of its own, unless
     // it holds the same as the backup. When the form just changed, the other
-    // form's backup is the backup itself (enciphered below).
-    if (const QString stale = folder + QStringLiteral("Duderud~.") + otherExtension;
-        stale != backup && QFileInfo::exists(stale)) {
-        if (stale == s_oldFormBackup)
-            QFile::remove(stale);
-        else
-            keepAsideOrRemoveCopy(stale, backup);
+    // form's backup is the backup itself (enciphered after).
+    void tidyTheOtherForm() {
+        if (const QString stale = m_folder + QStringLiteral("Duderud~.") + m_otherExtension;
+            stale != m_backup && QFileInfo::exists(stale)) {
+            if (stale == m_state.oldFormBackup)
+                QFile::remove(stale);
+            else
+                keepAsideOrRemoveCopy(stale, m_backup);
+        }
+        m_state.oldFormBackup = m_current.suffix() != m_extension ? m_backup : QString();
+        if (const QString other =
+                m_folder + m_current.completeBaseName() + u'.' + m_otherExtension;
+            QFileInfo::exists(other))
+            keepAsideOrRemoveCopy(other, m_backup);
     }
-    s_oldFormBackup = current.suffix() != extension ? backup : QString();
-    if (const QString other = folder + current.completeBaseName() + u'.' + otherExtension;
-        QFileInfo::exists(other))
-        keepAsideOrRemoveCopy(other, backup);
-    if (isEnciphered && current.suffix() != extension) {
-        if (const std::optional<QString> kept =
-                EncipherPlainBackup(backup, folder + QStringLiteral("Duderud~.") + extension);
+
+    // The journal just got a password: its plain backup is enciphered too,
+    // or kept as it is with the user told.
+    void encipherThePlainBackup() const {
+        if (!m_isEnciphered || m_current.suffix() == m_extension)
+            return;
+        if (const std::optional<QString> kept = EncipherPlainBackup(
+                m_backup, m_folder + QStringLiteral("Duderud~.") + m_extension);
             kept && journalHooks().alert)
             journalHooks().alert(
                 QStringLiteral("The backup could not be enciphered."),
                 QStringLiteral("The journal is saved with its password, but its backup could not "
                                "be enciphered (%1). The backup \"%2\" is kept as it was, "
                                "readable without the password, until the next save.")
-                    .arg(*kept, QFileInfo(backup).fileName()));
+                    .arg(*kept, QFileInfo(m_backup).fileName()));
     }
-    forgetRecoveryCopies();
-    if (g_checkDeletedImages)
-        g_checkDeletedImages = deleteUnusedPictures();
-    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
-    g_dirty = false;
-    MKUndoManager::sharedInstance().clearUndo();
-    return true;
-}
+
+    // The journal is in its file: the recovery files are no longer named,
+    // the pictures nothing names go, and nothing is left to save or undo.
+    static void settle() {
+        forgetRecoveryCopies();
+        if (g_checkDeletedImages)
+            g_checkDeletedImages = deleteUnusedPictures();
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
+        g_dirty = false;
+        MKUndoManager::sharedInstance().clearUndo();
+    }
+
+    JournalFileState& m_state;
+    const bool m_replaceBackup;
+    // The journal file as read or last saved.
+    const QFileInfo m_current;
+    const QString m_folder;
+    const QString m_backup;
+    // The journal is written plain or enciphered; the files of the other
+    // form are then out of date.
+    const bool m_isEnciphered;
+    const QString m_extension;
+    const QString m_otherExtension;
+    // The journal's file in the form it is saved in.
+    const QString m_newPath;
+    // The enciphered file, made before any file changes; none for a plain
+    // journal.
+    std::optional<QByteArray> m_enciphered;
+};
 
 } // namespace
 
-bool SaveJournal(QString* failure) {
-    s_saveFailedAtTheBackup = false;
-    return saveJournal(failure, true);
+SaveResult SaveJournal() {
+    return JournalSave(journalFileState(), true).run();
 }
 
-bool SaveFailedAtTheBackup() {
-    return s_saveFailedAtTheBackup;
-}
-
-bool SaveJournalKeepingTheBackup(QString* failure) {
-    s_saveFailedAtTheBackup = false;
-    return saveJournal(failure, false);
+SaveResult SaveJournalKeepingTheBackup() {
+    return JournalSave(journalFileState(), false).run();
 }

@@ -38,6 +38,7 @@ void PrintTo(const JournalSnapshot& snapshot, std::ostream* out) {
 
 void JournalFolder::SetUp() {
     ResetJournalState();
+    ResetJournalFileState();
     ASSERT_TRUE(m_dir.isValid());
     m_folder = m_dir.path() + QStringLiteral("/TesslyWren/Duderud.REvudorer");
     ASSERT_TRUE(QDir().mkpath(m_folder + QStringLiteral("/Pictures")));
@@ -55,6 +56,7 @@ void JournalFolder::TearDown() {
     MKUndoManager::sharedInstance().reset();
     SetLogSink({});
     ResetJournalState();
+    ResetJournalFileState();
 }
 
 void JournalFolder::writeJournal(const QByteArray& xml) const {

@@ -243,11 +243,11 @@ TEST_F(JournalReadEdges, ADamagedJournalThatCannotBeKeptIsNotReplaced) {
         EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("a save keeps a copy of it first")));
         EXPECT_TRUE(damagedCopies().isEmpty());
         g_dirty = true;
-        QString failure;
-        EXPECT_FALSE(SaveJournal(&failure));
+        const SaveResult saved = SaveJournal();
+        EXPECT_EQ(saved.failure, SaveResult::Failure::DamagedCopy);
         EXPECT_TRUE(
-            failure.startsWith(QStringLiteral("The damaged journal file could not be kept")))
-            << failure.toStdString();
+            saved.reason.startsWith(QStringLiteral("The damaged journal file could not be kept")))
+            << saved.reason.toStdString();
     }
     for (int save = 0; save < 2; ++save) {
         g_dirty = true;

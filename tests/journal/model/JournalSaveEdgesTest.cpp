@@ -70,12 +70,12 @@ TEST_F(JournalSaveEdges, AnImmutableJournalOrBackupLeavesBothAsTheyWere) {
             GTEST_SKIP() << "the immutable flag can be set only by root on a file system that "
                             "knows it";
         for (int attempt = 0; attempt < 2; ++attempt) {
-            QString failure;
-            EXPECT_FALSE(SaveJournal(&failure)) << name.toStdString();
-            EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(EPERM))))
-                << failure.toStdString();
+            const SaveResult saved = SaveJournal();
+            EXPECT_FALSE(saved) << name.toStdString();
+            EXPECT_TRUE(saved.reason.contains(QString::fromLocal8Bit(strerror(EPERM))))
+                << saved.reason.toStdString();
             EXPECT_EQ(leftAsItWas(), std::nullopt) << name.toStdString() << " save " << attempt;
-            EXPECT_EQ(SaveFailedAtTheBackup(), name == u"Duderud~.xml");
+            EXPECT_EQ(saved.failure == SaveResult::Failure::Backup, name == u"Duderud~.xml");
         }
         // A backup that cannot be replaced need not stop every save.
         if (name == u"Duderud~.xml") {
@@ -108,11 +108,11 @@ TEST_F(JournalSaveEdges, ABindMountedJournalLeavesJournalAndBackupAsTheyWere) {
             ::mount(journal.constData(), journal.constData(), nullptr, MS_BIND, nullptr) != 0)
             tell(QStringLiteral("skip: ") + QString::fromLocal8Bit(strerror(errno)));
         for (int attempt = 0; attempt < 2; ++attempt) {
-            QString failure;
-            if (SaveJournal(&failure))
+            const SaveResult saved = SaveJournal();
+            if (saved)
                 tell(QStringLiteral("the save answered success"));
-            if (!failure.contains(QString::fromLocal8Bit(strerror(EBUSY))))
-                tell(QStringLiteral("the failure says ") + failure);
+            if (!saved.reason.contains(QString::fromLocal8Bit(strerror(EBUSY))))
+                tell(QStringLiteral("the failure says ") + saved.reason);
             if (const std::optional<QString> changed = leftAsItWas())
                 tell(*changed);
         }
@@ -192,9 +192,10 @@ TEST_F(JournalSaveEdges, ALinkedJournalIsWrittenThroughItsLink) {
 TEST_F(JournalSaveEdges, AJournalThatCannotBeLookedAtIsNotReplaced) {
     ASSERT_TRUE(QFile::link(QStringLiteral("Duderud.xml"), g_databasePath));
     addEntry(20230704, QStringLiteral("Soup"));
-    QString failure;
-    EXPECT_FALSE(SaveJournal(&failure));
-    EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(ELOOP)))) << failure.toStdString();
+    const SaveResult saved = SaveJournal();
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(saved.reason.contains(QString::fromLocal8Bit(strerror(ELOOP))))
+        << saved.reason.toStdString();
     EXPECT_TRUE(QFileInfo(g_databasePath).isSymLink());
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{"Duderud.xml"});

@@ -330,10 +330,10 @@ TEST_F(JournalSaving, SaveOnAFullDiskLeavesJournalAndBackupAsTheyWere) {
         addEntry(day, QString(4000, u'w'));
     g_dirty = true;
 
-    QString failure;
-    EXPECT_FALSE(SaveJournal(&failure));
-    EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(strerror(ENOSPC))))
-        << failure.toStdString();
+    const SaveResult saved = SaveJournal();
+    EXPECT_EQ(saved.failure, SaveResult::Failure::Write);
+    EXPECT_TRUE(saved.reason.contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+        << saved.reason.toStdString();
     EXPECT_EQ(ReadFileBytes(g_databasePath), journal);
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/Duderud~.xml")), backup);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),

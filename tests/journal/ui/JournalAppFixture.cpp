@@ -4,6 +4,7 @@
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "HelpState.h"
+#include "JournalFile.h"
 #include "JournalState.h"
 #include "alerts/MKAlert.h"
 #include "fields/MKCompletionFieldEditor.h"
@@ -74,6 +75,7 @@ void JournalApp::resetModules() {
     ResetPrefWindow();
     ResetPrefController();
     ResetJournalState();
+    ResetJournalFileState();
     ResetKernel();
     MKAlert::resetState();
     ResetPasswordManager();

@@ -468,14 +468,16 @@ bool PimAppController::saveUnasked(const QString& why) {
     // A file another program wrote is not replaced unasked, and no one is
     // there to ask.
     const bool changedOnDisk = JournalFileChangedOnDisk();
-    QString failure;
-    if (changedOnDisk || !SaveJournal(&failure)) {
+    const std::optional<SaveResult> saved =
+        changedOnDisk ? std::nullopt : std::optional(SaveJournal());
+    if (!saved || !*saved) {
         if (changedOnDisk)
             LogString(QStringLiteral("%1: the journal file %2 was changed by another program and "
                                      "is not replaced")
                           .arg(why, g_databasePath));
         else
-            LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, failure));
+            LogString(
+                QStringLiteral("%1: could not save the journal: %2").arg(why, saved->reason));
         // No one is there to try again: the changes go to a recovery file,
         // and the next start says where it is.
         QString recoveryFailure;

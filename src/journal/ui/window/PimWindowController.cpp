@@ -182,20 +182,17 @@ bool PimWindowController::windowShouldClose() {
         {tr("Save"), tr("Cancel"), tr("Don't Save")});
     switch (answer) {
     case 0: {
-        QString failure;
-        switch (saveAsking(&failure)) {
-        case SaveOutcome::Saved:
+        const std::optional<SaveResult> saved = saveAsking();
+        if (!saved)
+            return false;
+        if (*saved) {
             updateEditedMark();
             return true;
-        case SaveOutcome::Cancelled:
-            return false;
-        case SaveOutcome::Failed:
-            break;
         }
         alert.giveAlertMessage(tr("Save failed."),
                                tr("I can't save the journal file: %1 Your changes will be lost if "
                                   "you quit.")
-                                   .arg(failure));
+                                   .arg(saved->reason));
         return false;
     }
     case 2:
@@ -623,31 +620,28 @@ void PimWindowController::deleteEntry() {
 
 void PimWindowController::saveDocument() {
     resetNewEntryWithDisplay(true);
-    QString failure;
-    SaveOutcome outcome = saveAsking(&failure);
-    if (outcome == SaveOutcome::Failed && SaveFailedAtTheBackup()) {
+    std::optional<SaveResult> saved = saveAsking();
+    if (saved && saved->failure == SaveResult::Failure::Backup) {
         // The backup cannot be replaced (it is immutable, say): the journal
         // itself can still be saved, the backup staying one save older.
         const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
             tr("The backup could not be replaced."),
-            failure + u' ' +
+            saved->reason + u' ' +
                 tr("The journal file was not changed. Save the journal without replacing its "
                    "backup? The backup then stays as it is, older than the journal before this "
                    "save."),
             {tr("Cancel"), tr("Save Without Replacing the Backup")});
-        failure.clear();
-        outcome = answer != 1                             ? SaveOutcome::Cancelled
-                  : SaveJournalKeepingTheBackup(&failure) ? SaveOutcome::Saved
-                                                          : SaveOutcome::Failed;
+        saved = answer != 1 ? std::nullopt : std::optional(SaveJournalKeepingTheBackup());
     }
     updateEditedMark();
-    if (outcome == SaveOutcome::Failed)
+    if (saved && !*saved)
         MKAlert::sharedInstance().giveAlertMessage(
             tr("The journal could not be saved."),
-            failure + u' ' + tr("Your changes are kept here; the journal file was not changed."));
+            saved->reason + u' ' +
+                tr("Your changes are kept here; the journal file was not changed."));
 }
 
-PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failure) {
+std::optional<SaveResult> PimWindowController::saveAsking() {
     const QFileInfo journal(g_databasePath);
     // A link to nothing or a folder in the journal's place: the save itself
     // says why it cannot replace it.
@@ -661,7 +655,7 @@ PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failur
             {tr("Cancel"), tr("Save")});
         if (answer != 1) {
             LogString(QStringLiteral("Did not save: %1 is gone").arg(g_databasePath));
-            return SaveOutcome::Cancelled;
+            return std::nullopt;
         }
     } else if (replaceable && JournalFileChangedOnDisk()) {
         const int64_t answer = MKAlert::sharedInstance().giveAlertMessage(
@@ -672,10 +666,10 @@ PimWindowController::SaveOutcome PimWindowController::saveAsking(QString* failur
             {tr("Cancel"), tr("Replace")});
         if (answer != 1) {
             LogString(QStringLiteral("Did not save: %1 changed on disk").arg(g_databasePath));
-            return SaveOutcome::Cancelled;
+            return std::nullopt;
         }
     }
-    return SaveJournal(failure) ? SaveOutcome::Saved : SaveOutcome::Failed;
+    return SaveJournal();
 }
 
 bool PimWindowController::validateAction(const QString& action, QAction* item) {

@@ -8,6 +8,7 @@
 #include "Responder.h"
 #include "toolbar/MKToolbarSegments.h"
 #include "toolbar/MKToolbarView.h"
+#include "JournalFile.h"
 #include "MKUndoManager.h"
 #include "PimNotifications.h"
 #include "day/PimUndoKinds.h"
@@ -154,12 +155,11 @@ public:
     // reason, and the journal stays changed.
     void saveDocument();
 
-    enum class SaveOutcome { Saved, Cancelled, Failed };
     // Saves the journal; when its file was changed on disk by another program
-    // since it was read or last saved, first asks whether to replace it
-    // (Cancel leaves the file and the changes as they are). On failure
-    // `failure` gets the reason and the path.
-    SaveOutcome saveAsking(QString* failure);
+    // since it was read or last saved, first asks whether to replace it.
+    // None when the person cancelled, which leaves the file and the changes
+    // as they are; else what the save did.
+    std::optional<SaveResult> saveAsking();
 
     void noteEntryMoved(int32_t newDay) override;
     void noteEditDiscarded(int32_t field, const QString& text, bool wasDirty) override;
