@@ -10,6 +10,7 @@
 #include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
+#include "day/PimImageDialog.h"
 #include "dialogs/PimPrefWindow.h"
 #include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
@@ -20,6 +21,9 @@
 #include "window/PimWindowController.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLocale>
 #include <QSet>
@@ -145,6 +149,54 @@ TEST_F(Accessibility, ADayIsAGroupNamedByItsDateWithItsFieldsAsChildren) {
     // What is typed is what the field reads.
     QTest::keyClicks(editor, QStringLiteral("X"));
     EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("WentX to the sea with Anna"));
+}
+
+// The weather column and the picture are parts of the day a reader hears,
+// and opens as a click does: the weather menu, the picture sheet.
+TEST_F(Accessibility, ADaysWeatherAndPictureAreNamedPartsThatOpenTheirMenuAndSheet) {
+    dateEntries().findDay(kSeaDay)->setWeatherMask(0x81); // sun and wind
+    dayView(kSeaDay)->update();
+    QAccessibleInterface* day = QAccessible::queryAccessibleInterface(dayView(kSeaDay));
+    ASSERT_NE(day, nullptr);
+    QAccessibleInterface* weather =
+        named(day, QAccessible::ButtonMenu, QStringLiteral("Weather: Sun, Wind"));
+    ASSERT_NE(weather, nullptr);
+    EXPECT_EQ(weather->parent(), day);
+    EXPECT_GE(day->indexOfChild(weather), 0);
+    EXPECT_FALSE(weather->rect().isEmpty());
+    QAccessibleInterface* picture = named(day, QAccessible::Graphic, QStringLiteral("No picture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(day->indexOfChild(picture), 0);
+
+    // The weather's action opens the weather menu with the day's symbols checked.
+    QStringList checked;
+    QTimer::singleShot(0, [&checked] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions()) {
+            if (item->isChecked())
+                checked << QString(item->text()).remove(u'&');
+        }
+        menu->close();
+    });
+    ASSERT_TRUE(weather->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    weather->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(checked, (QStringList{"Sun", "Wind"}));
+
+    // The picture's action opens the picture sheet.
+    picture->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    auto* sheet = window().findChild<PimImageDialog*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }));
+    sheet->handleCancel();
+
+    // With a picture the part says so.
+    dateEntries().findDay(kSeaDay)->setImagePath(QStringLiteral("Pictures/sea.jpg"));
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Picture"));
+    dateEntries().findDay(kSeaDay)->setWeatherMask(0);
+    EXPECT_EQ(weather->text(QAccessible::Name), QStringLiteral("Weather: none"));
 }
 
 TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {

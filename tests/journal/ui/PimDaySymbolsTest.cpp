@@ -127,7 +127,7 @@ TEST_F(DaySymbols, TheWeatherMenuShowsEachSymbolBesideItsName) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         for (QAction* item : menu->actions()) {
-            names << item->text();
+            names << QString(item->text()).remove(u'&');
             const int bit = item->data().toInt();
             // The icon is the symbol the day shows, on a clear ground.
             QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);

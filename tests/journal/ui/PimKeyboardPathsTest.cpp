@@ -25,6 +25,7 @@
 #include "window/PimWindowController.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -270,6 +271,50 @@ TEST_F(KeyboardPaths, EveryMenuItemHasAMnemonicOfItsOwnAndAnEllipsisWhenItAsks) 
             }
         });
     }
+}
+
+// The day's menu, its Weather and Flags submenus and the Flags pull-down:
+// each item has a letter of its own, and a reader hears the Flags items'
+// names as words, without their symbol.
+TEST_F(KeyboardPaths, TheDaysMenusGiveEveryItemALetterOfItsOwnAndNamesOfWords) {
+    addDay(20210301, QStringLiteral("Soup"));
+    g_dayIndex = 20210301;
+    controller().setView(kViewSameDay);
+    PimDayView* day = controller().currentDayView();
+    ASSERT_NE(day, nullptr);
+    const std::unique_ptr<QMenu> dayMenu(day->makeDayMenu());
+    QList<QMenu*> menus{dayMenu.get()};
+    for (int m = 0; m < menus.size(); ++m) {
+        QString seen;
+        for (QAction* item : menus[m]->actions()) {
+            if (item->isSeparator())
+                continue;
+            if (item->menu())
+                menus << item->menu();
+            const QChar c = mnemonic(item->text());
+            EXPECT_FALSE(c.isNull()) << menus[m]->title().toStdString() << ": "
+                                     << item->text().toStdString();
+            EXPECT_FALSE(!c.isNull() && seen.contains(c)) << item->text().toStdString();
+            seen += c;
+        }
+    }
+    ASSERT_EQ(menus.size(), 3);
+    QMenu* flags = menus[2];
+    flags->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([flags] { return flags->isVisible(); }));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(flags);
+    ASSERT_NE(list, nullptr);
+    int named = 0;
+    for (int i = 0; i < list->childCount(); ++i) {
+        const QString name = list->child(i)->text(QAccessible::Name);
+        if (name.isEmpty())
+            continue;
+        ++named;
+        EXPECT_TRUE(name.front().isLetter()) << name.toStdString();
+        EXPECT_FALSE(name.contains(QStringLiteral("  "))) << name.toStdString();
+    }
+    EXPECT_EQ(named, 13);
+    flags->close();
 }
 
 TEST_F(KeyboardPaths, ViewModesAreRadioItemsOfOneGroup) {

@@ -2,6 +2,7 @@
 
 #include "day/PimWeatherSymbols.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
@@ -42,6 +43,38 @@ private:
     int m_bit;
 };
 
+// A flag character as an icon, so that the item's text (and the name a
+// screen reader speaks) is words alone.
+class FlagIconEngine : public QIconEngine {
+public:
+    explicit FlagIconEngine(QChar flag) : m_flag(flag) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        QFont font = painter->font();
+        font.setPixelSize(std::max(1, rect.height() * 4 / 5));
+        painter->setFont(font);
+        painter->setPen(QApplication::palette().color(QPalette::Text));
+        painter->drawText(rect, Qt::AlignCenter, QString(m_flag));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        QPixmap pixmap(size * scale);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            paint(&painter, pixmap.rect(), mode, state);
+        }
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+    QIconEngine* clone() const override { return new FlagIconEngine(m_flag); }
+
+private:
+    QChar m_flag;
+};
+
 } // namespace
 
 QIcon WeatherSymbolIcon(int bit) {
@@ -49,19 +82,20 @@ QIcon WeatherSymbolIcon(int bit) {
 }
 
 QMenu* MakeCodeMenu(QWidget* parent) {
-    static const char* const names[] = {"Ditto (continues the day before)",
-                                        "Date Background",
+    // Each name with a letter of its own in the menu.
+    static const char* const names[] = {"&Ditto (continues the day before)",
+                                        "Date &Background",
                                         nullptr,
-                                        "Bullet",
-                                        "Flower",
-                                        "Black Diamond",
-                                        "White Diamond",
-                                        "Black Star",
-                                        "White Star",
-                                        "Arrowhead",
-                                        "Cross",
-                                        "Check Mark",
-                                        "Ballot X"};
+                                        "B&ullet",
+                                        "&Flower",
+                                        "Blac&k Diamond",
+                                        "W&hite Diamond",
+                                        "Black &Star",
+                                        "White S&tar",
+                                        "&Arrowhead",
+                                        "&Cross",
+                                        "Check &Mark",
+                                        "Ballot &X"};
     static_assert(std::size(names) == kFlagCharacters.size());
     auto* menu = new QMenu(parent);
     for (size_t position = 0; position < kFlagCharacters.size(); ++position) {
@@ -69,22 +103,37 @@ QMenu* MakeCodeMenu(QWidget* parent) {
             menu->addSeparator();
             continue;
         }
-        QAction* item = menu->addAction(QStringLiteral("%1   %2").arg(
-            QChar(kFlagCharacters[position]), QMenu::tr(names[position])));
+        QAction* item = menu->addAction(QIcon(new FlagIconEngine(QChar(kFlagCharacters[position]))),
+                                        QMenu::tr(names[position]));
         item->setCheckable(true);
         item->setData(int(position) + kFirstFlagItem);
     }
     menu->addSeparator();
-    menu->addAction(QMenu::tr("Remove All Flags"))->setData(kClearFlagsItem);
+    menu->addAction(QMenu::tr("&Remove All Flags"))->setData(kClearFlagsItem);
     return menu;
 }
 
+namespace {
+
+// The weather symbols' names in bit order, each with a letter of its own.
+constexpr const char* kWeatherNames[kWeatherSymbolCount] = {
+    QT_TRANSLATE_NOOP("QMenu", "&Sun"),  QT_TRANSLATE_NOOP("QMenu", "&Fog"),
+    QT_TRANSLATE_NOOP("QMenu", "&Cloud"), QT_TRANSLATE_NOOP("QMenu", "&Lightning"),
+    QT_TRANSLATE_NOOP("QMenu", "&Rain"), QT_TRANSLATE_NOOP("QMenu", "&Hail"),
+    QT_TRANSLATE_NOOP("QMenu", "S&now"), QT_TRANSLATE_NOOP("QMenu", "&Wind")};
+
+} // namespace
+
+QString WeatherSymbolName(int bit) {
+    if (bit < 0 || bit >= kWeatherSymbolCount)
+        return {};
+    return QMenu::tr(kWeatherNames[bit]).remove(u'&');
+}
+
 QMenu* MakeWeatherMenu(QWidget* parent) {
-    static const char* const names[kWeatherSymbolCount] = {"Sun",  "Fog",  "Cloud", "Lightning",
-                                                           "Rain", "Hail", "Snow",  "Wind"};
     auto* menu = new QMenu(parent);
     for (int bit = 0; bit < kWeatherSymbolCount; ++bit) {
-        QAction* item = menu->addAction(WeatherSymbolIcon(bit), QMenu::tr(names[bit]));
+        QAction* item = menu->addAction(WeatherSymbolIcon(bit), QMenu::tr(kWeatherNames[bit]));
         item->setCheckable(true);
         item->setData(bit);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <QIcon>
+#include <QString>
 
 class QMenu;
 class QWidget;
@@ -27,5 +28,8 @@ QMenu* MakeCodeMenu(QWidget* parent);
 // lightning, rain, hail, snow, wind), each carrying its bit number and
 // showing its symbol beside its name.
 QMenu* MakeWeatherMenu(QWidget* parent);
+// The name of weather bit `bit` ("Sun"), as its item reads; empty for
+// other bits.
+QString WeatherSymbolName(int bit);
 // The symbol of weather bit `bit` as an icon of any size.
 QIcon WeatherSymbolIcon(int bit);
