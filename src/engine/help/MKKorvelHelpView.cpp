@@ -4,9 +4,9 @@
 #include "KVDraftScrollView.h"
 #include "MKKorvelHelpViewAccessible.h"
 #include "MKKorvelHelpWC.h"
-#include "views/MKNotifyingScrollView.h"
 #include "NotificationCenter.h"
 #include "document/Pane.h"
+#include "views/MKNotifyingScrollView.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

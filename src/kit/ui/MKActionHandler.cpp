@@ -1,16 +1,16 @@
 #include "MKActionHandler.h"
 
 #include "AppInfo.h"
-#include "MKAboutController.h"
-#include "alerts/MKAlert.h"
-#include "MKAppSingleton.h"
-#include "updates/MKAppUpdater.h"
-#include "MKMailLink.h"
-#include "updates/MKNewsUpdater.h"
-#include "alerts/MKPopoverBaseVC.h"
-#include "MKProblemReport.h"
 #include "KeyboardFocus.h"
+#include "MKAboutController.h"
+#include "MKAppSingleton.h"
+#include "MKMailLink.h"
+#include "MKProblemReport.h"
 #include "Workspace.h"
+#include "alerts/MKAlert.h"
+#include "alerts/MKPopoverBaseVC.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
 
 #include <QApplication>
 #include <QDialog>

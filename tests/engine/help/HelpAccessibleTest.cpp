@@ -4,7 +4,9 @@
 
 #include "AccessibleEvents.h"
 #include "HelpGuides.h"
+#include "HelpToolbar.h"
 #include "HelpWindowFixture.h"
+#include "MKComboAccessible.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "OpenedLinks.h"
@@ -14,6 +16,7 @@
 #include "toolbar/MKToolbarView.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,6 +120,25 @@ TEST_F(HelpAccessibleTest, TabToALinkSendsItsFocusAndTheCaretMove) {
         EXPECT_FALSE(events.ofType(QAccessible::StateChanged).isEmpty());
         events.clear();
     }
+}
+
+// The zoom pop-up is read as "Zoom", its magnification as its value.
+TEST_F(HelpAccessibleTest, TheZoomPopUpIsNamedZoom) {
+    MKKorvelHelpWC* help = showTopic(3, true);
+    ASSERT_NE(help, nullptr);
+    auto* zoom =
+        qobject_cast<QComboBox*>(help->toolbar()->viewForAction(QLatin1String(kChangeZoomAction)));
+    ASSERT_NE(zoom, nullptr);
+    QAccessible::installFactory(MKComboAccessibleFactory);
+    // An interface made before the factory came is made again.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(zoom))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(zoom);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->text(QAccessible::Name), QStringLiteral("Zoom"));
+    EXPECT_EQ(popup->text(QAccessible::Value), zoom->currentText());
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(popup));
+    QAccessible::removeFactory(MKComboAccessibleFactory);
 }
 
 // The arrows of the toolbar are named by what they do, and press as a

@@ -2,6 +2,7 @@
 // date with its fields (name, text, caret and selection), the month columns
 // as tables of days, the date scroller as a slider whose value is a date,
 // the toolbar's tools and the Preferences' colour swatches named.
+#include "AccessibleEvents.h"
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
@@ -22,13 +23,13 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QMenu>
-#include <QTimer>
 #include <QGroupBox>
 #include <QLocale>
+#include <QMenu>
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -231,6 +232,71 @@ TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
     cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(g_viewMode, kViewSameDay);
     EXPECT_EQ(g_dayIndex, kSeaDay);
+}
+
+// In the month modes a day of a column has the keyboard: its cell says what
+// the column shows of the day, the arrows move the focus by a day (each
+// move told to a reader), Return opens the focused day, and a column out of
+// sight is not showing.
+TEST_F(Accessibility, AMonthCellTakesTheFocusTheArrowsMoveItAndReturnOpensIt) {
+    PimDateEntry* sea = dateEntries().findDay(kSeaDay);
+    sea->setValue(g_checkmark, kFieldFun);
+    sea->setValue(QStringLiteral("\u2605"), kFieldFlags);
+    // A column for each month of two years: some stand out of sight.
+    for (int32_t month = 202201; month <= 202212; ++month)
+        dateEntries().insert(std::make_unique<PimDateEntry>(month * 100 + 5));
+    controller().setView(kViewAllMonths);
+    QCoreApplication::processEvents();
+    window().scrollView()->setFocus();
+    QCoreApplication::processEvents();
+    auto* march = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+    ASSERT_NE(march, nullptr);
+    EXPECT_EQ(march->focusedDay(), kSeaDay);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(march);
+    QAccessibleTableInterface* days = table->tableInterface();
+    QAccessibleInterface* cell = days->cellAt(13, 0);
+    EXPECT_EQ(cell->text(QAccessible::Value),
+              PimPrefController::sharedInstance().fieldName(kFieldFun) +
+                  QStringLiteral(", Black Star, Pi day"));
+    EXPECT_TRUE(cell->state().focused);
+    EXPECT_TRUE(cell->state().selected);
+    EXPECT_EQ(days->selectedCells(), QList<QAccessibleInterface*>{cell});
+
+    AccessibleEvents events;
+    const struct {
+        Qt::Key key;
+        int32_t reaches;
+    } moves[] = {{Qt::Key_Down, kSeaDay + 1},
+                 {Qt::Key_Down, kSeaDay + 2},
+                 {Qt::Key_Up, kSeaDay + 1},
+                 {Qt::Key_Up, kSeaDay},
+                 {Qt::Key_Up, kSeaDay - 1}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.reaches);
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        EXPECT_EQ(QApplication::focusWidget(), march);
+        EXPECT_EQ(march->focusedDay(), move.reaches);
+        QAccessibleInterface* now = days->cellAt(move.reaches % 100 - 1, 0);
+        EXPECT_TRUE(now->state().focused);
+        const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1);
+        EXPECT_EQ(focus.front().about, now);
+        events.clear();
+    }
+    // Return opens the focused day.
+    QTest::keyClick(march, Qt::Key_Return);
+    EXPECT_EQ(g_dayIndex, kSeaDay - 1);
+    EXPECT_FALSE(controller().showingMonths());
+
+    controller().setView(kViewAllMonths);
+    QCoreApplication::processEvents();
+    int outOfSight = 0;
+    for (PimMonthView* column : window().scrollView()->findChildren<PimMonthView*>()) {
+        const bool shown = column->isVisible() && !column->visibleRegion().isEmpty();
+        outOfSight += !shown;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(column)->state().invisible, !shown);
+    }
+    EXPECT_GT(outOfSight, 0);
 }
 
 TEST_F(Accessibility, TheDateScrollerIsASliderWhoseValueIsADate) {

@@ -143,8 +143,8 @@ TEST_F(DaySymbols, TheWeatherMenuShowsEachSymbolBesideItsName) {
         menu->close();
     });
     QTest::mouseClick(view, Qt::LeftButton, {}, column.center().toPoint());
-    EXPECT_EQ(names, QStringList({"Sun", "Fog", "Cloud", "Lightning", "Rain", "Hail", "Snow",
-                                  "Wind"}));
+    EXPECT_EQ(names,
+              QStringList({"Sun", "Fog", "Cloud", "Lightning", "Rain", "Hail", "Snow", "Wind"}));
     EXPECT_EQ(drawn, QList<bool>(kWeatherSymbolCount, true));
     EXPECT_EQ(entry().weatherMask(), 0u);
 }

@@ -18,6 +18,7 @@
 #include "dialogs/PimFieldNameDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
 #include "dialogs/PimPrefWindow.h"
+#include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
 #include "toolbar/MKToolbarView.h"
 #include "window/PimAppController.h"
@@ -292,8 +293,8 @@ TEST_F(KeyboardPaths, TheDaysMenusGiveEveryItemALetterOfItsOwnAndNamesOfWords) {
             if (item->menu())
                 menus << item->menu();
             const QChar c = mnemonic(item->text());
-            EXPECT_FALSE(c.isNull()) << menus[m]->title().toStdString() << ": "
-                                     << item->text().toStdString();
+            EXPECT_FALSE(c.isNull())
+                << menus[m]->title().toStdString() << ": " << item->text().toStdString();
             EXPECT_FALSE(!c.isNull() && seen.contains(c)) << item->text().toStdString();
             seen += c;
         }
@@ -494,10 +495,11 @@ TEST_F(KeyboardPaths, LettersTypedAfterTabbingIntoTheListEditTheMarkedField) {
     EXPECT_EQ(SystemBeepCount(), beeps + 1);
     EXPECT_EQ(day->fieldEditor(), nullptr);
 
-    // The month views hold no field: letters are refused with a beep.
+    // The month views hold no field: letters typed on a day of a column are
+    // refused with a beep.
     controller().setView(kViewAllMonths);
     window->scrollView()->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), window->scrollView());
+    ASSERT_TRUE(qobject_cast<PimMonthView*>(QApplication::focusWidget()));
     beeps = SystemBeepCount();
     press(Qt::Key_Q);
     EXPECT_EQ(SystemBeepCount(), beeps + 1);

@@ -7,9 +7,9 @@
 #include "JournalState.h"
 #include "MKKorvelHelpWC.h"
 #include "NotificationCenter.h"
-#include "PimNotifications.h"
-#include "PimFields.h"
 #include "PimDateEntry.h"
+#include "PimFields.h"
+#include "PimNotifications.h"
 #include "X11JournalFixture.h"
 #include "XKeyboard.h"
 #include "toolbar/MKToolbarEditView.h"
@@ -80,8 +80,8 @@ TEST_F(X11Keyboard, TabStaysInsideCustomizeToolbarAndEscapeEndsIt) {
         bool back;
         const char* reaches;
     } presses[] = {
-        {false, "default set"}, {false, "pop-up"}, {false, "Done"},   {false, "palette"},
-        {false, "default set"}, {true, "palette"}, {true, "Done"},    {true, "pop-up"},
+        {false, "default set"}, {false, "pop-up"}, {false, "Done"},        {false, "palette"},
+        {false, "default set"}, {true, "palette"}, {true, "Done"},         {true, "pop-up"},
         {true, "default set"},  {true, "palette"}, {false, "default set"},
     };
     for (const auto& press : presses) {
@@ -125,7 +125,8 @@ TEST_F(X11Keyboard, ClosingTheHelpWindowWithCtrlWGivesTheJournalWindowTheKeyboar
     ASSERT_TRUE(QTest::qWaitForWindowActive(helpWindow));
     const auto helpX = xcb_window_t(helpWindow->winId());
     ASSERT_TRUE(QTest::qWaitFor([helpX] { return keyboardWindow() == helpX; }));
-    ASSERT_TRUE(QTest::qWaitFor([helpWindow] { return QApplication::activeWindow() == helpWindow; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([helpWindow] { return QApplication::activeWindow() == helpWindow; }));
 
     ASSERT_TRUE(m_keys.tap('w', {XKeyboard::ControlL}));
     ASSERT_TRUE(QTest::qWaitFor([helpWindow] { return !helpWindow || !helpWindow->isVisible(); }));

@@ -4,9 +4,9 @@
 #include "DayIndex.h"
 #include "MKAccessiblePart.h"
 #include "MKAccessibleText.h"
+#include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
-#include "PimDateEntry.h"
 #include "day/PimDayMenus.h"
 #include "day/PimDayView.h"
 #include "day/PimImageDialog.h"
@@ -212,8 +212,9 @@ public:
             if (day && (day->weatherMask() & (uint64_t(1) << bit)))
                 symbols << WeatherSymbolName(bit);
         }
-        return symbols.isEmpty() ? QObject::tr("Weather: none")
-                                 : QObject::tr("Weather: %1").arg(symbols.join(QStringLiteral(", ")));
+        return symbols.isEmpty()
+                   ? QObject::tr("Weather: none")
+                   : QObject::tr("Weather: %1").arg(symbols.join(QStringLiteral(", ")));
     }
     QRect rect() const override {
         const PimFieldSlot* slot = shown();

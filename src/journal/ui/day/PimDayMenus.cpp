@@ -81,22 +81,36 @@ QIcon WeatherSymbolIcon(int bit) {
     return QIcon(new WeatherIconEngine(bit));
 }
 
+namespace {
+
+// The flags' names in menu order, each with a letter of its own.
+constexpr const char* kFlagNames[] = {
+    QT_TRANSLATE_NOOP("QMenu", "&Ditto (continues the day before)"),
+    QT_TRANSLATE_NOOP("QMenu", "Date &Background"),
+    nullptr,
+    QT_TRANSLATE_NOOP("QMenu", "B&ullet"),
+    QT_TRANSLATE_NOOP("QMenu", "&Flower"),
+    QT_TRANSLATE_NOOP("QMenu", "Blac&k Diamond"),
+    QT_TRANSLATE_NOOP("QMenu", "W&hite Diamond"),
+    QT_TRANSLATE_NOOP("QMenu", "Black &Star"),
+    QT_TRANSLATE_NOOP("QMenu", "White S&tar"),
+    QT_TRANSLATE_NOOP("QMenu", "&Arrowhead"),
+    QT_TRANSLATE_NOOP("QMenu", "&Cross"),
+    QT_TRANSLATE_NOOP("QMenu", "Check &Mark"),
+    QT_TRANSLATE_NOOP("QMenu", "Ballot &X")};
+static_assert(std::size(kFlagNames) == kFlagCharacters.size());
+
+} // namespace
+
+QString FlagName(QChar flag) {
+    for (size_t position = 0; position < kFlagCharacters.size(); ++position) {
+        if (kFlagCharacters[position] && flag == QChar(kFlagCharacters[position]))
+            return QMenu::tr(kFlagNames[position]).remove(u'&');
+    }
+    return {};
+}
+
 QMenu* MakeCodeMenu(QWidget* parent) {
-    // Each name with a letter of its own in the menu.
-    static const char* const names[] = {"&Ditto (continues the day before)",
-                                        "Date &Background",
-                                        nullptr,
-                                        "B&ullet",
-                                        "&Flower",
-                                        "Blac&k Diamond",
-                                        "W&hite Diamond",
-                                        "Black &Star",
-                                        "White S&tar",
-                                        "&Arrowhead",
-                                        "&Cross",
-                                        "Check &Mark",
-                                        "Ballot &X"};
-    static_assert(std::size(names) == kFlagCharacters.size());
     auto* menu = new QMenu(parent);
     for (size_t position = 0; position < kFlagCharacters.size(); ++position) {
         if (!kFlagCharacters[position]) {
@@ -104,7 +118,7 @@ QMenu* MakeCodeMenu(QWidget* parent) {
             continue;
         }
         QAction* item = menu->addAction(QIcon(new FlagIconEngine(QChar(kFlagCharacters[position]))),
-                                        QMenu::tr(names[position]));
+                                        QMenu::tr(kFlagNames[position]));
         item->setCheckable(true);
         item->setData(int(position) + kFirstFlagItem);
     }
@@ -117,10 +131,10 @@ namespace {
 
 // The weather symbols' names in bit order, each with a letter of its own.
 constexpr const char* kWeatherNames[kWeatherSymbolCount] = {
-    QT_TRANSLATE_NOOP("QMenu", "&Sun"),  QT_TRANSLATE_NOOP("QMenu", "&Fog"),
+    QT_TRANSLATE_NOOP("QMenu", "&Sun"),   QT_TRANSLATE_NOOP("QMenu", "&Fog"),
     QT_TRANSLATE_NOOP("QMenu", "&Cloud"), QT_TRANSLATE_NOOP("QMenu", "&Lightning"),
-    QT_TRANSLATE_NOOP("QMenu", "&Rain"), QT_TRANSLATE_NOOP("QMenu", "&Hail"),
-    QT_TRANSLATE_NOOP("QMenu", "S&now"), QT_TRANSLATE_NOOP("QMenu", "&Wind")};
+    QT_TRANSLATE_NOOP("QMenu", "&Rain"),  QT_TRANSLATE_NOOP("QMenu", "&Hail"),
+    QT_TRANSLATE_NOOP("QMenu", "S&now"),  QT_TRANSLATE_NOOP("QMenu", "&Wind")};
 
 } // namespace
 

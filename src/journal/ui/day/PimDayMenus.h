@@ -22,6 +22,9 @@ inline constexpr std::array<char16_t, 13> kFlagCharacters = {
 inline constexpr int kFirstFlagItem = 1;
 inline constexpr int kClearFlagsItem = 14;
 
+// The name of flag character `flag` ("Black Star") as its item reads;
+// empty for any other character.
+QString FlagName(QChar flag);
 // The Flags menu; its items carry their item numbers and are checkable.
 QMenu* MakeCodeMenu(QWidget* parent);
 // The weather menu: one checkable item per weather bit (sun, fog, cloud,

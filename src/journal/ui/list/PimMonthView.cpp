@@ -8,8 +8,11 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "list/PimDayListSource.h"
+#include "list/PimMonthAccessible.h"
+#include "list/PimScrollView.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -41,6 +44,73 @@ QColor gridColor() {
 
 PimMonthView::PimMonthView(QWidget* parent) : PimBaseEntryView(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+int32_t PimMonthView::focusedDay() const {
+    const int32_t first = dayIndex() - DayOfDayIndex(dayIndex()) + 1;
+    return m_focusDay / 100 == dayIndex() / 100 && m_focusDay >= first ? m_focusDay : first;
+}
+
+void PimMonthView::focusDay(int32_t day) {
+    if (day / 100 != dayIndex() / 100)
+        return;
+    m_focusDay = day;
+    update();
+    if (hasFocus())
+        AnnounceFocusedDay(this);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void PimMonthView::focusInEvent(QFocusEvent* event) {
+    PimBaseEntryView::focusInEvent(event);
+    update();
+    AnnounceFocusedDay(this);
+}
+
+void PimMonthView::focusOutEvent(QFocusEvent* event) {
+    PimBaseEntryView::focusOutEvent(event);
+    update();
+}
+
+void PimMonthView::keyPressEvent(QKeyEvent* event) {
+    const int32_t day = focusedDay();
+    int32_t target = 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (windowController())
+            windowController()->addEntryForDay(day);
+        return;
+    case Qt::Key_Up:
+        target = AddToDayIndex(day, 0, 0, -1);
+        break;
+    case Qt::Key_Down:
+        target = AddToDayIndex(day, 0, 0, 1);
+        break;
+    case Qt::Key_Left:
+        target = AddToDayIndex(day, 0, -1, 0);
+        break;
+    case Qt::Key_Right:
+        target = AddToDayIndex(day, 0, 1, 0);
+        break;
+    default:
+        PimBaseEntryView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (target / 100 == dayIndex() / 100) {
+        focusDay(target);
+        return;
+    }
+    // Another month: its column, scrolled into sight when it is not.
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* list = qobject_cast<PimScrollView*>(above)) {
+            list->focusMonthDay(target);
+            return;
+        }
+    }
 }
 
 double PimMonthView::Metrics::shadingWidth() const {
@@ -156,6 +226,13 @@ void PimMonthView::paintEvent(QPaintEvent* event) {
         if (row.intersects(dirty))
             drawDay(painter, d, row, m.bannerHeight + 1 + (d - 1) * m.rowPitch, info);
     }
+    if (hasFocus()) {
+        // The day with the keyboard, framed in the highlight colour.
+        const QRectF row = m.rowRect(DayOfDayIndex(focusedDay()), bounds.width());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(row.adjusted(1, 1, -1, -1));
+    }
 }
 
 void PimMonthView::drawDay(QPainter& painter, int day, const QRectF& row, double textTop,
@@ -185,8 +262,7 @@ void PimMonthView::drawDay(QPainter& painter, int day, const QRectF& row, double
         QPointF(2 * m.digitWidth + 8 - std::floor(font.horizontalAdvance(number)), baseline),
         number);
     const int weekday = (WeekdayStartMonth(dayIndex()) + day - 1) % 7;
-    painter.drawText(QPointF(3 * m.digitWidth + 8, baseline),
-                     shortWeekdayName(weekday));
+    painter.drawText(QPointF(3 * m.digitWidth + 8, baseline), shortWeekdayName(weekday));
 
     double x = 4 * m.digitWidth + 8 + m.weekdayWidth;
     if (entry && entry->fieldValue(kFieldFun)) {

@@ -12,6 +12,7 @@
 #include "list/PimDayContainerView.h"
 #include "list/PimDayListSource.h"
 #include "list/PimMonthContainerView.h"
+#include "list/PimMonthView.h"
 #include "list/PimScroller.h"
 #include "views/MKScroller.h"
 
@@ -429,10 +430,72 @@ void PimScrollView::keyPressEvent(QKeyEvent* event) {
     keepFocusInSight();
 }
 
+namespace {
+
+// The month columns in sight, left to right.
+QList<PimMonthView*> shownColumns(const QWidget* container) {
+    QList<PimMonthView*> shown;
+    for (PimMonthView* column : container->findChildren<PimMonthView*>()) {
+        if (column->isVisible() && !column->visibleRegion().isEmpty())
+            shown << column;
+    }
+    std::sort(shown.begin(), shown.end(),
+              [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    return shown;
+}
+
+} // namespace
+
+bool PimScrollView::focusMonthDay(int32_t day) {
+    if (!showingMonths() || !m_container)
+        return false;
+    const int32_t month = day / 100;
+    // A column a step towards the month, as long as the list moves and the
+    // month is still beyond the columns in sight.
+    for (;;) {
+        const QList<PimMonthView*> shown = shownColumns(m_container);
+        if (shown.isEmpty())
+            return false;
+        for (PimMonthView* column : shown) {
+            if (column->dayIndex() / 100 == month) {
+                column->focusDay(day);
+                return true;
+            }
+        }
+        const int32_t left = shown.front()->dayIndex() / 100;
+        const int32_t right = shown.back()->dayIndex() / 100;
+        const bool ascending = left <= right;
+        const bool beforeAll = ascending ? month < left : month > left;
+        const bool afterAll = ascending ? month > right : month < right;
+        if (!beforeAll && !afterAll)
+            return false;
+        const int64_t before = int64_t(position(false));
+        beforeAll ? moveLeft() : moveRight();
+        if (int64_t(position(false)) == before)
+            return false;
+    }
+}
+
+void PimScrollView::focusShownMonthDay() {
+    if (!showingMonths() || !m_container)
+        return;
+    const QList<PimMonthView*> shown = shownColumns(m_container);
+    for (PimMonthView* column : shown) {
+        if (column->dayIndex() / 100 == g_dayIndex / 100) {
+            column->focusDay(g_dayIndex);
+            return;
+        }
+    }
+    if (!shown.isEmpty())
+        shown.front()->focusDay(shown.front()->focusedDay());
+}
+
 void PimScrollView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (showingMonths())
+    if (showingMonths()) {
+        focusShownMonthDay();
         return;
+    }
     const auto* days = qobject_cast<PimDayContainerView*>(m_container);
     if (PimDayView* current = days ? days->dayViewForDayIndex(g_dayIndex) : nullptr)
         current->setFocus(event->reason());

@@ -62,6 +62,13 @@ public:
     void ensureDayVisible(const PimDayView* view);
     // Scrolls so that the first shown day `day`, when there is one, is shown.
     void ensureDayIndexVisible(int32_t day);
+    // In the month modes: gives `day` the focus in its month's column,
+    // scrolling a column at a time until the column is in sight; false when
+    // no shown month holds the day.
+    bool focusMonthDay(int32_t day);
+    // In the month modes: the current day takes the focus in its column
+    // when that is in sight, else the first column in sight its own.
+    void focusShownMonthDay();
 
     void moveUp();
     void moveDown();

@@ -3,6 +3,7 @@
 #include "Kolor.h"
 #include "MKKernel.h"
 #include "MKTextHelpers.h"
+#include "toolbar/MKToolbarEditAccessible.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -130,8 +131,7 @@ void MKToolbarEditView::placeOverContent() {
 }
 
 bool MKToolbarEditView::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == m_modePopup || watched == m_doneButton) &&
-        event->type() == QEvent::KeyPress &&
+    if ((watched == m_modePopup || watched == m_doneButton) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         !(watched == m_modePopup && m_modePopup->view()->isVisible())) {
         done();
@@ -142,6 +142,19 @@ bool MKToolbarEditView::eventFilter(QObject* watched, QEvent* event) {
     if (m_toolbar && watched == m_toolbar->window() && event->type() == QEvent::Close)
         done();
     return QWidget::eventFilter(watched, event);
+}
+
+QString MKToolbarEditView::partText(PanelPart part) {
+    switch (part) {
+    case FirstHeading:
+        return tr("Drag your favorite items into the toolbar…");
+    case SecondHeading:
+        return tr("… or drag the default set into the toolbar.");
+    case ShowLabel:
+        return tr("Show");
+    default:
+        return {};
+    }
 }
 
 void MKToolbarEditView::done() {
@@ -168,6 +181,7 @@ void MKToolbarEditView::keyPressEvent(QKeyEvent* event) {
             m_toolbar->moveMarkedTool(step);
         else
             m_toolbar->markTool(step);
+        AnnounceMarkedTool(m_toolbar);
         event->accept();
         return;
     }
@@ -183,6 +197,7 @@ void MKToolbarEditView::wheelEvent(QWheelEvent* event) {
 void MKToolbarEditView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
+    AnnouncePanelFocus(this);
 }
 
 void MKToolbarEditView::focusOutEvent(QFocusEvent* event) {
@@ -210,9 +225,13 @@ bool MKToolbarEditView::focusNextPrevChild(bool next) {
     stop = (stop + (next ? 1 : 3)) % 4;
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     if (stop < 2) {
+        const bool within = hasFocus();
         m_focusedPart = stop == 0 ? Palette : DefaultSet;
         setFocus(reason);
         update();
+        // Between the palette and the default set the widget keeps the focus.
+        if (within)
+            AnnouncePanelFocus(this);
     } else {
         (stop == 2 ? static_cast<QWidget*>(m_modePopup) : m_doneButton)->setFocus(reason);
     }
@@ -349,9 +368,8 @@ void MKToolbarEditView::paintEvent(QPaintEvent*) {
     const auto text = [&](PanelPart part, const QString& string) {
         painter.drawText(panelRect(part).topLeft() + QPointF(0, ascent), string);
     };
-    text(FirstHeading, QStringLiteral("Drag your favorite items into the toolbar…"));
-    text(SecondHeading, QStringLiteral("… or drag the default set into the toolbar."));
-    text(ShowLabel, QStringLiteral("Show"));
+    for (const PanelPart part : {FirstHeading, SecondHeading, ShowLabel})
+        text(part, partText(part));
 
     const QRectF separator = panelRect(Separator);
     painter.setPen(QPen(GrayColor(g_darkMode ? 4 : 3), 1));

@@ -56,6 +56,10 @@ public:
     uint64_t toolRowCount() const { return m_toolRowCount; }
     uint64_t defaultRowCount() const { return m_defaultRowCount; }
 
+    // The text the panel draws for FirstHeading, SecondHeading or ShowLabel.
+    static QString partText(PanelPart part);
+    MKToolbarView* toolbar() const { return m_toolbar; }
+
     // The stop of the panel itself that has the keyboard while the panel
     // does: Palette or DefaultSet.
     PanelPart focusedPart() const { return m_focusedPart; }
