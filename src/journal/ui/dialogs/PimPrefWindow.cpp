@@ -3,11 +3,11 @@
 #include "ActionRouter.h"
 #include "Fonts.h"
 #include "MKAttributedString.h"
+#include "fields/MKColorNames.h"
+#include "fields/MKFontPanel.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
-#include "fields/MKColorNames.h"
-#include "fields/MKFontPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -259,7 +259,8 @@ void PimPrefWindow::showColor(PimPref pref) {
     // A screen reader says what the swatch colours and in which colour.
     for (const ColourControl& control : kColourControls) {
         if (control.pref == pref)
-            swatch->setAccessibleName(tr("%1: %2").arg(tr(control.label), SpokenColorName(color)));
+            swatch->setAccessibleName(
+                tr("%1: %2").arg(tr(control.label), SpokenColorName(color)));
     }
 }
 

@@ -30,6 +30,7 @@ namespace {
 // The title area's width when the divisions leave nothing over.
 constexpr double kTitleWidth = 100.0;
 
+
 // floor(width ÷ count) in single precision.
 double floorShare(double width, double count) {
     return double(std::floor(float(width) / float(count)));
