@@ -200,6 +200,33 @@ TEST_F(Accessibility, ADaysWeatherAndPictureAreNamedPartsThatOpenTheirMenuAndShe
     EXPECT_EQ(weather->text(QAccessible::Name), QStringLiteral("Weather: none"));
 }
 
+// Tab from field to field tells a reader once, of the field reached; once
+// the edit ends, the editor left hidden under the window holds no text.
+TEST_F(Accessibility, TabBetweenFieldsSendsOneFocusAndTheIdleEditorHoldsNoText) {
+    PimDayView* day = dayView(kSeaDay);
+    ASSERT_NE(day, nullptr);
+    day->editField(kFieldEvents);
+    QTextEdit* editor = day->fieldEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }));
+    AccessibleEvents events;
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(day->editingField().has_value());
+        const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1);
+        EXPECT_EQ(focus.front().about->text(QAccessible::Name),
+                  day->labelForField(*day->editingField()));
+        EXPECT_EQ(QApplication::focusWidget(), day->fieldEditor());
+        events.clear();
+    }
+    day->normalize();
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_EQ(dateEntries().findDay(kSeaDay)->fieldValue(kFieldEvents), kSeaText);
+}
+
 TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
     controller().setView(kViewAllMonths);
     QCoreApplication::processEvents();
