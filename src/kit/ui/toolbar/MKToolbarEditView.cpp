@@ -64,6 +64,7 @@ MKToolbarEditView::MKToolbarEditView(MKToolbarView* toolbar)
 
     m_modePopup = new QComboBox(this);
     m_modePopup->setFont(g_systemFont);
+    m_modePopup->setAccessibleName(partText(ShowLabel));
     m_modePopup->setToolTip(
         QStringLiteral("Change the toolbar display; takes effect when you click Done"));
     QMenu modes;
