@@ -310,6 +310,44 @@ TEST_F(Accessibility, AMonthCellTakesTheFocusTheArrowsMoveItAndReturnOpensIt) {
         EXPECT_EQ(focus.front().about, now);
         events.clear();
     }
+    // Left and Right go to the same day of the column beside, Up from a
+    // month's first day to the last day of the column before.
+    const struct {
+        Qt::Key key;
+        int32_t reaches;
+    } across[] = {{Qt::Key_Left, 20221213},
+                  {Qt::Key_Right, 20230313},
+                  {Qt::Key_Left, 20221213},
+                  {Qt::Key_Right, 20230313}};
+    for (const auto& move : across) {
+        SCOPED_TRACE(move.reaches);
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        auto* column = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->focusedDay(), move.reaches);
+        // The table takes the focus, then its cell, as a reader expects
+        // when the keyboard enters a table.
+        QAccessibleInterface* cell =
+            QAccessible::queryAccessibleInterface(column)->tableInterface()->cellAt(
+                move.reaches % 100 - 1, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&events, cell] {
+            const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+            return !focus.isEmpty() && focus.back().about == cell;
+        }));
+        events.clear();
+    }
+    for (int up = 0; up < 13; ++up)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    auto* december = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+    ASSERT_NE(december, nullptr);
+    EXPECT_EQ(december->focusedDay(), 20221231);
+    QTest::keyClick(december, Qt::Key_Down);
+    march = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+    ASSERT_NE(march, nullptr);
+    EXPECT_EQ(march->focusedDay(), 20230301);
+    for (int down = 0; down < 12; ++down)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+
     // Return opens the focused day.
     QTest::keyClick(march, Qt::Key_Return);
     EXPECT_EQ(g_dayIndex, kSeaDay - 1);

@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -66,7 +67,12 @@ void PimMonthView::focusDay(int32_t day) {
 void PimMonthView::focusInEvent(QFocusEvent* event) {
     PimBaseEntryView::focusInEvent(event);
     update();
-    AnnounceFocusedDay(this);
+    // Qt tells of the column once this returns; the day comes after it, so
+    // that a reader ends on the day.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            AnnounceFocusedDay(this);
+    });
 }
 
 void PimMonthView::focusOutEvent(QFocusEvent* event) {
@@ -76,7 +82,11 @@ void PimMonthView::focusOutEvent(QFocusEvent* event) {
 
 void PimMonthView::keyPressEvent(QKeyEvent* event) {
     const int32_t day = focusedDay();
-    int32_t target = 0;
+    const int number = DayOfDayIndex(day);
+    // Up and Down move a day, on into the column before or after at the
+    // month's ends; Left and Right move to the same day of the column beside.
+    int step = 0;
+    int reaches = number;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -84,30 +94,35 @@ void PimMonthView::keyPressEvent(QKeyEvent* event) {
             windowController()->addEntryForDay(day);
         return;
     case Qt::Key_Up:
-        target = AddToDayIndex(day, 0, 0, -1);
+        if (number > 1) {
+            focusDay(day - 1);
+            return;
+        }
+        step = -1;
+        reaches = 0;
         break;
     case Qt::Key_Down:
-        target = AddToDayIndex(day, 0, 0, 1);
+        if (number < LastDayOfMonth(day)) {
+            focusDay(day + 1);
+            return;
+        }
+        step = 1;
+        reaches = 1;
         break;
     case Qt::Key_Left:
-        target = AddToDayIndex(day, 0, -1, 0);
+        step = -1;
         break;
     case Qt::Key_Right:
-        target = AddToDayIndex(day, 0, 1, 0);
+        step = 1;
         break;
     default:
         PimBaseEntryView::keyPressEvent(event);
         return;
     }
     event->accept();
-    if (target / 100 == dayIndex() / 100) {
-        focusDay(target);
-        return;
-    }
-    // Another month: its column, scrolled into sight when it is not.
     for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
         if (auto* list = qobject_cast<PimScrollView*>(above)) {
-            list->focusMonthDay(target);
+            list->focusNeighbourColumn(this, step, reaches);
             return;
         }
     }

@@ -4,8 +4,8 @@
 // ditto mark in Flags) are shaded together with the day the event began. A
 // click released on the day it pressed opens that day in the day views.
 // From the keyboard a day of the column has the focus (framed): Up and Down
-// move it by a day, Left and Right by a month, on into the neighbouring
-// columns; Return opens it.
+// move it by a day, on into the neighbouring columns at the month's ends,
+// Left and Right to the same day of the column beside; Return opens it.
 #pragma once
 
 #include "list/PimBaseEntryView.h"

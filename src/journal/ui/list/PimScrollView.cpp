@@ -446,33 +446,32 @@ QList<PimMonthView*> shownColumns(const QWidget* container) {
 
 } // namespace
 
-bool PimScrollView::focusMonthDay(int32_t day) {
-    if (!showingMonths() || !m_container)
-        return false;
-    const int32_t month = day / 100;
-    // A column a step towards the month, as long as the list moves and the
-    // month is still beyond the columns in sight.
-    for (;;) {
+void PimScrollView::focusNeighbourColumn(const PimMonthView* from, int step, int dayNumber) {
+    if (!showingMonths() || !m_container || !from)
+        return;
+    const int32_t month = from->dayIndex() / 100;
+    // The column beside it, the list scrolled a column when it is out of sight.
+    for (int attempt = 0; attempt < 2; ++attempt) {
         const QList<PimMonthView*> shown = shownColumns(m_container);
-        if (shown.isEmpty())
-            return false;
-        for (PimMonthView* column : shown) {
-            if (column->dayIndex() / 100 == month) {
-                column->focusDay(day);
-                return true;
-            }
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown[i]->dayIndex() / 100 == month)
+                at = i;
         }
-        const int32_t left = shown.front()->dayIndex() / 100;
-        const int32_t right = shown.back()->dayIndex() / 100;
-        const bool ascending = left <= right;
-        const bool beforeAll = ascending ? month < left : month > left;
-        const bool afterAll = ascending ? month > right : month < right;
-        if (!beforeAll && !afterAll)
-            return false;
+        if (at < 0)
+            return;
+        const qsizetype next = at + step;
+        if (next >= 0 && next < shown.size()) {
+            PimMonthView* column = shown[next];
+            const int32_t first = column->dayIndex() - DayOfDayIndex(column->dayIndex());
+            const int last = LastDayOfMonth(column->dayIndex());
+            column->focusDay(first + (dayNumber > 0 ? std::min(dayNumber, last) : last));
+            return;
+        }
         const int64_t before = int64_t(position(false));
-        beforeAll ? moveLeft() : moveRight();
+        step < 0 ? moveLeft() : moveRight();
         if (int64_t(position(false)) == before)
-            return false;
+            return;
     }
 }
 

@@ -198,7 +198,9 @@ void MKToolbarEditView::wheelEvent(QWheelEvent* event) {
 void MKToolbarEditView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
-    AnnouncePanelFocus(this);
+    // Qt tells of the panel once this returns; its part comes after it, so
+    // that a reader ends on the palette or the default set.
+    QTimer::singleShot(0, this, [this] { AnnouncePanelFocus(this); });
 }
 
 void MKToolbarEditView::focusOutEvent(QFocusEvent* event) {
