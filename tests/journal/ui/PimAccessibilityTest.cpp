@@ -364,6 +364,29 @@ TEST_F(Accessibility, AMonthCellTakesTheFocusTheArrowsMoveItAndReturnOpensIt) {
     EXPECT_GT(outOfSight, 0);
 }
 
+// The list hands the keyboard on to the current day, or to the current
+// day of a month column; a reader is told last of where the keyboard is,
+// not of the list.
+TEST_F(Accessibility, TheListHandsTheKeyboardOnAndAReaderEndsThere) {
+    for (const int32_t mode : {kViewSameDay, kViewAllMonths}) {
+        SCOPED_TRACE(mode);
+        controller().setView(mode);
+        QCoreApplication::processEvents();
+        window().toolbar()->setFocus();
+        AccessibleEvents events;
+        window().scrollView()->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, window().scrollView());
+        QAccessibleInterface* expected = QAccessible::queryAccessibleInterface(focus);
+        if (auto* column = qobject_cast<PimMonthView*>(focus))
+            expected = expected->tableInterface()->cellAt(column->focusedDay() % 100 - 1, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&events, expected] {
+            const QList<AccessibleEvents::Event> told = events.ofType(QAccessible::Focus);
+            return !told.isEmpty() && told.back().about == expected;
+        }));
+    }
+}
+
 TEST_F(Accessibility, TheDateScrollerIsASliderWhoseValueIsADate) {
     auto* scroller = qobject_cast<PimScroller*>(window().scrollView()->dateScroller());
     ASSERT_NE(scroller, nullptr);

@@ -16,10 +16,12 @@
 #include "list/PimScroller.h"
 #include "views/MKScroller.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -496,8 +498,18 @@ void PimScrollView::focusInEvent(QFocusEvent* event) {
         return;
     }
     const auto* days = qobject_cast<PimDayContainerView*>(m_container);
-    if (PimDayView* current = days ? days->dayViewForDayIndex(g_dayIndex) : nullptr)
-        current->setFocus(event->reason());
+    PimDayView* current = days ? days->dayViewForDayIndex(g_dayIndex) : nullptr;
+    if (!current)
+        return;
+    current->setFocus(event->reason());
+    // Qt tells a reader of this list once this returns, after the day:
+    // the day is told again so that the reader ends where the keyboard is.
+    QTimer::singleShot(0, current, [current] {
+        if (current->hasFocus()) {
+            QAccessibleEvent focus(current, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
 }
 
 void PimScrollView::keepFocusInSight() {

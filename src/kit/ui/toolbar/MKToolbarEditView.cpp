@@ -200,7 +200,10 @@ void MKToolbarEditView::focusInEvent(QFocusEvent* event) {
     update();
     // Qt tells of the panel once this returns; its part comes after it, so
     // that a reader ends on the palette or the default set.
-    QTimer::singleShot(0, this, [this] { AnnouncePanelFocus(this); });
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            AnnouncePanelFocus(this);
+    });
 }
 
 void MKToolbarEditView::focusOutEvent(QFocusEvent* event) {
@@ -217,6 +220,10 @@ void MKToolbarEditView::keepKeyboard(QWidget* focus) {
 }
 
 bool MKToolbarEditView::focusNextPrevChild(bool next) {
+    // Qt asks this of the panel it hides with the keyboard: the keyboard
+    // then leaves it as it would any widget.
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
     // Tab goes round the panel's stops in reading order, never out of it:
     // the palette and the default set (the panel itself), the pop-up, Done.
     const QWidget* focus = QApplication::focusWidget();
