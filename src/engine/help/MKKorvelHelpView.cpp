@@ -2,10 +2,11 @@
 
 #include "KVDocument.h"
 #include "KVDraftScrollView.h"
+#include "MKKorvelHelpViewAccessible.h"
 #include "MKKorvelHelpWC.h"
-#include "views/MKNotifyingScrollView.h"
 #include "NotificationCenter.h"
 #include "document/Pane.h"
+#include "views/MKNotifyingScrollView.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -81,6 +82,10 @@ void MKKorvelHelpView::setZoomValue(double zoom) {
     doc->trashDisplay(this);
     QTimer::singleShot(kScrollLimitsDelayMs, this, [this] { setScrollLimits(); });
     NotificationCenter::defaultCenter().post(QLatin1String(kZoomChangeNotification), this);
+}
+
+void MKKorvelHelpView::linkFocused() {
+    AnnounceFocusedLink(this);
 }
 
 bool MKKorvelHelpView::followLink(uint32_t cp) {

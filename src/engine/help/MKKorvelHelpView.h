@@ -34,6 +34,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     // The window's Copy, Start Speaking and Use Selection for Find.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A screen reader hears the link Tab reached (MKKorvelHelpViewAccessible).
+    void linkFocused() override;
 
 private:
     MKKorvelHelpWC* m_windowController = nullptr;

@@ -176,6 +176,25 @@ public:
         return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
                                                   : QAccessibleWidget::interface_cast(type);
     }
+    // The interface of the link that starts at `start`, made once.
+    QAccessibleInterface* link(uint32_t start) const {
+        QAccessible::Id& id = m_links[start];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new LinkAccessible(view(), start));
+        return QAccessible::accessibleInterface(id);
+    }
+    // The selection in offsets of the topic's plain text.
+    std::pair<int, int> selectionOffsets() const {
+        const std::optional<TopicSpan> topic = ShownTopic(view());
+        const Pane* pane = topic ? view()->document()->paneForView(view()) : nullptr;
+        if (!pane)
+            return {0, 0};
+        const auto offsetOf = [&](int32_t cp) {
+            const uint32_t at = std::clamp(uint32_t(std::max(cp, 0)), topic->start, topic->limit);
+            return int(PlainText(view(), topic->start, at).size());
+        };
+        return {offsetOf(pane->selStart), offsetOf(pane->selLimit)};
+    }
 
     // The text interface over the topic's plain text.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
@@ -229,29 +248,35 @@ private:
         const std::optional<TopicSpan> topic = ShownTopic(view());
         return topic ? PlainText(view(), topic->start, topic->limit) : QString();
     }
-    // The selection in offsets of the topic's plain text.
-    std::pair<int, int> selectionOffsets() const {
-        const std::optional<TopicSpan> topic = ShownTopic(view());
-        const Pane* pane = topic ? view()->document()->paneForView(view()) : nullptr;
-        if (!pane)
-            return {0, 0};
-        const auto offsetOf = [&](int32_t cp) {
-            const uint32_t at = std::clamp(uint32_t(std::max(cp, 0)), topic->start, topic->limit);
-            return int(PlainText(view(), topic->start, at).size());
-        };
-        return {offsetOf(pane->selStart), offsetOf(pane->selLimit)};
-    }
-    QAccessibleInterface* link(uint32_t start) const {
-        QAccessible::Id& id = m_links[start];
-        if (!id)
-            id = QAccessible::registerAccessibleInterface(new LinkAccessible(view(), start));
-        return QAccessible::accessibleInterface(id);
-    }
 
     mutable QHash<uint32_t, QAccessible::Id> m_links;
 };
 
 } // namespace
+
+void AnnounceFocusedLink(MKKorvelHelpView* view) {
+    const std::optional<KVDraftView::LinkSpan> focused = view->focusedLink();
+    if (!focused)
+        return;
+    auto* text = dynamic_cast<HelpViewAccessible*>(QAccessible::queryAccessibleInterface(view));
+    if (!text)
+        return;
+    QAccessibleInterface* link = text->link(focused->start);
+    if (view->hasFocus()) {
+        QAccessible::State focusedState;
+        focusedState.focused = true;
+        QAccessibleStateChangeEvent change(link, focusedState);
+        QAccessible::updateAccessibility(&change);
+        QAccessibleEvent focus(link, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+    const auto [start, end] = text->selectionOffsets();
+    QAccessibleTextSelectionEvent selection(view, start, end);
+    selection.setCursorPosition(start);
+    QAccessible::updateAccessibility(&selection);
+    QAccessibleTextCursorEvent caret(view, start);
+    QAccessible::updateAccessibility(&caret);
+}
 
 QAccessibleInterface* MKKorvelHelpViewAccessibleFactory(const QString& key, QObject* object) {
     // The view has no meta-object of its own: it is asked for under the

@@ -5,9 +5,15 @@
 // followed when pressed.
 #pragma once
 
+class MKKorvelHelpView;
 class QAccessibleInterface;
 class QObject;
 class QString;
+
+// Tells a screen reader that the view's focused link has the keyboard: the
+// link's focus and state change, and the caret and selection of the text
+// that now cover it. Nothing when no link is focused.
+void AnnounceFocusedLink(MKKorvelHelpView* view);
 
 // The factory for QAccessible::installFactory: an interface for a
 // MKKorvelHelpView, null for anything else.

@@ -135,6 +135,8 @@ public:
 protected:
     // Called before each drawing with the dirty rectangle in view units.
     virtual void drawSetup(const QRectF&) {}
+    // Called once a link has taken the link focus (focusLink).
+    virtual void linkFocused() {}
     KVDraftScrollView* scrollView() const;
 
     void paintEvent(QPaintEvent* event) override;

@@ -81,6 +81,7 @@ void KVDraftView::focusLink(uint32_t start, uint32_t limit) {
     const Pane* shown = m_document->paneForView(this);
     m_linkFocus = LinkSpan{start, limit, uint32_t(shown->selStart), uint32_t(shown->selLimit)};
     update();
+    linkFocused();
 }
 
 bool KVDraftView::followFocusedLink() {

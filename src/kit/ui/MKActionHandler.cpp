@@ -1,16 +1,16 @@
 #include "MKActionHandler.h"
 
 #include "AppInfo.h"
-#include "MKAboutController.h"
-#include "alerts/MKAlert.h"
-#include "MKAppSingleton.h"
-#include "updates/MKAppUpdater.h"
-#include "MKMailLink.h"
-#include "updates/MKNewsUpdater.h"
-#include "alerts/MKPopoverBaseVC.h"
-#include "MKProblemReport.h"
 #include "KeyboardFocus.h"
+#include "MKAboutController.h"
+#include "MKAppSingleton.h"
+#include "MKMailLink.h"
+#include "MKProblemReport.h"
 #include "Workspace.h"
+#include "alerts/MKAlert.h"
+#include "alerts/MKPopoverBaseVC.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -107,10 +107,16 @@ void MKActionHandler::giveKeyboardBack(QWidget* closed) {
     // keyboard is the window activated last.
     if (!closed->isWindow() || m_activationOrder.isEmpty() || m_activationOrder.first() != closed)
         return;
+    // A dialog or sheet gives it to its owner; a window of its own (the
+    // help window) to the window that had the keyboard before it.
     const Qt::WindowType type = closed->windowType();
-    if (type != Qt::Dialog && type != Qt::Sheet)
+    QWidget* owner = nullptr;
+    if (type == Qt::Dialog || type == Qt::Sheet)
+        owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+    else if (type == Qt::Window)
+        owner = previouslyActive(closed);
+    else
         return;
-    QWidget* owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
     // Qt may already count the owner as active again while the X server
     // has not given it the keyboard; any other window keeps what it has.
     const QWidget* active = QApplication::activeWindow();
@@ -125,6 +131,14 @@ void MKActionHandler::giveKeyboardBack(QWidget* closed) {
         if (owner->isVisible() && !QApplication::activeWindow())
             GiveKeyboardTo(owner);
     });
+}
+
+QWidget* MKActionHandler::previouslyActive(const QWidget* closed) const {
+    for (const QPointer<QWidget>& window : m_activationOrder) {
+        if (window && window != closed && window->isVisible())
+            return window;
+    }
+    return nullptr;
 }
 
 QList<QWidget*> MKActionHandler::windowsFrontToBack() const {

@@ -2,8 +2,11 @@
 // shown, its text with the selection, and its links, which it can follow.
 #include "MKKorvelHelpViewAccessible.h"
 
+#include "AccessibleEvents.h"
 #include "HelpGuides.h"
+#include "HelpToolbar.h"
 #include "HelpWindowFixture.h"
+#include "MKComboAccessible.h"
 #include "MKKorvelHelpView.h"
 #include "MKKorvelHelpWC.h"
 #include "OpenedLinks.h"
@@ -13,6 +16,7 @@
 #include "toolbar/MKToolbarView.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -81,6 +85,60 @@ TEST_F(HelpAccessibleTest, TheViewIsADocumentOfTheTopicWithItsTextSelectionAndLi
     reference->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(help->currentTopic(), 7);
     EXPECT_EQ(view->text(QAccessible::Name), help->outline()->name(7));
+}
+
+// Tab from link to link tells a reader each time: the link takes the
+// focus, and the text's caret moves to the link's first character.
+TEST_F(HelpAccessibleTest, TabToALinkSendsItsFocusAndTheCaretMove) {
+    MKKorvelHelpWC* help = showTopic(kTopicWithReferences, true);
+    ASSERT_NE(help, nullptr);
+    MKKorvelHelpView* view = help->helpView();
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->childCount(), 2);
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }));
+    SelectCpsCore(help->doc(), 0, 0, false, false);
+    AccessibleEvents events;
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        QTest::keyClick(view, Qt::Key_Tab);
+        ASSERT_TRUE(view->focusedLink().has_value());
+        QAccessibleInterface* link = text->child(index);
+        EXPECT_TRUE(link->state().focused);
+        const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1);
+        EXPECT_EQ(focus.front().about, link);
+        const QList<AccessibleEvents::Event> caret = events.ofType(QAccessible::TextCaretMoved);
+        ASSERT_FALSE(caret.isEmpty());
+        EXPECT_EQ(caret.back().about, text);
+        EXPECT_EQ(caret.back().cursor, text->textInterface()->cursorPosition());
+        int start = 0;
+        int end = 0;
+        text->textInterface()->selection(0, &start, &end);
+        EXPECT_EQ(text->textInterface()->text(start, end), link->text(QAccessible::Name));
+        EXPECT_FALSE(events.ofType(QAccessible::StateChanged).isEmpty());
+        events.clear();
+    }
+}
+
+// The zoom pop-up is read as "Zoom", its magnification as its value.
+TEST_F(HelpAccessibleTest, TheZoomPopUpIsNamedZoom) {
+    MKKorvelHelpWC* help = showTopic(3, true);
+    ASSERT_NE(help, nullptr);
+    auto* zoom =
+        qobject_cast<QComboBox*>(help->toolbar()->viewForAction(QLatin1String(kChangeZoomAction)));
+    ASSERT_NE(zoom, nullptr);
+    QAccessible::installFactory(MKComboAccessibleFactory);
+    // An interface made before the factory came is made again.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(zoom))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(zoom);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->text(QAccessible::Name), QStringLiteral("Zoom"));
+    EXPECT_EQ(popup->text(QAccessible::Value), zoom->currentText());
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(popup));
+    QAccessible::removeFactory(MKComboAccessibleFactory);
 }
 
 // The arrows of the toolbar are named by what they do, and press as a

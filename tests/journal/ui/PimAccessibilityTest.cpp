@@ -2,6 +2,7 @@
 // date with its fields (name, text, caret and selection), the month columns
 // as tables of days, the date scroller as a slider whose value is a date,
 // the toolbar's tools and the Preferences' colour swatches named.
+#include "AccessibleEvents.h"
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
@@ -10,6 +11,7 @@
 #include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
+#include "day/PimImageDialog.h"
 #include "dialogs/PimPrefWindow.h"
 #include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
@@ -20,11 +22,14 @@
 #include "window/PimWindowController.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLocale>
+#include <QMenu>
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -147,6 +152,81 @@ TEST_F(Accessibility, ADayIsAGroupNamedByItsDateWithItsFieldsAsChildren) {
     EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("WentX to the sea with Anna"));
 }
 
+// The weather column and the picture are parts of the day a reader hears,
+// and opens as a click does: the weather menu, the picture sheet.
+TEST_F(Accessibility, ADaysWeatherAndPictureAreNamedPartsThatOpenTheirMenuAndSheet) {
+    dateEntries().findDay(kSeaDay)->setWeatherMask(0x81); // sun and wind
+    dayView(kSeaDay)->update();
+    QAccessibleInterface* day = QAccessible::queryAccessibleInterface(dayView(kSeaDay));
+    ASSERT_NE(day, nullptr);
+    QAccessibleInterface* weather =
+        named(day, QAccessible::ButtonMenu, QStringLiteral("Weather: Sun, Wind"));
+    ASSERT_NE(weather, nullptr);
+    EXPECT_EQ(weather->parent(), day);
+    EXPECT_GE(day->indexOfChild(weather), 0);
+    EXPECT_FALSE(weather->rect().isEmpty());
+    QAccessibleInterface* picture = named(day, QAccessible::Graphic, QStringLiteral("No picture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(day->indexOfChild(picture), 0);
+
+    // The weather's action opens the weather menu with the day's symbols checked.
+    QStringList checked;
+    QTimer::singleShot(0, [&checked] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions()) {
+            if (item->isChecked())
+                checked << QString(item->text()).remove(u'&');
+        }
+        menu->close();
+    });
+    ASSERT_TRUE(weather->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    weather->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(checked, (QStringList{"Sun", "Wind"}));
+
+    // The picture's action opens the picture sheet.
+    picture->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    auto* sheet = window().findChild<PimImageDialog*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }));
+    sheet->handleCancel();
+
+    // With a picture the part says so.
+    dateEntries().findDay(kSeaDay)->setImagePath(QStringLiteral("Pictures/sea.jpg"));
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Picture"));
+    dateEntries().findDay(kSeaDay)->setWeatherMask(0);
+    EXPECT_EQ(weather->text(QAccessible::Name), QStringLiteral("Weather: none"));
+}
+
+// Tab from field to field tells a reader once, of the field reached; once
+// the edit ends, the editor left hidden under the window holds no text.
+TEST_F(Accessibility, TabBetweenFieldsSendsOneFocusAndTheIdleEditorHoldsNoText) {
+    PimDayView* day = dayView(kSeaDay);
+    ASSERT_NE(day, nullptr);
+    day->editField(kFieldEvents);
+    QTextEdit* editor = day->fieldEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }));
+    AccessibleEvents events;
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(day->editingField().has_value());
+        const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1);
+        EXPECT_EQ(focus.front().about->text(QAccessible::Name),
+                  day->labelForField(*day->editingField()));
+        EXPECT_EQ(QApplication::focusWidget(), day->fieldEditor());
+        events.clear();
+    }
+    day->normalize();
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_EQ(dateEntries().findDay(kSeaDay)->fieldValue(kFieldEvents), kSeaText);
+}
+
 TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
     controller().setView(kViewAllMonths);
     QCoreApplication::processEvents();
@@ -179,6 +259,132 @@ TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
     cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(g_viewMode, kViewSameDay);
     EXPECT_EQ(g_dayIndex, kSeaDay);
+}
+
+// In the month modes a day of a column has the keyboard: its cell says what
+// the column shows of the day, the arrows move the focus by a day (each
+// move told to a reader), Return opens the focused day, and a column out of
+// sight is not showing.
+TEST_F(Accessibility, AMonthCellTakesTheFocusTheArrowsMoveItAndReturnOpensIt) {
+    PimDateEntry* sea = dateEntries().findDay(kSeaDay);
+    sea->setValue(g_checkmark, kFieldFun);
+    sea->setValue(QStringLiteral("\u2605"), kFieldFlags);
+    // A column for each month of two years: some stand out of sight.
+    for (int32_t month = 202201; month <= 202212; ++month)
+        dateEntries().insert(std::make_unique<PimDateEntry>(month * 100 + 5));
+    controller().setView(kViewAllMonths);
+    QCoreApplication::processEvents();
+    window().scrollView()->setFocus();
+    QCoreApplication::processEvents();
+    auto* march = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+    ASSERT_NE(march, nullptr);
+    EXPECT_EQ(march->focusedDay(), kSeaDay);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(march);
+    QAccessibleTableInterface* days = table->tableInterface();
+    QAccessibleInterface* cell = days->cellAt(13, 0);
+    EXPECT_EQ(cell->text(QAccessible::Value),
+              PimPrefController::sharedInstance().fieldName(kFieldFun) +
+                  QStringLiteral(", Black Star, Pi day"));
+    EXPECT_TRUE(cell->state().focused);
+    EXPECT_TRUE(cell->state().selected);
+    EXPECT_EQ(days->selectedCells(), QList<QAccessibleInterface*>{cell});
+
+    AccessibleEvents events;
+    const struct {
+        Qt::Key key;
+        int32_t reaches;
+    } moves[] = {{Qt::Key_Down, kSeaDay + 1},
+                 {Qt::Key_Down, kSeaDay + 2},
+                 {Qt::Key_Up, kSeaDay + 1},
+                 {Qt::Key_Up, kSeaDay},
+                 {Qt::Key_Up, kSeaDay - 1}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.reaches);
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        EXPECT_EQ(QApplication::focusWidget(), march);
+        EXPECT_EQ(march->focusedDay(), move.reaches);
+        QAccessibleInterface* now = days->cellAt(move.reaches % 100 - 1, 0);
+        EXPECT_TRUE(now->state().focused);
+        const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1);
+        EXPECT_EQ(focus.front().about, now);
+        events.clear();
+    }
+    // Left and Right go to the same day of the column beside, Up from a
+    // month's first day to the last day of the column before.
+    const struct {
+        Qt::Key key;
+        int32_t reaches;
+    } across[] = {{Qt::Key_Left, 20221213},
+                  {Qt::Key_Right, 20230313},
+                  {Qt::Key_Left, 20221213},
+                  {Qt::Key_Right, 20230313}};
+    for (const auto& move : across) {
+        SCOPED_TRACE(move.reaches);
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        auto* column = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->focusedDay(), move.reaches);
+        // The table takes the focus, then its cell, as a reader expects
+        // when the keyboard enters a table.
+        QAccessibleInterface* cell =
+            QAccessible::queryAccessibleInterface(column)->tableInterface()->cellAt(
+                move.reaches % 100 - 1, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&events, cell] {
+            const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+            return !focus.isEmpty() && focus.back().about == cell;
+        }));
+        events.clear();
+    }
+    for (int up = 0; up < 13; ++up)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    auto* december = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+    ASSERT_NE(december, nullptr);
+    EXPECT_EQ(december->focusedDay(), 20221231);
+    QTest::keyClick(december, Qt::Key_Down);
+    march = qobject_cast<PimMonthView*>(QApplication::focusWidget());
+    ASSERT_NE(march, nullptr);
+    EXPECT_EQ(march->focusedDay(), 20230301);
+    for (int down = 0; down < 12; ++down)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+
+    // Return opens the focused day.
+    QTest::keyClick(march, Qt::Key_Return);
+    EXPECT_EQ(g_dayIndex, kSeaDay - 1);
+    EXPECT_FALSE(controller().showingMonths());
+
+    controller().setView(kViewAllMonths);
+    QCoreApplication::processEvents();
+    int outOfSight = 0;
+    for (PimMonthView* column : window().scrollView()->findChildren<PimMonthView*>()) {
+        const bool shown = column->isVisible() && !column->visibleRegion().isEmpty();
+        outOfSight += !shown;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(column)->state().invisible, !shown);
+    }
+    EXPECT_GT(outOfSight, 0);
+}
+
+// The list hands the keyboard on to the current day, or to the current
+// day of a month column; a reader is told last of where the keyboard is,
+// not of the list.
+TEST_F(Accessibility, TheListHandsTheKeyboardOnAndAReaderEndsThere) {
+    for (const int32_t mode : {kViewSameDay, kViewAllMonths}) {
+        SCOPED_TRACE(mode);
+        controller().setView(mode);
+        QCoreApplication::processEvents();
+        window().toolbar()->setFocus();
+        AccessibleEvents events;
+        window().scrollView()->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, window().scrollView());
+        QAccessibleInterface* expected = QAccessible::queryAccessibleInterface(focus);
+        if (auto* column = qobject_cast<PimMonthView*>(focus))
+            expected = expected->tableInterface()->cellAt(column->focusedDay() % 100 - 1, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&events, expected] {
+            const QList<AccessibleEvents::Event> told = events.ofType(QAccessible::Focus);
+            return !told.isEmpty() && told.back().about == expected;
+        }));
+    }
 }
 
 TEST_F(Accessibility, TheDateScrollerIsASliderWhoseValueIsADate) {

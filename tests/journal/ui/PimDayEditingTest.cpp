@@ -537,7 +537,7 @@ TEST_F(DayEditing, SpellingIsUnderlinedWhileTheSettingIsOn) {
     const std::unique_ptr<QMenu> menu(editor->createContextMenu(editor->cursorRect(at).center()));
     QStringList titles;
     for (const QAction* action : menu->actions())
-        titles.append(action->text());
+        titles.append(QString(action->text()).remove(u'&'));
     EXPECT_TRUE(titles.contains(QStringLiteral("spelling")));
 
     // Switching it off in the editor removes the underline and is kept.

@@ -127,7 +127,7 @@ TEST_F(DaySymbols, TheWeatherMenuShowsEachSymbolBesideItsName) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         for (QAction* item : menu->actions()) {
-            names << item->text();
+            names << QString(item->text()).remove(u'&');
             const int bit = item->data().toInt();
             // The icon is the symbol the day shows, on a clear ground.
             QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -143,8 +143,8 @@ TEST_F(DaySymbols, TheWeatherMenuShowsEachSymbolBesideItsName) {
         menu->close();
     });
     QTest::mouseClick(view, Qt::LeftButton, {}, column.center().toPoint());
-    EXPECT_EQ(names, QStringList({"Sun", "Fog", "Cloud", "Lightning", "Rain", "Hail", "Snow",
-                                  "Wind"}));
+    EXPECT_EQ(names,
+              QStringList({"Sun", "Fog", "Cloud", "Lightning", "Rain", "Hail", "Snow", "Wind"}));
     EXPECT_EQ(drawn, QList<bool>(kWeatherSymbolCount, true));
     EXPECT_EQ(entry().weatherMask(), 0u);
 }

@@ -18,6 +18,7 @@
 #include "dialogs/PimFieldNameDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
 #include "dialogs/PimPrefWindow.h"
+#include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
 #include "toolbar/MKToolbarView.h"
 #include "window/PimAppController.h"
@@ -25,6 +26,7 @@
 #include "window/PimWindowController.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -272,6 +274,50 @@ TEST_F(KeyboardPaths, EveryMenuItemHasAMnemonicOfItsOwnAndAnEllipsisWhenItAsks) 
     }
 }
 
+// The day's menu, its Weather and Flags submenus and the Flags pull-down:
+// each item has a letter of its own, and a reader hears the Flags items'
+// names as words, without their symbol.
+TEST_F(KeyboardPaths, TheDaysMenusGiveEveryItemALetterOfItsOwnAndNamesOfWords) {
+    addDay(20210301, QStringLiteral("Soup"));
+    g_dayIndex = 20210301;
+    controller().setView(kViewSameDay);
+    PimDayView* day = controller().currentDayView();
+    ASSERT_NE(day, nullptr);
+    const std::unique_ptr<QMenu> dayMenu(day->makeDayMenu());
+    QList<QMenu*> menus{dayMenu.get()};
+    for (int m = 0; m < menus.size(); ++m) {
+        QString seen;
+        for (QAction* item : menus[m]->actions()) {
+            if (item->isSeparator())
+                continue;
+            if (item->menu())
+                menus << item->menu();
+            const QChar c = mnemonic(item->text());
+            EXPECT_FALSE(c.isNull())
+                << menus[m]->title().toStdString() << ": " << item->text().toStdString();
+            EXPECT_FALSE(!c.isNull() && seen.contains(c)) << item->text().toStdString();
+            seen += c;
+        }
+    }
+    ASSERT_EQ(menus.size(), 3);
+    QMenu* flags = menus[2];
+    flags->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([flags] { return flags->isVisible(); }));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(flags);
+    ASSERT_NE(list, nullptr);
+    int named = 0;
+    for (int i = 0; i < list->childCount(); ++i) {
+        const QString name = list->child(i)->text(QAccessible::Name);
+        if (name.isEmpty())
+            continue;
+        ++named;
+        EXPECT_TRUE(name.front().isLetter()) << name.toStdString();
+        EXPECT_FALSE(name.contains(QStringLiteral("  "))) << name.toStdString();
+    }
+    EXPECT_EQ(named, 13);
+    flags->close();
+}
+
 TEST_F(KeyboardPaths, ViewModesAreRadioItemsOfOneGroup) {
     QActionGroup* group = nullptr;
     int modes = 0;
@@ -449,10 +495,11 @@ TEST_F(KeyboardPaths, LettersTypedAfterTabbingIntoTheListEditTheMarkedField) {
     EXPECT_EQ(SystemBeepCount(), beeps + 1);
     EXPECT_EQ(day->fieldEditor(), nullptr);
 
-    // The month views hold no field: letters are refused with a beep.
+    // The month views hold no field: letters typed on a day of a column are
+    // refused with a beep.
     controller().setView(kViewAllMonths);
     window->scrollView()->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), window->scrollView());
+    ASSERT_TRUE(qobject_cast<PimMonthView*>(QApplication::focusWidget()));
     beeps = SystemBeepCount();
     press(Qt::Key_Q);
     EXPECT_EQ(SystemBeepCount(), beeps + 1);

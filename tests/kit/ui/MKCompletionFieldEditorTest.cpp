@@ -1,5 +1,6 @@
 #include "fields/MKCompletionFieldEditor.h"
 
+#include "MKMnemonics.h"
 #include "SpellChecker.h"
 #include "TestSupport.h"
 
@@ -335,7 +336,7 @@ TEST_F(FieldEditor, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
         m_editor->createContextMenu(m_editor->cursorRect(at).center()));
     QStringList titles;
     for (const QAction* action : menu->actions())
-        titles.append(action->text());
+        titles.append(QString(action->text()).remove(u'&'));
     EXPECT_TRUE(titles.contains(QStringLiteral("spelling")));
     EXPECT_TRUE(titles.contains(QStringLiteral("Ignore Spelling")));
 
@@ -397,11 +398,45 @@ TEST_F(FieldEditor, LearnSpellingInTheContextMenuTeachesTheWordForGood) {
         m_editor->createContextMenu(m_editor->cursorRect(at).center()));
     auto* learn = menu->findChild<QAction*>(QStringLiteral("learnSpelling"));
     ASSERT_NE(learn, nullptr);
-    EXPECT_EQ(learn->text(), QStringLiteral("Learn Spelling"));
+    EXPECT_EQ(learn->text(), QStringLiteral("&Learn Spelling"));
     learn->trigger();
     EXPECT_TRUE(m_editor->misspelledRanges().isEmpty());
     EXPECT_TRUE(SpellChecker().isCorrect(QStringLiteral("Wickmere")));
     checker.resetState();
+}
+
+// Over a misspelt word the menu holds the guesses, Ignore Spelling and
+// Learn Spelling before the standard items: each item of it, and of its
+// submenus, has an underlined letter no other item of that menu has.
+TEST_F(FieldEditor, EveryItemOfTheContextMenuHasALetterOfItsOwn) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    m_delegate.words.clear();
+    m_editor->setContinuousSpellChecking(true);
+    for (const char* text : {"a speling test", "teh end", "fine words"}) {
+        SCOPED_TRACE(text);
+        m_editor->setText(QString::fromLatin1(text));
+        QTextCursor at = m_editor->textCursor();
+        at.setPosition(3);
+        const std::unique_ptr<QMenu> menu(
+            m_editor->createContextMenu(m_editor->cursorRect(at).center()));
+        QList<QMenu*> menus{menu.get()};
+        for (int m = 0; m < menus.size(); ++m) {
+            QString seen;
+            for (QAction* item : menus[m]->actions()) {
+                if (item->isSeparator() || item->text().isEmpty())
+                    continue;
+                if (item->menu())
+                    menus << item->menu();
+                const QChar letter = MnemonicOf(item->text()).toLower();
+                EXPECT_FALSE(letter.isNull()) << item->text().toStdString();
+                EXPECT_FALSE(!letter.isNull() && seen.contains(letter))
+                    << item->text().toStdString();
+                seen += letter;
+            }
+        }
+    }
+    m_editor->setContinuousSpellChecking(false);
 }
 
 TEST_F(FieldEditor, AutomaticCorrectionFixesAWordWhenItEnds) {

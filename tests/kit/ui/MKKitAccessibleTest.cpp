@@ -1,6 +1,7 @@
 // What a screen reader finds in the kit's widgets: a toolbar's tools in
 // order, each named, the icon tools pressable; the search field named;
 // a colour swatch named by its colour.
+#include "MKComboAccessible.h"
 #include "MKKernel.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"
@@ -9,8 +10,11 @@
 #include "toolbar/MKToolbarAccessible.h"
 #include "toolbar/MKToolbarSearchField.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +97,42 @@ TEST(MKToolbarSearchField, IsNamedSearch) {
     EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("Search"));
 }
 
+// The field's own buttons, drawn inside it, are named by what they do.
+TEST(MKToolbarSearchField, ItsButtonsAreNamed) {
+    MKToolbarSearchField field;
+    field.setText(QStringLiteral("soup"));
+    QStringList names;
+    for (QToolButton* button : field.findChildren<QToolButton*>())
+        names << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Clear", "Recent Searches"}));
+}
+
+// A pop-up with a name of its own is read by that name, its item as its
+// value; Qt's own interface would name it by the item ("100%"). One without
+// a name is still named by its item.
+TEST(MKComboAccessible, APopUpWithANameIsReadByItAndItsItemAsItsValue) {
+    QAccessible::installFactory(MKComboAccessibleFactory);
+    QComboBox zoom;
+    zoom.addItems({QStringLiteral("100%"), QStringLiteral("125%")});
+    zoom.setAccessibleName(QStringLiteral("Zoom"));
+    QComboBox unnamed;
+    unnamed.addItem(QStringLiteral("All Fields"));
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(&zoom);
+    QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(&unnamed);
+    QAccessible::removeFactory(MKComboAccessibleFactory);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->role(), QAccessible::ComboBox);
+    EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("Zoom"));
+    EXPECT_EQ(named->text(QAccessible::Value), QStringLiteral("100%"));
+    EXPECT_TRUE(named->state().hasPopup);
+    ASSERT_EQ(named->childCount(), 1);
+    EXPECT_EQ(named->child(0)->object(), zoom.view());
+    EXPECT_TRUE(named->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    EXPECT_EQ(plain->text(QAccessible::Name), QStringLiteral("All Fields"));
+}
+
 TEST(SpokenColorName, NamesTheNearestEverydayColourWithItsCode) {
     const struct {
         QColor color;
@@ -104,6 +144,10 @@ TEST(SpokenColorName, NamesTheNearestEverydayColourWithItsCode) {
         {QColor(220, 40, 35), "red (#DC2823)"},
         {QColor(30, 100, 220), "blue (#1E64DC)"},
         {QColor(200, 240, 200, 128), "pale green (#C8F0C8), 50% opaque"},
+        // Neutral colours are greys, whatever tint lies nearer by the metric.
+        {QColor(0xE0, 0xE0, 0xE0), "light grey (#E0E0E0)"},
+        {QColor(0xEE, 0xEE, 0xF2), "white (#EEEEF2)"},
+        {QColor(120, 122, 126), "grey (#787A7E)"},
         {QColor(), "no colour"},
         {QColor(10, 20, 30, 0), "no colour"},
     };

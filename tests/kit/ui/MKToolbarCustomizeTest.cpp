@@ -1,14 +1,19 @@
+#include "AccessibleEvents.h"
 #include "Defaults.h"
 #include "MKKernel.h"
 #include "MKNotFound.h"
-#include "toolbar/MKToolbarEditView.h"
 #include "NotificationQueue.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"
+#include "toolbar/MKToolbarAccessible.h"
+#include "toolbar/MKToolbarEditAccessible.h"
+#include "toolbar/MKToolbarEditView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -113,6 +118,55 @@ TEST_F(CustomizeTest, TheKeysMarkAToolAndMoveItAlongTheToolbar) {
     QTest::keyClick(panel, Qt::Key_Return);
     EXPECT_FALSE(toolbar->isCustomizing());
     EXPECT_EQ(storedConfig().value(QStringLiteral("TB Item Identifiers")).toStringList(), moved);
+}
+
+// A reader finds the panel's parts in reading order, hears the palette and
+// the default set take the keyboard, and the tool the arrows mark.
+TEST_F(CustomizeTest, ThePanelsPartsAreInTheTreeAndTheirFocusAndTheMarkedToolAreTold) {
+    QAccessible::installFactory(MKToolbarEditAccessibleFactory);
+    QAccessible::installFactory(MKToolbarAccessibleFactory);
+    ToolbarTestWindow window(delegate);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MKToolbarView* toolbar = window.toolbar;
+    toolbar->customizeToolbar();
+    MKToolbarEditView* panel = toolbar->customizingView();
+    ASSERT_NE(panel, nullptr);
+    panel->setFocus();
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(panel);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text(QAccessible::Name), QStringLiteral("Customize Toolbar"));
+    QStringList names;
+    for (int i = 0; i < pane->childCount(); ++i)
+        names << pane->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(
+        names.mid(0, 5),
+        (QStringList{MKToolbarEditView::partText(MKToolbarEditView::FirstHeading), "Toolbar items",
+                     MKToolbarEditView::partText(MKToolbarEditView::SecondHeading), "Default set",
+                     "Show"}));
+    ASSERT_EQ(pane->childCount(), 7);
+    EXPECT_EQ(pane->child(5)->object(), panel->modePopup());
+    EXPECT_EQ(pane->child(6)->object(), panel->doneButton());
+    EXPECT_FALSE(pane->child(1)->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(pane->indexOfChild(pane->child(3)), 3);
+
+    AccessibleEvents events;
+    QTest::keyClick(panel, Qt::Key_Tab);
+    ASSERT_EQ(panel->focusedPart(), MKToolbarEditView::DefaultSet);
+    QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+    ASSERT_EQ(focus.size(), 1);
+    EXPECT_EQ(focus.front().about, pane->child(3));
+    EXPECT_TRUE(pane->child(3)->state().focused);
+    EXPECT_FALSE(pane->child(1)->state().focused);
+
+    events.clear();
+    QTest::keyClick(panel, Qt::Key_Right);
+    ASSERT_EQ(toolbar->markedTool(), 1u);
+    const QList<AccessibleEvents::Event> marked = events.ofType(QAccessible::Selection);
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.front().about->text(QAccessible::Name), toolbar->tools()[1].item->label);
+    QAccessible::removeFactory(MKToolbarAccessibleFactory);
+    QAccessible::removeFactory(MKToolbarEditAccessibleFactory);
 }
 
 TEST_F(CustomizeTest, ClosingTheWindowEndsCustomizationWithTheChosenMode) {

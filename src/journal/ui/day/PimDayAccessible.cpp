@@ -1,11 +1,16 @@
 #include "day/PimDayAccessible.h"
 
+#include "DateEntryList.h"
 #include "DayIndex.h"
 #include "MKAccessiblePart.h"
 #include "MKAccessibleText.h"
+#include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
+#include "day/PimDayMenus.h"
 #include "day/PimDayView.h"
+#include "day/PimImageDialog.h"
+#include "day/PimWeatherSymbols.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -190,6 +195,76 @@ private:
     int m_field;
 };
 
+// The weather column or the picture of a day, for as long as the day view
+// shows it: the weather names its symbols and opens the weather menu, the
+// picture says whether there is one and opens the picture sheet.
+class ColumnAccessible : public MKAccessiblePart<PimDayView>, public QAccessibleActionInterface {
+public:
+    ColumnAccessible(PimDayView* day, int slot) : MKAccessiblePart(day), m_slot(slot) {}
+
+    bool isValid() const override { return shown() != nullptr; }
+    QString text(QAccessible::Text t) const override {
+        const PimDateEntry* day = m_owner ? dateEntries().findDay(m_owner->dayIndex()) : nullptr;
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        if (m_slot == kSlotPictureColumn)
+            return day && day->imagePath() ? QObject::tr("Picture") : QObject::tr("No picture");
+        QStringList symbols;
+        for (int bit = 0; bit < kWeatherSymbolCount; ++bit) {
+            if (day && (day->weatherMask() & (uint64_t(1) << bit)))
+                symbols << WeatherSymbolName(bit);
+        }
+        return symbols.isEmpty()
+                   ? QObject::tr("Weather: none")
+                   : QObject::tr("Weather: %1").arg(symbols.join(QStringLiteral(", ")));
+    }
+    QRect rect() const override {
+        const PimFieldSlot* slot = shown();
+        if (!slot)
+            return {};
+        const QRect area = slot->rect.toAlignedRect();
+        return QRect(m_owner->mapToGlobal(area.topLeft()), area.size());
+    }
+    QAccessible::Role role() const override {
+        return m_slot == kSlotPictureColumn ? QAccessible::Graphic : QAccessible::ButtonMenu;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.hasPopup = m_slot == kSlotWeatherColumn;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    // The weather opens its menu, the picture its sheet, as a click does.
+    QStringList actionNames() const override {
+        return m_slot == kSlotWeatherColumn ? QStringList{showMenuAction(), pressAction()}
+                                            : QStringList{pressAction()};
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override {
+        const PimFieldSlot* slot = shown();
+        if (!slot || !actionNames().contains(name))
+            return;
+        if (m_slot == kSlotWeatherColumn)
+            m_owner->popUpWeatherMenu(m_owner->mapToGlobal(slot->rect.topLeft().toPoint()));
+        else
+            PimImageDialog::editImage(*m_owner);
+    }
+
+private:
+    const PimFieldSlot* shown() const {
+        if (!m_owner)
+            return nullptr;
+        const std::optional<PimFieldSlot>& slot = m_owner->layout().slots[size_t(m_slot)];
+        return slot ? &*slot : nullptr;
+    }
+
+    int m_slot;
+};
+
 class DayAccessible : public QAccessibleWidget {
 public:
     explicit DayAccessible(PimDayView* day) : QAccessibleWidget(day, QAccessible::Grouping) {}
@@ -207,7 +282,7 @@ public:
     QAccessibleInterface* child(int index) const override {
         const QList<int> fields = shownFields();
         if (index >= 0 && index < fields.size())
-            return field(fields[index]);
+            return fields[index] > kFieldHome ? column(fields[index]) : field(fields[index]);
         const QList<QWidget*> others = widgets();
         index -= int(fields.size());
         return index >= 0 && index < others.size()
@@ -220,7 +295,8 @@ public:
 
 private:
     PimDayView* day() const { return static_cast<PimDayView*>(object()); }
-    // The shown fields in reading order: row by row, left to right.
+    // The shown fields in reading order, row by row, left to right; then
+    // the weather column and the picture when they show.
     QList<int> shownFields() const {
         QList<int> fields;
         const PimDayLayout& layout = day()->layout();
@@ -234,7 +310,17 @@ private:
             return std::make_pair(first.top(), first.left()) <
                    std::make_pair(second.top(), second.left());
         });
+        for (const int slot : {kSlotWeatherColumn, kSlotPictureColumn}) {
+            if (layout.slots[size_t(slot)])
+                fields << slot;
+        }
         return fields;
+    }
+    QAccessibleInterface* column(int slot) const {
+        QAccessible::Id& id = m_fields[slot];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new ColumnAccessible(day(), slot));
+        return QAccessible::accessibleInterface(id);
     }
     QList<QWidget*> widgets() const {
         QList<QWidget*> shown;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <QIcon>
+#include <QString>
 
 class QMenu;
 class QWidget;
@@ -21,11 +22,17 @@ inline constexpr std::array<char16_t, 13> kFlagCharacters = {
 inline constexpr int kFirstFlagItem = 1;
 inline constexpr int kClearFlagsItem = 14;
 
+// The name of flag character `flag` ("Black Star") as its item reads;
+// empty for any other character.
+QString FlagName(QChar flag);
 // The Flags menu; its items carry their item numbers and are checkable.
 QMenu* MakeCodeMenu(QWidget* parent);
 // The weather menu: one checkable item per weather bit (sun, fog, cloud,
 // lightning, rain, hail, snow, wind), each carrying its bit number and
 // showing its symbol beside its name.
 QMenu* MakeWeatherMenu(QWidget* parent);
+// The name of weather bit `bit` ("Sun"), as its item reads; empty for
+// other bits.
+QString WeatherSymbolName(int bit);
 // The symbol of weather bit `bit` as an icon of any size.
 QIcon WeatherSymbolIcon(int bit);

@@ -186,6 +186,9 @@ private:
     void beginEditing(int32_t field, QRectF rect, std::optional<QPointF> click, bool selectAll);
     // Takes the editor away; with `store`, what was typed is stored first.
     void finishEdit(bool store);
+    // The day takes the keyboard back from the editor, which goes back
+    // under the window, hidden.
+    void releaseFieldEditor(MKCompletionFieldEditor& editor);
     // Stores the typed text of a field; false when nothing was stored.
     bool storeEdit(int32_t field, const QString& text);
     bool storeDate(const QString& text);
@@ -245,6 +248,8 @@ private:
     bool m_editingBegun = false;
     bool m_completing = false;
     bool m_finishing = false;
+    // Tab is moving the edit to another field of the day.
+    bool m_tabbing = false;
     // Set for a moment after an edit ends, so that the key that ended it
     // does not open a field again.
     bool m_suppressTyping = false;

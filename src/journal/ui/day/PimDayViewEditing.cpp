@@ -7,7 +7,6 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "alerts/MKAlert.h"
 #include "MKCollections.h"
 #include "MKStrings.h"
 #include "MKUndoManager.h"
@@ -18,12 +17,14 @@
 #include "PimTypedDate.h"
 #include "PimViewModes.h"
 #include "SystemBeep.h"
+#include "alerts/MKAlert.h"
+#include "day/PimImageDialog.h"
 #include "day/PimUndoKinds.h"
 #include "day/SunCursor.h"
-#include "day/PimImageDialog.h"
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDate>
 #include <QInputMethodEvent>
@@ -277,9 +278,16 @@ void PimDayView::tab(bool forward) {
     // Ending the edit here clears the Tab target; only then is the new
     // one set, for an anniversary update to land on.
     const int32_t target = grid[at].field;
+    // The editor goes straight on to the next field with the keyboard, so
+    // that a reader hears one focus move: the day never has it between.
+    MKCompletionFieldEditor* editor = m_fieldEditor;
+    m_tabbing = true;
     normalize();
+    m_tabbing = false;
     m_delayedTabField = target;
     editField(target);
+    if (editor && !m_fieldEditor)
+        releaseFieldEditor(*editor);
 }
 
 void PimDayView::tabForward() {
@@ -362,6 +370,12 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
         editor->setAutomaticQuoteSubstitution(false);
     editor->setTextDelegate(this);
     editor->show();
+    if (editor->hasFocus()) {
+        // Tab moved the editor on with the keyboard: no widget took the
+        // focus, so the reader is told of the field the editor now is.
+        QAccessibleEvent moved(editor, QAccessible::Focus);
+        QAccessible::updateAccessibility(&moved);
+    }
     editor->setFocus(Qt::OtherFocusReason);
     if (selectAll || field == kFieldDate) {
         editor->selectAll();
@@ -388,20 +402,28 @@ void PimDayView::finishEdit(bool store) {
     m_editingBegun = false;
     editor->setTextDelegate(nullptr);
     editor->setAccessibleName(QString());
-    if (editor->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    editor->hide();
-    // The window keeps its editor between edits.
-    if (QWidget* owner = window(); owner != this) {
-        editor->setParent(owner);
-        editor->hide();
-    }
+    if (!m_tabbing)
+        releaseFieldEditor(*editor);
     if (store) {
         if (!(begun && storeEdit(field, text)))
             invalidateField(field);
         copySwitchesToSettings(*editor, field);
     }
+    // Hidden under the window, the editor still stands in a screen reader's
+    // tree: it keeps no text of the field it left.
+    editor->clear();
     m_finishing = false;
+}
+
+void PimDayView::releaseFieldEditor(MKCompletionFieldEditor& editor) {
+    if (editor.hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    editor.hide();
+    // The window keeps its editor between edits.
+    if (QWidget* owner = window(); owner != this) {
+        editor.setParent(owner);
+        editor.hide();
+    }
 }
 
 void PimDayView::normalize() {

@@ -101,7 +101,7 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent)
     m_refusal->setWordWrap(true);
     m_refusal->setMaximumWidth(kWellSide * 3 / 2);
     m_refusal->hide();
-    auto* choose = new QPushButton(tr("Choose..."), this);
+    auto* choose = new QPushButton(tr("Choose\u2026"), this);
     auto* remove = new QPushButton(tr("Remove"), this);
     connect(choose, &QPushButton::clicked, this, &PimImageDialog::addFile);
     connect(remove, &QPushButton::clicked, this, &PimImageDialog::deleteImage);

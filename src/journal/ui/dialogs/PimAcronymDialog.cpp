@@ -3,9 +3,9 @@
 #include "HelpTopics.h"
 #include "JournalState.h"
 #include "MKLanguageOrder.h"
-#include "alerts/MKAlert.h"
 #include "MKUndoManager.h"
 #include "SystemBeep.h"
+#include "alerts/MKAlert.h"
 #include "day/PimAcronyms.h"
 #include "day/PimUndoKinds.h"
 #include "dialogs/PimCellEditGuard.h"
@@ -73,6 +73,7 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
     // letters and numbers by their value.
     SortInLanguageOrder(m_acronymKeys);
 
+    m_acronymTable->setAccessibleName(tr("Acronyms"));
     m_acronymTable->setHorizontalHeaderLabels({tr("Acronym"), tr("Expansion")});
     m_acronymTable->horizontalHeader()->setStretchLastSection(true);
     m_acronymTable->verticalHeader()->hide();
@@ -99,6 +100,8 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
     addButton->setAutoDefault(false);
     m_deleteButton->setAutoDefault(false);
     m_deleteButton->setEnabled(false);
+    // Tab reaches the buttons in the order they read.
+    setTabOrder(addButton, m_deleteButton);
     connect(addButton, &QPushButton::clicked, this, &PimAcronymDialog::addAcronym);
     connect(m_deleteButton, &QPushButton::clicked, this, &PimAcronymDialog::deleteAcronym);
     auto* buttons = MakeOkCancelHelpButtons(this);

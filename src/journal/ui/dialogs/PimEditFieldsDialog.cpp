@@ -49,6 +49,7 @@ PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)
     setWindowTitle(tr("Field Configurations"));
     setWindowModality(Qt::ApplicationModal);
 
+    m_configTable->setAccessibleName(tr("Field Configurations"));
     m_configTable->setHorizontalHeaderLabels({tr("Configuration")});
     m_configTable->horizontalHeader()->setStretchLastSection(true);
     m_configTable->verticalHeader()->hide();
@@ -74,6 +75,9 @@ PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)
     m_deleteButton->setEnabled(false);
     m_setButton->setEnabled(false);
     m_setButton->setToolTip(tr("The selected configuration shows the fields shown now"));
+    // Tab reaches the buttons in the order they read.
+    setTabOrder(addButton, m_deleteButton);
+    setTabOrder(m_deleteButton, m_setButton);
     connect(addButton, &QPushButton::clicked, this, &PimEditFieldsDialog::addConfig);
     connect(m_deleteButton, &QPushButton::clicked, this, &PimEditFieldsDialog::deleteConfig);
     connect(m_setButton, &QPushButton::clicked, this, &PimEditFieldsDialog::setConfig);

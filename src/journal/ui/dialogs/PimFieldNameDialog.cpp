@@ -42,6 +42,7 @@ PimFieldNameDialog::PimFieldNameDialog(QWidget* parent)
     std::sort(m_fieldNameDicts.begin(), m_fieldNameDicts.end(),
               [](const FieldNameRow& a, const FieldNameRow& b) { return a.standard < b.standard; });
 
+    m_nameTable->setAccessibleName(tr("Field Names"));
     m_nameTable->setHorizontalHeaderLabels({tr("Field"), tr("Your Name")});
     m_nameTable->horizontalHeader()->setStretchLastSection(true);
     m_nameTable->verticalHeader()->hide();

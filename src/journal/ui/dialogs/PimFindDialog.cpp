@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -79,7 +80,12 @@ PimFindDialog::PimFindDialog(QWidget* parent)
 
     auto* form = new QFormLayout;
     form->addRow(tr("Find:"), m_findWhatField);
-    form->addRow(tr("Look in:"), m_lookWhere);
+    // The label is the pop-up's buddy, and its name: a pop-up is otherwise
+    // read by the item it shows.
+    auto* lookIn = new QLabel(tr("Look in:"), this);
+    lookIn->setBuddy(m_lookWhere);
+    m_lookWhere->setAccessibleName(tr("Look in"));
+    form->addRow(lookIn, m_lookWhere);
     form->addRow(QString(), m_ignoreCase);
     form->addRow(QString(), m_findInCurrent);
     auto* layout = new QVBoxLayout(this);

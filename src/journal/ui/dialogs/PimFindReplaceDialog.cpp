@@ -62,6 +62,7 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget
     m_resultView->setTextInteractionFlags(Qt::NoTextInteraction);
     m_resultView->setFocusPolicy(Qt::NoFocus);
     m_resultView->setMinimumHeight(90);
+    m_resultView->setAccessibleName(tr("Match"));
     m_whereFound->setTextInteractionFlags(Qt::NoTextInteraction);
 
     // Only Help sits in a button box: with Done, Replace and Find added to

@@ -1,11 +1,13 @@
 #include "list/PimMonthAccessible.h"
 
-#include "MKAccessiblePart.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
+#include "MKAccessiblePart.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
+#include "PimPrefController.h"
 #include "day/PimDayAccessible.h"
+#include "day/PimDayMenus.h"
 #include "list/PimDayListSource.h"
 #include "list/PimMonthView.h"
 
@@ -39,6 +41,27 @@ QString MainEvent(int32_t day) {
     return {};
 }
 
+// What the column shows of a day, in its order, as words: the check mark
+// of a Fun value (read as the field's name), the flags by name and the main
+// event.
+QString ShownText(int32_t day) {
+    const PimDateEntry* entry = dateEntries().findDay(day);
+    if (!entry)
+        return {};
+    QStringList parts;
+    if (entry->fieldValue(kFieldFun))
+        parts << PimPrefController::sharedInstance().fieldName(kFieldFun);
+    // The ditto mark shows as shading and the star as the date background.
+    for (const QChar flag : entry->fieldValue(kFieldFlags).value_or(QString())) {
+        if (flag != u'"' && flag != u'*' && !FlagName(flag).isEmpty())
+            parts << FlagName(flag);
+    }
+    const QString event = MainEvent(day);
+    if (!event.isEmpty())
+        parts << event;
+    return parts.join(QStringLiteral(", "));
+}
+
 class DayCellAccessible : public MKAccessiblePart<PimMonthView>,
                           public QAccessibleTableCellInterface,
                           public QAccessibleActionInterface {
@@ -53,7 +76,7 @@ public:
         if (t == QAccessible::Name)
             return AccessibleDayName(day);
         if (t == QAccessible::Value)
-            return MainEvent(day);
+            return ShownText(day);
         return {};
     }
     QRect rect() const override {
@@ -69,6 +92,12 @@ public:
         state.invalid = !isValid();
         state.readOnly = true;
         state.disabled = isValid() && !dateEntries().findDay(DayOfRow(m_owner, m_row));
+        state.focusable = true;
+        state.selectable = true;
+        state.selected = isSelected();
+        state.focused = state.selected && m_owner->hasFocus();
+        state.invisible = !m_owner || !m_owner->isVisible() || m_owner->visibleRegion().isEmpty();
+        state.offscreen = state.invisible;
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -79,8 +108,10 @@ public:
         return nullptr;
     }
 
-    // The cell.
-    bool isSelected() const override { return false; }
+    // The cell: the day with the column's focus is selected.
+    bool isSelected() const override {
+        return isValid() && m_owner->focusedDay() == DayOfRow(m_owner, m_row);
+    }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
@@ -109,6 +140,15 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
+    QAccessible::State state() const override {
+        // A column the list keeps out of sight is not showing.
+        QAccessible::State state = QAccessibleWidget::state();
+        if (month()->visibleRegion().isEmpty()) {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+        return state;
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
             const int32_t day = month()->dayIndex();
@@ -148,21 +188,25 @@ public:
             id = QAccessible::registerAccessibleInterface(new DayCellAccessible(month(), row));
         return QAccessible::accessibleInterface(id);
     }
-    int selectedCellCount() const override { return 0; }
-    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    int selectedCellCount() const override { return 1; }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        return {cellAt(DayOfDayIndex(month()->focusedDay()) - 1, 0)};
+    }
     QString columnDescription(int) const override { return {}; }
     QString rowDescription(int row) const override {
         return row >= 0 && row < DaysInColumn(month()) ? AccessibleDayName(DayOfRow(month(), row))
                                                        : QString();
     }
     int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return 0; }
+    int selectedRowCount() const override { return 1; }
     int columnCount() const override { return 1; }
     int rowCount() const override { return DaysInColumn(month()); }
     QList<int> selectedColumns() const override { return {}; }
-    QList<int> selectedRows() const override { return {}; }
+    QList<int> selectedRows() const override { return {DayOfDayIndex(month()->focusedDay()) - 1}; }
     bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override {
+        return row == DayOfDayIndex(month()->focusedDay()) - 1;
+    }
     bool selectRow(int) override { return false; }
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
@@ -176,6 +220,21 @@ private:
 };
 
 } // namespace
+
+void AnnounceFocusedDay(PimMonthView* month) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(month);
+    QAccessibleTableInterface* days = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell =
+        days ? days->cellAt(DayOfDayIndex(month->focusedDay()) - 1, 0) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent selection(cell, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+    if (month->hasFocus()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
 
 QAccessibleInterface* PimMonthAccessibleFactory(const QString& key, QObject* object) {
     if (key != QLatin1String("PimMonthView"))

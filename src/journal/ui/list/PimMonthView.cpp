@@ -8,12 +8,16 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "list/PimDayListSource.h"
+#include "list/PimMonthAccessible.h"
+#include "list/PimScrollView.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -41,6 +45,87 @@ QColor gridColor() {
 
 PimMonthView::PimMonthView(QWidget* parent) : PimBaseEntryView(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+int32_t PimMonthView::focusedDay() const {
+    const int32_t first = dayIndex() - DayOfDayIndex(dayIndex()) + 1;
+    return m_focusDay / 100 == dayIndex() / 100 && m_focusDay >= first ? m_focusDay : first;
+}
+
+void PimMonthView::focusDay(int32_t day) {
+    if (day / 100 != dayIndex() / 100)
+        return;
+    m_focusDay = day;
+    update();
+    if (hasFocus())
+        AnnounceFocusedDay(this);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void PimMonthView::focusInEvent(QFocusEvent* event) {
+    PimBaseEntryView::focusInEvent(event);
+    update();
+    // Qt tells of the column once this returns; the day comes after it, so
+    // that a reader ends on the day.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            AnnounceFocusedDay(this);
+    });
+}
+
+void PimMonthView::focusOutEvent(QFocusEvent* event) {
+    PimBaseEntryView::focusOutEvent(event);
+    update();
+}
+
+void PimMonthView::keyPressEvent(QKeyEvent* event) {
+    const int32_t day = focusedDay();
+    const int number = DayOfDayIndex(day);
+    // Up and Down move a day, on into the column before or after at the
+    // month's ends; Left and Right move to the same day of the column beside.
+    int step = 0;
+    int reaches = number;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (windowController())
+            windowController()->addEntryForDay(day);
+        return;
+    case Qt::Key_Up:
+        if (number > 1) {
+            focusDay(day - 1);
+            return;
+        }
+        step = -1;
+        reaches = 0;
+        break;
+    case Qt::Key_Down:
+        if (number < LastDayOfMonth(day)) {
+            focusDay(day + 1);
+            return;
+        }
+        step = 1;
+        reaches = 1;
+        break;
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    default:
+        PimBaseEntryView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* list = qobject_cast<PimScrollView*>(above)) {
+            list->focusNeighbourColumn(this, step, reaches);
+            return;
+        }
+    }
 }
 
 double PimMonthView::Metrics::shadingWidth() const {
@@ -156,6 +241,13 @@ void PimMonthView::paintEvent(QPaintEvent* event) {
         if (row.intersects(dirty))
             drawDay(painter, d, row, m.bannerHeight + 1 + (d - 1) * m.rowPitch, info);
     }
+    if (hasFocus()) {
+        // The day with the keyboard, framed in the highlight colour.
+        const QRectF row = m.rowRect(DayOfDayIndex(focusedDay()), bounds.width());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(row.adjusted(1, 1, -1, -1));
+    }
 }
 
 void PimMonthView::drawDay(QPainter& painter, int day, const QRectF& row, double textTop,
@@ -185,8 +277,7 @@ void PimMonthView::drawDay(QPainter& painter, int day, const QRectF& row, double
         QPointF(2 * m.digitWidth + 8 - std::floor(font.horizontalAdvance(number)), baseline),
         number);
     const int weekday = (WeekdayStartMonth(dayIndex()) + day - 1) % 7;
-    painter.drawText(QPointF(3 * m.digitWidth + 8, baseline),
-                     shortWeekdayName(weekday));
+    painter.drawText(QPointF(3 * m.digitWidth + 8, baseline), shortWeekdayName(weekday));
 
     double x = 4 * m.digitWidth + 8 + m.weekdayWidth;
     if (entry && entry->fieldValue(kFieldFun)) {

@@ -3,6 +3,9 @@
 // Flags text and the day's main event. Days that continue an event (the
 // ditto mark in Flags) are shaded together with the day the event began. A
 // click released on the day it pressed opens that day in the day views.
+// From the keyboard a day of the column has the focus (framed): Up and Down
+// move it by a day, on into the neighbouring columns at the month's ends,
+// Left and Right to the same day of the column beside; Return opens it.
 #pragma once
 
 #include "list/PimBaseEntryView.h"
@@ -40,12 +43,22 @@ public:
     int32_t highlightDayIndex() const { return m_highlightDayIndex; }
     bool highlighted() const { return m_highlighted; }
 
+    // The day with the keyboard focus in this column: the one chosen last
+    // while it is in the column's month, else the month's first day.
+    int32_t focusedDay() const;
+    // Gives `day` (a day of the column's month) the focus, and the column
+    // the keyboard.
+    void focusDay(int32_t day);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // What drawing a day needs to know about its month. Flags index by day,
@@ -61,6 +74,7 @@ private:
                  const DayInfo& info) const;
     void setHighlighted(bool highlighted);
 
+    int32_t m_focusDay = 0;
     int32_t m_highlightDayIndex = 0;
     bool m_highlighted = false;
     QRectF m_highlightRect;

@@ -12,13 +12,16 @@
 #include "list/PimDayContainerView.h"
 #include "list/PimDayListSource.h"
 #include "list/PimMonthContainerView.h"
+#include "list/PimMonthView.h"
 #include "list/PimScroller.h"
 #include "views/MKScroller.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -429,13 +432,84 @@ void PimScrollView::keyPressEvent(QKeyEvent* event) {
     keepFocusInSight();
 }
 
+namespace {
+
+// The month columns in sight, left to right.
+QList<PimMonthView*> shownColumns(const QWidget* container) {
+    QList<PimMonthView*> shown;
+    for (PimMonthView* column : container->findChildren<PimMonthView*>()) {
+        if (column->isVisible() && !column->visibleRegion().isEmpty())
+            shown << column;
+    }
+    std::sort(shown.begin(), shown.end(),
+              [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    return shown;
+}
+
+} // namespace
+
+void PimScrollView::focusNeighbourColumn(const PimMonthView* from, int step, int dayNumber) {
+    if (!showingMonths() || !m_container || !from)
+        return;
+    const int32_t month = from->dayIndex() / 100;
+    // The column beside it, the list scrolled a column when it is out of sight.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QList<PimMonthView*> shown = shownColumns(m_container);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown[i]->dayIndex() / 100 == month)
+                at = i;
+        }
+        if (at < 0)
+            return;
+        const qsizetype next = at + step;
+        if (next >= 0 && next < shown.size()) {
+            PimMonthView* column = shown[next];
+            const int32_t first = column->dayIndex() - DayOfDayIndex(column->dayIndex());
+            const int last = LastDayOfMonth(column->dayIndex());
+            column->focusDay(first + (dayNumber > 0 ? std::min(dayNumber, last) : last));
+            return;
+        }
+        const int64_t before = int64_t(position(false));
+        step < 0 ? moveLeft() : moveRight();
+        if (int64_t(position(false)) == before)
+            return;
+    }
+}
+
+void PimScrollView::focusShownMonthDay() {
+    if (!showingMonths() || !m_container)
+        return;
+    const QList<PimMonthView*> shown = shownColumns(m_container);
+    for (PimMonthView* column : shown) {
+        if (column->dayIndex() / 100 == g_dayIndex / 100) {
+            column->focusDay(g_dayIndex);
+            return;
+        }
+    }
+    if (!shown.isEmpty())
+        shown.front()->focusDay(shown.front()->focusedDay());
+}
+
 void PimScrollView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (showingMonths())
+    if (showingMonths()) {
+        focusShownMonthDay();
         return;
+    }
     const auto* days = qobject_cast<PimDayContainerView*>(m_container);
-    if (PimDayView* current = days ? days->dayViewForDayIndex(g_dayIndex) : nullptr)
-        current->setFocus(event->reason());
+    PimDayView* current = days ? days->dayViewForDayIndex(g_dayIndex) : nullptr;
+    if (!current)
+        return;
+    current->setFocus(event->reason());
+    // Qt tells a reader of this list once this returns, after the day:
+    // the day is told again so that the reader ends where the keyboard is.
+    QTimer::singleShot(0, current, [current] {
+        if (current->hasFocus()) {
+            QAccessibleEvent focus(current, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
 }
 
 void PimScrollView::keepFocusInSight() {

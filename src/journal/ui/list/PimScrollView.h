@@ -16,6 +16,7 @@
 class PimBaseContainerView;
 class PimDayListSource;
 class PimDayView;
+class PimMonthView;
 class QLabel;
 class QScrollBar;
 
@@ -62,6 +63,14 @@ public:
     void ensureDayVisible(const PimDayView* view);
     // Scrolls so that the first shown day `day`, when there is one, is shown.
     void ensureDayIndexVisible(int32_t day);
+    // In the month modes: gives the column beside `from` (step -1 the one
+    // before, 1 the one after) the focus on day `dayNumber` of its month
+    // (its last day when that is shorter, or when `dayNumber` is 0),
+    // scrolling a column when that one is out of sight.
+    void focusNeighbourColumn(const PimMonthView* from, int step, int dayNumber);
+    // In the month modes: the current day takes the focus in its column
+    // when that is in sight, else the first column in sight its own.
+    void focusShownMonthDay();
 
     void moveUp();
     void moveDown();

@@ -1,10 +1,12 @@
 #include "window/PimAccessibility.h"
 
+#include "MKComboAccessible.h"
 #include "MKKorvelHelpViewAccessible.h"
 #include "day/PimDayAccessible.h"
 #include "list/PimMonthAccessible.h"
 #include "list/PimScrollerAccessible.h"
 #include "toolbar/MKToolbarAccessible.h"
+#include "toolbar/MKToolbarEditAccessible.h"
 
 #include <QAccessible>
 
@@ -15,6 +17,7 @@ void InstallAccessibility() {
     installed = true;
     for (const QAccessible::InterfaceFactory factory :
          {PimDayAccessibleFactory, PimMonthAccessibleFactory, PimScrollerAccessibleFactory,
-          MKKorvelHelpViewAccessibleFactory, MKToolbarAccessibleFactory})
+          MKKorvelHelpViewAccessibleFactory, MKToolbarAccessibleFactory,
+          MKToolbarEditAccessibleFactory, MKComboAccessibleFactory})
         QAccessible::installFactory(factory);
 }

@@ -404,6 +404,7 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
                 break;
         }
         list->scrollTo(int64_t(std::min<uint64_t>(column, limit)), false);
+        list->focusShownMonthDay();
     }
     m_haveDays = false;
     if (showingMonths())

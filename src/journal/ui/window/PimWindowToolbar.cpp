@@ -3,8 +3,8 @@
 #include "window/PimWindowController.h"
 
 #include "JournalState.h"
-#include "toolbar/MKToolbarImages.h"
 #include "PimViewModes.h"
+#include "toolbar/MKToolbarImages.h"
 #include "window/PimJournalWindow.h"
 
 #include <QPainter>
@@ -147,7 +147,7 @@ const std::array<ToolbarItemInfo, 9>& itemTable() {
              QObject::tr("Print"),
              {},
              QStringLiteral("printJournal:"),
-             {},
+             QObject::tr("Print the journal"),
              0,
              icon},
             {QStringLiteral("CFBD5B5B-2136-4989-AAAB-E72B5C848EEF"),

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,9 @@ constexpr NamedColor kNamedColors[] = {
     {QT_TRANSLATE_NOOP("MKColorNames", "lavender"), 230, 220, 250},
 };
 
+// How far apart a colour's channels may be for it to count as a grey.
+constexpr int kGreySpread = 8;
+
 // The eye's weighting of the channels, with red weighed by how red the
 // pair is ("redmean"), which keeps pale colours apart from greys.
 double Distance(const QColor& color, const NamedColor& named) {
@@ -61,9 +65,17 @@ QString SpokenColorName(const QColor& color) {
     if (!color.isValid() || color.alpha() == 0)
         return QObject::tr("no colour");
     const QColor opaque = color.toRgb();
+    // A colour whose channels (nearly) agree is a grey, and is spoken as
+    // one: the nearest tinted name may be nearer by the metric (a light
+    // grey would be "lavender").
+    const int spread = std::max({opaque.red(), opaque.green(), opaque.blue()}) -
+                       std::min({opaque.red(), opaque.green(), opaque.blue()});
+    const bool grey = spread <= kGreySpread;
     const NamedColor* nearest = nullptr;
     double best = std::numeric_limits<double>::max();
     for (const NamedColor& named : kNamedColors) {
+        if (grey && !(named.red == named.green && named.green == named.blue))
+            continue;
         const double distance = Distance(opaque, named);
         if (distance < best) {
             best = distance;

@@ -1,6 +1,7 @@
 #include "fields/MKCompletionFieldEditor.h"
 
 #include "MKLanguageOrder.h"
+#include "MKMnemonics.h"
 #include "MKStrings.h"
 #include "MKXmlEncoder.h"
 #include "SpellChecker.h"
@@ -23,6 +24,9 @@
 #include <memory>
 
 namespace {
+
+// How many spelling guesses the context menu offers.
+constexpr qsizetype kShownGuesses = 5;
 
 constexpr char16_t kEmDash = 0x2014;
 constexpr int kListRows = 8;
@@ -844,10 +848,13 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
     const SpellChecker::Misspelling word =
         SpellChecker::wordAt(all, cursorForPosition(pos).position());
     const QString spelled = all.mid(word.start, word.length);
+    QList<QAction*> guessItems;
     if (m_checkSpelling && word.length > 0 && !checker.isCorrect(spelled)) {
-        const QStringList guesses = checker.suggestions(spelled);
+        // The likeliest few, as desktop applications offer them.
+        const QStringList guesses = checker.suggestions(spelled).mid(0, kShownGuesses);
         for (const QString& guess : guesses) {
-            auto* action = new QAction(guess, menu);
+            auto* action = new QAction(QString(guess).replace(u'&', QStringLiteral("&&")), menu);
+            guessItems << action;
             connect(action, &QAction::triggered, this, [this, word, guess] {
                 QTextCursor cursor = selection(document(), word.start, word.start + word.length);
                 insertKept(cursor, guess);
@@ -860,13 +867,13 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
             none->setEnabled(false);
             menu->insertAction(first, none);
         }
-        auto* ignore = new QAction(tr("Ignore Spelling"), menu);
+        auto* ignore = new QAction(tr("&Ignore Spelling"), menu);
         connect(ignore, &QAction::triggered, this, [this, spelled] {
             SpellChecker::sharedInstance().ignoreWord(spelled);
             m_highlighter->rehighlight();
         });
         menu->insertAction(first, ignore);
-        auto* learn = new QAction(tr("Learn Spelling"), menu);
+        auto* learn = new QAction(tr("&Learn Spelling"), menu);
         learn->setObjectName(QStringLiteral("learnSpelling"));
         connect(learn, &QAction::triggered, this, [this, spelled] {
             SpellChecker::sharedInstance().learnWord(spelled);
@@ -884,13 +891,13 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
         connect(action, &QAction::toggled, this, std::move(set));
     };
     menu->addSeparator();
-    QMenu* spelling = menu->addMenu(tr("Spelling"));
+    QMenu* spelling = menu->addMenu(tr("&Spelling"));
     spelling->addAction(tr("Check Document Now"), this, [this] { checkSpelling(); });
     addSwitch(spelling, tr("Check Spelling While Typing"), m_checkSpelling,
               [this](bool on) { setContinuousSpellChecking(on); });
     addSwitch(spelling, tr("Correct Spelling Automatically"), m_correctSpelling,
               [this](bool on) { m_correctSpelling = on; });
-    QMenu* substitutions = menu->addMenu(tr("Substitutions"));
+    QMenu* substitutions = menu->addMenu(tr("Su&bstitutions"));
     addSwitch(substitutions, tr("Smart Copy/Paste"), m_smartInsertDelete,
               [this](bool on) { m_smartInsertDelete = on; });
     addSwitch(substitutions, tr("Smart Quotes"), m_substituteQuotes,
@@ -899,6 +906,9 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
               [this](bool on) { m_substituteDashes = on; });
     addSwitch(substitutions, tr("Text Replacement"), m_textReplacement,
               [this](bool on) { m_textReplacement = on; });
+    // The guesses and the standard items come from elsewhere: each item
+    // still gets a letter of its own for the keyboard, the guesses last.
+    GiveMnemonics(menu, guessItems);
     return menu;
 }
 

@@ -3,7 +3,9 @@
 #include "Kolor.h"
 #include "MKKernel.h"
 #include "MKTextHelpers.h"
+#include "toolbar/MKToolbarEditAccessible.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
@@ -62,6 +64,7 @@ MKToolbarEditView::MKToolbarEditView(MKToolbarView* toolbar)
 
     m_modePopup = new QComboBox(this);
     m_modePopup->setFont(g_systemFont);
+    m_modePopup->setAccessibleName(partText(ShowLabel));
     m_modePopup->setToolTip(
         QStringLiteral("Change the toolbar display; takes effect when you click Done"));
     QMenu modes;
@@ -74,6 +77,12 @@ MKToolbarEditView::MKToolbarEditView(MKToolbarView* toolbar)
     m_modePopup->hide();
     connect(m_modePopup, &QComboBox::activated, this,
             [this](int index) { setMode(m_modePopup->itemData(index).toULongLong()); });
+    // Escape ends customizing from the pop-up and Done too, which would
+    // otherwise keep it.
+    m_modePopup->installEventFilter(this);
+    m_doneButton->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { keepKeyboard(now); });
 
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
@@ -123,11 +132,30 @@ void MKToolbarEditView::placeOverContent() {
 }
 
 bool MKToolbarEditView::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_modePopup || watched == m_doneButton) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        !(watched == m_modePopup && m_modePopup->view()->isVisible())) {
+        done();
+        return true;
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         placeOverContent();
     if (m_toolbar && watched == m_toolbar->window() && event->type() == QEvent::Close)
         done();
     return QWidget::eventFilter(watched, event);
+}
+
+QString MKToolbarEditView::partText(PanelPart part) {
+    switch (part) {
+    case FirstHeading:
+        return tr("Drag your favorite items into the toolbar…");
+    case SecondHeading:
+        return tr("… or drag the default set into the toolbar.");
+    case ShowLabel:
+        return tr("Show");
+    default:
+        return {};
+    }
 }
 
 void MKToolbarEditView::done() {
@@ -154,6 +182,7 @@ void MKToolbarEditView::keyPressEvent(QKeyEvent* event) {
             m_toolbar->moveMarkedTool(step);
         else
             m_toolbar->markTool(step);
+        AnnounceMarkedTool(m_toolbar);
         event->accept();
         return;
     }
@@ -166,12 +195,57 @@ void MKToolbarEditView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void MKToolbarEditView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+    // Qt tells of the panel once this returns; its part comes after it, so
+    // that a reader ends on the palette or the default set.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            AnnouncePanelFocus(this);
+    });
+}
+
 void MKToolbarEditView::focusOutEvent(QFocusEvent* event) {
-    // The panel keeps the keyboard while it shows, its own controls aside.
     QWidget::focusOutEvent(event);
-    QWidget* focus = QApplication::focusWidget();
-    if (isVisible() && focus && !isAncestorOf(focus) && focus->window() == window())
+    update();
+}
+
+void MKToolbarEditView::keepKeyboard(QWidget* focus) {
+    // The panel covers the window's content while it shows: nothing behind
+    // it may take the keyboard, whether by Tab, a click or a program.
+    if (isVisible() && focus && focus != this && !isAncestorOf(focus) &&
+        focus->window() == window())
         setFocus(Qt::OtherFocusReason);
+}
+
+bool MKToolbarEditView::focusNextPrevChild(bool next) {
+    // Qt asks this of the panel it hides with the keyboard: the keyboard
+    // then leaves it as it would any widget.
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
+    // Tab goes round the panel's stops in reading order, never out of it:
+    // the palette and the default set (the panel itself), the pop-up, Done.
+    const QWidget* focus = QApplication::focusWidget();
+    int stop = m_focusedPart == DefaultSet ? 1 : 0;
+    if (focus == m_modePopup)
+        stop = 2;
+    else if (focus == m_doneButton)
+        stop = 3;
+    stop = (stop + (next ? 1 : 3)) % 4;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (stop < 2) {
+        const bool within = hasFocus();
+        m_focusedPart = stop == 0 ? Palette : DefaultSet;
+        setFocus(reason);
+        update();
+        // Between the palette and the default set the widget keeps the focus.
+        if (within)
+            AnnouncePanelFocus(this);
+    } else {
+        (stop == 2 ? static_cast<QWidget*>(m_modePopup) : m_doneButton)->setFocus(reason);
+    }
+    return true;
 }
 
 void MKToolbarEditView::layoutPanel() {
@@ -304,9 +378,8 @@ void MKToolbarEditView::paintEvent(QPaintEvent*) {
     const auto text = [&](PanelPart part, const QString& string) {
         painter.drawText(panelRect(part).topLeft() + QPointF(0, ascent), string);
     };
-    text(FirstHeading, QStringLiteral("Drag your favorite items into the toolbar…"));
-    text(SecondHeading, QStringLiteral("… or drag the default set into the toolbar."));
-    text(ShowLabel, QStringLiteral("Show"));
+    for (const PanelPart part : {FirstHeading, SecondHeading, ShowLabel})
+        text(part, partText(part));
 
     const QRectF separator = panelRect(Separator);
     painter.setPen(QPen(GrayColor(g_darkMode ? 4 : 3), 1));
@@ -331,6 +404,14 @@ void MKToolbarEditView::paintEvent(QPaintEvent*) {
         if (m_toolbar)
             label = m_toolbar->labelForTool(tool, true, nullptr);
         drawTool(painter, tool, defaults.topLeft(), 0, label, 12, m_defaultRowHeight);
+    }
+    if (hasFocus()) {
+        // The stop with the keyboard, framed in the highlight colour.
+        QPainterPath ring;
+        ring.addRoundedRect(panelRect(m_focusedPart).adjusted(-3, -3, 3, 3), 7, 7);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ring);
     }
 }
 

@@ -4,6 +4,9 @@
 // the display mode and a Done button. Done, Return, Enter, Escape or closing
 // the window hand the chosen mode back to the toolbar, which removes it.
 // Left and Right mark a tool of the toolbar, Ctrl+Left and Ctrl+Right move it.
+// While it shows it keeps the keyboard: Tab and Shift+Tab go round its four
+// stops (the palette, the default set, the pop-up, Done) and no widget of
+// the window behind it can take the focus.
 #pragma once
 
 #include "toolbar/MKToolbarView.h"
@@ -53,6 +56,14 @@ public:
     uint64_t toolRowCount() const { return m_toolRowCount; }
     uint64_t defaultRowCount() const { return m_defaultRowCount; }
 
+    // The text the panel draws for FirstHeading, SecondHeading or ShowLabel.
+    static QString partText(PanelPart part);
+    MKToolbarView* toolbar() const { return m_toolbar; }
+
+    // The stop of the panel itself that has the keyboard while the panel
+    // does: Palette or DefaultSet.
+    PanelPart focusedPart() const { return m_focusedPart; }
+
     void layoutPanel();
     // A rectangle of the layout; entry 0 in the panel's coordinates, the
     // others with the panel's x added.
@@ -71,10 +82,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void placeOverContent();
+    // Takes the keyboard back when `focus`, a widget of this window outside
+    // the panel, got it.
+    void keepKeyboard(QWidget* focus);
     void drawTool(QPainter& painter, const ToolbarTool& tool, const QPointF& origin,
                   double flipHeight, const QString& label, double topSpacing,
                   double rowHeight) const;
@@ -93,4 +109,5 @@ private:
     uint64_t m_displayMode = 1;
     uint64_t m_originalDisplayMode = 1;
     bool m_buttonsAdded = false;
+    PanelPart m_focusedPart = Palette;
 };

@@ -41,7 +41,9 @@ QIcon clearIcon() {
 MKToolbarSearchField::MKToolbarSearchField(QWidget* parent) : QLineEdit(parent) {
     setPlaceholderText(QStringLiteral("Search"));
     setAccessibleName(tr("Search"));
+    // The field's own buttons are named by their actions' texts.
     QAction* menuAction = addAction(magnifierIcon(), QLineEdit::LeadingPosition);
+    menuAction->setText(tr("Recent Searches"));
     connect(menuAction, &QAction::triggered, this, [this] {
         QMenu* menu = makeSearchMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -53,7 +55,8 @@ MKToolbarSearchField::MKToolbarSearchField(QWidget* parent) : QLineEdit(parent) 
             Q_EMIT searchRequested();
     });
     m_clearAction = addAction(clearIcon(), QLineEdit::TrailingPosition);
-    m_clearAction->setToolTip(QStringLiteral("Clear"));
+    m_clearAction->setText(tr("Clear"));
+    m_clearAction->setToolTip(tr("Clear"));
     m_clearAction->setVisible(false);
     connect(m_clearAction, &QAction::triggered, this, [this] {
         if (text().isEmpty())

@@ -1,0 +1,70 @@
+#include "X11JournalFixture.h"
+
+#include "DayIndex.h"
+#include "JournalState.h"
+#include "day/PimDayView.h"
+#include "list/PimDayContainerView.h"
+#include "list/PimScrollView.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdlib>
+
+void X11Journal::SetUp() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    JournalApp::SetUp();
+    ASSERT_TRUE(startWithEmptyJournal());
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    movePointerOverWindow();
+}
+
+xcb_connection_t* X11Journal::connection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+void X11Journal::movePointerOverWindow() {
+    struct Moves : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            seen = seen || event->type() == QEvent::MouseMove;
+            return false;
+        }
+    } moves;
+    X11Journal::window()->windowHandle()->installEventFilter(&moves);
+    // Qt drops a move to where it saw the pointer last (an earlier test's
+    // window may have left it there), so the pointer ends somewhere new.
+    const auto window = xcb_window_t(X11Journal::window()->winId());
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), window), nullptr);
+    const int16_t last = pointer && pointer->win_x == 60 ? 80 : 60;
+    std::free(pointer);
+    for (const int16_t at : {int16_t(40), last})
+        xcb_warp_pointer(connection(), XCB_WINDOW_NONE, window, 0, 0, 0, 0, at, at);
+    xcb_flush(connection());
+    ASSERT_TRUE(QTest::qWaitFor([&moves] { return moves.seen; }));
+    X11Journal::window()->windowHandle()->removeEventFilter(&moves);
+}
+
+QWidget* X11Journal::window() {
+    return controller().window();
+}
+
+xcb_window_t X11Journal::keyboardWindow() {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return focus;
+}
+
+PimDayView* X11Journal::currentDayView() {
+    const auto* days =
+        qobject_cast<PimDayContainerView*>(controller().window()->scrollView()->containerView());
+    return days ? days->dayViewForDayIndex(g_dayIndex) : nullptr;
+}

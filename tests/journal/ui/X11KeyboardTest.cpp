@@ -1,0 +1,145 @@
+// The keyboard is never lost: keys typed on a real X server (through its
+// XTEST extension) stay inside the Customize Toolbar panel while it shows,
+// and closing the help window gives the journal window the keyboard back,
+// with or without a window manager.
+#include "DateEntryList.h"
+#include "HelpState.h"
+#include "JournalState.h"
+#include "MKKorvelHelpWC.h"
+#include "NotificationCenter.h"
+#include "PimDateEntry.h"
+#include "PimFields.h"
+#include "PimNotifications.h"
+#include "X11JournalFixture.h"
+#include "XKeyboard.h"
+#include "toolbar/MKToolbarEditView.h"
+#include "toolbar/MKToolbarView.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+constexpr uint32_t kKeyF10 = 0xffc7;
+
+class X11Keyboard : public X11Journal {
+protected:
+    void SetUp() override {
+        X11Journal::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
+    }
+
+    static MKToolbarEditView* panel() {
+        return controller().window()->toolbar()->customizingView();
+    }
+
+    // Where the keyboard is in the panel: "palette", "default set",
+    // "pop-up", "Done", or "outside".
+    static QString panelStop() {
+        MKToolbarEditView* shown = panel();
+        const QWidget* focus = QApplication::focusWidget();
+        if (!shown || !focus)
+            return QStringLiteral("outside");
+        if (focus == shown)
+            return shown->focusedPart() == MKToolbarEditView::DefaultSet
+                       ? QStringLiteral("default set")
+                       : QStringLiteral("palette");
+        if (focus == shown->modePopup())
+            return QStringLiteral("pop-up");
+        if (focus == shown->doneButton())
+            return QStringLiteral("Done");
+        return QStringLiteral("outside");
+    }
+
+    XKeyboard m_keys;
+};
+
+TEST_F(X11Keyboard, TabStaysInsideCustomizeToolbarAndEscapeEndsIt) {
+    // View › Customize Toolbar… from the keyboard, as a person opens it.
+    ASSERT_TRUE(m_keys.tap('v', {XKeyboard::AltL}));
+    QMenu* view = menu(QStringLiteral("View"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    QAction* customize = menuItem("customizeToolbar:");
+    ASSERT_NE(customize, nullptr);
+    view->setActiveAction(customize);
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+    ASSERT_TRUE(QTest::qWaitFor([] { return panel() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return panelStop() == QLatin1String("palette"); }));
+
+    const struct {
+        bool back;
+        const char* reaches;
+    } presses[] = {
+        {false, "default set"}, {false, "pop-up"}, {false, "Done"},        {false, "palette"},
+        {false, "default set"}, {true, "palette"}, {true, "Done"},         {true, "pop-up"},
+        {true, "default set"},  {true, "palette"}, {false, "default set"},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.reaches);
+        ASSERT_TRUE(press.back ? m_keys.tap(XKeyboard::Tab, {XKeyboard::ShiftL})
+                               : m_keys.tap(XKeyboard::Tab));
+        EXPECT_TRUE(QTest::qWaitFor([&press] { return panelStop() == press.reaches; }))
+            << "the keyboard is " << panelStop().toStdString();
+    }
+
+    // Typed from each stop, nothing reaches a day hidden behind the panel.
+    for (int stop = 0; stop < 4; ++stop) {
+        ASSERT_TRUE(m_keys.type(QStringLiteral("SHEETLEAK")));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+    }
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+    ASSERT_TRUE(QTest::qWaitFor([] { return panelStop() == QLatin1String("pop-up"); }));
+    // Every open edit stored, as a save stores it.
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
+    for (const auto& entry : dateEntries()) {
+        for (int field = 0; field < kJournalFieldCount; ++field)
+            EXPECT_FALSE(entry->fieldValue(field).value_or(QString()).contains("SHEETLEAK"))
+                << "field " << field;
+    }
+
+    // Escape ends customizing from the pop-up, and the window's commands work.
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Escape));
+    EXPECT_TRUE(QTest::qWaitFor([] { return panel() == nullptr; }));
+    QAction* print = menuItem("printJournal:");
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isEnabled());
+}
+
+TEST_F(X11Keyboard, ClosingTheHelpWindowWithCtrlWGivesTheJournalWindowTheKeyboard) {
+    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+    QAction* help = menuItem("showHelp:");
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    const QPointer<MKKorvelHelpWC> helpWindow = MKKorvelHelpWC::builtInHelpWindow();
+    ASSERT_NE(helpWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(helpWindow));
+    const auto helpX = xcb_window_t(helpWindow->winId());
+    ASSERT_TRUE(QTest::qWaitFor([helpX] { return keyboardWindow() == helpX; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([helpWindow] { return QApplication::activeWindow() == helpWindow; }));
+
+    ASSERT_TRUE(m_keys.tap('w', {XKeyboard::ControlL}));
+    ASSERT_TRUE(QTest::qWaitFor([helpWindow] { return !helpWindow || !helpWindow->isVisible(); }));
+    const auto journalX = xcb_window_t(window()->winId());
+    EXPECT_TRUE(QTest::qWaitFor([journalX] { return keyboardWindow() == journalX; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
+
+    // A key typed now reaches the program: F10 opens the menu bar.
+    ASSERT_TRUE(m_keys.tap(kKeyF10));
+    QMenu* file = menu(QStringLiteral("File"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+    file->close();
+}
+
+} // namespace

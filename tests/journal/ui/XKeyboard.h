@@ -1,0 +1,52 @@
+// A person's keyboard on the X server the tests run on: key presses and
+// releases made by the server itself through its XTEST extension, so they
+// reach whichever window the server gives the keyboard to, exactly as typed
+// keys do. The requests go over a connection of its own, not Qt's.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+
+struct xcb_connection_t;
+
+class XKeyboard {
+public:
+    // Keysyms of the keys the tests press.
+    enum : uint32_t {
+        Tab = 0xff09,
+        Return = 0xff0d,
+        Escape = 0xff1b,
+        Left = 0xff51,
+        Right = 0xff53,
+        ShiftL = 0xffe1,
+        ControlL = 0xffe3,
+        AltL = 0xffe9,
+    };
+
+    XKeyboard();
+    ~XKeyboard();
+    XKeyboard(const XKeyboard&) = delete;
+    XKeyboard& operator=(const XKeyboard&) = delete;
+
+    // Whether the server answers and has the extension.
+    bool isReady() const { return m_ready; }
+    // Presses `keysym` with the modifier keys held (pressed first, released
+    // last); false when the keyboard has no key for one of them.
+    bool tap(uint32_t keysym, std::initializer_list<uint32_t> held = {});
+    // Types ASCII letters, digits and spaces, capitals with Shift.
+    bool type(const QString& text);
+
+private:
+    uint8_t keycodeOf(uint32_t keysym) const;
+    void fake(uint8_t type, uint8_t keycode);
+
+    xcb_connection_t* m_connection = nullptr;
+    bool m_ready = false;
+    uint8_t m_minKeycode = 0;
+    uint8_t m_keysymsPerKeycode = 0;
+    int m_keycodeCount = 0;
+    uint32_t* m_keysyms = nullptr;
+    void* m_mapping = nullptr;
+};
