@@ -2,6 +2,8 @@
 
 #include "HeifFormat.h"
 #include "JpegIntegrity.h"
+#include "JpegScans.h"
+#include "PngStrips.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,9 +21,6 @@ namespace ImageCodec {
 
 namespace {
 
-// A JPEG decodes at an eighth, a quarter or a half of its size for little
-// more than the cost of that size, so it may declare this many times more.
-constexpr qint64 kJpegScaleRoom = 16;
 // Qt's own limit on the memory of a decoded image: the largest picture at 8
 // bytes a pixel (16-bit colour with alpha). It guards the formats whose size
 // cannot be known before decoding; the others are refused earlier.
@@ -63,13 +62,22 @@ ReadResult scaledInto(QImage image, QSize box) {
 }
 
 // `jpegBytes` gives the file's bytes when it turns out to be a JPEG, to be
-// checked for damage.
+// looked into for its scans and checked for damage.
 ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteArray()>& jpegBytes) {
-    QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
+    // Set once: pictures are read on more than one thread.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
+        return true;
+    }();
+    (void)limited;
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     const bool jpeg = reader.format() == "jpeg";
-    const qint64 largest = jpeg ? kJpegScaleRoom * kLargestPicturePixels : kLargestPicturePixels;
+    const QByteArray jpegData = jpeg ? jpegBytes() : QByteArray();
+    // A JPEG of several scans (a progressive one) is held whole by its
+    // decoder, coefficients of the full size, at any scale.
+    const qint64 largest = jpeg && !JpegScans::hasMultipleScans(jpegData) ? kLargestJpegPixels
+                                                                          : kLargestPicturePixels;
     if (size.isValid() && exceeds(size, largest))
         return tooLarge(largest);
     if (jpeg && size.isValid()) {
@@ -89,8 +97,21 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
         if (target != size)
             reader.setScaledSize(target);
     }
+    if (reader.format() == "png" && size.isValid() && fitted(size, box) != size &&
+        reader.transformation() == QImageIOHandler::TransformationNone) {
+        // Read row by row into the box; an interlaced PNG is read whole.
+        QIODevice* device = reader.device();
+        if (!device->seek(0))
+            return refused();
+        if (std::optional<QImage> image = PngStrips::readInto(*device, fitted(size, box)))
+            return {std::move(*image)};
+        if (!device->seek(0))
+            return refused();
+        QImageReader whole(device, "png");
+        return scaledInto(whole.read(), box);
+    }
     QImage image = reader.read();
-    if (image.isNull() || (jpeg && !JpegIntegrity::isWhole(jpegBytes())))
+    if (image.isNull() || (jpeg && !JpegIntegrity::isWhole(jpegData)))
         return refused();
     return scaledInto(std::move(image), box);
 }
@@ -176,6 +197,22 @@ ReadResult readPicture(const QString& path, QSize box) {
         QFile again(path);
         return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
     });
+}
+
+std::optional<QSize> declaredSize(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.peek(64);
+    if (isPdf(head))
+        return std::nullopt;
+    if (HeifFormat::isHeif(head))
+        return HeifFormat::size(file.readAll());
+    QImageReader reader(&file);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return size;
 }
 
 ReadResult readPicture(const QByteArray& data, QSize box) {

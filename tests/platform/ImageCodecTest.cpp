@@ -3,8 +3,14 @@
 #include "PictureFiles.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -57,6 +63,11 @@ TEST(ImageCodec, RefusalsSayWhy) {
          ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
         {"jpeg bomb", PictureFiles::jpegDeclaring(QSize(65000, 65000)),
          ImageCodec::ReadFailure::TooLarge, 16 * ImageCodec::kLargestPicturePixels},
+        // Its decoder would hold every coefficient of the image, whatever
+        // the scale.
+        {"progressive jpeg bomb",
+         PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
         {"cut-off jpeg", photo.left(photo.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
         {"random bytes", noise, ImageCodec::ReadFailure::Unreadable, 0},
         {"empty", QByteArray(), ImageCodec::ReadFailure::Unreadable, 0},
@@ -75,6 +86,50 @@ TEST(ImageCodec, RefusalsSayWhy) {
     }
     // The whole photo is read.
     EXPECT_TRUE(ImageCodec::readPicture(photo).image);
+}
+
+// One of this process's memory figures from /proc/self/status, in KiB.
+qint64 statusKiB(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A progressive JPEG of a few hundred bytes declaring 30000 × 30000 is read
+// in a child process whose address space is capped 1 GiB above what it has;
+// it is refused by its size, and the child's resident memory grows by less
+// than 64 MiB on the way.
+TEST(ImageCodecDeathTest, AProgressiveJpegBombIsRefusedWithinBoundedMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray bomb =
+        PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive);
+    ASSERT_FALSE(bomb.isEmpty());
+    ASSERT_LT(bomb.size(), 1024);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bomb.jpg"));
+    ASSERT_TRUE(WriteFileBytes(path, bomb));
+    const auto readCapped = [&path, &bomb] {
+        const qint64 resident = statusKiB("VmRSS");
+        const rlim_t limit = rlim_t(statusKiB("VmSize") + (1 << 20)) * 1024;
+        const rlimit capped{limit, limit};
+        setrlimit(RLIMIT_AS, &capped);
+        bool refused = true;
+        for (const ImageCodec::ReadResult& read :
+             {ImageCodec::readPicture(path, kBox), ImageCodec::readPicture(bomb, kBox)}) {
+            refused = refused && !read.image &&
+                      read.failure == ImageCodec::ReadFailure::TooLarge &&
+                      read.largestPixels == ImageCodec::kLargestPicturePixels;
+        }
+        const qint64 grown = statusKiB("VmHWM") - resident;
+        std::fprintf(stderr, "refused %d, grown by %lld KiB\n", int(refused), grown);
+        std::_Exit(refused && grown < 64 * 1024 ? 0 : 1);
+    };
+    EXPECT_EXIT(readCapped(), testing::ExitedWithCode(0), "refused 1");
 }
 
 } // namespace

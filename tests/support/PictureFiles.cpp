@@ -96,10 +96,19 @@ QByteArray pngDeclaring(QSize size) {
            chunk("IEND", {});
 }
 
-QByteArray jpegDeclaring(QSize size) {
-    QByteArray bytes = encoded(QSize(16, 16), "jpeg");
-    // The baseline frame header: FFC0, length, precision, height, width.
-    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("ffc0"));
+QByteArray jpegDeclaring(QSize size, JpegScans scans) {
+    const bool progressive = scans == JpegScans::Progressive;
+    QImage image(QSize(16, 16), QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    // The frame header, baseline FFC0 or progressive FFC2: length,
+    // precision, height, width.
+    const qsizetype frame = bytes.indexOf(QByteArray::fromHex(progressive ? "ffc2" : "ffc0"));
     if (frame < 0)
         return {};
     qToBigEndian<quint16>(quint16(size.height()), bytes.data() + frame + 5);

@@ -16,7 +16,9 @@ QByteArray heic(QSize size);
 QByteArray encoded(QSize size, const char* format, QColor colour = QColor(40, 120, 200));
 // A PNG of a few hundred bytes whose header declares `size`.
 QByteArray pngDeclaring(QSize size);
-// A small JPEG whose frame header declares `size` (each side below 65536).
-QByteArray jpegDeclaring(QSize size);
+enum class JpegScans { One, Progressive };
+// A small JPEG whose frame header declares `size` (each side below 65536),
+// coded in one scan or progressively in several.
+QByteArray jpegDeclaring(QSize size, JpegScans scans = JpegScans::One);
 
 } // namespace PictureFiles

@@ -1,0 +1,24 @@
+#include "day/PimPictureReading.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThreadPool>
+
+PimPictureReading::PimPictureReading(const QString& path, Done done)
+    : m_fileName(QFileInfo(path).fileName()), m_abandoned(std::make_shared<bool>(false)) {
+    QThreadPool::globalInstance()->start(
+        [path, name = m_fileName, done = std::move(done), abandoned = m_abandoned] {
+            ImageCodec::ReadResult read = ReadPictureFile(path);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [read = std::move(read), name, done, abandoned]() mutable {
+                    if (!*abandoned)
+                        done(BroughtFromFile(std::move(read), name));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+PimPictureReading::~PimPictureReading() {
+    *m_abandoned = true;
+}
