@@ -1,5 +1,6 @@
 #include "HeifFormat.h"
 
+#include "BoxAverage.h"
 #include "LazyLibrary.h"
 
 #include <libheif/heif.h>
@@ -33,7 +34,6 @@ struct HeifLibrary {
     LAZY_FUNCTION(heif_image_get_width);
     LAZY_FUNCTION(heif_image_handle_get_height);
     LAZY_FUNCTION(heif_image_handle_get_width);
-    LAZY_FUNCTION(heif_image_handle_has_alpha_channel);
     LAZY_FUNCTION(heif_image_handle_release);
     LAZY_FUNCTION(heif_image_release);
     bool complete = false;
@@ -62,7 +62,6 @@ const HeifLibrary& heif() {
                          LAZY_RESOLVE(file, found, heif_image_get_width) &&
                          LAZY_RESOLVE(file, found, heif_image_handle_get_height) &&
                          LAZY_RESOLVE(file, found, heif_image_handle_get_width) &&
-                         LAZY_RESOLVE(file, found, heif_image_handle_has_alpha_channel) &&
                          LAZY_RESOLVE(file, found, heif_image_handle_release) &&
                          LAZY_RESOLVE(file, found, heif_image_release);
         return found;
@@ -165,14 +164,10 @@ std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
         heif().heif_image_get_height(decoded.get(), heif_channel_interleaved) != height)
         return std::nullopt;
     // The decoded pixels are looked at in place: only the image handed back
-    // is a copy, at its final size. An opaque picture's (its alpha all 255)
-    // are scaled as they are; with alpha they would be premultiplied into a
-    // copy of the whole size first.
-    const bool alpha = heif().heif_image_handle_has_alpha_channel(handle) != 0;
-    const QImage view(plane, width, height, stride,
-                      alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    // is a copy, at its final size, scaled a few rows at a time.
+    const QImage view(plane, width, height, stride, QImage::Format_RGBA8888);
     QImage image = scaledSize.isValid() && scaledSize != view.size()
-                       ? view.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       ? BoxAverage::scaled(view, scaledSize)
                        : view.copy();
     if (image.isNull())
         return std::nullopt;

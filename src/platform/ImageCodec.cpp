@@ -1,5 +1,6 @@
 #include "ImageCodec.h"
 
+#include "BoxAverage.h"
 #include "HeifFormat.h"
 #include "JpegIntegrity.h"
 #include "JpegScans.h"
@@ -21,10 +22,12 @@ namespace ImageCodec {
 
 namespace {
 
-// Qt's own limit on the memory of a decoded image: the largest picture at 8
-// bytes a pixel (16-bit colour with alpha). It guards the formats whose size
-// cannot be known before decoding; the others are refused earlier.
-constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 8 / (1024 * 1024)) + 1;
+// Qt's own limit on the memory of a decoded image: the largest picture at 4
+// bytes a pixel (8-bit colour with alpha). It guards the formats whose size
+// cannot be known before decoding, and those Qt decodes at more than 8 bits
+// a colour (a 16-bit TIFF, an interlaced 16-bit PNG), which are refused
+// above 47 megapixels; the others are refused earlier.
+constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 4 / (1024 * 1024)) + 1;
 
 ReadResult refused() {
     return {};
@@ -52,13 +55,29 @@ QSize fitted(QSize size, QSize box) {
                  std::max(1, int(std::floor(float(fit.height())))));
 }
 
+// Scaled a few rows at a time: never a second copy of the whole size.
 ReadResult scaledInto(QImage image, QSize box) {
     if (image.isNull())
         return refused();
     const QSize size = fitted(image.size(), box);
     if (size != image.size())
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = BoxAverage::scaled(image, size);
+    if (image.isNull())
+        return refused();
     return {std::move(image)};
+}
+
+// A GIF's frames are drawn on its logical screen, which Qt makes whole
+// whatever size it gives for the first frame.
+QSize gifScreen(QIODevice& device) {
+    const qint64 at = device.pos();
+    if (!device.seek(0))
+        return {};
+    const QByteArray head = device.read(10);
+    device.seek(at);
+    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return {};
+    return QSize(quint8(head[6]) | quint8(head[7]) << 8, quint8(head[8]) | quint8(head[9]) << 8);
 }
 
 // `jpegBytes` gives the file's bytes when it turns out to be a JPEG, to be
@@ -71,7 +90,9 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
     }();
     (void)limited;
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    if (reader.format() == "gif" && reader.device())
+        size = size.expandedTo(gifScreen(*reader.device()));
     const bool jpeg = reader.format() == "jpeg";
     const QByteArray jpegData = jpeg ? jpegBytes() : QByteArray();
     // A JPEG of several scans (a progressive one) is held whole by its

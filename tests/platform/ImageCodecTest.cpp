@@ -16,6 +16,17 @@ namespace {
 
 const QSize kBox(512, 512);
 
+// Found by the picture reader's fuzzer: a GIF of 127 bytes whose first frame
+// is 41 × 1 but whose logical screen, which Qt's reader makes whole, is
+// 64263 × 2559 (164 megapixels, 658 MB of pixels).
+QByteArray gifScreenBomb() {
+    return QByteArray::fromHex(
+        "47494638396107fbff090000002c002900000001000002024946383961f90401000000002c00290000"
+        "000100000000100000000c0802000000e485aad6000000097048597300000ec400000ec401952b0e1b"
+        "0000001b494441542891636460a8106060201eb1300830900446358c140d002224024663eb945b0000"
+        "0000003b");
+}
+
 // The pictures people bring that are larger than Qt reads by itself (128 MB
 // of pixels) are read into the box; and whole when no box is given.
 TEST(ImageCodec, LargePhotosAndScansAreReadIntoTheBox) {
@@ -68,6 +79,8 @@ TEST(ImageCodec, RefusalsSayWhy) {
         {"progressive jpeg bomb",
          PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive),
          ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        {"gif screen bomb", gifScreenBomb(), ImageCodec::ReadFailure::TooLarge,
+         ImageCodec::kLargestPicturePixels},
         {"cut-off jpeg", photo.left(photo.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
         {"random bytes", noise, ImageCodec::ReadFailure::Unreadable, 0},
         {"empty", QByteArray(), ImageCodec::ReadFailure::Unreadable, 0},
@@ -100,36 +113,45 @@ qint64 statusKiB(const QByteArray& field) {
     return 0;
 }
 
-// A progressive JPEG of a few hundred bytes declaring 30000 × 30000 is read
-// in a child process whose address space is capped 1 GiB above what it has;
-// it is refused by its size, and the child's resident memory grows by less
-// than 64 MiB on the way.
-TEST(ImageCodecDeathTest, AProgressiveJpegBombIsRefusedWithinBoundedMemory) {
+// A progressive JPEG of a few hundred bytes declaring 30000 × 30000, and the
+// fuzzer's GIF, are each read in a child process whose address space is
+// capped 1 GiB above what it has: they are refused by their size, and the
+// child's resident memory grows by less than 64 MiB on the way.
+TEST(ImageCodecDeathTest, BombsAreRefusedWithinBoundedMemory) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const QByteArray bomb =
-        PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive);
-    ASSERT_FALSE(bomb.isEmpty());
-    ASSERT_LT(bomb.size(), 1024);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("bomb.jpg"));
-    ASSERT_TRUE(WriteFileBytes(path, bomb));
-    const auto readCapped = [&path, &bomb] {
-        const qint64 resident = statusKiB("VmRSS");
-        const rlim_t limit = rlim_t(statusKiB("VmSize") + (1 << 20)) * 1024;
-        const rlimit capped{limit, limit};
-        setrlimit(RLIMIT_AS, &capped);
-        bool refused = true;
-        for (const ImageCodec::ReadResult& read :
-             {ImageCodec::readPicture(path, kBox), ImageCodec::readPicture(bomb, kBox)}) {
-            refused = refused && !read.image &&
-                      read.failure == ImageCodec::ReadFailure::TooLarge &&
-                      read.largestPixels == ImageCodec::kLargestPicturePixels;
-        }
-        const qint64 grown = statusKiB("VmHWM") - resident;
-        std::fprintf(stderr, "refused %d, grown by %lld KiB\n", int(refused), grown);
-        std::_Exit(refused && grown < 64 * 1024 ? 0 : 1);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } bombs[] = {
+        {"bomb.jpg",
+         PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive)},
+        {"bomb.gif", gifScreenBomb()},
     };
-    EXPECT_EXIT(readCapped(), testing::ExitedWithCode(0), "refused 1");
+    QTemporaryDir folder;
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.name);
+        ASSERT_FALSE(bomb.bytes.isEmpty());
+        ASSERT_LT(bomb.bytes.size(), 1024);
+        const QString path = folder.filePath(QString::fromLatin1(bomb.name));
+        ASSERT_TRUE(WriteFileBytes(path, bomb.bytes));
+        const auto readCapped = [&path, &bomb] {
+            const qint64 resident = statusKiB("VmRSS");
+            const rlim_t limit = rlim_t(statusKiB("VmSize") + (1 << 20)) * 1024;
+            const rlimit capped{limit, limit};
+            setrlimit(RLIMIT_AS, &capped);
+            bool refused = true;
+            for (const ImageCodec::ReadResult& read :
+                 {ImageCodec::readPicture(path, kBox), ImageCodec::readPicture(bomb.bytes, kBox)}) {
+                refused = refused && !read.image &&
+                          read.failure == ImageCodec::ReadFailure::TooLarge &&
+                          read.largestPixels == ImageCodec::kLargestPicturePixels;
+            }
+            const qint64 grown = statusKiB("VmHWM") - resident;
+            std::fprintf(stderr, "refused %d, grown by %lld KiB\n", int(refused), grown);
+            std::_Exit(refused && grown < 64 * 1024 ? 0 : 1);
+        };
+        EXPECT_EXIT(readCapped(), testing::ExitedWithCode(0), "refused 1");
+    }
 }
 
 } // namespace
