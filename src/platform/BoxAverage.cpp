@@ -5,7 +5,11 @@
 BoxAverage::BoxAverage(QSize from, QSize to)
     : m_from(from), m_to(to), m_result(to, QImage::Format_ARGB32_Premultiplied),
       m_sums(size_t(std::max(0, to.width())) * 4, 0),
-      m_counts(size_t(std::max(0, to.width())), 0) {}
+      m_counts(size_t(std::max(0, to.width())), 0) {
+    m_columnOf.resize(size_t(std::max(0, from.width())));
+    for (int x = 0; x < from.width(); ++x)
+        m_columnOf[size_t(x)] = int(qint64(x) * to.width() / from.width());
+}
 
 void BoxAverage::addRow(const uchar* rgba) {
     if (m_result.isNull() || m_row >= m_from.height())
@@ -17,7 +21,7 @@ void BoxAverage::addRow(const uchar* rgba) {
     }
     const int width = m_from.width();
     for (int x = 0; x < width; ++x) {
-        const int column = int(qint64(x) * m_to.width() / width);
+        const int column = m_columnOf[size_t(x)];
         const uchar* pixel = rgba + 4 * qsizetype(x);
         const quint64 alpha = pixel[3];
         quint64* sums = m_sums.data() + 4 * qsizetype(column);

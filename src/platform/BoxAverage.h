@@ -31,6 +31,8 @@ private:
     QSize m_from;
     QSize m_to;
     QImage m_result;
+    // The column of the smaller picture each column of the larger falls on.
+    std::vector<int> m_columnOf;
     // Red, green and blue (each times alpha) and alpha, by column.
     std::vector<quint64> m_sums;
     std::vector<quint32> m_counts;

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -55,6 +56,30 @@ TEST(ImageCodec, LargePhotosAndScansAreReadIntoTheBox) {
     const std::optional<QImage> whole = ImageCodec::readImage(cases[1].bytes);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), QSize(6000, 6000));
+}
+
+// A phone's HEIC read into the box, turned into RGB a row at a time, has
+// the colours libheif itself gives it, whatever they are.
+TEST(ImageCodec, AHeicReadIntoTheBoxKeepsLibheifsColours) {
+    const std::array<quint8, 3> samples[] = {
+        {110, 160, 90}, {200, 128, 128}, {60, 90, 200}, {150, 40, 60}, {235, 240, 16}};
+    for (const auto& yCbCr : samples) {
+        SCOPED_TRACE(QStringLiteral("Y %1 Cb %2 Cr %3")
+                         .arg(yCbCr[0])
+                         .arg(yCbCr[1])
+                         .arg(yCbCr[2])
+                         .toStdString());
+        const QByteArray bytes = PictureFiles::heic(QSize(1600, 1200), yCbCr);
+        const QColor expected = PictureFiles::heicColourByLibheif(bytes);
+        ASSERT_TRUE(expected.isValid());
+        const ImageCodec::ReadResult read = ImageCodec::readPicture(bytes, kBox);
+        ASSERT_TRUE(read.image);
+        EXPECT_EQ(read.image->size(), QSize(512, 384));
+        const QColor got = read.image->pixelColor(256, 192);
+        EXPECT_NEAR(got.red(), expected.red(), 2);
+        EXPECT_NEAR(got.green(), expected.green(), 2);
+        EXPECT_NEAR(got.blue(), expected.blue(), 2);
+    }
 }
 
 // Refused before a pixel is decoded by the size they declare, or because

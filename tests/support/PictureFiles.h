@@ -7,10 +7,15 @@
 #include <QColor>
 #include <QSize>
 
+#include <array>
+
 namespace PictureFiles {
 
-// A flat-coloured HEIC of `size`, coded by libheif (x265 at its fastest).
-QByteArray heic(QSize size);
+// A flat-coloured HEIC of `size` (its luma and two colour samples),
+// coded by libheif (x265 at its fastest).
+QByteArray heic(QSize size, std::array<quint8, 3> yCbCr = {110, 160, 90});
+// The colour of the middle pixel of a HEIC as libheif itself turns it into RGB.
+QColor heicColourByLibheif(const QByteArray& bytes);
 // A flat-coloured opaque picture of `size` in a format Qt writes ("png",
 // "jpeg", "tiff").
 QByteArray encoded(QSize size, const char* format, QColor colour = QColor(40, 120, 200));
