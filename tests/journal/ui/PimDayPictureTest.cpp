@@ -618,7 +618,8 @@ TEST_F(DayPicture, ALargePictureIsReadWhileTheSheetAnswers) {
     QMetaObject::invokeMethod(chooser, "accept");
     EXPECT_TRUE(sheet->isReading());
     EXPECT_FALSE(sheet->currentImage());
-    EXPECT_EQ(sheet->cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("refusal"))->text(),
               QStringLiteral("Reading \"large.png\"..."));
     EXPECT_TRUE(sheet->refusalText().isEmpty());
@@ -628,7 +629,7 @@ TEST_F(DayPicture, ALargePictureIsReadWhileTheSheetAnswers) {
     EXPECT_TRUE(answeredWhileReading);
     ASSERT_TRUE(sheet->currentImage());
     EXPECT_EQ(sheet->currentImage()->bitmap().size(), QSize(512, 341));
-    EXPECT_NE(sheet->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
     sheet->handleOK();
     EXPECT_TRUE(sheet->imageChanged());
     EXPECT_TRUE(picture(20210301));
@@ -670,6 +671,49 @@ TEST_F(DayPicture, EscapeOrCancelAbandonsAPictureBeingRead) {
         EXPECT_FALSE(picture(20210301));
         EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
     }
+}
+
+// A large picture file dropped on a day is read off the window's thread:
+// the drop is taken at once, the cursor is busy, the window handles events
+// meanwhile and the picture becomes the day's once read. Escape on the day
+// abandons a reading: the day keeps its picture.
+TEST_F(DayPicture, ALargePictureDroppedOnADayIsReadWhileTheWindowAnswers) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(WriteFileBytes(path, PictureFiles::encoded(QSize(6000, 4000), "png")));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(path)});
+    // Posted before the reading starts, so handled before its picture.
+    bool answeredWhileReading = false;
+    QMetaObject::invokeMethod(
+        view, [&] { answeredWhileReading = view->isReadingPicture(); }, Qt::QueuedConnection);
+    drop(view, file);
+    EXPECT_TRUE(view->isReadingPicture());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_FALSE(picture(20210301));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isReadingPicture(), 60000);
+    EXPECT_TRUE(answeredWhileReading);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    ASSERT_TRUE(picture(20210301));
+    EXPECT_EQ(pictureImage(20210301).size(), QSize(512, 341));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+
+    MKUndoManager::sharedInstance().clearUndo();
+    const QString first = *picture(20210301);
+    drop(view, file);
+    ASSERT_TRUE(view->isReadingPicture());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isReadingPicture());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture(20210301), first);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "PimHolidays.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
+#include "day/PimPictureReading.h"
 #include "day/PimWeatherSymbols.h"
 #include "list/PimBaseContainerView.h"
 #include "list/PimDayListSource.h"

@@ -18,6 +18,7 @@
 #include "PimTypedDate.h"
 #include "PimViewModes.h"
 #include "SystemBeep.h"
+#include "day/PimPictureReading.h"
 #include "day/PimUndoKinds.h"
 #include "day/SunCursor.h"
 #include "day/PimImageDialog.h"
@@ -148,6 +149,10 @@ void PimDayView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PimDayView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_pictureReading) {
+        m_pictureReading.reset();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Tab:
         tabForward();

@@ -202,14 +202,12 @@ void PimImageDialog::startReading(const QString& path) {
     m_refusal->setText(tr("Reading \"%1\"...").arg(m_reading->fileName()));
     m_refusal->show();
     m_ok->setEnabled(false);
-    setCursor(Qt::BusyCursor);
 }
 
 void PimImageDialog::endReading() {
     m_reading.reset();
     m_refusal->hide();
     m_ok->setEnabled(true);
-    unsetCursor();
 }
 
 bool PimImageDialog::take(BroughtPicture brought) {
@@ -255,7 +253,6 @@ void PimImageDialog::done(int result) {
     // Whichever way the sheet ends (OK, Cancel, Escape), a picture still
     // being read is not wanted any more.
     m_reading.reset();
-    unsetCursor();
     QDialog::done(result);
 }
 

@@ -1,11 +1,14 @@
 #include "day/PimPictureReading.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QThreadPool>
 
 PimPictureReading::PimPictureReading(const QString& path, Done done)
     : m_fileName(QFileInfo(path).fileName()), m_abandoned(std::make_shared<bool>(false)) {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     QThreadPool::globalInstance()->start(
         [path, name = m_fileName, done = std::move(done), abandoned = m_abandoned] {
             ImageCodec::ReadResult read = ReadPictureFile(path);
@@ -21,4 +24,5 @@ PimPictureReading::PimPictureReading(const QString& path, Done done)
 
 PimPictureReading::~PimPictureReading() {
     *m_abandoned = true;
+    QGuiApplication::restoreOverrideCursor();
 }

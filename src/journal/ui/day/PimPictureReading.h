@@ -1,6 +1,7 @@
 // A large picture file read off the window's thread. What it brought comes
 // back on the window's thread, unless the reading was abandoned first: an
 // abandoned reading runs to its end unseen, and its picture is dropped.
+// While a reading is waited for, the cursor shows the program is busy.
 #pragma once
 
 #include "day/PimImageImport.h"
@@ -17,7 +18,7 @@ public:
     // Starts reading the picture in `path`; `done` is called on the
     // window's thread with the picture or the sentence saying why not.
     PimPictureReading(const QString& path, Done done);
-    // Abandons the reading.
+    // Abandons the reading, or ends it once its picture has come.
     ~PimPictureReading();
     PimPictureReading(const PimPictureReading&) = delete;
     PimPictureReading& operator=(const PimPictureReading&) = delete;
