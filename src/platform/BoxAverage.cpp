@@ -63,13 +63,18 @@ QImage BoxAverage::result() {
 }
 
 QImage BoxAverage::scaled(const QImage& image, QSize to) {
-    constexpr int kRowsAtOnce = 16;
-    BoxAverage average(image.size(), to);
+    // Each strip is narrowed by Qt's own smooth scaling, which averages the
+    // same way along a row, so that only the narrowed rows go through the
+    // sums here.
+    constexpr int kRowsAtOnce = 64;
+    BoxAverage average(QSize(to.width(), image.height()), to);
     for (int y = 0; y < image.height(); y += kRowsAtOnce) {
         const int rows = std::min(kRowsAtOnce, image.height() - y);
-        const QImage strip =
-            image.copy(0, y, image.width(), rows).convertToFormat(QImage::Format_RGBA8888);
-        if (strip.isNull())
+        QImage strip = image.copy(0, y, image.width(), rows);
+        if (to.width() < image.width())
+            strip = strip.scaled(to.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        strip.convertTo(QImage::Format_RGBA8888);
+        if (strip.isNull() || strip.size() != QSize(to.width(), rows))
             return {};
         for (int row = 0; row < rows; ++row)
             average.addRow(strip.constScanLine(row));

@@ -22,7 +22,7 @@ public:
     // is opaque, else premultiplied ARGB32. Null when it could not be made.
     QImage result();
 
-    // `image` scaled down to `to` the same way, a few rows converted at a time.
+    // `image` scaled down to `to` the same way, a strip of rows at a time.
     static QImage scaled(const QImage& image, QSize to);
 
 private:

@@ -58,6 +58,17 @@ TEST(ImageCodec, LargePhotosAndScansAreReadIntoTheBox) {
     EXPECT_EQ(whole->size(), QSize(6000, 6000));
 }
 
+// Found by the fuzzer: a GIF of 33 bytes whose logical screen, 1017 × 64000
+// (65 megapixels), Qt's reader makes whole; it is narrowed strip by strip
+// and read into the box.
+TEST(ImageCodec, ATallGifScreenIsReadIntoTheBox) {
+    const QByteArray gif =
+        QByteArray::fromHex("474946383961f90300fa0100002c3e00000000290000000100000202304401003b");
+    const ImageCodec::ReadResult read = ImageCodec::readPicture(gif, kBox);
+    ASSERT_TRUE(read.image);
+    EXPECT_EQ(read.image->size(), QSize(8, 512));
+}
+
 // A phone's HEIC read into the box, turned into RGB a row at a time, has
 // the colours libheif itself gives it, whatever they are.
 TEST(ImageCodec, AHeicReadIntoTheBoxKeepsLibheifsColours) {
