@@ -29,6 +29,13 @@ namespace {
 // above 47 megapixels; the others are refused earlier.
 constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 4 / (1024 * 1024)) + 1;
 
+// The most memory libjpeg may hold for the coefficients of a JPEG of several
+// scans: those of the largest picture in colour with its colours at half
+// width and height (1.5 samples a pixel, two bytes each), 300 MB. The same
+// picture with its colours whole would need twice that, and may have half
+// the pixels.
+constexpr qint64 kJpegCoefficientBudget = kLargestPicturePixels * 3;
+
 ReadResult refused() {
     return {};
 }
@@ -95,10 +102,17 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
         size = size.expandedTo(gifScreen(*reader.device()));
     const bool jpeg = reader.format() == "jpeg";
     const QByteArray jpegData = jpeg ? jpegBytes() : QByteArray();
-    // A JPEG of several scans (a progressive one) is held whole by its
-    // decoder, coefficients of the full size, at any scale.
-    const qint64 largest = jpeg && !JpegScans::hasMultipleScans(jpegData) ? kLargestJpegPixels
-                                                                          : kLargestPicturePixels;
+    qint64 largest = jpeg ? kLargestJpegPixels : kLargestPicturePixels;
+    if (const std::optional<qint64> coefficients =
+            jpeg ? JpegScans::multiScanCoefficientBytes(jpegData) : std::nullopt;
+        coefficients && size.isValid()) {
+        // A JPEG of several scans (a progressive one) is held whole by its
+        // decoder, coefficients of the full size, at any scale: it may have
+        // as many pixels as keep them within the budget, at most the limit.
+        const double perPixel = double(*coefficients) / (double(size.width()) * size.height());
+        largest = std::min(kLargestPicturePixels,
+                           qint64(std::floor(double(kJpegCoefficientBudget) / perPixel)));
+    }
     if (size.isValid() && exceeds(size, largest))
         return tooLarge(largest);
     if (jpeg && size.isValid()) {

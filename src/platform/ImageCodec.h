@@ -3,8 +3,10 @@
 // the first page of a PDF or Illustrator file (QtPdf). A picture is refused
 // by the size it declares before any pixel is decoded when it has more than
 // kLargestPicturePixels (a single-scan JPEG, which decodes at a fraction of
-// its size, sixteen times that), so a small file claiming a huge image cannot
-// exhaust memory; a JPEG cut off or corrupt is refused too. Writing makes JPEG, PNG,
+// its size, sixteen times that; a progressive one, held whole by its decoder,
+// as many as keep its coefficients within 300 MB, 100 megapixels in colour
+// with its colours at half size, 50 with them whole), so a small file
+// claiming a huge image cannot exhaust memory; a JPEG cut off or corrupt is refused too. Writing makes JPEG, PNG,
 // TIFF, PDF and HEIC.
 #pragma once
 

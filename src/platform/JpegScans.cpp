@@ -22,9 +22,9 @@ void quiet(j_common_ptr) {}
 
 } // namespace
 
-bool hasMultipleScans(const QByteArray& data) {
+std::optional<qint64> multiScanCoefficientBytes(const QByteArray& data) {
     if (data.isEmpty())
-        return false;
+        return std::nullopt;
     HeaderReader reader;
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&reader.manager);
@@ -32,16 +32,24 @@ bool hasMultipleScans(const QByteArray& data) {
     reader.manager.output_message = quiet;
     if (setjmp(reader.failed) != 0) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return std::nullopt;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
-    // Reading the header stops at the first scan: nothing is decoded yet.
-    const bool multiple =
-        jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && jpeg_has_multiple_scans(&info);
+    // Reading the header stops at the first scan: nothing is decoded yet,
+    // but each component's size in blocks is known.
+    std::optional<qint64> bytes;
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && jpeg_has_multiple_scans(&info)) {
+        qint64 blocks = 0;
+        for (int component = 0; component < info.num_components; ++component) {
+            const jpeg_component_info& c = info.comp_info[component];
+            blocks += qint64(c.width_in_blocks) * qint64(c.height_in_blocks);
+        }
+        bytes = blocks * DCTSIZE2 * qint64(sizeof(JCOEF));
+    }
     jpeg_destroy_decompress(&info);
-    return multiple;
+    return bytes;
 }
 
 } // namespace JpegScans

@@ -117,6 +117,12 @@ TEST(ImageCodec, RefusalsSayWhy) {
          ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
         {"gif screen bomb", gifScreenBomb(), ImageCodec::ReadFailure::TooLarge,
          ImageCodec::kLargestPicturePixels},
+        // Within 100 megapixels, but its colours whole would have its
+        // decoder hold 486 MB: the limit for its kind is half.
+        {"progressive jpeg, colours whole",
+         PictureFiles::jpegDeclaring(QSize(9000, 9000), PictureFiles::JpegScans::Progressive,
+                                     PictureFiles::JpegColours::Whole),
+         ImageCodec::ReadFailure::TooLarge, 50'000'000},
         {"cut-off jpeg", photo.left(photo.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
         {"random bytes", noise, ImageCodec::ReadFailure::Unreadable, 0},
         {"empty", QByteArray(), ImageCodec::ReadFailure::Unreadable, 0},

@@ -126,7 +126,7 @@ QByteArray pngDeclaring(QSize size) {
            chunk("IEND", {});
 }
 
-QByteArray jpegDeclaring(QSize size, JpegScans scans) {
+QByteArray jpegDeclaring(QSize size, JpegScans scans, JpegColours colours) {
     const bool progressive = scans == JpegScans::Progressive;
     QImage image(QSize(16, 16), QImage::Format_RGB32);
     image.fill(QColor(40, 120, 200));
@@ -143,6 +143,10 @@ QByteArray jpegDeclaring(QSize size, JpegScans scans) {
         return {};
     qToBigEndian<quint16>(quint16(size.height()), bytes.data() + frame + 5);
     qToBigEndian<quint16>(quint16(size.width()), bytes.data() + frame + 7);
+    // The luma's sampling factors, 2 × 2 as written: 1 × 1 makes the
+    // colours' 1 × 1 whole.
+    if (colours == JpegColours::Whole)
+        bytes[frame + 11] = char(0x11);
     return bytes;
 }
 

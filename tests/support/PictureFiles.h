@@ -22,8 +22,12 @@ QByteArray encoded(QSize size, const char* format, QColor colour = QColor(40, 12
 // A PNG of a few hundred bytes whose header declares `size`.
 QByteArray pngDeclaring(QSize size);
 enum class JpegScans { One, Progressive };
+// Its colours at half the width and height of the picture (as Qt writes
+// them), or whole.
+enum class JpegColours { Halved, Whole };
 // A small JPEG whose frame header declares `size` (each side below 65536),
 // coded in one scan or progressively in several.
-QByteArray jpegDeclaring(QSize size, JpegScans scans = JpegScans::One);
+QByteArray jpegDeclaring(QSize size, JpegScans scans = JpegScans::One,
+                         JpegColours colours = JpegColours::Halved);
 
 } // namespace PictureFiles
