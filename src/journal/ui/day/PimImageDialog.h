@@ -44,7 +44,8 @@ public:
     // but the line under the picture that says why.
     void addFile();
     // Takes the picture in `data` (a dropped or pasted image, or a local
-    // file); false, with that line, when there is none.
+    // file); false, with that line, when there is none. A large picture
+    // file is read off the window's thread: true once its reading started.
     bool imageDidChange(const QMimeData& data);
     // Why the last picture brought was not taken; empty once one was, and
     // while one is read.
@@ -58,6 +59,7 @@ public:
     void handleOK();
     void handleCancel();
 
+    // However the sheet ends, a reading still going on is abandoned.
     void done(int result) override;
 
 protected:

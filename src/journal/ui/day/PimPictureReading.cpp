@@ -12,8 +12,13 @@ PimPictureReading::PimPictureReading(const QString& path, Done done)
     QThreadPool::globalInstance()->start(
         [path, name = m_fileName, done = std::move(done), abandoned = m_abandoned] {
             ImageCodec::ReadResult read = ReadPictureFile(path);
+            // None once the program is ending: it waits for the reading
+            // but takes no picture any more.
+            QCoreApplication* const application = QCoreApplication::instance();
+            if (!application)
+                return;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                application,
                 [read = std::move(read), name, done, abandoned]() mutable {
                     if (!*abandoned)
                         done(BroughtFromFile(std::move(read), name));
