@@ -1,11 +1,14 @@
 #include "HeifFormat.h"
 
+#include "BoxAverage.h"
 #include "LazyLibrary.h"
+#include "YCbCrRows.h"
 
 #include <libheif/heif.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace HeifFormat {
 
@@ -28,13 +31,19 @@ struct HeifLibrary {
     LAZY_FUNCTION(heif_image_add_plane);
     LAZY_FUNCTION(heif_image_create);
     LAZY_FUNCTION(heif_image_get_plane);
+    LAZY_FUNCTION(heif_image_get_chroma_format);
     LAZY_FUNCTION(heif_image_get_height);
+    LAZY_FUNCTION(heif_image_get_nclx_color_profile);
     LAZY_FUNCTION(heif_image_get_plane_readonly);
     LAZY_FUNCTION(heif_image_get_width);
+    LAZY_FUNCTION(heif_image_handle_get_chroma_bits_per_pixel);
     LAZY_FUNCTION(heif_image_handle_get_height);
+    LAZY_FUNCTION(heif_image_handle_get_luma_bits_per_pixel);
     LAZY_FUNCTION(heif_image_handle_get_width);
+    LAZY_FUNCTION(heif_image_handle_has_alpha_channel);
     LAZY_FUNCTION(heif_image_handle_release);
     LAZY_FUNCTION(heif_image_release);
+    LAZY_FUNCTION(heif_nclx_color_profile_free);
     bool complete = false;
 };
 
@@ -56,13 +65,19 @@ const HeifLibrary& heif() {
                          LAZY_RESOLVE(file, found, heif_image_add_plane) &&
                          LAZY_RESOLVE(file, found, heif_image_create) &&
                          LAZY_RESOLVE(file, found, heif_image_get_plane) &&
+                         LAZY_RESOLVE(file, found, heif_image_get_chroma_format) &&
                          LAZY_RESOLVE(file, found, heif_image_get_height) &&
+                         LAZY_RESOLVE(file, found, heif_image_get_nclx_color_profile) &&
                          LAZY_RESOLVE(file, found, heif_image_get_plane_readonly) &&
                          LAZY_RESOLVE(file, found, heif_image_get_width) &&
+                         LAZY_RESOLVE(file, found, heif_image_handle_get_chroma_bits_per_pixel) &&
                          LAZY_RESOLVE(file, found, heif_image_handle_get_height) &&
+                         LAZY_RESOLVE(file, found, heif_image_handle_get_luma_bits_per_pixel) &&
                          LAZY_RESOLVE(file, found, heif_image_handle_get_width) &&
+                         LAZY_RESOLVE(file, found, heif_image_handle_has_alpha_channel) &&
                          LAZY_RESOLVE(file, found, heif_image_handle_release) &&
-                         LAZY_RESOLVE(file, found, heif_image_release);
+                         LAZY_RESOLVE(file, found, heif_image_release) &&
+                         LAZY_RESOLVE(file, found, heif_nclx_color_profile_free);
         return found;
     }();
     return library;
@@ -142,6 +157,70 @@ std::optional<QSize> size(const QByteArray& data) {
                  heif().heif_image_handle_get_height(primary->handle.get()));
 }
 
+namespace {
+
+// The colour matrix of a decoded image: its own colour description, else
+// libheif's default (BT.601, full range). None for a matrix it does not know.
+std::optional<YCbCrRows::Matrix> matrixOf(const heif_image* image) {
+    heif_color_profile_nclx* nclx = nullptr;
+    if (!ok(heif().heif_image_get_nclx_color_profile(image, &nclx)) || !nclx)
+        return YCbCrRows::Matrix{};
+    const std::optional<YCbCrRows::Matrix> matrix =
+        YCbCrRows::matrixFor(int(nclx->matrix_coefficients), nclx->full_range_flag != 0);
+    heif().heif_nclx_color_profile_free(nclx);
+    return matrix;
+}
+
+// An opaque 8-bit 4:2:0 image, as phones make them, decoded as it is coded
+// and turned into RGB a row at a time while it is scaled to `scaledSize`:
+// no RGBA copy of its whole size is made. None when the image is of another
+// kind or its colour matrix is not known; an empty image when it cannot be
+// decoded.
+std::optional<QImage> readScaledFromYCbCr(heif_image_handle* handle, QSize size,
+                                          QSize scaledSize) {
+    if (heif().heif_image_handle_has_alpha_channel(handle) ||
+        heif().heif_image_handle_get_luma_bits_per_pixel(handle) != 8 ||
+        heif().heif_image_handle_get_chroma_bits_per_pixel(handle) != 8)
+        return std::nullopt;
+    heif_image* rawImage = nullptr;
+    if (!ok(heif().heif_decode_image(handle, &rawImage, heif_colorspace_YCbCr, heif_chroma_420,
+                                     nullptr)))
+        return QImage();
+    Image decoded(rawImage);
+    const std::optional<YCbCrRows::Matrix> matrix = matrixOf(decoded.get());
+    if (!matrix || heif().heif_image_get_chroma_format(decoded.get()) != heif_chroma_420)
+        return std::nullopt;
+    int lumaStride = 0;
+    int blueStride = 0;
+    int redStride = 0;
+    const uint8_t* luma =
+        heif().heif_image_get_plane_readonly(decoded.get(), heif_channel_Y, &lumaStride);
+    const uint8_t* blue =
+        heif().heif_image_get_plane_readonly(decoded.get(), heif_channel_Cb, &blueStride);
+    const uint8_t* red =
+        heif().heif_image_get_plane_readonly(decoded.get(), heif_channel_Cr, &redStride);
+    const int colourWidth = (size.width() + 1) / 2;
+    const int colourHeight = (size.height() + 1) / 2;
+    if (!luma || !blue || !red ||
+        heif().heif_image_get_width(decoded.get(), heif_channel_Y) != size.width() ||
+        heif().heif_image_get_height(decoded.get(), heif_channel_Y) != size.height() ||
+        heif().heif_image_get_width(decoded.get(), heif_channel_Cb) < colourWidth ||
+        heif().heif_image_get_height(decoded.get(), heif_channel_Cb) < colourHeight ||
+        heif().heif_image_get_width(decoded.get(), heif_channel_Cr) < colourWidth ||
+        heif().heif_image_get_height(decoded.get(), heif_channel_Cr) < colourHeight)
+        return QImage();
+    BoxAverage average(size, scaledSize);
+    std::vector<uchar> row(size_t(size.width()) * 4);
+    for (int y = 0; y < size.height(); ++y) {
+        YCbCrRows::toRgba(luma + qsizetype(y) * lumaStride, blue + qsizetype(y / 2) * blueStride,
+                          red + qsizetype(y / 2) * redStride, size.width(), *matrix, row.data());
+        average.addRow(row.data());
+    }
+    return average.result();
+}
+
+} // namespace
+
 std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
     const std::optional<Primary> primary = openPrimary(data);
     if (!primary)
@@ -151,6 +230,14 @@ std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
     const int height = heif().heif_image_handle_get_height(handle);
     if (width <= 0 || height <= 0)
         return std::nullopt;
+    if (scaledSize.isValid() && scaledSize != QSize(width, height)) {
+        if (std::optional<QImage> image =
+                readScaledFromYCbCr(handle, QSize(width, height), scaledSize)) {
+            if (image->isNull())
+                return std::nullopt;
+            return image;
+        }
+    }
     heif_image* rawImage = nullptr;
     if (!ok(heif().heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
                                      heif_chroma_interleaved_RGBA, nullptr)))
@@ -163,10 +250,10 @@ std::optional<QImage> read(const QByteArray& data, QSize scaledSize) {
         heif().heif_image_get_height(decoded.get(), heif_channel_interleaved) != height)
         return std::nullopt;
     // The decoded pixels are looked at in place: only the image handed back
-    // is a copy, at its final size.
+    // is a copy, at its final size, scaled a few rows at a time.
     const QImage view(plane, width, height, stride, QImage::Format_RGBA8888);
     QImage image = scaledSize.isValid() && scaledSize != view.size()
-                       ? view.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       ? BoxAverage::scaled(view, scaledSize)
                        : view.copy();
     if (image.isNull())
         return std::nullopt;

@@ -18,7 +18,8 @@ bool isHeif(const QByteArray& data);
 std::optional<QSize> size(const QByteArray& data);
 // The primary image, scaled smoothly to `scaledSize` when that is valid;
 // nothing when it cannot be decoded. The whole image is decoded first, so
-// the caller checks its size beforehand.
+// the caller checks its size beforehand; scaled, an opaque 8-bit 4:2:0 image
+// (a phone's photo) is turned into RGB a row at a time.
 std::optional<QImage> read(const QByteArray& data, QSize scaledSize);
 // Encodes `image` (quality 0-100) into `device`; false on any failure.
 bool write(const QImage& image, int quality, QIODevice& device);

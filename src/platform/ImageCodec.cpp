@@ -1,7 +1,10 @@
 #include "ImageCodec.h"
 
+#include "BoxAverage.h"
 #include "HeifFormat.h"
 #include "JpegIntegrity.h"
+#include "JpegScans.h"
+#include "PngStrips.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,13 +22,19 @@ namespace ImageCodec {
 
 namespace {
 
-// A JPEG decodes at an eighth, a quarter or a half of its size for little
-// more than the cost of that size, so it may declare this many times more.
-constexpr qint64 kJpegScaleRoom = 16;
-// Qt's own limit on the memory of a decoded image: the largest picture at 8
-// bytes a pixel (16-bit colour with alpha). It guards the formats whose size
-// cannot be known before decoding; the others are refused earlier.
-constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 8 / (1024 * 1024)) + 1;
+// Qt's own limit on the memory of a decoded image: the largest picture at 4
+// bytes a pixel (8-bit colour with alpha). It guards the formats whose size
+// cannot be known before decoding, and those Qt decodes at more than 8 bits
+// a colour (a 16-bit TIFF, an interlaced 16-bit PNG), which are refused
+// above 47 megapixels; the others are refused earlier.
+constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 4 / (1024 * 1024)) + 1;
+
+// The most memory libjpeg may hold for the coefficients of a JPEG of several
+// scans: those of the largest picture in colour with its colours at half
+// width and height (1.5 samples a pixel, two bytes each), 300 MB. The same
+// picture with its colours whole would need twice that, and may have half
+// the pixels.
+constexpr qint64 kJpegCoefficientBudget = kLargestPicturePixels * 3;
 
 ReadResult refused() {
     return {};
@@ -53,23 +62,57 @@ QSize fitted(QSize size, QSize box) {
                  std::max(1, int(std::floor(float(fit.height())))));
 }
 
+// Scaled a few rows at a time: never a second copy of the whole size.
 ReadResult scaledInto(QImage image, QSize box) {
     if (image.isNull())
         return refused();
     const QSize size = fitted(image.size(), box);
     if (size != image.size())
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = BoxAverage::scaled(image, size);
+    if (image.isNull())
+        return refused();
     return {std::move(image)};
 }
 
+// A GIF's frames are drawn on its logical screen, which Qt makes whole
+// whatever size it gives for the first frame.
+QSize gifScreen(QIODevice& device) {
+    const qint64 at = device.pos();
+    if (!device.seek(0))
+        return {};
+    const QByteArray head = device.read(10);
+    device.seek(at);
+    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return {};
+    return QSize(quint8(head[6]) | quint8(head[7]) << 8, quint8(head[8]) | quint8(head[9]) << 8);
+}
+
 // `jpegBytes` gives the file's bytes when it turns out to be a JPEG, to be
-// checked for damage.
+// looked into for its scans and checked for damage.
 ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteArray()>& jpegBytes) {
-    QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
+    // Set once: pictures are read on more than one thread.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
+        return true;
+    }();
+    (void)limited;
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    if (reader.format() == "gif" && reader.device())
+        size = size.expandedTo(gifScreen(*reader.device()));
     const bool jpeg = reader.format() == "jpeg";
-    const qint64 largest = jpeg ? kJpegScaleRoom * kLargestPicturePixels : kLargestPicturePixels;
+    const QByteArray jpegData = jpeg ? jpegBytes() : QByteArray();
+    qint64 largest = jpeg ? kLargestJpegPixels : kLargestPicturePixels;
+    if (const std::optional<qint64> coefficients =
+            jpeg ? JpegScans::multiScanCoefficientBytes(jpegData) : std::nullopt;
+        coefficients && size.isValid()) {
+        // A JPEG of several scans (a progressive one) is held whole by its
+        // decoder, coefficients of the full size, at any scale: it may have
+        // as many pixels as keep them within the budget, at most the limit.
+        const double perPixel = double(*coefficients) / (double(size.width()) * size.height());
+        largest = std::min(kLargestPicturePixels,
+                           qint64(std::floor(double(kJpegCoefficientBudget) / perPixel)));
+    }
     if (size.isValid() && exceeds(size, largest))
         return tooLarge(largest);
     if (jpeg && size.isValid()) {
@@ -89,8 +132,21 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
         if (target != size)
             reader.setScaledSize(target);
     }
+    if (reader.format() == "png" && size.isValid() && fitted(size, box) != size &&
+        reader.transformation() == QImageIOHandler::TransformationNone) {
+        // Read row by row into the box; an interlaced PNG is read whole.
+        QIODevice* device = reader.device();
+        if (!device->seek(0))
+            return refused();
+        if (std::optional<QImage> image = PngStrips::readInto(*device, fitted(size, box)))
+            return {std::move(*image)};
+        if (!device->seek(0))
+            return refused();
+        QImageReader whole(device, "png");
+        return scaledInto(whole.read(), box);
+    }
     QImage image = reader.read();
-    if (image.isNull() || (jpeg && !JpegIntegrity::isWhole(jpegBytes())))
+    if (image.isNull() || (jpeg && !JpegIntegrity::isWhole(jpegData)))
         return refused();
     return scaledInto(std::move(image), box);
 }
@@ -176,6 +232,22 @@ ReadResult readPicture(const QString& path, QSize box) {
         QFile again(path);
         return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
     });
+}
+
+std::optional<QSize> declaredSize(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.peek(64);
+    if (isPdf(head))
+        return std::nullopt;
+    if (HeifFormat::isHeif(head))
+        return HeifFormat::size(file.readAll());
+    QImageReader reader(&file);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return size;
 }
 
 ReadResult readPicture(const QByteArray& data, QSize box) {

@@ -2,9 +2,11 @@
 // read, turned upright by the file's orientation tag, plus HEIC (libheif) and
 // the first page of a PDF or Illustrator file (QtPdf). A picture is refused
 // by the size it declares before any pixel is decoded when it has more than
-// kLargestPicturePixels (a JPEG, which decodes at a fraction of its size,
-// sixteen times that), so a small file claiming a huge image cannot exhaust
-// memory; a JPEG cut off or corrupt is refused too. Writing makes JPEG, PNG,
+// kLargestPicturePixels (a single-scan JPEG, which decodes at a fraction of
+// its size, sixteen times that; a progressive one, held whole by its decoder,
+// as many as keep its coefficients within 300 MB, 100 megapixels in colour
+// with its colours at half size, 50 with them whole), so a small file
+// claiming a huge image cannot exhaust memory; a JPEG cut off or corrupt is refused too. Writing makes JPEG, PNG,
 // TIFF, PDF and HEIC.
 #pragma once
 
@@ -23,6 +25,10 @@ namespace ImageCodec {
 // The most pixels of a picture decoded whole: today's phone photos (48
 // megapixels) and A4 pages scanned at 600 dots an inch (35) with room to spare.
 inline constexpr qint64 kLargestPicturePixels = 100'000'000;
+// The most pixels a single-scan JPEG may declare: it is decoded at an
+// eighth, a quarter or a half of its size for little more than the cost of
+// that size.
+inline constexpr qint64 kLargestJpegPixels = 16 * kLargestPicturePixels;
 
 enum class ReadFailure {
     Unreadable, // no picture these readers know, or one cut off or damaged
@@ -42,6 +48,11 @@ struct ReadResult {
 // a JPEG is decoded at that size, the others are scaled as they are read.
 ReadResult readPicture(const QString& path, QSize box = {});
 ReadResult readPicture(const QByteArray& data, QSize box = {});
+
+// The size a picture in a file declares, read from its header without
+// decoding it (before its orientation turns it); none for a PDF, or when no
+// reader knows the file.
+std::optional<QSize> declaredSize(const QString& path);
 
 // The image in a file or in bytes, whole; nothing when it cannot be read or
 // is too large.

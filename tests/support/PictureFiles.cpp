@@ -40,7 +40,7 @@ QByteArray chunk(const char* type, const QByteArray& data) {
 
 } // namespace
 
-QByteArray heic(QSize size) {
+QByteArray heic(QSize size, std::array<quint8, 3> yCbCr) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
@@ -52,7 +52,9 @@ QByteArray heic(QSize size) {
         heif_channel channel;
         int divisor;
         uint8_t value;
-    } planes[] = {{heif_channel_Y, 1, 110}, {heif_channel_Cb, 2, 160}, {heif_channel_Cr, 2, 90}};
+    } planes[] = {{heif_channel_Y, 1, yCbCr[0]},
+                  {heif_channel_Cb, 2, yCbCr[1]},
+                  {heif_channel_Cr, 2, yCbCr[2]}};
     for (const auto& plane : planes) {
         const int width = (size.width() + plane.divisor - 1) / plane.divisor;
         const int height = (size.height() + plane.divisor - 1) / plane.divisor;
@@ -71,6 +73,34 @@ QByteArray heic(QSize size) {
     heif_encoder_release(encoder);
     heif_context_free(context);
     return bytes;
+}
+
+QColor heicColourByLibheif(const QByteArray& bytes) {
+    QColor colour;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()),
+                                                   nullptr)
+                .code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                          nullptr)
+                .code == heif_error_Ok) {
+        int stride = 0;
+        const uint8_t* plane =
+            heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        const int x = heif_image_get_width(image, heif_channel_interleaved) / 2;
+        const int y = heif_image_get_height(image, heif_channel_interleaved) / 2;
+        const uint8_t* pixel = plane + qsizetype(y) * stride + 4 * x;
+        colour = QColor(pixel[0], pixel[1], pixel[2]);
+    }
+    if (image)
+        heif_image_release(image);
+    if (handle)
+        heif_image_handle_release(handle);
+    heif_context_free(context);
+    return colour;
 }
 
 QByteArray encoded(QSize size, const char* format, QColor colour) {
@@ -96,14 +126,27 @@ QByteArray pngDeclaring(QSize size) {
            chunk("IEND", {});
 }
 
-QByteArray jpegDeclaring(QSize size) {
-    QByteArray bytes = encoded(QSize(16, 16), "jpeg");
-    // The baseline frame header: FFC0, length, precision, height, width.
-    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("ffc0"));
+QByteArray jpegDeclaring(QSize size, JpegScans scans, JpegColours colours) {
+    const bool progressive = scans == JpegScans::Progressive;
+    QImage image(QSize(16, 16), QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    // The frame header, baseline FFC0 or progressive FFC2: length,
+    // precision, height, width.
+    const qsizetype frame = bytes.indexOf(QByteArray::fromHex(progressive ? "ffc2" : "ffc0"));
     if (frame < 0)
         return {};
     qToBigEndian<quint16>(quint16(size.height()), bytes.data() + frame + 5);
     qToBigEndian<quint16>(quint16(size.width()), bytes.data() + frame + 7);
+    // The luma's sampling factors, 2 × 2 as written: 1 × 1 makes the
+    // colours' 1 × 1 whole.
+    if (colours == JpegColours::Whole)
+        bytes[frame + 11] = char(0x11);
     return bytes;
 }
 

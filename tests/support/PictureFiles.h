@@ -7,16 +7,27 @@
 #include <QColor>
 #include <QSize>
 
+#include <array>
+
 namespace PictureFiles {
 
-// A flat-coloured HEIC of `size`, coded by libheif (x265 at its fastest).
-QByteArray heic(QSize size);
+// A flat-coloured HEIC of `size` (its luma and two colour samples),
+// coded by libheif (x265 at its fastest).
+QByteArray heic(QSize size, std::array<quint8, 3> yCbCr = {110, 160, 90});
+// The colour of the middle pixel of a HEIC as libheif itself turns it into RGB.
+QColor heicColourByLibheif(const QByteArray& bytes);
 // A flat-coloured opaque picture of `size` in a format Qt writes ("png",
 // "jpeg", "tiff").
 QByteArray encoded(QSize size, const char* format, QColor colour = QColor(40, 120, 200));
 // A PNG of a few hundred bytes whose header declares `size`.
 QByteArray pngDeclaring(QSize size);
-// A small JPEG whose frame header declares `size` (each side below 65536).
-QByteArray jpegDeclaring(QSize size);
+enum class JpegScans { One, Progressive };
+// Its colours at half the width and height of the picture (as Qt writes
+// them), or whole.
+enum class JpegColours { Halved, Whole };
+// A small JPEG whose frame header declares `size` (each side below 65536),
+// coded in one scan or progressively in several.
+QByteArray jpegDeclaring(QSize size, JpegScans scans = JpegScans::One,
+                         JpegColours colours = JpegColours::Halved);
 
 } // namespace PictureFiles

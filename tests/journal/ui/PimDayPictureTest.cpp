@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -27,13 +28,18 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -677,6 +683,165 @@ TEST_F(DayPicture, SheetOkThatCannotStoreThePictureStaysOpenAndSaysWhy) {
         MKUndoManager::sharedInstance().undo();
         EXPECT_EQ(picture(20210301), saved);
     }
+}
+
+// A refusal that wraps has the room its lines need under the well, at
+// every width of the sheet and size of its font: it never lies over the
+// well's frame nor is cut to one line.
+TEST_F(DayPicture, AWrappedRefusalHasItsRoomUnderTheWell) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("holiday panorama from the ridge.png"));
+    ASSERT_TRUE(WriteFileBytes(path, PictureFiles::pngDeclaring(QSize(100000, 100000))));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto* sheet = PimImageDialog::editImage(*view);
+    auto* well = sheet->findChild<QLabel*>(QStringLiteral("well"));
+    auto* line = sheet->findChild<QLabel*>(QStringLiteral("refusal"));
+    ASSERT_TRUE(well && line);
+    const QFont standard = sheet->font();
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        QFont font = standard;
+        font.setPointSizeF(standard.pointSizeF() * scale);
+        sheet->setFont(font);
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(path)});
+        EXPECT_FALSE(sheet->imageDidChange(file));
+        ASSERT_FALSE(sheet->refusalText().isEmpty());
+        sheet->layout()->activate();
+        for (const int extraWidth : {0, 90, 400}) {
+            SCOPED_TRACE(QStringLiteral("font ×%1, %2 wider").arg(scale).arg(extraWidth).toStdString());
+            const QSize least = sheet->minimumSize();
+            sheet->resize(least.width() + extraWidth, least.height());
+            sheet->layout()->setGeometry(sheet->rect());
+            const int lines = line->heightForWidth(line->width()) / line->fontMetrics().lineSpacing();
+            EXPECT_GE(lines, 2) << "the sentence wraps";
+            EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+            const QRect wellFrame(well->mapTo(sheet, QPoint(0, 0)), well->size());
+            const QRect lineRect(line->mapTo(sheet, QPoint(0, 0)), line->size());
+            EXPECT_FALSE(wellFrame.intersects(lineRect));
+            EXPECT_TRUE(sheet->rect().contains(lineRect));
+        }
+    }
+    sheet->handleCancel();
+}
+
+// A picture of many megapixels is read off the window's thread: the sheet
+// says so with a busy cursor and waits with OK, the window handles events
+// meanwhile, and the picture comes into the well once read.
+TEST_F(DayPicture, ALargePictureIsReadWhileTheSheetAnswers) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(WriteFileBytes(path, PictureFiles::encoded(QSize(6000, 4000), "png")));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    auto* sheet = PimImageDialog::editImage(*view);
+    // Posted before the reading starts, so handled before its picture.
+    bool answeredWhileReading = false;
+    QMetaObject::invokeMethod(
+        sheet, [&] { answeredWhileReading = sheet->isReading(); }, Qt::QueuedConnection);
+    sheet->addFile();
+    auto* chooser = sheet->findChild<QFileDialog*>();
+    ASSERT_TRUE(chooser);
+    chooser->selectFile(path);
+    QMetaObject::invokeMethod(chooser, "accept");
+    EXPECT_TRUE(sheet->isReading());
+    EXPECT_FALSE(sheet->currentImage());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("refusal"))->text(),
+              QStringLiteral("Reading \"large.png\"…"));
+    EXPECT_TRUE(sheet->refusalText().isEmpty());
+    sheet->handleOK();
+    EXPECT_TRUE(sheet->isVisible()) << "OK waits for the picture";
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->isReading(), 60000);
+    EXPECT_TRUE(answeredWhileReading);
+    ASSERT_TRUE(sheet->currentImage());
+    EXPECT_EQ(sheet->currentImage()->bitmap().size(), QSize(512, 341));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    sheet->handleOK();
+    EXPECT_TRUE(sheet->imageChanged());
+    EXPECT_TRUE(picture(20210301));
+}
+
+// Escape or Cancel while a large picture is read ends the sheet; the
+// picture, read to its end, is dropped and the day stays as it was.
+TEST_F(DayPicture, EscapeOrCancelAbandonsAPictureBeingRead) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(WriteFileBytes(path, PictureFiles::encoded(QSize(6000, 4000), "png")));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    const struct {
+        const char* way;
+        std::function<void(PimImageDialog&)> end;
+    } ways[] = {
+        {"Escape", [](PimImageDialog& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
+        {"Cancel",
+         [](PimImageDialog& sheet) {
+             auto* buttons = sheet.findChild<QDialogButtonBox*>();
+             ASSERT_TRUE(buttons);
+             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*view);
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(path)});
+        EXPECT_TRUE(sheet->imageDidChange(file));
+        ASSERT_TRUE(sheet->isReading());
+        w.end(*sheet);
+        EXPECT_TRUE(!sheet || !sheet->isVisible());
+        EXPECT_TRUE(!sheet || !sheet->isReading());
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY(!sheet);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(picture(20210301));
+        EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    }
+}
+
+// A large picture file dropped on a day is read off the window's thread:
+// the drop is taken at once, the cursor is busy, the window handles events
+// meanwhile and the picture becomes the day's once read. Escape on the day
+// abandons a reading: the day keeps its picture.
+TEST_F(DayPicture, ALargePictureDroppedOnADayIsReadWhileTheWindowAnswers) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(WriteFileBytes(path, PictureFiles::encoded(QSize(6000, 4000), "png")));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(path)});
+    // Posted before the reading starts, so handled before its picture.
+    bool answeredWhileReading = false;
+    QMetaObject::invokeMethod(
+        view, [&] { answeredWhileReading = view->isReadingPicture(); }, Qt::QueuedConnection);
+    drop(view, file);
+    EXPECT_TRUE(view->isReadingPicture());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_FALSE(picture(20210301));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isReadingPicture(), 60000);
+    EXPECT_TRUE(answeredWhileReading);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    ASSERT_TRUE(picture(20210301));
+    EXPECT_EQ(pictureImage(20210301).size(), QSize(512, 341));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+
+    MKUndoManager::sharedInstance().clearUndo();
+    const QString first = *picture(20210301);
+    drop(view, file);
+    ASSERT_TRUE(view->isReadingPicture());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isReadingPicture());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture(20210301), first);
+    EXPECT_FALSE(MKUndoManager::sharedInstance().isUndoAvailable());
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "PimNotifications.h"
 #include "PimPrefController.h"
 #include "day/PimCellText.h"
+#include "day/PimPictureReading.h"
 #include "day/PimWeatherSymbols.h"
 #include "list/PimBaseContainerView.h"
 #include "list/PimDayListSource.h"

@@ -19,10 +19,12 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 class PimDateEntry;
+class PimPictureReading;
 class QMimeData;
 class PimScrollView;
 class QMenu;
@@ -135,7 +137,11 @@ public:
     // makes its day the current day first. False when there is no picture
     // in `data` (an alert says why) or it cannot be stored (a beep). Only
     // local files are read: a remote address is refused.
+    // A large picture file (see IsLargePicture) is read off the window's
+    // thread: true once its reading started, the picture or its alert
+    // follows; Escape on the day abandons it.
     bool pasteImage(const QMimeData& data);
+    bool isReadingPicture() const { return m_pictureReading != nullptr; }
     // Whether `data` holds something pasteImage takes: an image type or file names.
     static bool hasPictureType(const QMimeData& data);
     // Whether a drag brings something pasteImage takes and its source lets
@@ -262,6 +268,7 @@ private:
     MKDisclosureCell m_disclosure;
     QPointer<MKDisclosureAnimation> m_reveal;
     QPointer<QToolButton> m_flagsButton;
+    std::unique_ptr<PimPictureReading> m_pictureReading;
     QImage m_picture;
     // The file m_picture was read from and its change time then.
     std::optional<std::pair<QString, QDateTime>> m_pictureSource;

@@ -19,6 +19,7 @@
 #include "SystemBeep.h"
 #include "alerts/MKAlert.h"
 #include "day/PimImageDialog.h"
+#include "day/PimPictureReading.h"
 #include "day/PimUndoKinds.h"
 #include "day/SunCursor.h"
 #include "list/PimDayListSource.h"
@@ -178,6 +179,10 @@ void PimDayView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PimDayView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_pictureReading) {
+        m_pictureReading.reset();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Tab:
         tabForward();

@@ -6,6 +6,7 @@
 #include "alerts/MKAlert.h"
 #include "day/PimImageImport.h"
 #include "day/PimImageDialog.h"
+#include "day/PimPictureReading.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,21 +58,44 @@ bool PimDayView::offersPictureCopy(const QDropEvent& event) {
            hasPictureType(*event.mimeData());
 }
 
-bool PimDayView::pasteImage(const QMimeData& data) {
-    const BroughtPicture brought = PictureFromMimeData(data);
+namespace {
+
+// The picture brought to `view`'s day stored as its picture, or the alert
+// saying why it was not taken.
+bool takeBrought(PimDayView& view, const BroughtPicture& brought) {
     if (!brought.image) {
         // A sheet, which returns at once: a drop is still being answered.
-        MKAlert::sharedInstance().startAlertMessage(tr("The picture was not taken."),
-                                                    brought.refusal, {}, false, window(), {});
+        MKAlert::sharedInstance().startAlertMessage(PimDayView::tr("The picture was not taken."),
+                                                    brought.refusal, {}, false, view.window(), {});
         return false;
     }
     // The import records the change for undo; the paste adds no record of its own.
-    if (!ImportImage(dayIndex(), brought.image.get())) {
+    if (!ImportImage(view.dayIndex(), brought.image.get())) {
         SystemBeep();
         return false;
     }
-    updateImageCell();
+    view.updateImageCell();
     return true;
+}
+
+} // namespace
+
+bool PimDayView::pasteImage(const QMimeData& data) {
+    if (const std::optional<QString> file = PictureFileOf(data); file && IsLargePicture(*file)) {
+        const int32_t day = dayIndex();
+        m_pictureReading =
+            std::make_unique<PimPictureReading>(*file, [this, day](BroughtPicture brought) {
+                m_pictureReading.reset();
+                // The view shows another day now: the picture was not meant for it.
+                if (day != dayIndex()) {
+                    SystemBeep();
+                    return;
+                }
+                takeBrought(*this, brought);
+            });
+        return true;
+    }
+    return takeBrought(*this, PictureFromMimeData(data));
 }
 
 void PimDayView::updateImageCell() {

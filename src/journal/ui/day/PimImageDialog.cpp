@@ -6,6 +6,7 @@
 #include "PimPrefSettings.h"
 #include "day/PimDayView.h"
 #include "day/PimImageImport.h"
+#include "day/PimPictureReading.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +77,27 @@ private:
     PimImageDialog& m_dialog;
 };
 
+namespace {
+
+// The line under the well that says why a picture was not taken. Its width
+// is fixed, so the height its words need is known: its least height is that,
+// and a sentence wrapping to two lines or more has the room for them at any
+// font, instead of being squeezed over the well.
+class PimRefusalLine : public QLabel {
+public:
+    explicit PimRefusalLine(QWidget* parent) : QLabel(parent) {
+        setWordWrap(true);
+        setFixedWidth(kWellSide * 3 / 2);
+    }
+
+    QSize minimumSizeHint() const override {
+        const QSize hint = QLabel::minimumSizeHint();
+        return {hint.width(), std::max(hint.height(), heightForWidth(maximumWidth()))};
+    }
+};
+
+} // namespace
+
 PimImageDialog* PimImageDialog::editImage(PimDayView& dayView) {
     auto* dialog = new PimImageDialog(dayView.dayIndex(), dayView.window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -97,9 +121,9 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent)
 
     m_label = new QLabel(titleForDay(dayIndex), this);
     m_imageView = new PimImageWell(*this);
-    m_refusal = new QLabel(this);
-    m_refusal->setWordWrap(true);
-    m_refusal->setMaximumWidth(kWellSide * 3 / 2);
+    m_imageView->setObjectName(QStringLiteral("well"));
+    m_refusal = new PimRefusalLine(this);
+    m_refusal->setObjectName(QStringLiteral("refusal"));
     m_refusal->hide();
     auto* choose = new QPushButton(tr("Choose\u2026"), this);
     auto* remove = new QPushButton(tr("Remove"), this);
@@ -108,6 +132,7 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &PimImageDialog::handleOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &PimImageDialog::handleCancel);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
 
     auto* side = new QVBoxLayout;
     side->addWidget(choose);
@@ -155,14 +180,40 @@ void PimImageDialog::addFile() {
 
 void PimImageDialog::takeFile(const QString& path) {
     RememberChooserFolder(PimDirectPref::PictureFolder, path);
-    take(PictureFromFile(path));
+    if (IsLargePicture(path))
+        startReading(path);
+    else
+        take(PictureFromFile(path));
 }
 
 bool PimImageDialog::imageDidChange(const QMimeData& data) {
+    if (const std::optional<QString> file = PictureFileOf(data); file && IsLargePicture(*file)) {
+        startReading(*file);
+        return true;
+    }
     return take(PictureFromMimeData(data));
 }
 
+void PimImageDialog::startReading(const QString& path) {
+    // The picture brought last is the one the person means.
+    m_reading = std::make_unique<PimPictureReading>(path, [this](BroughtPicture brought) {
+        endReading();
+        take(std::move(brought));
+    });
+    m_refusal->setText(tr("Reading \"%1\"…").arg(m_reading->fileName()));
+    m_refusal->show();
+    m_ok->setEnabled(false);
+}
+
+void PimImageDialog::endReading() {
+    m_reading.reset();
+    m_refusal->hide();
+    m_ok->setEnabled(true);
+}
+
 bool PimImageDialog::take(BroughtPicture brought) {
+    if (m_reading)
+        endReading();
     if (!brought.image) {
         m_refusal->setText(brought.refusal);
         m_refusal->show();
@@ -175,16 +226,20 @@ bool PimImageDialog::take(BroughtPicture brought) {
 }
 
 QString PimImageDialog::refusalText() const {
-    return m_refusal->isHidden() ? QString() : m_refusal->text();
+    return m_refusal->isHidden() || m_reading ? QString() : m_refusal->text();
 }
 
 void PimImageDialog::deleteImage() {
+    if (m_reading)
+        endReading();
     m_refusal->hide();
     m_currentImage.reset();
     showCurrentImage();
 }
 
 void PimImageDialog::handleOK() {
+    if (m_reading)
+        return;
     // Any choice counts as a change, even of the same picture. A picture
     // that cannot be stored keeps the sheet open, saying why.
     if (m_currentImage != m_originalImage) {
@@ -201,6 +256,13 @@ void PimImageDialog::handleOK() {
 
 void PimImageDialog::handleCancel() {
     done(QDialog::Rejected);
+}
+
+void PimImageDialog::done(int result) {
+    // Whichever way the sheet ends (OK, Cancel, Escape), a picture still
+    // being read is not wanted any more.
+    m_reading.reset();
+    QDialog::done(result);
 }
 
 void PimImageDialog::keyPressEvent(QKeyEvent* event) {

@@ -17,6 +17,8 @@ class QKeyEvent;
 class QLabel;
 class QMimeData;
 class PimImageWell;
+class PimPictureReading;
+class QPushButton;
 
 class PimImageDialog : public QDialog {
 public:
@@ -42,14 +44,23 @@ public:
     // but the line under the picture that says why.
     void addFile();
     // Takes the picture in `data` (a dropped or pasted image, or a local
-    // file); false, with that line, when there is none.
+    // file); false, with that line, when there is none. A large picture
+    // file is read off the window's thread: true once its reading started.
     bool imageDidChange(const QMimeData& data);
-    // Why the last picture brought was not taken; empty once one was.
+    // Why the last picture brought was not taken; empty once one was, and
+    // while one is read.
     QString refusalText() const;
+    // Whether a large picture is being read off the window's thread: the
+    // line under the picture says so, the cursor is busy and OK waits;
+    // Cancel or Escape abandons the reading with the sheet.
+    bool isReading() const { return m_reading != nullptr; }
     // No picture.
     void deleteImage();
     void handleOK();
     void handleCancel();
+
+    // However the sheet ends, a reading still going on is abandoned.
+    void done(int result) override;
 
 protected:
     // Ctrl+V takes the clipboard's picture.
@@ -57,6 +68,8 @@ protected:
 
 private:
     void takeFile(const QString& path);
+    void startReading(const QString& path);
+    void endReading();
     bool take(BroughtPicture brought);
     void showCurrentImage();
 
@@ -67,4 +80,6 @@ private:
     QLabel* m_label = nullptr;
     QLabel* m_refusal = nullptr;
     PimImageWell* m_imageView = nullptr;
+    QPushButton* m_ok = nullptr;
+    std::unique_ptr<PimPictureReading> m_reading;
 };

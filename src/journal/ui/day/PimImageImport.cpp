@@ -28,6 +28,10 @@ namespace {
 
 constexpr double kPictureSide = 512;
 constexpr double kPictureQuality = 0.5;
+// A picture of more pixels than a 12-megapixel photo takes long enough to
+// read (a second or more for a phone's 48-megapixel HEIC) that the window
+// must go on answering meanwhile.
+constexpr qint64 kLargePicturePixels = 16'000'000;
 
 } // namespace
 
@@ -175,13 +179,39 @@ BroughtPicture inPoints(QImage bitmap, double pixelsPerPoint) {
 } // namespace
 
 BroughtPicture PictureFromFile(const QString& path) {
-    ImageCodec::ReadResult read =
-        ImageCodec::readPicture(path, QSize(int(kPictureSide), int(kPictureSide)));
+    return BroughtFromFile(ReadPictureFile(path), QFileInfo(path).fileName());
+}
+
+bool IsLargePicture(const QString& path) {
+    const std::optional<QSize> size = ImageCodec::declaredSize(path);
+    if (!size)
+        return false;
+    // One declaring more than any picture may have is refused at once.
+    const qint64 pixels = qint64(size->width()) * size->height();
+    return pixels > kLargePicturePixels && pixels <= ImageCodec::kLargestJpegPixels;
+}
+
+ImageCodec::ReadResult ReadPictureFile(const QString& path) {
+    return ImageCodec::readPicture(path, QSize(int(kPictureSide), int(kPictureSide)));
+}
+
+BroughtPicture BroughtFromFile(ImageCodec::ReadResult read, const QString& name) {
     if (!read.image)
-        return {nullptr, refusalOf(read, QFileInfo(path).fileName())};
+        return {nullptr, refusalOf(read, name)};
     auto image = std::make_unique<MKImage>(std::move(*read.image));
     image->size();
     return {std::move(image), {}};
+}
+
+std::optional<QString> PictureFileOf(const QMimeData& data) {
+    for (const QString& type : PasteboardImageTypes()) {
+        if (data.hasFormat(type))
+            return std::nullopt;
+    }
+    if (data.hasImage() || !data.hasUrls() || data.urls().isEmpty() ||
+        !data.urls().constFirst().isLocalFile())
+        return std::nullopt;
+    return data.urls().constFirst().toLocalFile();
 }
 
 BroughtPicture PictureFromMimeData(const QMimeData& data) {

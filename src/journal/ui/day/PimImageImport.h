@@ -4,6 +4,7 @@
 // same call with no image.
 #pragma once
 
+#include "ImageCodec.h"
 #include "MKImage.h"
 
 #include <QSize>
@@ -30,6 +31,19 @@ struct BroughtPicture {
 
 // The picture in a file.
 BroughtPicture PictureFromFile(const QString& path);
+
+// Whether the picture in a file declares so many pixels that reading it
+// takes long enough to be seen: such a picture is read off the window's
+// thread, in two steps. ReadPictureFile reads it into the size it is stored
+// at, on any thread; BroughtFromFile, on the window's thread, makes that the
+// picture brought from the file named `name`, or the sentence saying why not.
+bool IsLargePicture(const QString& path);
+ImageCodec::ReadResult ReadPictureFile(const QString& path);
+BroughtPicture BroughtFromFile(ImageCodec::ReadResult read, const QString& name);
+
+// The local file whose picture `data` brings: its first address, when it
+// holds no picture of its own (PictureFromMimeData reads that file).
+std::optional<QString> PictureFileOf(const QMimeData& data);
 // The picture in `data` (pasted or dropped): an image, or the file named by
 // its first address when that is a local file. Remote addresses are never
 // fetched.
