@@ -137,6 +137,30 @@ TEST_F(DayPicture, ImportStoresAPrivateJpegAndUndoRestoresTheOldPicture) {
     EXPECT_FALSE(g_checkDeletedImages);
 }
 
+// The sheet shows the picture its day has read to draw it, without decoding
+// the file again on the window's thread.
+TEST_F(DayPicture, TheSheetShowsThePictureItsDayReadWithoutReadingTheFileAgain) {
+    ASSERT_TRUE(import(20210301, QSize(40, 20), Qt::red));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    view->updateImageCell();
+    const QString path = *picture(20210301);
+    ASSERT_FALSE(view->pictureReadFrom(path).isNull());
+    // The file's bytes go and its time stays: a sheet that read the file
+    // again would find no picture in it.
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    ASSERT_TRUE(WriteFileBytes(path, "not a picture"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    auto* sheet = PimImageDialog::editImage(*view);
+    ASSERT_NE(sheet->currentImage(), nullptr);
+    EXPECT_EQ(sheet->currentImage()->bitmap().size(), QSize(40, 20));
+    sheet->handleCancel();
+}
+
 TEST_F(DayPicture, SaveMovesTheImportedPictureIntoThePicturesFolder) {
     ASSERT_TRUE(import(20210301, QSize(40, 30), Qt::red));
     const QString waiting = *picture(20210301);

@@ -363,6 +363,13 @@ void PimDayView::loadPicture(const QString& path) {
     m_pictureSource = std::move(source);
 }
 
+QImage PimDayView::pictureReadFrom(const QString& path) const {
+    if (!m_pictureSource || m_pictureSource->first != path ||
+        m_pictureSource->second != QFileInfo(path).lastModified())
+        return {};
+    return m_picture;
+}
+
 void PimDayView::forgetPicture() {
     m_picture = QImage();
     m_pictureSource.reset();

@@ -142,6 +142,9 @@ public:
     // follows; Escape on the day abandons it.
     bool pasteImage(const QMimeData& data);
     bool isReadingPicture() const { return m_pictureReading != nullptr; }
+    // The picture read from `path` to draw the day, when it is that file's
+    // as it is now; null otherwise.
+    QImage pictureReadFrom(const QString& path) const;
     // Whether `data` holds something pasteImage takes: an image type or file names.
     static bool hasPictureType(const QMimeData& data);
     // Whether a drag brings something pasteImage takes and its source lets

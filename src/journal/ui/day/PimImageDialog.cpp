@@ -34,7 +34,7 @@ constexpr int kWellSide = 256;
 // dropped or pasted one.
 class PimImageWell : public QLabel {
 public:
-    explicit PimImageWell(PimImageDialog& dialog) : m_dialog(dialog) {
+    explicit PimImageWell(PimImageDialog& dialog) : QLabel(&dialog), m_dialog(dialog) {
         setAcceptDrops(true);
         setFocusPolicy(Qt::StrongFocus);
         setAlignment(Qt::AlignCenter);
@@ -99,7 +99,10 @@ public:
 } // namespace
 
 PimImageDialog* PimImageDialog::editImage(PimDayView& dayView) {
-    auto* dialog = new PimImageDialog(dayView.dayIndex(), dayView.window());
+    const PimDateEntry* entry = dateEntries().findDay(dayView.dayIndex());
+    const QImage shown = entry && entry->imagePath() ? dayView.pictureReadFrom(*entry->imagePath())
+                                                     : QImage();
+    auto* dialog = new PimImageDialog(dayView.dayIndex(), dayView.window(), shown);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<PimDayView> view(&dayView);
     connect(dialog, &QDialog::finished, &dayView, [view](int result) {
@@ -110,12 +113,13 @@ PimImageDialog* PimImageDialog::editImage(PimDayView& dayView) {
     return dialog;
 }
 
-PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent)
+PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent, const QImage& shown)
     : QDialog(parent), m_dayIndex(dayIndex) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Picture"));
     if (const PimDateEntry* entry = dateEntries().findDay(dayIndex); entry && entry->imagePath()) {
-        m_originalImage = MKImage::createWithContentsOfFile(*entry->imagePath());
+        m_originalImage = shown.isNull() ? MKImage::createWithContentsOfFile(*entry->imagePath())
+                                         : MKImage::createWithCGImage(shown, QSizeF());
         m_currentImage = m_originalImage;
     }
 

@@ -26,7 +26,10 @@ public:
     // it ends, the day view hears of it (imageEditEnded) and the sheet goes.
     static PimImageDialog* editImage(PimDayView& dayView);
 
-    PimImageDialog(int32_t dayIndex, QWidget* parent);
+    // `shown` is the day's picture as its day view has read it to draw it,
+    // so the sheet need not decode the file again; the file is read when it
+    // is null.
+    PimImageDialog(int32_t dayIndex, QWidget* parent, const QImage& shown = {});
     ~PimImageDialog() override;
 
     // "Picture for March 5, 2023".
