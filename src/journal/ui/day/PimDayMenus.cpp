@@ -13,16 +13,9 @@
 
 namespace {
 
-// A weather symbol as an icon, drawn afresh at whatever size the menu asks.
-class WeatherIconEngine : public QIconEngine {
+// An icon painted afresh at whatever size and scale the menu asks.
+class PaintedIconEngine : public QIconEngine {
 public:
-    explicit WeatherIconEngine(int bit) : m_bit(bit) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        const double side = std::min(rect.width(), rect.height());
-        DrawWeatherSymbol(*painter, m_bit,
-                          QRectF(rect.x() + (rect.width() - side) / 2,
-                                 rect.y() + (rect.height() - side) / 2, side, side));
-    }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return scaledPixmap(size, mode, state, 1);
     }
@@ -36,6 +29,18 @@ public:
         }
         pixmap.setDevicePixelRatio(scale);
         return pixmap;
+    }
+};
+
+// A weather symbol as an icon.
+class WeatherIconEngine : public PaintedIconEngine {
+public:
+    explicit WeatherIconEngine(int bit) : m_bit(bit) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const double side = std::min(rect.width(), rect.height());
+        DrawWeatherSymbol(*painter, m_bit,
+                          QRectF(rect.x() + (rect.width() - side) / 2,
+                                 rect.y() + (rect.height() - side) / 2, side, side));
     }
     QIconEngine* clone() const override { return new WeatherIconEngine(m_bit); }
 
@@ -45,7 +50,7 @@ private:
 
 // A flag character as an icon, so that the item's text (and the name a
 // screen reader speaks) is words alone.
-class FlagIconEngine : public QIconEngine {
+class FlagIconEngine : public PaintedIconEngine {
 public:
     explicit FlagIconEngine(QChar flag) : m_flag(flag) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
@@ -54,20 +59,6 @@ public:
         painter->setFont(font);
         painter->setPen(QApplication::palette().color(QPalette::Text));
         painter->drawText(rect, Qt::AlignCenter, QString(m_flag));
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        QPixmap pixmap(size * scale);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            paint(&painter, pixmap.rect(), mode, state);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        return pixmap;
     }
     QIconEngine* clone() const override { return new FlagIconEngine(m_flag); }
 
