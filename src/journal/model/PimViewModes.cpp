@@ -1,5 +1,6 @@
 #include "PimViewModes.h"
 
+#include "CanonicalText.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "PimFields.h"
@@ -252,19 +253,32 @@ QString StraightenQuotes(QString text) {
 }
 
 PimTextMatcher::PimTextMatcher(const QString& text, bool ignoreCase)
-    : m_matcher(StraightenQuotes(text), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
+    : m_matcher(StraightenQuotes(CanonicalText(text).text()),
+                ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
     const QString pattern = m_matcher.pattern();
     m_length = pattern.size();
     m_hasQuote = pattern.contains(u'\'') || pattern.contains(u'"');
 }
 
-qsizetype PimTextMatcher::indexIn(const QString& value, qsizetype from) const {
-    if (!m_hasQuote)
-        return m_matcher.indexIn(value, from);
-    const bool curly = std::any_of(value.begin(), value.end(), [](QChar c) {
+std::optional<PimTextRange> PimTextMatcher::match(const QString& value, qsizetype from) const {
+    // Compared in the composed form, so that a letter and its marks typed
+    // either way meet; the range found is mapped back to the stored text.
+    const CanonicalText canonical(value);
+    const QString& text = canonical.text();
+    const bool curly = m_hasQuote && std::any_of(text.begin(), text.end(), [](QChar c) {
         return StraightQuote(c.unicode()) != c.unicode();
     });
-    return m_matcher.indexIn(curly ? StraightenQuotes(value) : value, from);
+    const qsizetype found =
+        m_matcher.indexIn(curly ? StraightenQuotes(text) : text, canonical.canonicalIndex(from));
+    if (found < 0)
+        return std::nullopt;
+    const auto [start, length] = canonical.storedRange(found, m_length);
+    return PimTextRange{int32_t(start), int32_t(length)};
+}
+
+qsizetype PimTextMatcher::indexIn(const QString& value, qsizetype from) const {
+    const std::optional<PimTextRange> found = match(value, from);
+    return found ? found->location : -1;
 }
 
 bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_t fieldCode,
@@ -304,10 +318,9 @@ bool EntryMatchesCriteria(const PimDateEntry& entry, const PimTextMatcher& match
                 continue;
             range->length = int32_t(value->size() - start);
         }
-        const qsizetype found = matcher.indexIn(*value, start);
-        if (found >= 0) {
+        if (const std::optional<PimTextRange> found = matcher.match(*value, start)) {
             if (range)
-                *range = {int32_t(found), int32_t(matcher.length())};
+                *range = *found;
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include <QStringMatcher>
 
 #include <cstdint>
+#include <optional>
 
 class DateEntryList;
 class PimDateEntry;
@@ -93,9 +94,14 @@ QString StraightenQuotes(QString text);
 class PimTextMatcher {
 public:
     PimTextMatcher(const QString& text, bool ignoreCase);
-    // The first match at or after `from`, or -1.
+    // The first match at or after `from` in `value`, canonically equivalent
+    // text read as equal: its range in `value` as stored, whose length may
+    // differ from the text's.
+    std::optional<PimTextRange> match(const QString& value, qsizetype from = 0) const;
+    // The start of that match, or -1.
     qsizetype indexIn(const QString& value, qsizetype from = 0) const;
-    // Kept apart: QStringMatcher::pattern() makes a copy of the pattern.
+    // The length of the text in its composed form. Kept apart:
+    // QStringMatcher::pattern() makes a copy of the pattern.
     qsizetype length() const { return m_length; }
 
 private:

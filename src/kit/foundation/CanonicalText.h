@@ -1,0 +1,32 @@
+// A text in Unicode's composed form (NFC) for comparing, with the way back
+// to the text it was made from. "Grüne" typed on a keyboard and the same
+// word with the dots as a combining mark (as some PDFs and file names give
+// it) are canonically equivalent: both read the same here, while the text
+// as stored stays as it was typed.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class CanonicalText {
+public:
+    explicit CanonicalText(const QString& stored);
+
+    // The composed text.
+    const QString& text() const { return m_text; }
+    // The place in the composed text of the stored index `stored`; an index
+    // inside a character and its marks gives the place after them.
+    qsizetype canonicalIndex(qsizetype stored) const;
+    // The stored range that holds the composed range [from, from + length):
+    // whole characters with all their marks. Returns the stored start and
+    // length.
+    std::pair<qsizetype, qsizetype> storedRange(qsizetype from, qsizetype length) const;
+
+private:
+    QString m_text;
+    // Empty when the stored text is composed already. Otherwise the start
+    // of each piece (a character and the marks that follow it) in the
+    // composed and in the stored text, each ended by the text's length.
+    QList<qsizetype> m_canonicalStarts;
+    QList<qsizetype> m_storedStarts;
+};
