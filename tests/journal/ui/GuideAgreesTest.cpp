@@ -216,4 +216,40 @@ TEST_F(GuideAgrees, AddEntryInSameDayEveryYearGoesIntoTheYearsAhead) {
     EXPECT_TRUE(chapter("adding.md").contains(QStringLiteral("the first of the years ahead")));
 }
 
+// The guide's way to step back through its pictures: "^g" alone in the
+// search field, then Find Previous, finds them one after another, through
+// the chapters before the one shown, with any search option.
+TEST_F(GuideAgrees, FindPreviousStepsBackThroughThePicturesAsTheGuideSays) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+    ASSERT_TRUE(chapter("help-search.md").contains(QStringLiteral("type `^g`")));
+    displayHelp(HelpTopic::Acronyms);
+    MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
+    ASSERT_NE(help, nullptr);
+    QMenu* find = help->menuBar()->findChild<QMenu*>(QStringLiteral("Find"));
+    ASSERT_NE(find, nullptr);
+    QList<QAction*> options;
+    for (QAction* item : find->actions()) {
+        if (item->isCheckable())
+            options.append(item);
+    }
+    ASSERT_EQ(options.size(), 4);
+    for (QAction* option : QList<QAction*>{nullptr} + options) {
+        SCOPED_TRACE(option ? shown(option->text()).toStdString() : "no option");
+        if (option)
+            option->trigger();
+        help->jumpToTopic(HelpTopic::Acronyms, -1, true);
+        help->quickSearch(QStringLiteral("^g"));
+        int topic = help->currentTopic();
+        for (int step = 0; step < 3; ++step) {
+            ASSERT_TRUE(help->findNext(false)) << step;
+            EXPECT_LE(help->currentTopic(), topic);
+            topic = help->currentTopic();
+        }
+        EXPECT_LT(topic, HelpTopic::Acronyms);
+        if (option)
+            option->trigger();
+    }
+}
+
 } // namespace
