@@ -5,7 +5,6 @@
 
 #include <xcb/xcb.h>
 
-
 namespace DisplayCheck {
 
 namespace {

@@ -266,8 +266,8 @@ std::optional<PimTextRange> PimTextMatcher::match(const QString& value, qsizetyp
     const CanonicalText canonical(value);
     const QString& text = canonical.text();
     const bool curly = m_hasQuote && std::any_of(text.begin(), text.end(), [](QChar c) {
-        return StraightQuote(c.unicode()) != c.unicode();
-    });
+                           return StraightQuote(c.unicode()) != c.unicode();
+                       });
     const qsizetype found =
         m_matcher.indexIn(curly ? StraightenQuotes(text) : text, canonical.canonicalIndex(from));
     if (found < 0)

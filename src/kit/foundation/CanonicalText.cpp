@@ -66,7 +66,8 @@ std::pair<qsizetype, qsizetype> CanonicalText::storedRange(qsizetype from, qsize
     if (m_canonicalStarts.isEmpty())
         return {from, length};
     // The piece that holds `from`, and the end of the piece that holds the last unit.
-    const auto first = std::upper_bound(m_canonicalStarts.begin(), m_canonicalStarts.end(), from) - 1;
+    const auto first =
+        std::upper_bound(m_canonicalStarts.begin(), m_canonicalStarts.end(), from) - 1;
     const auto last = std::lower_bound(m_canonicalStarts.begin(), m_canonicalStarts.end(),
                                        from + std::max<qsizetype>(length, 0));
     const qsizetype start = m_storedStarts[first - m_canonicalStarts.begin()];

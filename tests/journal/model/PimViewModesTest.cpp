@@ -370,7 +370,8 @@ TEST(PimTextMatcher, CanonicallyEquivalentTextsMatch) {
         const QString text = QString::fromUtf8(c.text);
         const QString value = QString::fromUtf8(c.value);
         SCOPED_TRACE(text.toStdString() + " in " + value.toStdString());
-        const std::optional<PimTextRange> found = PimTextMatcher(text, c.ignoreCase).match(value, c.from);
+        const std::optional<PimTextRange> found =
+            PimTextMatcher(text, c.ignoreCase).match(value, c.from);
         ASSERT_EQ(found.has_value(), c.found.length > 0);
         if (!found)
             continue;

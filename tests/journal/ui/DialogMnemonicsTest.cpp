@@ -4,8 +4,8 @@
 // Fields menu's three ways of choosing fields are radio items, and the
 // picture, preferences and password windows have their Help button.
 #include "DialogFixture.h"
-#include "HelpState.h"
 #include "EncipheredJournal.h"
+#include "HelpState.h"
 #include "MKKorvelHelpWC.h"
 #include "PimPrefController.h"
 #include "alerts/MKPasswordSheets.h"
@@ -60,8 +60,12 @@ TEST_F(DialogKeys, EveryButtonHasALetterOfItsOwn) {
         const char* name;
         QWidget* window;
     } cases[] = {
-        {"acronyms", &acronyms}, {"configurations", &configurations}, {"names", &names},
-        {"find", &find},         {"find and replace", &replace},     {"go to", &gotoDate},
+        {"acronyms", &acronyms},
+        {"configurations", &configurations},
+        {"names", &names},
+        {"find", &find},
+        {"find and replace", &replace},
+        {"go to", &gotoDate},
         {"page setup", &pageSetup},
     };
     for (const auto& c : cases) {

@@ -5,10 +5,10 @@
 // through Qt's xcb platform (the journal_ui_x11 test); elsewhere they are
 // skipped.
 #include "HelpState.h"
+#include "HelpTopics.h"
 #include "JournalAppFixture.h"
 #include "MKKorvelHelpWC.h"
 #include "dialogs/PimHelp.h"
-#include "HelpTopics.h"
 #include "window/PimWindowController.h"
 
 #include <QApplication>

@@ -240,8 +240,8 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
     // alone below leaves none of them marked): radio items, as the views are.
     auto* fieldModes = new QActionGroup(fields);
     fieldModes->setExclusive(true);
-    fieldModes->addAction(addCheckable(fields, QObject::tr("All Fields"), "showAllFields:",
-                                       QKeySequence(Qt::CTRL | Qt::Key_0)));
+    fieldModes->addAction(addCheckable(fields, QObject::tr("All Fields"),
+                                       "showAllFields:", QKeySequence(Qt::CTRL | Qt::Key_0)));
     fieldModes->addAction(addCheckable(fields, QObject::tr("First Line Only"), "showFirstLine:"));
     fieldModes->addAction(addCheckable(fields, QObject::tr("Fields with Values"), "showNonEmpty:"));
     fields->addSeparator();
