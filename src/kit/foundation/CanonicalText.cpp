@@ -8,7 +8,7 @@ namespace {
 // when composed, so such a text is its own composed form.
 constexpr char16_t kFirstCombining = 0x0300;
 
-bool composedAlready(const QString& text) {
+bool composedAlready(QStringView text) {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() < kFirstCombining; });
 }
@@ -32,7 +32,9 @@ char32_t codePointAt(const QString& text, qsizetype at) {
 } // namespace
 
 CanonicalText::CanonicalText(const QString& stored) {
-    if (composedAlready(stored)) {
+    // Most text is composed already (checked quickly by Qt for the rest):
+    // it is its own composed form, index for index.
+    if (composedAlready(stored) || stored.normalized(QString::NormalizationForm_C) == stored) {
         m_text = stored;
         return;
     }
@@ -46,7 +48,11 @@ CanonicalText::CanonicalText(const QString& stored) {
         while (end < size && joinsThePrevious(codePointAt(stored, end)));
         m_canonicalStarts.append(m_text.size());
         m_storedStarts.append(at);
-        m_text += stored.mid(at, end - at).normalized(QString::NormalizationForm_C);
+        const QStringView piece = QStringView(stored).mid(at, end - at);
+        if (composedAlready(piece))
+            m_text += piece;
+        else
+            m_text += piece.toString().normalized(QString::NormalizationForm_C);
         at = end;
     }
     m_canonicalStarts.append(m_text.size());

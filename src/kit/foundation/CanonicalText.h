@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 class CanonicalText {
 public:
     explicit CanonicalText(const QString& stored);
