@@ -253,23 +253,36 @@ QString StraightenQuotes(QString text) {
 }
 
 PimTextMatcher::PimTextMatcher(const QString& text, bool ignoreCase)
-    : m_matcher(StraightenQuotes(CanonicalText(text).text()),
+    : m_matcher(StraightenQuotes(CanonicalText(text).text().toString()),
                 ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
     const QString pattern = m_matcher.pattern();
     m_length = pattern.size();
     m_hasQuote = pattern.contains(u'\'') || pattern.contains(u'"');
+    m_foundWhereItLies = std::all_of(pattern.begin(), pattern.end(), [](QChar c) {
+        return c.unicode() < 0x80 && c != u'K' && c != u'k' && c != u';' && c != u'`';
+    });
+}
+
+qsizetype PimTextMatcher::indexWhereItLies(QStringView value, qsizetype from) const {
+    const bool curly = m_hasQuote && std::any_of(value.begin(), value.end(), [](QChar c) {
+                           return StraightQuote(c.unicode()) != c.unicode();
+                       });
+    return curly ? m_matcher.indexIn(StraightenQuotes(value.toString()), from)
+                 : m_matcher.indexIn(value, from);
 }
 
 std::optional<PimTextRange> PimTextMatcher::match(const QString& value, qsizetype from) const {
+    if (m_foundWhereItLies) {
+        const qsizetype found = indexWhereItLies(value, from);
+        if (found < 0)
+            return std::nullopt;
+        if (!CanonicalText::joinsThePrevious(value, found + m_length))
+            return PimTextRange{int32_t(found), int32_t(m_length)};
+    }
     // Compared in the composed form, so that a letter and its marks typed
     // either way meet; the range found is mapped back to the stored text.
     const CanonicalText canonical(value);
-    const QString& text = canonical.text();
-    const bool curly = m_hasQuote && std::any_of(text.begin(), text.end(), [](QChar c) {
-                           return StraightQuote(c.unicode()) != c.unicode();
-                       });
-    const qsizetype found =
-        m_matcher.indexIn(curly ? StraightenQuotes(text) : text, canonical.canonicalIndex(from));
+    const qsizetype found = indexWhereItLies(canonical.text(), canonical.canonicalIndex(from));
     if (found < 0)
         return std::nullopt;
     const auto [start, length] = canonical.storedRange(found, m_length);
@@ -277,6 +290,11 @@ std::optional<PimTextRange> PimTextMatcher::match(const QString& value, qsizetyp
 }
 
 qsizetype PimTextMatcher::indexIn(const QString& value, qsizetype from) const {
+    if (m_foundWhereItLies) {
+        const qsizetype found = indexWhereItLies(value, from);
+        if (found < 0 || !CanonicalText::joinsThePrevious(value, found + m_length))
+            return found;
+    }
     const std::optional<PimTextRange> found = match(value, from);
     return found ? found->location : -1;
 }

@@ -109,6 +109,12 @@ private:
     qsizetype m_length = 0;
     // Only a text with a quote in it can meet a quote of the other form.
     bool m_hasQuote = false;
+    // A text of plain ASCII (but for K, ; and `, which a composed text may
+    // hold as other characters) is found where it lies: composing a value
+    // never makes or breaks such a match, unless a mark follows it.
+    bool m_foundWhereItLies = false;
+    // The search without composing; -1 for none.
+    qsizetype indexWhereItLies(QStringView value, qsizetype from) const;
 };
 
 // Whether the entry holds `text` in a field that `fieldCode` names (a field

@@ -7,15 +7,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <utility>
 
 class CanonicalText {
 public:
-    explicit CanonicalText(const QString& stored);
+    // `stored` must outlive the object: a composed text is read where it lies.
+    explicit CanonicalText(QStringView stored);
 
     // The composed text.
-    const QString& text() const { return m_text; }
+    QStringView text() const { return m_composed ? QStringView(m_text) : m_stored; }
     // The place in the composed text of the stored index `stored`; an index
     // inside a character and its marks gives the place after them.
     qsizetype canonicalIndex(qsizetype stored) const;
@@ -24,7 +26,14 @@ public:
     // length.
     std::pair<qsizetype, qsizetype> storedRange(qsizetype from, qsizetype length) const;
 
+    // Whether composing may join the character at `at` to the one before it
+    // (a mark, or a Hangul vowel or final consonant).
+    static bool joinsThePrevious(QStringView text, qsizetype at);
+
 private:
+    QStringView m_stored;
+    // The composed text when it differs from the stored one.
+    bool m_composed = false;
     QString m_text;
     // Empty when the stored text is composed already. Otherwise the start
     // of each piece (a character and the marks that follow it) in the
