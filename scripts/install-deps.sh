@@ -17,8 +17,9 @@ packages=(
   poppler-utils
   # user input queued as the window system delivers it (the animations' blocking run)
   qt6-base-private-dev
-  # the headless session the tests run in
-  dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin pulseaudio xvfb xauth
+  # the headless session the tests run in, and a keyboard's presses sent
+  # through the X server (the window cycle's keys)
+  dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin pulseaudio xvfb xauth xdotool
   fonts-dejavu-core procps
   # a window manager on that display, for the tests of window placement, and
   # the X client library those tests ask which window has the keyboard

@@ -1,6 +1,7 @@
 // The program's command line as a user types it: "--help" and "--version"
 // answer on standard output and end at once, without a display; an option
-// it does not know is refused, with or without a display.
+// it does not know is refused, with or without a display; with no display
+// at all the program says it needs one and ends.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -15,8 +16,8 @@ struct Finished {
 };
 
 // Runs the built program with `arguments` in a private home; `display` off
-// leaves it no display of any kind.
-Finished duderud(const QStringList& arguments, bool display) {
+// leaves it no display of any kind but `xDisplay` when that is given.
+Finished duderud(const QStringList& arguments, bool display, const QString& xDisplay = {}) {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -26,6 +27,8 @@ Finished duderud(const QStringList& arguments, bool display) {
         environment.remove(QString::fromLatin1(name));
     if (display)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!xDisplay.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), xDisplay);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(DUDERUD_BINARY), arguments);
@@ -86,6 +89,27 @@ TEST(CommandLine, UnknownOptionsAndArgumentsAreRefusedWithAHint) {
                 << run.error.toStdString();
             EXPECT_TRUE(run.error.contains(QStringLiteral("--help"))) << run.error.toStdString();
         }
+    }
+}
+
+// Started over ssh or from a console: no window can open, so the program
+// says what it needs and ends with a status of its own, not Qt's abort.
+TEST(CommandLine, WithoutADisplayTheProgramSaysSoAndEndsCleanly) {
+    const struct {
+        QString xDisplay;
+        const char* says;
+    } cases[] = {
+        {QString(), "Duderud needs a display: set DISPLAY or WAYLAND_DISPLAY"},
+        // A display no X server serves (numbers this high are never in use here).
+        {QStringLiteral(":3917"), "the display \":3917\" does not answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xDisplay.toStdString());
+        const Finished run = duderud({}, false, c.xDisplay);
+        EXPECT_EQ(run.status, 1) << run.error.toStdString();
+        EXPECT_TRUE(run.error.contains(QString::fromLatin1(c.says))) << run.error.toStdString();
+        EXPECT_FALSE(run.error.contains(QStringLiteral("Reinstalling"))) << run.error.toStdString();
+        EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "document/FindState.h"
 #include "HelpEditCommands.h"
 #include "KVDocument.h"
+#include "MKActionHandler.h"
 #include "MKKernel.h"
 #include "MKKorvelHelpView.h"
 #include "alerts/MKPopoverBaseVC.h"
@@ -114,6 +115,13 @@ void MKKorvelHelpWC::installCommands() {
          QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this](QObject*) { jumpNextChapter(); }},
         {"Window", "closeWindow:", QT_TR_NOOP("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W),
          [this](QObject*) { closeWindow(); }},
+        {"Window", nullptr, nullptr, {}, nullptr},
+        {"Window", "nextWindow:", QT_TR_NOOP("Cycle Through &Windows"),
+         MKActionHandler::nextWindowKeys(),
+         [](QObject*) { MKActionHandler::sharedInstance().nextWindow(); }},
+        {"Window", "previousWindow:", QT_TR_NOOP("Cycle &Back Through Windows"),
+         MKActionHandler::previousWindowKeys(),
+         [](QObject*) { MKActionHandler::sharedInstance().previousWindow(); }},
     };
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("helpMenuBar"));

@@ -7,11 +7,14 @@
 namespace HelpTopic {
 inline constexpr int Welcome = 0;
 inline constexpr int Days = 2;
+inline constexpr int Pictures = 7;
 inline constexpr int Months = 8;
+inline constexpr int Password = 15;
 inline constexpr int Printing = 17;
 inline constexpr int FieldNames = 21;
 inline constexpr int FieldConfigurations = 22;
 inline constexpr int Find = 27;
+inline constexpr int Preferences = 23;
 inline constexpr int FindAndReplace = 28;
 inline constexpr int GoTo = 29;
 inline constexpr int Acronyms = 33;
@@ -23,10 +26,13 @@ struct Required {
 inline constexpr Required kRequired[] = {
     {Welcome, "Welcome to Duderud"},
     {Days, "The journal window"},
+    {Pictures, "Pictures"},
     {Months, "Month views"},
+    {Password, "Protecting your journal with a password"},
     {Printing, "Printing and exporting"},
     {FieldNames, "Field names"},
     {FieldConfigurations, "Field configurations"},
+    {Preferences, "Preferences"},
     {Find, "Finding entries"},
     {FindAndReplace, "Find and replace"},
     {GoTo, "Going to a date"},

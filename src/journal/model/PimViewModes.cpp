@@ -1,5 +1,6 @@
 #include "PimViewModes.h"
 
+#include "CanonicalText.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "PimFields.h"
@@ -237,19 +238,50 @@ QString StraightenQuotes(QString text) {
 }
 
 PimTextMatcher::PimTextMatcher(const QString& text, bool ignoreCase)
-    : m_matcher(StraightenQuotes(text), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
+    : m_matcher(StraightenQuotes(CanonicalText(text).text().toString()),
+                ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
     const QString pattern = m_matcher.pattern();
     m_length = pattern.size();
     m_hasQuote = pattern.contains(u'\'') || pattern.contains(u'"');
+    m_foundWhereItLies = std::all_of(pattern.begin(), pattern.end(), [](QChar c) {
+        return c.unicode() < 0x80 && c != u'K' && c != u'k' && c != u';' && c != u'`';
+    });
+}
+
+qsizetype PimTextMatcher::indexWhereItLies(QStringView value, qsizetype from) const {
+    const bool curly = m_hasQuote && std::any_of(value.begin(), value.end(), [](QChar c) {
+                           return StraightQuote(c.unicode()) != c.unicode();
+                       });
+    return curly ? m_matcher.indexIn(StraightenQuotes(value.toString()), from)
+                 : m_matcher.indexIn(value, from);
+}
+
+std::optional<PimTextRange> PimTextMatcher::match(const QString& value, qsizetype from) const {
+    if (m_foundWhereItLies) {
+        const qsizetype found = indexWhereItLies(value, from);
+        if (found < 0)
+            return std::nullopt;
+        if (!CanonicalText::joinsThePrevious(value, found + m_length))
+            return PimTextRange{int32_t(found), int32_t(m_length)};
+    }
+    // Compared in the composed form, so that a letter and its marks typed
+    // either way meet; the range found is mapped back to the stored text.
+    const CanonicalText canonical(value);
+    const qsizetype found = indexWhereItLies(canonical.text(), canonical.canonicalIndex(from));
+    if (found < 0)
+        return std::nullopt;
+    const auto [start, length] = canonical.storedRange(found, m_length);
+    return PimTextRange{int32_t(start), int32_t(length)};
 }
 
 qsizetype PimTextMatcher::indexIn(const QString& value, qsizetype from) const {
-    if (!m_hasQuote)
-        return m_matcher.indexIn(value, from);
-    const bool curly = std::any_of(value.begin(), value.end(), [](QChar c) {
-        return StraightQuote(c.unicode()) != c.unicode();
-    });
-    return m_matcher.indexIn(curly ? StraightenQuotes(value) : value, from);
+    if (m_foundWhereItLies) {
+        const qsizetype found = indexWhereItLies(value, from);
+        if (found < 0 || !CanonicalText::joinsThePrevious(value, found + m_length))
+            return found;
+    }
+    const std::optional<PimTextRange> found = match(value, from);
+    return found ? found->location : -1;
 }
 
 bool EntryMatchesCriteria(const PimDateEntry& entry, const QString& text, int32_t fieldCode,
@@ -289,10 +321,9 @@ bool EntryMatchesCriteria(const PimDateEntry& entry, const PimTextMatcher& match
                 continue;
             range->length = int32_t(value->size() - start);
         }
-        const qsizetype found = matcher.indexIn(*value, start);
-        if (found >= 0) {
+        if (const std::optional<PimTextRange> found = matcher.match(*value, start)) {
             if (range)
-                *range = {int32_t(found), int32_t(matcher.length())};
+                *range = *found;
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include <QStringMatcher>
 
 #include <cstdint>
+#include <optional>
 
 class DateEntryList;
 class PimDateEntry;
@@ -87,9 +88,14 @@ QString StraightenQuotes(QString text);
 class PimTextMatcher {
 public:
     PimTextMatcher(const QString& text, bool ignoreCase);
-    // The first match at or after `from`, or -1.
+    // The first match at or after `from` in `value`, canonically equivalent
+    // text read as equal: its range in `value` as stored, whose length may
+    // differ from the text's.
+    std::optional<PimTextRange> match(const QString& value, qsizetype from = 0) const;
+    // The start of that match, or -1.
     qsizetype indexIn(const QString& value, qsizetype from = 0) const;
-    // Kept apart: QStringMatcher::pattern() makes a copy of the pattern.
+    // The length of the text in its composed form. Kept apart:
+    // QStringMatcher::pattern() makes a copy of the pattern.
     qsizetype length() const { return m_length; }
 
 private:
@@ -97,6 +103,12 @@ private:
     qsizetype m_length = 0;
     // Only a text with a quote in it can meet a quote of the other form.
     bool m_hasQuote = false;
+    // A text of plain ASCII (but for K, ; and `, which a composed text may
+    // hold as other characters) is found where it lies: composing a value
+    // never makes or breaks such a match, unless a mark follows it.
+    bool m_foundWhereItLies = false;
+    // The search without composing; -1 for none.
+    qsizetype indexWhereItLies(QStringView value, qsizetype from) const;
 };
 
 // Whether the entry holds `text` in a field that `fieldCode` names (a field

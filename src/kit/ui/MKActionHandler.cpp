@@ -155,6 +155,14 @@ QList<QWidget*> MKActionHandler::windowsFrontToBack() const {
     return windows;
 }
 
+QKeySequence MKActionHandler::nextWindowKeys() {
+    return QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft);
+}
+
+QKeySequence MKActionHandler::previousWindowKeys() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft);
+}
+
 void MKActionHandler::nextWindow() {
     QWidget* main = QApplication::activeWindow();
     const QList<QWidget*> windows = windowsFrontToBack();

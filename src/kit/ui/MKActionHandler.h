@@ -6,6 +6,7 @@
 
 #include "Responder.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,13 @@ public:
     void setShouldBringWindowForward(std::function<bool(QWidget*)> test) {
         m_shouldBringWindowForward = std::move(test);
     }
+
+    // The keys of the window cycle, one for each way: a key press that
+    // matches two shortcuts of a window does nothing. From the keyboard
+    // Ctrl+Shift+` matches Ctrl+Shift+` and Ctrl+~ alike, so neither way
+    // carries more than one.
+    static QKeySequence nextWindowKeys();
+    static QKeySequence previousWindowKeys();
 
     // Brings forward the back-most window that takes part in the cycle,
     // passing over tool windows, dialogs and windows kept out of the Windows menu.

@@ -4,8 +4,11 @@
 #include "Responder.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QIcon>
 #include <QPointer>
+#include <QPushButton>
 #include <QWhatsThis>
 
 namespace {
@@ -37,4 +40,18 @@ void TurnContextHelpIntoHelpRequests() {
         return;
     filter = new ContextHelpFilter(qApp);
     qApp->installEventFilter(filter);
+}
+
+QPushButton* AddHelpButton(QDialogButtonBox* buttons, int topic) {
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setIcon(QIcon());
+    help->setText(QObject::tr("&Help"));
+    help->setProperty(kHelpTopicProperty, topic);
+    QObject::connect(help, &QPushButton::clicked, help, [help] {
+        const QString action = QString::fromLatin1(kShowHelpTopicAction);
+        Responder* delegate = MKKernel::sharedInstance().appDelegate();
+        if (delegate && delegate->respondsToAction(action))
+            delegate->performAction(action, help);
+    });
+    return help;
 }

@@ -6,6 +6,17 @@
 
 // Action sent to the application delegate when the user asks for context help.
 inline constexpr const char* kShowNonContextualHelpAction = "showNonContextualHelp";
+// Action sent to the application delegate by a window's Help button made
+// below the program's own rooms; the sender's property kHelpTopicProperty
+// holds the guide's chapter.
+inline constexpr const char* kShowHelpTopicAction = "showHelpTopic:";
+inline constexpr const char* kHelpTopicProperty = "helpTopic";
+
+class QDialogButtonBox;
+class QPushButton;
+
+// Adds a Help button to `buttons` that asks the delegate for chapter `topic`.
+QPushButton* AddHelpButton(QDialogButtonBox* buttons, int topic);
 
 // Starts turning context help into that request, once for the application;
 // the delegate asked is the kernel's (MKKernel::appDelegate). Needs a running

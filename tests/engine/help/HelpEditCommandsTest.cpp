@@ -566,7 +566,8 @@ TEST_F(HelpEditCommandsTest, TheMenusShowTheirItemsEnabledAndTheSearchOptionsChe
     EXPECT_EQ(shown(QStringLiteral("View")),
               (QStringList{"Zoom In+", "Zoom Out+", "Back-", "Forward-", "Previous Topic-",
                            "Next Topic+"}));
-    EXPECT_EQ(shown(QStringLiteral("Window")), QStringList{"Close+"});
+    EXPECT_EQ(shown(QStringLiteral("Window")),
+              (QStringList{"Close+", "Cycle Through Windows+", "Cycle Back Through Windows+"}));
 
     help->editAction(QStringLiteral("setSearchOption:"))->trigger(); // the first: whole word
     EXPECT_EQ(help->searchOptionMask(), 11u);

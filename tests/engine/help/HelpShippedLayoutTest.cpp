@@ -346,4 +346,42 @@ TEST_F(HelpShippedLayoutTest, EveryCpOfATableLiesInsideItsCellAtEverySize) {
     }
 }
 
+// A cross-reference too long for what is left of its line moves to the next
+// one and breaks into rows there; the text after it goes on from its last
+// row, so no line of the guide begins with the comma that follows it.
+TEST_F(HelpShippedLayoutTest, TheTextAfterAWrappedReferenceGoesOnFromItsLastRow) {
+    const struct {
+        int topic;
+        const char* after; // the text right after the reference
+        int zoom;          // percent
+    } cases[] = {
+        {23, ", and the Print font", 200}, // after "Completion and substitutions"
+        {9, ", the View menu", 400},        // after "Month views"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        MKKorvelHelpWC* help = showTopic(c.topic, false);
+        ASSERT_NE(help, nullptr);
+        help->resize(520, 520);
+        help->changeZoom(c.zoom);
+        help->jumpToTopic(c.topic, kNoTopic, false);
+        draw(help);
+        const int32_t after = cpOf(help, QString::fromLatin1(c.after));
+        cpRect(help, after);
+        Pane* p = pane(help);
+        const MKArrayCP& cache = *p->lineCache;
+        const uint64_t index = cache.indexOfCpSafe(after);
+        ASSERT_LT(index, cache.count());
+        EXPECT_NE(cache.cpAtIndex(index), after);
+        FormattedLine line;
+        ASSERT_TRUE(InitFormatLine(help->doc(), p, &line, 0));
+        FormatLine(cache.cpAtIndex(index), DraftWidth(help->doc(), p), &line);
+        EXPECT_GT(line.wrapRows, 0u);
+        EXPECT_LT(line.wrapCp, after);
+        EXPECT_GT(line.nextCp, after);
+        ReleaseLineRuns(&line);
+        help->changeZoom(100);
+    }
+}
+
 } // namespace

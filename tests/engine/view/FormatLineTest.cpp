@@ -804,11 +804,11 @@ TEST_F(FormatLineTest, HeaderStopsAreTheParagraphsOwnOnALineThatCrossesAParagrap
 }
 
 // A link's shown text wider than its line breaks between its words (a word
-// wider than the line where it must) and goes on in rows below the line:
-// every row fits, every unit shows once, the drawn text stays inside the
-// line's width, a point on a lower row hits the link and a selection takes
-// the rows in whole.
-TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
+// wider than the line where it must): its last row stands on the line's own
+// row and the rows before it above: every row fits, every unit shows once,
+// the drawn text stays inside the line's width, a point on a row above hits
+// the link and a selection takes the rows in whole.
+TEST_F(FormatLineTest, ALinkLongerThanItsLineEndsOnItsLineWithItsFirstRowsAbove) {
     const struct {
         QString shown;
         float width;
@@ -828,46 +828,54 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
               {last, kLinkKnot, kLastKink}});
         setPara([&c](ParaBody& p) { p.align = c.align; });
         FormattedLine line = format(kFormatLineStart, c.width);
-        EXPECT_EQ(line.nextCp, int32_t(last) + 1);
+        // The paragraph's end goes on the link's last row.
+        EXPECT_EQ(line.nextCp, int32_t(last) + 2);
+        EXPECT_TRUE(LineEndsWithMark(line.endKind));
         EXPECT_EQ(line.wrapCp, kFormatLineStart);
         const LineRun* text = WrappedRun(line);
         ASSERT_TRUE(text);
         const LineSegment& segment = *text->segment;
         ASSERT_GE(segment.rows.size(), 1u);
         EXPECT_EQ(line.wrapRows, uint32_t(segment.rows.size()));
-        // Every row fits, and together they hold every unit once.
-        int units = segment.line->stringLength();
-        std::vector<int> breaks{units};
-        EXPECT_LE(segment.line->typographicBounds() - segment.line->trailingWhitespaceWidth(),
-                  c.width + 0.01);
+        // Every row fits, and together, the line's row last, they hold every unit once.
+        int units = 0;
+        std::vector<int> breaks;
         for (const auto& row : segment.rows) {
             EXPECT_LE(row->typographicBounds() - row->trailingWhitespaceWidth(), c.width + 0.01);
             units += row->stringLength();
             breaks.push_back(units);
         }
+        EXPECT_LE(segment.line->typographicBounds() - segment.line->trailingWhitespaceWidth(),
+                  c.width + 0.01);
+        units += segment.line->stringLength();
         EXPECT_EQ(units, int(c.shown.size()));
-        breaks.pop_back();
         for (const int at : breaks) {
             EXPECT_EQ(c.shown.at(at - 1) == QLatin1Char(' '), c.betweenWords) << at;
         }
         EXPECT_GE(line.height, float(segment.rows.size() + 1) * line.wrapPitch);
+        const float rowsBottom = line.wrapTop + float(line.wrapRows) * line.wrapPitch;
+        EXPECT_LE(rowsBottom, line.baseline);
 
-        // Drawn, the text stays inside the line's width and reaches its rows.
+        // Drawn, the text stays inside the line's width, from the first row
+        // above down to the line's own row.
         Canvas canvas(400, 200, 1.0);
         DrawFormattedLine(*canvas.painter, line, kNoKolor, 0, QRectF(0, 0, 400, line.height), {});
         const QRect ink = InkOf(canvas.done());
         EXPECT_LE(ink.right(), int(std::ceil(c.width)) + 1);
-        EXPECT_GT(ink.bottom(),
-                  int(line.wrapTop + float(segment.rows.size() - 1) * line.wrapPitch));
+        EXPECT_LT(ink.top(), int(line.wrapTop + line.wrapPitch));
+        EXPECT_GT(ink.bottom(), int(rowsBottom));
 
-        // A point on the last row hits the link, as a character and as a caret.
+        // A point on a row above hits the link; on the line's own row it is
+        // hit as text is: the link at its row's start, after it at its end.
         Locator at{m_doc.get(), m_pane};
         at.characterHit = 1;
-        const double lastRow = line.wrapTop + (double(line.wrapRows) - 0.5) * line.wrapPitch;
-        LocateCpInLine(&at, &line, line.leftX + line.wrapX + 2, lastRow);
+        LocateCpInLine(&at, &line, line.leftX + line.wrapX + 2, line.wrapTop + 0.5 * line.wrapPitch);
         EXPECT_EQ(at.cp, kFormatLineStart);
         at = Locator{m_doc.get(), m_pane};
-        LocateCpInLine(&at, &line, line.leftX + line.wrapX + c.width - 1, lastRow);
+        LocateCpInLine(&at, &line, line.leftX + text->x + 1, line.baseline - 1);
+        EXPECT_EQ(at.cp, kFormatLineStart);
+        at = Locator{m_doc.get(), m_pane};
+        LocateCpInLine(&at, &line, line.leftX + text->x + text->width - 1, line.baseline - 1);
         EXPECT_EQ(at.cp, int32_t(last) + 1);
         double width = 0;
         const double x = XAndWidthForCpOnLine(&line, kFormatLineStart, int32_t(last) + 1, &width, 0);
@@ -875,28 +883,37 @@ TEST_F(FormatLineTest, ALinkLongerThanItsLineGoesOnInRowsBelowIt) {
         EXPECT_GE(x + width, double(line.wrapX + line.wrapWidth));
         EXPECT_GE(line.leftX + line.wrapX, 0.0f);
 
-        // Selected, the link is highlighted on its rows too.
+        // Selected, the link is highlighted on its rows above and on the line's row.
         m_pane->selStart = kFormatLineStart;
         m_pane->selLimit = int32_t(last) + 1;
         line = format(kFormatLineStart, c.width);
-        float covered = 0;
+        const float selectedRowsBottom = line.wrapTop + float(line.wrapRows) * line.wrapPitch;
+        float above = 0;
+        bool onRow = false;
         for (const LineRun& run : line.runs) {
-            if (run.kind == kRunSelection && run.top >= line.wrapTop) {
-                covered += run.height;
+            if (run.kind != kRunSelection)
+                continue;
+            if (run.top < selectedRowsBottom) {
+                above += run.height;
                 EXPECT_GE(run.width, line.wrapWidth);
+            } else {
+                onRow = true;
+                EXPECT_FLOAT_EQ(run.top + run.height, line.height);
             }
         }
-        EXPECT_FLOAT_EQ(covered, float(line.wrapRows) * line.wrapPitch);
+        EXPECT_FLOAT_EQ(above, float(line.wrapRows) * line.wrapPitch);
+        EXPECT_TRUE(onRow);
     }
 }
 
 // A link that starts its line after other text first moves whole to the
-// next line; only there does it go on in rows.
-TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineBeforeItGoesOnInRows) {
+// next line; there it breaks into rows, and the text after it goes on from
+// its last row, not on a line of its own.
+TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineAndTheTextAfterGoesOnFromItsLastRow) {
     const QString shown = QStringLiteral("A rather long shown text that wraps");
     const uint32_t begin = kMainStart + 3;
     const uint32_t last = begin + 3 + uint32_t(shown.size());
-    open(withMarkers(QStringLiteral("aa #t#") + shown + QStringLiteral("# b\n")),
+    open(withMarkers(QStringLiteral("aa #t#") + shown + QStringLiteral(", b\n")),
          {{begin, kLinkKnot, kFirstKink},
           {begin + 2, kLinkKnot, kMiddleKink},
           {last, kLinkKnot, kLastKink}});
@@ -905,8 +922,18 @@ TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineBeforeItGoesOnInRows) {
     EXPECT_EQ(first.wrapRows, 0u);
     const FormattedLine second = format(first.nextCp, 60);
     EXPECT_GE(second.wrapRows, 1u);
-    EXPECT_EQ(second.nextCp, int32_t(last) + 1);
-    const FormattedLine third = format(second.nextCp, 60);
-    EXPECT_EQ(third.wrapRows, 0u);
-    EXPECT_TRUE(LineEndsWithMark(third.endKind));
+    // ", b" and the paragraph's end stand on the link's last row.
+    EXPECT_EQ(second.nextCp, int32_t(last) + 4);
+    EXPECT_TRUE(LineEndsWithMark(second.endKind));
+    const LineRun* link = WrappedRun(second);
+    ASSERT_TRUE(link);
+    const LineRun* comma = nullptr;
+    for (const LineRun& run : second.runs) {
+        if (run.kind == kRunTextSegment && run.firstCp <= int32_t(last) + 1 &&
+            run.limitCp > int32_t(last) + 1)
+            comma = &run;
+    }
+    ASSERT_TRUE(comma);
+    EXPECT_GE(comma->x, link->x + link->width - 0.5f);
+    EXPECT_LE(comma->x + comma->width, 60.5f);
 }

@@ -339,4 +339,45 @@ TEST(PimTextMatcher, QuotesMatchInEitherForm) {
     }
 }
 
+// A letter with its marks composed or decomposed is one text to the search
+// (canonical equivalence); the range found is the one in the value as stored,
+// whatever its length, and a search goes on after it.
+TEST(PimTextMatcher, CanonicallyEquivalentTextsMatch) {
+    const struct {
+        const char* text;
+        const char* value;
+        bool ignoreCase;
+        PimTextRange found; // length 0: no match
+        qsizetype from = 0;
+    } cases[] = {
+        {"Gr\u00FCne", "die Gru\u0308ne Tante", false, {4, 6}},
+        {"Gru\u0308ne", "die Gr\u00FCne Tante", false, {4, 5}},
+        {"GRU\u0308NE", "gr\u00FCne", true, {0, 5}},
+        {"\u00FC", "u\u0308 und u\u0308", false, {7, 2}, 1},
+        {"\u00FC", "u\u0308 und u\u0308", false, {0, 2}},
+        // A mark is searched with its letter, not alone: "u" is not "ü".
+        {"u", "u\u0308ber", false, {}},
+        {"Gr\u00FCne", "Grune", false, {}},
+        // Marks in either order are the same text; the range holds both.
+        {"a\u0323\u0302", "xa\u0302\u0323y", false, {1, 3}},
+        {"\u1EAD", "xa\u0302\u0323y", false, {1, 3}},
+        // Hangul syllables and their jamo.
+        {"\uD55C", "\u1112\u1161\u11AB\uAE00", false, {0, 3}},
+        {"\uAE00", "\u1112\u1161\u11AB\uAE00", false, {3, 1}},
+        {"\u00E9t\u00E9", "\U0001F600 e\u0301te\u0301", false, {3, 5}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString value = QString::fromUtf8(c.value);
+        SCOPED_TRACE(text.toStdString() + " in " + value.toStdString());
+        const std::optional<PimTextRange> found =
+            PimTextMatcher(text, c.ignoreCase).match(value, c.from);
+        ASSERT_EQ(found.has_value(), c.found.length > 0);
+        if (!found)
+            continue;
+        EXPECT_EQ(found->location, c.found.location);
+        EXPECT_EQ(found->length, c.found.length);
+    }
+}
+
 } // namespace

@@ -159,7 +159,7 @@ TEST_F(DesktopCommands, PictureChooserStartsInPicturesThenInTheLastFolderUsed) {
         ASSERT_NE(sheet, nullptr);
         QPushButton* choose = nullptr;
         for (QPushButton* button : sheet->findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("Choose\u2026"))
+            if (button->text() == QStringLiteral("Choo&se…"))
                 choose = button;
         ASSERT_NE(choose, nullptr);
         QTest::mouseClick(choose, Qt::LeftButton);

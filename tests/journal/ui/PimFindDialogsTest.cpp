@@ -351,6 +351,108 @@ TEST_F(FindDialogs, QuotesMatchInTheirStraightAndCurlyForms) {
     EXPECT_FALSE(replace.matchShown());
 }
 
+// Find… opens with the last search selected, so that what is typed replaces it.
+TEST_F(FindDialogs, FindOpensWithTheLastTextSelectedAndTypingReplacesIt) {
+    prefs().setFindString(QStringLiteral("toast"));
+    QString typed;
+    WhenModal<PimFindDialog>([&](PimFindDialog& dialog) {
+        QLineEdit* field = dialog.findWhatField();
+        EXPECT_EQ(field->selectedText(), "toast");
+        QTest::keyClicks(field, QStringLiteral("soup"));
+        typed = field->text();
+        dialog.handleOK();
+    });
+    choose(menuItem("Edit", "Find…"));
+    EXPECT_EQ(typed, "soup");
+    EXPECT_EQ(prefs().findString(), "soup");
+}
+
+// "Grüne" typed on a keyboard (one letter ü) and pasted from a PDF (u and
+// a combining diaeresis) are the same word to every search; the ranges found
+// are those of the text as stored, which no search changes.
+TEST_F(FindDialogs, CanonicallyEquivalentSpellingsFindEachOther) {
+    struct KeptLocale {
+        QLocale kept;
+        ~KeptLocale() { QLocale::setDefault(kept); }
+    } keptLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString composed = QStringLiteral("die Gr\u00FCne So\u00DFe");
+    const QString decomposed = QStringLiteral("Gru\u0308ne Bohnen");
+    dateEntries().findDay(20240301)->setValue(composed, kFieldLunch);
+    dateEntries().findDay(20240302)->setValue(decomposed, kFieldDinner);
+    const struct {
+        QString typed;
+        bool ignoreCase;
+    } cases[] = {
+        {QStringLiteral("Gr\u00FCne"), false},
+        {QStringLiteral("Gru\u0308ne"), false},
+        {QStringLiteral("GRU\u0308NE"), true},
+    };
+    const struct {
+        int32_t day;
+        int field;
+        PimTextRange range;
+    } found[] = {{20240301, kFieldLunch, {4, 5}}, {20240302, kFieldDinner, {0, 6}}};
+    PimJournalWindow& window = *controller().window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prefs().setIgnoreCase(c.ignoreCase);
+        QLineEdit* search = window.searchField();
+        search->setFocus();
+        search->selectAll();
+        search->insert(c.typed);
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_EQ(controller().dayIndexes(), (QList<int32_t>{20240301, 20240302}));
+        for (const auto& f : found) {
+            controller().setDayIndex(f.day);
+            PimDayView* view = controller().currentDayView();
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(view->layout().slots[size_t(f.field)]);
+            const QList<PimTextRange> marks = view->layout().slots[size_t(f.field)]->highlights;
+            ASSERT_EQ(marks.size(), 1);
+            EXPECT_EQ(marks[0].location, f.range.location);
+            EXPECT_EQ(marks[0].length, f.range.length);
+        }
+
+        WhenModal<PimFindDialog>([&](PimFindDialog& dialog) {
+            dialog.findWhatField()->setText(c.typed);
+            dialog.lookWhere()->setCurrentIndex(0);
+            dialog.ignoreCaseBox()->setChecked(c.ignoreCase);
+            dialog.findInCurrentBox()->setChecked(false);
+            dialog.handleOK();
+        });
+        choose(menuItem("Edit", "Find…"));
+        EXPECT_EQ(controller().dayIndexes(), (QList<int32_t>{20240301, 20240302}));
+
+        PimFindReplaceDialog replace(controller());
+        replace.findField()->setText(c.typed);
+        replace.ignoreCaseBox()->setChecked(c.ignoreCase);
+        for (const auto& f : found) {
+            replace.find();
+            ASSERT_TRUE(replace.matchShown());
+            EXPECT_EQ(g_allFields[replace.position().fieldIndex], f.field);
+            EXPECT_EQ(replace.position().range.location, f.range.location);
+            EXPECT_EQ(replace.position().range.length, f.range.length);
+            EXPECT_EQ(highlighted(replace), value(f.day, f.field).mid(f.range.location, f.range.length));
+        }
+        controller().setView(kViewMonth);
+    }
+    // Searching leaves the text as it was typed.
+    EXPECT_EQ(value(20240301, kFieldLunch), composed);
+    EXPECT_EQ(value(20240302, kFieldDinner), decomposed);
+
+    // Replace takes the whole decomposed word, its mark with it.
+    PimFindReplaceDialog replace(controller());
+    replace.findField()->setText(QStringLiteral("Gr\u00FCne"));
+    replace.replaceField()->setText(QStringLiteral("Rote"));
+    replace.find();
+    replace.find();
+    ASSERT_TRUE(replace.matchShown());
+    replace.replace();
+    EXPECT_EQ(value(20240302, kFieldDinner), "Rote Bohnen");
+    EXPECT_EQ(value(20240301, kFieldLunch), composed);
+}
+
 // A search that matches nothing shows no days and says so, until the search
 // is cleared.
 TEST_F(FindDialogs, ASearchWithoutMatchShowsNoDaysAndSaysSo) {
@@ -519,7 +621,7 @@ TEST_F(FindDialogs, FindAndReplaceSaysWhatItSearchesAndWhenNothingIsLeft) {
         dialog.findField()->setText(QStringLiteral("coffee"));
         QPushButton* findButton = nullptr;
         for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-            if (button->text() == QStringLiteral("Find"))
+            if (button->text() == QStringLiteral("&Find"))
                 findButton = button;
         }
         ASSERT_NE(findButton, nullptr);

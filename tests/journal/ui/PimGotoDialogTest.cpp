@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -193,7 +194,7 @@ TEST_F(GotoTyping, TabMovesThroughTheSectionsAndTypingSetsEach) {
 }
 
 // A typed text that names no date keeps the dialog open at OK, with a beep
-// and the text selected; Escape gives the sections back unchanged.
+// and the text selected; Escape gives the sections back unchanged and closes.
 TEST_F(GotoTyping, ATypedTextThatIsNoDateStaysForCorrection) {
     PimDateEdit* edit = m_dialog.dateEdit();
     type(QStringLiteral("2/30/2020"));
@@ -220,8 +221,23 @@ TEST_F(GotoTyping, ATypedTextThatIsNoDateStaysForCorrection) {
     type(QStringLiteral("1999-"));
     press(Qt::Key_Escape);
     EXPECT_FALSE(edit->isTyping());
-    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_FALSE(m_dialog.isVisible());
     EXPECT_EQ(shown(), QStringLiteral("February 28, 2020"));
+}
+
+// One Escape closes the dialog, as in every other dialog, whether a whole
+// date was typed, part of one, or nothing; the date typed is not taken.
+TEST_F(GotoTyping, OneEscapeClosesTheDialogWhateverWasTyped) {
+    for (const char* typed : {"3/3/2019", "1999-", "Mar", ""}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NO_FATAL_FAILURE(showAt(QDate(2020, 2, 28)));
+        type(QString::fromLatin1(typed));
+        const QSignalSpy rejected(&m_dialog, &QDialog::rejected);
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(m_dialog.isVisible());
+        EXPECT_EQ(rejected.count(), 1);
+        EXPECT_FALSE(m_dialog.dateEdit()->isTyping());
+    }
 }
 
 // The date shows in the journal's English form in any locale.

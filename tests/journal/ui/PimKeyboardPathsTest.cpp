@@ -363,7 +363,7 @@ TEST_F(KeyboardPaths, CtrlShiftBackquoteCyclesBackThroughTheWindows) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    press(Qt::Key_AsciiTilde, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
 }
 

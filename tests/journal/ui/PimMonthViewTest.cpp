@@ -165,6 +165,28 @@ TEST_F(MonthList, AStarInFlagsGivesTheDateBackgroundAndIsNotShown) {
     EXPECT_TRUE(marks(6).contains(true));
 }
 
+// A Flags text longer than its column is cut short before the event's
+// column, whatever the font: no ink of it lands where the events are drawn.
+TEST_F(MonthList, ALongFlagsTextStaysInItsColumn) {
+    setFlags(20230305, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    show({20230301});
+    const QImage image = column(0).grab().toImage();
+    const int flagsLeft = int(4 * m_metrics.digitWidth + 8 + m_metrics.weekdayWidth);
+    const int eventsLeft = int(8 * m_metrics.digitWidth + 8 + m_metrics.weekdayWidth);
+    const QRectF row = m_metrics.rowRect(5, image.width());
+    const auto inked = [&](int from, int to) {
+        for (int y = int(row.top()); y < int(row.bottom()); ++y) {
+            for (int x = from; x < to; ++x) {
+                if (qGray(image.pixel(x, y)) < 120)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(flagsLeft, eventsLeft));
+    EXPECT_FALSE(inked(eventsLeft, image.width()));
+}
+
 TEST_F(MonthList, DraggingAGutterSetsEveryColumnsWidthWithinItsLimits) {
     PimPrefController::sharedInstance().setMonthWidth(320);
     show({20230101, 20230201, 20230301});

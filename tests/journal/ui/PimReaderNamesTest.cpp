@@ -65,7 +65,7 @@ TEST_F(ReaderNames, TheFieldAndAcronymTablesAreNamedAndTheirButtonsTabInReadingO
         QList<QPushButton*> row;
         for (const QString& title : c.buttons) {
             for (QPushButton* button : c.dialog->findChildren<QPushButton*>()) {
-                if (button->text() == title)
+                if (QString(button->text()).remove(u'&') == title)
                     row << button;
             }
         }
@@ -106,7 +106,7 @@ TEST_F(ReaderNames, ThePictureSheetsChooseHasOneEllipsisCharacter) {
     for (const QPushButton* button : sheet->findChildren<QPushButton*>())
         titles << button->text();
     sheet->handleCancel();
-    EXPECT_TRUE(titles.contains(QStringLiteral("Choose\u2026"))) << titles.join(',').toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Choo&se\u2026"))) << titles.join(',').toStdString();
     for (const QString& title : std::as_const(titles))
         EXPECT_FALSE(title.contains(QStringLiteral("..."))) << title.toStdString();
 }

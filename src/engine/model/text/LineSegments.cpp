@@ -323,6 +323,7 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     const auto length = uint32_t(string.text.size());
     const bool atLineStart = segment->firstCp == lineStartCp;
     segment->rows.clear();
+    segment->lineStart = 0;
     int rowsEnd = -1; // the end of a one-cp piece that goes on in rows
 
     // Kept for the line: when the whole segment fits, the layout its break
@@ -352,8 +353,8 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
                 const bool startsLine = (segment->sequence == 0 || atLineStart) && p.index == 0;
                 // The piece moves whole to the next line; one that starts its
                 // line and is still too long breaks between its words like
-                // any text (a word wider than the line where it must), and
-                // rows below the line take the rest.
+                // any text (a word wider than the line where it must) into
+                // rows, of which the last stays on the line.
                 if (segment->rowWidth > 0 && p.firstCp >= 0 && n < end && startsLine)
                     rowsEnd = end;
                 else if (startsLine)
@@ -397,8 +398,19 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     if (changed)
         setter.emplace(text, string.formats);
     segment->line = setter->createLine(0, n);
-    if (rowsEnd > n)
+    if (rowsEnd > n) {
+        // The piece's last row stands on the line, with as much of the text
+        // after the piece as the line has room for; the rows before it
+        // stand above.
         addPieceRows(segment, text.left(rowsEnd), string.formats, n);
+        const int lastStart = rowsEnd - segment->rows.back()->stringLength();
+        segment->rows.pop_back();
+        segment->rows.insert(segment->rows.begin(), std::move(segment->line));
+        const int count =
+            std::max(setter->suggestLineBreak(lastStart, width), rowsEnd - lastStart);
+        segment->line = setter->createLine(lastStart, count);
+        segment->lineStart = uint32_t(lastStart);
+    }
 
     double ascent = 0;
     double descent = 0;
@@ -408,7 +420,10 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     segment->descent = float(descent + 0.5 + (segment->noLeading ? 0 : leading));
     segment->trailingWhitespace = float(segment->line->trailingWhitespaceWidth());
     const int range = segment->line->stringLength();
-    segment->fittedLength = range != 0 ? uint32_t(range) : length;
+    if (rowsEnd > n)
+        segment->fittedLength = segment->lineStart + uint32_t(range);
+    else
+        segment->fittedLength = range != 0 ? uint32_t(range) : length;
     if (segment->fittedLength == 1 && segment->width > width && segment->firstCp > lineStartCp &&
         segment->rows.empty())
         segment->fittedLength = 0;
@@ -429,6 +444,11 @@ float LineSegmentRowsWidth(const LineSegment& segment) {
     for (const std::unique_ptr<TypesetLine>& row : segment.rows)
         widest = std::max(widest, float(row->typographicBounds() - row->trailingWhitespaceWidth()));
     return widest;
+}
+
+float PositionOfLineSegmentIndex(const LineSegment& segment, uint32_t index) {
+    return PositionOfLineSegmentIndex(segment.line.get(),
+                                      index > segment.lineStart ? index - segment.lineStart : 0);
 }
 
 float PositionOfLineSegmentIndex(const TypesetLine* line, uint32_t index) {

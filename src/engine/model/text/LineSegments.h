@@ -44,12 +44,16 @@ struct LineSegment {
     uint8_t noLeading = 0;
     float width = 0;
     // The room of a whole line. A one-cp piece of many units (a field's or a
-    // link's shown text) that does not fit breaks between its words, and
-    // its rest goes on in rows of this width below the line; 0 keeps such
-    // a piece whole.
+    // link's shown text) that does not fit breaks between its words into
+    // rows of this width: the last one is the segment's line, the others
+    // stand above the line; 0 keeps such a piece whole.
     float rowWidth = 0;
-    // Those rows, in order; the segment's text ends with the piece.
+    // Those rows above the line, in order.
     std::vector<std::unique_ptr<TypesetLine>> rows;
+    // The index in the segment's text where its line begins: the start of
+    // the piece's last row when the piece went on in rows (the text after
+    // the piece follows on that row), else 0.
+    uint32_t lineStart = 0;
 };
 
 // A segment with an empty string and piece list.
@@ -62,7 +66,7 @@ void AddRunToLineSegment(LineSegment* segment, const char16_t* text, uint32_t co
 // Typesets as much of the segment as fits in `width` points on the line that
 // starts at `lineStartCp` and measures it; true when all of it fits. The
 // string is released. `outFlag`, when given, is set to 0. With a row width,
-// a one-cp piece that breaks is laid out to its end in rows.
+// a one-cp piece that breaks is laid out to its end in rows, and fits.
 bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag, float width);
 // The widest of a segment's rows, without their trailing white space.
 float LineSegmentRowsWidth(const LineSegment& segment);
@@ -70,6 +74,9 @@ float LineSegmentRowsWidth(const LineSegment& segment);
 void FreeLineSegment(LineSegment* segment);
 // The x of string index `index` in a segment's line.
 float PositionOfLineSegmentIndex(const TypesetLine* line, uint32_t index);
+// The x of index `index` of the segment's text on its line: 0 for the text
+// of rows above the line.
+float PositionOfLineSegmentIndex(const LineSegment& segment, uint32_t index);
 // A line holding one character in the look of `chr`.
 std::unique_ptr<TypesetLine> CreateLineForSingleCharacter(char16_t character,
                                                           const PropertyRecord& chr);

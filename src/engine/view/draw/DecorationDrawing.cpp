@@ -73,8 +73,8 @@ QPainterPath wordSegments(const FormattedLine& line, const LineRun& text, int32_
             const uint32_t endIndex = cp >= piece.limitCp
                                           ? pieceEnd
                                           : piece.index + static_cast<uint32_t>(cp - piece.firstCp);
-            path.moveTo(left + PositionOfLineSegmentIndex(segment.line.get(), startIndex), y);
-            path.lineTo(left + PositionOfLineSegmentIndex(segment.line.get(), endIndex), y);
+            path.moveTo(left + PositionOfLineSegmentIndex(segment, startIndex), y);
+            path.lineTo(left + PositionOfLineSegmentIndex(segment, endIndex), y);
         }
     }
     return path;
@@ -173,7 +173,7 @@ void DrawDecorationSpan(QPainter& painter, const FormattedLine& line, size_t ind
             break;
         }
     };
-    // A field's text that went on in rows below the line is decorated on
+    // A field's text whose first rows stand above the line is decorated on
     // every row, each without the white space at its end.
     const std::vector<std::unique_ptr<TypesetLine>>& rows = text->segment->rows;
     const bool wrapped = !rows.empty() && span.firstCp <= line.wrapCp && span.limitCp > line.wrapCp;
@@ -189,6 +189,6 @@ void DrawDecorationSpan(QPainter& painter, const FormattedLine& line, size_t ind
         const float width = static_cast<float>(rows[row]->typographicBounds() -
                                                rows[row]->trailingWhitespaceWidth());
         decorate(lineX + line.wrapX, lineX + line.wrapX + width,
-                 base + static_cast<float>(row + 1) * line.wrapPitch, false);
+                 base - static_cast<float>(rows.size() - row) * line.wrapPitch, false);
     }
 }

@@ -53,10 +53,11 @@ void DrawTextSegmentRun(QPainter& painter, const FormattedLine& line, const Line
         drawShadow(painter, text, origin, area);
     }
     text.draw(painter, origin);
-    // The rest of a field's text too long for the line, row by row.
+    // The first rows of a field's text too long for the line, above it.
     const float lineX = runX - run.x + line.wrapX;
-    for (size_t row = 0; row < run.segment->rows.size(); ++row) {
-        const QPointF rowOrigin(lineX, origin.y() + float(row + 1) * line.wrapPitch);
+    const size_t above = run.segment->rows.size();
+    for (size_t row = 0; row < above; ++row) {
+        const QPointF rowOrigin(lineX, origin.y() - float(above - row) * line.wrapPitch);
         if (run.shadow) {
             const QRectF area(lineX - kTextShadowOffset,
                               lineRect.y() + line.wrapTop + float(row) * line.wrapPitch,

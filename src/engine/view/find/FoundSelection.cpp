@@ -12,6 +12,7 @@
 #include "find/ObjectFind.h"
 #include "find/PropertyFind.h"
 #include "find/TextFind.h"
+#include "find/WholeTextSearch.h"
 #include "select/Selection.h"
 
 #include <QString>
@@ -20,6 +21,13 @@
 namespace {
 
 const QString kRangeKey = QStringLiteral("range");
+
+// The help document's pictures, checkboxes, dividers and links are looked
+// for through the whole guide, as its words are, not in the chapter shown.
+template <class Find> std::optional<DocRange> inWholeText(KorvelDoc* doc, Find find) {
+    const WholeTextWhileSearching whole(doc);
+    return find();
+}
 
 } // namespace
 
@@ -95,16 +103,16 @@ bool PerformFind(KorvelDoc* doc, bool fromStart, bool forward) {
     case kFindParaProps:
         return forward && FindProperties(doc, fromStart, nullptr, false);
     case kFindCheckbox:
-        hit = FindCheckbox(doc, forward, objectFromStart, nullptr);
+        hit = inWholeText(doc, [&] { return FindCheckbox(doc, forward, objectFromStart, nullptr); });
         break;
     case kFindLink:
-        hit = FindLink(doc, forward, objectFromStart, nullptr);
+        hit = inWholeText(doc, [&] { return FindLink(doc, forward, objectFromStart, nullptr); });
         break;
     case kFindDivider:
-        hit = FindDivider(doc, forward, objectFromStart, nullptr);
+        hit = inWholeText(doc, [&] { return FindDivider(doc, forward, objectFromStart, nullptr); });
         break;
     case kFindPicture:
-        hit = FindPicture(doc, forward, objectFromStart, nullptr);
+        hit = inWholeText(doc, [&] { return FindPicture(doc, forward, objectFromStart, nullptr); });
         break;
     case kFindText:
         hit = FindText(doc, fromStart, forward);

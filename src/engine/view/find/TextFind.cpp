@@ -4,6 +4,7 @@
 // (a hidden stretch, a knot) is not text the reader sees side by side.
 #include "find/TextFind.h"
 
+#include "find/WholeTextSearch.h"
 #include "text/Bookmarks.h"
 #include "document/FindState.h"
 #include "text/KnotTypes.h"
@@ -242,23 +243,6 @@ std::optional<DocRange> FindTextInRange(TextScan* scan, DocRange range, Pane* pa
 }
 
 namespace {
-
-// A help document is searched whole, whatever topic its pane shows.
-class WholeTextWhileSearching {
-public:
-    explicit WholeTextWhileSearching(KorvelDoc* doc) : m_doc(doc), m_saved(doc->wholeTextPanes) {
-        if (doc->kind == kHelpDoc) {
-            doc->wholeTextPanes = 1;
-        }
-    }
-    ~WholeTextWhileSearching() { m_doc->wholeTextPanes = m_saved; }
-    WholeTextWhileSearching(const WholeTextWhileSearching&) = delete;
-    WholeTextWhileSearching& operator=(const WholeTextWhileSearching&) = delete;
-
-private:
-    KorvelDoc* m_doc;
-    uint8_t m_saved;
-};
 
 bool isObjectCode(const QString& text) {
     return text.size() == 1 && text.at(0).unicode() >= 0x0001 && text.at(0).unicode() <= 0x0004;

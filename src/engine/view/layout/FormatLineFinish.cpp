@@ -229,10 +229,11 @@ void LineFormatter::addSelectionRun() {
         line.nextCp + 2 >= int32_t(table.limit)) {
         run.limitCp = int32_t(table.limit);
     }
-    // Rows of a field's text below the line are selected with it, as a
-    // whole.
+    // Rows of a field's text above the line's row are selected with it, as
+    // a whole; the rest of the selection keeps to the line's own row.
     if (line.wrapRows > 0) {
-        run.height = line.wrapTop;
+        run.top = line.wrapTop + float(line.wrapRows) * line.wrapPitch;
+        run.height = line.height - run.top;
         if (s <= line.wrapCp && e > line.wrapCp) {
             LineRun rows = run;
             rows.firstCp = line.wrapCp;

@@ -1,6 +1,7 @@
 // Texts that stand for a knot: a link's display text and a variable's value
-// go on the line as one piece of one position, and a piece longer than the
-// line goes on in rows below it, each as high as the line.
+// go on the line as one piece of one position; a piece longer than the line
+// ends on the line's row, its first rows standing above it, each as high as
+// the line, so that the text after it goes on from its last row.
 #include "layout/LineFormatter.h"
 
 #include "layout/LineHeights.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kMaxPieceUnits = 255;
 
 // A link shows its display text, or its target when that is empty, as
 // one piece: it moves whole to the next line, where a text longer than
-// the line goes on in rows below it.
+// the line breaks into rows that end on the line's row.
 void LineFormatter::linkText(const KnotRecord& knot) {
     const int32_t first = int32_t(knot.range.start);
     finishSegment();
@@ -75,9 +76,9 @@ void LineFormatter::variable(const KnotRecord& knot) {
     m_sequence += count;
 }
 
-// Rows of a field's or link's text that went on below the line take
-// the line's own height each, below its first row, from the line's left
-// before alignment.
+// Rows of a field's or link's text before its last take the line's own
+// height each, above the line's row, from the line's left before
+// alignment: the line grows by them and its baseline moves down.
 void LineFormatter::placeRows(const LineExtent& extent, float leftXBeforeAlignment) {
     FormattedLine& line = *m_line;
     const LineRun* wrapped = nullptr;
@@ -90,11 +91,20 @@ void LineFormatter::placeRows(const LineExtent& extent, float leftXBeforeAlignme
         return;
     }
     const LineSegment& segment = *wrapped->segment;
-    line.wrapCp = segment.pieces->back().firstCp;
+    // The piece that went on in rows holds the start of the line's own row;
+    // text after it may follow in the segment.
+    const std::vector<LineSegmentPiece>& pieces = *segment.pieces;
+    const auto piece =
+        std::find_if(pieces.rbegin(), pieces.rend(), [&segment](const LineSegmentPiece& p) {
+            return p.index <= segment.lineStart;
+        });
+    line.wrapCp = piece != pieces.rend() ? piece->firstCp : pieces.front().firstCp;
     line.wrapRows = uint32_t(segment.rows.size());
     line.wrapPitch = extent.extraAbove + extent.ascent + extent.descent;
-    line.wrapTop = line.baseline + extent.descent;
+    line.wrapTop = line.baseline - extent.ascent - extent.extraAbove;
     line.wrapWidth = LineSegmentRowsWidth(segment);
     line.wrapX = leftXBeforeAlignment - line.leftX;
-    line.height += float(line.wrapRows) * line.wrapPitch;
+    const float rowsHeight = float(line.wrapRows) * line.wrapPitch;
+    line.baseline += rowsHeight;
+    line.height += rowsHeight;
 }

@@ -90,9 +90,8 @@ std::optional<std::pair<float, float>> xInSegment(const LineRun& run, int32_t cp
             cp < piece.limitCp ? piece.index + static_cast<uint32_t>(cp - piece.firstCp) : pieceEnd;
         // The end of the fitted text is the run's own width: a shown marker's
         // blank is wider than the glyph typeset for it.
-        const TypesetLine* typeset = segment->line.get();
         const auto position = [&](uint32_t at) {
-            return at >= fitted ? run.width : PositionOfLineSegmentIndex(typeset, at);
+            return at >= fitted ? run.width : PositionOfLineSegmentIndex(*segment, at);
         };
         const float x = index == 0 ? 0.0f : position(index);
         float right = 0;

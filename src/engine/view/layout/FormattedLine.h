@@ -203,10 +203,11 @@ struct FormattedLine {
     HotSpot hotSpots[kMaxHotSpots] = {};
     BorderEdges borderEdges = {};
     Kolor groundColor = 0;
-    // A field's or link's shown text too long for the line goes on in rows
-    // below it: its cp (-1 for none), the rows' count, the top of the first
-    // one below the line's top, the distance from row to row, the widest
-    // row's width and the rows' left edge from leftX.
+    // A field's or link's shown text too long for the line ends on the
+    // line's own row, its first rows standing above it: its cp (-1 for
+    // none), the count of rows above, the top of the first one below the
+    // line's top, the distance from row to row, the widest of those rows'
+    // width and their left edge from leftX.
     int32_t wrapCp = -1;
     uint32_t wrapRows = 0;
     float wrapTop = 0;
@@ -215,7 +216,7 @@ struct FormattedLine {
     float wrapX = 0;
 };
 
-// The text-segment run whose rows go on below the line, if any.
+// The text-segment run whose rows stand above the line's own row, if any.
 const LineRun* WrappedRun(const FormattedLine& line);
 
 // Clears every field, keeps the document, pane and flags (adding smallPane

@@ -123,8 +123,8 @@ private:
     void divider(const KnotRecord& knot);
     void picture(const KnotRecord& knot);
 
-    // A link's or variable's text as one piece, and its rows below the line
-    // (FormatLineReferences.cpp).
+    // A link's or variable's text as one piece, and its rows above the line's
+    // own row (FormatLineReferences.cpp).
     void linkText(const KnotRecord& knot);
     void variable(const KnotRecord& knot);
     void placeRows(const LineExtent& extent, float leftXBeforeAlignment);

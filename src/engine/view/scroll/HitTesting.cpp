@@ -42,12 +42,15 @@ int32_t cpInTextRun(const Locator& locator, const LineRun& run, double x) {
     const LineSegment& segment = *run.segment;
     if (!segment.line || !segment.pieces || segment.pieces->empty())
         return run.firstCp;
-    const TypesetLine* typeset = segment.line.get();
-    int index = std::max(0, typeset->stringIndexForPosition(x));
-    if (locator.characterHit && index > 0 && PositionOfLineSegmentIndex(typeset, index) > x)
+    // The line may begin inside the segment's text, on the last row of a
+    // piece whose first rows stand above it.
+    const auto position = [&segment](uint32_t index) {
+        return PositionOfLineSegmentIndex(segment, index);
+    };
+    int index = int(segment.lineStart) + std::max(0, segment.line->stringIndexForPosition(x));
+    if (locator.characterHit && index > int(segment.lineStart) && position(uint32_t(index)) > x)
         --index;
-    if (uint32_t(index) < segment.fittedLength &&
-        x >= PositionOfLineSegmentIndex(typeset, uint32_t(index) + 1))
+    if (uint32_t(index) < segment.fittedLength && x >= position(uint32_t(index) + 1))
         ++index;
     const std::vector<LineSegmentPiece>& pieces = *segment.pieces;
     size_t k = pieces.size();
@@ -55,8 +58,8 @@ int32_t cpInTextRun(const Locator& locator, const LineRun& run, double x) {
         --k;
     const LineSegmentPiece& piece = pieces[k - 1];
     const uint32_t pieceEnd = k < pieces.size() ? pieces[k].index : segment.fittedLength;
-    const double left = PositionOfLineSegmentIndex(typeset, piece.index);
-    const double right = PositionOfLineSegmentIndex(typeset, std::max(pieceEnd, piece.index));
+    const double left = position(piece.index);
+    const double right = position(std::max(pieceEnd, piece.index));
     const double middle = (left + right) / 2;
     if (piece.firstCp < 0) {
         if (x > middle) {
@@ -85,17 +88,11 @@ int32_t cpInTextRun(const Locator& locator, const LineRun& run, double x) {
 
 void LocateCpInLine(Locator* locator, FormattedLine* line, double x, double y) {
     locator->atLineEnd = 0;
-    if (const LineRun* wrapped = WrappedRun(*line); wrapped && y >= line->wrapTop) {
-        // The rows below the line show one field: any point on them hits
-        // it, and a caret goes after it from the middle of its last row on.
+    if (WrappedRun(*line) && y >= line->wrapTop &&
+        y < line->wrapTop + double(line->wrapRows) * line->wrapPitch) {
+        // The rows above the line's own row show one field: any point on
+        // them hits it. Its last row, on the line, is hit as any text is.
         locator->cp = line->wrapCp;
-        const TypesetLine& last = *wrapped->segment->rows.back();
-        const double lastTop = line->wrapTop + double(line->wrapRows - 1) * line->wrapPitch;
-        if (!locator->characterHit && y >= lastTop &&
-            x - line->leftX - line->wrapX >= last.typographicBounds() / 2) {
-            locator->cp = int32_t(CpAfterKnot(locator->doc, uint32_t(line->wrapCp)));
-            locator->atLineEnd = locator->cp >= line->nextCp;
-        }
         return;
     }
     if (line->objectKind == kLineObjectDivider) {
@@ -186,7 +183,8 @@ int32_t CpFromLineX(Locator* locator, MKArrayCP& cache, bool strict, double x, d
         return -1;
     }
     FormatLine(first, DraftWidth(locator->doc, locator->pane), &line);
-    const bool onRows = line.wrapRows > 0 && y >= line.wrapTop;
+    const bool onRows = line.wrapRows > 0 && y >= line.wrapTop &&
+                        y < line.wrapTop + double(line.wrapRows) * line.wrapPitch;
     if (strict &&
         (x <= 0 || x >= (onRows ? line.leftX + line.wrapX + line.wrapWidth : line.rightX)))
         locator->cp = -1;
@@ -302,8 +300,8 @@ double XAndWidthForCpOnLine(FormattedLine* line, int32_t cp, int32_t limit, doub
         }
         width = double(x2) - double(x1);
     }
-    // A field whose text goes on in rows below the line spans from the
-    // line's left to its widest row.
+    // A field whose first rows stand above the line spans from the line's
+    // left to its widest row.
     if (line->wrapRows > 0 && cp <= line->wrapCp && limit > line->wrapCp) {
         const double right = std::max(double(x1) + width, double(line->wrapX + line->wrapWidth));
         x1 = std::min(x1, line->wrapX);

@@ -55,8 +55,8 @@ bool LocatePointInDoc(Locator* locator, uint32_t options, double x, double y);
 // a strict point off the line or when no line record can be set up.
 int32_t CpFromLineX(Locator* locator, MKArrayCP& cache, bool strict, double x, double y);
 // The cp at x (relative to the line's left edge) in a formatted line with
-// runs; y, from the line's top, tells the rows of a field's text that goes
-// on below the line from its first row (below 0: the first row).
+// runs; y, from the line's top, tells the rows of a field's text that stand
+// above the line's own row from that row (below 0: the line's own row).
 void LocateCpInLine(Locator* locator, FormattedLine* line, double x, double y = -1);
 // Moves the rectangle's x by the offset of the locator's cp in its line and
 // makes its width that of [cp, limit); answers the new x.

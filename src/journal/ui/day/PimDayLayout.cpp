@@ -51,8 +51,9 @@ QList<PimTextRange> occurrences(const QString& text, const std::optional<QString
     if (!find || find->isEmpty())
         return found;
     const PimTextMatcher matcher(*find, ignoreCase);
-    for (qsizetype at = matcher.indexIn(text); at >= 0; at = matcher.indexIn(text, at + find->size()))
-        found.append({int32_t(at), int32_t(find->size())});
+    for (std::optional<PimTextRange> at = matcher.match(text); at;
+         at = matcher.match(text, qsizetype(at->location) + std::max(at->length, 1)))
+        found.append(*at);
     return found;
 }
 

@@ -2,6 +2,9 @@
 
 #include "DateEntryList.h"
 #include "DayIndex.h"
+#include "HelpTopics.h"
+#include "MKContextHelp.h"
+#include "MKDialogMnemonics.h"
 #include "PimFields.h"
 #include "PimPrefSettings.h"
 #include "day/PimDayView.h"
@@ -129,14 +132,16 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent, const QImage& 
     m_refusal = new PimRefusalLine(this);
     m_refusal->setObjectName(QStringLiteral("refusal"));
     m_refusal->hide();
-    auto* choose = new QPushButton(tr("Choose\u2026"), this);
-    auto* remove = new QPushButton(tr("Remove"), this);
+    auto* choose = new QPushButton(tr("Choo&se…"), this);
+    auto* remove = new QPushButton(tr("&Remove"), this);
     connect(choose, &QPushButton::clicked, this, &PimImageDialog::addFile);
     connect(remove, &QPushButton::clicked, this, &PimImageDialog::deleteImage);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &PimImageDialog::handleOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &PimImageDialog::handleCancel);
     m_ok = buttons->button(QDialogButtonBox::Ok);
+    GiveStandardMnemonics(buttons);
+    AddHelpButton(buttons, HelpTopic::Pictures);
 
     auto* side = new QVBoxLayout;
     side->addWidget(choose);

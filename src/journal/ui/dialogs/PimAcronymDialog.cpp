@@ -66,7 +66,7 @@ void PimAcronymDialog::editAcronyms() {
 PimAcronymDialog::PimAcronymDialog(QWidget* parent)
     : QDialog(parent), m_acronyms(g_acronyms), m_acronymKeys(g_acronyms.keys()),
       m_acronymTable(new QTableWidget(0, 2, this)),
-      m_deleteButton(new QPushButton(tr("Delete"), this)) {
+      m_deleteButton(new QPushButton(tr("&Delete"), this)) {
     setWindowTitle(tr("Acronyms"));
     setWindowModality(Qt::ApplicationModal);
     // Listed in the order of the user's language, capitals among the small
@@ -96,7 +96,7 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
     connect(m_acronymTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_deleteButton->setEnabled(selectedRow() >= 0); });
 
-    auto* addButton = new QPushButton(tr("Add"), this);
+    auto* addButton = new QPushButton(tr("&Add"), this);
     addButton->setAutoDefault(false);
     m_deleteButton->setAutoDefault(false);
     m_deleteButton->setEnabled(false);

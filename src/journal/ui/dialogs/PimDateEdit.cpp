@@ -271,8 +271,10 @@ bool PimDateEdit::eventFilter(QObject* watched, QEvent* event) {
         tabFromTyping(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
         return true;
     case Qt::Key_Escape:
+        // The sections come back as they were, and the key goes on to the
+        // dialog, which closes: one Escape, as in every dialog.
         cancelTyping();
-        return true;
+        return false;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (takeTypedDate())

@@ -1,5 +1,7 @@
 #include "dialogs/PimDialogButtons.h"
 
+#include "MKDialogMnemonics.h"
+
 #include <QIcon>
 #include <QPushButton>
 
@@ -7,5 +9,6 @@ QDialogButtonBox* MakeDialogButtons(QWidget* dialog, QDialogButtonBox::StandardB
     auto* box = new QDialogButtonBox(buttons, dialog);
     for (QAbstractButton* button : box->buttons())
         button->setIcon(QIcon());
+    GiveStandardMnemonics(box);
     return box;
 }

@@ -44,8 +44,8 @@ bool PimEditFieldsDialog::editFieldConfigurations(uint32_t fieldMask) {
 PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)
     : QDialog(parent), m_configurations(g_configurations), m_fieldMask(fieldMask),
       m_configTable(new QTableWidget(0, 1, this)),
-      m_deleteButton(new QPushButton(tr("Delete"), this)),
-      m_setButton(new QPushButton(tr("Set"), this)) {
+      m_deleteButton(new QPushButton(tr("&Delete"), this)),
+      m_setButton(new QPushButton(tr("&Set"), this)) {
     setWindowTitle(tr("Field Configurations"));
     setWindowModality(Qt::ApplicationModal);
 
@@ -69,7 +69,7 @@ PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)
         m_setButton->setEnabled(selected);
     });
 
-    auto* addButton = new QPushButton(tr("Add"), this);
+    auto* addButton = new QPushButton(tr("&Add"), this);
     for (QPushButton* button : {addButton, m_deleteButton, m_setButton})
         button->setAutoDefault(false);
     m_deleteButton->setEnabled(false);

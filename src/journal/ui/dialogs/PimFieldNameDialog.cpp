@@ -56,7 +56,7 @@ PimFieldNameDialog::PimFieldNameDialog(QWidget* parent)
             m_nameTable->item(row, column)->setText(text);
         });
 
-    auto* resetButton = new QPushButton(tr("Reset"), this);
+    auto* resetButton = new QPushButton(tr("&Reset"), this);
     resetButton->setAutoDefault(false);
     resetButton->setToolTip(tr("Give every field its standard name again"));
     connect(resetButton, &QPushButton::clicked, this, &PimFieldNameDialog::resetNames);

@@ -34,12 +34,14 @@ bool PimFindDialog::getFindParams() {
 
 PimFindDialog::PimFindDialog(QWidget* parent)
     : QDialog(parent), m_findWhatField(new QLineEdit(this)), m_lookWhere(new QComboBox(this)),
-      m_ignoreCase(new QCheckBox(tr("Ignore case"), this)),
-      m_findInCurrent(new QCheckBox(tr("Only in the days shown"), this)) {
+      m_ignoreCase(new QCheckBox(tr("&Ignore case"), this)),
+      m_findInCurrent(new QCheckBox(tr("Only in the &days shown"), this)) {
     setWindowTitle(tr("Find"));
     setWindowModality(Qt::ApplicationModal);
     const PimPrefController& settings = findPrefs();
     m_findWhatField->setText(settings.findString().value_or(QString()));
+    // Selected, so that typing replaces the last search and an arrow key keeps it.
+    m_findWhatField->selectAll();
     m_findWhatField->setMinimumWidth(260);
     m_ignoreCase->setChecked(settings.ignoreCase());
     m_findInCurrent->setChecked(settings.findInCurrent());
@@ -114,6 +116,7 @@ void PimFindDialog::handleField() {
     }
     m_findWhatField->setEnabled(true);
     m_findWhatField->setFocus(Qt::OtherFocusReason);
+    m_findWhatField->selectAll();
 }
 
 void PimFindDialog::handleOK() {

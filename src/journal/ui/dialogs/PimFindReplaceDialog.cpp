@@ -46,7 +46,7 @@ void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {
 
 PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent)
     : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
-      m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("Ignore case"), this)),
+      m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("&Ignore case"), this)),
       m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)), m_scope(new QLabel(this)) {
     setWindowTitle(tr("Find and Replace"));
     setWindowModality(Qt::ApplicationModal);
@@ -69,9 +69,9 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget
     // one, its tab order closed a loop over those three that Tab never left.
     QDialogButtonBox* helpBox = MakeDialogButtons(this, QDialogButtonBox::Help);
     connect(helpBox, &QDialogButtonBox::helpRequested, this, &PimFindReplaceDialog::showHelp);
-    auto* done = new QPushButton(tr("Done"), this);
-    m_replaceButton = new QPushButton(tr("Replace"), this);
-    m_findButton = new QPushButton(tr("Find"), this);
+    auto* done = new QPushButton(tr("&Done"), this);
+    m_replaceButton = new QPushButton(tr("&Replace"), this);
+    m_findButton = new QPushButton(tr("&Find"), this);
     done->setAutoDefault(false);
     m_replaceButton->setAutoDefault(false);
     m_findButton->setDefault(true);

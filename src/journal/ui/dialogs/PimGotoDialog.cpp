@@ -2,6 +2,7 @@
 
 #include "DayIndex.h"
 #include "HelpTopics.h"
+#include "MKDialogMnemonics.h"
 #include "dialogs/PimDateEdit.h"
 #include "dialogs/PimHelp.h"
 
@@ -34,6 +35,7 @@ PimGotoDialog::PimGotoDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_dateEdit);
     auto* buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    GiveStandardMnemonics(buttons);
     m_helpButton = buttons->button(QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

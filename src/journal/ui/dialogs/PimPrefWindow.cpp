@@ -2,12 +2,14 @@
 
 #include "ActionRouter.h"
 #include "Fonts.h"
+#include "HelpTopics.h"
 #include "MKAttributedString.h"
 #include "fields/MKColorNames.h"
 #include "fields/MKFontPanel.h"
 #include "NotificationCenter.h"
 #include "PimNotifications.h"
 #include "PimPrefController.h"
+#include "dialogs/PimHelp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,9 +114,13 @@ PimPrefWindow::PimPrefWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     columns->addLayout(left);
     columns->addLayout(right);
 
-    auto* closeButton = new QPushButton(tr("Close"));
+    auto* closeButton = new QPushButton(tr("C&lose"));
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    m_helpButton = new QPushButton(tr("&Help"));
+    connect(m_helpButton, &QPushButton::clicked, this,
+            [] { showHelpTopic(HelpTopic::Preferences); });
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_helpButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
 

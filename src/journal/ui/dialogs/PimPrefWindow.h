@@ -15,6 +15,7 @@ class MKFontPanel;
 class QCheckBox;
 class QColorDialog;
 class QComboBox;
+class QPushButton;
 class QTextEdit;
 class QToolButton;
 
@@ -47,6 +48,8 @@ public:
     void showFontDescription();
 
     QTextEdit* fontDisplay() const { return m_fontDisplay; }
+    // Opens the guide's chapter on preferences.
+    QPushButton* helpButton() const { return m_helpButton; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +74,7 @@ private:
     QComboBox* m_completion = nullptr;
     QTextEdit* m_fontDisplay = nullptr;
     QColorDialog* m_colorDialog = nullptr;
+    QPushButton* m_helpButton = nullptr;
 };
 
 // Destroys the window so that the next showPreferences makes a new one. For tests.

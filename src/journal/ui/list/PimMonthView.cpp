@@ -285,8 +285,16 @@ void PimMonthView::drawDay(QPainter& painter, int day, const QRectF& row, double
         x += font.horizontalAdvance(g_checkmark);
     }
     flags.remove(kDitto);
-    if (!flags.isEmpty())
-        painter.drawText(QPointF(x, baseline), flags);
+    // The Flags stop short of the event's column, shortened with an
+    // ellipsis as the day view shortens what does not fit.
+    const double left = 8 * m.digitWidth + 8 + m.weekdayWidth;
+    const double room = left - 2 - x;
+    if (!flags.isEmpty() && room > 0) {
+        painter.save();
+        painter.setClipRect(QRectF(x, row.top(), room, row.height()));
+        painter.drawText(QPointF(x, baseline), font.elidedText(flags, Qt::ElideRight, room));
+        painter.restore();
+    }
 
     if (!entry)
         return;
@@ -300,7 +308,6 @@ void PimMonthView::drawDay(QPainter& painter, int day, const QRectF& row, double
     }
     if (!text || text->isEmpty())
         return;
-    const double left = 8 * m.digitWidth + 8 + m.weekdayWidth;
     const QRectF box(left, textTop, width() - left, g_lineHeight + 1);
     painter.setFont(eventFont);
     painter.setPen(palette().color(QPalette::Text));

@@ -11,6 +11,7 @@
 #include "JournalState.h"
 #include "MKActionHandler.h"
 #include "MKContextHelp.h"
+#include "MKDialogMnemonics.h"
 #include "views/MKScreenFit.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
@@ -200,6 +201,10 @@ PimAppController::PimAppController() {
     setActionHandler(QStringLiteral("showHelp:"), [](QObject*) { showHelp(); });
     setActionHandler(QString::fromLatin1(kShowNonContextualHelpAction),
                      [](QObject*) { showHelp(); });
+    setActionHandler(QString::fromLatin1(kShowHelpTopicAction), [](QObject* sender) {
+        if (sender)
+            showHelpTopic(sender->property(kHelpTopicProperty).toInt());
+    });
     setActionHandler(QStringLiteral("changePassword:"),
                      [this](QObject*) { m_journalPassword->changePassword(); });
     MKActionHandler::sharedInstance().setAboutString(tr("Multi-year personal journal."));
@@ -224,6 +229,7 @@ PimAppController::~PimAppController() = default;
 void PimAppController::applicationWillFinishLaunching() {
     MKKernel::sharedInstance();
     TurnContextHelpIntoHelpRequests();
+    KeepAltLettersOutOfFields();
 }
 
 bool PimAppController::applicationDidFinishLaunching() {

@@ -1,6 +1,7 @@
 #include "window/PimJournalPassword.h"
 
 #include "EncipheredJournal.h"
+#include "HelpTopics.h"
 #include "JournalState.h"
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
@@ -131,6 +132,8 @@ void PimJournalPassword::changePassword() {
             tr("Do you want to protect the contents of your journal?"), m_controller.window(), 0,
             done);
     }
+    if (m_sheet)
+        m_sheet->addHelpButton(HelpTopic::Password);
 }
 
 void PimJournalPassword::passwordSet(bool success, PasswordInfo info) {

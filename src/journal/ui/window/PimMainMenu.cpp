@@ -2,6 +2,7 @@
 
 #include "ActionRouter.h"
 #include "AppInfo.h"
+#include "MKActionHandler.h"
 #include "MKUndoManager.h"
 #include "PimDayGrid.h"
 #include "PimPrefController.h"
@@ -235,10 +236,14 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QStringLiteral("customizeToolbar:"));
 
     QMenu* fields = bar->addMenu(QObject::tr("F&ields"));
-    addCheckable(fields, QObject::tr("All Fields"),
-                 "showAllFields:", QKeySequence(Qt::CTRL | Qt::Key_0));
-    addCheckable(fields, QObject::tr("First Line Only"), "showFirstLine:");
-    addCheckable(fields, QObject::tr("Fields with Values"), "showNonEmpty:");
+    // The three ways of choosing fields exclude each other (a field picked
+    // alone below leaves none of them marked): radio items, as the views are.
+    auto* fieldModes = new QActionGroup(fields);
+    fieldModes->setExclusive(true);
+    fieldModes->addAction(addCheckable(fields, QObject::tr("All Fields"),
+                                       "showAllFields:", QKeySequence(Qt::CTRL | Qt::Key_0)));
+    fieldModes->addAction(addCheckable(fields, QObject::tr("First Line Only"), "showFirstLine:"));
+    fieldModes->addAction(addCheckable(fields, QObject::tr("Fields with Values"), "showNonEmpty:"));
     fields->addSeparator();
     addRowItems(fields);
     RetitleFieldRows(fields);
@@ -251,15 +256,10 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
 
     QMenu* window = bar->addMenu(QObject::tr("&Window"));
     ActionRouter::addMenuAction(window, QObject::tr("Cycle Through Windows"),
-                                QStringLiteral("nextWindow:"),
-                                QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
-    // Shift with ` gives ~ on most keyboards, and the key arrives as either.
+                                QStringLiteral("nextWindow:"), MKActionHandler::nextWindowKeys());
     ActionRouter::addMenuAction(window, QObject::tr("Cycle Back Through Windows"),
                                 QStringLiteral("previousWindow:"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft))
-        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft),
-                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_AsciiTilde),
-                        QKeySequence(Qt::CTRL | Qt::Key_AsciiTilde)});
+                                MKActionHandler::previousWindowKeys());
 
     QMenu* help = bar->addMenu(QObject::tr("&Help"));
     ActionRouter::addMenuAction(help, QObject::tr("%1 Help").arg(AppInfo::displayName()),

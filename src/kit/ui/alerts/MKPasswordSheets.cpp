@@ -1,6 +1,8 @@
 #include "alerts/MKPasswordSheets.h"
 
 #include "alerts/MKAlert.h"
+#include "MKContextHelp.h"
+#include "MKDialogMnemonics.h"
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
 #include "SystemBeep.h"
@@ -85,12 +87,19 @@ void MKPasswordSheet::finishLayout(QWidget* fields) {
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
     m_okButton = buttons->button(QDialogButtonBox::Ok);
     m_cancelButton = buttons->button(QDialogButtonBox::Cancel);
+    m_buttons = buttons;
+    GiveStandardMnemonics(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fields);
     layout->addWidget(m_errorField);
     layout->addWidget(m_keychainBox);
     layout->addWidget(buttons);
+}
+
+void MKPasswordSheet::addHelpButton(int topic) {
+    if (!m_helpButton && m_buttons)
+        m_helpButton = AddHelpButton(m_buttons, topic);
 }
 
 void MKPasswordSheet::setError(const std::optional<QString>& message) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,6 +61,9 @@ public:
     QPushButton* cancelButton() const { return m_cancelButton; }
     // Shows a complaint; none hides the field.
     void setError(const std::optional<QString>& message);
+    // Adds a Help button that opens the guide's chapter `topic` (MKContextHelp).
+    void addHelpButton(int topic);
+    QPushButton* helpButton() const { return m_helpButton; }
 
 protected:
     MKPasswordSheet(QWidget* hostWindow, uint64_t context, PasswordCompletion completion);
@@ -84,6 +88,8 @@ private:
     QCheckBox* m_keychainBox = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
     uint64_t m_context;
     PasswordCompletion m_completion;
 };
