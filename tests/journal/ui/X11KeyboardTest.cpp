@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +37,24 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
+    }
+
+    // The X server's keyboard goes to `x` and stays there a while: a window
+    // manager that moves it on its own when a window goes has done so by
+    // then, as it has before a person's next key.
+    static bool keyboardSettlesOn(xcb_window_t x) {
+        QElapsedTimer total;
+        total.start();
+        QElapsedTimer steady;
+        steady.start();
+        while (total.elapsed() < 5000) {
+            if (keyboardWindow() != x)
+                steady.restart();
+            else if (steady.elapsed() >= 300)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
     }
 
     static MKToolbarEditView* panel() {
@@ -131,7 +150,7 @@ TEST_F(X11Keyboard, ClosingTheHelpWindowWithCtrlWGivesTheJournalWindowTheKeyboar
     ASSERT_TRUE(m_keys.tap('w', {XKeyboard::ControlL}));
     ASSERT_TRUE(QTest::qWaitFor([helpWindow] { return !helpWindow || !helpWindow->isVisible(); }));
     const auto journalX = xcb_window_t(window()->winId());
-    EXPECT_TRUE(QTest::qWaitFor([journalX] { return keyboardWindow() == journalX; }));
+    EXPECT_TRUE(keyboardSettlesOn(journalX));
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
 
     // A key typed now reaches the program: F10 opens the menu bar.
