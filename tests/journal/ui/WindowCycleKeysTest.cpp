@@ -9,6 +9,7 @@
 #include "JournalAppFixture.h"
 #include "MKKorvelHelpWC.h"
 #include "dialogs/PimHelp.h"
+#include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QApplication>
