@@ -234,6 +234,14 @@ ReadResult readBytes(const QByteArray& data, QSize box) {
     return readFrom(reader, box, [&data] { return data; });
 }
 
+std::optional<QSize> sizeReadFrom(QIODevice& device) {
+    QImageReader reader(&device);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return size;
+}
+
 bool writePdf(const QImage& image, QSizeF page, QIODevice& device) {
     if (page.isEmpty())
         return false;
@@ -276,11 +284,19 @@ std::optional<QSize> declaredSize(const QString& path) {
         return std::nullopt;
     if (HeifFormat::isHeif(head))
         return HeifFormat::size(file.readAll());
-    QImageReader reader(&file);
-    const QSize size = reader.size();
-    if (!size.isValid())
+    return sizeReadFrom(file);
+}
+
+std::optional<QSize> declaredSize(const QByteArray& data) {
+    if (isPdf(data))
         return std::nullopt;
-    return size;
+    if (HeifFormat::isHeif(data))
+        return HeifFormat::size(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return sizeReadFrom(buffer);
 }
 
 ReadResult readPicture(const QByteArray& data, QSize box) {
