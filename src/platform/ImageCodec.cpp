@@ -93,8 +93,9 @@ QSize gifScreen(QIODevice& device) {
 // Qt's reader turns a picture it reads whole: mirrored or flipped first,
 // then a quarter turn clockwise.
 QImage turned(QImage image, QImageIOHandler::Transformations transformation) {
-    image = std::move(image).mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
-                                      transformation.testFlag(QImageIOHandler::TransformationFlip));
+    image =
+        std::move(image).mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                  transformation.testFlag(QImageIOHandler::TransformationFlip));
     if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
         image = image.transformed(QTransform().rotate(90));
     return image;

@@ -26,7 +26,9 @@ tmsize_t refuseWriting(thandle_t, void*, tmsize_t) {
 
 toff_t seekDevice(thandle_t handle, toff_t offset, int whence) {
     auto* device = static_cast<QIODevice*>(handle);
-    const qint64 base = whence == SEEK_CUR ? device->pos() : whence == SEEK_END ? device->size() : 0;
+    const qint64 base = whence == SEEK_CUR   ? device->pos()
+                        : whence == SEEK_END ? device->size()
+                                             : 0;
     const qint64 to = base + qint64(offset);
     if (to < 0 || !device->seek(to))
         return toff_t(-1);
@@ -71,8 +73,7 @@ struct Reader {
         TIFFOpenOptionsSetMaxSingleMemAlloc(options,
                                             tmsize_t(ImageCodec::kLargestPicturePixels * 4));
         tiff = TIFFClientOpenExt("picture", "rm", &device, readFromDevice, refuseWriting,
-                                 seekDevice, keepOpen, deviceSize, noMapping, noUnmapping,
-                                 options);
+                                 seekDevice, keepOpen, deviceSize, noMapping, noUnmapping, options);
         TIFFOpenOptionsFree(options);
     }
     ~Reader() {

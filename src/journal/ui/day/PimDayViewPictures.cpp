@@ -85,18 +85,18 @@ bool PimDayView::pasteImage(const QMimeData& data) {
     PastedPicture pasted = PastedPictureOf(data);
     if ((file && IsLargePicture(*file)) || IsLargePicture(pasted)) {
         const int32_t day = dayIndex();
-        PimPictureReading::Source source = file ? PimPictureReading::Source(*file)
-                                                : PimPictureReading::Source(std::move(pasted));
-        m_pictureReading = std::make_unique<PimPictureReading>(
-            std::move(source), [this, day](BroughtPicture brought) {
-                m_pictureReading.reset();
-                // The view shows another day now: the picture was not meant for it.
-                if (day != dayIndex()) {
-                    SystemBeep();
-                    return;
-                }
-                takeBrought(*this, brought);
-            });
+        PimPictureReading::Source source =
+            file ? PimPictureReading::Source(*file) : PimPictureReading::Source(std::move(pasted));
+        const auto done = [this, day](BroughtPicture brought) {
+            m_pictureReading.reset();
+            // The view shows another day now: the picture was not meant for it.
+            if (day != dayIndex()) {
+                SystemBeep();
+                return;
+            }
+            takeBrought(*this, brought);
+        };
+        m_pictureReading = std::make_unique<PimPictureReading>(std::move(source), done);
         return true;
     }
     return takeBrought(*this, PictureFromMimeData(data, pasted));

@@ -201,10 +201,9 @@ bool IsLargePicture(const QString& path) {
 }
 
 bool IsLargePicture(const PastedPicture& pasted) {
-    return std::any_of(pasted.encodings.cbegin(), pasted.encodings.cend(),
-                       [](const QByteArray& bytes) {
-                           return declaresLarge(ImageCodec::declaredSize(bytes));
-                       });
+    return std::any_of(
+        pasted.encodings.cbegin(), pasted.encodings.cend(),
+        [](const QByteArray& bytes) { return declaresLarge(ImageCodec::declaredSize(bytes)); });
 }
 
 ImageCodec::ReadResult ReadPictureFile(const QString& path) {
