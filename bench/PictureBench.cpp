@@ -1,6 +1,7 @@
 // Reading the large pictures people bring into the stored size, each in a
 // new process so that its peak memory is its own: a phone's 48-megapixel
-// HEIC and a 100-megapixel 16-bit PNG, beside their yardstick, a baseline
+// HEIC, a 100-megapixel 16-bit PNG and an A4 page scanned at 600 dots per
+// inch into a TIFF (35 megapixels), beside their yardstick, a baseline
 // JPEG of the same pixels read the same way (decoded at an eighth by
 // libjpeg, the cheapest picture to read). The child times its own read and
 // reports what the read added to its memory at its peak (VmHWM less the
@@ -20,6 +21,7 @@
 #include <jpeglib.h>
 #include <libheif/heif.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +32,7 @@ namespace {
 
 const QSize kPhone(8064, 6048);
 const QSize kHundred(10000, 10000);
+const QSize kScan(4960, 7016);
 
 // A smooth picture, so that the encoders do real work on every row.
 quint8 shade(int x, int y, int channel) {
@@ -97,6 +100,33 @@ bool writePng16(const QString& path, QSize size) {
     return std::fclose(file) == 0;
 }
 
+// 8 bits a sample, red, green and blue, LZW-compressed in strips, written
+// row by row.
+bool writeTiff(const QString& path, QSize size) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    std::vector<uchar> row(size_t(size.width()) * 3);
+    bool written = true;
+    for (int y = 0; y < size.height() && written; ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + size_t(c)] = shade(x, y, c);
+        }
+        written = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tiff);
+    return written;
+}
+
 heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata) {
     static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
     return {heif_error_Ok, heif_suberror_Unspecified, ""};
@@ -140,7 +170,7 @@ bool writeHeic(const QString& path, QSize size) {
 
 struct Pictures {
     QTemporaryDir folder;
-    QString heic, heicJpeg, png, pngJpeg;
+    QString heic, heicJpeg, png, pngJpeg, tiff, tiffJpeg;
     bool made = false;
 };
 
@@ -151,8 +181,11 @@ const Pictures& pictures() {
         p.heicJpeg = p.folder.filePath(QStringLiteral("phone.jpg"));
         p.png = p.folder.filePath(QStringLiteral("hundred.png"));
         p.pngJpeg = p.folder.filePath(QStringLiteral("hundred.jpg"));
+        p.tiff = p.folder.filePath(QStringLiteral("scan.tiff"));
+        p.tiffJpeg = p.folder.filePath(QStringLiteral("scan.jpg"));
         p.made = writeHeic(p.heic, kPhone) && writeJpeg(p.heicJpeg, kPhone) &&
-                 writePng16(p.png, kHundred) && writeJpeg(p.pngJpeg, kHundred);
+                 writePng16(p.png, kHundred) && writeJpeg(p.pngJpeg, kHundred) &&
+                 writeTiff(p.tiff, kScan) && writeJpeg(p.tiffJpeg, kScan);
         return p;
     }();
     return made;
@@ -191,10 +224,18 @@ void BM_ReadPng100(benchmark::State& state) {
 void BM_ReadJpeg100(benchmark::State& state) {
     readInChild(pictures().pngJpeg, state);
 }
+void BM_ReadTiff35(benchmark::State& state) {
+    readInChild(pictures().tiff, state);
+}
+void BM_ReadJpeg35(benchmark::State& state) {
+    readInChild(pictures().tiffJpeg, state);
+}
 BENCHMARK(BM_ReadHeic48)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg48)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadPng100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadTiff35)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadJpeg35)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 long residentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -240,6 +281,8 @@ int main(int argc, char** argv) {
                         QStringLiteral("BM_ReadJpeg48/iterations:3/manual_time"));
     reporter.printRatio(QStringLiteral("BM_ReadPng100/iterations:3/manual_time"),
                         QStringLiteral("BM_ReadJpeg100/iterations:3/manual_time"));
+    reporter.printRatio(QStringLiteral("BM_ReadTiff35/iterations:3/manual_time"),
+                        QStringLiteral("BM_ReadJpeg35/iterations:3/manual_time"));
     benchmark::Shutdown();
     return 0;
 }

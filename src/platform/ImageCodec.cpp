@@ -5,6 +5,7 @@
 #include "JpegIntegrity.h"
 #include "JpegScans.h"
 #include "PngStrips.h"
+#include "TiffStrips.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <QTransform>
 
 #include <cmath>
 #include <functional>
@@ -87,6 +89,36 @@ QSize gifScreen(QIODevice& device) {
     return QSize(quint8(head[6]) | quint8(head[7]) << 8, quint8(head[8]) | quint8(head[9]) << 8);
 }
 
+// `image`, as its file stores it, turned the way its orientation says, as
+// Qt's reader turns a picture it reads whole: mirrored or flipped first,
+// then a quarter turn clockwise.
+QImage turned(QImage image, QImageIOHandler::Transformations transformation) {
+    image =
+        std::move(image).mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                  transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// A TIFF larger than `box` read a strip at a time into it; read whole and
+// shrunk when its kind of samples is one only Qt's reader turns into colour.
+ReadResult readTiffInto(QImageReader& reader, QSize size, QSize box) {
+    const QImageIOHandler::Transformations transformation = reader.transformation();
+    const QSize target = transformation.testFlag(QImageIOHandler::TransformationRotate90)
+                             ? fitted(size, box.transposed())
+                             : fitted(size, box);
+    QIODevice* device = reader.device();
+    TiffStrips::Result read = TiffStrips::readInto(*device, target);
+    if (read.image)
+        return scaledInto(turned(std::move(*read.image), transformation), box);
+    if (read.outcome == TiffStrips::Outcome::Damaged || !device->seek(0))
+        return refused();
+    QImageReader whole(device, "tiff");
+    whole.setAutoTransform(true);
+    return scaledInto(whole.read(), box);
+}
+
 // `jpegBytes` gives the file's bytes when it turns out to be a JPEG, to be
 // looked into for its scans and checked for damage.
 ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteArray()>& jpegBytes) {
@@ -145,6 +177,8 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
         QImageReader whole(device, "png");
         return scaledInto(whole.read(), box);
     }
+    if (reader.format() == "tiff" && size.isValid() && fitted(size, box) != size)
+        return readTiffInto(reader, size, box);
     QImage image = reader.read();
     if (image.isNull() || (jpeg && !JpegIntegrity::isWhole(jpegData)))
         return refused();
@@ -201,6 +235,14 @@ ReadResult readBytes(const QByteArray& data, QSize box) {
     return readFrom(reader, box, [&data] { return data; });
 }
 
+std::optional<QSize> sizeReadFrom(QIODevice& device) {
+    QImageReader reader(&device);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return size;
+}
+
 bool writePdf(const QImage& image, QSizeF page, QIODevice& device) {
     if (page.isEmpty())
         return false;
@@ -243,11 +285,19 @@ std::optional<QSize> declaredSize(const QString& path) {
         return std::nullopt;
     if (HeifFormat::isHeif(head))
         return HeifFormat::size(file.readAll());
-    QImageReader reader(&file);
-    const QSize size = reader.size();
-    if (!size.isValid())
+    return sizeReadFrom(file);
+}
+
+std::optional<QSize> declaredSize(const QByteArray& data) {
+    if (isPdf(data))
         return std::nullopt;
-    return size;
+    if (HeifFormat::isHeif(data))
+        return HeifFormat::size(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return sizeReadFrom(buffer);
 }
 
 ReadResult readPicture(const QByteArray& data, QSize box) {

@@ -49,10 +49,11 @@ struct ReadResult {
 ReadResult readPicture(const QString& path, QSize box = {});
 ReadResult readPicture(const QByteArray& data, QSize box = {});
 
-// The size a picture in a file declares, read from its header without
+// The size a picture in a file or in bytes declares, read from its header without
 // decoding it (before its orientation turns it); none for a PDF, or when no
 // reader knows the file.
 std::optional<QSize> declaredSize(const QString& path);
+std::optional<QSize> declaredSize(const QByteArray& data);
 
 // The image in a file or in bytes, whole; nothing when it cannot be read or
 // is too large.

@@ -3,7 +3,10 @@
 #include "PictureFiles.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,11 +96,95 @@ TEST(ImageCodec, AHeicReadIntoTheBoxKeepsLibheifsColours) {
     }
 }
 
+// The colour at `x`, `y` of the way across and down `image`.
+QColor colourAt(const QImage& image, double x, double y) {
+    return image.pixelColor(int(x * image.width()), int(y * image.height()));
+}
+
+// A picture of four coloured quarters, one of them half transparent, as
+// Qt writes it into a TIFF.
+QByteArray tiffWrittenByQt(QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor(220, 30, 40));
+    QPainter painter(&image);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(w, 0, size.width() - w, h, QColor(20, 200, 60, 128));
+    painter.fillRect(0, h, w, size.height() - h, QColor(30, 40, 220));
+    painter.fillRect(w, h, size.width() - w, size.height() - h, QColor(230, 210, 20));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// A TIFF larger than the box, of whatever layout and orientation, is read
+// into the box the same way up and with the same colours as Qt's reader
+// gives it whole, shrunk.
+TEST(ImageCodec, LargeTiffsAreReadIntoTheBoxAsTheyLookWhole) {
+    const QSize stored(1500, 1000);
+    using PictureFiles::TiffLayout;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize inBox;
+    } cases[] = {
+        {"strips", PictureFiles::tiffQuadrants(stored), QSize(512, 341)},
+        {"16-bit", PictureFiles::tiffQuadrants(stored, TiffLayout{16, false, 1}), QSize(512, 341)},
+        {"tiles", PictureFiles::tiffQuadrants(stored, TiffLayout{8, true, 1}), QSize(512, 341)},
+        {"16-bit tiles", PictureFiles::tiffQuadrants(stored, TiffLayout{16, true, 1}),
+         QSize(512, 341)},
+        {"mirrored", PictureFiles::tiffQuadrants(stored, TiffLayout{8, false, 2}), QSize(512, 341)},
+        {"upside down", PictureFiles::tiffQuadrants(stored, TiffLayout{8, false, 3}),
+         QSize(512, 341)},
+        {"turned clockwise", PictureFiles::tiffQuadrants(stored, TiffLayout{8, false, 6}),
+         QSize(341, 512)},
+        {"turned and tiled", PictureFiles::tiffQuadrants(stored, TiffLayout{8, true, 8}),
+         QSize(341, 512)},
+        {"written by Qt, half transparent", tiffWrittenByQt(stored), QSize(512, 341)},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        const std::optional<QImage> whole = ImageCodec::readPicture(c.bytes).image;
+        ASSERT_TRUE(whole);
+        for (const ImageCodec::ReadResult& boxed :
+             {ImageCodec::readPicture(path, kBox), ImageCodec::readPicture(c.bytes, kBox)}) {
+            ASSERT_TRUE(boxed.image);
+            EXPECT_EQ(boxed.image->size(), c.inBox);
+            for (const double x : {0.25, 0.75}) {
+                for (const double y : {0.25, 0.75}) {
+                    SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+                    const QColor got = colourAt(*boxed.image, x, y);
+                    const QColor expected = colourAt(*whole, x, y);
+                    EXPECT_NEAR(got.red(), expected.red(), 2);
+                    EXPECT_NEAR(got.green(), expected.green(), 2);
+                    EXPECT_NEAR(got.blue(), expected.blue(), 2);
+                    EXPECT_NEAR(got.alpha(), expected.alpha(), 2);
+                }
+            }
+        }
+    }
+}
+
 // Refused before a pixel is decoded by the size they declare, or because
 // they are no picture or a cut-off one.
 TEST(ImageCodec, RefusalsSayWhy) {
     const QByteArray photo = PictureFiles::encoded(QSize(640, 480), "jpeg");
     const QByteArray noise = QByteArray::fromHex("1f8b0800deadbeef00ff7a7a").repeated(40);
+    // libtiff writes a TIFF's directory after its strips: cut off, it has
+    // none; with its strips overwritten, it declares a size but cannot be
+    // decoded.
+    const QByteArray scan = PictureFiles::tiffQuadrants(QSize(1500, 1000));
+    QByteArray damagedScan = scan;
+    for (qsizetype i = 0; i < scan.size() / 2; ++i)
+        damagedScan[16 + i] = char((i * 7919) >> 3);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -124,6 +211,8 @@ TEST(ImageCodec, RefusalsSayWhy) {
                                      PictureFiles::JpegColours::Whole),
          ImageCodec::ReadFailure::TooLarge, 50'000'000},
         {"cut-off jpeg", photo.left(photo.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
+        {"cut-off tiff", scan.left(scan.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
+        {"tiff with damaged strips", damagedScan, ImageCodec::ReadFailure::Unreadable, 0},
         {"random bytes", noise, ImageCodec::ReadFailure::Unreadable, 0},
         {"empty", QByteArray(), ImageCodec::ReadFailure::Unreadable, 0},
     };
@@ -193,6 +282,35 @@ TEST(ImageCodecDeathTest, BombsAreRefusedWithinBoundedMemory) {
             std::_Exit(refused && grown < 64 * 1024 ? 0 : 1);
         };
         EXPECT_EXIT(readCapped(), testing::ExitedWithCode(0), "refused 1");
+    }
+}
+
+// A 6000 × 6000 TIFF, in strips and in tiles (144 MB of pixels read whole),
+// is read into the box in a child process whose resident memory grows by
+// less than 16 MiB on the way.
+TEST(ImageCodecDeathTest, ALargeTiffIsReadIntoTheBoxAStripAtATime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QSize size(6000, 6000);
+    const struct {
+        const char* name;
+        bool tiled;
+    } layouts[] = {{"strips.tiff", false}, {"tiles.tiff", true}};
+    QTemporaryDir folder;
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const QString path = folder.filePath(QString::fromLatin1(layout.name));
+        ASSERT_TRUE(WriteFileBytes(
+            path, PictureFiles::tiffQuadrants(size, PictureFiles::TiffLayout{8, layout.tiled, 1})));
+        const auto readMeasured = [&path] {
+            const qint64 resident = statusKiB("VmRSS");
+            const ImageCodec::ReadResult read = ImageCodec::readPicture(path, kBox);
+            const bool boxed = read.image && read.image->size() == kBox &&
+                               read.image->pixelColor(128, 128) == QColor(220, 30, 40);
+            const qint64 grown = statusKiB("VmHWM") - resident;
+            std::fprintf(stderr, "boxed %d, grown by %lld KiB\n", int(boxed), grown);
+            std::_Exit(boxed && grown < 16 * 1024 ? 0 : 1);
+        };
+        EXPECT_EXIT(readMeasured(), testing::ExitedWithCode(0), "boxed 1");
     }
 }
 

@@ -1,13 +1,17 @@
 #include "PictureFiles.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <libheif/heif.h>
+#include <tiffio.h>
 
 #include <cstring>
+#include <vector>
 
 namespace PictureFiles {
 
@@ -148,6 +152,77 @@ QByteArray jpegDeclaring(QSize size, JpegScans scans, JpegColours colours) {
     if (colours == JpegColours::Whole)
         bytes[frame + 11] = char(0x11);
     return bytes;
+}
+
+QColor quadrantColour(QSize size, int x, int y) {
+    const bool right = x >= size.width() / 2;
+    const bool bottom = y >= size.height() / 2;
+    if (bottom)
+        return right ? QColor(230, 210, 20) : QColor(30, 40, 220);
+    return right ? QColor(20, 200, 60) : QColor(220, 30, 40);
+}
+
+QByteArray tiffQuadrants(QSize size, TiffLayout layout) {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("q.tiff")));
+    TIFF* tiff = TIFFOpen(path.constData(), "w");
+    if (!tiff)
+        return {};
+    const uint32_t width = uint32_t(size.width());
+    const uint32_t height = uint32_t(size.height());
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
+    const int bytes = layout.bitsPerSample / 8;
+    // The stored pixels from `x` of row `y`, `count` of them, into `out`.
+    const auto fill = [&](uint32_t x, uint32_t y, uint32_t count, uchar* out) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const QColor colour = quadrantColour(size, int(x + i), int(y));
+            const int channels[] = {colour.red(), colour.green(), colour.blue()};
+            for (int c = 0; c < 3; ++c) {
+                uchar* sample = out + (size_t(i) * 3 + c) * bytes;
+                if (bytes == 2) {
+                    const quint16 wide = quint16(channels[c] * 257);
+                    std::memcpy(sample, &wide, 2);
+                } else {
+                    *sample = uchar(channels[c]);
+                }
+            }
+        }
+    };
+    bool written = true;
+    if (layout.tiled) {
+        const uint32_t side = 256;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+        std::vector<uchar> tile(size_t(side) * side * 3 * bytes);
+        for (uint32_t ty = 0; ty < height && written; ty += side) {
+            for (uint32_t tx = 0; tx < width && written; tx += side) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (uint32_t y = ty; y < std::min(height, ty + side); ++y)
+                    fill(tx, y, std::min(side, width - tx),
+                         tile.data() + size_t(y - ty) * side * 3 * bytes);
+                written = TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0) >= 0;
+            }
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+        std::vector<uchar> row(size_t(width) * 3 * bytes);
+        for (uint32_t y = 0; y < height && written; ++y) {
+            fill(0, y, width, row.data());
+            written = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
+        }
+    }
+    TIFFClose(tiff);
+    QFile file(QString::fromLocal8Bit(path));
+    if (!written || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 } // namespace PictureFiles

@@ -30,4 +30,19 @@ enum class JpegColours { Halved, Whole };
 QByteArray jpegDeclaring(QSize size, JpegScans scans = JpegScans::One,
                          JpegColours colours = JpegColours::Halved);
 
+// How a TIFF made by `tiffQuadrants` lays out its samples.
+struct TiffLayout {
+    int bitsPerSample = 8;
+    // Tiles of 256 × 256 instead of strips of rows.
+    bool tiled = false;
+    // The orientation tag (1 is top left, 6 a quarter turn clockwise …).
+    int orientation = 1;
+};
+// An opaque TIFF of `size` as the file stores it, LZW-compressed, written a
+// row or a tile at a time by libtiff: its top left quarter red, top right
+// green, bottom left blue and bottom right yellow.
+QByteArray tiffQuadrants(QSize size, TiffLayout layout = {});
+// The colour `tiffQuadrants` gives the stored pixel at `x`, `y` of `size`.
+QColor quadrantColour(QSize size, int x, int y);
+
 } // namespace PictureFiles

@@ -868,4 +868,43 @@ TEST_F(DayPicture, ALargePictureDroppedOnADayIsReadWhileTheWindowAnswers) {
     EXPECT_TRUE(m_alerts.messages.isEmpty());
 }
 
+// A large picture pasted or dropped as bytes, not as a file, is read off the
+// window's thread as a file is: on a day the drop is taken at once and the
+// window handles events meanwhile; the sheet says it is reading the picture.
+TEST_F(DayPicture, ALargePicturePastedAsBytesIsReadWhileTheWindowAnswers) {
+    QMimeData pasted;
+    pasted.setData(QStringLiteral("image/png"), PictureFiles::encoded(QSize(6000, 4000), "png"));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    // Posted before the reading starts, so handled before its picture.
+    bool answeredWhileReading = false;
+    QMetaObject::invokeMethod(
+        view, [&] { answeredWhileReading = view->isReadingPicture(); }, Qt::QueuedConnection);
+    drop(view, pasted);
+    EXPECT_TRUE(view->isReadingPicture());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_FALSE(picture(20210301));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isReadingPicture(), 60000);
+    EXPECT_TRUE(answeredWhileReading);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    ASSERT_TRUE(picture(20210301));
+    EXPECT_EQ(pictureImage(20210301).size(), QSize(512, 341));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    EXPECT_TRUE(m_alerts.messages.isEmpty());
+
+    MKUndoManager::sharedInstance().clearUndo();
+    auto* sheet = PimImageDialog::editImage(*view);
+    EXPECT_TRUE(sheet->imageDidChange(pasted));
+    EXPECT_TRUE(sheet->isReading());
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("refusal"))->text(),
+              QStringLiteral("Reading the picture…"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->isReading(), 60000);
+    ASSERT_TRUE(sheet->currentImage());
+    EXPECT_EQ(sheet->currentImage()->bitmap().size(), QSize(512, 341));
+    EXPECT_TRUE(sheet->refusalText().isEmpty());
+    sheet->handleOK();
+    EXPECT_TRUE(sheet->imageChanged());
+}
+
 } // namespace

@@ -137,9 +137,9 @@ public:
     // makes its day the current day first. False when there is no picture
     // in `data` (an alert says why) or it cannot be stored (a beep). Only
     // local files are read: a remote address is refused.
-    // A large picture file (see IsLargePicture) is read off the window's
-    // thread: true once its reading started, the picture or its alert
-    // follows; Escape on the day abandons it.
+    // A large picture, a file or pasted bytes (see IsLargePicture), is read
+    // off the window's thread: true once its reading started, the picture or
+    // its alert follows; Escape on the day abandons it.
     bool pasteImage(const QMimeData& data);
     bool isReadingPicture() const { return m_pictureReading != nullptr; }
     // The picture read from `path` to draw the day, when it is that file's

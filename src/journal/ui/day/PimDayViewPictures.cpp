@@ -81,21 +81,25 @@ bool takeBrought(PimDayView& view, const BroughtPicture& brought) {
 } // namespace
 
 bool PimDayView::pasteImage(const QMimeData& data) {
-    if (const std::optional<QString> file = PictureFileOf(data); file && IsLargePicture(*file)) {
+    const std::optional<QString> file = PictureFileOf(data);
+    PastedPicture pasted = PastedPictureOf(data);
+    if ((file && IsLargePicture(*file)) || IsLargePicture(pasted)) {
         const int32_t day = dayIndex();
-        m_pictureReading =
-            std::make_unique<PimPictureReading>(*file, [this, day](BroughtPicture brought) {
-                m_pictureReading.reset();
-                // The view shows another day now: the picture was not meant for it.
-                if (day != dayIndex()) {
-                    SystemBeep();
-                    return;
-                }
-                takeBrought(*this, brought);
-            });
+        PimPictureReading::Source source =
+            file ? PimPictureReading::Source(*file) : PimPictureReading::Source(std::move(pasted));
+        const auto done = [this, day](BroughtPicture brought) {
+            m_pictureReading.reset();
+            // The view shows another day now: the picture was not meant for it.
+            if (day != dayIndex()) {
+                SystemBeep();
+                return;
+            }
+            takeBrought(*this, brought);
+        };
+        m_pictureReading = std::make_unique<PimPictureReading>(std::move(source), done);
         return true;
     }
-    return takeBrought(*this, PictureFromMimeData(data));
+    return takeBrought(*this, PictureFromMimeData(data, pasted));
 }
 
 void PimDayView::updateImageCell() {

@@ -196,20 +196,29 @@ void PimImageDialog::takeFile(const QString& path) {
 }
 
 bool PimImageDialog::imageDidChange(const QMimeData& data) {
-    if (const std::optional<QString> file = PictureFileOf(data); file && IsLargePicture(*file)) {
+    const std::optional<QString> file = PictureFileOf(data);
+    if (file && IsLargePicture(*file)) {
         startReading(*file);
         return true;
     }
-    return take(PictureFromMimeData(data));
+    PastedPicture pasted = PastedPictureOf(data);
+    if (IsLargePicture(pasted)) {
+        startReading(std::move(pasted));
+        return true;
+    }
+    return take(PictureFromMimeData(data, pasted));
 }
 
-void PimImageDialog::startReading(const QString& path) {
+void PimImageDialog::startReading(PimPictureReading::Source source) {
     // The picture brought last is the one the person means.
-    m_reading = std::make_unique<PimPictureReading>(path, [this](BroughtPicture brought) {
-        endReading();
-        take(std::move(brought));
-    });
-    m_refusal->setText(tr("Reading \"%1\"…").arg(m_reading->fileName()));
+    m_reading =
+        std::make_unique<PimPictureReading>(std::move(source), [this](BroughtPicture brought) {
+            endReading();
+            take(std::move(brought));
+        });
+    const QString name = m_reading->fileName();
+    m_refusal->setText(name.isEmpty() ? tr("Reading the picture…")
+                                      : tr("Reading \"%1\"…").arg(name));
     m_refusal->show();
     m_ok->setEnabled(false);
 }

@@ -6,6 +6,7 @@
 
 #include "MKImage.h"
 #include "day/PimImageImport.h"
+#include "day/PimPictureReading.h"
 
 #include <QDialog>
 
@@ -17,7 +18,6 @@ class QKeyEvent;
 class QLabel;
 class QMimeData;
 class PimImageWell;
-class PimPictureReading;
 class QPushButton;
 
 class PimImageDialog : public QDialog {
@@ -71,7 +71,7 @@ protected:
 
 private:
     void takeFile(const QString& path);
-    void startReading(const QString& path);
+    void startReading(PimPictureReading::Source source);
     void endReading();
     bool take(BroughtPicture brought);
     void showCurrentImage();

@@ -176,6 +176,20 @@ BroughtPicture inPoints(QImage bitmap, double pixelsPerPoint) {
     return {std::move(image), {}};
 }
 
+// Whether a picture declaring `size` takes long enough to read to be seen;
+// one declaring more than any picture may have is refused at once.
+bool declaresLarge(std::optional<QSize> size) {
+    if (!size)
+        return false;
+    const qint64 pixels = qint64(size->width()) * size->height();
+    return pixels > kLargePicturePixels && pixels <= ImageCodec::kLargestJpegPixels;
+}
+
+// The side of the stored size in pixels of a screen of `pixelsPerPoint`.
+int sideInPixels(double pixelsPerPoint) {
+    return int(std::floor(kPictureSide * pixelsPerPoint));
+}
+
 } // namespace
 
 BroughtPicture PictureFromFile(const QString& path) {
@@ -183,12 +197,13 @@ BroughtPicture PictureFromFile(const QString& path) {
 }
 
 bool IsLargePicture(const QString& path) {
-    const std::optional<QSize> size = ImageCodec::declaredSize(path);
-    if (!size)
-        return false;
-    // One declaring more than any picture may have is refused at once.
-    const qint64 pixels = qint64(size->width()) * size->height();
-    return pixels > kLargePicturePixels && pixels <= ImageCodec::kLargestJpegPixels;
+    return declaresLarge(ImageCodec::declaredSize(path));
+}
+
+bool IsLargePicture(const PastedPicture& pasted) {
+    return std::any_of(
+        pasted.encodings.cbegin(), pasted.encodings.cend(),
+        [](const QByteArray& bytes) { return declaresLarge(ImageCodec::declaredSize(bytes)); });
 }
 
 ImageCodec::ReadResult ReadPictureFile(const QString& path) {
@@ -214,20 +229,42 @@ std::optional<QString> PictureFileOf(const QMimeData& data) {
     return data.urls().constFirst().toLocalFile();
 }
 
-BroughtPicture PictureFromMimeData(const QMimeData& data) {
+PastedPicture PastedPictureOf(const QMimeData& data) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double pixelsPerPoint = screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0;
-    const int side = int(std::floor(kPictureSide * pixelsPerPoint));
-    std::optional<ImageCodec::ReadResult> failed;
+    PastedPicture pasted;
+    pasted.pixelsPerPoint = screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0;
     for (const QString& type : PasteboardImageTypes()) {
-        if (!data.hasFormat(type))
-            continue;
-        ImageCodec::ReadResult read = ImageCodec::readPicture(data.data(type), QSize(side, side));
+        if (data.hasFormat(type))
+            pasted.encodings.append(data.data(type));
+    }
+    return pasted;
+}
+
+ImageCodec::ReadResult ReadPastedPicture(const PastedPicture& pasted) {
+    const int side = sideInPixels(pasted.pixelsPerPoint);
+    std::optional<ImageCodec::ReadResult> failed;
+    for (const QByteArray& bytes : pasted.encodings) {
+        ImageCodec::ReadResult read = ImageCodec::readPicture(bytes, QSize(side, side));
         if (read.image)
-            return inPoints(std::move(*read.image), pixelsPerPoint);
+            return read;
         if (!failed || read.failure == ImageCodec::ReadFailure::TooLarge)
             failed = std::move(read);
     }
+    return failed.value_or(ImageCodec::ReadResult{});
+}
+
+BroughtPicture BroughtFromPasted(ImageCodec::ReadResult read, double pixelsPerPoint) {
+    if (!read.image)
+        return {nullptr, refusalOf(read, QString())};
+    return inPoints(std::move(*read.image), pixelsPerPoint);
+}
+
+BroughtPicture PictureFromMimeData(const QMimeData& data, const PastedPicture& pasted) {
+    const double pixelsPerPoint = pasted.pixelsPerPoint;
+    const int side = sideInPixels(pixelsPerPoint);
+    ImageCodec::ReadResult failed = ReadPastedPicture(pasted);
+    if (failed.image)
+        return inPoints(std::move(*failed.image), pixelsPerPoint);
     if (data.hasImage()) {
         QImage image = qvariant_cast<QImage>(data.imageData());
         if (image.width() > side || image.height() > side)
@@ -243,5 +280,5 @@ BroughtPicture PictureFromMimeData(const QMimeData& data) {
                                  .arg(url.toDisplayString())};
         return PictureFromFile(url.toLocalFile());
     }
-    return {nullptr, refusalOf(failed.value_or(ImageCodec::ReadResult{}), QString())};
+    return {nullptr, refusalOf(failed, QString())};
 }

@@ -7,6 +7,8 @@
 #include "ImageCodec.h"
 #include "MKImage.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -41,13 +43,30 @@ bool IsLargePicture(const QString& path);
 ImageCodec::ReadResult ReadPictureFile(const QString& path);
 BroughtPicture BroughtFromFile(ImageCodec::ReadResult read, const QString& name);
 
+// The pictures pasted or dropped as bytes: those of each picture type the
+// data offers, in the order they are preferred, and the pixels of a point on
+// the screen they are pasted on (taken on the window's thread).
+struct PastedPicture {
+    QList<QByteArray> encodings;
+    double pixelsPerPoint = 1.0;
+};
+PastedPicture PastedPictureOf(const QMimeData& data);
+// Whether one of them declares so many pixels that it is read off the
+// window's thread as a large file is: ReadPastedPicture reads the first that
+// can be read into the size it is stored at, on any thread; BroughtFromPasted,
+// on the window's thread, makes that the picture brought, or the sentence
+// saying why not.
+bool IsLargePicture(const PastedPicture& pasted);
+ImageCodec::ReadResult ReadPastedPicture(const PastedPicture& pasted);
+BroughtPicture BroughtFromPasted(ImageCodec::ReadResult read, double pixelsPerPoint);
+
 // The local file whose picture `data` brings: its first address, when it
 // holds no picture of its own (PictureFromMimeData reads that file).
 std::optional<QString> PictureFileOf(const QMimeData& data);
 // The picture in `data` (pasted or dropped): an image, or the file named by
 // its first address when that is a local file. Remote addresses are never
-// fetched.
-BroughtPicture PictureFromMimeData(const QMimeData& data);
+// fetched. `pasted` is what PastedPictureOf gave for `data`.
+BroughtPicture PictureFromMimeData(const QMimeData& data, const PastedPicture& pasted);
 
 // Makes `image` (none: no picture) the picture of `day`, recording
 // "Change Picture" for undo. The day must be the current day. False, with
