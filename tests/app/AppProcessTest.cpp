@@ -13,10 +13,31 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
+
+// Whether a client can reach X display `number` through its socket.
+bool acceptsClients(const QByteArray& number) {
+    const QByteArray path = "/tmp/.X11-unix/X" + number;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0)
+        return false;
+    const bool reached =
+        ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(client);
+    return reached;
+}
 
 // An X server for one test; empty display() when it did not start.
 class XServer {
@@ -25,17 +46,26 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x800x24")});
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_process.canReadLine() && clock.elapsed() < 10000)
-            m_process.waitForReadyRead(100);
-        const QByteArray number = m_process.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+        // Xvfb takes the lowest free display; one whose server is still
+        // going away may lose its socket to the old server's clean-up, so a
+        // display no client can reach is given up for another.
+        for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
+            m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                   QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                   QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("1280x800x24")});
+            QElapsedTimer clock;
+            clock.start();
+            while (!m_process.canReadLine() && clock.elapsed() < 10000)
+                m_process.waitForReadyRead(100);
+            const QByteArray number = m_process.readLine().trimmed();
+            if (!number.isEmpty() && acceptsClients(number)) {
+                m_display = QStringLiteral(":") + QString::fromLatin1(number);
+            } else {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
     }
     ~XServer() {
         m_process.terminate();
