@@ -922,9 +922,6 @@ TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineAndTheTextAfterGoesOnFrom
     EXPECT_EQ(first.wrapRows, 0u);
     const FormattedLine second = format(first.nextCp, 60);
     EXPECT_GE(second.wrapRows, 1u);
-    // ", b" and the paragraph's end stand on the link's last row.
-    EXPECT_EQ(second.nextCp, int32_t(last) + 4);
-    EXPECT_TRUE(LineEndsWithMark(second.endKind));
     const LineRun* link = WrappedRun(second);
     ASSERT_TRUE(link);
     const LineRun* comma = nullptr;
@@ -933,6 +930,17 @@ TEST_F(FormatLineTest, ALinkAfterTextMovesToTheNextLineAndTheTextAfterGoesOnFrom
             run.limitCp > int32_t(last) + 1)
             comma = &run;
     }
+    // Where the link's last row leaves room for ", b", it and the
+    // paragraph's end go on from that row, within the line; where the font
+    // fills that row, the line ends with the link and nothing runs past its
+    // edge.
+    if (second.nextCp == int32_t(last) + 1) {
+        EXPECT_EQ(comma, nullptr);
+        EXPECT_GT(link->x + link->width, 60 - 15.0f) << "the row left room";
+        return;
+    }
+    EXPECT_EQ(second.nextCp, int32_t(last) + 4);
+    EXPECT_TRUE(LineEndsWithMark(second.endKind));
     ASSERT_TRUE(comma);
     EXPECT_GE(comma->x, link->x + link->width - 0.5f);
     EXPECT_LE(comma->x + comma->width, 60.5f);

@@ -424,8 +424,14 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
         segment->fittedLength = segment->lineStart + uint32_t(range);
     else
         segment->fittedLength = range != 0 ? uint32_t(range) : length;
-    if (segment->fittedLength == 1 && segment->width > width && segment->firstCp > lineStartCp &&
-        segment->rows.empty())
+    // What the typesetter gives when nothing fits is its first cluster or
+    // word all the same; after other text on the line it waits for the next
+    // line instead of running past the edge (white space at its end may
+    // hang there).
+    const bool overruns = segment->fittedLength == 1
+                              ? segment->width > width
+                              : segment->width - segment->trailingWhitespace > width + 0.5f;
+    if (overruns && segment->firstCp > lineStartCp && segment->rows.empty())
         segment->fittedLength = 0;
     return segment->fittedLength == length;
 }
