@@ -285,6 +285,15 @@ TEST(ImageCodecDeathTest, BombsAreRefusedWithinBoundedMemory) {
     }
 }
 
+// libtiff allocates and frees a buffer for each strip it reads; under
+// AddressSanitizer freed blocks wait in its quarantine instead of being used
+// again, so there the resident memory grows by what was read in all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryIsReused = false;
+#else
+constexpr bool kFreedMemoryIsReused = true;
+#endif
+
 // A 6000 × 6000 TIFF, in strips and in tiles (144 MB of pixels read whole),
 // is read into the box in a child process whose resident memory grows by
 // less than 16 MiB on the way.
@@ -308,7 +317,7 @@ TEST(ImageCodecDeathTest, ALargeTiffIsReadIntoTheBoxAStripAtATime) {
                                read.image->pixelColor(128, 128) == QColor(220, 30, 40);
             const qint64 grown = statusKiB("VmHWM") - resident;
             std::fprintf(stderr, "boxed %d, grown by %lld KiB\n", int(boxed), grown);
-            std::_Exit(boxed && grown < 16 * 1024 ? 0 : 1);
+            std::_Exit(boxed && (grown < 16 * 1024 || !kFreedMemoryIsReused) ? 0 : 1);
         };
         EXPECT_EXIT(readMeasured(), testing::ExitedWithCode(0), "boxed 1");
     }
