@@ -46,17 +46,20 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        // Xvfb takes the lowest free display; one whose server is still
-        // going away may lose its socket to the old server's clean-up, so a
-        // display no client can reach is given up for another.
-        for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
-            m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+        // A display number of this process's own, away from the low ones a
+        // desktop or another test's server takes first; a number already
+        // taken, or a display no client can reach, is given up for the next.
+        const int first = 400 + int(::getpid() % 400);
+        for (int attempt = 0; attempt < 8 && m_display.isEmpty(); ++attempt) {
+            m_process.start(xvfb, {QStringLiteral(":%1").arg(first + attempt),
+                                   QStringLiteral("-displayfd"), QStringLiteral("1"),
                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                    QStringLiteral("-screen"), QStringLiteral("0"),
                                    QStringLiteral("1280x800x24")});
             QElapsedTimer clock;
             clock.start();
-            while (!m_process.canReadLine() && clock.elapsed() < 10000)
+            while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning &&
+                   clock.elapsed() < 10000)
                 m_process.waitForReadyRead(100);
             const QByteArray number = m_process.readLine().trimmed();
             if (!number.isEmpty() && acceptsClients(number)) {
