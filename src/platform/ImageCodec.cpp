@@ -130,6 +130,8 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
     (void)limited;
     reader.setAutoTransform(true);
     QSize size = reader.size();
+    if (reader.format() == "gif" && size.isValid() && exceeds(size, kLargestGifFramePixels))
+        return tooLarge(kLargestGifFramePixels);
     if (reader.format() == "gif" && reader.device())
         size = size.expandedTo(gifScreen(*reader.device()));
     const bool jpeg = reader.format() == "jpeg";

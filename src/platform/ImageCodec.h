@@ -29,6 +29,10 @@ inline constexpr qint64 kLargestPicturePixels = 100'000'000;
 // eighth, a quarter or a half of its size for little more than the cost of
 // that size.
 inline constexpr qint64 kLargestJpegPixels = 16 * kLargestPicturePixels;
+// The most pixels of a GIF's frame: Qt's reader decodes each frame whole
+// beside the logical screen it draws on, so a frame costs twice its pixels;
+// no photo or scan comes as a GIF.
+inline constexpr qint64 kLargestGifFramePixels = kLargestPicturePixels / 2;
 
 enum class ReadFailure {
     Unreadable, // no picture these readers know, or one cut off or damaged

@@ -204,6 +204,13 @@ TEST(ImageCodec, RefusalsSayWhy) {
          ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
         {"gif screen bomb", gifScreenBomb(), ImageCodec::ReadFailure::TooLarge,
          ImageCodec::kLargestPicturePixels},
+        // Found by the fuzzer: 91 bytes whose one frame Qt would decode
+        // whole at 97 megapixels beside its screen.
+        {"large gif frame",
+         QByteArray::fromHex("47494638396101100000800000000000ffffff21f90401000000002c0017000000565058"
+                             "380100ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                             "ffff01000002024401003bffffffffffffffff"),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestGifFramePixels},
         // Within 100 megapixels, but its colours whole would have its
         // decoder hold 486 MB: the limit for its kind is half.
         {"progressive jpeg, colours whole",
