@@ -15,13 +15,16 @@ int main(int argc, char* argv[]) {
     // "--guide-path" answered, without a window or a display.
     if (const std::optional<int> status = CommandLine::answerBeforeWindow(argc, argv))
         return *status;
-    if (const std::optional<QString> complaint = DisplayCheck::complaint(argc, argv)) {
+    std::shared_ptr<void> lookedAtDisplay;
+    if (const std::optional<QString> complaint =
+            DisplayCheck::complaint(argc, argv, &lookedAtDisplay)) {
         std::fputs(complaint->toLocal8Bit().constData(), stderr);
         return 1;
     }
     RuntimeFolder::announce();
     SessionBus::preventAutolaunch();
     QApplication app(argc, argv);
+    lookedAtDisplay.reset();
     AppInfo::applyToApplication();
     MKLogger::install();
     const int code = PimAppController::sharedInstance().run();

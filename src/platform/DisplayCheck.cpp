@@ -35,16 +35,20 @@ bool needsDisplayServer(const QByteArray& platforms) {
     return true;
 }
 
-bool displayOpens(const QByteArray& display) {
+// The open connection to `display`; null when it does not answer.
+std::shared_ptr<void> openDisplay(const QByteArray& display) {
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opened;
+    std::shared_ptr<void> held(connection, [](void* c) {
+        xcb_disconnect(static_cast<xcb_connection_t*>(c));
+    });
+    if (xcb_connection_has_error(connection) != 0)
+        return nullptr;
+    return held;
 }
 
 } // namespace
 
-std::optional<QString> complaint(int argc, char* argv[]) {
+std::optional<QString> complaint(int argc, char* argv[], std::shared_ptr<void>* keepOpen) {
     const std::optional<QByteArray> platform = qtOption(argc, argv, "platform");
     const QByteArray chosen = platform ? *platform : qgetenv("QT_QPA_PLATFORM");
     if (!needsDisplayServer(chosen))
@@ -56,10 +60,13 @@ std::optional<QString> complaint(int argc, char* argv[]) {
     if (display.isEmpty())
         return QStringLiteral("Duderud needs a display: set DISPLAY or WAYLAND_DISPLAY, "
                               "or start it from a desktop session (over ssh, with ssh -X).\n");
-    if (!displayOpens(display))
+    std::shared_ptr<void> connection = openDisplay(display);
+    if (!connection)
         return QStringLiteral("Duderud needs a display: the display \"%1\" does not answer; "
                               "set DISPLAY or WAYLAND_DISPLAY to a running one.\n")
             .arg(QString::fromLocal8Bit(display));
+    if (keepOpen)
+        *keepOpen = std::move(connection);
     return std::nullopt;
 }
 
