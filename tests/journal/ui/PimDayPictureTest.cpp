@@ -89,6 +89,26 @@ protected:
         auto image = MKImage::createWithData(png(size, colour), QSizeF(0, 0));
         return image && ImportImage(day, image.get());
     }
+    // Drops a large picture of 6000 × 4000 on 1 March's view: it is read
+    // off the window's thread under a busy cursor while the window answers
+    // events, then becomes the day's picture, undoable.
+    static void dropAndReadInTheBackground(PimDayView* view, const QMimeData& data) {
+        // Posted before the reading starts, so handled before its picture.
+        bool answeredWhileReading = false;
+        QMetaObject::invokeMethod(
+            view, [&] { answeredWhileReading = view->isReadingPicture(); }, Qt::QueuedConnection);
+        drop(view, data);
+        EXPECT_TRUE(view->isReadingPicture());
+        ASSERT_TRUE(QGuiApplication::overrideCursor());
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_FALSE(picture(20210301));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isReadingPicture(), 60000);
+        EXPECT_TRUE(answeredWhileReading);
+        EXPECT_FALSE(QGuiApplication::overrideCursor());
+        ASSERT_TRUE(picture(20210301));
+        EXPECT_EQ(pictureImage(20210301).size(), QSize(512, 341));
+        EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    }
     static void drop(PimDayView* view, const QMimeData& data) {
         const QPoint at = view->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -837,21 +857,7 @@ TEST_F(DayPicture, ALargePictureDroppedOnADayIsReadWhileTheWindowAnswers) {
     ASSERT_TRUE(view);
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(path)});
-    // Posted before the reading starts, so handled before its picture.
-    bool answeredWhileReading = false;
-    QMetaObject::invokeMethod(
-        view, [&] { answeredWhileReading = view->isReadingPicture(); }, Qt::QueuedConnection);
-    drop(view, file);
-    EXPECT_TRUE(view->isReadingPicture());
-    ASSERT_TRUE(QGuiApplication::overrideCursor());
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    EXPECT_FALSE(picture(20210301));
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isReadingPicture(), 60000);
-    EXPECT_TRUE(answeredWhileReading);
-    EXPECT_FALSE(QGuiApplication::overrideCursor());
-    ASSERT_TRUE(picture(20210301));
-    EXPECT_EQ(pictureImage(20210301).size(), QSize(512, 341));
-    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    ASSERT_NO_FATAL_FAILURE(dropAndReadInTheBackground(view, file));
 
     MKUndoManager::sharedInstance().clearUndo();
     const QString first = *picture(20210301);
@@ -876,21 +882,7 @@ TEST_F(DayPicture, ALargePicturePastedAsBytesIsReadWhileTheWindowAnswers) {
     pasted.setData(QStringLiteral("image/png"), PictureFiles::encoded(QSize(6000, 4000), "png"));
     PimDayView* view = dayView(20210301);
     ASSERT_TRUE(view);
-    // Posted before the reading starts, so handled before its picture.
-    bool answeredWhileReading = false;
-    QMetaObject::invokeMethod(
-        view, [&] { answeredWhileReading = view->isReadingPicture(); }, Qt::QueuedConnection);
-    drop(view, pasted);
-    EXPECT_TRUE(view->isReadingPicture());
-    ASSERT_TRUE(QGuiApplication::overrideCursor());
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    EXPECT_FALSE(picture(20210301));
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isReadingPicture(), 60000);
-    EXPECT_TRUE(answeredWhileReading);
-    EXPECT_FALSE(QGuiApplication::overrideCursor());
-    ASSERT_TRUE(picture(20210301));
-    EXPECT_EQ(pictureImage(20210301).size(), QSize(512, 341));
-    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Picture"));
+    ASSERT_NO_FATAL_FAILURE(dropAndReadInTheBackground(view, pasted));
     EXPECT_TRUE(m_alerts.messages.isEmpty());
 
     MKUndoManager::sharedInstance().clearUndo();
