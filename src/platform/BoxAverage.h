@@ -18,6 +18,13 @@ public:
     // The next row of the larger picture, from the top: `from.width()`
     // pixels of 8-bit red, green, blue and alpha.
     void addRow(const uchar* rgba);
+    // The next row, all of it the one pixel `fill` but for the `count`
+    // pixels of `rgba` from column `first`: it costs those pixels and the
+    // width of the smaller picture, whatever the width of the larger.
+    void addRow(const uchar* fill, int first, const uchar* rgba, int count);
+    // The next `rows` rows, every pixel `fill`, at the cost of one row of
+    // the smaller picture for each of its rows they fall on.
+    void addRows(const uchar* fill, int rows);
     // The smaller picture once every row was added: RGB32 when every pixel
     // is opaque, else premultiplied ARGB32. Null when it could not be made.
     QImage result();
@@ -26,16 +33,25 @@ public:
     static QImage scaled(const QImage& image, QSize to);
 
 private:
+    // Starts the next row of the larger picture, first writing out the row
+    // of the smaller one it has left.
+    void beginRow();
+    void addPixels(const uchar* rgba, int first, int count);
+    // Columns `begin` to `end` of `rows` rows, every pixel `fill`.
+    void addFill(const uchar* fill, int begin, int end, quint64 rows);
     void flush();
 
     QSize m_from;
     QSize m_to;
     QImage m_result;
-    // The column of the smaller picture each column of the larger falls on.
+    // The column of the smaller picture each column of the larger falls
+    // on, and the first column of the larger falling on each of the
+    // smaller's (and past its last, the larger's width).
     std::vector<int> m_columnOf;
+    std::vector<int> m_firstColumn;
     // Red, green and blue (each times alpha) and alpha, by column.
     std::vector<quint64> m_sums;
-    std::vector<quint32> m_counts;
+    std::vector<quint64> m_counts;
     int m_row = 0;
     int m_resultRow = 0;
     bool m_opaque = true;

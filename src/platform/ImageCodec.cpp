@@ -1,6 +1,7 @@
 #include "ImageCodec.h"
 
 #include "BoxAverage.h"
+#include "GifStrips.h"
 #include "HeifFormat.h"
 #include "JpegIntegrity.h"
 #include "JpegScans.h"
@@ -76,17 +77,21 @@ ReadResult scaledInto(QImage image, QSize box) {
     return {std::move(image)};
 }
 
-// A GIF's frames are drawn on its logical screen, which Qt makes whole
-// whatever size it gives for the first frame.
-QSize gifScreen(QIODevice& device) {
-    const qint64 at = device.pos();
-    if (!device.seek(0))
-        return {};
-    const QByteArray head = device.read(10);
-    device.seek(at);
-    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return {};
-    return QSize(quint8(head[6]) | quint8(head[7]) << 8, quint8(head[8]) | quint8(head[9]) << 8);
+// A GIF's first picture, read a row at a time into the box whatever its
+// size (Qt's reader makes its whole logical screen first), and refused when
+// its screen, or its first frame, has more pixels than the largest picture:
+// each costs the time of its pixels.
+ReadResult readGif(QIODevice& device, QSize box) {
+    const std::optional<GifStrips::Layout> layout = GifStrips::layout(device);
+    if (!layout)
+        return refused();
+    if (exceeds(layout->picture, kLargestPicturePixels) ||
+        exceeds(layout->frame, kLargestPicturePixels))
+        return tooLarge(kLargestPicturePixels);
+    std::optional<QImage> image = GifStrips::readInto(device, fitted(layout->picture, box));
+    if (!image)
+        return refused();
+    return {std::move(*image)};
 }
 
 // `image`, as its file stores it, turned the way its orientation says, as
@@ -129,11 +134,7 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
     }();
     (void)limited;
     reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.format() == "gif" && size.isValid() && exceeds(size, kLargestGifFramePixels))
-        return tooLarge(kLargestGifFramePixels);
-    if (reader.format() == "gif" && reader.device())
-        size = size.expandedTo(gifScreen(*reader.device()));
+    const QSize size = reader.size();
     const bool jpeg = reader.format() == "jpeg";
     const QByteArray jpegData = jpeg ? jpegBytes() : QByteArray();
     qint64 largest = jpeg ? kLargestJpegPixels : kLargestPicturePixels;
@@ -233,11 +234,17 @@ ReadResult readBytes(const QByteArray& data, QSize box) {
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return refused();
+    if (GifStrips::isGif(data))
+        return readGif(buffer, box);
     QImageReader reader(&buffer);
     return readFrom(reader, box, [&data] { return data; });
 }
 
 std::optional<QSize> sizeReadFrom(QIODevice& device) {
+    if (GifStrips::isGif(device.peek(6))) {
+        const std::optional<GifStrips::Layout> layout = GifStrips::layout(device);
+        return layout ? std::optional<QSize>(layout->picture) : std::nullopt;
+    }
     QImageReader reader(&device);
     const QSize size = reader.size();
     if (!size.isValid())
@@ -271,6 +278,8 @@ ReadResult readPicture(const QString& path, QSize box) {
     const QByteArray head = file.peek(64);
     if (isPdf(head) || HeifFormat::isHeif(head))
         return readBytes(file.readAll(), box);
+    if (GifStrips::isGif(head))
+        return readGif(file, box);
     QImageReader reader(&file);
     return readFrom(reader, box, [&path] {
         QFile again(path);

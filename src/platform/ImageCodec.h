@@ -1,13 +1,14 @@
 // Reading and writing pictures. Reading takes every format Qt's image plugins
 // read, turned upright by the file's orientation tag, plus HEIC (libheif) and
-// the first page of a PDF or Illustrator file (QtPdf). A picture is refused
+// the first page of a PDF or Illustrator file (QtPdf); a GIF's first
+// picture is read a row at a time (GifStrips). A picture is refused
 // by the size it declares before any pixel is decoded when it has more than
 // kLargestPicturePixels (a single-scan JPEG, which decodes at a fraction of
 // its size, sixteen times that; a progressive one, held whole by its decoder,
 // as many as keep its coefficients within 300 MB, 100 megapixels in colour
 // with its colours at half size, 50 with them whole), so a small file
-// claiming a huge image cannot exhaust memory; a JPEG cut off or corrupt is refused too. Writing makes JPEG, PNG,
-// TIFF, PDF and HEIC.
+// claiming a huge image cannot exhaust memory; a JPEG cut off or corrupt is refused too. Writing
+// makes JPEG, PNG, TIFF, PDF and HEIC.
 #pragma once
 
 #include <QByteArray>
@@ -29,10 +30,6 @@ inline constexpr qint64 kLargestPicturePixels = 100'000'000;
 // eighth, a quarter or a half of its size for little more than the cost of
 // that size.
 inline constexpr qint64 kLargestJpegPixels = 16 * kLargestPicturePixels;
-// The most pixels of a GIF's frame: Qt's reader decodes each frame whole
-// beside the logical screen it draws on, so a frame costs twice its pixels;
-// no photo or scan comes as a GIF.
-inline constexpr qint64 kLargestGifFramePixels = kLargestPicturePixels / 2;
 
 enum class ReadFailure {
     Unreadable, // no picture these readers know, or one cut off or damaged

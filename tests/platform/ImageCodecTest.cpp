@@ -20,17 +20,6 @@ namespace {
 
 const QSize kBox(512, 512);
 
-// Found by the picture reader's fuzzer: a GIF of 127 bytes whose first frame
-// is 41 × 1 but whose logical screen, which Qt's reader makes whole, is
-// 64263 × 2559 (164 megapixels, 658 MB of pixels).
-QByteArray gifScreenBomb() {
-    return QByteArray::fromHex(
-        "47494638396107fbff090000002c002900000001000002024946383961f90401000000002c00290000"
-        "000100000000100000000c0802000000e485aad6000000097048597300000ec400000ec401952b0e1b"
-        "0000001b494441542891636460a8106060201eb1300830900446358c140d002224024663eb945b0000"
-        "0000003b");
-}
-
 // The pictures people bring that are larger than Qt reads by itself (128 MB
 // of pixels) are read into the box; and whole when no box is given.
 TEST(ImageCodec, LargePhotosAndScansAreReadIntoTheBox) {
@@ -59,17 +48,6 @@ TEST(ImageCodec, LargePhotosAndScansAreReadIntoTheBox) {
     const std::optional<QImage> whole = ImageCodec::readImage(cases[1].bytes);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), QSize(6000, 6000));
-}
-
-// Found by the fuzzer: a GIF of 33 bytes whose logical screen, 1017 × 64000
-// (65 megapixels), Qt's reader makes whole; it is narrowed strip by strip
-// and read into the box.
-TEST(ImageCodec, ATallGifScreenIsReadIntoTheBox) {
-    const QByteArray gif =
-        QByteArray::fromHex("474946383961f90300fa0100002c3e00000000290000000100000202304401003b");
-    const ImageCodec::ReadResult read = ImageCodec::readPicture(gif, kBox);
-    ASSERT_TRUE(read.image);
-    EXPECT_EQ(read.image->size(), QSize(8, 512));
 }
 
 // A phone's HEIC read into the box, turned into RGB a row at a time, has
@@ -202,15 +180,6 @@ TEST(ImageCodec, RefusalsSayWhy) {
         {"progressive jpeg bomb",
          PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive),
          ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
-        {"gif screen bomb", gifScreenBomb(), ImageCodec::ReadFailure::TooLarge,
-         ImageCodec::kLargestPicturePixels},
-        // Found by the fuzzer: 91 bytes whose one frame Qt would decode
-        // whole at 97 megapixels beside its screen.
-        {"large gif frame",
-         QByteArray::fromHex("47494638396101100000800000000000ffffff21f90401000000002c0017000000565058"
-                             "380100ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
-                             "ffff01000002024401003bffffffffffffffff"),
-         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestGifFramePixels},
         // Within 100 megapixels, but its colours whole would have its
         // decoder hold 486 MB: the limit for its kind is half.
         {"progressive jpeg, colours whole",
@@ -239,20 +208,8 @@ TEST(ImageCodec, RefusalsSayWhy) {
     EXPECT_TRUE(ImageCodec::readPicture(photo).image);
 }
 
-// One of this process's memory figures from /proc/self/status, in KiB.
-qint64 statusKiB(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// A progressive JPEG of a few hundred bytes declaring 30000 × 30000, and the
-// fuzzer's GIF, are each read in a child process whose address space is
+// A progressive JPEG of a few hundred bytes declaring 30000 × 30000, and a
+// GIF whose screen and frame are as large, are each read in a child process whose address space is
 // capped 1 GiB above what it has: they are refused by their size, and the
 // child's resident memory grows by less than 64 MiB on the way.
 TEST(ImageCodecDeathTest, BombsAreRefusedWithinBoundedMemory) {
@@ -263,7 +220,7 @@ TEST(ImageCodecDeathTest, BombsAreRefusedWithinBoundedMemory) {
     } bombs[] = {
         {"bomb.jpg",
          PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive)},
-        {"bomb.gif", gifScreenBomb()},
+        {"bomb.gif", PictureFiles::gifDeclaring(QSize(30000, 30000), QRect(0, 0, 30000, 30000))},
     };
     QTemporaryDir folder;
     for (const auto& bomb : bombs) {
@@ -273,8 +230,8 @@ TEST(ImageCodecDeathTest, BombsAreRefusedWithinBoundedMemory) {
         const QString path = folder.filePath(QString::fromLatin1(bomb.name));
         ASSERT_TRUE(WriteFileBytes(path, bomb.bytes));
         const auto readCapped = [&path, &bomb] {
-            const qint64 resident = statusKiB("VmRSS");
-            const rlim_t limit = rlim_t(statusKiB("VmSize") + (1 << 20)) * 1024;
+            const qint64 resident = ProcessStatusKiB("VmRSS");
+            const rlim_t limit = rlim_t(ProcessStatusKiB("VmSize") + (1 << 20)) * 1024;
             const rlimit capped{limit, limit};
             setrlimit(RLIMIT_AS, &capped);
             bool refused = true;
@@ -284,7 +241,7 @@ TEST(ImageCodecDeathTest, BombsAreRefusedWithinBoundedMemory) {
                           read.failure == ImageCodec::ReadFailure::TooLarge &&
                           read.largestPixels == ImageCodec::kLargestPicturePixels;
             }
-            const qint64 grown = statusKiB("VmHWM") - resident;
+            const qint64 grown = ProcessStatusKiB("VmHWM") - resident;
             std::fprintf(stderr, "refused %d, grown by %lld KiB\n", int(refused), grown);
             std::_Exit(refused && grown < 64 * 1024 ? 0 : 1);
         };
@@ -318,11 +275,11 @@ TEST(ImageCodecDeathTest, ALargeTiffIsReadIntoTheBoxAStripAtATime) {
         ASSERT_TRUE(WriteFileBytes(
             path, PictureFiles::tiffQuadrants(size, PictureFiles::TiffLayout{8, layout.tiled, 1})));
         const auto readMeasured = [&path] {
-            const qint64 resident = statusKiB("VmRSS");
+            const qint64 resident = ProcessStatusKiB("VmRSS");
             const ImageCodec::ReadResult read = ImageCodec::readPicture(path, kBox);
             const bool boxed = read.image && read.image->size() == kBox &&
                                read.image->pixelColor(128, 128) == QColor(220, 30, 40);
-            const qint64 grown = statusKiB("VmHWM") - resident;
+            const qint64 grown = ProcessStatusKiB("VmHWM") - resident;
             std::fprintf(stderr, "boxed %d, grown by %lld KiB\n", int(boxed), grown);
             std::_Exit(boxed && (grown < 16 * 1024 || !kFreedMemoryIsReused) ? 0 : 1);
         };

@@ -225,4 +225,168 @@ QByteArray tiffQuadrants(QSize size, TiffLayout layout) {
     return file.readAll();
 }
 
+namespace {
+
+void appendLittleEndian16(QByteArray& bytes, int value) {
+    bytes.append(char(value & 0xff));
+    bytes.append(char((value >> 8) & 0xff));
+}
+
+// Codes packed from the lowest bit, cut into sub-blocks of 255 bytes.
+class GifCodeWriter {
+public:
+    void write(int code, int bits) {
+        m_bits |= quint32(code) << m_count;
+        m_count += bits;
+        while (m_count >= 8) {
+            m_bytes.append(char(m_bits & 0xff));
+            m_bits >>= 8;
+            m_count -= 8;
+        }
+    }
+    QByteArray subBlocks() {
+        if (m_count > 0)
+            m_bytes.append(char(m_bits & 0xff));
+        QByteArray blocks;
+        for (qsizetype at = 0; at < m_bytes.size(); at += 255) {
+            const QByteArray block = m_bytes.mid(at, 255);
+            blocks.append(char(block.size()));
+            blocks.append(block);
+        }
+        blocks.append('\0');
+        return blocks;
+    }
+
+private:
+    QByteArray m_bytes;
+    quint32 m_bits = 0;
+    int m_count = 0;
+};
+
+// The frame's indices, in the order given, LZW-coded.
+QByteArray gifCodes(int minimumCodeSize, qint64 count, const std::function<int(qint64)>& indexAt) {
+    const int clear = 1 << minimumCodeSize;
+    const int symbols = clear;
+    constexpr int kCodes = 4096;
+    std::vector<quint16> table(size_t(kCodes) * size_t(symbols), 0);
+    std::vector<size_t> used;
+    GifCodeWriter writer;
+    int codeSize = minimumCodeSize + 1;
+    int next = clear + 2;
+    writer.write(clear, codeSize);
+    if (count == 0) {
+        writer.write(clear + 1, codeSize);
+        return writer.subBlocks();
+    }
+    int prefix = indexAt(0);
+    for (qint64 i = 1; i < count; ++i) {
+        const int index = indexAt(i);
+        const size_t entry = size_t(prefix) * size_t(symbols) + size_t(index);
+        if (table[entry] != 0) {
+            prefix = table[entry];
+            continue;
+        }
+        writer.write(prefix, codeSize);
+        if (next < kCodes) {
+            table[entry] = quint16(next++);
+            used.push_back(entry);
+            if (next > (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        } else {
+            writer.write(clear, codeSize);
+            for (const size_t at : used)
+                table[at] = 0;
+            used.clear();
+            next = clear + 2;
+            codeSize = minimumCodeSize + 1;
+        }
+        prefix = index;
+    }
+    writer.write(prefix, codeSize);
+    writer.write(clear + 1, codeSize);
+    return writer.subBlocks();
+}
+
+QByteArray gifColourTable(int bits) {
+    QByteArray table;
+    for (int i = 0; i < (1 << bits); ++i) {
+        const QColor colour = gifColour(i);
+        table.append(char(colour.red()));
+        table.append(char(colour.green()));
+        table.append(char(colour.blue()));
+    }
+    return table;
+}
+
+} // namespace
+
+QColor gifColour(int index) {
+    return QColor((index * 37 + 20) % 256, (index * 91 + 140) % 256, 255 - index % 256);
+}
+
+QByteArray gif(const GifLayout& layout, const std::function<int(int x, int y)>& indexAt) {
+    const int bits = layout.minimumCodeSize;
+    QByteArray bytes("GIF89a");
+    appendLittleEndian16(bytes, layout.screen.width());
+    appendLittleEndian16(bytes, layout.screen.height());
+    bytes.append(char(layout.localColours ? 0x00 : 0x80 | (bits - 1)));
+    bytes.append(char(layout.background));
+    bytes.append('\0');
+    if (!layout.localColours)
+        bytes.append(gifColourTable(bits));
+    if (layout.transparent >= 0) {
+        bytes.append(QByteArray::fromHex("21f90401000000"));
+        bytes[bytes.size() - 1] = char(layout.transparent);
+        bytes.append('\0');
+    }
+    const QRect frame = layout.frame;
+    bytes.append(',');
+    appendLittleEndian16(bytes, frame.x());
+    appendLittleEndian16(bytes, frame.y());
+    appendLittleEndian16(bytes, frame.width());
+    appendLittleEndian16(bytes, frame.height());
+    bytes.append(
+        char((layout.localColours ? 0x80 | (bits - 1) : 0x00) | (layout.interlaced ? 0x40 : 0x00)));
+    if (layout.localColours)
+        bytes.append(gifColourTable(bits));
+    // The rows in the order they are stored: interlaced, in four passes.
+    std::vector<int> rows;
+    if (layout.interlaced) {
+        for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (int y = first; y < frame.height(); y += step)
+                rows.push_back(y);
+    } else {
+        for (int y = 0; y < frame.height(); ++y)
+            rows.push_back(y);
+    }
+    const qint64 width = frame.width();
+    bytes.append(char(bits));
+    bytes.append(gifCodes(bits, width * qint64(rows.size()), [&](qint64 i) {
+        return indexAt(int(i % width), rows[size_t(i / width)]);
+    }));
+    // A second frame, which a reader of the first leaves alone.
+    bytes.append(QByteArray::fromHex("2c0000000002000200"));
+    bytes.append(char(bits));
+    bytes.append(gifCodes(bits, 4, [](qint64) { return 3; }));
+    bytes.append(';');
+    return bytes;
+}
+
+QByteArray gifDeclaring(QSize screen, QRect frame) {
+    QByteArray bytes("GIF89a");
+    appendLittleEndian16(bytes, screen.width());
+    appendLittleEndian16(bytes, screen.height());
+    bytes.append(QByteArray::fromHex("800000ff0000000000"));
+    bytes.append(',');
+    appendLittleEndian16(bytes, frame.x());
+    appendLittleEndian16(bytes, frame.y());
+    appendLittleEndian16(bytes, frame.width());
+    appendLittleEndian16(bytes, frame.height());
+    bytes.append('\0');
+    bytes.append(char(1));
+    bytes.append(gifCodes(1, 1, [](qint64) { return 0; }));
+    bytes.append(';');
+    return bytes;
+}
+
 } // namespace PictureFiles

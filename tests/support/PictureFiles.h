@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QRect>
 #include <QSize>
 
 #include <array>
+#include <functional>
 
 namespace PictureFiles {
 
@@ -44,5 +46,32 @@ struct TiffLayout {
 QByteArray tiffQuadrants(QSize size, TiffLayout layout = {});
 // The colour `tiffQuadrants` gives the stored pixel at `x`, `y` of `size`.
 QColor quadrantColour(QSize size, int x, int y);
+
+// How a GIF made by `gif` lays out its first frame.
+struct GifLayout {
+    // The logical screen it claims.
+    QSize screen;
+    // Where its first frame lies on the screen, which it may pass.
+    QRect frame;
+    bool interlaced = false;
+    // Its colours in a table of its own rather than the global one.
+    bool localColours = false;
+    // The colour index a graphic control extension makes transparent, or
+    // none when negative.
+    int transparent = -1;
+    int background = 0;
+    // Codes start this many bits wide plus one; the table has as many
+    // colours as these bits give.
+    int minimumCodeSize = 8;
+};
+// The colour the tables of a GIF made by `gif` give `index`.
+QColor gifColour(int index);
+// A GIF whose first frame's pixel at x, y of the frame has the colour index
+// `indexAt(x, y)`, LZW-coded as encoders do (the table cleared when full),
+// followed by a second frame and the trailer.
+QByteArray gif(const GifLayout& layout, const std::function<int(int x, int y)>& indexAt);
+// A GIF of a few dozen bytes whose logical screen and first frame are as
+// given, with one colour and the frame's codes a single pixel.
+QByteArray gifDeclaring(QSize screen, QRect frame);
 
 } // namespace PictureFiles

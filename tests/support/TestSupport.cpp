@@ -53,3 +53,14 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
 bool ClaimBusName(QDBusConnection& bus, const QString& name, int timeoutMs) {
     return ProcessEventsUntil([&] { return bus.registerService(name); }, timeoutMs);
 }
+
+qint64 ProcessStatusKiB(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}

@@ -47,6 +47,10 @@ QByteArray ReadFileBytes(const QString& path);
 // Writes a whole file; false on failure.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
+// One of this process's memory figures from /proc/self/status ("VmRSS",
+// "VmHWM", "VmSize" …), in KiB; 0 when it is not there.
+qint64 ProcessStatusKiB(const QByteArray& field);
+
 // Takes the well-known `name` on `bus` for a fake service. Test programs run
 // side by side in one session, so another may hold the name for a moment:
 // this waits up to `timeoutMs` for it to come free.

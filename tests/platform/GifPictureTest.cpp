@@ -1,0 +1,264 @@
+#include "BoxAverage.h"
+#include "ImageCodec.h"
+
+#include "PictureFiles.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QSize kGifBox(512, 512);
+
+// Qt's own reader of the GIF's first frame, as the picture would look whole.
+QImage readByQt(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    return reader.read();
+}
+
+// `image` shrunk to `to` as a reader of its rows into a box shrinks it.
+QImage averagedInto(const QImage& image, QSize to) {
+    const QImage rows = image.convertToFormat(QImage::Format_RGBA8888);
+    BoxAverage average(image.size(), to);
+    for (int y = 0; y < rows.height(); ++y)
+        average.addRow(rows.constScanLine(y));
+    return average.result();
+}
+
+// The pixels of two pictures of one size that differ by more than
+// `tolerance` in a channel, compared premultiplied, so that transparent
+// pixels of any colour are alike.
+int differingPixels(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > tolerance ||
+                std::abs(qGreen(p[col]) - qGreen(q[col])) > tolerance ||
+                std::abs(qBlue(p[col]) - qBlue(q[col])) > tolerance ||
+                std::abs(qAlpha(p[col]) - qAlpha(q[col])) > tolerance)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+int pattern(int x, int y) {
+    return (x / 7 + (y / 5) * 3) % 256;
+}
+
+// Indices that repeat little, so that the table of strings fills and is
+// cleared again and again.
+int noise(int x, int y) {
+    quint32 value = quint32(x) * 2654435761u ^ quint32(y) * 40503u;
+    value ^= value >> 13;
+    return int((value * 2246822519u) >> 24) % 256;
+}
+
+// A GIF's first picture, read whole and into the box, from a file and from
+// bytes, looks as Qt's own reader shows it: each kind of frame, its screen
+// around it, its colours and its cut-off rows.
+TEST(GifPictures, FirstFramesLookAsQtsReaderShowsThem) {
+    using PictureFiles::GifLayout;
+    const struct {
+        const char* name;
+        GifLayout layout;
+        int (*indexAt)(int, int);
+        qsizetype cutTo = 0;
+    } cases[] = {
+        {"rows in order", {QSize(700, 500), QRect(0, 0, 700, 500)}, pattern},
+        {"interlaced", {QSize(700, 500), QRect(0, 0, 700, 500), true}, pattern},
+        {"interlaced, 1 row", {QSize(600, 1), QRect(0, 0, 600, 1), true}, pattern},
+        {"interlaced, 3 rows", {QSize(600, 3), QRect(0, 0, 600, 3), true}, pattern},
+        {"interlaced, 6 rows", {QSize(600, 6), QRect(0, 0, 600, 6), true}, pattern},
+        {"interlaced, 13 rows", {QSize(600, 13), QRect(0, 0, 600, 13), true}, pattern},
+        {"noise, the table cleared when full", {QSize(640, 480), QRect(0, 0, 640, 480)}, noise},
+        {"noise, interlaced", {QSize(640, 480), QRect(0, 0, 640, 480), true}, noise},
+        {"transparent colour", {QSize(600, 400), QRect(0, 0, 600, 400), false, false, 12}, pattern},
+        {"local colours", {QSize(600, 400), QRect(0, 0, 600, 400), false, true}, pattern},
+        {"frame on the background colour",
+         {QSize(900, 700), QRect(150, 100, 500, 400), false, false, -1, 9},
+         pattern},
+        {"frame on a transparent screen",
+         {QSize(900, 700), QRect(150, 100, 500, 400), true, false, 40},
+         pattern},
+        {"background past the colours",
+         {QSize(900, 700), QRect(150, 100, 500, 400), false, false, -1, 20, 4},
+         [](int x, int y) { return (x + y) % 16; }},
+        {"four colours",
+         {QSize(800, 300), QRect(0, 0, 800, 300), false, false, -1, 0, 2},
+         [](int x, int y) { return (x / 50 + y / 50) % 4; }},
+        {"frame past the screen's edges", {QSize(600, 600), QRect(300, 200, 500, 500)}, pattern},
+        {"screen of no size", {QSize(0, 0), QRect(10, 5, 600, 400), false, false, -1, 7}, pattern},
+        {"cut off", {QSize(700, 500), QRect(0, 0, 700, 500)}, noise, 200'000},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = PictureFiles::gif(c.layout, c.indexAt);
+        if (c.cutTo > 0) {
+            ASSERT_LT(c.cutTo, bytes.size());
+            bytes.truncate(c.cutTo);
+        }
+        const QImage byQt = readByQt(bytes);
+        ASSERT_FALSE(byQt.isNull());
+        // The frame's first pixel has its colour, whoever reads it.
+        const QRect frame = c.layout.frame;
+        if (c.layout.transparent != c.indexAt(0, 0)) {
+            EXPECT_EQ(byQt.pixelColor(frame.topLeft()), PictureFiles::gifColour(c.indexAt(0, 0)));
+        }
+
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        const QSize inBox = byQt.size()
+                                .scaled(kGifBox, Qt::KeepAspectRatio)
+                                .boundedTo(byQt.size())
+                                .expandedTo(QSize(1, 1));
+        const QImage expectedInBox = averagedInto(byQt, inBox);
+        for (const ImageCodec::ReadResult& whole :
+             {ImageCodec::readPicture(path), ImageCodec::readPicture(bytes)}) {
+            ASSERT_TRUE(whole.image);
+            EXPECT_EQ(differingPixels(*whole.image, byQt, 0), 0);
+        }
+        for (const ImageCodec::ReadResult& boxed :
+             {ImageCodec::readPicture(path, kGifBox), ImageCodec::readPicture(bytes, kGifBox)}) {
+            ASSERT_TRUE(boxed.image);
+            EXPECT_EQ(boxed.image->size(), inBox);
+            EXPECT_EQ(differingPixels(*boxed.image, expectedInBox, 0), 0);
+        }
+        EXPECT_EQ(ImageCodec::declaredSize(bytes), byQt.size());
+    }
+}
+
+// A GIF that is damaged before its first frame's pixels, or that claims more
+// pixels than the largest picture for its screen and first frame, is
+// refused; the ones the picture reader's fuzzer found are read or refused by
+// what they declare.
+TEST(GifPictures, DamageAndHugeSizesAreRefusedBeforeAnyPixel) {
+    const QByteArray small =
+        PictureFiles::gif({QSize(40, 30), QRect(0, 0, 40, 30)}, [](int x, int) { return x % 4; });
+    // The header, the colour table and the frame's descriptor, up to its
+    // codes' first bits.
+    const qsizetype codesAt = 13 + 3 * 256 + 10;
+    QByteArray noCodes = small.left(codesAt + 1);
+    noCodes.append('\0');
+    noCodes.append(';');
+    QByteArray codeSizeTooLarge = small;
+    codeSizeTooLarge[codesAt] = char(12);
+    QByteArray firstCodeNoColour = small.left(codesAt + 1);
+    firstCodeNoColour.append(QByteArray::fromHex("02ff01003b")); // code 511 before any string
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ImageCodec::ReadFailure failure;
+        qint64 largest;
+    } cases[] = {
+        {"header only", small.left(13), ImageCodec::ReadFailure::Unreadable, 0},
+        {"no frame", small.left(13 + 3 * 256) + ";", ImageCodec::ReadFailure::Unreadable, 0},
+        {"unknown block before the frame", small.left(13 + 3 * 256) + "\x07",
+         ImageCodec::ReadFailure::Unreadable, 0},
+        {"frame without codes", noCodes, ImageCodec::ReadFailure::Unreadable, 0},
+        {"codes over 12 bits", codeSizeTooLarge, ImageCodec::ReadFailure::Unreadable, 0},
+        {"a string before any colour", firstCodeNoColour, ImageCodec::ReadFailure::Unreadable, 0},
+        {"screen and frame of 400 megapixels",
+         PictureFiles::gifDeclaring(QSize(20000, 20000), QRect(0, 0, 20000, 20000)),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        {"small screen, frame of 4 gigapixels",
+         PictureFiles::gifDeclaring(QSize(512, 512), QRect(0, 0, 65535, 65535)),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        // Found by the picture reader's fuzzer: 127 bytes whose logical
+        // screen is 64263 × 2559 (658 MB of pixels, which Qt's reader made
+        // whole).
+        {"screen bomb",
+         QByteArray::fromHex(
+             "47494638396107fbff090000002c002900000001000002024946383961f90401000000002c00290000"
+             "000100000000100000000c0802000000e485aad6000000097048597300000ec400000ec401952b0e1b"
+             "0000001b494441542891636460a8106060201eb1300830900446358c140d002224024663eb945b0000"
+             "0000003b"),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        // 91 bytes whose one frame, 22016 × 22608 at 5888 across, Qt would
+        // decode whole at 97 megapixels beside its screen.
+        {"large frame",
+         QByteArray::fromHex(
+             "47494638396101100000800000000000ffffff21f90401000000002c0017000000565058"
+             "380100ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+             "ffff01000002024401003bffffffffffffffff"),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        for (const ImageCodec::ReadResult& read :
+             {ImageCodec::readPicture(path, kGifBox), ImageCodec::readPicture(c.bytes),
+              ImageCodec::readPicture(c.bytes, kGifBox)}) {
+            EXPECT_FALSE(read.image);
+            EXPECT_EQ(read.failure, c.failure);
+            EXPECT_EQ(read.largestPixels, c.largest);
+        }
+    }
+    EXPECT_TRUE(ImageCodec::readPicture(small).image);
+}
+
+// Found by the fuzzer: a GIF of 33 bytes whose logical screen, 1017 × 64000
+// (65 megapixels), Qt's reader makes whole; it is read into the box.
+TEST(GifPictures, ATallScreenIsReadIntoTheBox) {
+    const QByteArray gif =
+        QByteArray::fromHex("474946383961f90300fa0100002c3e00000000290000000100000202304401003b");
+    const ImageCodec::ReadResult read = ImageCodec::readPicture(gif, kGifBox);
+    ASSERT_TRUE(read.image);
+    EXPECT_EQ(read.image->size(), QSize(8, 512));
+    EXPECT_EQ(ImageCodec::declaredSize(gif), QSize(1017, 64000));
+}
+
+// A GIF of 100 megapixels (400 MB of pixels read whole), in rows and
+// interlaced, is read into the box in a child process whose resident memory
+// grows by less than 16 MiB on the way.
+TEST(GifPicturesDeathTest, AHundredMegapixelGifIsReadIntoTheBoxARowAtATime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QSize size(10000, 10000);
+    // Quadrants of four colours.
+    const auto quadrant = [size](int x, int y) {
+        return (x < size.width() / 2 ? 0 : 1) + (y < size.height() / 2 ? 0 : 2);
+    };
+    QTemporaryDir folder;
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "rows in order");
+        const QString path = folder.filePath(interlaced ? "interlaced.gif" : "rows.gif");
+        ASSERT_TRUE(WriteFileBytes(
+            path, PictureFiles::gif({size, QRect(QPoint(0, 0), size), interlaced, false, -1, 0, 2},
+                                    quadrant)));
+        const auto readMeasured = [&path] {
+            const qint64 resident = ProcessStatusKiB("VmRSS");
+            const ImageCodec::ReadResult read = ImageCodec::readPicture(path, kGifBox);
+            bool boxed = read.image && read.image->size() == kGifBox;
+            for (int i = 0; boxed && i < 4; ++i)
+                boxed = read.image->pixelColor(128 + 256 * (i % 2), 128 + 256 * (i / 2)) ==
+                        PictureFiles::gifColour(i);
+            const qint64 grown = ProcessStatusKiB("VmHWM") - resident;
+            std::fprintf(stderr, "boxed %d, grown by %lld KiB\n", int(boxed), grown);
+            std::_Exit(boxed && grown < 16 * 1024 ? 0 : 1);
+        };
+        EXPECT_EXIT(readMeasured(), testing::ExitedWithCode(0), "boxed 1");
+    }
+}
+
+} // namespace
