@@ -1,13 +1,14 @@
 // Reading the large pictures people bring into the stored size, each in a
 // new process so that its peak memory is its own: a phone's 48-megapixel
-// HEIC, a 100-megapixel 16-bit PNG and an A4 page scanned at 600 dots per
-// inch into a TIFF (35 megapixels), beside their yardstick, a baseline
-// JPEG of the same pixels read the same way (decoded at an eighth by
+// HEIC, a 100-megapixel 16-bit PNG, an A4 page scanned at 600 dots per
+// inch into a TIFF (35 megapixels) and a 100-megapixel GIF, beside their
+// yardstick, a baseline JPEG of as many pixels read the same way (decoded at an eighth by
 // libjpeg, the cheapest picture to read). The child times its own read and
 // reports what the read added to its memory at its peak (VmHWM less the
 // resident memory before). Prints the ratios at the end.
 #include "ChildFigures.h"
 #include "ImageCodec.h"
+#include "PictureFiles.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -168,9 +169,17 @@ bool writeHeic(const QString& path, QSize size) {
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// 256 colours of the same smooth shades, rows in order.
+bool writeGif(const QString& path, QSize size) {
+    const QByteArray bytes = PictureFiles::gif(
+        {size, QRect(QPoint(0, 0), size)}, [](int x, int y) { return shade(x, y, 0); });
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 struct Pictures {
     QTemporaryDir folder;
-    QString heic, heicJpeg, png, pngJpeg, tiff, tiffJpeg;
+    QString heic, heicJpeg, png, pngJpeg, tiff, tiffJpeg, gif;
     bool made = false;
 };
 
@@ -183,9 +192,11 @@ const Pictures& pictures() {
         p.pngJpeg = p.folder.filePath(QStringLiteral("hundred.jpg"));
         p.tiff = p.folder.filePath(QStringLiteral("scan.tiff"));
         p.tiffJpeg = p.folder.filePath(QStringLiteral("scan.jpg"));
+        p.gif = p.folder.filePath(QStringLiteral("hundred.gif"));
         p.made = writeHeic(p.heic, kPhone) && writeJpeg(p.heicJpeg, kPhone) &&
                  writePng16(p.png, kHundred) && writeJpeg(p.pngJpeg, kHundred) &&
-                 writeTiff(p.tiff, kScan) && writeJpeg(p.tiffJpeg, kScan);
+                 writeTiff(p.tiff, kScan) && writeJpeg(p.tiffJpeg, kScan) &&
+                 writeGif(p.gif, kHundred);
         return p;
     }();
     return made;
@@ -230,12 +241,16 @@ void BM_ReadTiff35(benchmark::State& state) {
 void BM_ReadJpeg35(benchmark::State& state) {
     readInChild(pictures().tiffJpeg, state);
 }
+void BM_ReadGif100(benchmark::State& state) {
+    readInChild(pictures().gif, state);
+}
 BENCHMARK(BM_ReadHeic48)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg48)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadPng100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadTiff35)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg35)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadGif100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 long residentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -283,6 +298,8 @@ int main(int argc, char** argv) {
                         QStringLiteral("BM_ReadJpeg100/iterations:3/manual_time"));
     reporter.printRatio(QStringLiteral("BM_ReadTiff35/iterations:3/manual_time"),
                         QStringLiteral("BM_ReadJpeg35/iterations:3/manual_time"));
+    reporter.printRatio(QStringLiteral("BM_ReadGif100/iterations:3/manual_time"),
+                        QStringLiteral("BM_ReadJpeg100/iterations:3/manual_time"));
     benchmark::Shutdown();
     return 0;
 }
