@@ -171,8 +171,8 @@ bool writeHeic(const QString& path, QSize size) {
 
 // 256 colours of the same smooth shades, rows in order.
 bool writeGif(const QString& path, QSize size) {
-    const QByteArray bytes = PictureFiles::gif(
-        {size, QRect(QPoint(0, 0), size)}, [](int x, int y) { return shade(x, y, 0); });
+    const QByteArray bytes = PictureFiles::gif({size, QRect(QPoint(0, 0), size)},
+                                               [](int x, int y) { return shade(x, y, 0); });
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
