@@ -163,6 +163,18 @@ TEST(ImageCodec, RefusalsSayWhy) {
     QByteArray damagedScan = scan;
     for (qsizetype i = 0; i < scan.size() / 2; ++i)
         damagedScan[16 + i] = char((i * 7919) >> 3);
+    const QByteArray smallGif =
+        PictureFiles::gif({QSize(40, 30), QRect(0, 0, 40, 30)}, [](int x, int) { return x % 4; });
+    // A GIF's header, its colour table and the frame's descriptor, up to its
+    // codes' first bits.
+    const qsizetype codesAt = 13 + 3 * 256 + 10;
+    QByteArray gifWithoutCodes = smallGif.left(codesAt + 1);
+    gifWithoutCodes.append('\0');
+    gifWithoutCodes.append(';');
+    QByteArray gifCodeSizeTooLarge = smallGif;
+    gifCodeSizeTooLarge[codesAt] = char(12);
+    QByteArray gifStringFirst = smallGif.left(codesAt + 1);
+    gifStringFirst.append(QByteArray::fromHex("02ff01003b")); // code 511 before any string
     const struct {
         const char* name;
         QByteArray bytes;
@@ -186,6 +198,38 @@ TEST(ImageCodec, RefusalsSayWhy) {
          PictureFiles::jpegDeclaring(QSize(9000, 9000), PictureFiles::JpegScans::Progressive,
                                      PictureFiles::JpegColours::Whole),
          ImageCodec::ReadFailure::TooLarge, 50'000'000},
+        {"gif, header only", smallGif.left(13), ImageCodec::ReadFailure::Unreadable, 0},
+        {"gif without a frame", smallGif.left(13 + 3 * 256) + ";",
+         ImageCodec::ReadFailure::Unreadable, 0},
+        {"gif, unknown block before the frame", smallGif.left(13 + 3 * 256) + "\x07",
+         ImageCodec::ReadFailure::Unreadable, 0},
+        {"gif frame without codes", gifWithoutCodes, ImageCodec::ReadFailure::Unreadable, 0},
+        {"gif codes over 12 bits", gifCodeSizeTooLarge, ImageCodec::ReadFailure::Unreadable, 0},
+        {"gif string before any colour", gifStringFirst, ImageCodec::ReadFailure::Unreadable, 0},
+        {"gif screen and frame of 400 megapixels",
+         PictureFiles::gifDeclaring(QSize(20000, 20000), QRect(0, 0, 20000, 20000)),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        {"small gif screen, frame of 4 gigapixels",
+         PictureFiles::gifDeclaring(QSize(512, 512), QRect(0, 0, 65535, 65535)),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        // Found by the picture reader's fuzzer: 127 bytes whose logical
+        // screen is 64263 × 2559 (658 MB of pixels, which Qt's reader made
+        // whole).
+        {"gif screen bomb",
+         QByteArray::fromHex(
+             "47494638396107fbff090000002c002900000001000002024946383961f90401000000002c00290000"
+             "000100000000100000000c0802000000e485aad6000000097048597300000ec400000ec401952b0e1b"
+             "0000001b494441542891636460a8106060201eb1300830900446358c140d002224024663eb945b0000"
+             "0000003b"),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        // 91 bytes whose one frame, 22016 × 22608 at 5888 across, Qt would
+        // decode whole at 97 megapixels beside its screen.
+        {"large gif frame",
+         QByteArray::fromHex(
+             "47494638396101100000800000000000ffffff21f90401000000002c0017000000565058"
+             "380100ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+             "ffff01000002024401003bffffffffffffffff"),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
         {"cut-off jpeg", photo.left(photo.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
         {"cut-off tiff", scan.left(scan.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
         {"tiff with damaged strips", damagedScan, ImageCodec::ReadFailure::Unreadable, 0},
@@ -206,6 +250,7 @@ TEST(ImageCodec, RefusalsSayWhy) {
     }
     // The whole photo is read.
     EXPECT_TRUE(ImageCodec::readPicture(photo).image);
+    EXPECT_TRUE(ImageCodec::readPicture(smallGif).image);
 }
 
 // A progressive JPEG of a few hundred bytes declaring 30000 × 30000, and a
