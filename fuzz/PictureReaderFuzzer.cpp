@@ -2,7 +2,11 @@
 // it: the bytes of a file whose format is found from the bytes, read into
 // the 512 × 512 box a day's picture is stored in. A picture it hands back
 // must fit that box; run under -rss_limit_mb and -timeout, an input that
-// makes it ask for unbounded memory or time is a finding too.
+// makes it ask for unbounded memory or time is a finding too. A PDF is
+// rendered by a process of its own (duderud-pdf-page), given 3 seconds here
+// so that twice that (libFuzzer runs an input again when it suspects a leak)
+// stays within the timeout: a page its engine never finishes is refused, as
+// in the program.
 #include "ImageCodec.h"
 
 #include <QByteArray>
@@ -20,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static char name[] = "fuzz_picture_reader";
         static char* argv[] = {name, nullptr};
         static QGuiApplication application(argc, argv);
+        ImageCodec::setDocumentPageTimeLimit(3000);
         return true;
     }();
     (void)setUp;

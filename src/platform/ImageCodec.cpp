@@ -5,20 +5,25 @@
 #include "HeifFormat.h"
 #include "JpegIntegrity.h"
 #include "JpegScans.h"
+#include "PictureBox.h"
 #include "PngStrips.h"
 #include "TiffStrips.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryFile>
 #include <QTransform>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace ImageCodec {
@@ -39,6 +44,9 @@ constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 4 / (1024 
 // the pixels.
 constexpr qint64 kJpegCoefficientBudget = kLargestPicturePixels * 3;
 
+// How long a PDF's first page may take to render.
+std::atomic<int> pdfPageMilliseconds{20'000};
+
 ReadResult refused() {
     return {};
 }
@@ -51,19 +59,7 @@ bool exceeds(QSize size, qint64 largestPixels) {
     return qint64(size.width()) * size.height() > largestPixels;
 }
 
-// `size` fitted into `box` keeping its proportions and never enlarged, each
-// side rounded down and at least 1; `size` itself without a valid box.
-QSize fitted(QSize size, QSize box) {
-    if (!box.isValid() || (size.width() <= box.width() && size.height() <= box.height()))
-        return size;
-    const double w = size.width();
-    const double h = size.height();
-    const double fittedHeight = box.width() * h / w;
-    const QSizeF fit = box.height() >= fittedHeight ? QSizeF(box.width(), fittedHeight)
-                                                    : QSizeF(w * box.height() / h, box.height());
-    return QSize(std::max(1, int(std::floor(float(fit.width())))),
-                 std::max(1, int(std::floor(float(fit.height())))));
-}
+using PictureBox::fitted;
 
 // Scaled a few rows at a time: never a second copy of the whole size.
 ReadResult scaledInto(QImage image, QSize box) {
@@ -192,24 +188,71 @@ bool isPdf(const QByteArray& data) {
     return data.startsWith("%PDF-");
 }
 
-// The first page rendered at 72 dots per inch. QPdfDocument reads a device
-// asynchronously, but a file at once, so the bytes go through a private
-// temporary file.
+// The program that renders a PDF's first page: beside this program, in
+// libexec/duderud beside its folder (as installed), or where it was built.
+QString pdfPageProgram() {
+    static const QString program = [] {
+        QStringList candidates;
+        if (QCoreApplication::instance()) {
+            const QString folder = QCoreApplication::applicationDirPath();
+            candidates << folder + QStringLiteral("/duderud-pdf-page")
+                       << folder + QStringLiteral("/../libexec/duderud/duderud-pdf-page");
+        }
+        candidates << QStringLiteral(DUDERUD_PDF_PAGE_PROGRAM);
+        for (const QString& candidate : std::as_const(candidates)) {
+            if (QFileInfo(candidate).isExecutable())
+                return QFileInfo(candidate).absoluteFilePath();
+        }
+        return QString();
+    }();
+    return program;
+}
+
+// The first page rendered at 72 dots per inch, by duderud-pdf-page: the PDF
+// engine may run forever or ask for any memory on a damaged or hostile
+// file, so it runs in a process of its own, given a time limit here and
+// ended when it passes it. The bytes go through a private temporary file.
 ReadResult readPdf(const QByteArray& data, QSize box) {
+    const QString program = pdfPageProgram();
     QTemporaryFile file;
-    if (!file.open() || file.write(data) != data.size() || !file.flush())
+    if (program.isEmpty() || !file.open() || file.write(data) != data.size() || !file.flush())
         return refused();
-    QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
+    QProcess renderer;
+    renderer.setProgram(program);
+    const QSize asked = box.isValid() ? box : QSize(0, 0);
+    renderer.setArguments(
+        {QString::number(asked.width()), QString::number(asked.height()), file.fileName()});
+    renderer.setStandardErrorFile(QProcess::nullDevice());
+    renderer.start(QIODevice::ReadOnly);
+    if (!renderer.waitForFinished(pdfPageMilliseconds.load())) {
+        renderer.kill();
+        renderer.waitForFinished();
         return refused();
-    const QSizeF points = document.pagePointSize(0);
-    const QSize pixels(std::max(1, int(std::ceil(points.width()))),
-                       std::max(1, int(std::ceil(points.height()))));
-    if (exceeds(pixels, kLargestPicturePixels))
+    }
+    if (renderer.exitStatus() != QProcess::NormalExit)
+        return refused();
+    if (renderer.exitCode() == 2)
         return tooLarge(kLargestPicturePixels);
-    QImage image = document.render(0, fitted(pixels, box));
+    if (renderer.exitCode() != 0)
+        return refused();
+    const QByteArray output = renderer.readAllStandardOutput();
+    const qsizetype headerEnd = output.indexOf('\n');
+    const QList<QByteArray> header = output.left(headerEnd).split(' ');
+    bool wide = false;
+    bool high = false;
+    const QSize size(header.value(0).toInt(&wide), header.value(1).toInt(&high));
+    if (headerEnd < 0 || header.size() != 2 || !wide || !high || size.isEmpty() ||
+        exceeds(size, kLargestPicturePixels) ||
+        (box.isValid() && (size.width() > box.width() || size.height() > box.height())) ||
+        output.size() - headerEnd - 1 != qsizetype(size.width()) * size.height() * 4)
+        return refused();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return refused();
+    const char* rows = output.constData() + headerEnd + 1;
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(image.scanLine(y), rows + qsizetype(y) * size.width() * 4,
+                    size_t(size.width()) * 4);
     return {std::move(image)};
 }
 
@@ -321,6 +364,19 @@ std::optional<QImage> readImage(const QString& path) {
 
 std::optional<QImage> readImage(const QByteArray& data) {
     return readPicture(data).image;
+}
+
+bool isDocumentPage(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && isPdf(file.read(8));
+}
+
+bool isDocumentPage(const QByteArray& data) {
+    return isPdf(data);
+}
+
+void setDocumentPageTimeLimit(int milliseconds) {
+    pdfPageMilliseconds = std::max(1, milliseconds);
 }
 
 QStringList readableMimeTypes() {

@@ -1,6 +1,7 @@
 // Reading and writing pictures. Reading takes every format Qt's image plugins
 // read, turned upright by the file's orientation tag, plus HEIC (libheif) and
-// the first page of a PDF or Illustrator file (QtPdf); a GIF's first
+// the first page of a PDF or Illustrator file (QtPdf, in a process of its
+// own, duderud-pdf-page, given a time limit); a GIF's first
 // picture is read a row at a time (GifStrips). A picture is refused
 // by the size it declares before any pixel is decoded when it has more than
 // kLargestPicturePixels (a single-scan JPEG, which decodes at a fraction of
@@ -60,6 +61,16 @@ std::optional<QSize> declaredSize(const QByteArray& data);
 // is too large.
 std::optional<QImage> readImage(const QString& path);
 std::optional<QImage> readImage(const QByteArray& data);
+
+// Whether the picture in a file or in bytes is a document's page (a PDF or
+// an Illustrator file): it is rendered by a program of its own, which may
+// take up to the time limit, so it is best read off the window's thread.
+bool isDocumentPage(const QString& path);
+bool isDocumentPage(const QByteArray& data);
+
+// How long a document's page may take to render before it is refused as
+// unreadable (20 seconds unless set).
+void setDocumentPageTimeLimit(int milliseconds);
 
 // The MIME types and file extensions the readers accept.
 QStringList readableMimeTypes();

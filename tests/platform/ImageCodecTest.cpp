@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,39 @@
 namespace {
 
 const QSize kBox(512, 512);
+
+// A PDF of one page `points` large filled with `colour`, written by Qt.
+QByteArray pdfPage(QSizeF points, QColor colour) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(points, QPageSize::Point));
+    QPainter painter(&writer);
+    painter.fillRect(QRectF(QPointF(0, 0), points), colour);
+    painter.end();
+    return bytes;
+}
+
+// A PDF of the given objects, numbered from 1, the first its catalogue, with
+// their table of places.
+QByteArray pdfOfObjects(const QList<QByteArray>& objects) {
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        places.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype place : places)
+        pdf += QByteArray::number(place).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Root 1 0 R /Size " + QByteArray::number(objects.size() + 1) +
+           " >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
 
 // The pictures people bring that are larger than Qt reads by itself (128 MB
 // of pixels) are read into the box; and whole when no box is given.
@@ -33,6 +67,7 @@ TEST(ImageCodec, LargePhotosAndScansAreReadIntoTheBox) {
         {"square.png", PictureFiles::encoded(QSize(6000, 6000), "png"), QSize(512, 512)},
         {"a4-600dpi.tiff", PictureFiles::encoded(QSize(4960, 7016), "tiff"), QSize(361, 512)},
         {"phone.jpg", PictureFiles::encoded(QSize(8064, 6048), "jpeg"), QSize(512, 384)},
+        {"page.pdf", pdfPage(QSizeF(1000, 500), QColor(40, 120, 200)), QSize(512, 256)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +265,11 @@ TEST(ImageCodec, RefusalsSayWhy) {
              "380100ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
              "ffff01000002024401003bffffffffffffffff"),
          ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
+        {"pdf page of 400 megapixels",
+         pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20000 20000] >>"}),
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
         {"cut-off jpeg", photo.left(photo.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
         {"cut-off tiff", scan.left(scan.size() * 2 / 3), ImageCodec::ReadFailure::Unreadable, 0},
         {"tiff with damaged strips", damagedScan, ImageCodec::ReadFailure::Unreadable, 0},
@@ -330,6 +370,39 @@ TEST(ImageCodecDeathTest, ALargeTiffIsReadIntoTheBoxAStripAtATime) {
         };
         EXPECT_EXIT(readMeasured(), testing::ExitedWithCode(0), "boxed 1");
     }
+}
+
+// Found by the picture reader's fuzzer: a PDF of 1176 bytes whose tree of
+// pages holds itself, on which the PDF engine runs for ever; and the
+// smallest such tree. Each is refused once its renderer's time is up, in a
+// child process ended by an alarm should the reading never return; a page
+// after them is read as before.
+TEST(ImageCodecDeathTest, APdfOnWhichTheEngineRunsForEverIsRefusedInTime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString found =
+        QStringLiteral(DUDERUD_SOURCE_DIR "/tests/platform/found/pdf-page-tree-loop.pdf");
+    const QByteArray foundBytes = ReadFileBytes(found);
+    ASSERT_EQ(foundBytes.size(), 1176);
+    const QByteArray smallest = pdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
+    const QByteArray page = pdfPage(QSizeF(300, 200), QColor(200, 40, 40));
+    const auto readGuarded = [&] {
+        alarm(120);
+        ImageCodec::setDocumentPageTimeLimit(2000);
+        bool refused = true;
+        for (const ImageCodec::ReadResult& read :
+             {ImageCodec::readPicture(found, kBox), ImageCodec::readPicture(foundBytes, kBox),
+              ImageCodec::readPicture(smallest, kBox)}) {
+            refused = refused && !read.image && read.failure == ImageCodec::ReadFailure::Unreadable;
+        }
+        ImageCodec::setDocumentPageTimeLimit(20'000);
+        const std::optional<QImage> after = ImageCodec::readPicture(page, kBox).image;
+        const bool read = after && after->size() == QSize(300, 200) &&
+                          after->pixelColor(150, 100) == QColor(200, 40, 40);
+        std::fprintf(stderr, "refused %d, read after %d\n", int(refused), int(read));
+        std::_Exit(refused && read ? 0 : 1);
+    };
+    EXPECT_EXIT(readGuarded(), testing::ExitedWithCode(0), "refused 1, read after 1");
 }
 
 } // namespace

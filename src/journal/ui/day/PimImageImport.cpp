@@ -197,13 +197,15 @@ BroughtPicture PictureFromFile(const QString& path) {
 }
 
 bool IsLargePicture(const QString& path) {
-    return declaresLarge(ImageCodec::declaredSize(path));
+    return declaresLarge(ImageCodec::declaredSize(path)) || ImageCodec::isDocumentPage(path);
 }
 
 bool IsLargePicture(const PastedPicture& pasted) {
-    return std::any_of(
-        pasted.encodings.cbegin(), pasted.encodings.cend(),
-        [](const QByteArray& bytes) { return declaresLarge(ImageCodec::declaredSize(bytes)); });
+    return std::any_of(pasted.encodings.cbegin(), pasted.encodings.cend(),
+                       [](const QByteArray& bytes) {
+                           return declaresLarge(ImageCodec::declaredSize(bytes)) ||
+                                  ImageCodec::isDocumentPage(bytes);
+                       });
 }
 
 ImageCodec::ReadResult ReadPictureFile(const QString& path) {

@@ -35,8 +35,9 @@ struct BroughtPicture {
 BroughtPicture PictureFromFile(const QString& path);
 
 // Whether the picture in a file declares so many pixels that reading it
-// takes long enough to be seen: such a picture is read off the window's
-// thread, in two steps. ReadPictureFile reads it into the size it is stored
+// takes long enough to be seen, or is a document's page, rendered by a
+// program of its own: such a picture is read off the window's thread, in
+// two steps. ReadPictureFile reads it into the size it is stored
 // at, on any thread; BroughtFromFile, on the window's thread, makes that the
 // picture brought from the file named `name`, or the sentence saying why not.
 bool IsLargePicture(const QString& path);
