@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace ImageCodec {
 
@@ -214,8 +216,16 @@ QString pdfPageProgram() {
 // ended when it passes it. The bytes go through a private temporary file.
 ReadResult readPdf(const QByteArray& data, QSize box) {
     const QString program = pdfPageProgram();
+    if (program.isEmpty()) {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            qWarning("duderud-pdf-page is neither beside the program nor in libexec/duderud: "
+                     "pictures in PDF files cannot be read");
+        });
+        return refused();
+    }
     QTemporaryFile file;
-    if (program.isEmpty() || !file.open() || file.write(data) != data.size() || !file.flush())
+    if (!file.open() || file.write(data) != data.size() || !file.flush())
         return refused();
     QProcess renderer;
     renderer.setProgram(program);
@@ -225,8 +235,15 @@ ReadResult readPdf(const QByteArray& data, QSize box) {
     renderer.setStandardErrorFile(QProcess::nullDevice());
     renderer.start(QIODevice::ReadOnly);
     if (!renderer.waitForFinished(pdfPageMilliseconds.load())) {
+        if (renderer.state() == QProcess::NotRunning) {
+            qWarning().noquote() << QStringLiteral("%1 could not be started: %2")
+                                        .arg(program, renderer.errorString());
+            return refused();
+        }
         renderer.kill();
         renderer.waitForFinished();
+        qWarning("A PDF's page was given up: it took longer than %d ms to draw",
+                 pdfPageMilliseconds.load());
         return refused();
     }
     if (renderer.exitStatus() != QProcess::NormalExit)
