@@ -807,6 +807,41 @@ TEST_F(DayPicture, ALargePictureIsReadWhileTheSheetAnswers) {
     EXPECT_TRUE(picture(20210301));
 }
 
+// Return in the sheet presses OK whichever of its other buttons has the
+// keyboard: after Choose… has brought a picture, Return keeps it rather
+// than opening the chooser again.
+TEST_F(DayPicture, ReturnPressesOkWhicheverButtonHasTheKeyboard) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chosen.png"));
+    ASSERT_TRUE(WriteFileBytes(path, png(QSize(16, 16), Qt::blue)));
+    PimDayView* view = dayView(20210301);
+    ASSERT_TRUE(view);
+    for (const QString& label : {QStringLiteral("Choo&se…"), QStringLiteral("&Remove"),
+                                 QStringLiteral("&Help"), QStringLiteral("&OK")}) {
+        SCOPED_TRACE(label.toStdString());
+        QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*view);
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(path)});
+        ASSERT_TRUE(sheet->imageDidChange(file));
+        QPushButton* button = nullptr;
+        for (QPushButton* candidate : sheet->findChildren<QPushButton*>()) {
+            if (candidate->text() == label)
+                button = candidate;
+        }
+        ASSERT_TRUE(button);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_FALSE(sheet && sheet->findChild<QFileDialog*>()) << "the chooser opened";
+        EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet stayed open";
+        EXPECT_TRUE(picture(20210301));
+        if (sheet && sheet->isVisible())
+            sheet->handleCancel();
+        while (MKUndoManager::sharedInstance().isUndoAvailable())
+            MKUndoManager::sharedInstance().undo();
+        ASSERT_FALSE(picture(20210301));
+    }
+}
+
 // Escape or Cancel while a large picture is read ends the sheet; the
 // picture, read to its end, is dropped and the day stays as it was.
 TEST_F(DayPicture, EscapeOrCancelAbandonsAPictureBeingRead) {

@@ -134,6 +134,10 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent, const QImage& 
     m_refusal->hide();
     auto* choose = new QPushButton(tr("Choo&se…"), this);
     auto* remove = new QPushButton(tr("&Remove"), this);
+    // Return presses OK whichever button has the keyboard; Space presses
+    // the one that has it.
+    choose->setAutoDefault(false);
+    remove->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, &PimImageDialog::addFile);
     connect(remove, &QPushButton::clicked, this, &PimImageDialog::deleteImage);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
