@@ -27,6 +27,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <set>
+
+#include <signal.h>
 
 namespace ImageCodec {
 
@@ -210,6 +213,39 @@ QString pdfPageProgram() {
     return program;
 }
 
+// The renderers drawing a page now, by process id. When the application
+// quits they are ended at once, so that a page still being drawn on a
+// reading thread never holds up the program's end.
+struct Renderers {
+    std::mutex mutex;
+    std::set<qint64> running;
+    bool quitting = false;
+};
+
+Renderers& renderers() {
+    static Renderers all;
+    return all;
+}
+
+void endRenderersAtQuit() {
+    static std::once_flag connected;
+    std::call_once(connected, [] {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QObject::connect(
+            application, &QCoreApplication::aboutToQuit, application,
+            [] {
+                Renderers& all = renderers();
+                const std::lock_guard lock(all.mutex);
+                all.quitting = true;
+                for (const qint64 pid : all.running)
+                    ::kill(pid_t(pid), SIGKILL);
+            },
+            Qt::DirectConnection);
+    });
+}
+
 // The first page rendered at 72 dots per inch, by duderud-pdf-page: the PDF
 // engine may run forever or ask for any memory on a damaged or hostile
 // file, so it runs in a process of its own, given a time limit here and
@@ -233,8 +269,23 @@ ReadResult readPdf(const QByteArray& data, QSize box) {
     renderer.setArguments(
         {QString::number(asked.width()), QString::number(asked.height()), file.fileName()});
     renderer.setStandardErrorFile(QProcess::nullDevice());
+    endRenderersAtQuit();
     renderer.start(QIODevice::ReadOnly);
-    if (!renderer.waitForFinished(pdfPageMilliseconds.load())) {
+    const qint64 pid = renderer.waitForStarted() ? renderer.processId() : 0;
+    if (pid > 0) {
+        Renderers& all = renderers();
+        const std::lock_guard lock(all.mutex);
+        all.running.insert(pid);
+        if (all.quitting)
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    const bool finished = renderer.waitForFinished(pdfPageMilliseconds.load());
+    if (pid > 0) {
+        Renderers& all = renderers();
+        const std::lock_guard lock(all.mutex);
+        all.running.erase(pid);
+    }
+    if (!finished) {
         if (renderer.state() == QProcess::NotRunning) {
             qWarning().noquote() << QStringLiteral("%1 could not be started: %2")
                                         .arg(program, renderer.errorString());

@@ -9,13 +9,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -403,6 +406,30 @@ TEST(ImageCodecDeathTest, APdfOnWhichTheEngineRunsForEverIsRefusedInTime) {
         std::_Exit(refused && read ? 0 : 1);
     };
     EXPECT_EXIT(readGuarded(), testing::ExitedWithCode(0), "refused 1, read after 1");
+}
+
+// A PDF's page still being drawn on another thread when the application
+// quits is given up at once, so that it never holds up the program's end:
+// with no time limit to speak of, the reading returns as the application
+// quits, in a child process ended by an alarm should it never return.
+TEST(ImageCodecDeathTest, APageBeingDrawnIsGivenUpWhenTheApplicationQuits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray pages = ReadFileBytes(
+        QStringLiteral(DUDERUD_SOURCE_DIR "/tests/platform/found/pdf-page-tree-loop.pdf"));
+    ASSERT_FALSE(pages.isEmpty());
+    const auto quitWhileDrawing = [&pages] {
+        // Within the minute of processor time the renderer gives itself.
+        alarm(30);
+        ImageCodec::setDocumentPageTimeLimit(3'600'000);
+        std::atomic<bool> refused = false;
+        std::thread reading([&] { refused = !ImageCodec::readPicture(pages, kBox).image; });
+        QTimer::singleShot(1000, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        reading.join();
+        std::fprintf(stderr, "refused %d\n", int(refused));
+        std::_Exit(refused ? 0 : 1);
+    };
+    EXPECT_EXIT(quitWhileDrawing(), testing::ExitedWithCode(0), "refused 1");
 }
 
 } // namespace
