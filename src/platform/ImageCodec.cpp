@@ -314,7 +314,7 @@ ReadResult readPdf(const QByteArray& data, QSize box) {
         (box.isValid() && (size.width() > box.width() || size.height() > box.height())) ||
         output.size() - headerEnd - 1 != qsizetype(size.width()) * size.height() * 4)
         return refused();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32);
     if (image.isNull())
         return refused();
     const char* rows = output.constData() + headerEnd + 1;

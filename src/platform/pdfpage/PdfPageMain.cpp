@@ -9,10 +9,10 @@
 //   duderud-pdf-page WIDTH HEIGHT FILE
 //
 // WIDTH and HEIGHT 0 render the page whole. On success it writes
-// "WIDTH HEIGHT\n" and the rows of premultiplied ARGB32 pixels (in this
-// machine's byte order) to its standard output and ends with 0; it ends with
-// 1 when the file is no PDF it can render, 2 when its first page has more
-// pixels than the largest picture, 64 when called wrongly.
+// "WIDTH HEIGHT\n" and the rows of ARGB32 pixels as the engine draws them
+// (in this machine's byte order) to its standard output and ends with 0; it
+// ends with 1 when the file is no PDF it can render, 2 when its first page
+// has more pixels than the largest picture, 64 when called wrongly.
 #include "ImageCodec.h"
 #include "PictureBox.h"
 
@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
                        std::max(1, int(std::ceil(points.height()))));
     if (qint64(pixels.width()) * pixels.height() > ImageCodec::kLargestPicturePixels)
         finish(kTooLarge);
-    const QImage page = document.render(0, PictureBox::fitted(pixels, box))
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage page =
+        document.render(0, PictureBox::fitted(pixels, box)).convertToFormat(QImage::Format_ARGB32);
     if (page.isNull())
         finish(kUnreadable);
     std::printf("%d %d\n", page.width(), page.height());
