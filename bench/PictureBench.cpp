@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <jpeglib.h>
-#include <libheif/heif.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -128,43 +127,10 @@ bool writeTiff(const QString& path, QSize size) {
     return written;
 }
 
-heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata) {
-    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-    return {heif_error_Ok, heif_suberror_Unspecified, ""};
-}
-
+// 8-bit 4:2:0 of the same smooth shades, coded by libheif at quality 50.
 bool writeHeic(const QString& path, QSize size) {
-    heif_context* context = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 50);
-    heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
-    heif_image* image = nullptr;
-    heif_image_create(size.width(), size.height(), heif_colorspace_YCbCr, heif_chroma_420, &image);
-    const struct {
-        heif_channel channel;
-        int divisor;
-    } planes[] = {{heif_channel_Y, 1}, {heif_channel_Cb, 2}, {heif_channel_Cr, 2}};
-    for (const auto& plane : planes) {
-        const int width = (size.width() + plane.divisor - 1) / plane.divisor;
-        const int height = (size.height() + plane.divisor - 1) / plane.divisor;
-        heif_image_add_plane(image, plane.channel, width, height, 8);
-        int stride = 0;
-        uint8_t* pixels = heif_image_get_plane(image, plane.channel, &stride);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x)
-                pixels[size_t(y) * size_t(stride) + size_t(x)] = shade(x, y, plane.divisor);
-        }
-    }
-    QByteArray bytes;
-    if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
-        heif_error_Ok) {
-        heif_writer writer{1, &appendTo};
-        heif_context_write(context, &writer, &bytes);
-    }
-    heif_image_release(image);
-    heif_encoder_release(encoder);
-    heif_context_free(context);
+    const QByteArray bytes = PictureFiles::heic(
+        size, [](int plane, int x, int y) { return shade(x, y, plane == 0 ? 1 : 2); }, 50);
     QFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -45,27 +45,31 @@ QByteArray chunk(const char* type, const QByteArray& data) {
 } // namespace
 
 QByteArray heic(QSize size, std::array<quint8, 3> yCbCr) {
+    return heic(
+        size, [yCbCr](int plane, int, int) { return yCbCr[size_t(plane)]; }, 30);
+}
+
+QByteArray heic(QSize size, const std::function<quint8(int plane, int x, int y)>& sample,
+                int quality) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 30);
+    heif_encoder_set_lossy_quality(encoder, quality);
     heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
     heif_image* image = nullptr;
     heif_image_create(size.width(), size.height(), heif_colorspace_YCbCr, heif_chroma_420, &image);
-    const struct {
-        heif_channel channel;
-        int divisor;
-        uint8_t value;
-    } planes[] = {{heif_channel_Y, 1, yCbCr[0]},
-                  {heif_channel_Cb, 2, yCbCr[1]},
-                  {heif_channel_Cr, 2, yCbCr[2]}};
-    for (const auto& plane : planes) {
-        const int width = (size.width() + plane.divisor - 1) / plane.divisor;
-        const int height = (size.height() + plane.divisor - 1) / plane.divisor;
-        heif_image_add_plane(image, plane.channel, width, height, 8);
+    const heif_channel channels[] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int divisor = plane == 0 ? 1 : 2;
+        const int width = (size.width() + divisor - 1) / divisor;
+        const int height = (size.height() + divisor - 1) / divisor;
+        heif_image_add_plane(image, channels[plane], width, height, 8);
         int stride = 0;
-        uint8_t* pixels = heif_image_get_plane(image, plane.channel, &stride);
-        std::memset(pixels, plane.value, size_t(stride) * size_t(height));
+        uint8_t* pixels = heif_image_get_plane(image, channels[plane], &stride);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(y) * size_t(stride) + size_t(x)] = sample(plane, x, y);
+        }
     }
     QByteArray bytes;
     if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==

@@ -16,6 +16,11 @@ namespace PictureFiles {
 // A flat-coloured HEIC of `size` (its luma and two colour samples),
 // coded by libheif (x265 at its fastest).
 QByteArray heic(QSize size, std::array<quint8, 3> yCbCr = {110, 160, 90});
+// A HEIC of `size`, 8-bit 4:2:0, whose samples are `sample(plane, x, y)`:
+// plane 0 the luma, 1 and 2 the colours at half the width and height; coded
+// by libheif (x265 at its fastest) at `quality` (0 to 100).
+QByteArray heic(QSize size, const std::function<quint8(int plane, int x, int y)>& sample,
+                int quality);
 // The colour of the middle pixel of a HEIC as libheif itself turns it into RGB.
 QColor heicColourByLibheif(const QByteArray& bytes);
 // A flat-coloured opaque picture of `size` in a format Qt writes ("png",

@@ -238,7 +238,7 @@ qsizetype endOfStartTag(const QString& text, qsizetype start) {
 
 // The element whose start tag the decoder has just read, as the file writes
 // it, with the decoder past its end tag; none when the text ends first.
-std::optional<QString> elementSource(MKXmlDecoder& decoder) {
+std::optional<QString> wholeElementSource(MKXmlDecoder& decoder) {
     const QString& text = decoder.text();
     qsizetype start = qsizetype(decoder.tagStart());
     while (start < text.size() && text[start].isSpace())
@@ -266,6 +266,26 @@ std::optional<QString> elementSource(MKXmlDecoder& decoder) {
         return text.mid(start, end + 1 - start);
     }
     return std::nullopt;
+}
+
+// Whether `source` is well-formed XML, its namespaces aside.
+bool wellFormed(const QString& source) {
+    QXmlStreamReader reader(source);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+// The element whose start tag the decoder has just read, as the file writes
+// it, with the decoder past its end tag; none when the text ends first, or
+// when the element is not well-formed XML (a damaged file's), which a save
+// would carry on into every later file.
+std::optional<QString> elementSource(MKXmlDecoder& decoder) {
+    std::optional<QString> source = wholeElementSource(decoder);
+    if (source && !wellFormed(*source))
+        return std::nullopt;
+    return source;
 }
 
 // The attributes of the decoder's start tag but the `known` ones, by name.

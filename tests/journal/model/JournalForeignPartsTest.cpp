@@ -3,6 +3,8 @@
 #include "DateEntryList.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
+#include "JournalState.h"
+#include "MKXmlDecoder.h"
 #include "PimFields.h"
 
 #include "TestSupport.h"
@@ -54,4 +56,68 @@ TEST_F(JournalForeignParts, PartsThisProgramDoesNotKnowAreWrittenBackAsTheyWere)
     g_dirty = true;
     ASSERT_TRUE(SaveJournal());
     EXPECT_EQ(ReadFileBytes(g_databasePath), saved);
+}
+
+// The journal text `xml` read as the program reads a file, then made into
+// the text a save writes; none when it is not read at all.
+std::optional<QString> readAndSave(const QByteArray& xml) {
+    ResetJournalState();
+    const auto decoder = MKXmlDecoder::createWithStringOrData(xml);
+    if (!decoder || !ReadJournalXml(*decoder))
+        return std::nullopt;
+    return JournalXml();
+}
+
+// Found by the journal reader's fuzzer: damaged journals whose unknown
+// elements end with another element's end tag, or hold a character XML
+// cannot carry. Such a part is left out of the saves, the others are kept,
+// so that what was read saves into well-formed XML that reads back
+// undamaged and saves the same again.
+TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
+    const QByteArray found[] = {
+        QByteArray("<?xml version=\"1.0\" e\x06"
+                   "coding=\"UTF-8\"?>\n<journal version=\"1\" "
+                   "app=\"1.0.0\">\n\t<fixtions>\n\t\x01"
+                   "acronyms>\n\t\t<acronym "
+                   "name=\"BBC\">British Broadcasting Corporation</acronym>\n\t</a]cronyms>\n\t"
+                   "<entries>\n\t\t<entry date=\"20230305\">\n\t\t\t<anniv>Wedding &amp; "
+                   "cake</anniv>\n\t\t\t<conrnal>\n"),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\" "
+                   "app=\"1.0.0\">\n\t<fix>1</fix>\n\t<date>20230704</date>\n\t<view>5</view>\n\t"
+                   "<anniveriversaries>\n\t<namsaries>\n\t\t<anniversary date=\"305\">Wedding "
+                   "&amp; cake</anniversary>\n\t</anniversaries>\n\t<names>\n\t\t<name "
+                   "field=\"lunch\">Midday</name>\n\t</names>\n\t<configurations>\n\t\t"
+                   "<configuration mask=\"0\">All fields</configuration>\n\t</configurations>\n\t"
+                   "<acroe>Vertigo</movie>\n\t\t</entr\">British /anniversaries>\n\t<names>\n\t\t"
+                   "<name field=\"lunch\">Midday</name>\n\t</names>\n\t<configurations>\n\t\t"
+                   "<configuration mask=\"0\">All fields</configuration>\n\t</configurations>\n\t"
+                   "<acronyms>\n\t\t<acronym name=\"BBC\">British Broadc\n\t\t\t<movie>Vertigo"
+                   "</movie>\n\t\t</entry>\n\t</entries>\n</journal>\n"),
+    };
+    ASSERT_EQ(found[0].size(), 263);
+    ASSERT_EQ(found[1].size(), 694);
+    const QByteArray mixed =
+        "<?xml version=\"1.0\"?>\n<journal version=\"1\"><sync><last>1 Dec</lsat></sync>"
+        "<mood>4</mood><entries><entry date=\"20230704\"><lunch>Soup</lunch><note>a\x01"
+        "b</note>"
+        "<tag name=\"x\"/></entry></entries></journal>\n";
+    for (const QByteArray& xml : {found[0], found[1], mixed}) {
+        SCOPED_TRACE(xml.left(120).toStdString());
+        const std::optional<QString> saved = readAndSave(xml);
+        ASSERT_TRUE(saved);
+        QXmlStreamReader strict(*saved);
+        while (!strict.atEnd())
+            strict.readNext();
+        EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString() << "\n"
+                                        << saved->toStdString();
+        const std::optional<QString> again = readAndSave(saved->toUtf8());
+        EXPECT_FALSE(g_journalDamaged) << saved->toStdString();
+        EXPECT_EQ(again, saved);
+    }
+    const QString saved = readAndSave(mixed).value_or(QString());
+    EXPECT_TRUE(saved.contains(u"<mood>4</mood>")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(u"<tag name=\"x\"/>")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(u"<lunch>Soup</lunch>")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(u"sync")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(u"note")) << saved.toStdString();
 }
