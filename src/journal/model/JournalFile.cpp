@@ -238,7 +238,7 @@ qsizetype endOfStartTag(const QString& text, qsizetype start) {
 
 // The element whose start tag the decoder has just read, as the file writes
 // it, with the decoder past its end tag; none when the text ends first.
-std::optional<QString> wholeElementSource(MKXmlDecoder& decoder) {
+std::optional<QString> elementSource(MKXmlDecoder& decoder) {
     const QString& text = decoder.text();
     qsizetype start = qsizetype(decoder.tagStart());
     while (start < text.size() && text[start].isSpace())
@@ -268,24 +268,25 @@ std::optional<QString> wholeElementSource(MKXmlDecoder& decoder) {
     return std::nullopt;
 }
 
-// Whether `source` is well-formed XML, its namespaces aside.
-bool wellFormed(const QString& source) {
-    QXmlStreamReader reader(source);
+// Whether an element of another program's, as the file wrote it, is
+// well-formed XML (its namespaces aside) that this program's own reader
+// reads to its end (it takes no white space before the ">" of an end tag,
+// which XML allows). Only such a part is written back: a part of a damaged
+// file's would carry its damage on into every later save.
+bool wellFormed(const QString& element) {
+    QXmlStreamReader reader(element);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd())
         reader.readNext();
-    return !reader.hasError();
-}
-
-// The element whose start tag the decoder has just read, as the file writes
-// it, with the decoder past its end tag; none when the text ends first, or
-// when the element is not well-formed XML (a damaged file's), which a save
-// would carry on into every later file.
-std::optional<QString> elementSource(MKXmlDecoder& decoder) {
-    std::optional<QString> source = wholeElementSource(decoder);
-    if (source && !wellFormed(*source))
-        return std::nullopt;
-    return source;
+    if (reader.hasError())
+        return false;
+    const std::unique_ptr<MKXmlDecoder> decoder =
+        MKXmlDecoder::create(QStringLiteral("<?xml version=\"1.0\"?>") + element);
+    if (!decoder)
+        return false;
+    while (decoder->getNextTag()) {
+    }
+    return decoder->error().isEmpty() && decoder->level() == 0;
 }
 
 // The attributes of the decoder's start tag but the `known` ones, by name.
@@ -414,7 +415,8 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                         stepped = false;
                         break;
                     }
-                    foreign.elements.append(*source);
+                    if (wellFormed(*source))
+                        foreign.elements.append(*source);
                 }
             }
         }
@@ -508,7 +510,8 @@ bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileSta
                 break;
             }
             default:
-                if (const std::optional<QString> source = elementSource(decoder))
+                if (const std::optional<QString> source = elementSource(decoder);
+                    source && wellFormed(*source))
                     g_foreignJournalXml.elements.append(*source);
                 break;
             }

@@ -69,9 +69,9 @@ std::optional<QString> readAndSave(const QByteArray& xml) {
 }
 
 // Found by the journal reader's fuzzer: damaged journals whose unknown
-// elements end with another element's end tag, or hold a character XML
-// cannot carry. Such a part is left out of the saves, the others are kept,
-// so that what was read saves into well-formed XML that reads back
+// elements end with another element's end tag, hold a character XML cannot
+// carry, or end with an end tag this program's reader does not take. Such a part is left out of the
+// saves, the others are kept, so that what was read saves into well-formed XML that reads back
 // undamaged and saves the same again.
 TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
     const QByteArray found[] = {
@@ -94,14 +94,38 @@ TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
                    "<acronyms>\n\t\t<acronym name=\"BBC\">British Broadc\n\t\t\t<movie>Vertigo"
                    "</movie>\n\t\t</entry>\n\t</entries>\n</journal>\n"),
     };
+    // Unknown parts taken for the journal's own, one of them with white
+    // space before the ">" of its end tag, which this program's reader does
+    // not take.
+    const QByteArray found2 =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\" app=\"1.0"
+        ".0\">\n\t<fix>1</fix>\n\t<date>20230704</date>\n\t<view>5</view>\n\t<anniver"
+        "saries>\n\t\t<anniversary date=\"305\">Wedding &amp; cake</anniversary>\n\t<"
+        "/anniversaries>\n\t<names>\n\t\t<name field=\"lunch\">Midday</name>\n\t</nam"
+        "es>\n\t<configurations>\n\t\t<configuration mask=\"0\">All fields</confmgura"
+        "tion>\n\t</configurations>\n\t<acronyms>\n\t\t<acronym name=\"BBC\">British "
+        "Broadcasting Corporation</acronym>\n\t</acronyms>\n\t<entries>\n\t\t<entry d"
+        "ate=\"20230305\">\n\t\t\t<a.niv>Wedding &amp; cake</anniv>\n\t\t\t<exer>"
+        "\xe2"
+        "\x9c"
+        "\x94"
+        "</exer>\n\t\t\t<lunc_>Pizza &lt;hot&gt;</lunch>\n\t\t\t"
+        "<picture>\xe2"
+        "\x9c"
+        "\x94"
+        "</picture>\n\t\t\t<wicon>5</wicon\n\t\t>\t<ima"
+        "ge>20230305.jpg</image>\n\t\t</entry>\n\t\t<entry date=\"20230306\"></entry>"
+        "\n\t\t<entry date=\"20230305\">\n\t\t\t<movie>Vertigo</movie>\n\t\t</entry>"
+        "\n\t</entries>\n</journal>\n";
     ASSERT_EQ(found[0].size(), 263);
     ASSERT_EQ(found[1].size(), 694);
+    ASSERT_EQ(found2.size(), 793);
     const QByteArray mixed =
         "<?xml version=\"1.0\"?>\n<journal version=\"1\"><sync><last>1 Dec</lsat></sync>"
         "<mood>4</mood><entries><entry date=\"20230704\"><lunch>Soup</lunch><note>a\x01"
         "b</note>"
         "<tag name=\"x\"/></entry></entries></journal>\n";
-    for (const QByteArray& xml : {found[0], found[1], mixed}) {
+    for (const QByteArray& xml : {found[0], found[1], found2, mixed}) {
         SCOPED_TRACE(xml.left(120).toStdString());
         const std::optional<QString> saved = readAndSave(xml);
         ASSERT_TRUE(saved);
