@@ -280,13 +280,16 @@ bool wellFormed(const QString& element) {
         reader.readNext();
     if (reader.hasError())
         return false;
+    // Followed by an element of its own, which the reader must reach without
+    // a failure on the way.
+    const QString after = QStringLiteral("part-read-whole");
     const std::unique_ptr<MKXmlDecoder> decoder =
-        MKXmlDecoder::create(QStringLiteral("<?xml version=\"1.0\"?>") + element);
-    if (!decoder)
-        return false;
-    while (decoder->getNextTag()) {
-    }
-    return decoder->error().isEmpty() && decoder->level() == 0;
+        MKXmlDecoder::create(QStringLiteral("<?xml version=\"1.0\"?><parts>") + element + u'<' +
+                             after + QStringLiteral("/></parts>"));
+    bool reached = false;
+    while (decoder && !reached && decoder->getNextTag())
+        reached = decoder->startTag() && decoder->xmlTag() == after;
+    return reached && decoder->error().isEmpty();
 }
 
 // The attributes of the decoder's start tag but the `known` ones, by name.

@@ -117,15 +117,35 @@ TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
         "ge>20230305.jpg</image>\n\t\t</entry>\n\t\t<entry date=\"20230306\"></entry>"
         "\n\t\t<entry date=\"20230305\">\n\t\t\t<movie>Vertigo</movie>\n\t\t</entry>"
         "\n\t</entries>\n</journal>\n";
+    // The same with the end tag's ">" on a line of its own, where the
+    // text of the part ends.
+    const QByteArray found3 =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\" app=\"1.0"
+        ".0\">\n\t<fix>1</fix>\n\t<date>20230704</date>\n\t<view>5</view>\n\t<anniver"
+        "saries>\n\t\t<anniversary date=\"306\">Wedding &amp; cnkanea</iversary>\n\t<"
+        "/anniversaries>\n\t<names>\n\t\t<name field=\"lunch\">Midday</name>\n\t</nam"
+        "es>\n\t\t<configuration mask=\"5\">All fields</configuration\n>\t</configura"
+        "tions>\n\t<acronyms>\n\t\t<acronym name=\"BBC\">ea</iversary>\n\t</anniversa"
+        "ries>\n\t<names>\n\t\t<name field=\"lunch\">Midday</name>\n\t</names>\n\t\t<"
+        "configuration mask=\"5\">All fields</configuration>\n\t</configurations>\n\t"
+        "<acronyms>\n\t\t<acr>Pizza &lt;hot&gt;</lunch>\n\t\t\t<picture>\xe2"
+        ""
+        "\x9c"
+        "\x94"
+        "</picture>\n\t\t\t<wicon>5</wicon>\n\t\t\t<image>20230305.jpg<"
+        "/image>\n\t\t</entry>\n\t\t<entry date=\"20230306\"></entry>\n\t\t<entry dat"
+        "e=\"20230305\">\n\t\t\t<movie>Vertigo</movie>\n\t\t</entry>\n\t</entries>\n<"
+        "/journal>\n";
     ASSERT_EQ(found[0].size(), 263);
     ASSERT_EQ(found[1].size(), 694);
     ASSERT_EQ(found2.size(), 793);
+    ASSERT_EQ(found3.size(), 793);
     const QByteArray mixed =
         "<?xml version=\"1.0\"?>\n<journal version=\"1\"><sync><last>1 Dec</lsat></sync>"
         "<mood>4</mood><entries><entry date=\"20230704\"><lunch>Soup</lunch><note>a\x01"
         "b</note>"
         "<tag name=\"x\"/></entry></entries></journal>\n";
-    for (const QByteArray& xml : {found[0], found[1], found2, mixed}) {
+    for (const QByteArray& xml : {found[0], found[1], found2, found3, mixed}) {
         SCOPED_TRACE(xml.left(120).toStdString());
         const std::optional<QString> saved = readAndSave(xml);
         ASSERT_TRUE(saved);
