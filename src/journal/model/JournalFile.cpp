@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 using namespace JournalFileInternal;
 
@@ -111,8 +112,10 @@ int32_t low32Attribute(const MKXmlDecoder& decoder, const QString& name) {
 }
 
 // The day an entry's date names, its digits read whole; 0 when it has none,
-// or when anything but digits stands in it (a stray byte read as a letter,
-// say): such a date is never cut to its leading digits.
+// when anything but digits stands in it (a stray byte read as a letter,
+// say), or when its digits name a number no day has (more than the largest
+// day index): such a date is never cut to its leading digits or its low
+// bits, which would move the entry to another day.
 int32_t entryDay(const MKXmlDecoder& decoder) {
     const std::optional<QString> text = decoder.stringAttributeForTag(QStringLiteral("date"));
     if (!text)
@@ -121,7 +124,11 @@ int32_t entryDay(const MKXmlDecoder& decoder) {
     if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(),
                                          [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
         return 0;
-    return int32_t(uint32_t(uint64_t(LeadingIntegerValue(digits))));
+    bool fits = false;
+    const qint64 value = digits.toLongLong(&fits);
+    if (!fits || value > std::numeric_limits<int32_t>::max())
+        return 0;
+    return int32_t(value);
 }
 
 // What stops the reading at an entry whose tag begins at `start`: its date,

@@ -251,3 +251,28 @@ TEST_F(JournalDamage, AByteThatIsNotUtf8InADateMovesNoDay) {
     typeAndSave("Quokka");
     EXPECT_FALSE(ReadFileBytes(journalPath()).contains("date=\"2023\""));
 }
+
+// Found by the journal reader's fuzzer: a date of more digits than any day
+// index holds was cut to its low 32 bits, so the entry stood on another day
+// (a negative one, which the save wrote and the next start refused). Such a
+// date is damage at that date, as a stray byte is.
+TEST_F(JournalDamage, ADateOfMoreDigitsThanADayHoldsMovesNoDay) {
+    for (const QByteArray& date : {QByteArray("20230706999"), QByteArray("8417184171252"),
+                                   QByteArray("99999999999999999999999")}) {
+        SCOPED_TRACE(date.toStdString());
+        QByteArray damaged = m_whole;
+        damaged.replace("<entry date=\"20230706\"", "<entry date=\"" + date + '"');
+        ASSERT_TRUE(damaged.contains("<entry date=\"" + date + '"'));
+        ASSERT_TRUE(startDamaged(damaged, 1));
+        ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
+        const QString explanation = m_alerts.explanations.value(0);
+        EXPECT_TRUE(explanation.contains(
+            QStringLiteral("an entry whose date \"%1\" is no day").arg(QString::fromLatin1(date))))
+            << explanation.toStdString();
+        EXPECT_EQ(dateEntries().count(), 5u);
+        for (uint64_t i = 0; i < dateEntries().count(); ++i)
+            EXPECT_GT(dateEntries().at(i).dayIndex(), 0);
+        typeAndSave("Quokka");
+        EXPECT_FALSE(ReadFileBytes(journalPath()).contains("date=\"-")) << "a negative day";
+    }
+}
