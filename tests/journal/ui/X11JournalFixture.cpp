@@ -38,16 +38,22 @@ void X11Journal::movePointerOverWindow() {
     } moves;
     X11Journal::window()->windowHandle()->installEventFilter(&moves);
     // Qt drops a move to where it saw the pointer last (an earlier test's
-    // window may have left it there), so the pointer ends somewhere new.
+    // window may have left it there), so the pointer ends somewhere new; and
+    // on a busy machine the window manager may still be placing a window
+    // over that place, so the pointer moves again until the window sees it.
     const auto window = xcb_window_t(X11Journal::window()->winId());
     xcb_query_pointer_reply_t* pointer =
         xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), window), nullptr);
     const int16_t last = pointer && pointer->win_x == 60 ? 80 : 60;
     std::free(pointer);
-    for (const int16_t at : {int16_t(40), last})
-        xcb_warp_pointer(connection(), XCB_WINDOW_NONE, window, 0, 0, 0, 0, at, at);
-    xcb_flush(connection());
-    ASSERT_TRUE(QTest::qWaitFor([&moves] { return moves.seen; }));
+    for (int attempt = 0; attempt < 50 && !moves.seen; ++attempt) {
+        const int16_t step = int16_t(attempt % 10);
+        for (const int16_t at : {int16_t(40 + step), int16_t(last + step)})
+            xcb_warp_pointer(connection(), XCB_WINDOW_NONE, window, 0, 0, 0, 0, at, at);
+        xcb_flush(connection());
+        (void)QTest::qWaitFor([&moves] { return moves.seen; }, 200);
+    }
+    ASSERT_TRUE(moves.seen);
     X11Journal::window()->windowHandle()->removeEventFilter(&moves);
 }
 
