@@ -286,7 +286,9 @@ TEST_F(AppUpdaterTest, InsecureAddressesAndOversizedPagesAreRefused) {
         MKAppUpdaterThread thread(c.url, MKAppUpdater::kPageTimeoutMs);
         QSignalSpy spy(&thread, &MKAppUpdaterThread::fetched);
         thread.start();
-        ASSERT_TRUE(spy.wait(10000));
+        // A refusal may be sent before a wait for the signal could start: wait for the end.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return thread.isFinished(); }, 10000));
+        ASSERT_EQ(spy.size(), 1);
         EXPECT_FALSE(spy.front().front().value<MKFetchResult>().success);
         EXPECT_TRUE(spy.front().front().value<MKFetchResult>().page.isEmpty());
         EXPECT_TRUE(log().contains(c.logged)) << log().toStdString();
