@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 
 QString account() {
@@ -29,7 +31,9 @@ QString account() {
 
 } // namespace
 
-PimJournalPassword::PimJournalPassword(PimWindowController& controller) : m_controller(controller) {
+PimJournalPassword::PimJournalPassword(PimWindowController& controller,
+                                       std::function<bool()> journalRead)
+    : m_controller(controller), m_journalRead(std::move(journalRead)) {
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(kNeedPasswordNotification), [this](const Notification& note) {
             askForPassword(note.userInfo.value(QString::fromLatin1(kEncryptKey)).toString());
@@ -91,6 +95,10 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
             tr("Startup failed."),
             tr("I couldn't open the journal file. Please contact Tessly Wren for help at %1.")
                 .arg(QLatin1String(kMakerWebAddress)));
+        password->fill(u'\0');
+        return quit();
+    }
+    if (m_journalRead && !m_journalRead()) {
         password->fill(u'\0');
         return quit();
     }
