@@ -451,4 +451,34 @@ TEST_F(JournalPassword, TheFieldsMenuAfterThePasswordIsTheMenuOfAPlainStart) {
     EXPECT_EQ(controller().fieldMask(), 0u);
 }
 
+// A journal the start repairs (the compact layout's one-time repair) is
+// changed after its password as after a plain start: the window is marked
+// and Save saves the repair.
+TEST_F(JournalPassword, ARepairMadeWhileReadingAfterThePasswordIsAChange) {
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren/Duderud Wickmere"));
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Pictures"));
+    const std::optional<QString> hash =
+        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
+    ASSERT_TRUE(hash);
+    const std::optional<QByteArray> container = ComposeJournalContainer(
+        *hash, QString(),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                       "date=\"20230704\"><lunch>Soup</lunch><appt>Dentist</appt></entry>"
+                       "</entries></journal>\n"));
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *container));
+    ASSERT_TRUE(start());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_FALSE(g_passwordPending);
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+    ProcessEventsUntil([] { return flows().sheet() == nullptr; });
+    controller().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+    EXPECT_TRUE(menuItem("saveDocument:")->isEnabled());
+}
+
 } // namespace

@@ -90,6 +90,7 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
     // the password that deciphers it; the next save writes a sound first part.
     if (!g_passwordHash)
         g_passwordHash = EncryptPassword(*password, JournalCryptSetting());
+    g_fixedFile = false;
     if (!g_passwordHash || !ReadEncryptedJournal(encrypted, *g_passwordHash)) {
         MKAlert::sharedInstance().giveAlertMessage(
             tr("Startup failed."),
@@ -103,6 +104,10 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
         return quit();
     }
     g_passwordPending = false;
+    // A repair made while reading counts as a change, as after a plain start.
+    if (g_fixedFile)
+        g_dirty = true;
+    m_controller.updateEditedMark();
     setJournalEnabled(true);
     m_controller.selectDays();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification),
