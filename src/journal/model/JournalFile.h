@@ -36,10 +36,10 @@ struct JournalChoice {
 // Both forms, the older no leftover of a cut-off save: the person chooses
 // which to open, and once it has been read (KeepOtherFormAside) the other,
 // with its backup, is kept under a name of its own ("Duderud (kept
-// <when>).xml_pp"); until then nothing is changed. No journal beside a backup, a kept
-// or a damaged copy: the person may open the one with the most days (the
-// newest of equals), copied into the journal's place, or start afresh, and
-// then the backup is kept aside at the first save.
+// <when>).xml_pp"); until then nothing is changed. No journal beside a
+// backup, a kept or a damaged copy: the person may open the one with the
+// most days (the newest of equals), copied into the journal's place, or
+// start afresh, and then the backup is kept aside at the first save.
 JournalChoice ChooseJournalFile(const QString& folder);
 
 // The journal ChooseJournalFile chose has been read: the other form, with

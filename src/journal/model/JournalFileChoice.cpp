@@ -23,8 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 using namespace JournalFileInternal;

@@ -93,8 +93,8 @@ bool isTaken(const QString& folder) {
 // Makes `folder`; the system's reason when it can't be.
 std::optional<QString> makeRecoveryFolder(const QString& folder) {
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()),
-                                        error);
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
     if (error)
         return QString::fromLocal8Bit(error.message());
     return std::nullopt;

@@ -247,7 +247,8 @@ TEST_F(JournalSaveEdges, ATakenLastPlaceGivesWayToAPrivateFolderOfANewName) {
     ASSERT_TRUE(WriteFileBytes(blocked, "a file"));
     const QString temporary = m_dir.path() + QStringLiteral("/tmp");
     const QString elsewhere = m_dir.path() + QStringLiteral("/elsewhere");
-    const QString lastPlace = temporary + QStringLiteral("/TesslyWren-") + QString::number(geteuid());
+    const QString lastPlace =
+        temporary + QStringLiteral("/TesslyWren-") + QString::number(geteuid());
     const QByteArray lastPlaceName = QFile::encodeName(lastPlace);
     enum class Taken { OtherUsersFolder, Link, File };
     const struct {
@@ -277,9 +278,8 @@ TEST_F(JournalSaveEdges, ATakenLastPlaceGivesWayToAPrivateFolderOfANewName) {
                 ASSERT_TRUE(WriteFileBytes(QFile::decodeName(name) +
                                                "/Duderud recovered since the last save.txt",
                                            "Duderud (recovered planted).xml\n"));
-                ASSERT_TRUE(WriteFileBytes(QFile::decodeName(name) +
-                                               "/Duderud (recovered planted).xml",
-                                           "<journal/>"));
+                ASSERT_TRUE(WriteFileBytes(
+                    QFile::decodeName(name) + "/Duderud (recovered planted).xml", "<journal/>"));
                 ASSERT_EQ(::chmod(name.constData(), 0777), 0);
                 ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
             }

@@ -310,9 +310,8 @@ TEST_F(JournalFolderEdges, MessagesNameAHomeNamedNotInUtf8AsThePersonKnowsIt) {
     const QString readableCopy =
         readableHome + "/.local/state/TesslyWren/" + QString::fromLatin1(recovered);
     EXPECT_TRUE(explanation.contains("\"" + readableCopy + "\"")) << explanation.toStdString();
-    EXPECT_TRUE(explanation.contains(
-        "in place of \"" + readableHome +
-        "/.local/share/TesslyWren/Duderud.REvudorer/Duderud.xml\""))
+    EXPECT_TRUE(explanation.contains("in place of \"" + readableHome +
+                                     "/.local/share/TesslyWren/Duderud.REvudorer/Duderud.xml\""))
         << explanation.toStdString();
     EXPECT_FALSE(explanation.contains("/proc/self/fd")) << explanation.toStdString();
     EXPECT_TRUE(log.join(u'\n').contains("Unsaved changes are kept in " + readableCopy))

@@ -624,8 +624,9 @@ protected:
     // The folder of a new name the program made beside the temporary
     // folder's taken name; empty when there is not exactly one.
     QString privateFolder() const {
-        const QStringList made = QDir(m_temporary).entryList(
-            {m_lastPlaceName + "-??????"}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+        const QStringList made = QDir(m_temporary)
+                                     .entryList({m_lastPlaceName + "-??????"},
+                                                QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
         EXPECT_EQ(made.size(), 1) << made.join(", ").toStdString();
         return made.size() == 1 ? m_temporary + u'/' + made.front() : QString();
     }

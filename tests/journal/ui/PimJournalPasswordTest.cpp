@@ -370,7 +370,8 @@ TEST_F(JournalPassword, EscapeAtThePasswordOfOneOfBothFormsChangesNothingOnDisk)
 
     m_alerts.answers = {0};
     ASSERT_TRUE(start());
-    ASSERT_EQ(m_alerts.messages, QStringList{QStringLiteral("Both forms of the journal are there.")});
+    ASSERT_EQ(m_alerts.messages,
+              QStringList{QStringLiteral("Both forms of the journal are there.")});
     auto* verify = waitForSheet<MKPasswordVerifyDialog>();
     ASSERT_NE(verify, nullptr);
     EXPECT_EQ(journalFiles(), before) << "nothing is set aside before the journal is read";
@@ -381,7 +382,8 @@ TEST_F(JournalPassword, EscapeAtThePasswordOfOneOfBothFormsChangesNothingOnDisk)
     m_alerts.messages.clear();
     m_alerts.answers = {0};
     ASSERT_TRUE(restart());
-    ASSERT_EQ(m_alerts.messages, QStringList{QStringLiteral("Both forms of the journal are there.")})
+    ASSERT_EQ(m_alerts.messages,
+              QStringList{QStringLiteral("Both forms of the journal are there.")})
         << "the plain journal is offered again";
     verify = waitForSheet<MKPasswordVerifyDialog>();
     ASSERT_NE(verify, nullptr);

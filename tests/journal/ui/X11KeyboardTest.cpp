@@ -235,9 +235,9 @@ TEST_F(X11Keyboard, SavingWhileAFieldHoldsTypingWritesItToTheFile) {
             break;
         }
         const QByteArray stored = "<lunch>" + QByteArray(way.typed) + "</lunch>";
-        EXPECT_TRUE(
-            QTest::qWaitFor([this, &stored] { return ReadFileBytes(journalPath()).contains(stored); }))
-            << ReadFileBytes(journalPath()).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([this, &stored] {
+            return ReadFileBytes(journalPath()).contains(stored);
+        })) << ReadFileBytes(journalPath()).toStdString();
         EXPECT_FALSE(g_dirty);
         EXPECT_EQ(dateEntries().findDay(way.day)->fieldValue(kFieldLunch),
                   QString::fromLatin1(way.typed));
