@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,13 +19,24 @@ namespace {
 // the nearest folder above it that is there, is reached through a descriptor
 // held open for the life of the process, "/proc/self/fd/<n>", followed by the
 // rest of the name. Each such name is opened once.
+QMutex& reachedMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+// Each "/proc/self/fd/<n>" opened here, with the folder it stands for as a
+// person reads its name.
+QHash<QString, QString>& descriptorNames() {
+    static QHash<QString, QString> names;
+    return names;
+}
+
 QString folderNamed(const QByteArray& bytes) {
     const QString name = QFile::decodeName(bytes);
     if (QFile::encodeName(name) == bytes)
         return name;
-    static QMutex mutex;
     static QHash<QByteArray, QString> reached;
-    const QMutexLocker lock(&mutex);
+    const QMutexLocker lock(&reachedMutex());
     if (const auto known = reached.constFind(bytes); known != reached.cend())
         return *known;
     QByteArray existing = bytes;
@@ -42,8 +54,10 @@ QString folderNamed(const QByteArray& bytes) {
         ::close(folder);
         return name;
     }
-    const QString path = QStringLiteral("/proc/self/fd/") + QString::number(folder) + restName;
+    const QString descriptor = QStringLiteral("/proc/self/fd/") + QString::number(folder);
+    const QString path = descriptor + restName;
     reached.insert(bytes, path);
+    descriptorNames().insert(descriptor, UserFolders::readableName(existing));
     return path;
 }
 
@@ -82,5 +96,50 @@ QString downloads() {
 }
 
 QString temporary() { return QDir::tempPath(); }
+
+QString readableName(const QByteArray& bytes) {
+    QString readable;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const auto lead = uchar(bytes[at]);
+        const qsizetype length = lead < 0x80             ? 1
+                                 : (lead & 0xE0) == 0xC0 ? 2
+                                 : (lead & 0xF0) == 0xE0 ? 3
+                                 : (lead & 0xF8) == 0xF0 ? 4
+                                                         : 0;
+        if (length > 0 && at + length <= bytes.size()) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString character = utf8.decode(bytes.mid(at, length));
+            if (!utf8.hasError()) {
+                readable += character;
+                at += length;
+                continue;
+            }
+        }
+        readable += QString::asprintf("\\x%02X", unsigned(lead));
+        ++at;
+    }
+    return readable;
+}
+
+QString readablePaths(const QString& text) {
+    const QMutexLocker lock(&reachedMutex());
+    const QHash<QString, QString>& names = descriptorNames();
+    if (names.isEmpty() || !text.contains(QStringLiteral("/proc/self/fd/")))
+        return text;
+    QString readable = text;
+    for (auto name = names.cbegin(); name != names.cend(); ++name) {
+        for (qsizetype at = 0; (at = readable.indexOf(name.key(), at)) >= 0;) {
+            const qsizetype end = at + name.key().size();
+            // "/proc/self/fd/3" is no part of "/proc/self/fd/31".
+            if (end < readable.size() && readable[end].isDigit()) {
+                at = end;
+                continue;
+            }
+            readable.replace(at, name.key().size(), name.value());
+            at += name.value().size();
+        }
+    }
+    return readable;
+}
 
 } // namespace UserFolders

@@ -112,6 +112,47 @@ TEST(UserFolders, AHomeNamedInBytesThatAreNotUtf8IsThatFolder) {
     std::filesystem::remove_all(home.toStdString(), error);
 }
 
+// What a person is told names such a folder by its own path, never by the
+// descriptor the program reaches it through: UTF-8 as its characters, each
+// other byte as "\xE9".
+TEST(UserFolders, MessagesNameAFolderNamedNotInUtf8ByItsOwnPath) {
+    const struct {
+        QByteArray bytes;
+        const char* readable;
+    } names[] = {
+        {"h\xe9me", "h\\xE9me"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"\xf0\x9f\x93\x94 notes", "\xf0\x9f\x93\x94 notes"},
+        {"cut \xc3", "cut \\xC3"},
+        {"\xed\xa0\x80 half", "\\xED\\xA0\\x80 half"},
+        {"\xc0\xaf", "\\xC0\\xAF"},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.readable);
+        EXPECT_EQ(UserFolders::readableName(name.bytes), QString::fromUtf8(name.readable));
+    }
+
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QByteArray home = QFile::encodeName(top.path()) + "/h\xe9me";
+    ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    const ScopedEnv homeEnv("HOME", home);
+    const ScopedEnv state("XDG_STATE_HOME", home + "/state");
+    const QString logs = UserFolders::logs();
+    ASSERT_TRUE(logs.startsWith("/proc/self/fd/")) << logs.toStdString();
+    const QString readableHome = top.path() + "/h\\xE9me";
+    EXPECT_EQ(UserFolders::readablePaths("Can't write \"" + logs + "/Duderud.log\"; home " +
+                                         UserFolders::home() + "."),
+              "Can't write \"" + readableHome + "/state/TesslyWren/Logs/Duderud.log\"; home " +
+                  readableHome + ".");
+    // Another descriptor's number that begins with the same digits is not it.
+    const QString other = logs.section(u'/', 0, 4) + "9/x";
+    EXPECT_EQ(UserFolders::readablePaths(other), other);
+    EXPECT_EQ(UserFolders::readablePaths("/tmp/plain"), "/tmp/plain");
+    std::error_code error;
+    std::filesystem::remove_all(home.toStdString(), error);
+}
+
 TEST(UserFolders, FallBackUnderHomeWhenUnsetOrRelative) {
     ScopedEnv home("HOME", "/tmp/dd-home");
     ScopedEnv data("XDG_DATA_HOME", "relative/path");

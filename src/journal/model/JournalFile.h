@@ -34,12 +34,18 @@ struct JournalChoice {
 // person first where the folder is not as a save leaves it. A journal that
 // is a link to nothing ends the start with an alert that names both paths.
 // Both forms, the older no leftover of a cut-off save: the person chooses
-// which to open, and the other, with its backup, is kept under a name of its
-// own ("Duderud (kept <when>).xml_pp"). No journal beside a backup, a kept
-// or a damaged copy: the person may open the one with the most days (the
-// newest of equals), copied into the journal's place, or start afresh, and
-// then the backup is kept aside at the first save.
+// which to open, and once it has been read (KeepOtherFormAside) the other,
+// with its backup, is kept under a name of its own ("Duderud (kept
+// <when>).xml_pp"); until then nothing is changed. No journal beside a
+// backup, a kept or a damaged copy: the person may open the one with the
+// most days (the newest of equals), copied into the journal's place, or
+// start afresh, and then the backup is kept aside at the first save.
 JournalChoice ChooseJournalFile(const QString& folder);
+
+// The journal ChooseJournalFile chose has been read: the other form, with
+// its backup, is kept under a name of its own, so that no save replaces it.
+// What failed, naming the file, when one could not be; the start ends then.
+std::optional<QString> KeepOtherFormAside();
 
 // Why the file at `path` is not read: it is larger than any journal can
 // be; none when it is not.
@@ -126,8 +132,11 @@ void ResetJournalFileState();
 
 // The folder where the journal is written when a save on a signal fails:
 // set at start-up, with the last places tried, in order, when a recovery file
-// cannot be written there. Their recovery files count as backups: the
-// pictures they name are never cleaned up.
+// cannot be written there. The last of them is in a folder every user
+// shares: when its name is another user's folder, a link or a file, a
+// private folder of a new name beside it ("<name>-XXXXXX", this user's own)
+// takes its place. Their recovery files count as backups: the pictures they
+// name are never cleaned up.
 void SetRecoveryFolder(const QString& folder, const QStringList& lastPlaces = {});
 
 struct RecoveryCopy {

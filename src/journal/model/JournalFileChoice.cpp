@@ -3,7 +3,8 @@
 // chooses before anything is read: a journal that is a link to nothing ends
 // the start, both forms at once ask which to open, and no journal beside a
 // backup or a kept copy asks whether to open that. No file the person did
-// not choose is replaced or removed: it is kept under a name of its own.
+// not choose is replaced or removed: once the chosen one has been read, it
+// is kept under a name of its own.
 #include "JournalFile.h"
 #include "JournalFileInternal.h"
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <iterator>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 using namespace JournalFileInternal;
@@ -178,8 +180,10 @@ bool leftOverByACutOffSave(const QString& older, const QString& newer) {
            sameReadableBytes(older, backup.absoluteFilePath());
 }
 
-// Both forms of the journal are there, and the older is no leftover.
-JournalChoice chooseForm(const QString& newer, const QString& older) {
+// Both forms of the journal are there, and the older is no leftover. The
+// other one is kept aside only once the chosen one has been read: a person
+// who cannot give the chosen one's password leaves both as they were.
+JournalChoice chooseForm(const QString& newer, const QString& older, JournalFileState& state) {
     QStringList described;
     for (const QString& path : {newer, older}) {
         const QFileInfo file(path);
@@ -203,15 +207,7 @@ JournalChoice chooseForm(const QString& newer, const QString& older) {
         return JournalChoice{QString(), true};
     const QString& chosen = answer == 0 ? newer : older;
     const QString& other = answer == 0 ? older : newer;
-    for (const QString& path : {other, backupPathOf(other)}) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        if (const std::optional<QString> failure = keepAside(path))
-            return stopWith(QStringLiteral("The other form of the journal could not be kept."),
-                            QStringLiteral("\"%1\" could not be given a name of its own (%2), "
-                                           "and a save could replace it: Duderud does not start.")
-                                .arg(path, *failure));
-    }
+    state.otherForm = QStringList{other, backupPathOf(other)};
     return JournalChoice{chosen, false};
 }
 
@@ -250,9 +246,24 @@ std::optional<QString> JournalFileTooLarge(const QString& path) {
         .arg(kLargestJournalBytes / kMegabyte);
 }
 
+std::optional<QString> KeepOtherFormAside() {
+    const QStringList paths = std::exchange(journalFileState().otherForm, QStringList());
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (const std::optional<QString> failure = keepAside(path))
+            return QStringLiteral("The other form of the journal, \"%1\", could not be given a "
+                                  "name of its own (%2), and a save could replace it: Duderud "
+                                  "does not start.")
+                .arg(QDir::toNativeSeparators(path), *failure);
+    }
+    return std::nullopt;
+}
+
 JournalChoice ChooseJournalFile(const QString& folder) {
     JournalFileState& state = journalFileState();
     state.keepBackupAside = false;
+    state.otherForm.clear();
     for (const QString& name : {QStringLiteral("Duderud.xml"), QStringLiteral("Duderud.xml_pp")}) {
         const QFileInfo journal(folder + u'/' + name);
         if (const std::optional<QString> target = linkToNothing(journal.filePath()))
@@ -280,7 +291,7 @@ JournalChoice ChooseJournalFile(const QString& folder) {
             QFile::remove(other);
             return JournalChoice{journal, false};
         }
-        return chooseForm(journal, other);
+        return chooseForm(journal, other, state);
     }
     const std::vector<StandIn> standIns = standInsIn(folder);
     if (standIns.empty())

@@ -65,6 +65,9 @@ struct JournalFileState {
     // The backup in the old form that the last save, which changed the
     // form, left; empty when it changed none.
     QString oldFormBackup;
+    // The other form of the journal and its backup, when both forms were
+    // there: kept aside only once the chosen one has been read.
+    QStringList otherForm;
 };
 // The one state of the journal file, which the public functions of
 // JournalFile.h hand on to the steps that read or change it.

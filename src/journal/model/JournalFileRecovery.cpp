@@ -15,6 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +42,62 @@ bool isOwnFolder(const QString& folder) {
     struct stat status {};
     return ::lstat(QFile::encodeName(folder).constData(), &status) == 0 &&
            S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+// The folders of new names this user made beside the last place, when
+// another user (or a link, or a file) had taken its name: "<name>-XXXXXX",
+// as mkdtemp makes them. Only folders of this user's own count.
+QStringList privateFoldersBeside(const QString& lastPlace) {
+    const QFileInfo place(lastPlace);
+    const QDir parent = place.dir();
+    QStringList folders;
+    for (const QString& name :
+         parent.entryList({place.fileName() + QStringLiteral("-??????")},
+                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+        const QString folder = parent.filePath(name);
+        if (isOwnFolder(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+// The recovery folders with the private folders beside the last place.
+QStringList foldersInUse() {
+    QStringList folders = s_recoveryFolders;
+    if (s_recoveryFolders.size() > 1)
+        folders += privateFoldersBeside(s_recoveryFolders.back());
+    return folders;
+}
+
+// The last place's name is taken: a private folder of this user's beside
+// it, one made before or a new one; none, with `failure` set, when none can
+// be had.
+std::optional<QString> privateFolderBeside(const QString& lastPlace, QString& failure) {
+    if (const QStringList made = privateFoldersBeside(lastPlace); !made.isEmpty())
+        return made.front();
+    QByteArray name = QFile::encodeName(lastPlace) + "-XXXXXX";
+    if (!::mkdtemp(name.data())) {
+        failure = QStringLiteral("A private folder beside %1 can't be made: %2.")
+                      .arg(lastPlace, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    return QFile::decodeName(name);
+}
+
+// Whether `folder` is there and is no folder of this user's own.
+bool isTaken(const QString& folder) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(folder).constData(), &status) == 0 && !isOwnFolder(folder);
+}
+
+// Makes `folder`; the system's reason when it can't be.
+std::optional<QString> makeRecoveryFolder(const QString& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    return std::nullopt;
 }
 
 // Writes the recovery file `path`, its pictures that were not yet in
@@ -96,7 +158,7 @@ std::optional<QString> writeRecoveryCopy(const QString& path, QStringList& leftO
 namespace JournalFileInternal {
 
 QStringList recoveryFolders() {
-    return s_recoveryFolders;
+    return foldersInUse();
 }
 
 } // namespace JournalFileInternal
@@ -126,9 +188,36 @@ std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure) {
     QStringList failures;
     // A folder that cannot be written (a home remounted read-only, a path too
     // long) leaves the last places: the runtime folder, the temporary folder.
-    for (const QString& folder : std::as_const(s_recoveryFolders)) {
-        if (!QDir().mkpath(folder) || !isOwnFolder(folder)) {
-            failures.append(QStringLiteral("The folder can't be made (%1).").arg(folder));
+    for (qsizetype place = 0; place < s_recoveryFolders.size(); ++place) {
+        QString folder = s_recoveryFolders[place];
+        // The last place lies in the temporary folder, whose names any user
+        // may take first: nothing is written into a folder another user
+        // controls, but into a private one of a new name, which the next
+        // start looks for.
+        if (place > 0 && place == s_recoveryFolders.size() - 1 && isTaken(folder)) {
+            QString reason;
+            const std::optional<QString> privateFolder = privateFolderBeside(folder, reason);
+            if (!privateFolder) {
+                failures.append(reason);
+                continue;
+            }
+            LogString(QStringLiteral("%1 is not a folder of this user's own (another user's "
+                                     "folder, a link or a file): the recovery file goes to %2")
+                          .arg(folder, *privateFolder));
+            folder = *privateFolder;
+        }
+        if (isTaken(folder)) {
+            failures.append(QStringLiteral("%1 is not a folder of this user's own (another "
+                                           "user's folder, a link or a file).")
+                                .arg(folder));
+            continue;
+        }
+        if (const std::optional<QString> cause = makeRecoveryFolder(folder)) {
+            failures.append(QStringLiteral("The folder %1 can't be made: %2.").arg(folder, *cause));
+            continue;
+        }
+        if (!isOwnFolder(folder)) {
+            failures.append(QStringLiteral("%1 is not a folder of this user's own.").arg(folder));
             continue;
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -150,7 +239,7 @@ QString RecoveryPicturesFolder(const QString& recoveryFile) {
 
 QStringList RecoveryCopiesSinceLastSave() {
     QStringList copies;
-    for (const QString& folder : std::as_const(s_recoveryFolders)) {
+    for (const QString& folder : foldersInUse()) {
         if (!isOwnFolder(folder))
             continue;
         const QList<QByteArray> names =
@@ -168,7 +257,9 @@ QStringList RecoveryCopiesSinceLastSave() {
 namespace JournalFileInternal {
 
 void forgetRecoveryCopies() {
-    for (const QString& folder : std::as_const(s_recoveryFolders)) {
+    for (const QString& folder : foldersInUse()) {
+        if (!isOwnFolder(folder))
+            continue;
         const QString record = folder + u'/' + kSinceLastSave;
         if (!QFile::remove(record) && QFileInfo::exists(record))
             LogString(QStringLiteral("Can't remove %1: its recovery files will be named again")

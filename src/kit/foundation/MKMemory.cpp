@@ -1,6 +1,7 @@
 #include "MKMemory.h"
 
 #include "AppInfo.h"
+#include "UserFolders.h"
 
 #include <QDateTime>
 
@@ -68,7 +69,9 @@ void SetLogSink(LogSink sink) {
     sinkSlot() = std::move(sink);
 }
 
-void LogString(const QString& message) {
+void LogString(const QString& text) {
+    // A folder reached through a descriptor is named as the person knows it.
+    const QString message = UserFolders::readablePaths(text);
     LogSink sink;
     {
         std::lock_guard lock(sinkMutex());

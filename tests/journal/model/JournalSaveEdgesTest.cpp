@@ -11,12 +11,15 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,4 +234,101 @@ TEST_F(JournalSaveEdges, ARecoveryFileKeepsThePicturesNotYetInPictures) {
     EXPECT_EQ(dateEntries().findDay(20230704)->imagePath(), picture) << "the entry is unchanged";
     EXPECT_EQ(ReadFileBytes(picture), "jpeg bytes");
     EXPECT_TRUE(g_dirty);
+}
+
+// The state and runtime folders cannot be made, and the last place's name
+// in the temporary folder, which every user shares, is taken: another
+// user's folder, a link, a file. Nothing is written there; the changes go
+// to a private folder of a new name beside it, this user's own, which the
+// next start finds and names.
+TEST_F(JournalSaveEdges, ATakenLastPlaceGivesWayToAPrivateFolderOfANewName) {
+    // Folders under a file can't be made, whoever asks.
+    const QString blocked = m_dir.path() + QStringLiteral("/blocked");
+    ASSERT_TRUE(WriteFileBytes(blocked, "a file"));
+    const QString temporary = m_dir.path() + QStringLiteral("/tmp");
+    const QString elsewhere = m_dir.path() + QStringLiteral("/elsewhere");
+    const QString lastPlace =
+        temporary + QStringLiteral("/TesslyWren-") + QString::number(geteuid());
+    const QByteArray lastPlaceName = QFile::encodeName(lastPlace);
+    enum class Taken { OtherUsersFolder, Link, File };
+    const struct {
+        Taken taken;
+        const char* name;
+    } cases[] = {
+        {Taken::OtherUsersFolder, "another user's folder"},
+        {Taken::Link, "a link to a folder"},
+        {Taken::File, "a file"},
+    };
+    for (const auto& taken : cases) {
+        SCOPED_TRACE(taken.name);
+        ASSERT_TRUE(QDir(temporary).removeRecursively());
+        ASSERT_TRUE(QDir(elsewhere).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(temporary));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        switch (taken.taken) {
+        case Taken::OtherUsersFolder:
+            if (geteuid() != 0) {
+                std::printf("Giving a folder to another user needs root: case left out\n");
+                continue;
+            }
+            // Folders of the name and of a private folder's name, each
+            // with a record naming a recovery file: neither is this user's.
+            for (const QByteArray& name : {lastPlaceName, lastPlaceName + "-AbCdEf"}) {
+                ASSERT_EQ(::mkdir(name.constData(), 0777), 0);
+                ASSERT_TRUE(WriteFileBytes(QFile::decodeName(name) +
+                                               "/Duderud recovered since the last save.txt",
+                                           "Duderud (recovered planted).xml\n"));
+                ASSERT_TRUE(WriteFileBytes(
+                    QFile::decodeName(name) + "/Duderud (recovered planted).xml", "<journal/>"));
+                ASSERT_EQ(::chmod(name.constData(), 0777), 0);
+                ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+            }
+            break;
+        case Taken::Link:
+            ASSERT_TRUE(QFile::link(elsewhere, lastPlace));
+            break;
+        case Taken::File:
+            ASSERT_TRUE(WriteFileBytes(lastPlace, "someone's file"));
+            break;
+        }
+        const QStringList places{blocked + QStringLiteral("/state"),
+                                 blocked + QStringLiteral("/runtime"), lastPlace};
+        SetRecoveryFolder(places.front(), places.mid(1));
+        addEntry(20230704, QStringLiteral("Soup"));
+        QString failure;
+        const std::optional<RecoveryCopy> copy = SaveRecoveryCopy(&failure);
+        ASSERT_TRUE(copy) << failure.toStdString();
+        EXPECT_TRUE(ReadFileBytes(copy->path).contains("Soup"));
+        const QString folder = QFileInfo(copy->path).absolutePath();
+        EXPECT_TRUE(folder.startsWith(lastPlace + u'-')) << folder.toStdString();
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_uid, geteuid());
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+        // What was taken is as it was.
+        switch (taken.taken) {
+        case Taken::OtherUsersFolder:
+            EXPECT_EQ(QDir(lastPlace).entryList(QDir::Files).size(), 2);
+            EXPECT_EQ(QDir(lastPlace + "-AbCdEf").entryList(QDir::Files).size(), 2);
+            break;
+        case Taken::Link:
+            EXPECT_TRUE(QFileInfo(lastPlace).isSymLink());
+            EXPECT_TRUE(QDir(elsewhere).isEmpty());
+            break;
+        case Taken::File:
+            EXPECT_EQ(ReadFileBytes(lastPlace), "someone's file");
+            break;
+        }
+        EXPECT_TRUE(logged(QStringLiteral("the recovery file goes to ") + folder));
+
+        // The next start names it; a save puts the journal in its file.
+        SetRecoveryFolder(QString());
+        SetRecoveryFolder(places.front(), places.mid(1));
+        EXPECT_EQ(RecoveryCopiesSinceLastSave(), QStringList{copy->path});
+        ASSERT_TRUE(SaveJournal());
+        EXPECT_EQ(RecoveryCopiesSinceLastSave(), QStringList());
+        EXPECT_TRUE(QFileInfo::exists(copy->path)) << "the file itself stays";
+        SetRecoveryFolder(QString());
+    }
 }

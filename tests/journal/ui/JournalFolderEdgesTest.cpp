@@ -5,6 +5,7 @@
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
+#include "MKMemory.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
@@ -267,6 +268,55 @@ TEST_F(JournalFolderEdges, TheJournalOfAHomeNamedNotInUtf8IsReadAndSaved) {
                             }),
               0);
     // QTemporaryDir cannot name the folder to remove it.
+    std::filesystem::remove_all(home.toStdString(), error);
+}
+
+// A home named in bytes that are not UTF-8, with a recovery file from the
+// last run: the alert and the log name the folders as the person knows
+// them, the odd byte shown as "\xE9", never "/proc/self/fd/…", the name the
+// program reaches them by, which means nothing once it has ended.
+TEST_F(JournalFolderEdges, MessagesNameAHomeNamedNotInUtf8AsThePersonKnowsIt) {
+    const QByteArray home = QFile::encodeName(m_home.path()) + "/h\xe9me";
+    const QString readableHome = m_home.path() + "/h\\xE9me";
+    const QByteArray folder = home + "/.local/share/TesslyWren/Duderud.REvudorer";
+    const QByteArray recoveries = home + "/.local/state/TesslyWren";
+    const QByteArray recovered = "Duderud (recovered 2023-07-02 10-00-00).xml";
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directories(folder.toStdString(), error))
+        << error.message();
+    ASSERT_TRUE(std::filesystem::create_directories(recoveries.toStdString(), error))
+        << error.message();
+    const auto writeRaw = [](const QByteArray& path, const QByteArray& bytes) {
+        std::FILE* file = std::fopen(path.constData(), "wb");
+        const bool written = file && std::fwrite(bytes.constData(), 1, size_t(bytes.size()),
+                                                 file) == size_t(bytes.size());
+        return file && std::fclose(file) == 0 && written;
+    };
+    ASSERT_TRUE(writeRaw(folder + "/Duderud.xml", daysJournal(5)));
+    ASSERT_TRUE(writeRaw(recoveries + '/' + recovered, daysJournal(6)));
+    ASSERT_TRUE(
+        writeRaw(recoveries + "/Duderud recovered since the last save.txt", recovered + '\n'));
+    const ScopedEnv homeEnv("HOME", home);
+    const ScopedEnv data("XDG_DATA_HOME", "");
+    const ScopedEnv state("XDG_STATE_HOME", home + "/.local/state");
+    QStringList log;
+    SetLogSink([&log](const QString& line) { log << line; });
+    const bool started = startAnswering({});
+    SetLogSink(nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(m_alerts.messages,
+              QStringList{"Changes that could not be saved are kept in a recovery file."});
+    const QString explanation = m_alerts.explanations.value(0);
+    const QString readableCopy =
+        readableHome + "/.local/state/TesslyWren/" + QString::fromLatin1(recovered);
+    EXPECT_TRUE(explanation.contains("\"" + readableCopy + "\"")) << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains("in place of \"" + readableHome +
+                                     "/.local/share/TesslyWren/Duderud.REvudorer/Duderud.xml\""))
+        << explanation.toStdString();
+    EXPECT_FALSE(explanation.contains("/proc/self/fd")) << explanation.toStdString();
+    EXPECT_TRUE(log.join(u'\n').contains("Unsaved changes are kept in " + readableCopy))
+        << log.join(u'\n').toStdString();
+    EXPECT_FALSE(log.join(u'\n').contains("/proc/self/fd")) << log.join(u'\n').toStdString();
     std::filesystem::remove_all(home.toStdString(), error);
 }
 

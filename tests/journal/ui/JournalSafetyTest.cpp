@@ -618,9 +618,20 @@ protected:
         EXPECT_EQ(program.exitCode(), 1) << "the journal was not saved";
         EXPECT_EQ(ReadFileBytes(journalPath()), journal);
         EXPECT_TRUE(QDir(m_stateFolder).entryList({"Duderud (recovered *)*"}).isEmpty());
-        nextStartNamesTheRecoveryFile(expected);
+        nextStartNamesTheRecoveryFile(expected.isEmpty() ? privateFolder() : expected);
     }
 
+    // The folder of a new name the program made beside the temporary
+    // folder's taken name; empty when there is not exactly one.
+    QString privateFolder() const {
+        const QStringList made = QDir(m_temporary)
+                                     .entryList({m_lastPlaceName + "-??????"},
+                                                QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+        EXPECT_EQ(made.size(), 1) << made.join(", ").toStdString();
+        return made.size() == 1 ? m_temporary + u'/' + made.front() : QString();
+    }
+
+    const QString m_lastPlaceName = "TesslyWren-" + QString::number(geteuid());
     const QString m_runtime = m_home.path() + "/runtime";
     const QString m_temporary = m_home.path() + "/tmp";
     const QString m_stateFolder = m_home.path() + "/state/TesslyWren";
@@ -634,8 +645,21 @@ TEST_F(ReadOnlyHome, ASignalKeepsTheChangesInTheRuntimeFolder) {
 }
 
 TEST_F(ReadOnlyHome, ASignalWithTheRuntimeFolderReadOnlyTooKeepsThemInTheTemporaryFolder) {
-    signalWithFoldersReadOnly({m_runtime},
-                              m_temporary + "/TesslyWren-" + QString::number(geteuid()));
+    signalWithFoldersReadOnly({m_runtime}, m_temporary + u'/' + m_lastPlaceName);
+}
+
+// Another user made the folder of that name in the temporary folder first:
+// nothing goes into it; the changes go to a private folder of a new name,
+// which the next start names.
+TEST_F(ReadOnlyHome, ASignalWithTheTemporaryFolderNameTakenKeepsThemInAPrivateFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const QString taken = m_temporary + u'/' + m_lastPlaceName;
+    ASSERT_TRUE(QDir().mkpath(taken));
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(taken).constData(), 0777), 0);
+    signalWithFoldersReadOnly({m_runtime}, QString());
+    EXPECT_TRUE(QDir(taken).isEmpty()) << "nothing is written into another user's folder";
 }
 
 } // namespace

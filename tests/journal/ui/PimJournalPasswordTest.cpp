@@ -24,9 +24,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -330,6 +334,153 @@ TEST_F(JournalPassword, TheViewSegmentsShowTheViewReadAfterThePassword) {
     }
     ASSERT_NE(segments, nullptr);
     EXPECT_EQ(segments->selectedTabIndex(), ViewSegmentForMode(kViewYear));
+}
+
+// Both forms of the journal there, the enciphered one chosen: Escape at its
+// password changes nothing on disk, so the next start asks again; once its
+// password is given and it is read, the plain one is kept aside.
+TEST_F(JournalPassword, EscapeAtThePasswordOfOneOfBothFormsChangesNothingOnDisk) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Pictures"));
+    const std::optional<QString> hash =
+        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
+    ASSERT_TRUE(hash);
+    const std::optional<QByteArray> enciphered = ComposeJournalContainer(
+        *hash, QString(),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                       "date=\"20230704\"><lunch>Enciphered soup</lunch></entry></entries>"
+                       "</journal>\n"));
+    ASSERT_TRUE(enciphered);
+    const QByteArray plain("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                           "date=\"20230705\"><lunch>Plain salad</lunch></entry></entries>"
+                           "</journal>\n");
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *enciphered));
+    ASSERT_TRUE(WriteFileBytes(journalPath(), plain));
+    QFile older(journalPath());
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                  QFileDevice::FileModificationTime));
+    older.close();
+    // The files of the folder but the lock a running start holds.
+    const auto journalFiles = [this] {
+        std::map<QString, QByteArray> files = folderBytes();
+        files.erase(QStringLiteral(".Duderud.lock"));
+        return files;
+    };
+    const std::map<QString, QByteArray> before = journalFiles();
+
+    m_alerts.answers = {0};
+    ASSERT_TRUE(start());
+    ASSERT_EQ(m_alerts.messages,
+              QStringList{QStringLiteral("Both forms of the journal are there.")});
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    EXPECT_EQ(journalFiles(), before) << "nothing is set aside before the journal is read";
+    QTest::keyClick(verify->passwordField(), Qt::Key_Escape);
+    EXPECT_TRUE(flows().quitRequested());
+    EXPECT_EQ(journalFiles(), before);
+
+    m_alerts.messages.clear();
+    m_alerts.answers = {0};
+    ASSERT_TRUE(restart());
+    ASSERT_EQ(m_alerts.messages,
+              QStringList{QStringLiteral("Both forms of the journal are there.")})
+        << "the plain journal is offered again";
+    verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    EXPECT_EQ(journalFiles(), before);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_FALSE(g_passwordPending);
+    ASSERT_NE(dateEntries().findDay(20230704), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(journalPath()));
+    const QStringList kept = QDir(journalFolder()).entryList({"Duderud (kept *).xml"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadFileBytes(journalFolder() + u'/' + kept.front()), plain);
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), *enciphered);
+}
+
+// Everything the journal holds reaches the menus after its password as
+// after a plain start: the Fields menu shows the journal's field names and
+// its configurations, whose keys choose them.
+TEST_F(JournalPassword, TheFieldsMenuAfterThePasswordIsTheMenuOfAPlainStart) {
+    const auto fieldsMenu = [] {
+        QMenu* fields = menu(QStringLiteral("Fields"));
+        QStringList items;
+        if (!fields)
+            return items;
+        ActionRouter::validateMenu(fields);
+        for (const QAction* item : fields->actions()) {
+            if (!item->isSeparator())
+                items.append(item->text() + u'\t' + item->shortcut().toString());
+        }
+        return items;
+    };
+    ASSERT_TRUE(startWithEmptyJournal());
+    controller().addEntryForDay(20230704);
+    g_fieldNames[kFieldLunch] = QStringLiteral("Midday");
+    g_configurations = {{0, QStringLiteral("All fields")},
+                        {(1u << kFieldLunch) | (1u << kFieldDinner), QStringLiteral("Meals")}};
+    controller().saveDocument();
+    ASSERT_FALSE(g_dirty);
+    ASSERT_TRUE(restart());
+    ASSERT_FALSE(g_passwordPending);
+    const QStringList plain = fieldsMenu();
+    ASSERT_TRUE(plain.contains(QStringLiteral("All fields\tCtrl+1")))
+        << plain.join(u'|').toStdString();
+    ASSERT_TRUE(plain.contains(QStringLiteral("Meals\tCtrl+2"))) << plain.join(u'|').toStdString();
+    ASSERT_TRUE(plain.join(u'|').contains(QStringLiteral("Midday")))
+        << plain.join(u'|').toStdString();
+
+    setPassword(QStringLiteral("open sesame"), QString(), false);
+    ProcessEventsUntil([] { return flows().sheet() == nullptr; });
+    controller().saveDocument();
+    ASSERT_FALSE(g_dirty);
+    ASSERT_TRUE(restart());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_FALSE(g_passwordPending);
+    ProcessEventsUntil([] { return flows().sheet() == nullptr; });
+    EXPECT_EQ(fieldsMenu(), plain);
+
+    // Ctrl+2 shows the meals alone, Ctrl+1 every field again.
+    controller().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+    QTest::keyClick(controller().window(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(controller().fieldMask(), (1u << kFieldLunch) | (1u << kFieldDinner));
+    QTest::keyClick(controller().window(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(controller().fieldMask(), 0u);
+}
+
+// A journal the start repairs (the compact layout's one-time repair) is
+// changed after its password as after a plain start: the window is marked
+// and Save saves the repair.
+TEST_F(JournalPassword, ARepairMadeWhileReadingAfterThePasswordIsAChange) {
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren/Duderud Wickmere"));
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Pictures"));
+    const std::optional<QString> hash =
+        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
+    ASSERT_TRUE(hash);
+    const std::optional<QByteArray> container = ComposeJournalContainer(
+        *hash, QString(),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                       "date=\"20230704\"><lunch>Soup</lunch><appt>Dentist</appt></entry>"
+                       "</entries></journal>\n"));
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *container));
+    ASSERT_TRUE(start());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_FALSE(g_passwordPending);
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isWindowModified());
+    ProcessEventsUntil([] { return flows().sheet() == nullptr; });
+    controller().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+    EXPECT_TRUE(menuItem("saveDocument:")->isEnabled());
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 #include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimNotifications.h"
+#include "PimPrefController.h"
+#include "PimViewModes.h"
 #include "X11JournalFixture.h"
 #include "XKeyboard.h"
+#include "day/PimDayLayout.h"
+#include "day/PimDayView.h"
 #include "toolbar/MKToolbarEditView.h"
 #include "toolbar/MKToolbarView.h"
 #include "window/PimJournalWindow.h"
@@ -159,6 +163,85 @@ TEST_F(X11Keyboard, ClosingTheHelpWindowWithCtrlWGivesTheJournalWindowTheKeyboar
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
     file->close();
+}
+
+// Typing into a field of a journal with no other change, then saving before
+// the field is left: Save is there while the field holds the typing, from
+// the key, the File menu and the toolbar, and the journal file on disk holds
+// what was typed, whatever ends the program next.
+TEST_F(X11Keyboard, SavingWhileAFieldHoldsTypingWritesItToTheFile) {
+    enum class Way { Key, Menu, Toolbar };
+    const struct {
+        Way way;
+        int32_t day;
+        const char* typed;
+    } ways[] = {
+        {Way::Key, 20230704, "Soup"},
+        {Way::Menu, 20230705, "Salad"},
+        {Way::Toolbar, 20230706, "Stew"},
+    };
+    PimPrefController& settings = PimPrefController::sharedInstance();
+    settings.setAutoSpellingCorrections(false);
+    settings.setCheckSpelling(false);
+    for (const auto& way : ways)
+        controller().addEntryForDay(way.day);
+    controller().saveDocument();
+    controller().setFieldMask(0);
+    g_dayIndex = ways[0].day;
+    controller().setView(kViewYear);
+    MKToolbarView* toolbar = controller().window()->toolbar();
+    const auto saveTool = [toolbar]() -> const ToolbarTool* {
+        for (const ToolbarTool& tool : toolbar->tools()) {
+            if (tool.action == QLatin1String("saveDocument:"))
+                return &tool;
+        }
+        return nullptr;
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.typed);
+        ASSERT_FALSE(g_dirty);
+        PimDayView* view = dayView(way.day);
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          view->layout().slots[size_t(kFieldLunch)]->rect.center().toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([view] {
+            return view->editingField() == kFieldLunch && view->fieldEditor()->hasFocus();
+        }));
+        ASSERT_TRUE(m_keys.type(QString::fromLatin1(way.typed)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [view, &way] { return view->fieldEditor()->text() == QLatin1String(way.typed); }));
+        EXPECT_FALSE(g_dirty) << "the typing is not stored yet";
+        QAction* save = menuItem("saveDocument:");
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(save->isEnabled());
+        ASSERT_NE(saveTool(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&saveTool] { return saveTool()->isEnabled; }));
+
+        switch (way.way) {
+        case Way::Key:
+            ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+            break;
+        case Way::Menu: {
+            ASSERT_TRUE(m_keys.tap('f', {XKeyboard::AltL}));
+            QMenu* file = menu(QStringLiteral("File"));
+            ASSERT_NE(file, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+            file->setActiveAction(save);
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+            break;
+        }
+        case Way::Toolbar:
+            QTest::mouseClick(toolbar, Qt::LeftButton, {}, saveTool()->rect.center().toPoint());
+            break;
+        }
+        const QByteArray stored = "<lunch>" + QByteArray(way.typed) + "</lunch>";
+        EXPECT_TRUE(QTest::qWaitFor([this, &stored] {
+            return ReadFileBytes(journalPath()).contains(stored);
+        })) << ReadFileBytes(journalPath()).toStdString();
+        EXPECT_FALSE(g_dirty);
+        EXPECT_EQ(dateEntries().findDay(way.day)->fieldValue(kFieldLunch),
+                  QString::fromLatin1(way.typed));
+    }
 }
 
 } // namespace

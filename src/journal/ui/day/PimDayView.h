@@ -122,6 +122,9 @@ public:
     bool resumeDiscardedEdit(int32_t field, const QString& text);
     // The field being edited; none when no edit runs.
     std::optional<int32_t> editingField() const;
+    // The running edit holds typing that ending it would store: its text is
+    // no longer the field's value (for the date, the date it began with).
+    bool holdsChange() const;
     MKCompletionFieldEditor* fieldEditor() const { return m_fieldEditor; }
     // The field the running edit's Tab or Backtab opened; kNoFocusField when
     // the edit was opened or ended any other way.

@@ -56,6 +56,16 @@ std::optional<int32_t> PimDayView::editingField() const {
     return m_fieldEditor ? std::optional<int32_t>(m_editField) : std::nullopt;
 }
 
+bool PimDayView::holdsChange() const {
+    if (!m_fieldEditor || !m_editingBegun)
+        return false;
+    const QString text = m_fieldEditor->text();
+    if (m_editField == kFieldDate)
+        return !text.isEmpty() && text != m_dateCell.stringValue();
+    const PimDateEntry* day = entry();
+    return day && day->fieldValue(m_editField).value_or(QString()) != text;
+}
+
 bool PimDayView::wraps(int32_t field) const {
     return field >= 0 && field < kFieldSlotCount && m_layout.slots[size_t(field)] &&
            m_layout.slots[size_t(field)]->wraps;

@@ -179,7 +179,8 @@ PimAppController::PimAppController() {
     PimPrefController::sharedInstance();
     m_windowController = std::make_unique<PimWindowController>();
     m_fieldMenu = BuildMainMenu(m_windowController->window()->menuBar()).fieldMenu;
-    m_journalPassword = std::make_unique<PimJournalPassword>(*m_windowController);
+    m_journalPassword =
+        std::make_unique<PimJournalPassword>(*m_windowController, [this] { return journalRead(); });
 
     SetJournalHooks(
         {[this](const QString& message, const QString& moreInfo) {
@@ -283,6 +284,10 @@ bool PimAppController::applicationDidFinishLaunching() {
         g_databaseStamp.reset();
         dateEntries().insert(std::make_unique<PimDateEntry>(m_lastEntryDay));
     }
+    // An enciphered journal whose password is still to be given is read
+    // once it is; until then nothing in the folder changes.
+    if (!g_passwordPending && !journalRead())
+        return false;
 
     tellOfRecoveryCopies();
     tellOfKeptPictures();
@@ -343,6 +348,18 @@ void PimAppController::showWindow() {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool PimAppController::journalRead() {
+    if (const std::optional<QString> failure = KeepOtherFormAside()) {
+        LogString(*failure);
+        MKAlert::sharedInstance().giveAlertMessage(
+            tr("The other form of the journal could not be kept."), *failure);
+        return false;
+    }
+    // The journal's own configurations and field names.
+    updateFieldsMenu();
+    return true;
 }
 
 bool PimAppController::startupFailed(const QString& file, const QString& reason) {

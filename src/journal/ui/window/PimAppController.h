@@ -79,6 +79,10 @@ private:
     PimAppController();
     // Logs and shows "Startup failed." naming `file` and `reason`; answers false.
     bool startupFailed(const QString& file, const QString& reason);
+    // The journal has been read, at the start or once its password was
+    // given: the other form of it is kept aside and the menus show what it
+    // holds. False when the start must end (the person was told why).
+    bool journalRead();
     // The frame kept at the last quit; when none is kept, the first-run
     // size on the first run.
     void placeWindow();

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 
 QString account() {
@@ -29,7 +31,9 @@ QString account() {
 
 } // namespace
 
-PimJournalPassword::PimJournalPassword(PimWindowController& controller) : m_controller(controller) {
+PimJournalPassword::PimJournalPassword(PimWindowController& controller,
+                                       std::function<bool()> journalRead)
+    : m_controller(controller), m_journalRead(std::move(journalRead)) {
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(kNeedPasswordNotification), [this](const Notification& note) {
             askForPassword(note.userInfo.value(QString::fromLatin1(kEncryptKey)).toString());
@@ -86,6 +90,7 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
     // the password that deciphers it; the next save writes a sound first part.
     if (!g_passwordHash)
         g_passwordHash = EncryptPassword(*password, JournalCryptSetting());
+    g_fixedFile = false;
     if (!g_passwordHash || !ReadEncryptedJournal(encrypted, *g_passwordHash)) {
         MKAlert::sharedInstance().giveAlertMessage(
             tr("Startup failed."),
@@ -94,7 +99,15 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
         password->fill(u'\0');
         return quit();
     }
+    if (m_journalRead && !m_journalRead()) {
+        password->fill(u'\0');
+        return quit();
+    }
     g_passwordPending = false;
+    // A repair made while reading counts as a change, as after a plain start.
+    if (g_fixedFile)
+        g_dirty = true;
+    m_controller.updateEditedMark();
     setJournalEnabled(true);
     m_controller.selectDays();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kLayoutEntriesNotification),

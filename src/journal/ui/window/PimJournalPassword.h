@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class PimWindowController;
@@ -18,7 +19,9 @@ class QAction;
 class PimJournalPassword : public QObject {
 public:
     // Observes the password request for the controller's window.
-    explicit PimJournalPassword(PimWindowController& controller);
+    // `journalRead` runs once the journal has been read after its password,
+    // as after a plain start; false ends the program.
+    PimJournalPassword(PimWindowController& controller, std::function<bool()> journalRead = {});
     ~PimJournalPassword() override;
 
     // Shows the password prompt for the enciphered journal text `thirdPart`.
@@ -48,6 +51,7 @@ private:
     void quit();
 
     PimWindowController& m_controller;
+    std::function<bool()> m_journalRead;
     QString m_encryptedXml;
     QPointer<MKPasswordSheet> m_sheet;
     // A password set or removed since the last save (none: protection

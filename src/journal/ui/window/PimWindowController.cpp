@@ -248,6 +248,9 @@ MKCompletionFieldEditor* PimWindowController::fieldEditor() {
     editor->setAutomaticTextReplacement(settings.autoTextReplacement());
     editor->setUndoRedoEnabled(true);
     editor->setAutomaticQuoteSubstitution(settings.substituteQuotes());
+    // Save is enabled by typing, before the edit ends: the tools follow it.
+    connect(editor, &QTextEdit::textChanged, &m_toolValidation, qOverload<>(&QTimer::start),
+            Qt::UniqueConnection);
     return editor;
 }
 
@@ -693,8 +696,11 @@ bool PimWindowController::validateAction(const QString& action, QAction* item) {
         item->setChecked(uint32_t(item->data().toInt()) == m_fieldMask);
         return true;
     }
-    if (action == QLatin1String("saveDocument:"))
-        return g_dirty;
+    if (action == QLatin1String("saveDocument:")) {
+        // Typing not yet stored counts: Save ends the edit before it saves.
+        const PimDayView* current = currentDayView();
+        return g_dirty || (current && current->holdsChange());
+    }
     if (action == QLatin1String(MKUndoManager::kUndoAction) ||
         action == QLatin1String(MKUndoManager::kRedoAction)) {
         const bool redo = action == QLatin1String(MKUndoManager::kRedoAction);

@@ -1,6 +1,7 @@
 #include "alerts/MKAlert.h"
 
 #include "AppInfo.h"
+#include "UserFolders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,12 +40,13 @@ MKAlertController::MKAlertController(const QString& message, const QString& more
     : QDialog(parent), m_suppressPtr(suppressPtr) {
     setWindowTitle(AppInfo::displayName());
 
-    m_messageField = textField(message, this);
+    // A folder reached through a descriptor is named as the person knows it.
+    m_messageField = textField(UserFolders::readablePaths(message), this);
     QFont bold = m_messageField->font();
     bold.setBold(true);
     m_messageField->setFont(bold);
 
-    m_infoField = textField(moreInfo, this);
+    m_infoField = textField(UserFolders::readablePaths(moreInfo), this);
     m_infoField->setVisible(!moreInfo.isEmpty());
 
     m_suppressionButton = new QCheckBox(
