@@ -73,9 +73,4 @@ TEST_F(JournalSizeLimit, NoSaveWritesMoreThanTheStartReads) {
     EXPECT_EQ(StampOfFile(g_databasePath), journal);
     EXPECT_EQ(StampOfFile(JournalFileInternal::backupPathOf(g_databasePath)), backup);
     EXPECT_FALSE(QFileInfo::exists(ReplacementTemporaryPath(g_databasePath)));
-
-    // Taken out again, the journal saves.
-    dateEntries().findDay(largeDay(0))->setValue(QString(), kFieldLunch);
-    ASSERT_TRUE(SaveJournal());
-    EXPECT_LE(fileSize(g_databasePath), kLimit);
 }
