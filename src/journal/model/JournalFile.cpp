@@ -397,7 +397,12 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
         // an entity this reader does not know, a field's text written twice)
         // stops the reading there, as damage does.
         QString lost;
-        if (!decoder.endTag()) {
+        if (decoder.attributeCount() > 1 && !decoder.unknownReference().isEmpty()) {
+            lost = QStringLiteral("\"%1\" in <entry>, an entity Duderud does not know")
+                       .arg(decoder.unknownReference());
+            if (stop)
+                *stop = decoder.tagStart();
+        } else if (!decoder.endTag()) {
             const int64_t inner = decoder.level();
             // The fields' texts read so far, to tell a field written twice.
             std::array<QString, kJournalFieldCount> texts;
