@@ -13,6 +13,7 @@
 #include "JournalModelGenerator.h"
 #include "JournalState.h"
 #include "MKXmlDecoder.h"
+#include "PimFields.h"
 #include "RatioReporter.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -47,6 +49,35 @@ struct JournalFiles {
     QByteArray bytes;
 };
 
+// The argument that stands for a journal near the largest file the start
+// reads, in MB: a generated hundred-year journal whose every day's Events
+// are padded until the file is within a few hundred KB of the limit.
+constexpr int kNearTheLimit = 256;
+constexpr qint64 kLimitBytes = qint64(256) * 1024 * 1024;
+
+// Pads the Events of every entry so that the saved file holds `target`
+// bytes, give or take an entry's count of bytes; a day's text grows by a
+// byte a letter (the padding needs no escapes).
+void padJournalTo(qint64 target) {
+    const QString words = QStringLiteral("walked by the river and wrote letters to old friends; ");
+    for (int pass = 0; pass < 2; ++pass) {
+        SaveJournal();
+        const qint64 size = QFileInfo(g_databasePath).size();
+        const qint64 more = (target - size) / qint64(dateEntries().count());
+        for (auto& entry : dateEntries()) {
+            QString events = entry->fieldValue(kFieldEvents).value_or(QString());
+            const qsizetype length = std::max<qsizetype>(0, events.size() + more);
+            if (events.size() > length) {
+                events.truncate(length);
+            } else {
+                while (events.size() < length)
+                    events += words.left(length - events.size());
+            }
+            entry->setValue(events, kFieldEvents);
+        }
+    }
+}
+
 // The generated journal of some years, saved once; the benchmarks share it.
 JournalFiles& journalFiles(int years = 40) {
     static std::map<int, std::unique_ptr<JournalFiles>> saved;
@@ -60,7 +91,12 @@ JournalFiles& journalFiles(int years = 40) {
         ResetJournalState();
         g_databasePath = files->databasePath;
         g_picturesPath = files->picturesPath;
-        GenerateJournal(years, 1);
+        if (years == kNearTheLimit) {
+            GenerateJournal(100, 1);
+            padJournalTo(kLimitBytes - 512 * 1024);
+        } else {
+            GenerateJournal(years, 1);
+        }
         SaveJournal();
         QFile file(files->databasePath);
         file.open(QIODevice::ReadOnly);
@@ -273,10 +309,17 @@ BENCHMARK(BM_ReadJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::k
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJournal)->Arg(40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReplace)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadNewProcess)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At 256, the start's read of a journal near the largest file it reads.
+BENCHMARK(BM_ReadNewProcess)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(kNearTheLimit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlKeepNewProcess)
     ->Arg(40)
     ->Arg(100)
+    ->Arg(kNearTheLimit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlNewProcess)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -308,6 +351,9 @@ int main(int argc, char** argv) {
         reporter.printRatio(QStringLiteral("BM_ReadNewProcess/%1/manual_time").arg(years),
                             QStringLiteral("BM_PugixmlNewProcess/%1/manual_time").arg(years));
     }
+    reporter.printRatio(
+        QStringLiteral("BM_ReadNewProcess/%1/manual_time").arg(kNearTheLimit),
+        QStringLiteral("BM_PugixmlKeepNewProcess/%1/manual_time").arg(kNearTheLimit));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);

@@ -17,6 +17,7 @@
 #include "PimFields.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -225,54 +226,45 @@ QString listName(int32_t listKey) {
     }
 }
 
-// Where the start tag that begins at `start` ends: just past its ">", quoted
-// attribute values passed over; the end of the text when it has none.
-qsizetype endOfStartTag(const QString& text, qsizetype start) {
-    QChar quote;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return i + 1;
-        }
-    }
-    return text.size();
-}
-
 // The element whose start tag the decoder has just read, as the file writes
-// it, with the decoder past its end tag; none when the text ends first.
+// it, with the decoder past its end tag; none when the text ends first. The
+// decoder's own place after the element marks its end, so that CDATA or a
+// comment holding "</" inside it ends nothing.
 std::optional<QString> elementSource(MKXmlDecoder& decoder) {
     const QString& text = decoder.text();
     qsizetype start = qsizetype(decoder.tagStart());
     while (start < text.size() && text[start].isSpace())
         ++start;
-    if (decoder.endTag()) {
-        // Read whole: an empty element, or a leaf up to its end tag.
-        const qsizetype startTagEnd = endOfStartTag(text, start);
-        if (startTagEnd >= 2 && text[startTagEnd - 2] == u'/')
-            return text.mid(start, startTagEnd - start);
-        const qsizetype close = text.indexOf(QStringLiteral("</"), startTagEnd);
-        const qsizetype end = close < 0 ? -1 : text.indexOf(u'>', close);
-        if (end < 0)
+    if (!decoder.endTag()) {
+        const int64_t level = decoder.level();
+        bool closed = false;
+        while (!closed && decoder.getNextTag())
+            closed = decoder.level() < level;
+        if (!closed)
             return std::nullopt;
-        return text.mid(start, end + 1 - start);
     }
-    const int64_t level = decoder.level();
-    while (decoder.getNextTag()) {
-        if (decoder.level() >= level)
-            continue;
-        // Its end tag: text cannot hold "</" unescaped, so the first one is it.
-        const qsizetype close = text.indexOf(QStringLiteral("</"), qsizetype(decoder.tagStart()));
-        const qsizetype end = close < 0 ? -1 : text.indexOf(u'>', close);
-        if (end < 0)
-            return std::nullopt;
-        return text.mid(start, end + 1 - start);
+    const qsizetype end = qsizetype(decoder.position());
+    if (end <= start || end > text.size() || text[end - 1] != u'>')
+        return std::nullopt;
+    return text.mid(start, end - start);
+}
+
+// The first reference to a named entity other than XML's own five in the
+// source of an element, CDATA and comments passed over; empty when none.
+// Written back without the DOCTYPE that declared it, the part would no
+// longer be XML.
+QString unknownReferenceIn(const QString& source) {
+    static const QRegularExpression parts(
+        QStringLiteral("<!\\[CDATA\\[.*?\\]\\]>|<!--.*?-->|&([A-Za-z_:][\\w.:-]*);"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (auto match = parts.globalMatch(source); match.hasNext();) {
+        const QRegularExpressionMatch part = match.next();
+        const QString name = part.captured(1);
+        if (!name.isEmpty() && name != u"amp" && name != u"lt" && name != u"gt" &&
+            name != u"quot" && name != u"apos")
+            return part.captured(0);
     }
-    return std::nullopt;
+    return QString();
 }
 
 // Whether an element of another program's, as the file wrote it, is
@@ -378,7 +370,7 @@ QString JournalFileToRead(const QString& folder) {
 }
 
 bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,
-                     bool pictures, uint64_t* stop) {
+                     bool pictures, uint64_t* stop, QString* cause) {
     if (decoder.endTag())
         return true;
     const int64_t level = decoder.level();
@@ -401,13 +393,73 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
         if (decoder.attributeCount() > 1)
             foreign.attributes = foreignAttributes(decoder, {u"date"});
         bool stepped = true;
-        if (!decoder.endTag()) {
+        // Text the entry holds that would be lost (an attribute of a field,
+        // an entity this reader does not know, a field's text written twice)
+        // stops the reading there, as damage does.
+        QString lost;
+        if (decoder.attributeCount() > 1 && !decoder.unknownReference().isEmpty()) {
+            lost = QStringLiteral("\"%1\" in <entry>, an entity Duderud does not know")
+                       .arg(decoder.unknownReference());
+            if (stop)
+                *stop = decoder.tagStart();
+        } else if (!decoder.endTag()) {
             const int64_t inner = decoder.level();
-            while ((stepped = decoder.getNextTag()) && decoder.level() >= inner) {
+            // The fields' texts read so far, to tell a field written twice.
+            std::array<QString, kJournalFieldCount> texts;
+            const auto keepForeign = [&] {
+                const uint64_t at = decoder.tagStart();
+                const QString name = decoder.xmlTag();
+                const std::optional<QString> source = elementSource(decoder);
+                if (!source)
+                    return false;
+                if (const QString reference = unknownReferenceIn(*source); !reference.isEmpty()) {
+                    lost = QStringLiteral("\"%1\" in <%2>, an entity Duderud does not know")
+                               .arg(reference, name);
+                    if (stop)
+                        *stop = at;
+                } else if (wellFormed(*source)) {
+                    foreign.elements.append(*source);
+                }
+                return true;
+            };
+            while (lost.isEmpty() && (stepped = decoder.getNextTag()) && decoder.level() >= inner) {
                 if (!decoder.startTag())
                     continue;
                 const int slot = decoder.key() - kSlotKeyBase;
-                if (slot >= 0 && slot < kJournalFieldCount) {
+                // The Date field is the entry's day, and the Picture field a
+                // mark of its picture: text of their own is another
+                // program's, kept as it was.
+                const bool ownMark = slot == kFieldPicture && decoder.endTag() &&
+                                     decoder.attributeCount() == 0 &&
+                                     (decoder.value().isEmpty() || decoder.value() == g_checkmark);
+                if (slot == kFieldDate || (slot == kFieldPicture && !ownMark)) {
+                    if (!keepForeign()) {
+                        stepped = false;
+                        break;
+                    }
+                } else if (ownMark) {
+                    continue;
+                } else if (slot >= 0 && slot < kJournalFieldCount) {
+                    const QString& tag = slotTag(slot);
+                    if (decoder.attributeCount() > 0) {
+                        const auto attribute = foreignAttributes(decoder, {}).front();
+                        lost = QStringLiteral("the attribute %1=\"%2\" of <%3>, which Duderud "
+                                              "does not keep")
+                                   .arg(attribute.first, attribute.second, tag);
+                    } else if (!decoder.unknownReference().isEmpty()) {
+                        lost = QStringLiteral("\"%1\" in <%2>, an entity Duderud does not know")
+                                   .arg(decoder.unknownReference(), tag);
+                    } else if (!texts[size_t(slot)].isEmpty() && !decoder.value().isEmpty() &&
+                               texts[size_t(slot)] != decoder.value()) {
+                        lost = QStringLiteral("<%1> a second time in one entry").arg(tag);
+                    }
+                    if (!lost.isEmpty()) {
+                        if (stop)
+                            *stop = decoder.tagStart();
+                        break;
+                    }
+                    if (!decoder.value().isEmpty())
+                        texts[size_t(slot)] = decoder.value();
                     entry->setValue(decoder.takeValue(), slot);
                 } else if (slot == kEntryWeather) {
                     entry->setWeatherMask(uint64_t(decoder.longValue()));
@@ -420,18 +472,21 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                                       .arg(decoder.value())
                                       .arg(day));
                 } else if (decoder.key() == 0) {
-                    const std::optional<QString> source = elementSource(decoder);
-                    if (!source) {
+                    if (!keepForeign()) {
                         stepped = false;
                         break;
                     }
-                    if (wellFormed(*source))
-                        foreign.elements.append(*source);
                 }
             }
         }
         entry->setForeignXml(std::move(foreign));
         entries.push_back(std::move(entry));
+        if (!lost.isEmpty()) {
+            if (cause)
+                *cause = lost;
+            skipRest(decoder, level);
+            return false;
+        }
         if (!stepped)
             return false;
     }
@@ -450,20 +505,28 @@ bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileSta
         return false;
     };
     decoder.setKeyDecoder(journalKeys());
+    // Read as the journal at the start, a file that holds no journal at all
+    // is met as damage: kept aside, with the backup offered.
+    const auto noJournal = [&](const QString& cause) {
+        if (!reading.offerBackup)
+            return fail(cause.left(1).toUpper() + cause.mid(1) + u'.');
+        reportDamage(Damage{cause, 0, 0}, reading, state);
+        return true;
+    };
     if (!decoder.getNextTag())
-        return fail(
-            decoder.error().isEmpty()
-                ? QStringLiteral("The file holds no XML element.")
-                : QStringLiteral("The file is not well-formed XML: %1.").arg(decoder.error()));
-    const int64_t version = decoder.integerAttributeForTag(QStringLiteral("version"));
-    if (decoder.key() != kKeyJournal || version > kJournalVersion) {
+        return noJournal(decoder.error().isEmpty()
+                             ? QStringLiteral("the file holds no XML element")
+                             : QStringLiteral("the file is not well-formed XML (%1)")
+                                   .arg(decoder.error()));
+    if (decoder.key() != kKeyJournal)
+        return noJournal(QStringLiteral("the file is not a Duderud journal (it begins with <%1>)")
+                             .arg(decoder.xmlTag()));
+    if (const int64_t version = decoder.integerAttributeForTag(QStringLiteral("version"));
+        version > kJournalVersion) {
         if (const auto& alert = journalHooks().alert)
             alert(QStringLiteral("Duderud compatibility problem."),
                   QStringLiteral("The journal database is newer than this version of Duderud. You "
                                  "need to upgrade to the latest version."));
-        if (decoder.key() != kKeyJournal)
-            return fail(QStringLiteral("The file is not a Duderud journal: it begins with <%1>.")
-                            .arg(decoder.xmlTag()));
         return fail(QStringLiteral("The journal was written by a newer version of Duderud (file "
                                    "version %1; this version reads up to %2).")
                         .arg(version)
@@ -472,6 +535,7 @@ bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileSta
 
     // What another program wrote in the journal is kept for the saves.
     g_foreignJournalXml = ForeignXml{foreignAttributes(decoder, {u"version", u"app"}), {}};
+    g_foreignEntriesAttributes.clear();
 
     // The first damage met is the one reported. Where the text ends inside an
     // element, the cut-off element is no damage of its own.
@@ -510,20 +574,37 @@ bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileSta
                 break;
             }
             case kKeyEntries: {
+                g_foreignEntriesAttributes = foreignAttributes(decoder, {});
                 std::vector<std::unique_ptr<PimDateEntry>> entries;
                 uint64_t stop = 0;
-                const bool complete = ReadDateEntries(decoder, entries, true, &stop);
+                QString cause;
+                const bool complete = ReadDateEntries(decoder, entries, true, &stop, &cause);
                 for (const QString& line : dateEntries().addEntries(std::move(entries)))
                     LogString(line);
                 if (!complete && !damage && !decoder.isDone())
-                    damage = damageAt(decoder, stop, entryStopCause(decoder, stop));
+                    damage = damageAt(decoder, stop,
+                                      cause.isEmpty() ? entryStopCause(decoder, stop) : cause);
                 break;
             }
-            default:
-                if (const std::optional<QString> source = elementSource(decoder);
-                    source && wellFormed(*source))
+            default: {
+                const uint64_t at = decoder.tagStart();
+                const QString name = decoder.xmlTag();
+                const std::optional<QString> source = elementSource(decoder);
+                if (!source)
+                    break;
+                if (const QString reference = unknownReferenceIn(*source); !reference.isEmpty()) {
+                    // Known text is never dropped: the reading stops there.
+                    if (!damage)
+                        damage = damageAt(
+                            decoder, at,
+                            QStringLiteral("\"%1\" in <%2>, an entity Duderud does not know")
+                                .arg(reference, name));
+                    decoder.forceDone();
+                } else if (wellFormed(*source)) {
                     g_foreignJournalXml.elements.append(*source);
+                }
                 break;
+            }
             }
         }
         if (!damage && (!decoder.error().isEmpty() || !closed))
@@ -594,11 +675,12 @@ bool isEmptyFile(const QString& path) {
 // How much of the file's start is looked at for its first element.
 constexpr qint64 kFirstElementPeek = 64 * 1024;
 
-// Why a file with an encoding this program reads is no XML at all: its
+// Why a file with an encoding this program reads is no journal at all: its
 // start holds no element before the XML rules are broken (or it ends), as
-// in a file of random bytes, or of the zero bytes a crash can leave. None
-// when the file begins as XML does.
-std::optional<QString> notXmlCause(const QString& path) {
+// in a file of random bytes, or of the zero bytes a crash can leave; or its
+// first element is another than "journal" (a web page a download left, say).
+// None when the file begins as a journal does.
+std::optional<QString> notAJournalCause(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -608,8 +690,12 @@ std::optional<QString> notXmlCause(const QString& path) {
         return std::nullopt;
     QXmlStreamReader strict(decoded->text);
     while (!strict.atEnd()) {
-        if (strict.readNext() == QXmlStreamReader::StartElement)
+        if (strict.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (strict.qualifiedName() == u"journal")
             return std::nullopt;
+        return QStringLiteral("the file is not a Duderud journal (it begins with <%1>)")
+            .arg(strict.qualifiedName());
     }
     const bool endsEarly = strict.error() == QXmlStreamReader::PrematureEndOfDocumentError;
     if (endsEarly && file.size() > start.size())
@@ -622,6 +708,17 @@ std::optional<QString> notXmlCause(const QString& path) {
                            .arg(strict.errorString())
                            .arg(strict.lineNumber())
                            .arg(strict.columnNumber() + 1);
+}
+
+// Why the file at `path` is not read: it is larger than any journal this
+// program writes; none when it is not.
+std::optional<QString> tooLargeCause(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() <= kLargestJournalBytes)
+        return std::nullopt;
+    return QStringLiteral("the file holds %1 MB, more than any journal Duderud writes (%2 MB)")
+        .arg(MegabytesOf(file.size()))
+        .arg(kLargestJournalBytes / kMegabyte);
 }
 
 // A reader of the journal file by its encoding. A UTF-8 file is decoded as it
@@ -676,17 +773,16 @@ bool ReadCurrentFile(QString* failure) {
     reading.offerBackup = true;
     state.keepDamagedCopy = false;
     bool read = true;
-    if (const std::optional<QString> tooLarge = JournalFileTooLarge(g_databasePath)) {
-        if (failure)
-            *failure = *tooLarge;
-        return false;
-    }
-    if (isEmptyFile(g_databasePath)) {
+    if (const std::optional<QString> tooLarge = tooLargeCause(g_databasePath)) {
+        // Not read at all, so that a file of any size that is no journal
+        // costs no memory; it is kept as a damaged journal is.
+        reportDamage(Damage{*tooLarge, 0, 0, true}, reading, state);
+    } else if (isEmptyFile(g_databasePath)) {
         // Nothing at all is the most that can be cut off: met as damage,
         // with the backup offered.
         reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0}, reading, state);
-    } else if (const std::optional<QString> notXml = notXmlCause(g_databasePath)) {
-        // Nor can anything be read from a file that is no XML at all.
+    } else if (const std::optional<QString> notXml = notAJournalCause(g_databasePath)) {
+        // Nor can anything be read from a file that is no journal at all.
         reportDamage(Damage{*notXml, 0, 0}, reading, state);
     } else {
         std::optional<XmlFileText> decoded;

@@ -17,9 +17,11 @@
 class MKXmlDecoder;
 
 // The journal file to read in `folder`: "Duderud.xml" or "Duderud.xml_pp",
-// empty when neither is there. Both are there only when a save that changed
-// the form was cut off before it removed the file of the old form; the newer
-// of the two is the journal then (the plain one when they are equally old).
+// empty when neither is there. When both are there (a save that changed the
+// form was cut off before it removed the file of the old form, or a file was
+// copied or synced in beside the journal), the newer of the two (the plain
+// one when they are equally old); ChooseJournalFile asks the person first
+// where the older is no leftover of a cut-off save.
 QString JournalFileToRead(const QString& folder);
 
 // The journal file the start opens in `folder`, or what ends the start.
@@ -47,20 +49,25 @@ JournalChoice ChooseJournalFile(const QString& folder);
 // What failed, naming the file, when one could not be; the start ends then.
 std::optional<QString> KeepOtherFormAside();
 
-// Why the file at `path` is not read: it is larger than any journal can
-// be; none when it is not.
+// Why the file at `path` is not read: it is larger than any journal a save
+// writes; none when it is not. The start refuses an enciphered journal so
+// large; ReadCurrentFile meets a plain one as a damaged journal.
 std::optional<QString> JournalFileTooLarge(const QString& path);
 
-// Reads the journal at g_databasePath into the empty start-up state. False
-// when the file cannot be opened, is empty, is not XML or is too new;
-// `failure`, when given, then gets a sentence that says which. A read that
-// repaired the entries marks the journal changed.
+// Reads the journal at g_databasePath into the empty start-up state. A file
+// that is empty, no XML, no journal (another root element) or larger than
+// any journal a save writes is met as a damaged journal: kept beside it, the
+// user told why, the backup offered, and true. False when the file cannot be
+// opened or read, is in an encoding this program does not read, or was
+// written by a newer version (the user is told), and when the backup chosen
+// cannot take its place; `failure`, when given, then gets a sentence that
+// says which. A read that repaired the entries marks the journal changed.
 bool ReadCurrentFile(QString* failure = nullptr);
 
 // Reads one journal document from a decoder that has not been stepped yet,
 // then imports the catalogues and, in the compact layout, repairs the entries.
 // False when there is no document, it is not a journal or its version is newer
-// than this program reads (the user is told); `failure`, when given, then
+// than this program reads (the user is told of that); `failure`, when given, then
 // gets a sentence that says which. A document read only in part is kept beside
 // the journal under a name that says so (unless an identical copy is there
 // already), and the user is told how much was read and the line and column
@@ -70,9 +77,12 @@ bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure = nullptr);
 // Reads the entry elements of an "entries" element the decoder stands on.
 // With `pictures` false, the entries' pictures are ignored. False when the
 // reading stopped early: at an entry without a day (`stop`, when given, gets
-// where its tag begins), or at a failure of the decoder.
+// where its tag begins); at text of an entry that could not be kept (an
+// attribute of a field, an entity this reader does not know, a field with
+// other text a second time): `stop` gets where that element begins and
+// `cause`, when given, what it is; or at a failure of the decoder.
 bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,
-                     bool pictures, uint64_t* stop = nullptr);
+                     bool pictures, uint64_t* stop = nullptr, QString* cause = nullptr);
 
 // The journal as an XML document, in the bytes of its file. A picture that
 // is not yet in the "Pictures" folder is moved there first, under the entry's
@@ -106,6 +116,9 @@ struct SaveResult {
         Backup,
         // The new journal file could not be written or put in place.
         Write,
+        // The journal would be larger than the start reads: nothing was
+        // written.
+        TooLarge,
     };
     Failure failure = Failure::None;
     // The system's reason and the path it concerns; empty when saved.
@@ -119,7 +132,12 @@ struct SaveResult {
 // backup "Duderud~.xml", then deletes the pictures nothing names any more
 // (at the first save of a run and when one was removed), and no longer names
 // the recovery files written before. When saved, the journal is unchanged
-// and the undo history empty. A failure is logged and changes nothing else.
+// and the undo history empty. A journal that would be larger than the start
+// reads is not written (Failure::TooLarge). A failure is logged and leaves
+// the journal file and its backup as they were; what the steps before the
+// write did stays done: pictures moved into "Pictures" (their entries name
+// them there), and the damaged file or the backup kept under names of their
+// own.
 SaveResult SaveJournal();
 
 // Saves as SaveJournal does, but leaves the backup as it is.

@@ -64,8 +64,9 @@ std::optional<StandIn> standInOf(const QFileInfo& file) {
 
 // The backups and copies in `folder`, best first: of the plain files the one
 // with the most days, the newest of equals; an enciphered file, whose days
-// are not known, stands before the plain files older than it.
-std::vector<StandIn> standInsIn(const QString& folder) {
+// are not known, stands before the plain files older than it. Those larger
+// than any journal are not read: `tooLarge`, when given, gets them.
+std::vector<StandIn> standInsIn(const QString& folder, QFileInfoList* tooLarge = nullptr) {
     const QFileInfoList files = QDir(folder).entryInfoList(
         {QStringLiteral("Duderud~.xml"), QStringLiteral("Duderud~.xml_pp"),
          QStringLiteral("Duderud~ (kept *).xml"), QStringLiteral("Duderud~ (kept *).xml_pp"),
@@ -75,6 +76,8 @@ std::vector<StandIn> standInsIn(const QString& folder) {
     std::vector<StandIn> plain;
     std::vector<StandIn> enciphered;
     for (const QFileInfo& file : files) {
+        if (file.size() > kLargestJournalBytes && tooLarge)
+            tooLarge->append(file);
         if (std::optional<StandIn> standIn = standInOf(file))
             (standIn->days ? plain : enciphered).push_back(std::move(*standIn));
     }
@@ -124,10 +127,42 @@ int ask(const QString& message, const QString& moreInfo, const QStringList& butt
     return 1;
 }
 
+// The files beside a missing journal that are too large to read, as the
+// person is told of them.
+QString describeTooLarge(const QFileInfoList& tooLarge) {
+    QStringList described;
+    for (const QFileInfo& file : tooLarge)
+        described.append(QStringLiteral("\"%1\", saved %2, which holds %3 MB")
+                             .arg(file.fileName(), savedAt(file.lastModified()))
+                             .arg(MegabytesOf(file.size())));
+    return described.join(QStringLiteral("; "));
+}
+
+// The journal folder holds no journal, and no copy of it that can be read,
+// but files too large for any journal: they are not read, and a new journal
+// is started beside them, which keeps the backup aside at its first save.
+JournalChoice startBesideTooLarge(const QString& folder, const QFileInfoList& tooLarge,
+                                  JournalFileState& state) {
+    const QString listed = describeTooLarge(tooLarge);
+    LogString(QStringLiteral("The journal in %1 is missing; %2 is there, too large to read")
+                  .arg(folder, listed));
+    state.keepBackupAside = true;
+    if (const auto& alert = journalHooks().alert)
+        alert(QStringLiteral("The journal file is missing."),
+              QStringLiteral("The journal folder \"%1\" holds no journal file, but it holds %2: "
+                             "more than any journal Duderud writes (%3 MB), so Duderud did not "
+                             "read it. A new journal is started; the file is kept as it is, under "
+                             "a name of its own at the first save.")
+                  .arg(QDir::toNativeSeparators(folder), listed)
+                  .arg(kLargestJournalBytes / kMegabyte));
+    return JournalChoice{};
+}
+
 // The journal folder holds backups or copies but no journal. A new journal
-// started beside them keeps the backup aside at its first save (`state`).
+// started beside them keeps the backup aside at its first save (`state`), as
+// does any journal when a file beside it is too large to read (`tooLarge`).
 JournalChoice chooseStandIn(const QString& folder, const std::vector<StandIn>& standIns,
-                            JournalFileState& state) {
+                            const QFileInfoList& tooLarge, JournalFileState& state) {
     const StandIn& best = standIns.front();
     QStringList listed;
     for (const StandIn& standIn : standIns)
@@ -137,16 +172,24 @@ JournalChoice chooseStandIn(const QString& folder, const std::vector<StandIn>& s
     LogString(QStringLiteral("The journal %1 is missing; %2 is there")
                   .arg(journal, listed.join(QStringLiteral("; "))));
     const bool isBackup = best.file.fileName().startsWith(QStringLiteral("Duderud~."));
+    // The backup too large to read is never replaced by a save.
+    state.keepBackupAside = !tooLarge.isEmpty();
+    const QString unread =
+        tooLarge.isEmpty()
+            ? QString()
+            : QStringLiteral(" It also holds %1: more than any journal Duderud writes, so "
+                             "Duderud did not read it; it is kept as it is.")
+                  .arg(describeTooLarge(tooLarge));
     const int answer =
         ask(QStringLiteral("The journal file is missing."),
             QStringLiteral("The journal folder \"%1\" holds no journal file, but it holds "
                            "%2: %3. Open \"%4\"? A copy of it then becomes the journal "
                            "\"%5\"; the file itself stays as it is. If you start a new journal "
-                           "instead, every one of these files is kept as it is.")
+                           "instead, every one of these files is kept as it is.%6")
                 .arg(QDir::toNativeSeparators(folder),
                      standIns.size() == 1 ? QStringLiteral("a copy of the journal")
                                           : QStringLiteral("copies of the journal"),
-                     listed.join(QStringLiteral("; ")), best.file.fileName(), journalName),
+                     listed.join(QStringLiteral("; ")), best.file.fileName(), journalName, unread),
             {isBackup ? QStringLiteral("Open the Backup") : QStringLiteral("Open the Copy"),
              QStringLiteral("Start a New Journal")});
     if (answer < 0)
@@ -238,11 +281,10 @@ std::optional<QString> JournalFileTooLarge(const QString& path) {
     const QFileInfo file(path);
     if (!file.isFile() || file.size() <= kLargestJournalBytes)
         return std::nullopt;
-    constexpr qint64 kMegabyte = 1024 * 1024;
     return QStringLiteral("The file holds %1 MB, more than any journal can (Duderud reads up to "
                           "%2 MB): it is not read. Move it out of the journal folder; Duderud "
                           "then offers its backup.")
-        .arg((file.size() + kMegabyte - 1) / kMegabyte)
+        .arg(MegabytesOf(file.size()))
         .arg(kLargestJournalBytes / kMegabyte);
 }
 
@@ -293,8 +335,9 @@ JournalChoice ChooseJournalFile(const QString& folder) {
         }
         return chooseForm(journal, other, state);
     }
-    const std::vector<StandIn> standIns = standInsIn(folder);
+    QFileInfoList tooLarge;
+    const std::vector<StandIn> standIns = standInsIn(folder, &tooLarge);
     if (standIns.empty())
-        return JournalChoice{};
-    return chooseStandIn(folder, standIns, state);
+        return tooLarge.isEmpty() ? JournalChoice{} : startBesideTooLarge(folder, tooLarge, state);
+    return chooseStandIn(folder, standIns, tooLarge, state);
 }

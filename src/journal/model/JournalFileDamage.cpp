@@ -139,9 +139,14 @@ DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes) {
             identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes))
         return {*existing, std::nullopt};
     const QString copy = freeCopyPath(g_databasePath, QStringLiteral("damaged"));
+    const auto link = [&copy] {
+        return ::linkat(AT_FDCWD, QFile::encodeName(g_databasePath).constData(), AT_FDCWD,
+                        QFile::encodeName(copy).constData(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (!bytes && link())
+        return {copy, std::nullopt};
     const std::optional<QString> copyFailure = CopyFileDurably(g_databasePath, copy);
-    if (copyFailure && ::linkat(AT_FDCWD, QFile::encodeName(g_databasePath).constData(), AT_FDCWD,
-                                QFile::encodeName(copy).constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (copyFailure && bytes && link())
         return {copy, std::nullopt};
     return {copy, copyFailure};
 }
@@ -149,7 +154,8 @@ DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes) {
 void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState& state) {
     g_journalDamaged = true;
     state.keepBackupAside = true;
-    const std::optional<QByteArray> bytes = fileBytes(g_databasePath);
+    const std::optional<QByteArray> bytes =
+        damage.unread ? std::nullopt : fileBytes(g_databasePath);
     const auto [copy, copyFailure] = keepDamagedCopy(bytes);
     state.keepDamagedCopy = copyFailure.has_value();
     const QString where = damage.line == 0 ? damage.cause
@@ -160,7 +166,10 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
     LogString(QStringLiteral("Journal %1 is damaged at %2").arg(g_databasePath, where));
     const DateEntryList& entries = dateEntries();
     QString read;
-    if (damage.line == 0) {
+    if (damage.unread) {
+        read = damage.cause.left(1).toUpper() + damage.cause.mid(1) +
+               QStringLiteral(": Duderud did not read it.");
+    } else if (damage.line == 0) {
         read = damage.cause.left(1).toUpper() + damage.cause.mid(1) +
                QStringLiteral(": it holds no entries.");
     } else {
@@ -190,6 +199,14 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
     const QString backup = backupPathOf(g_databasePath);
     const std::optional<BackupSummary> summary =
         reading.offerBackup && !copyFailure ? summarizeBackup(backup, bytes) : std::nullopt;
+    // A backup too large to read is no journal to offer: it is kept as it is.
+    if (const QFileInfo backupFile(backup);
+        backupFile.isFile() && backupFile.size() > kLargestJournalBytes)
+        kept += QStringLiteral(" The backup \"%1\" holds %2 MB, more than any journal Duderud "
+                               "writes: it was not read either, and is kept as it is under a name "
+                               "of its own at the next save.")
+                    .arg(backupFile.fileName())
+                    .arg(MegabytesOf(backupFile.size()));
     const JournalHooks& hooks = journalHooks();
     if (!summary) {
         if (hooks.alert)

@@ -25,9 +25,17 @@ namespace JournalFileInternal {
 // The version of the journal file written, and the newest one read.
 constexpr int32_t kJournalVersion = 1;
 
-// The largest journal file read: a hundred years of days at 7 KB each,
-// sixteen times a generated hundred-year journal (15.7 MB, 430 bytes a day).
+// The largest journal file read, and written: a hundred years of days at
+// 7 KB each, sixteen times a generated hundred-year journal (15.7 MB, 430
+// bytes a day). A save that would write more is refused, so that every file
+// a save wrote is read at the next start; a larger file is never read
+// (whatever it holds, it costs no memory) but kept as a damaged one is.
 constexpr qint64 kLargestJournalBytes = qint64(256) * 1024 * 1024;
+constexpr qint64 kMegabyte = 1024 * 1024;
+// A size in whole megabytes, rounded up, as the messages say it.
+constexpr qint64 MegabytesOf(qint64 bytes) {
+    return (bytes + kMegabyte - 1) / kMegabyte;
+}
 
 // Slots of an entry element's children besides the 24 fields.
 constexpr int kEntryWeather = kSlotWeatherColumn;
@@ -42,6 +50,9 @@ struct Damage {
     QString cause;
     int64_t line = 0;
     int64_t column = 0;
+    // The file was not read at all (it is too large): its bytes are never
+    // taken into memory, and it is kept by a hard link where one can be made.
+    bool unread = false;
 };
 
 // What one read may do besides reading, and what the person chose: the
@@ -114,7 +125,8 @@ entriesOf(const std::unique_ptr<MKXmlDecoder>& decoder, bool pictures);
 
 // The journal file as it is, kept beside it as "<name> (damaged <when>)"
 // unless an identical copy is there already: a copy, else (on a full disk,
-// say) a hard link, which needs no room.
+// say) a hard link, which needs no room. Bytes not read (none) are kept by a
+// hard link first, so that the file is never read whole.
 struct DamagedCopy {
     QString path;
     std::optional<QString> failure;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <unistd.h>
 
 using namespace JournalFileInternal;
@@ -217,6 +218,8 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
         encoder.addElementSource(element);
 
     const QString entriesTag = QStringLiteral("entries");
+    for (const auto& [name, value] : g_foreignEntriesAttributes)
+        encoder.addAttribute(name, value);
     encoder.openTag(entriesTag);
     const bool complete = pieces.handOn([&](QByteArray&& piece) {
         encoder.appendChildren(std::move(piece));
@@ -238,7 +241,9 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
 std::optional<QString> keepBackupAside(const QString& backup) {
     if (!QFileInfo(backup).isFile())
         return std::nullopt;
-    if (identicalCopy(backup, QStringLiteral("kept"), fileBytes(backup)))
+    // One too large for any journal is not read: it is kept once more.
+    if (QFileInfo(backup).size() <= kLargestJournalBytes &&
+        identicalCopy(backup, QStringLiteral("kept"), fileBytes(backup)))
         return std::nullopt;
     const QString kept = freeCopyPath(backup, QStringLiteral("kept"));
     if (::link(QFile::encodeName(backup).constData(), QFile::encodeName(kept).constData()) != 0) {
@@ -441,8 +446,33 @@ private:
             writeJournal(encoder, *pieces, &write);
         };
 
+        // No file larger than the start reads is written: the write stops
+        // there, and the journal and its backup stay as they were.
+        uint64_t written = 0;
+        bool tooLarge = false;
+        const DescriptorWriter bounded = [&](int fd, const char* data, size_t size) -> int64_t {
+            if (written + size > uint64_t(kLargestJournalBytes)) {
+                tooLarge = true;
+                errno = EFBIG;
+                return -1;
+            }
+            const ssize_t count = ::write(fd, data, size);
+            if (count > 0)
+                written += uint64_t(count);
+            return count;
+        };
         const std::optional<ReplaceFileFailure> replaced = ReplaceFile(
-            g_databasePath, m_newPath, m_replaceBackup ? m_backup : QString(), text);
+            g_databasePath, m_newPath, m_replaceBackup ? m_backup : QString(), text, bounded);
+        if (replaced && tooLarge) {
+            LogString(QStringLiteral("Can't save %1: the journal would take more than %2 bytes")
+                          .arg(m_newPath)
+                          .arg(kLargestJournalBytes));
+            return {Failure::TooLarge,
+                    QStringLiteral("The journal would take more than %1 MB, the most Duderud "
+                                   "reads at its start. Shorten or delete some entries, then save "
+                                   "again.")
+                        .arg(kLargestJournalBytes / kMegabyte)};
+        }
         if (replaced && replaced->stage == ReplaceFileFailure::Stage::Backup) {
             LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
                           .arg(g_databasePath, m_backup, replaced->reason));

@@ -44,10 +44,13 @@ inline bool IsDigit(char16_t c) {
 
 enum SkipResult { kSkipText = 0, kSkipTag = 1, kSkipTextNode = 23 };
 
-// Passes white space, comments, declarations and entity references between tags.
-// Answers kSkipTag at a "<" or the end of the text, kSkipText at text or at an
-// unterminated comment (position at its "<"), kSkipTextNode at text while coalescing.
-int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing) {
+// Passes white space, comments, declarations, processing instructions (unless
+// `instructions` is false, for the declaration "<?xml" itself to be found) and
+// entity references between tags. Answers kSkipTag at a "<" or the end of the
+// text, kSkipText at text or at an unterminated comment or instruction
+// (position at its "<"), kSkipTextNode at text while coalescing.
+int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing,
+                    bool instructions = true) {
     const char16_t* data = text.utf16();
     const uint64_t size = uint64_t(text.size());
     uint64_t p = position;
@@ -60,6 +63,15 @@ int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing) {
         if (IsSpace(c)) {
             ++p;
         } else if (c == '<') {
+            if (instructions && p + 1 < size && data[p + 1] == '?') {
+                const qsizetype close = text.indexOf(u"?>", qsizetype(p + 2));
+                if (close < 0) {
+                    position = p;
+                    return kSkipText;
+                }
+                p = uint64_t(close) + 2;
+                continue;
+            }
             if (size - p < 7 || data[p + 1] != '!') {
                 position = p;
                 return kSkipTag;
@@ -149,7 +161,9 @@ QStringView NamedEntity(QStringView name) {
 
 // One pass from left to right, so that a character produced by a reference is
 // never read as the start of another one.
-QString Unescape(QStringView text, bool numeric) {
+// A named reference this reader does not know is deleted; `unknown`, when
+// given and still empty, gets the first one as written.
+QString Unescape(QStringView text, bool numeric, QString* unknown = nullptr) {
     qsizetype amp = text.indexOf(u'&');
     if (amp < 0)
         return text.toString();
@@ -190,6 +204,8 @@ QString Unescape(QStringView text, bool numeric) {
             if (i < size && i - amp <= 13 && data[i] == u';') {
                 copyTo(copied, amp);
                 const QStringView entity = NamedEntity(text.mid(amp + 1, i - amp - 1));
+                if (entity.isEmpty() && unknown && unknown->isEmpty())
+                    *unknown = text.mid(amp, i + 1 - amp).toString();
                 write = std::copy(entity.utf16(), entity.utf16() + entity.size(), write);
                 copied = i + 1;
                 next = copied;
@@ -262,7 +278,7 @@ MKXmlDecoder::MKXmlDecoder(QString text)
 
 std::unique_ptr<MKXmlDecoder> MKXmlDecoder::create(const QString& text) {
     uint64_t start = 0;
-    if (SkipXmlComments(text, start, false) != kSkipTag || start >= uint64_t(text.size()))
+    if (SkipXmlComments(text, start, false, false) != kSkipTag || start >= uint64_t(text.size()))
         return nullptr;
     QString body = start > 0 ? text.mid(qsizetype(start)) : text;
     // A line ends in a line feed, whatever ended it in the file (CR LF, CR),
@@ -360,6 +376,10 @@ QString MKXmlDecoder::decodeEscapes(QStringView text) {
     return Unescape(text, true);
 }
 
+QString MKXmlDecoder::decodeTagEscapes(QStringView text) {
+    return Unescape(text, true, &m_unknownReference);
+}
+
 uint64_t MKXmlDecoder::decodeValue(const QString& string, const QStringList& values,
                                    uint64_t count) {
     if (string.isEmpty())
@@ -428,6 +448,7 @@ bool MKXmlDecoder::fail() {
 
 void MKXmlDecoder::clearTagState() {
     m_value = QString();
+    m_unknownReference = QString();
     m_attributes.clear();
     m_attributeTableCurrent = false;
     if (!m_orderedAttributes.isEmpty())
@@ -596,7 +617,7 @@ bool MKXmlDecoder::readAttributes() {
         // Decoded references make a short-lived string: only the packed one stays.
         QString value = raw.isEmpty() ? EmptyString()
                         : raw.contains(u'&')
-                            ? m_packer.pack(decodeEscapes(raw), qsizetype(m_length - p))
+                            ? m_packer.pack(decodeTagEscapes(raw), qsizetype(m_length - p))
                             : m_packer.pack(raw, qsizetype(m_length - p));
         if (m_svg) {
             m_orderedAttributes << QString(reinterpret_cast<const QChar*>(m_data + nameStart),
@@ -644,10 +665,10 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
             const QStringView text(m_data + segment, qsizetype(open - segment));
             if (value.isNull())
                 value = references
-                            ? m_packer.pack(decodeEscapes(text), qsizetype(m_length - segment))
+                            ? m_packer.pack(decodeTagEscapes(text), qsizetype(m_length - segment))
                             : m_packer.pack(text, qsizetype(m_length - segment));
             else
-                value += references ? decodeEscapes(text) : text.toString();
+                value += references ? decodeTagEscapes(text) : text.toString();
         }
         if (m_length - open >= 13 && m_data[open + 1] == '!' &&
             QStringView(m_data + open, kCDataOpen.size()) == kCDataOpen) {
@@ -666,6 +687,21 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
             else
                 value += content;
             p = segment = uint64_t(close) + 3;
+            continue;
+        }
+        // A comment or a processing instruction in the text is read past: the
+        // text goes on after it. (In SVG mode they stay between children.)
+        if (!m_svg && m_length - open >= 4 &&
+            ((m_data[open + 1] == '!' && m_data[open + 2] == '-' && m_data[open + 3] == '-') ||
+             m_data[open + 1] == '?')) {
+            const bool comment = m_data[open + 1] == '!';
+            const qsizetype close =
+                m_xml.indexOf(comment ? u"-->" : u"?>", qsizetype(open + (comment ? 4 : 2)));
+            if (close < 0 || uint64_t(close) + (comment ? 3 : 2) > m_length) {
+                m_charIndex = open;
+                return Content::Failed;
+            }
+            p = segment = uint64_t(close) + (comment ? 3 : 2);
             continue;
         }
         m_charIndex = open;

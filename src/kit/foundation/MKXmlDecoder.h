@@ -73,6 +73,14 @@ public:
     const QString& text() const { return m_xml; }
     // Where the current tag's scan began, white space before it included.
     uint64_t tagStart() const { return m_tagStartIndex; }
+    // Where the next step begins: just past the tag read last, or past the
+    // end tag of an element it read whole.
+    uint64_t position() const { return m_charIndex; }
+    // The first reference to a named entity this reader does not know (one
+    // a DOCTYPE declares, say) in the current tag's value or attributes, as
+    // written ("&name;"); empty when there is none. Such a reference is read
+    // as nothing.
+    const QString& unknownReference() const { return m_unknownReference; }
     // The line and column (both from 1) of the first character at or after
     // `index` that is not white space; the end of the text when there is none.
     std::pair<int64_t, int64_t> lineAndColumn(uint64_t index) const;
@@ -162,6 +170,7 @@ private:
     TagScan scanTag(uint64_t from) const;
     int32_t keyFor(QStringView name) const;
     bool readAttributes();
+    QString decodeTagEscapes(QStringView text);
     Content readValue();
     bool fail();
     void clearTagState();
@@ -175,6 +184,7 @@ private:
     uint64_t m_tagStartIndex = 0;
     int64_t m_level = 0;
     QString m_error;
+    QString m_unknownReference;
     QStringView m_tag;
     int32_t m_key = 0;
     std::vector<Attribute> m_attributes;

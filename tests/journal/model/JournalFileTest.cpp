@@ -144,26 +144,30 @@ TEST_F(JournalReading, VersionDecidesWhetherTheFileIsRead) {
 }
 
 TEST_F(JournalReading, FilesThatAreNoJournalAreNotRead) {
-    // An empty file, or one that is no XML at all, is no such file: it is
-    // met as a damaged journal.
-    const QByteArray damaged[] = {
-        "not xml at all",
-        "<?xml version=\"1.0\"?>\n",
+    // An empty file, one that is no XML at all, or XML of another kind, is
+    // no such file: it is met as a damaged journal, and the alert says what
+    // it is (never that the journal is newer than this program).
+    const struct {
+        QByteArray file;
+        QString said;
+    } damaged[] = {
+        {"not xml at all", "The file is not XML"},
+        {"<?xml version=\"1.0\"?>\n", "The file is not XML (it ends before its first element)"},
+        {"<?xml version=\"1.0\"?>\n<notes version=\"1\">\n</notes>\n",
+         "The file is not a Duderud journal (it begins with <notes>): it holds no entries."},
+        {"<notes version=\"1\">\n</notes>\n",
+         "The file is not a Duderud journal (it begins with <notes>)"},
     };
-    for (const QByteArray& file : damaged) {
+    for (const auto& c : damaged) {
         m_alerts.clear();
-        writeJournal(file);
-        EXPECT_TRUE(readAgain()) << file.constData();
-        EXPECT_TRUE(g_journalDamaged) << file.constData();
-        EXPECT_EQ(ReadFileBytes(g_databasePath), file);
-        EXPECT_EQ(m_alerts.size(), 1) << "the damage is shown";
+        writeJournal(c.file);
+        EXPECT_TRUE(readAgain()) << c.file.constData();
+        EXPECT_TRUE(g_journalDamaged) << c.file.constData();
+        EXPECT_EQ(ReadFileBytes(g_databasePath), c.file);
+        ASSERT_EQ(m_alerts.size(), 1) << "the damage is shown";
+        EXPECT_TRUE(m_alerts.front().startsWith("The journal file is damaged.\n" + c.said))
+            << m_alerts.front().toStdString();
     }
-    const QByteArray notes("<?xml version=\"1.0\"?>\n<notes version=\"1\">\n</notes>\n");
-    m_alerts.clear();
-    writeJournal(notes);
-    EXPECT_FALSE(readAgain());
-    EXPECT_EQ(ReadFileBytes(g_databasePath), notes);
-    EXPECT_EQ(m_alerts.size(), 1) << "only the wrong root element is shown";
     ASSERT_TRUE(QFile::remove(g_databasePath));
     EXPECT_FALSE(readAgain()) << "a missing file";
 }

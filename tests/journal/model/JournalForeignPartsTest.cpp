@@ -165,3 +165,71 @@ TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
     EXPECT_FALSE(saved.contains(u"sync")) << saved.toStdString();
     EXPECT_FALSE(saved.contains(u"note")) << saved.toStdString();
 }
+
+// Text in an entry that this program has no place of its own for: kept as it
+// was and written back, or, where it cannot be kept, met as damage at that
+// entry with the alert quoting it. Never read as nothing and dropped at the
+// next save.
+TEST_F(JournalForeignParts, KnownTextIsKeptOrMetAsDamageNeverDropped) {
+    const QByteArray doctype = "<!DOCTYPE journal [<!ENTITY cafe \"Caf\xc3\xa9 Luna\">]>\n";
+    const struct {
+        const char* name;
+        QByteArray second;
+        // Kept: the part written back as it was. Damage: what the alert quotes.
+        QByteArray kept;
+        QString quoted;
+        QByteArray entriesAttributes = "";
+    } cases[] = {
+        {"a DOCTYPE entity in a field", "<lunch>&cafe;</lunch>", "",
+         "\"&cafe;\" in <lunch>, an entity Duderud does not know"},
+        {"a field written twice", "<lunch>Soup</lunch><lunch>Bread</lunch>", "",
+         "<lunch> a second time in one entry"},
+        {"an attribute of a field", "<lunch lang=\"nb\">Suppe</lunch>", "",
+         "the attribute lang=\"nb\" of <lunch>, which Duderud does not keep"},
+        {"a DOCTYPE entity in another program's element", "<note>&cafe;</note>", "",
+         "\"&cafe;\" in <note>, an entity Duderud does not know"},
+        {"a date element in an entry", "<date>4 July 2023</date>", "<date>4 July 2023</date>",
+         ""},
+        {"a picture element's text in an entry without a picture",
+         "<picture>holiday.jpg</picture>", "<picture>holiday.jpg</picture>", ""},
+        {"CDATA holding an end tag in another program's element",
+         "<note><![CDATA[a</b> & c]]></note>", "<note><![CDATA[a</b> & c]]></note>", ""},
+        {"attributes of the entries element", "<lunch>Soup</lunch>", " source=\"phone\"", "",
+         " source=\"phone\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        const QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
+                                "<journal version=\"1\"><entries" + c.entriesAttributes +
+                                "><entry date=\"20230703\"><lunch>Rice</lunch></entry>"
+                                "<entry date=\"20230704\">" +
+                                c.second +
+                                "</entry><entry date=\"20230705\"><lunch>Cake</lunch></entry>"
+                                "</entries></journal>\n";
+        writeJournal(file);
+        ASSERT_TRUE(readAgain());
+        if (!c.quoted.isEmpty()) {
+            EXPECT_TRUE(g_journalDamaged);
+            ASSERT_EQ(m_alerts.size(), 1);
+            EXPECT_TRUE(m_alerts.front().contains("line 3, column ")) << m_alerts.front().toStdString();
+            EXPECT_TRUE(m_alerts.front().contains(c.quoted)) << m_alerts.front().toStdString();
+            EXPECT_EQ(dateEntries().findDay(20230703)->fieldValue(kFieldLunch), u"Rice");
+            EXPECT_FALSE(dateEntries().findDay(20230705)) << "the reading stopped there";
+            continue;
+        }
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+        EXPECT_EQ(dateEntries().count(), 3u);
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        const QByteArray saved = ReadFileBytes(g_databasePath);
+        EXPECT_TRUE(saved.contains(c.kept)) << saved.toStdString();
+        // Read and saved again, the file stays as it is.
+        ASSERT_TRUE(readAgain());
+        EXPECT_FALSE(g_journalDamaged);
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        EXPECT_EQ(ReadFileBytes(g_databasePath), saved);
+    }
+}

@@ -138,6 +138,35 @@ TEST_F(JournalReadEdges, TheDeclaredEncodingIsHonoured) {
     }
 }
 
+// A whole journal that a style sheet is attached to, with comments and
+// processing instructions where XML allows them: every day is read, nothing
+// is taken for damage, and the backup is not offered.
+TEST_F(JournalReadEdges, InstructionsAndCommentsAreReadPast) {
+    QString text = journalText(
+        45,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<?xml-stylesheet type=\"text/xsl\" href=\"journal.xsl\"?>\n"
+                       "<!-- exported for the web -->"),
+        [](int i) {
+            return i == 7 ? QStringLiteral("Soup<!-- hot --> and <?pen red?>bread") : plainLunch(i);
+        });
+    text.replace(QStringLiteral("\t\t<entry date=\"20230310\">"),
+                 QStringLiteral("\t\t<?sync mark=\"10\"?><!-- the tenth -->\n"
+                                "\t\t<entry date=\"20230310\">"));
+    ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud~.xml")),
+                               journalText(3, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch)
+                                   .toUtf8()));
+    writeJournal(text.toUtf8());
+    ASSERT_TRUE(readAgain());
+    EXPECT_EQ(m_alerts, QStringList());
+    EXPECT_FALSE(g_journalDamaged);
+    EXPECT_EQ(dateEntries().count(), 45u);
+    EXPECT_EQ(lunchOf(20230307), QStringLiteral("Soup and bread"));
+    EXPECT_EQ(lunchOf(20230310), QStringLiteral("Soup 10"));
+    EXPECT_EQ(lunchOf(20230345), QStringLiteral("Soup 45"));
+    EXPECT_TRUE(damagedCopies().isEmpty());
+}
+
 // A UTF-8 journal with a Latin-1 byte in the 4th of 45 entries and a byte
 // that is a control character in Latin-1 in the 30th.
 TEST_F(JournalReadEdges, StrayBytesAreReadAndEveryLaterDayWithThem) {

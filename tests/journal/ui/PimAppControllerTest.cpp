@@ -196,9 +196,7 @@ TEST_F(AppStart, UnreadableJournalFailsAndIsLeftAsItWas) {
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"2\" app=\"9.0\">"
          "<entries><entry date=\"20200101\"><lunch>Soup</lunch></entry></entries></journal>\n",
          {"Duderud compatibility problem.", "Startup failed."}},
-        {"wrong root",
-         "<?xml version=\"1.0\"?><notes version=\"1\"/>",
-         {"Duderud compatibility problem.", "Startup failed."}},
+        // Another root element is met as a damaged journal (JournalUnreadFiles).
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,13 +234,14 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
         QString file;
         QString reason;
     } cases[] = {
-        {"larger than any journal",
+        // A plain journal this large is met as a damaged one (JournalUnreadFiles).
+        {"enciphered, larger than any journal",
          [&] {
-             QFile file(journalPath());
+             QFile file(journalFolder() + "/Duderud.xml_pp");
              file.open(QIODevice::WriteOnly);
              file.resize(qint64(257) * 1024 * 1024);
          },
-         journalPath(),
+         journalFolder() + "/Duderud.xml_pp",
          "The file holds 257 MB, more than any journal can (Duderud reads up to "
          "256 MB): it is not read."},
         {"an encoding Duderud does not read",
@@ -258,8 +257,6 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
         {"newer version", [&] { WriteFileBytes(journalPath(), newer); }, journalPath(),
          "The journal was written by a newer version of Duderud (file version 2; this version "
          "reads up to 1)."},
-        {"not a journal", [&] { WriteFileBytes(journalPath(), "<?xml version=\"1.0\"?><notes/>"); },
-         journalPath(), "The file is not a Duderud journal: it begins with <notes>."},
         {"file in the way of the folder", [&] { WriteFileBytes(journalFolder(), "in the way"); },
          pictures, "The folder can't be made: "},
         {"enciphered, but no container",

@@ -139,6 +139,16 @@ const TraceCase kTraceCases[] = {
      "<?xml?><a>\u200F\u05E9\u05DC\u05D5\u05DD \U0001F468\u200D\U0001F469\u200D\U0001F467</a>",
      {"a end L0 =\u200F\u05E9\u05DC\u05D5\u05DD \U0001F468\u200D\U0001F469\u200D\U0001F467",
       "eof"}},
+    {"ProcessingInstructionsAreReadPastWhereXmlAllowsThem",
+     "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"j.xsl\"?>\n"
+     "<j><?app x?><a>1</a><?app y?></j>\n<?app z?>\n",
+     {"j L1", "a end L1 =1", "j end L0", "eof"}},
+    {"CommentsAndInstructionsInsideTextAreReadPast",
+     "<?xml?><a>one<!-- two -->three<?pi x?>four</a>",
+     {"a end L0 =onethreefour", "eof"}},
+    {"UnterminatedInstructionFails",
+     "<?xml?><r><?pi x</r>",
+     {"this is not a valid XML file (offset 0xa)"}},
     {"SvgDropsWhiteSpaceBeforeChildren",
      "<svg width='2'>\n<g>\n<rect x='1'/>\n</g>\n</svg>",
      {"svg L1 @width=2", "g L2", "rect end L2 @x=1", "g end L1", "svg end L0", "eof"}},
@@ -148,6 +158,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmlDecoderTrace, testing::ValuesIn(kTraceCases),
                          [](const testing::TestParamInfo<TraceCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(XmlDecoder, NamesAnEntityItDoesNotKnowAndWhereAnElementEnds) {
+    const QString xml = QStringLiteral(
+        "<?xml?><!DOCTYPE r [<!ENTITY e \"x\">]><r><a>x&e;y&amp;</a><b k=\"&e;\"/><c>&lt;</c></r>\n");
+    const auto reader = MKXmlDecoder::create(xml);
+    ASSERT_TRUE(reader);
+    QStringList steps;
+    while (reader->getNextTag()) {
+        // Where an element read whole or an end tag ends: the next step's start.
+        const QString end =
+            reader->endTag() ? xml.mid(qsizetype(reader->position()) - 4, 4) : QString();
+        steps << reader->xmlTag() + u' ' + reader->value() + u' ' + reader->unknownReference() +
+                     u' ' + end;
+    }
+    EXPECT_EQ(steps, (QStringList{"r   ", "a xy& &e; </a>", "b  &e; ;\"/>", "c <  </c>",
+                                  "r   </r>"}));
+}
 
 TEST(XmlDecoder, RefusesTextsThatAreNotXmlOrSvg) {
     const char* const refused[] = {"",

@@ -269,7 +269,9 @@ bool PimAppController::applicationDidFinishLaunching() {
     if (choice.stop)
         return false;
     g_databasePath = choice.path;
-    if (const std::optional<QString> tooLarge = JournalFileTooLarge(g_databasePath))
+    // A plain journal too large to read is met as a damaged one by its read.
+    if (const std::optional<QString> tooLarge = JournalFileTooLarge(g_databasePath);
+        tooLarge && !g_databasePath.endsWith(QStringLiteral(".xml")))
         return startupFailed(g_databasePath, *tooLarge);
     if (g_databasePath.endsWith(QStringLiteral(".xml"))) {
         QString failure;

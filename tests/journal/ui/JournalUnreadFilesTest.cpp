@@ -1,0 +1,153 @@
+// Files at the start that the reader does not take as a journal: one larger
+// than any journal a save writes (made sparse here, so it costs no disk),
+// and a web page left in the journal's place. Each is met as a damaged
+// journal is: kept, the person told why, the backup offered where it can be
+// read; and no save replaces a file that was not read.
+#include "DateEntryList.h"
+#include "JournalAppFixture.h"
+#include "JournalFileInternal.h"
+#include "JournalState.h"
+#include "window/PimWindowController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 kOverTheLimit = JournalFileInternal::kLargestJournalBytes + 1;
+
+// A journal of the days from 1 July 2023 on, each with its lunch.
+QByteArray lunchJournal(int days) {
+    QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n"
+                   "\t<date>20230703</date>\n\t<entries>\n");
+    for (int day = 1; day <= days; ++day) {
+        const QByteArray date = QByteArray::number(20230700 + day);
+        xml += "\t\t<entry date=\"" + date + "\">\n\t\t\t<lunch>Lunch of " + date +
+               "</lunch>\n\t\t</entry>\n";
+    }
+    return xml + "\t</entries>\n</journal>\n";
+}
+
+class JournalUnreadFiles : public JournalApp {
+protected:
+    QString inFolder(const QString& name) const { return journalFolder() + u'/' + name; }
+    bool makeFolder() const {
+        return QDir(journalFolder()).removeRecursively() &&
+               QDir().mkpath(journalFolder() + "/Pictures");
+    }
+    // A file of zero bytes past the limit, as a sparse file: no disk taken.
+    bool makeTooLarge(const QString& name) const {
+        QFile file(inFolder(name));
+        return file.open(QIODevice::WriteOnly) && file.resize(kOverTheLimit);
+    }
+    // The files of the folder as large as the one made too large.
+    QStringList tooLargeFiles() const {
+        QStringList found;
+        for (const QFileInfo& file : QDir(journalFolder()).entryInfoList(QDir::Files))
+            if (file.size() == kOverTheLimit)
+                found << file.fileName();
+        return found;
+    }
+    bool startAnswering(QList<int> answers, bool again) {
+        m_alerts.messages.clear();
+        m_alerts.explanations.clear();
+        m_alerts.answers = std::move(answers);
+        return again ? restart() : start();
+    }
+    static void addDayAndSave(int32_t day) {
+        controller().addEntryForDay(day);
+        ASSERT_TRUE(g_dirty);
+        controller().saveDocument();
+        ASSERT_FALSE(g_dirty);
+    }
+};
+
+} // namespace
+
+// A file too large to read, in the journal's place or as its backup: the
+// start says so and goes on, and two saves later that file is still in the
+// folder under a name of its own. With a backup that can be read, opening it
+// brings back its days.
+TEST_F(JournalUnreadFiles, AFileTooLargeToReadIsToldOfAndOutlivesTwoSaves) {
+    const struct {
+        const char* name;
+        bool journalTooLarge;
+        bool backupTooLarge;
+        QString message;
+        QStringList said;
+        uint64_t days;
+    } cases[] = {
+        {"the journal gone, the backup too large", false, true,
+         "The journal file is missing.",
+         {"\"Duderud~.xml\"", "which holds 257 MB", "Duderud did not read it",
+          "A new journal is started"},
+         1},
+        {"the journal too large, the backup whole", true, false,
+         "The journal file is damaged.",
+         {"The file holds 257 MB, more than any journal Duderud writes (256 MB): Duderud did "
+          "not read it.",
+          "Open the backup instead?", "holds 45 days"},
+         45},
+        {"both too large", true, true,
+         "The journal file is damaged.",
+         {"The file holds 257 MB", "The backup \"Duderud~.xml\" holds 257 MB",
+          "it was not read either"},
+         0},
+    };
+    bool again = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(makeFolder());
+        if (c.journalTooLarge) {
+            ASSERT_TRUE(makeTooLarge("Duderud.xml"));
+        }
+        if (c.backupTooLarge) {
+            ASSERT_TRUE(makeTooLarge("Duderud~.xml"));
+        } else {
+            ASSERT_TRUE(WriteFileBytes(inFolder("Duderud~.xml"), lunchJournal(45)));
+        }
+        // Open the Backup where it is offered.
+        ASSERT_TRUE(startAnswering({0}, again)) << "the start goes on";
+        again = true;
+        ASSERT_EQ(m_alerts.messages, QStringList{c.message});
+        const QString said = m_alerts.explanations.value(0);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << "\n" << said.toStdString();
+        EXPECT_EQ(dateEntries().count() > 1 ? dateEntries().count() : 0, c.days > 1 ? c.days : 0);
+        const int tooLarge = int(c.journalTooLarge) + int(c.backupTooLarge);
+
+        addDayAndSave(20230901);
+        addDayAndSave(20230902);
+        EXPECT_EQ(tooLargeFiles().size(), tooLarge) << tooLargeFiles().join(", ").toStdString();
+        for (const QString& name : tooLargeFiles()) {
+            EXPECT_TRUE(name.contains("(damaged ") || name.contains("(kept "))
+                << name.toStdString();
+        }
+        EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230902"));
+        EXPECT_EQ(m_alerts.messages.size(), 1) << "nothing else to tell";
+    }
+}
+
+// A web page that a download or a sync client left in the journal's place,
+// the whole backup beside it: the start says what the file is and offers the
+// backup; no alert speaks of a newer version. Opened, the backup's days are
+// there and the page is kept.
+TEST_F(JournalUnreadFiles, AWebPageInTheJournalsPlaceOffersTheBackup) {
+    const QByteArray page("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><body><p>Sign in to "
+                          "continue</p></body></html>\n");
+    ASSERT_TRUE(makeFolder());
+    ASSERT_TRUE(WriteFileBytes(journalPath(), page));
+    ASSERT_TRUE(WriteFileBytes(inFolder("Duderud~.xml"), lunchJournal(45)));
+    ASSERT_TRUE(startAnswering({0}, false));
+    ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
+    const QString said = m_alerts.explanations.value(0);
+    EXPECT_TRUE(said.startsWith("The file is not a Duderud journal (it begins with <html>)"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("Open the backup instead?")) << said.toStdString();
+    EXPECT_EQ(dateEntries().count(), 45u);
+    const QStringList kept =
+        QDir(journalFolder()).entryList({"Duderud (damaged *).xml"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadFileBytes(inFolder(kept.front())), page);
+}
