@@ -88,7 +88,9 @@ keys ctrl+alt+3
 sleep 1
 dialog "Find" find.png ctrl+f
 dialog "Find and Replace" find-replace.png ctrl+alt+f
-dialog "Go to Date" goto.png alt+v Up Return
-dialog "Acronyms" acronyms.png alt+e Up Return
-dialog "Field Names" field-names.png click:188 Down Down Return
+# A menu opened with Alt and its letter; the item chosen by its underlined
+# letter, which stays the same when items are added around it.
+dialog "Go to Date" goto.png alt+v g
+dialog "Acronyms" acronyms.png alt+e n
+dialog "Field Names" field-names.png alt+i n
 dialog "Preferences" preferences.png ctrl+comma

@@ -11,4 +11,5 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build" -DDUDERUD_BUILD_BENCH=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
 cd "$root/build"
-bash "$root/scripts/headless.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"
+# DUDERUD_JOBS sets how many tests run at once too (all processors unless set).
+bash "$root/scripts/headless.sh" ctest --output-on-failure --parallel "${DUDERUD_JOBS:-$(nproc)}" "$@"

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](GuideFolder& f) {
                       f.replace("topics.txt", kTopicLine(HelpTopic::kMinimumChapters - 1, 0), {});
                   },
-                  "the guide needs at least 34"},
+                  "the guide needs at least 39"},
         BadSource{"MissingChapterFile", [](GuideFolder& f) { QFile::remove(f.path("c7.md")); },
                   "missing chapter file for topic 7"},
         BadSource{

@@ -40,12 +40,30 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr float kHelpSideMargin = 8.0f;
 constexpr uint32_t kHelpPaperPoints = 864;
 constexpr float kHelpTopInset = 6.0f;
+// The text keeps room for this many average characters of the window's font
+// beside its scroller.
+constexpr int kHelpTextMinimumCharacters = 16;
+
+// The help text's scroll view, which a narrow window narrows no further
+// than its smallest useful width. That width is only a hint for the
+// layout: the view is never resized to it before the window lays it out,
+// so a place restored before the window shows is not laid out at it.
+class HelpTextScrollView : public KVDraftScrollView {
+public:
+    using KVDraftScrollView::KVDraftScrollView;
+    QSize minimumSizeHint() const override {
+        return {kHelpTextMinimumCharacters * fontMetrics().averageCharWidth() +
+                    int(std::ceil(scrollerWidth())),
+                0};
+    }
+};
 
 // Marks the window as changing topic or selection on its own for a scope:
 // no history entries, no jumps from the outline.
@@ -117,12 +135,15 @@ MKKorvelHelpWC::MKKorvelHelpWC() {
     m_topicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_topicList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_topicList->setUniformRowHeights(true);
-    m_scrollView = new KVDraftScrollView(splitter);
+    m_scrollView = new HelpTextScrollView(splitter);
     m_helpView = new MKKorvelHelpView;
     m_helpView->setWindowController(this);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({230, 650});
+    // A narrow window narrows the chapter list once the text has only the
+    // room for a few words left, and hides the list before the text.
+    splitter->setCollapsible(1, false);
     auto* layout = new QVBoxLayout(m_containerView);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);

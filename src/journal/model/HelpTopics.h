@@ -18,6 +18,7 @@ inline constexpr int Preferences = 23;
 inline constexpr int FindAndReplace = 28;
 inline constexpr int GoTo = 29;
 inline constexpr int Acronyms = 33;
+inline constexpr int Support = 38;
 
 struct Required {
     int number;
@@ -37,7 +38,8 @@ inline constexpr Required kRequired[] = {
     {FindAndReplace, "Find and replace"},
     {GoTo, "Going to a date"},
     {Acronyms, "Acronyms"},
+    {Support, "About, updates and support"},
 };
 // The guide covers every command, so it has at least this many chapters.
-inline constexpr int kMinimumChapters = 34;
+inline constexpr int kMinimumChapters = 39;
 } // namespace HelpTopic

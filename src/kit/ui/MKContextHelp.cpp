@@ -32,18 +32,8 @@ protected:
     }
 };
 
-} // namespace
-
-void TurnContextHelpIntoHelpRequests() {
-    static QPointer<ContextHelpFilter> filter;
-    if (filter || !qApp)
-        return;
-    filter = new ContextHelpFilter(qApp);
-    qApp->installEventFilter(filter);
-}
-
-QPushButton* AddHelpButton(QDialogButtonBox* buttons, int topic) {
-    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+// Titles `help` and sends its clicks to the delegate, asking for `topic`.
+void wireHelpButton(QPushButton* help, int topic) {
     help->setIcon(QIcon());
     help->setText(QObject::tr("&Help"));
     help->setProperty(kHelpTopicProperty, topic);
@@ -56,5 +46,26 @@ QPushButton* AddHelpButton(QDialogButtonBox* buttons, int topic) {
         if (delegate && delegate->respondsToAction(action))
             delegate->performAction(action, help);
     });
+}
+
+} // namespace
+
+void TurnContextHelpIntoHelpRequests() {
+    static QPointer<ContextHelpFilter> filter;
+    if (filter || !qApp)
+        return;
+    filter = new ContextHelpFilter(qApp);
+    qApp->installEventFilter(filter);
+}
+
+QPushButton* AddHelpButton(QDialogButtonBox* buttons, int topic) {
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    wireHelpButton(help, topic);
+    return help;
+}
+
+QPushButton* MakeHelpButton(int topic, QWidget* parent) {
+    auto* help = new QPushButton(parent);
+    wireHelpButton(help, topic);
     return help;
 }

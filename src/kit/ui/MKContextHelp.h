@@ -14,9 +14,12 @@ inline constexpr const char* kHelpTopicProperty = "helpTopic";
 
 class QDialogButtonBox;
 class QPushButton;
+class QWidget;
 
 // Adds a Help button to `buttons` that asks the delegate for chapter `topic`.
 QPushButton* AddHelpButton(QDialogButtonBox* buttons, int topic);
+// The same button made in `parent`, for a window that places its own buttons.
+QPushButton* MakeHelpButton(int topic, QWidget* parent);
 
 // Starts turning context help into that request, once for the application;
 // the delegate asked is the kernel's (MKKernel::appDelegate). Needs a running

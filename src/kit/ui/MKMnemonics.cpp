@@ -1,8 +1,11 @@
 #include "MKMnemonics.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -53,6 +56,39 @@ QString markFreeLetter(const QString& text, QString& taken) {
 QChar MnemonicOf(const QString& text) {
     const std::optional<qsizetype> mark = mnemonicMarkIn(text);
     return mark ? text[*mark + 1] : QChar();
+}
+
+QString TextWithoutMnemonic(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+void GiveButtonMnemonics(QWidget* window) {
+    if (!window)
+        return;
+    QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+    // Push buttons choose first: a check box's title is the longer one.
+    std::stable_partition(buttons.begin(), buttons.end(),
+                          [](QAbstractButton* b) { return qobject_cast<QPushButton*>(b); });
+    QString taken;
+    QList<QAbstractButton*> unmarked;
+    for (QAbstractButton* button : std::as_const(buttons)) {
+        if (button->isHidden() || button->text().isEmpty())
+            continue;
+        const QChar letter = MnemonicOf(button->text()).toLower();
+        if (letter.isNull() || taken.contains(letter))
+            unmarked << button;
+        else
+            taken += letter;
+    }
+    for (QAbstractButton* button : std::as_const(unmarked))
+        button->setText(markFreeLetter(withoutMark(button->text()), taken));
 }
 
 void GiveMnemonics(QMenu* menu, const QList<QAction*>& last) {

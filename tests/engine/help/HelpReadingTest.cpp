@@ -18,8 +18,10 @@
 #include "text/Knots.h"
 #include "MKArrayCP.h"
 #include "MKKorvelHelpView.h"
+#include "MKMemory.h"
 #include "views/MKScroller.h"
 #include "document/Pane.h"
+#include "properties/Properties.h"
 #include "TestSupport.h"
 #include "text/TextStore.h"
 #include "layout/FormatLine.h"
@@ -282,6 +284,89 @@ TEST_F(HelpReadingTest, ASecondRequestAfterACloseShowsTheSameWindowAndDocument) 
     EXPECT_NE(MKKorvelHelpWC::builtInHelpWindow(), window.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// Where not even one letter of a heading fits the width (a narrow pane at a
+// large zoom), the heading breaks as body text does, letter by letter:
+// nothing is logged, no line stands for the whole heading, and every
+// letter shows once.
+TEST_F(HelpReadingTest, AHeadingBreaksLetterByLetterAsBodyTextDoes) {
+    MKKorvelHelpWC* help = open(0);
+    ASSERT_NE(help, nullptr);
+    const int32_t item = cpOf(help, QStringLiteral("first item"));
+    help->jumpToTopic(2, kNoTopic, false);
+    help->helpView()->setZoomValue(4.0);
+    draw(help);
+    KorvelDoc* doc = help->doc();
+    QStringList logged;
+    SetLogSink([&logged](const QString& message) { logged << message; });
+    const int32_t body = cpOf(help, QStringLiteral("Text."));
+    // The heading's line starts with its bookmark, which holds a hidden copy
+    // of the heading; the heading shows after it.
+    const int32_t heading = int32_t(help->topicStart(2));
+    const QString topic =
+        RawTextString(doc, uint32_t(heading), help->topicLimit(2)).value_or(QString());
+    const int32_t headingEnd =
+        heading + int32_t(topic.lastIndexOf(kPasswordTitle) + kPasswordTitle.size());
+    const struct {
+        const char* name;
+        int32_t start;
+        int32_t end;
+        QString text;
+    } cases[] = {
+        {"heading", heading, headingEnd, kPasswordTitle},
+        {"body", body, body + 5, QStringLiteral("Text.")},
+        {"list item", item, item + 10, QStringLiteral("first item")},
+    };
+    for (const auto& c : cases) {
+        const int32_t end = c.end;
+        // From a width a long word fills down to one no letter fits in.
+        for (const double points : {24.0, 8.0, 1.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 points").arg(c.name).arg(points).toStdString());
+            QString shown;
+            int lines = 0;
+            for (int32_t cp = c.start; cp < end && lines < 400; ++lines) {
+                FormattedLine line;
+                ASSERT_TRUE(InitFormatLine(doc, pane(help), &line, kFormatKeepRuns));
+                FormatLine(cp, int32_t(points * 12700), &line);
+                for (const LineRun& run : line.runs) {
+                    if (run.kind != kRunTextSegment || run.prefix)
+                        continue;
+                    ASSERT_GE(run.firstCp, 0) << "a text that stands for no cp of the document";
+                    shown += RawTextString(doc, uint32_t(run.firstCp), uint32_t(run.limitCp))
+                                 .value_or(QString());
+                }
+                ReleaseLineRuns(&line);
+                ASSERT_GT(line.nextCp, cp);
+                cp = line.nextCp;
+            }
+            EXPECT_EQ(shown.trimmed(), c.text);
+            // Where no letter fits, a line holds one cluster (a ligature
+            // may join two letters).
+            const int letters = int(c.text.size() - c.text.count(u' '));
+            EXPECT_GE(lines, points < 2 ? (letters + 1) / 2 : 2);
+        }
+    }
+    SetLogSink(nullptr);
+    EXPECT_EQ(logged, QStringList());
+}
+
+// However narrow the window, the text keeps a width in which it shows: the
+// chapter list narrows, and then goes, first.
+TEST_F(HelpReadingTest, TheTextKeepsItsWidthWhenTheWindowNarrows) {
+    MKKorvelHelpWC* help = open(2);
+    ASSERT_NE(help, nullptr);
+    help->helpView()->setZoomValue(4.0);
+    KVDraftScrollView* text = help->scrollView();
+    ASSERT_GT(text->minimumSizeHint().width(), 2 * KVDraftScrollView::scrollerWidth());
+    for (const int width : {420, 300, 250, 200, 120}) {
+        SCOPED_TRACE(width);
+        help->resize(width, 480);
+        draw(help);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_GE(text->width(), text->minimumSizeHint().width());
+        EXPECT_GT(PaneBounds(pane(help)).width(), KVDraftScrollView::scrollerWidth());
+    }
 }
 
 // A cross-reference in a narrow table cell and one alone in a paragraph,

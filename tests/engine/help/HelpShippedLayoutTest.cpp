@@ -143,19 +143,24 @@ TEST_F(HelpShippedLayoutTest, TheFirstHelpRequestLogsNothing) {
     draw(help);
     EXPECT_EQ(logged, QStringList());
 
-    // A line laid out where nothing fits is logged every time it happens.
+    // Not even a line of no width is left without text: the chapter's
+    // heading puts its first letter there, and nothing is logged.
     const int32_t start = int32_t(help->topicStart(21));
-    for (int pass = 0; pass < 2; ++pass) {
-        FormattedLine line;
-        ASSERT_TRUE(InitFormatLine(help->doc(), pane(help), &line, kFormatKeepRuns));
-        FormatLine(start, 0, &line);
-        ReleaseLineRuns(&line);
+    FormattedLine line;
+    ASSERT_TRUE(InitFormatLine(help->doc(), pane(help), &line, kFormatKeepRuns));
+    FormatLine(start, 0, &line);
+    int letters = 0;
+    for (const LineRun& run : line.runs) {
+        if (run.kind == kRunTextSegment) {
+            EXPECT_GE(run.firstCp, start);
+            letters += run.limitCp - run.firstCp;
+        }
     }
+    ReleaseLineRuns(&line);
+    EXPECT_GE(letters, 1);
+    EXPECT_GT(line.nextCp, start);
     SetLogSink(nullptr);
-    ASSERT_EQ(logged.size(), 2);
-    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Nothing fit at start of line (cp=")))
-        << logged[0].toStdString();
-    EXPECT_EQ(logged[1], logged[0]);
+    EXPECT_EQ(logged, QStringList());
 }
 
 TEST_F(HelpShippedLayoutTest, ANumberedItemsFirstAndWrappedLinesStartTogetherAtEverySize) {

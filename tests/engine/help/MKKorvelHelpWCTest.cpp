@@ -148,15 +148,23 @@ TEST_F(HelpWindowTest, ReopeningShowsTheTopicAndTopLineWhereTheReaderLeft) {
     ASSERT_NE(help, nullptr);
     const int32_t start = int32_t(help->topicStart(5));
     ASSERT_GT(int32_t(help->topicLimit(5)) - start, 400);
-    CurrentPane(help->doc())->topCp = start + 300;
+    // The reader left at the start of a line some 300 cps into the topic.
+    QCoreApplication::processEvents();
+    help->helpView()->grab();
+    const MKArrayCP& lines = *CurrentPane(help->doc())->lineCache;
+    int32_t top = -1;
+    for (uint64_t i = 0; i < lines.count() && top < start + 300; ++i)
+        top = lines.cpAtIndex(i);
+    ASSERT_GE(top, start + 300);
+    CurrentPane(help->doc())->topCp = top;
     help->topicList()->collapse(indexOf(help, 8));
     closeAndRestart();
 
     help = open(kNoTopic);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->currentTopic(), 5);
-    EXPECT_EQ(pane(help).topCp, start + 300);
-    EXPECT_EQ(selection(help), std::make_pair(start + 300, start + 300));
+    EXPECT_EQ(pane(help).topCp, top);
+    EXPECT_EQ(selection(help), std::make_pair(top, top));
     EXPECT_FALSE(help->topicList()->isExpanded(indexOf(help, 8)));
     EXPECT_TRUE(help->topicList()->isExpanded(indexOf(help, 4)));
     EXPECT_TRUE(help->topicList()->isExpanded(indexOf(help, 0)));

@@ -90,12 +90,15 @@ TEST_F(LineSegmentsTest, NonBreakingAndSoftHyphensShowPlainHyphens) {
     EXPECT_EQ(render(*soft), render(*shown));
 }
 
+// A character wider than the line stays only on a line that has nothing
+// before it: as the line's first item, also where hidden text (a heading's
+// bookmark, cps 20 to 24) stands between the line's start and it.
 TEST_F(LineSegmentsTest, ACharacterWiderThanTheLineGoesOnlyAtItsStart) {
     const struct {
         int32_t firstCp;
         uint32_t sequence;
         uint32_t fitted;
-    } cases[] = {{20, 0, 1}, {20, 1, 0}, {25, 0, 0}};
+    } cases[] = {{20, 0, 1}, {20, 1, 0}, {25, 0, 1}, {25, 1, 0}};
     for (const auto& c : cases) {
         std::unique_ptr<LineSegment> s = segment(QStringLiteral("W"), c.firstCp, c.sequence, 400);
         EXPECT_EQ(EndLineSegment(s.get(), 20, nullptr, 10), c.fitted == 1) << c.firstCp;

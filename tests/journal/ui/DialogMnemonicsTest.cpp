@@ -2,12 +2,15 @@
 // underlined letter, Alt with it presses the button, and Alt with a letter
 // no button takes never types into the field that has the keyboard. The
 // Fields menu's three ways of choosing fields are radio items, and the
-// picture, preferences and password windows have their Help button.
+// picture, preferences, password, update and news windows have their Help
+// button. The save question at Quit has a letter for each answer.
 #include "DialogFixture.h"
 #include "EncipheredJournal.h"
 #include "HelpState.h"
+#include "JournalState.h"
 #include "MKKorvelHelpWC.h"
 #include "PimPrefController.h"
+#include "alerts/MKAlert.h"
 #include "alerts/MKPasswordSheets.h"
 #include "day/PimImageDialog.h"
 #include "dialogs/PimAcronymDialog.h"
@@ -18,6 +21,8 @@
 #include "dialogs/PimGotoDialog.h"
 #include "dialogs/PimPrefWindow.h"
 #include "print/PimPageSetupDialog.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalPassword.h"
 #include "window/PimWindowController.h"
@@ -86,6 +91,34 @@ TEST_F(DialogKeys, EveryButtonHasALetterOfItsOwn) {
 
 // In Find and Replace, Alt+F presses Find; Alt with a letter nothing takes
 // leaves the field as it was.
+// The question at Quit: Save, Cancel and Don't Save each with its letter,
+// and Alt with that letter answers it.
+TEST_F(DialogKeys, TheSaveQuestionAtQuitHasALetterForEachButton) {
+    m_alerts.enabled = false;
+    g_dirty = true;
+    QStringList titles;
+    WhenModal<MKAlertController>([&titles](MKAlertController& alert) {
+        std::map<QString, QString> taken;
+        for (int tag = 0; tag < 3; ++tag) {
+            const QString title = alert.button(tag)->text();
+            titles << title;
+            const QString letter = mnemonicOf(title);
+            EXPECT_FALSE(letter.isEmpty()) << title.toStdString();
+            EXPECT_TRUE(letter.isEmpty() || taken.emplace(letter, title).second)
+                << title.toStdString() << " and " << taken[letter].toStdString();
+        }
+        alert.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+        // Cancel, by its letter.
+        QTest::keyClick(&alert, QKeySequence::mnemonic(alert.button(1)->text())[0].key(),
+                        Qt::AltModifier);
+        ProcessEventsUntil([&alert] { return !alert.isVisible(); });
+    });
+    EXPECT_FALSE(controller().windowShouldClose());
+    g_dirty = false;
+    EXPECT_EQ(titles.size(), 3);
+}
+
 TEST_F(DialogKeys, AltWithALetterPressesItsButtonAndNeverTypes) {
     PimFindReplaceDialog dialog(controller());
     dialog.show();
@@ -136,8 +169,8 @@ QAbstractButton* passwordSheetHelp(const std::optional<QString>& hash) {
     return sheet->helpButton();
 }
 
-// The picture sheet, the preferences window and the password sheets open
-// their chapter of the guide.
+// The picture sheet, the preferences window, the password sheets and the
+// update and news windows open their chapter of the guide.
 TEST_F(DialogKeys, PicturePreferencesAndPasswordWindowsHaveHelp) {
     SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
     const struct {
@@ -160,6 +193,20 @@ TEST_F(DialogKeys, PicturePreferencesAndPasswordWindowsHaveHelp) {
          },
          23},
         {"password protect", [] { return passwordSheetHelp(std::nullopt); }, 15},
+        {"check for updates",
+         [] {
+             MKPaneWindow* window = MKAppUpdater::sharedInstance().window();
+             window->show();
+             return static_cast<QAbstractButton*>(window->helpButton(window->currentPane()));
+         },
+         38},
+        {"check for news",
+         [] {
+             MKPaneWindow* window = MKNewsUpdater::sharedInstance().window();
+             window->show();
+             return static_cast<QAbstractButton*>(window->helpButton(window->currentPane()));
+         },
+         38},
         {"change password", [] { return passwordSheetHelp(QStringLiteral("stored hash")); }, 15},
     };
     for (const auto& c : cases) {

@@ -145,7 +145,7 @@ TEST_F(GuideAgrees, TheHelpWindowsKeysAndMenusAreTheGuides) {
                 QStringList path{shown(item->text())};
                 for (QMenu* above = menu; above; above = qobject_cast<QMenu*>(above->parent()))
                     path.prepend(shown(above->title()));
-                speaking = path.join(QStringLiteral(" › "));
+                speaking = path.join(QStringLiteral(" > "));
             }
             for (const QKeySequence& key : item->shortcuts()) {
                 const QString name = key.toString(QKeySequence::PortableText);
@@ -156,7 +156,7 @@ TEST_F(GuideAgrees, TheHelpWindowsKeysAndMenusAreTheGuides) {
         }
     }
     EXPECT_GE(checked, 10);
-    EXPECT_EQ(speaking, QStringLiteral("Edit › Speech › Start Speaking"));
+    EXPECT_EQ(speaking, QStringLiteral("Edit > Speech > Start Speaking"));
     EXPECT_TRUE(chapter("help-reading.md").contains(QStringLiteral("**%1**").arg(speaking)));
 }
 
@@ -223,6 +223,9 @@ TEST_F(GuideAgrees, FindPreviousStepsBackThroughThePicturesAsTheGuideSays) {
     ASSERT_TRUE(startWithEmptyJournal());
     SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
     ASSERT_TRUE(chapter("help-search.md").contains(QStringLiteral("type `^g`")));
+    // The search field's text becomes the search with Return, as the guide says.
+    EXPECT_TRUE(chapter("help-search.md")
+                    .contains(QStringLiteral("alone in the search field, press `Return`")));
     displayHelp(HelpTopic::Acronyms);
     MKKorvelHelpWC* help = MKKorvelHelpWC::builtInHelpWindow();
     ASSERT_NE(help, nullptr);

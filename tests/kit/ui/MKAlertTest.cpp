@@ -1,10 +1,12 @@
 #include "alerts/MKAlert.h"
 
 #include "AppInfo.h"
+#include "MKMnemonics.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -109,6 +112,15 @@ TEST_F(AlertTest, KeysPressTheRightButton) {
          Target::Dialog,
          {{Qt::Key_D}, {Qt::Key_Return}},
          0},
+        // Each button's underlined letter, with Alt.
+        {"three buttons, Alt+D", three, Target::Dialog, {{Qt::Key_D, Qt::AltModifier}}, 2},
+        {"three buttons, Alt+C", three, Target::Dialog, {{Qt::Key_C, Qt::AltModifier}}, 1},
+        {"three buttons, Alt+S from the second button",
+         three,
+         Target::FocusedButton2,
+         {{Qt::Key_S, Qt::AltModifier}},
+         0},
+        {"two buttons, Alt+C", two, Target::Dialog, {{Qt::Key_C, Qt::AltModifier}}, 1},
     };
     for (const KeyCase& c : cases) {
         whenAlertOpens([&c](MKAlertController& alert) {
@@ -117,7 +129,11 @@ TEST_F(AlertTest, KeysPressTheRightButton) {
                 target = alert.button(1);
             if (c.target == Target::FocusedBox)
                 target = alert.suppressionButton();
-            if (target != &alert) {
+            const bool alt = std::any_of(c.keys.begin(), c.keys.end(), [](const Key& k) {
+                return (k.modifiers & Qt::AltModifier) != 0;
+            });
+            // A letter reaches its button only in the active window.
+            if (target != &alert || alt) {
                 alert.activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
                 target->setFocus();
@@ -155,7 +171,7 @@ TEST_F(AlertTest, SuppressionBoxIsReportedWhicheverWayTheAlertCloses) {
         whenAlertOpens([&](MKAlertController& alert) {
             sawClearedFlag = !suppress;
             EXPECT_TRUE(alert.suppressionButton()->isVisible());
-            EXPECT_EQ(alert.suppressionButton()->text(), c.boxTitle);
+            EXPECT_EQ(TextWithoutMnemonic(alert.suppressionButton()->text()), c.boxTitle);
             if (c.tick)
                 QTest::keyClick(alert.suppressionButton(), Qt::Key_Space);
             QTest::keyClick(&alert, c.closingKey.key, c.closingKey.modifiers);
@@ -179,9 +195,47 @@ TEST_F(AlertTest, MissingInfoAndCheckBoxMakeTheWindowShorter) {
     EXPECT_LT(bare.height(),
               full.height() - full.infoField()->height() - full.suppressionButton()->height());
     EXPECT_EQ(bare.windowTitle(), AppInfo::displayName());
-    EXPECT_EQ(bare.button(0)->text(), "OK");
+    EXPECT_EQ(bare.button(0)->text(), "&OK");
     EXPECT_FALSE(bare.button(1)->isVisible());
     EXPECT_FALSE(bare.button(2)->isVisible());
+}
+
+// Every button shown, and the check box, has an underlined letter of its
+// own; an "&" the caller wrote is shown as it is.
+TEST_F(AlertTest, EveryButtonHasALetterOfItsOwn) {
+    bool flag = false;
+    const struct {
+        QStringList buttons;
+        bool* suppress;
+        QStringList shown;
+    } cases[] = {
+        {{"Save", "Cancel", "Don't Save"}, nullptr, {"Save", "Cancel", "Don't Save"}},
+        {{"Save", "Cancel", "Don't Save"},
+         &flag,
+         {"Save", "Cancel", "Don't Save", "Don't ask me again"}},
+        {{"OK", "Cancel"}, nullptr, {"OK", "Cancel"}},
+        {{}, &flag, {"OK", "Don't show this message again"}},
+        {{"R&D", "Cancel"}, nullptr, {"R&D", "Cancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons.join(", ").toStdString());
+        MKAlertController alert("Message", "", c.buttons, c.suppress);
+        QStringList shown;
+        QStringList letters;
+        for (QAbstractButton* button : alert.findChildren<QAbstractButton*>()) {
+            if (button->isHidden())
+                continue;
+            shown << TextWithoutMnemonic(button->text());
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            EXPECT_FALSE(key.isEmpty()) << button->text().toStdString();
+            EXPECT_FALSE(letters.contains(key.toString())) << button->text().toStdString();
+            letters << key.toString();
+        }
+        shown.sort();
+        QStringList expected = c.shown;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST_F(AlertTest, AlertOpenedInsideAnotherNestsAndBothAnswer) {

@@ -10,6 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTcpServer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -221,6 +225,103 @@ TEST_F(AppUpdaterTest, MissingPageShowsTheFailurePaneAndLogsIt) {
         "Download " + m_server.url(QStringLiteral("/missing")).toEncoded() + " failed: ";
     EXPECT_TRUE(log().contains(expected)) << log().toStdString();
     EXPECT_FALSE(updater.lastCheckDate().isValid());
+}
+
+// A check that never reaches the server says that it could not be reached,
+// and names it; one the server answered with a failure says only that the
+// check failed.
+TEST_F(AppUpdaterTest, AServerThatCannotBeReachedIsSaidToBeOutOfReach) {
+    // A port on which nothing listens: one just given up.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 freePort = closed.serverPort();
+    closed.close();
+    const struct {
+        const char* name;
+        QUrl page;
+        bool unreachable;
+    } cases[] = {
+        {"no such host", QUrl(QStringLiteral("https://nowhere.invalid/dl")), true},
+        {"nothing listening", QUrl(QStringLiteral("http://127.0.0.1:%1/dl").arg(freePort)), true},
+        {"a missing page", m_server.url(QStringLiteral("/missing")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(), c.page.toString());
+        MKAppUpdater updater;
+        MKAppUpdater::Pane pane = MKAppUpdater::Pane::Main;
+        QString said;
+        whileModal(
+            updater.window(),
+            [&] {
+                click(updater.paneView(MKAppUpdater::Pane::Main), "Check Now");
+                ProcessEventsUntil([&] { return !updater.isWorking(); }, 20000);
+                pane = updater.currentPane();
+                said =
+                    updater.paneView(MKAppUpdater::Pane::CheckFail)->findChild<QLabel*>()->text();
+            },
+            [&] { updater.displayUpdateDialog(); });
+        EXPECT_EQ(pane, MKAppUpdater::Pane::CheckFail);
+        EXPECT_TRUE(said.startsWith("The check for a newer version of " + AppInfo::displayName() +
+                                    " failed"))
+            << said.toStdString();
+        EXPECT_EQ(said.contains("the server " + c.page.host() + " could not be reached"),
+                  c.unreachable)
+            << said.toStdString();
+        EXPECT_EQ(said.contains("try again later"), !c.unreachable) << said.toStdString();
+        EXPECT_TRUE(log().contains("Download " + c.page.toEncoded() + " failed: "))
+            << log().toStdString();
+    }
+}
+
+// Each pane's buttons and check box have underlined letters of their own,
+// Alt with one presses it, and a Help button, once given, stands in every
+// pane and never is the default button.
+TEST_F(AppUpdaterTest, EveryPaneHasItsLettersAndAHelpButton) {
+    m_server.route(QStringLiteral("/dl"), LoopbackResponse().silently());
+    MKAppUpdater updater;
+    MKNewsUpdater news;
+    for (MKPaneWindow* window : {updater.window(), news.window()}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        window->addHelpButton(38);
+        window->addHelpButton(38);
+        const QList<QWidget*> panes = window->findChild<QStackedWidget*>()->findChildren<QWidget*>(
+            Qt::FindDirectChildrenOnly);
+        ASSERT_GE(panes.size(), 5);
+        for (QWidget* pane : panes) {
+            QPushButton* help = window->helpButton(pane);
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(help->text(), "&Help");
+            EXPECT_EQ(help->property("helpTopic").toInt(), 38);
+            int helpButtons = 0;
+            QStringList letters;
+            for (QAbstractButton* button : pane->findChildren<QAbstractButton*>()) {
+                helpButtons += button->text() == "&Help";
+                const QKeySequence key = QKeySequence::mnemonic(button->text());
+                EXPECT_FALSE(key.isEmpty()) << button->text().toStdString();
+                EXPECT_FALSE(letters.contains(key.toString())) << button->text().toStdString();
+                letters << key.toString();
+            }
+            EXPECT_EQ(helpButtons, 1);
+            window->setPane(pane);
+            EXPECT_FALSE(help->isDefault());
+            EXPECT_FALSE(help->autoDefault());
+        }
+    }
+    // Alt+N is Check Now.
+    whileModal(
+        updater.window(),
+        [&] {
+            updater.window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(updater.window()));
+            QTest::keyClick(updater.window(), Qt::Key_N, Qt::AltModifier);
+            EXPECT_TRUE(ProcessEventsUntil(
+                [&] { return updater.currentPane() == MKAppUpdater::Pane::Checking; }, 5000));
+            QTest::keyClick(updater.window(), Qt::Key_C, Qt::AltModifier);
+            ProcessEventsUntil([&] { return !updater.window()->isVisible(); }, 5000);
+        },
+        [&] { updater.displayUpdateDialog(); });
+    EXPECT_FALSE(updater.isWorking());
 }
 
 TEST_F(AppUpdaterTest, CancelDuringASilentCheckEndsQuietly) {

@@ -40,6 +40,8 @@ TEST_F(UpdateScreenshots, AvailableAndNewsPanes) {
                                  m_server.url(QStringLiteral("/news")).toString());
 
     MKAppUpdater updater;
+    // The journal gives both windows a Help button for its guide's chapter.
+    updater.window()->addHelpButton(38);
     whileModal(
         updater.window(),
         [&] {
@@ -50,7 +52,21 @@ TEST_F(UpdateScreenshots, AvailableAndNewsPanes) {
         },
         [&] { updater.displayUpdateDialog(); });
 
+    // Without a way to the server.
+    Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
+                                 QStringLiteral("https://nowhere.invalid/downloads"));
+    whileModal(
+        updater.window(),
+        [&] {
+            click(updater.paneView(MKAppUpdater::Pane::Main), "Check Now");
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return updater.currentPane() == MKAppUpdater::Pane::CheckFail; }, 20000));
+            shoot(updater.window(), QStringLiteral("update-unreachable.png"));
+        },
+        [&] { updater.displayUpdateDialog(); });
+
     MKNewsUpdater news;
+    news.window()->addHelpButton(38);
     whileModal(
         news.window(),
         [&] {

@@ -7,6 +7,7 @@
 #include "DesktopStandIns.h"
 #include "LoopbackServer.h"
 #include "MKLogger.h"
+#include "MKMnemonics.h"
 #include "TestSupport.h"
 
 #include <QDBusConnection>
@@ -54,9 +55,10 @@ protected:
         });
         show();
     }
+    // Clicks the button of `pane` whose title reads `title`.
     static void click(QWidget* pane, const QString& title) {
         for (QPushButton* button : pane->findChildren<QPushButton*>()) {
-            if (button->text() == title) {
+            if (TextWithoutMnemonic(button->text()) == title) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }

@@ -427,11 +427,14 @@ bool EndLineSegment(LineSegment* segment, int32_t lineStartCp, uint8_t* outFlag,
     // What the typesetter gives when nothing fits is its first cluster or
     // word all the same; after other text on the line it waits for the next
     // line instead of running past the edge (white space at its end may
-    // hang there).
+    // hang there). The first item of its line keeps it even where hidden
+    // text (a heading's bookmark) lies between the line's start and it:
+    // the next line would start with the same text.
     const bool overruns = segment->fittedLength == 1
                               ? segment->width > width
                               : segment->width - segment->trailingWhitespace > width + 0.5f;
-    if (overruns && segment->firstCp > lineStartCp && segment->rows.empty())
+    if (overruns && segment->firstCp > lineStartCp && segment->sequence != 0 &&
+        segment->rows.empty())
         segment->fittedLength = 0;
     return segment->fittedLength == length;
 }

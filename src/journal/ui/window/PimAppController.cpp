@@ -7,6 +7,7 @@
 #include "DurableFile.h"
 #include "EncipheredJournal.h"
 #include "HelpState.h"
+#include "HelpTopics.h"
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKActionHandler.h"
@@ -312,6 +313,9 @@ bool PimAppController::applicationDidFinishLaunching() {
     SetEngineResourceFolder(BuiltInGuidePictureFolder());
     placeWindow();
     showWindow();
+    // Their windows' Help opens the guide's chapter on updates and news.
+    MKAppUpdater::sharedInstance().window()->addHelpButton(HelpTopic::Support);
+    MKNewsUpdater::sharedInstance().window()->addHelpButton(HelpTopic::Support);
     // Neither check touches the network unless the user switched it on.
     MKAppUpdater::sharedInstance().startAutoCheck();
     MKNewsUpdater::sharedInstance().startAutoCheck();

@@ -1,6 +1,7 @@
 #include "alerts/MKAlert.h"
 
 #include "AppInfo.h"
+#include "MKMnemonics.h"
 #include "UserFolders.h"
 
 #include <QApplication>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int kAlertWidth = 420;
 
-// Button titles come from callers; a "&" in them is text, not a mnemonic.
+// Button titles come from callers; a "&" in them is text, not a mnemonic:
+// each button gets the first free letter of its title.
 QString buttonText(const QString& title) {
     return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -82,6 +84,7 @@ MKAlertController::MKAlertController(const QString& message, const QString& more
     setTabOrder(m_suppressionButton, m_buttons[2]);
     setTabOrder(m_buttons[2], m_buttons[1]);
     setTabOrder(m_buttons[1], m_buttons[0]);
+    GiveButtonMnemonics(this);
     setDefaultButton(0);
 }
 
@@ -127,7 +130,8 @@ void MKAlertController::keyPressEvent(QKeyEvent* event) {
     }
     // The key code, not the text: with Ctrl held the text is a control
     // character on most keyboards.
-    const QString title = m_buttons[2]->isVisible() ? m_buttons[2]->text() : QString();
+    const QString title =
+        m_buttons[2]->isVisible() ? TextWithoutMnemonic(m_buttons[2]->text()) : QString();
     const bool printable = key > 0 && key < Qt::Key_Escape && QChar::isPrint(char32_t(key));
     if ((event->modifiers() & Qt::ControlModifier) && printable && !title.isEmpty() &&
         QChar(char32_t(key)).toLower() == title.front().toLower()) {

@@ -44,8 +44,8 @@ void MKAppUpdater::buildWindow() {
     pane(Pane::Main) = m_window->addPane(
         tr("*** can look on the TesslyWren web site for a newer version. Nothing is sent "
            "there but the request for the downloads page."),
-        tr("Check Now"), tr("Cancel"));
-    QCheckBox* autoCheckBox = addAutoCheckBox(tr("Check automatically"), pane(Pane::Main).view);
+        tr("Check &Now"), tr("&Cancel"));
+    QCheckBox* autoCheckBox = addAutoCheckBox(tr("Check &automatically"), pane(Pane::Main).view);
     m_intervalBox = new QComboBox(pane(Pane::Main).view);
     m_intervalBox->addItems({tr("Every week"), tr("Every month")});
     auto* row = new QHBoxLayout;
@@ -57,7 +57,7 @@ void MKAppUpdater::buildWindow() {
             [this](int index) { m_checkMonthly = index == 1; });
 
     pane(Pane::Checking) =
-        m_window->addPane(tr("Looking for a newer version of ***…"), QString(), tr("Cancel"));
+        m_window->addPane(tr("Looking for a newer version of ***…"), QString(), tr("&Cancel"));
     m_checkSpinner = new QProgressBar(pane(Pane::Checking).view);
     m_checkSpinner->setRange(0, 0);
     m_checkSpinner->setTextVisible(false);
@@ -66,28 +66,29 @@ void MKAppUpdater::buildWindow() {
     pane(Pane::Available) = m_window->addPane(
         tr("*** ### is available. Download it now? It goes into your Downloads folder, "
            "which is then shown to you."),
-        tr("Download"), tr("Cancel"));
+        tr("&Download"), tr("&Cancel"));
     m_availableStringCopy = pane(Pane::Available).text->text();
 
-    pane(Pane::Download) = m_window->addPane(tr("Downloading ***…"), QString(), tr("Cancel"));
+    pane(Pane::Download) = m_window->addPane(tr("Downloading ***…"), QString(), tr("&Cancel"));
     m_downloadSpinner = new QProgressBar(pane(Pane::Download).view);
     m_downloadSpinner->setTextVisible(false);
     m_downloadAmountField = new QLabel(pane(Pane::Download).view);
     pane(Pane::Download).body->addWidget(m_downloadSpinner);
     pane(Pane::Download).body->addWidget(m_downloadAmountField);
 
-    pane(Pane::Downloaded) = m_window->addPane(QString(), tr("OK"));
-    pane(Pane::UpToDate) = m_window->addPane(tr("*** is up to date."), tr("OK"));
+    pane(Pane::Downloaded) = m_window->addPane(QString(), tr("&OK"));
+    pane(Pane::UpToDate) = m_window->addPane(tr("*** is up to date."), tr("&OK"));
     pane(Pane::CheckFail) = m_window->addPane(
-        tr("The check for a newer version of *** failed. Please try again later."), tr("OK"));
+        tr("The check for a newer version of *** failed. Please try again later."), tr("&OK"));
     pane(Pane::DownloadFail) =
-        m_window->addPane(tr("The download of *** failed. Please try again later."), tr("OK"));
+        m_window->addPane(tr("The download of *** failed. Please try again later."), tr("&OK"));
 
     const QString name = AppInfo::displayName();
     for (Pane which : {Pane::Main, Pane::Available, Pane::Checking, Pane::Download, Pane::UpToDate,
                        Pane::CheckFail, Pane::DownloadFail})
         SetAppName(pane(which).view, name);
     m_availableStringCopy = pane(Pane::Available).text->text();
+    m_checkFailStringCopy = pane(Pane::CheckFail).text->text();
 
     // Escape and the window's close button end the run as Cancel does.
     m_window->connectButtons(
@@ -199,6 +200,14 @@ void MKAppUpdater::reportCheckResults(const MKFetchResult& result, bool reportFa
         if (!reportFailure)
             return;
         pane = scan.success ? Pane::UpToDate : Pane::CheckFail;
+        // A check that never reached the server says so: it is the network,
+        // or the address, that needs looking at, not the page.
+        m_panes[int(Pane::CheckFail)].text->setText(
+            result.unreachable
+                ? tr("The check for a newer version of %1 failed: the server %2 could not be "
+                     "reached. Check the network connection, then try again.")
+                      .arg(AppInfo::displayName(), MKUpdateSettings::updatePageUrl().host())
+                : m_checkFailStringCopy);
     }
     setPane(pane);
     if (!m_window->isVisible())

@@ -84,6 +84,7 @@ private:
     bool m_checkMonthly = false;
     QDateTime m_lastCheckDate;
     QString m_availableStringCopy;
+    QString m_checkFailStringCopy;
     MKPaneWindow::Pane m_panes[8];
     QComboBox* m_intervalBox = nullptr;
     QProgressBar* m_checkSpinner = nullptr;

@@ -62,6 +62,24 @@ private:
     std::unique_ptr<QFile> m_file;
 };
 
+// Whether `error` means the request never reached a server that answered.
+bool isUnreachableError(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 MKAppUpdaterThread::MKAppUpdaterThread(const QUrl& url, int timeoutMs, QObject* parent)
@@ -175,8 +193,10 @@ void MKAppUpdaterThread::run() {
     }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
+    if (failure.isEmpty() && reply->error() != QNetworkReply::NoError) {
         failure = reply->errorString();
+        result.unreachable = isUnreachableError(reply->error());
+    }
     if (failure.isEmpty() && status != 200)
         failure = QStringLiteral("HTTP status %1").arg(status);
     reply->deleteLater();

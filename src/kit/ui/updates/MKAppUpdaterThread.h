@@ -20,6 +20,9 @@ struct MKFetchResult {
     bool success = false;
     QByteArray page; // a page fetch: the page
     QString path;    // a file fetch: the finished file
+    // The fetch failed before the server answered: its name was not found,
+    // it refused the connection, or the network did not carry it.
+    bool unreachable = false;
 };
 
 class MKAppUpdaterThread : public QThread {

@@ -39,7 +39,7 @@ void MKNewsUpdater::buildWindow() {
     MKPaneWindow::Pane& main = m_panes[int(Pane::Main)];
     main = m_window->addPane(tr("*** can show you the news from TesslyWren. Nothing is sent "
                                 "there but the request for the news page."),
-                             tr("Check Now"), tr("Cancel"));
+                             tr("Check &Now"), tr("&Cancel"));
     auto* link = new QLabel(LinkText(MKUpdateSettings::newsPageUrl().toString(),
                                      tr("TesslyWren news page"), Qt::AlignLeft, false),
                             main.view);
@@ -52,20 +52,21 @@ void MKNewsUpdater::buildWindow() {
     dates->addRow(tr("Last checked:"), m_lastCheckField);
     dates->addRow(tr("Latest news:"), m_lastUpdateField);
     main.body->addLayout(dates);
-    main.body->addWidget(addAutoCheckBox(tr("Check for news automatically, once a day"), main.view));
+    main.body->addWidget(
+        addAutoCheckBox(tr("Check for news &automatically, once a day"), main.view));
 
     MKPaneWindow::Pane& checking = m_panes[int(Pane::Checking)];
-    checking = m_window->addPane(tr("Looking for news…"), QString(), tr("Cancel"));
+    checking = m_window->addPane(tr("Looking for news…"), QString(), tr("&Cancel"));
     auto* spinner = new QProgressBar(checking.view);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     checking.body->addWidget(spinner);
 
     m_panes[int(Pane::UpToDate)] =
-        m_window->addPane(tr("There is no news since you last looked."), tr("OK"));
+        m_window->addPane(tr("There is no news since you last looked."), tr("&OK"));
 
     MKPaneWindow::Pane& display = m_panes[int(Pane::NewsDisplay)];
-    display = m_window->addPane(tr("News from TesslyWren:"), tr("OK"));
+    display = m_window->addPane(tr("News from TesslyWren:"), tr("&OK"));
     m_newsView = new QPlainTextEdit(display.view);
     m_newsView->setReadOnly(true);
     m_newsView->setMinimumHeight(240);
@@ -75,7 +76,7 @@ void MKNewsUpdater::buildWindow() {
     display.body->addWidget(m_newsView);
 
     m_panes[int(Pane::CheckFail)] =
-        m_window->addPane(tr("The news could not be fetched. Please try again later."), tr("OK"));
+        m_window->addPane(tr("The news could not be fetched. Please try again later."), tr("&OK"));
 
     for (const MKPaneWindow::Pane& p : m_panes)
         SetAppName(p.view, AppInfo::displayName());

@@ -1,5 +1,7 @@
 #include "updates/MKPaneWindow.h"
 
+#include "MKContextHelp.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +48,7 @@ MKPaneWindow::Pane MKPaneWindow::addPane(const QString& text, const QString& pro
         buttons->addWidget(pane.proceed);
     }
     layout->addLayout(buttons);
+    m_buttonRows << buttons;
     m_stack->addWidget(pane.view);
     return pane;
 }
@@ -79,7 +82,8 @@ void MKPaneWindow::setPane(QWidget* pane) {
         pane->hasHeightForWidth() ? pane->heightForWidth(kPaneWidth) : pane->sizeHint().height();
     m_stack->setFixedSize(kPaneWidth, height);
     // The last button (proceed, or else cancel) is the pane's default.
-    const QList<QPushButton*> buttons = pane->findChildren<QPushButton*>();
+    QList<QPushButton*> buttons = pane->findChildren<QPushButton*>();
+    buttons.removeIf([](QPushButton* b) { return b->property(kHelpTopicProperty).isValid(); });
     for (QPushButton* button : buttons)
         button->setDefault(false);
     if (!buttons.isEmpty()) {
@@ -89,6 +93,25 @@ void MKPaneWindow::setPane(QWidget* pane) {
     adjustSize();
     if (isVisible())
         move(topLeft);
+}
+
+void MKPaneWindow::addHelpButton(int topic) {
+    for (QHBoxLayout* row : std::as_const(m_buttonRows)) {
+        QWidget* pane = row->parentWidget();
+        if (helpButton(pane))
+            continue;
+        row->insertWidget(0, MakeHelpButton(topic, pane));
+    }
+}
+
+QPushButton* MKPaneWindow::helpButton(QWidget* pane) const {
+    if (!pane)
+        return nullptr;
+    for (QPushButton* button : pane->findChildren<QPushButton*>()) {
+        if (button->property(kHelpTopicProperty).isValid())
+            return button;
+    }
+    return nullptr;
 }
 
 QWidget* MKPaneWindow::currentPane() const {

@@ -1,14 +1,17 @@
 // The dialog of the update and news checks: one window that shows one pane
 // at a time and fits its height to it. Each pane is a text with up to two
-// buttons; the checkers wire the buttons and add what else a pane needs.
+// buttons, and a Help button once the window is given a chapter; the
+// checkers wire the buttons and add what else a pane needs.
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <span>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -42,9 +45,15 @@ public:
                         const std::function<void()>& closed);
     // Centres the window on its screen and runs it modally; it is hidden when the run ends.
     void runModal();
+    // Gives every pane a Help button, at the left of its buttons, that opens
+    // the guide's chapter `topic` (MKContextHelp); once.
+    void addHelpButton(int topic);
+    // The Help button of `pane`; null until addHelpButton.
+    QPushButton* helpButton(QWidget* pane) const;
 
 private:
     QStackedWidget* m_stack;
+    QList<QHBoxLayout*> m_buttonRows; // each pane's, in the order added
 };
 
 // In each label directly inside `view`, from the last to the first,
