@@ -1,7 +1,7 @@
 // Reading and writing pictures. Reading takes every format Qt's image plugins
 // read, turned upright by the file's orientation tag, plus HEIC (libheif) and
-// the first page of a PDF or Illustrator file (QtPdf, in a process of its
-// own, duderud-pdf-page, given a time limit); a GIF's first
+// the first page of a PDF, or of a drawing file saved as PDF (QtPdf, in a
+// process of its own, duderud-pdf-page, given a time limit); a GIF's first
 // picture is read a row at a time (GifStrips). A picture is refused
 // by the size it declares before any pixel is decoded when it has more than
 // kLargestPicturePixels (a single-scan JPEG, which decodes at a fraction of
@@ -62,8 +62,8 @@ std::optional<QSize> declaredSize(const QByteArray& data);
 std::optional<QImage> readImage(const QString& path);
 std::optional<QImage> readImage(const QByteArray& data);
 
-// Whether the picture in a file or in bytes is a document's page (a PDF or
-// an Illustrator file): it is rendered by a program of its own, which may
+// Whether the picture in a file or in bytes is a document's page (a PDF, or
+// a drawing file saved as PDF): it is rendered by a program of its own, which may
 // take up to the time limit, so it is best read off the window's thread.
 bool isDocumentPage(const QString& path);
 bool isDocumentPage(const QByteArray& data);

@@ -1,6 +1,6 @@
-// duderud-pdf-page: the first page of a PDF (or an Illustrator file, a PDF
-// by another name) rendered at 72 dots an inch into a box, for the picture
-// reader. The PDF engine may run forever or ask for any amount of memory on
+// duderud-pdf-page: the first page of a PDF (or of a drawing file saved as
+// PDF under another extension) rendered at 72 dots an inch into a box, for
+// the picture reader. The PDF engine may run forever or ask for any amount of memory on
 // a damaged or hostile file, so the reader runs it in this process of its
 // own, under a time limit, and takes nothing back but the pixels; here it
 // is held to a memory and a processor-time limit too, and ends with the
