@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,17 +20,20 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QTransform>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace ImageCodec {
 
@@ -246,10 +250,34 @@ void endRenderersAtQuit() {
     });
 }
 
+// A file with no name holding `data`, from its start; -1 when none can be
+// made. It is gone with the last descriptor of it, however this program
+// ends: a copy of a person's PDF never outlives it.
+int unnamedCopy(const QByteArray& data) {
+    int fd = ::memfd_create("duderud-pdf", MFD_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                    0600);
+    if (fd < 0)
+        return -1;
+    for (qsizetype written = 0; written < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        written += n;
+    }
+    return fd;
+}
+
 // The first page rendered at 72 dots per inch, by duderud-pdf-page: the PDF
 // engine may run forever or ask for any memory on a damaged or hostile
 // file, so it runs in a process of its own, given a time limit here and
-// ended when it passes it. The bytes go through a private temporary file.
+// ended when it passes it. The bytes reach it as its standard input, a
+// file with no name.
 ReadResult readPdf(const QByteArray& data, QSize box) {
     const QString program = pdfPageProgram();
     if (program.isEmpty()) {
@@ -260,17 +288,19 @@ ReadResult readPdf(const QByteArray& data, QSize box) {
         });
         return refused();
     }
-    QTemporaryFile file;
-    if (!file.open() || file.write(data) != data.size() || !file.flush())
+    const int copy = unnamedCopy(data);
+    if (copy < 0)
         return refused();
     QProcess renderer;
     renderer.setProgram(program);
     const QSize asked = box.isValid() ? box : QSize(0, 0);
-    renderer.setArguments(
-        {QString::number(asked.width()), QString::number(asked.height()), file.fileName()});
+    renderer.setArguments({QString::number(asked.width()), QString::number(asked.height())});
+    // Opened again from its start, as the renderer's own.
+    renderer.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(copy));
     renderer.setStandardErrorFile(QProcess::nullDevice());
     endRenderersAtQuit();
     renderer.start(QIODevice::ReadOnly);
+    ::close(copy);
     const qint64 pid = renderer.waitForStarted() ? renderer.processId() : 0;
     if (pid > 0) {
         Renderers& all = renderers();

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -430,6 +433,60 @@ TEST(ImageCodecDeathTest, APageBeingDrawnIsGivenUpWhenTheApplicationQuits) {
         std::_Exit(refused ? 0 : 1);
     };
     EXPECT_EXIT(quitWhileDrawing(), testing::ExitedWithCode(0), "refused 1");
+}
+
+// The processor time, in clock ticks, that the page renderer started by
+// this process has used; -1 while there is none.
+qint64 rendererTicks() {
+    const QString self = QString::number(getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (name) state ppid …": the name may hold spaces, not ")".
+        const qsizetype nameEnd = stat.lastIndexOf(')');
+        if (nameEnd < 0 || !stat.contains("(duderud-pdf-pa"))
+            continue;
+        const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+        // State, parent, …, user time (the 14th field) and system time.
+        if (fields.size() > 12 && fields[1] == self.toLatin1())
+            return fields[11].toLongLong() + fields[12].toLongLong();
+    }
+    return -1;
+}
+
+// A copy of a person's PDF never outlives the program reading it: killed
+// while its page is being drawn (the engine going round a tree of pages
+// that holds itself), the program leaves no file in the temporary folder.
+TEST(ImageCodecDeathTest, APdfLeavesNoCopyBehindWhenTheProgramIsKilledWhileItsPageIsDrawn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray pages = ReadFileBytes(
+        QStringLiteral(DUDERUD_SOURCE_DIR "/tests/platform/found/pdf-page-tree-loop.pdf"));
+    ASSERT_FALSE(pages.isEmpty());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    const auto killedWhileDrawing = [&pages] {
+        alarm(60);
+        ImageCodec::setDocumentPageTimeLimit(3'600'000);
+        std::thread([&pages] { ImageCodec::readPicture(pages, kBox); }).detach();
+        // A fifth of a second of drawing.
+        while (rendererTicks() < sysconf(_SC_CLK_TCK) / 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::raise(SIGKILL);
+    };
+    EXPECT_EXIT(killedWhileDrawing(), testing::KilledBySignal(SIGKILL), "");
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+    // The killed process made its own temporary folder inside this one,
+    // as this test did before it.
+    QStringList left;
+    for (QDirIterator files(folder.path(), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+         files.hasNext();)
+        left.append(files.next());
+    EXPECT_EQ(left, QStringList());
 }
 
 } // namespace
