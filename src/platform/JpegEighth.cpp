@@ -213,7 +213,7 @@ JBLOCKARRAY accessArray(j_common_ptr common, jvirt_barray_ptr pointer, JDIMENSIO
 
 // Makes `decoder` read `data` with these arrays and reads its header,
 // asking for an eighth of its size. Call after setjmp on its `failed`.
-void begin(Decoder& decoder, const QByteArray& data) {
+void startReading(Decoder& decoder, const QByteArray& data) {
     decoder.info.err = jpeg_std_error(&decoder.errors);
     decoder.errors.error_exit = stopDecoding;
     decoder.errors.emit_message = noticeDamage;
@@ -244,7 +244,7 @@ std::optional<qint64> heldBytes(const QByteArray& data) {
     Decoder decoder;
     if (setjmp(decoder.failed) != 0)
         return std::nullopt;
-    begin(decoder, data);
+    startReading(decoder, data);
     jpeg_calc_output_dimensions(&decoder.info);
     if (!jpeg_has_multiple_scans(&decoder.info))
         return 0;
@@ -265,7 +265,7 @@ bool isWhole(const QByteArray& data) {
     std::vector<JSAMPLE> line;
     if (setjmp(decoder.failed) != 0)
         return false;
-    begin(decoder, data);
+    startReading(decoder, data);
     decoder.info.dct_method = JDCT_IFAST;
     decoder.info.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&decoder.info);
@@ -285,7 +285,7 @@ Result readInto(const QByteArray& data, QSize size) {
     std::optional<BoxAverage> average;
     if (setjmp(decoder.failed) != 0)
         return {};
-    begin(decoder, data);
+    startReading(decoder, data);
     bool cmyk = false;
     switch (decoder.info.jpeg_color_space) {
     case JCS_GRAYSCALE:
