@@ -396,6 +396,21 @@ std::optional<QImage> readInto(QIODevice& device, QSize target) {
     BoxAverage average(picture, target);
     average.addRows(background.data(), frameTop);
     std::array<std::unique_ptr<Codes>, 4> passes;
+    // Qt's reader lays an interlaced frame's passes over those of its rows
+    // that are on the screen, and drops the codes left once they are drawn.
+    const int interlacedRows = frameBottom - frameTop;
+    // An interlaced frame without a transparent colour has each whole row
+    // of its first three passes copied down over the rows below it that
+    // later passes draw (7, 3 and 1 rows), as Qt's reader shows it: where
+    // the codes end early, the rows still to come show those copies. The
+    // last whole row of each of these passes is kept to copy from.
+    const bool copiedDown = head->interlaced && !transparency;
+    struct WholeRow {
+        int row = -1;
+        std::vector<uchar> pixels;
+    };
+    std::array<WholeRow, 3> wholeRows;
+    constexpr std::array<int, 3> kRowsCopiedDown = {7, 3, 1};
     for (int y = frameTop; y < frameBottom; ++y) {
         const int frameRow = y - head->top;
         const int pass = head->interlaced ? passOf(frameRow) : 0;
@@ -403,13 +418,33 @@ std::optional<QImage> readInto(QIODevice& device, QSize target) {
         if (!codes) {
             codes = codesFrom();
             if (head->interlaced)
-                codes->skip(qint64(head->width) * rowsBeforePass(pass, head->height));
+                codes->skip(qint64(head->width) * rowsBeforePass(pass, interlacedRows));
         }
-        const int read = std::min(codes->read(indices.data(), head->width), shown);
+        const int decoded = codes->read(indices.data(), head->width);
+        const int read = std::min(decoded, shown);
         uchar* at = pixels.data();
         for (int x = 0; x < read; ++x, at += 4)
             std::memcpy(at, colourOf[indices[size_t(x)]].data(), 4);
-        average.addRow(background.data(), head->left, pixels.data(), read);
+        if (!copiedDown) {
+            average.addRow(background.data(), head->left, pixels.data(), read);
+            continue;
+        }
+        // The copy that lies under this row: that of the latest pass.
+        const WholeRow* under = nullptr;
+        for (int earlier = pass - 1; earlier >= 0 && !under; --earlier) {
+            const WholeRow& whole = wholeRows[size_t(earlier)];
+            if (whole.row >= 0 && frameRow - whole.row <= kRowsCopiedDown[size_t(earlier)])
+                under = &whole;
+        }
+        if (under && read < shown)
+            std::memcpy(pixels.data() + size_t(read) * 4, under->pixels.data() + size_t(read) * 4,
+                        size_t(shown - read) * 4);
+        average.addRow(background.data(), head->left, pixels.data(), under ? shown : read);
+        if (pass < 3 && decoded == head->width) {
+            WholeRow& whole = wholeRows[size_t(pass)];
+            whole.row = frameRow;
+            whole.pixels = pixels;
+        }
     }
     average.addRows(background.data(), picture.height() - frameBottom);
     QImage image = average.result();

@@ -10,7 +10,11 @@
 // What is read is what Qt's own reader shows for the first frame: a screen
 // of no width or height takes the frame's, the screen around a smaller frame
 // is its background colour (or transparent when the frame has a transparent
-// colour), and a frame cut off shows the pixels it has.
+// colour), and a frame cut off shows the pixels it has. An interlaced frame
+// has its passes laid over those of its rows that are on the screen, and
+// (without a transparent colour) each row of its first three passes copied
+// down over the rows later passes draw, so that one cut off in a download
+// shows its rows drawn tall rather than stripes of the background.
 #pragma once
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "BoxAverage.h"
 #include "GifStrips.h"
 #include "HeifFormat.h"
-#include "JpegIntegrity.h"
+#include "JpegEighth.h"
 #include "JpegScans.h"
 #include "PictureBox.h"
 #include "PngStrips.h"
@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,17 +20,20 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QTransform>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace ImageCodec {
 
@@ -42,12 +46,24 @@ namespace {
 // above 47 megapixels; the others are refused earlier.
 constexpr int kAllocationLimitMegabytes = int(kLargestPicturePixels * 4 / (1024 * 1024)) + 1;
 
-// The most memory libjpeg may hold for the coefficients of a JPEG of several
-// scans: those of the largest picture in colour with its colours at half
-// width and height (1.5 samples a pixel, two bytes each), 300 MB. The same
-// picture with its colours whole would need twice that, and may have half
-// the pixels.
+// The most memory the coefficients of a JPEG of several scans may take:
+// those of the largest picture in colour with its colours at half width and
+// height (1.5 samples a pixel, two bytes each), 300 MB, a little more at
+// the edges of its blocks.
+// libjpeg holds them all to decode it at any size, so one decoded whole, or
+// at more than an eighth of its size, may have as many pixels as keep them
+// within this, in whole megapixels: 100 with its colours at half size, 50
+// with them whole. At an eighth (JpegEighth) far less is held: any such
+// JPEG up to the largest picture is read into a box.
 constexpr qint64 kJpegCoefficientBudget = kLargestPicturePixels * 3;
+
+// The most pixels of a JPEG of several scans read by libjpeg's own arrays,
+// at `bytesPerPixel` of coefficients.
+qint64 largestMultiScanPixels(double bytesPerPixel) {
+    const qint64 megapixels =
+        qint64(std::floor(double(kJpegCoefficientBudget) / bytesPerPixel / 1e6));
+    return std::min(kLargestPicturePixels, megapixels * 1'000'000);
+}
 
 // How long a PDF's first page may take to render.
 std::atomic<int> pdfPageMilliseconds{20'000};
@@ -125,6 +141,44 @@ ReadResult readTiffInto(QImageReader& reader, QSize size, QSize box) {
     return scaledInto(whole.read(), box);
 }
 
+// A JPEG of several scans of `size` read into `box` at an eighth of its
+// size, holding little of its coefficients: when the box takes no more than
+// that eighth, or when `overBudget` (its coefficients held whole would pass
+// the budget), then enlarged to the box. None when it is for libjpeg's own
+// arrays after all: no box, a larger one within the budget, or colours only
+// Qt's reader turns into RGB.
+std::optional<ReadResult> readJpegEighth(QImageReader& reader, QSize size, QSize box,
+                                         const QByteArray& data, bool overBudget) {
+    if (!box.isValid())
+        return std::nullopt;
+    const QImageIOHandler::Transformations transformation = reader.transformation();
+    const QSize target = transformation.testFlag(QImageIOHandler::TransformationRotate90)
+                             ? fitted(size, box.transposed())
+                             : fitted(size, box);
+    const QSize eighth = JpegEighth::eighthOf(size);
+    const bool withinEighth =
+        target.width() <= eighth.width() && target.height() <= eighth.height();
+    if (!withinEighth && !overBudget)
+        return std::nullopt;
+    const std::optional<qint64> held = JpegEighth::heldBytes(data);
+    if (!held)
+        return refused();
+    if (*held > kJpegCoefficientBudget)
+        return std::nullopt;
+    JpegEighth::Result read = JpegEighth::readInto(data, target.boundedTo(eighth));
+    switch (read.outcome) {
+    case JpegEighth::Outcome::Damaged:
+        return refused();
+    case JpegEighth::Outcome::Unsupported:
+        return std::nullopt;
+    case JpegEighth::Outcome::Read:
+        break;
+    }
+    if (read.image.size() != target)
+        read.image = read.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaledInto(turned(std::move(read.image), transformation), box);
+}
+
 // `jpegBytes` gives the file's bytes when it turns out to be a JPEG, to be
 // looked into for its scans and checked for damage.
 ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteArray()>& jpegBytes) {
@@ -139,15 +193,17 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
     const bool jpeg = reader.format() == "jpeg";
     const QByteArray jpegData = jpeg ? jpegBytes() : QByteArray();
     qint64 largest = jpeg ? kLargestJpegPixels : kLargestPicturePixels;
-    if (const std::optional<qint64> coefficients =
-            jpeg ? JpegScans::multiScanCoefficientBytes(jpegData) : std::nullopt;
-        coefficients && size.isValid()) {
-        // A JPEG of several scans (a progressive one) is held whole by its
-        // decoder, coefficients of the full size, at any scale: it may have
-        // as many pixels as keep them within the budget, at most the limit.
-        const double perPixel = double(*coefficients) / (double(size.width()) * size.height());
-        largest = std::min(kLargestPicturePixels,
-                           qint64(std::floor(double(kJpegCoefficientBudget) / perPixel)));
+    if (const std::optional<double> perPixel =
+            jpeg ? JpegScans::multiScanBytesPerPixel(jpegData) : std::nullopt;
+        perPixel && size.isValid()) {
+        // A JPEG of several scans (a progressive one) is held whole by
+        // libjpeg, coefficients of the full size, at any scale.
+        if (exceeds(size, kLargestPicturePixels))
+            return tooLarge(kLargestPicturePixels);
+        largest = largestMultiScanPixels(*perPixel);
+        if (std::optional<ReadResult> read =
+                readJpegEighth(reader, size, box, jpegData, exceeds(size, largest)))
+            return std::move(*read);
     }
     if (size.isValid() && exceeds(size, largest))
         return tooLarge(largest);
@@ -184,7 +240,7 @@ ReadResult readFrom(QImageReader& reader, QSize box, const std::function<QByteAr
     if (reader.format() == "tiff" && size.isValid() && fitted(size, box) != size)
         return readTiffInto(reader, size, box);
     QImage image = reader.read();
-    if (image.isNull() || (jpeg && !JpegIntegrity::isWhole(jpegData)))
+    if (image.isNull() || (jpeg && !JpegEighth::isWhole(jpegData)))
         return refused();
     return scaledInto(std::move(image), box);
 }
@@ -246,10 +302,34 @@ void endRenderersAtQuit() {
     });
 }
 
+// A file with no name holding `data`, from its start; -1 when none can be
+// made. It is gone with the last descriptor of it, however this program
+// ends: a copy of a person's PDF never outlives it.
+int unnamedCopy(const QByteArray& data) {
+    int fd = ::memfd_create("duderud-pdf", MFD_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                    0600);
+    if (fd < 0)
+        return -1;
+    for (qsizetype written = 0; written < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        written += n;
+    }
+    return fd;
+}
+
 // The first page rendered at 72 dots per inch, by duderud-pdf-page: the PDF
 // engine may run forever or ask for any memory on a damaged or hostile
 // file, so it runs in a process of its own, given a time limit here and
-// ended when it passes it. The bytes go through a private temporary file.
+// ended when it passes it. The bytes reach it as its standard input, a
+// file with no name.
 ReadResult readPdf(const QByteArray& data, QSize box) {
     const QString program = pdfPageProgram();
     if (program.isEmpty()) {
@@ -260,17 +340,19 @@ ReadResult readPdf(const QByteArray& data, QSize box) {
         });
         return refused();
     }
-    QTemporaryFile file;
-    if (!file.open() || file.write(data) != data.size() || !file.flush())
+    const int copy = unnamedCopy(data);
+    if (copy < 0)
         return refused();
     QProcess renderer;
     renderer.setProgram(program);
     const QSize asked = box.isValid() ? box : QSize(0, 0);
-    renderer.setArguments(
-        {QString::number(asked.width()), QString::number(asked.height()), file.fileName()});
+    renderer.setArguments({QString::number(asked.width()), QString::number(asked.height())});
+    // Opened again from its start, as the renderer's own.
+    renderer.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(copy));
     renderer.setStandardErrorFile(QProcess::nullDevice());
     endRenderersAtQuit();
     renderer.start(QIODevice::ReadOnly);
+    ::close(copy);
     const qint64 pid = renderer.waitForStarted() ? renderer.processId() : 0;
     if (pid > 0) {
         Renderers& all = renderers();

@@ -1,15 +1,19 @@
 // Reading and writing pictures. Reading takes every format Qt's image plugins
 // read, turned upright by the file's orientation tag, plus HEIC (libheif) and
-// the first page of a PDF or Illustrator file (QtPdf, in a process of its
-// own, duderud-pdf-page, given a time limit); a GIF's first
+// the first page of a PDF, or of a drawing file saved as PDF (QtPdf, in a
+// process of its own, duderud-pdf-page, given a time limit); a GIF's first
 // picture is read a row at a time (GifStrips). A picture is refused
 // by the size it declares before any pixel is decoded when it has more than
 // kLargestPicturePixels (a single-scan JPEG, which decodes at a fraction of
-// its size, sixteen times that; a progressive one, held whole by its decoder,
-// as many as keep its coefficients within 300 MB, 100 megapixels in colour
-// with its colours at half size, 50 with them whole), so a small file
-// claiming a huge image cannot exhaust memory; a JPEG cut off or corrupt is refused too. Writing
-// makes JPEG, PNG, TIFF, PDF and HEIC.
+// its size, sixteen times that), so a small file claiming a huge image
+// cannot exhaust memory; a JPEG cut off or corrupt is refused too. A JPEG of
+// several scans (a progressive one), whose decoder holds all of its
+// coefficients, is read into a box at an eighth of its size holding little
+// of them (JpegEighth), then shrunk or, for a box larger than that eighth,
+// enlarged where its coefficients would take more than 300 MB; read whole, or
+// at more than an eighth, it may have as many whole megapixels as keep them
+// within 300 MB: 100 with its colours at half size, 50 with them whole.
+// Writing makes JPEG, PNG, TIFF, PDF and HEIC.
 #pragma once
 
 #include <QByteArray>
@@ -62,8 +66,8 @@ std::optional<QSize> declaredSize(const QByteArray& data);
 std::optional<QImage> readImage(const QString& path);
 std::optional<QImage> readImage(const QByteArray& data);
 
-// Whether the picture in a file or in bytes is a document's page (a PDF or
-// an Illustrator file): it is rendered by a program of its own, which may
+// Whether the picture in a file or in bytes is a document's page (a PDF, or
+// a drawing file saved as PDF): it is rendered by a program of its own, which may
 // take up to the time limit, so it is best read off the window's thread.
 bool isDocumentPage(const QString& path);
 bool isDocumentPage(const QByteArray& data);

@@ -22,7 +22,7 @@ void quiet(j_common_ptr) {}
 
 } // namespace
 
-std::optional<qint64> multiScanCoefficientBytes(const QByteArray& data) {
+std::optional<double> multiScanBytesPerPixel(const QByteArray& data) {
     if (data.isEmpty())
         return std::nullopt;
     HeaderReader reader;
@@ -38,15 +38,16 @@ std::optional<qint64> multiScanCoefficientBytes(const QByteArray& data) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     // Reading the header stops at the first scan: nothing is decoded yet,
-    // but each component's size in blocks is known.
-    std::optional<qint64> bytes;
+    // but each component's sampling is known.
+    std::optional<double> bytes;
     if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && jpeg_has_multiple_scans(&info)) {
-        qint64 blocks = 0;
+        double samples = 0;
         for (int component = 0; component < info.num_components; ++component) {
             const jpeg_component_info& c = info.comp_info[component];
-            blocks += qint64(c.width_in_blocks) * qint64(c.height_in_blocks);
+            samples += double(c.h_samp_factor) * c.v_samp_factor /
+                       (double(info.max_h_samp_factor) * info.max_v_samp_factor);
         }
-        bytes = blocks * DCTSIZE2 * qint64(sizeof(JCOEF));
+        bytes = samples * double(sizeof(JCOEF));
     }
     jpeg_destroy_decompress(&info);
     return bytes;

@@ -11,10 +11,12 @@
 
 namespace JpegScans {
 
-// The bytes of coefficients libjpeg holds to decode `data` when its header
-// is that of a JPEG of more than one scan (every component's blocks, 64
-// coefficients of two bytes each); none for a single-scan JPEG or one whose
-// header it cannot read.
-std::optional<qint64> multiScanCoefficientBytes(const QByteArray& data);
+// The bytes of coefficients a pixel of `data` costs libjpeg when its header
+// is that of a JPEG of more than one scan: two for each component sampled
+// at every pixel, less for one sampled more sparsely (a photo with its
+// colours at half the width and height: 3, with them whole: 6). None for a
+// single-scan JPEG or one whose header it cannot read. The blocks of 8 × 8
+// at the edges add a little.
+std::optional<double> multiScanBytesPerPixel(const QByteArray& data);
 
 } // namespace JpegScans

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,14 +76,17 @@ int noise(int x, int y) {
 
 // A GIF's first picture, read whole and into the box, from a file and from
 // bytes, looks as Qt's own reader shows it: each kind of frame, its screen
-// around it, its colours and its cut-off rows.
+// around it, its colours and its cut-off rows. Of an interlaced frame cut
+// off, Qt shows each row it has copied down over the rows its later passes
+// would have drawn (but for a frame with a transparent colour).
 TEST(GifPictures, FirstFramesLookAsQtsReaderShowsThem) {
     using PictureFiles::GifLayout;
     const struct {
         const char* name;
         GifLayout layout;
         int (*indexAt)(int, int);
-        qsizetype cutTo = 0;
+        // The share of the file kept, as a download cut off keeps it.
+        double kept = 1.0;
     } cases[] = {
         {"rows in order", {QSize(700, 500), QRect(0, 0, 700, 500)}, pattern},
         {"interlaced", {QSize(700, 500), QRect(0, 0, 700, 500), true}, pattern},
@@ -107,25 +112,71 @@ TEST(GifPictures, FirstFramesLookAsQtsReaderShowsThem) {
          [](int x, int y) { return (x / 50 + y / 50) % 4; }},
         {"frame past the screen's edges", {QSize(600, 600), QRect(300, 200, 500, 500)}, pattern},
         {"screen of no size", {QSize(0, 0), QRect(10, 5, 600, 400), false, false, -1, 7}, pattern},
-        {"cut off", {QSize(700, 500), QRect(0, 0, 700, 500)}, noise, 200'000},
+        {"cut off", {QSize(700, 500), QRect(0, 0, 700, 500)}, noise, 0.57},
+        // Cut off in each of the four passes, most in the middle of a row.
+        {"interlaced, cut off in the first pass",
+         {QSize(640, 480), QRect(0, 0, 640, 480), true},
+         noise,
+         0.07},
+        {"interlaced, cut off in the second pass",
+         {QSize(640, 480), QRect(0, 0, 640, 480), true},
+         noise,
+         0.19},
+        {"interlaced, cut off in the third pass",
+         {QSize(640, 480), QRect(0, 0, 640, 480), true},
+         noise,
+         0.41},
+        {"interlaced, cut off in the last pass",
+         {QSize(640, 480), QRect(0, 0, 640, 480), true},
+         noise,
+         0.83},
+        // Its passes over the rows on the screen alone.
+        {"interlaced frame past the screen's edges",
+         {QSize(600, 600), QRect(300, 200, 500, 500), true},
+         noise},
+        {"interlaced frame on the background colour, cut off",
+         {QSize(900, 700), QRect(150, 100, 500, 403), true, false, -1, 9},
+         noise,
+         0.3},
+        {"interlaced frame past the screen's edges, cut off",
+         {QSize(600, 600), QRect(300, 200, 500, 500), true},
+         noise,
+         0.3},
+        {"interlaced with a transparent colour, cut off",
+         {QSize(640, 480), QRect(0, 0, 640, 480), true, false, 12},
+         noise,
+         0.3},
     };
-    QTemporaryDir folder;
+    struct Picture {
+        std::string name;
+        QByteArray bytes;
+    };
+    std::vector<Picture> pictures;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray bytes = PictureFiles::gif(c.layout, c.indexAt);
-        if (c.cutTo > 0) {
-            ASSERT_LT(c.cutTo, bytes.size());
-            bytes.truncate(c.cutTo);
+        bytes.truncate(qsizetype(double(bytes.size()) * c.kept));
+        // The frame's first pixel has its colour, whoever reads it.
+        if (c.layout.transparent != c.indexAt(0, 0)) {
+            EXPECT_EQ(readByQt(bytes).pixelColor(c.layout.frame.topLeft()),
+                      PictureFiles::gifColour(c.indexAt(0, 0)));
         }
+        pictures.push_back({c.name, bytes});
+    }
+    // A download cut off: an 8 × 16 frame of four colours, interlaced, with
+    // the codes of its first two passes only.
+    pictures.push_back({"interlaced, its first two passes only",
+                        QByteArray::fromHex(
+                            "47494638396108001000810000000000ff000000ff000000ff2c000000000800100040"
+                            "02088c6fa3abe2ef102a003b")});
+
+    QTemporaryDir folder;
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        const QByteArray& bytes = picture.bytes;
         const QImage byQt = readByQt(bytes);
         ASSERT_FALSE(byQt.isNull());
-        // The frame's first pixel has its colour, whoever reads it.
-        const QRect frame = c.layout.frame;
-        if (c.layout.transparent != c.indexAt(0, 0)) {
-            EXPECT_EQ(byQt.pixelColor(frame.topLeft()), PictureFiles::gifColour(c.indexAt(0, 0)));
-        }
-
-        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        const QString path = folder.filePath(QString::fromStdString(picture.name));
         ASSERT_TRUE(WriteFileBytes(path, bytes));
         const QSize inBox = byQt.size()
                                 .scaled(kGifBox, Qt::KeepAspectRatio)

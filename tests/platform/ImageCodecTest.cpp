@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -230,12 +233,10 @@ TEST(ImageCodec, RefusalsSayWhy) {
         {"progressive jpeg bomb",
          PictureFiles::jpegDeclaring(QSize(30000, 30000), PictureFiles::JpegScans::Progressive),
          ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
-        // Within 100 megapixels, but its colours whole would have its
-        // decoder hold 486 MB: the limit for its kind is half.
-        {"progressive jpeg, colours whole",
-         PictureFiles::jpegDeclaring(QSize(9000, 9000), PictureFiles::JpegScans::Progressive,
+        {"progressive jpeg of 120 megapixels, colours whole",
+         PictureFiles::jpegDeclaring(QSize(12000, 10000), PictureFiles::JpegScans::Progressive,
                                      PictureFiles::JpegColours::Whole),
-         ImageCodec::ReadFailure::TooLarge, 50'000'000},
+         ImageCodec::ReadFailure::TooLarge, ImageCodec::kLargestPicturePixels},
         {"gif, header only", smallGif.left(13), ImageCodec::ReadFailure::Unreadable, 0},
         {"gif without a frame", smallGif.left(13 + 3 * 256) + ";",
          ImageCodec::ReadFailure::Unreadable, 0},
@@ -430,6 +431,110 @@ TEST(ImageCodecDeathTest, APageBeingDrawnIsGivenUpWhenTheApplicationQuits) {
         std::_Exit(refused ? 0 : 1);
     };
     EXPECT_EXIT(quitWhileDrawing(), testing::ExitedWithCode(0), "refused 1");
+}
+
+// The processor time, in clock ticks, that the page renderer started by
+// this process has used; -1 while there is none.
+qint64 rendererTicks() {
+    const QString self = QString::number(getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (name) state ppid …": the name may hold spaces, not ")".
+        const qsizetype nameEnd = stat.lastIndexOf(')');
+        if (nameEnd < 0 || !stat.contains("(duderud-pdf-pa"))
+            continue;
+        const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+        // State, parent, …, user time (the 14th field) and system time.
+        if (fields.size() > 12 && fields[1] == self.toLatin1())
+            return fields[11].toLongLong() + fields[12].toLongLong();
+    }
+    return -1;
+}
+
+// A copy of a person's PDF never outlives the program reading it: killed
+// while its page is being drawn (the engine going round a tree of pages
+// that holds itself), the program leaves no file in the temporary folder.
+TEST(ImageCodecDeathTest, APdfLeavesNoCopyBehindWhenTheProgramIsKilledWhileItsPageIsDrawn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray pages = ReadFileBytes(
+        QStringLiteral(DUDERUD_SOURCE_DIR "/tests/platform/found/pdf-page-tree-loop.pdf"));
+    ASSERT_FALSE(pages.isEmpty());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    const auto killedWhileDrawing = [&pages] {
+        alarm(60);
+        ImageCodec::setDocumentPageTimeLimit(3'600'000);
+        std::thread([&pages] { ImageCodec::readPicture(pages, kBox); }).detach();
+        // A fifth of a second of drawing.
+        while (rendererTicks() < sysconf(_SC_CLK_TCK) / 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::raise(SIGKILL);
+    };
+    EXPECT_EXIT(killedWhileDrawing(), testing::KilledBySignal(SIGKILL), "");
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+    // The killed process made its own temporary folder inside this one,
+    // as this test did before it.
+    QStringList left;
+    for (QDirIterator files(folder.path(), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+         files.hasNext();)
+        left.append(files.next());
+    EXPECT_EQ(left, QStringList());
+}
+
+// A 61-megapixel photo exported as a progressive JPEG with its colours
+// whole (9568 × 6376, 4:4:4), of four coloured quarters, is read into the
+// box holding little of it: its resident memory grows by less than 64 MiB
+// (libjpeg's own arrays would hold 366 MB of its coefficients). Read whole,
+// it is refused by the limit of its kind, a whole number of megapixels:
+// those that keep its coefficients within 300 MB.
+TEST(ImageCodec, A61MegapixelProgressiveJpegWithItsColoursWholeIsReadIntoTheBoxInLittleMemory) {
+    const QSize size(9568, 6376);
+    const QByteArray bytes = PictureFiles::jpegCoded(
+        size, PictureFiles::JpegSampling::ColoursWhole, PictureFiles::JpegScans::Progressive,
+        [size](int x, int y) { return PictureFiles::quadrantColour(size, x, y).rgb(); });
+    ASSERT_FALSE(bytes.isEmpty());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.jpg"));
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from its file" : "from its bytes");
+        // The peak from here on.
+        QFile peak(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(peak.open(QIODevice::WriteOnly));
+        ASSERT_EQ(peak.write("5"), 1);
+        peak.close();
+        const qint64 resident = ProcessStatusKiB("VmRSS");
+        const ImageCodec::ReadResult read =
+            fromFile ? ImageCodec::readPicture(path, kBox) : ImageCodec::readPicture(bytes, kBox);
+        const qint64 grown = ProcessStatusKiB("VmHWM") - resident;
+        std::fprintf(stderr, "read into the box, grown by %lld KiB\n", grown);
+        ASSERT_TRUE(read.image);
+        EXPECT_EQ(read.image->size(), QSize(512, 341));
+        for (const double x : {0.25, 0.75}) {
+            for (const double y : {0.25, 0.75}) {
+                SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+                const QColor got = colourAt(*read.image, x, y);
+                const QColor expected = PictureFiles::quadrantColour(size, int(x * size.width()),
+                                                                     int(y * size.height()));
+                EXPECT_NEAR(got.red(), expected.red(), 3);
+                EXPECT_NEAR(got.green(), expected.green(), 3);
+                EXPECT_NEAR(got.blue(), expected.blue(), 3);
+            }
+        }
+        EXPECT_LT(grown, 64 * 1024);
+    }
+
+    const ImageCodec::ReadResult whole = ImageCodec::readPicture(bytes);
+    EXPECT_FALSE(whole.image);
+    EXPECT_EQ(whole.failure, ImageCodec::ReadFailure::TooLarge);
+    EXPECT_EQ(whole.largestPixels, 50'000'000);
 }
 
 } // namespace

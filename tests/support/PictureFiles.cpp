@@ -10,8 +10,13 @@
 #include <libheif/heif.h>
 #include <tiffio.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// After cstdio, which it needs.
+#include <jpeglib.h>
 
 namespace PictureFiles {
 
@@ -155,6 +160,52 @@ QByteArray jpegDeclaring(QSize size, JpegScans scans, JpegColours colours) {
     // colours' 1 × 1 whole.
     if (colours == JpegColours::Whole)
         bytes[frame + 11] = char(0x11);
+    return bytes;
+}
+
+QByteArray jpegCoded(QSize size, JpegSampling sampling, JpegScans scans,
+                     const std::function<QRgb(int x, int y)>& colourAt, int quality) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    const bool grey = sampling == JpegSampling::Grey;
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (!grey) {
+        info.comp_info[0].h_samp_factor = sampling == JpegSampling::ColoursWhole ? 1 : 2;
+        info.comp_info[0].v_samp_factor = sampling == JpegSampling::ColoursHalved ? 2 : 1;
+    }
+    if (scans == JpegScans::Progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(size.width()) * size_t(info.input_components));
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb colour = colourAt(x, y);
+            if (grey) {
+                row[size_t(x)] = JSAMPLE(qRed(colour));
+            } else {
+                row[size_t(x) * 3] = JSAMPLE(qRed(colour));
+                row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(colour));
+                row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(colour));
+            }
+        }
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QRect>
+#include <QRgb>
 #include <QSize>
 
 #include <array>
@@ -36,6 +37,21 @@ enum class JpegColours { Halved, Whole };
 // coded in one scan or progressively in several.
 QByteArray jpegDeclaring(QSize size, JpegScans scans = JpegScans::One,
                          JpegColours colours = JpegColours::Halved);
+
+// How a JPEG made by `jpegCoded` samples its colours.
+enum class JpegSampling {
+    ColoursWhole,      // 4:4:4, as a photo editor's best progressive export
+    ColoursHalved,     // 4:2:0, at half the width and height
+    ColoursHalfAcross, // 4:2:2, at half the width
+    Grey,
+};
+// A JPEG of `size` coded by libjpeg at `quality`, in one scan or
+// progressively (libjpeg's usual progression: its colours' averages first,
+// then each band of the other coefficients in two refinements), whose pixel
+// at x, y is `colourAt(x, y)` (of a grey one, its red). Its rows are made one
+// at a time, but a progressive one has libjpeg hold all its coefficients.
+QByteArray jpegCoded(QSize size, JpegSampling sampling, JpegScans scans,
+                     const std::function<QRgb(int x, int y)>& colourAt, int quality = 90);
 
 // How a TIFF made by `tiffQuadrants` lays out its samples.
 struct TiffLayout {

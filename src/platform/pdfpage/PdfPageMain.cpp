@@ -1,14 +1,16 @@
-// duderud-pdf-page: the first page of a PDF (or an Illustrator file, a PDF
-// by another name) rendered at 72 dots an inch into a box, for the picture
-// reader. The PDF engine may run forever or ask for any amount of memory on
+// duderud-pdf-page: the first page of a PDF (or of a drawing file saved as
+// PDF under another extension) rendered at 72 dots an inch into a box, for
+// the picture reader. The PDF engine may run forever or ask for any amount of memory on
 // a damaged or hostile file, so the reader runs it in this process of its
 // own, under a time limit, and takes nothing back but the pixels; here it
 // is held to a memory and a processor-time limit too, and ends with the
 // program that started it.
 //
-//   duderud-pdf-page WIDTH HEIGHT FILE
+//   duderud-pdf-page WIDTH HEIGHT < FILE
 //
-// WIDTH and HEIGHT 0 render the page whole. On success it writes
+// The PDF is its standard input, a file (the reader hands it one with no
+// name, so that no copy of it outlives the reader). WIDTH and HEIGHT 0
+// render the page whole. On success it writes
 // "WIDTH HEIGHT\n" and the rows of ARGB32 pixels as the engine draws them
 // (in this machine's byte order) to its standard output and ends with 0; it
 // ends with 1 when the file is no PDF it can render, 2 when its first page
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
         finish(kUnreadable);
     int width = 0;
     int height = 0;
-    if (argc != 4 || !positive(argv[1], width) || !positive(argv[2], height))
+    if (argc != 3 || !positive(argv[1], width) || !positive(argv[2], height))
         finish(kUsage);
     // It shows nothing: no display is needed or opened.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     const QSize box = width > 0 && height > 0 ? QSize(width, height) : QSize();
 
     QPdfDocument document;
-    if (document.load(QString::fromLocal8Bit(argv[3])) != QPdfDocument::Error::None ||
+    if (document.load(QStringLiteral("/proc/self/fd/0")) != QPdfDocument::Error::None ||
         document.pageCount() < 1)
         finish(kUnreadable);
     const QSizeF points = document.pagePointSize(0);

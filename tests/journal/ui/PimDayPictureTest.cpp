@@ -1,4 +1,3 @@
-#include "Responder.h"
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
@@ -8,9 +7,10 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
+#include "Responder.h"
 #include "day/PimDayView.h"
-#include "day/PimImageImport.h"
 #include "day/PimImageDialog.h"
+#include "day/PimImageImport.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimAppController.h"
@@ -33,8 +33,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QUrl>
@@ -391,6 +391,11 @@ TEST_F(DayPicture, RefusedPicturesSayWhyOnceEach) {
         {"noise.png", QByteArray::fromHex("00ff13a7c4").repeated(50), unreadable},
         {"empty.jpg", QByteArray(), unreadable},
         {"bomb.png", PictureFiles::pngDeclaring(QSize(100000, 100000)), large},
+        // A progressive JPEG with its colours whole has the same limit.
+        {"export.jpg",
+         PictureFiles::jpegDeclaring(QSize(65000, 65000), PictureFiles::JpegScans::Progressive,
+                                     PictureFiles::JpegColours::Whole),
+         large},
         {"cut-off.jpg", photo.left(photo.size() / 2), unreadable},
     };
     QTemporaryDir folder;
@@ -753,11 +758,13 @@ TEST_F(DayPicture, AWrappedRefusalHasItsRoomUnderTheWell) {
         ASSERT_FALSE(sheet->refusalText().isEmpty());
         sheet->layout()->activate();
         for (const int extraWidth : {0, 90, 400}) {
-            SCOPED_TRACE(QStringLiteral("font ×%1, %2 wider").arg(scale).arg(extraWidth).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("font ×%1, %2 wider").arg(scale).arg(extraWidth).toStdString());
             const QSize least = sheet->minimumSize();
             sheet->resize(least.width() + extraWidth, least.height());
             sheet->layout()->setGeometry(sheet->rect());
-            const int lines = line->heightForWidth(line->width()) / line->fontMetrics().lineSpacing();
+            const int lines =
+                line->heightForWidth(line->width()) / line->fontMetrics().lineSpacing();
             EXPECT_GE(lines, 2) << "the sentence wraps";
             EXPECT_GE(line->height(), line->heightForWidth(line->width()));
             const QRect wellFrame(well->mapTo(sheet, QPoint(0, 0)), well->size());

@@ -120,7 +120,7 @@ TEST(ImageSaving, EveryFormatReadsBackAtTheRequestedSize) {
     }
 }
 
-TEST(ImageSaving, PdfPageIsTheRequestedRectangleAndReadsBackAsIllustrator) {
+TEST(ImageSaving, PdfPageIsTheRequestedRectangleAndReadsBackUnderTheDrawingExtension) {
     QTemporaryDir folder;
     MKImage image = gradient(QSize(50, 50), true);
     SaveImageRequest request;
@@ -133,10 +133,11 @@ TEST(ImageSaving, PdfPageIsTheRequestedRectangleAndReadsBackAsIllustrator) {
     EXPECT_EQ(document.pagePointSize(0), QSizeF(144, 72));
     document.close();
 
-    // An Illustrator file is a PDF under another name.
-    const QString illustrator = folder.filePath(QStringLiteral("drawing.AI"));
-    ASSERT_TRUE(QFile::rename(*request.path, illustrator));
-    auto read = MKImage::createWithContentsOfFile(illustrator);
+    // A drawing saved as PDF under the extension "ai" (in any case) is read
+    // as the PDF it is.
+    const QString drawing = folder.filePath(QStringLiteral("drawing.AI"));
+    ASSERT_TRUE(QFile::rename(*request.path, drawing));
+    auto read = MKImage::createWithContentsOfFile(drawing);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), QSizeF(144, 72));
     EXPECT_TRUE(MKImage::fileExtensions().contains(QStringLiteral("ai")));
