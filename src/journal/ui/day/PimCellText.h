@@ -7,9 +7,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QTextLayout>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class PimCellText {
