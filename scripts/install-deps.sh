@@ -26,9 +26,10 @@ packages=(
   openbox libxcb1-dev
   # a family whose only heavy face is "Demi" (the font tests' bold search)
   fonts-urw-base35
-  # Thai cut into words (Qt's word boundaries ask libthai), and Devanagari
-  # with a Hindi dictionary for the Hindi screenshots
-  libthai0 fonts-lohit-deva hunspell-hi
+  # Thai cut into words (Qt's word boundaries ask libthai) with a Thai
+  # dictionary for the spelling tests, and Devanagari with a Hindi
+  # dictionary for the Hindi screenshots
+  libthai0 hunspell-th fonts-lohit-deva hunspell-hi
   # the desktop entry's check at install time
   desktop-file-utils
 )

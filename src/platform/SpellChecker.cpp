@@ -22,18 +22,31 @@ const char* const kDictionaryFolders[] = {"/usr/share/hunspell", "/usr/share/mys
                                           "/usr/share/myspell"};
 
 // The stretches of `text` between its word boundaries that hold a letter or
-// a digit, in order. The boundaries are Unicode's (marks stay in their word,
-// letters beyond the Basic Multilingual Plane are read whole, an inner
-// apostrophe joins), and Thai, written without blanks, is cut at its words.
+// a digit, in order, cut at white space. The boundaries are Unicode's (marks
+// stay in their word, letters beyond the Basic Multilingual Plane are read
+// whole, an inner apostrophe joins), and Thai, written without blanks, is
+// cut at its words; there the blank after a word falls inside its stretch,
+// and a no-break space between two words too, but a blank is never part of
+// a word.
 QList<SpellChecker::Misspelling> wordsOf(const QString& text) {
     QList<SpellChecker::Misspelling> words;
+    const auto addWord = [&text, &words](qsizetype from, qsizetype to) {
+        const QList<uint> characters = QStringView(text).mid(from, to - from).toUcs4();
+        if (std::any_of(characters.begin(), characters.end(),
+                        [](char32_t c) { return QChar::isLetterOrNumber(c); }))
+            words.append({from, to - from});
+    };
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Word, text);
     qsizetype start = 0;
     for (qsizetype end = boundaries.toNextBoundary(); end > 0; end = boundaries.toNextBoundary()) {
-        const QList<uint> characters = QStringView(text).mid(start, end - start).toUcs4();
-        if (std::any_of(characters.begin(), characters.end(),
-                        [](char32_t c) { return QChar::isLetterOrNumber(c); }))
-            words.append({start, end - start});
+        qsizetype from = start;
+        for (qsizetype at = start; at < end; ++at) {
+            if (text[at].isSpace()) {
+                addWord(from, at);
+                from = at + 1;
+            }
+        }
+        addWord(from, end);
         start = end;
     }
     return words;
@@ -116,9 +129,8 @@ QList<int> scriptsOfDictionary(const QString& affixFile, const QString& wordFile
             // A word, then its affix flags after a slash and its
             // morphology after a blank, both of which may be absent.
             const QString line = decode(words.readLine());
-            const auto end = std::find_if(line.begin(), line.end(), [](QChar c) {
-                return c == u'/' || c.isSpace();
-            });
+            const auto end = std::find_if(line.begin(), line.end(),
+                                          [](QChar c) { return c == u'/' || c.isSpace(); });
             addLetters(line.first(end - line.begin()));
         }
     }

@@ -53,8 +53,8 @@ public:
     std::optional<QString> correction(const QString& word) const;
     // The misspelled words of the text, in order. Words lie between Unicode's
     // word boundaries and hold a letter or digit: their marks stay with them,
-    // an inner apostrophe joins, Thai is cut at its words. Words with digits
-    // are not checked.
+    // an inner apostrophe joins, Thai is cut at its words, and white space is
+    // never part of one. Words with digits are not checked.
     QList<Misspelling> misspellings(const QString& text) const;
     // The word around `position` (a caret index) as a range; empty when none.
     static Misspelling wordAt(const QString& text, qsizetype position);

@@ -145,23 +145,33 @@ TEST(SpellCheckerWords, MarksThaiAndLettersBeyondTheBasicPlaneStayInTheirWords) 
         QString text;
         QStringList misspelled;
     } cases[] = {
-        {"Hindi", "\xe0\xa4\xbe\xe0\xa4\x95\xe0\xa4\xb0",
+        {"Hindi",
+         "\xe0\xa4\xbe\xe0\xa4\x95\xe0\xa4\xb0",
          {QStringLiteral("हिन्दी"), QStringLiteral("भाषा"), QStringLiteral("नमस्ते")},
          QStringLiteral("हिन्दी भाषा नमस्ते किताब"),
          {QStringLiteral("किताब")}},
-        {"Hindi without a TRY line", "",
+        {"Hindi without a TRY line",
+         "",
          {QStringLiteral("हिन्दी"), QStringLiteral("भाषा"), QStringLiteral("नमस्ते")},
          QStringLiteral("हिन्दी भाषा नमस्ते किताब"),
          {QStringLiteral("किताब")}},
-        {"decomposed German", "enrsaKGü",
+        {"decomposed German",
+         "enrsaKGü",
          {QStringLiteral("Grün"), QStringLiteral("Käse")},
          QStringLiteral("Gru\u0308n Ka\u0308se Kase"),
          {QStringLiteral("Kase")}},
-        {"Thai", "",
+        {"Thai",
+         "",
          {QStringLiteral("ภาษา"), QStringLiteral("ไทย"), QStringLiteral("ง่าย")},
          QStringLiteral("ภาษาไทยง่ายนิดเดียว"),
          {QStringLiteral("นิดเดียว")}},
-        {"Deseret", "",
+        {"Thai with blanks",
+         "",
+         {QStringLiteral("ภาษา"), QStringLiteral("ไทย"), QStringLiteral("ง่าย")},
+         QStringLiteral("ภาษา ไทย\u00A0ง่าย  นิดเดียว ไทย"),
+         {QStringLiteral("นิดเดียว")}},
+        {"Deseret",
+         "",
          {QStringLiteral("\U00010437\U0001042F\U0001043B")},
          QStringLiteral("\U00010437\U0001042F\U0001043B \U00010437\U0001042F"),
          {QStringLiteral("\U00010437\U0001042F")}},
@@ -193,6 +203,49 @@ TEST(SpellCheckerWords, WordAtKeepsMarksAndSurrogatesInTheWord) {
         SCOPED_TRACE(c.caret);
         const SpellChecker::Misspelling word = SpellChecker::wordAt(c.text, c.caret);
         EXPECT_EQ(c.text.mid(word.start, word.length), c.word) << c.text.toStdString();
+    }
+}
+
+// The Thai dictionary the install script puts in place, with Thai words
+// typed as a person types them, a blank after each: the blank the word
+// boundaries leave in a Thai word's stretch never reaches the dictionary, nor
+// the word a caret is in, so the guesses, Ignore and Learn Spelling get the
+// word alone. No word of any script ends or begins with white space.
+TEST(SpellCheckerWords, WhiteSpaceIsNeverPartOfAWord) {
+    const QString affix = QStringLiteral("/usr/share/hunspell/th_TH.aff");
+    const QString list = QStringLiteral("/usr/share/hunspell/th_TH.dic");
+    ASSERT_TRUE(QFile::exists(affix) && QFile::exists(list))
+        << "the Thai dictionary is missing: run scripts/install-deps.sh";
+    const SpellChecker thai(affix, list);
+    ASSERT_TRUE(thai.isAvailable());
+    const QString typed = QStringLiteral("ครับ ดี ไทย ");
+    EXPECT_EQ(misspelledWords(thai, typed), QStringList());
+    EXPECT_EQ(
+        typed.mid(SpellChecker::wordAt(typed, 1).start, SpellChecker::wordAt(typed, 1).length),
+        QStringLiteral("ครับ"));
+
+    const QString texts[] = {
+        typed,
+        QStringLiteral("ภาษาไทย ง่าย\tนิดเดียว\u00A0ครับ"),
+        QStringLiteral("हिन्दी भाषा  नमस्ते"),
+        QStringLiteral("שלום עולם "),
+        QStringLiteral("مرحبا بالعالم"),
+        QStringLiteral(" it's a test.\u2003done "),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const auto checkEnds = [&text](const SpellChecker::Misspelling& word) {
+            ASSERT_GT(word.length, 0);
+            EXPECT_FALSE(text[word.start].isSpace()) << word.start;
+            EXPECT_FALSE(text[word.start + word.length - 1].isSpace()) << word.start;
+        };
+        for (qsizetype caret = 0; caret <= text.size(); ++caret) {
+            const SpellChecker::Misspelling word = SpellChecker::wordAt(text, caret);
+            if (word.length > 0)
+                checkEnds(word);
+        }
+        for (const SpellChecker::Misspelling& word : thai.misspellings(text))
+            checkEnds(word);
     }
 }
 

@@ -126,8 +126,15 @@ int MonthOfTypedName(QStringView word) {
     return 0;
 }
 
+QString WithoutFormatCharacters(QStringView text) {
+    QList<uint> characters = text.toUcs4();
+    characters.removeIf([](uint c) { return QChar::category(char32_t(c)) == QChar::Other_Format; });
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             characters.size());
+}
+
 std::optional<int32_t> ParseTypedDate(QStringView text, bool dayFirst, int32_t thisYear) {
-    const std::optional<QList<Part>> parts = partsOf(text);
+    const std::optional<QList<Part>> parts = partsOf(WithoutFormatCharacters(text));
     if (!parts)
         return std::nullopt;
     QList<Part> numbers;

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -86,6 +87,17 @@ void CenterRectangle(QRectF& rect, const QRectF& bounds) {
     rect = QRectF(whole(bounds.x() + (bounds.width() - size.width()) / 2),
                   whole(bounds.y() + (bounds.height() - size.height()) / 2), whole(size.width()),
                   whole(size.height()));
+}
+
+std::pair<qsizetype, qsizetype> WholeClusters(const QString& text, qsizetype from, qsizetype to) {
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    clusters.setPosition(from);
+    if (!clusters.isAtBoundary())
+        from = clusters.toPreviousBoundary();
+    clusters.setPosition(to);
+    if (!clusters.isAtBoundary())
+        to = clusters.toNextBoundary();
+    return {from, to};
 }
 
 void FlipContext(QPainter& painter, const QRectF& rect) {

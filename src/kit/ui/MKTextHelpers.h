@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QPainter;
 class QTextEdit;
@@ -28,6 +29,10 @@ void DrawEmptySelectionString(QPainter& painter, const QString& text,
 // Replaces `rect`, whose size is an item's size, by that item fitted into
 // and centred on `bounds`, in whole points. The item is never enlarged.
 void CenterRectangle(QRectF& rect, const QRectF& bounds);
+// The range from `from` to `to` of `text` widened to whole grapheme
+// clusters, so that a mark, a vowel sign or a virama is never marked apart
+// from its letter.
+std::pair<qsizetype, qsizetype> WholeClusters(const QString& text, qsizetype from, qsizetype to);
 // Flips the painter's coordinates vertically within `rect`.
 void FlipContext(QPainter& painter, const QRectF& rect);
 // Hides every open font or colour dialog and cuts it off from whoever was

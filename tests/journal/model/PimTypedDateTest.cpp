@@ -31,6 +31,11 @@ TEST(PimTypedDate, ReadsTheFormsAPersonTypes) {
         {"Monday, December 14th, 2026", false, 20261214},
         {"sept 1", false, 20260901},
         {"Dec. 14 26", false, 20261214},
+        // direction marks and other format characters are passed over
+        {"\u0662\u0665\u200F/\u0663\u200F/\u0662\u0660\u0662\u0665", true, 20250325},
+        {"\u200E3/14/2026\u200E", false, 20260314},
+        {"\uFEFF2026-03-\u200D14", true, 20260314},
+        {"March\u200F 14", false, 20260314},
         {"13/1", false, 0},
         {"2/30/2021", false, 0},
         {"2/29/2021", false, 0},

@@ -117,6 +117,51 @@ TEST_F(DayViewDrawing, CurrentDayInTheActiveWindow) {
     EXPECT_EQ(count(image, image.rect(), exactly(kMagenta)), 0);
 }
 
+// A match inside a word is drawn behind the word, which keeps its shapes:
+// the glyphs are the same pixels in the text's colour with the highlight as
+// without it, so a Devanagari vowel sign stays on its letter (no dotted
+// circle) and Arabic letters stay joined around the match.
+TEST_F(DayViewDrawing, AMatchInsideAWordKeepsTheShapesOfTheWord) {
+    const struct {
+        const char* script;
+        QString text;
+        QString find;
+    } cases[] = {
+        {"Devanagari", QStringLiteral("किताब कि"), QStringLiteral("क")},
+        {"Arabic", QStringLiteral("مرحبا بالعالم"), QStringLiteral("عا")},
+        {"Hebrew", QStringLiteral("שָׁלוֹם עוֹלָם"), QStringLiteral("ל")},
+        {"Latin", QStringLiteral("office affine"), QStringLiteral("f")},
+    };
+    // The find colour and the cell's white share their blue, so an edge of
+    // a black glyph is as dark in blue over either.
+    ASSERT_EQ(kFind.blue(), 255);
+    const auto ink = [](const QColor& c) { return c.blue() < 128; };
+    const auto inkMoved = [this, &ink](const QImage& a, const QImage& b) {
+        const QRect area = inside(kFieldLunch).toAlignedRect().intersected(a.rect());
+        int moved = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                moved += ink(a.pixelColor(x, y)) != ink(b.pixelColor(x, y));
+        }
+        return moved;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        dateEntries().findDay(kDayViewDay)->setValue(c.text, kFieldLunch);
+        m_source.find = QStringLiteral("\u2603");
+        m_view.layoutEntry();
+        const QImage plain = render(true);
+        m_source.find = c.find;
+        m_view.layoutEntry();
+        ASSERT_FALSE(m_view.layout().slots[kFieldLunch]->highlights.isEmpty());
+        const QImage found = render(true);
+        EXPECT_EQ(count(plain, inside(kFieldLunch), exactly(kFind)), 0);
+        EXPECT_GT(count(found, inside(kFieldLunch), exactly(kFind)), 20);
+        EXPECT_GT(count(plain, inside(kFieldLunch), ink), 40);
+        EXPECT_EQ(inkMoved(plain, found), 0);
+    }
+}
+
 TEST_F(DayViewDrawing, InactiveWindowDrawsGreyWithoutFocus) {
     for (const bool darkMode : {false, true}) {
         SCOPED_TRACE(darkMode);

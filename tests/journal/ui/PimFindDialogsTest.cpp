@@ -19,13 +19,15 @@
 #include "window/PimJournalWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextEdit>
 
 namespace {
@@ -62,10 +64,9 @@ protected:
     }
     // The match the dialog shows: the highlighted text of its result view.
     static QString highlighted(const PimFindReplaceDialog& dialog) {
-        const QTextBlock block = dialog.resultView()->document()->firstBlock();
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().background().color() == prefs().findColor())
-                return it.fragment().text();
+        for (const QTextEdit::ExtraSelection& shown : dialog.resultView()->extraSelections()) {
+            if (shown.format.background().color() == prefs().findColor())
+                return shown.cursor.selectedText();
         }
         return QString();
     }
@@ -192,6 +193,58 @@ TEST_F(FindDialogs, FindWalksEveryMatchInOrderThenBeepsOnceAndStartsAgain) {
     EXPECT_EQ(prefs().findString(), "tea");
 }
 
+// The match the dialog shows is highlighted behind its word, which keeps its
+// shapes: the glyphs are the same pixels in the text's colour as without the
+// highlight. A match inside a letter's cluster takes the whole cluster.
+TEST_F(FindDialogs, TheMatchShownKeepsTheShapesOfItsWord) {
+    const struct {
+        const char* script;
+        QString value;
+        QString find;
+        QString highlighted;
+    } cases[] = {
+        {"Devanagari", QStringLiteral("किताब"), QStringLiteral("क"), QStringLiteral("कि")},
+        {"Arabic", QStringLiteral("مرحبا بالعالم"), QStringLiteral("عا"), QStringLiteral("عا")},
+    };
+    // The find colour and the view's white share their blue, so an edge of
+    // a black glyph is as dark in blue over either.
+    prefs().setFindColor(QColor(145, 145, 255));
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    const auto ink = [](QRgb pixel) { return qBlue(pixel) < 128; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        dateEntries().findDay(20240302)->setValue(c.value, kFieldBreakfast);
+        PimFindReplaceDialog dialog(controller());
+        dialog.resultView()->setPalette(palette);
+        dialog.show();
+        dialog.findField()->setText(c.find);
+        dialog.find();
+        ASSERT_TRUE(dialog.matchShown());
+        EXPECT_EQ(highlighted(dialog), c.highlighted);
+        const QImage found = dialog.resultView()->viewport()->grab().toImage();
+        // The same text with nothing marked in it.
+        dialog.resultView()->setExtraSelections({});
+        dialog.resultView()->setPlainText(c.value);
+        const QImage plain = dialog.resultView()->viewport()->grab().toImage();
+        ASSERT_EQ(found.size(), plain.size());
+        int glyphs = 0;
+        int moved = 0;
+        int highlight = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                glyphs += ink(plain.pixel(x, y));
+                moved += ink(plain.pixel(x, y)) != ink(found.pixel(x, y));
+                highlight += QColor(found.pixel(x, y)) == prefs().findColor();
+            }
+        }
+        EXPECT_GT(glyphs, 20);
+        EXPECT_GT(highlight, 20);
+        EXPECT_EQ(moved, 0);
+    }
+}
+
 TEST_F(FindDialogs, AChangedFindTextStartsANewWalk) {
     PimFindReplaceDialog dialog(controller());
     dialog.findField()->setText(QStringLiteral("tea"));
@@ -302,8 +355,8 @@ TEST_F(FindDialogs, QuotesMatchInTheirStraightAndCurlyForms) {
         search->setFocus();
         search->selectAll();
         // QTest types ASCII only; curly quotes come as a compose key gives them.
-        const bool ascii = std::all_of(typed.begin(), typed.end(),
-                                       [](QChar ch) { return ch.unicode() < 128; });
+        const bool ascii =
+            std::all_of(typed.begin(), typed.end(), [](QChar ch) { return ch.unicode() < 128; });
         if (ascii)
             QTest::keyClicks(search, typed);
         else
@@ -433,7 +486,8 @@ TEST_F(FindDialogs, CanonicallyEquivalentSpellingsFindEachOther) {
             EXPECT_EQ(g_allFields[replace.position().fieldIndex], f.field);
             EXPECT_EQ(replace.position().range.location, f.range.location);
             EXPECT_EQ(replace.position().range.length, f.range.length);
-            EXPECT_EQ(highlighted(replace), value(f.day, f.field).mid(f.range.location, f.range.length));
+            EXPECT_EQ(highlighted(replace),
+                      value(f.day, f.field).mid(f.range.location, f.range.length));
         }
         controller().setView(kViewMonth);
     }

@@ -2,6 +2,8 @@
 
 #include "ActionRouter.h"
 #include "DateEntryList.h"
+#include "DayIndex.h"
+#include "Defaults.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "PimDateEntry.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -238,6 +241,91 @@ TEST_F(GotoTyping, OneEscapeClosesTheDialogWhateverWasTyped) {
         EXPECT_EQ(rejected.count(), 1);
         EXPECT_FALSE(m_dialog.dateEdit()->isTyping());
     }
+}
+
+// What a person types or pastes, as the keyboard's text: any script.
+void typeText(const QString& text) {
+    for (const QChar c : text) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    }
+}
+
+// The dialog under a locale of the table, with no date order stored, so
+// that dates are read in the locale's order.
+class GotoInLocale : public GotoTyping {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        QLocale::setDefault(m_before);
+        ResetDayIndexState();
+        ResetPrefController();
+    }
+    void startIn(const QLocale& locale) {
+        QLocale::setDefault(locale);
+        ResetDayIndexState();
+        Defaults::standard().removeObject(PrefKey(PimPref::BritishDates));
+        ResetPrefController();
+        ASSERT_NO_FATAL_FAILURE(showAt(QDate(2026, 12, 14)));
+    }
+    const QLocale m_before;
+};
+
+// A date as the locale writes it (Egyptian Arabic puts a right-to-left mark
+// after its day and month) is taken typed and pasted, and a paste is taken
+// at once, before anything was typed, in any locale.
+TEST_F(GotoInLocale, ADateAsTheLocaleWritesItIsTakenTypedOrPasted) {
+    const QDate date(2025, 3, 25);
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QString written = arabic.toString(date, QLocale::ShortFormat);
+    ASSERT_TRUE(written.contains(QChar(0x200F))) << written.toStdString();
+    QString unmarked = written;
+    unmarked.remove(QChar(0x200F));
+    const struct {
+        QLocale locale;
+        QString text;
+        bool pasted;
+    } cases[] = {
+        {arabic, written, false},
+        {arabic, written, true},
+        {arabic, unmarked, false},
+        {arabic, unmarked, true},
+        {QLocale(QLocale::Hebrew, QLocale::Israel),
+         QLocale(QLocale::Hebrew, QLocale::Israel).toString(date, QLocale::ShortFormat), true},
+        {QLocale(QLocale::Hindi, QLocale::India), QStringLiteral("25/3/2025"), true},
+        {QLocale(QLocale::Thai, QLocale::Thailand), QStringLiteral("\u200E25/3/2025 "), true},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("March 25, 2025"), true},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("3/25/2025"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + (c.pasted ? " pasted " : " typed ") +
+                     c.text.toStdString());
+        ASSERT_NO_FATAL_FAILURE(startIn(c.locale));
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(c.text);
+            press(Qt::Key_V, Qt::ControlModifier);
+            // Taken at once: the field shows the date before Return.
+            EXPECT_FALSE(m_dialog.dateEdit()->isTyping());
+            EXPECT_EQ(m_dialog.date(), date);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(typeText(c.text));
+        }
+        press(Qt::Key_Return);
+        EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(m_dialog.date(), date);
+    }
+}
+
+// A pasted text that names no date stays as typed, for correction.
+TEST_F(GotoTyping, APasteThatNamesNoDateStaysForCorrection) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("2/30/2020"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(m_dialog.dateEdit()->isTyping());
+    EXPECT_EQ(m_dialog.dateEdit()->typedText(), QStringLiteral("2/30/2020"));
+    EXPECT_EQ(m_dialog.date(), QDate(2026, 12, 14));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(m_dialog.isVisible());
 }
 
 // The date shows in the journal's English form in any locale.

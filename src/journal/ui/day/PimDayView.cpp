@@ -87,7 +87,7 @@ void drawCellText(QPainter& painter, const QRectF& frame, const PimFieldSlot& sl
             const double middle = frame.top() + line.y() + line.height() / 2;
             if (middle < lines->top() || middle >= lines->bottom())
                 continue;
-            line.draw(&painter, frame.topLeft());
+            text.drawLine(painter, frame.topLeft(), at);
         }
     }
     painter.restore();

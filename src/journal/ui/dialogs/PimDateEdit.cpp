@@ -5,6 +5,8 @@
 #include "SystemBeep.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
@@ -57,6 +59,10 @@ QString PimDateEdit::typedText() const {
 }
 
 void PimDateEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        pasteDate();
+        return;
+    }
     if (!isPlainTyping(*event)) {
         // Shift for a capital letter is part of typing; other keys start anew.
         if (!isModifierKey(event->key()))
@@ -106,6 +112,21 @@ void PimDateEdit::keyPressEvent(QKeyEvent* event) {
     if (currentSection() != section)
         setSelectedSection(section);
     m_sectionKeys += key;
+}
+
+void PimDateEdit::pasteDate() {
+    // The sections would refuse any text but their own form, so the paste is
+    // a whole date typed at once, on one line.
+    const QString pasted = QGuiApplication::clipboard()->text().simplified();
+    if (pasted.isEmpty())
+        return;
+    m_runSection = currentSection();
+    m_dateBeforeKeys = date();
+    m_sectionKeys.clear();
+    m_runKeys = pasted;
+    startTyping(pasted);
+    if (typedDate().isValid())
+        takeTypedDate();
 }
 
 void PimDateEdit::forgetKeys() {
@@ -162,7 +183,7 @@ void PimDateEdit::stopTyping() {
 }
 
 QDate PimDateEdit::typedDate() const {
-    const QString text = m_typed->text().trimmed();
+    const QString text = WithoutFormatCharacters(m_typed->text()).trimmed();
     const int thisYear = QDate::currentDate().year();
     const bool dayFirst = PimPrefController::sharedInstance().britishDates();
     if (const std::optional<int32_t> day = ParseTypedDate(text, dayFirst, thisYear))

@@ -4,7 +4,8 @@
 // typed at once. Typing that a section cannot take (a digit over the
 // month's name, a slash, a dash) goes on as a whole date, read as the day's
 // date field reads one (PimTypedDate) when Return, Tab or a click ends it.
-// A number or a month name typed alone sets the section it began in.
+// A number or a month name typed alone sets the section it began in. A
+// paste goes in as a whole date typed at once and is taken when it names one.
 //
 // Tab moves from section to section and from the year on to the buttons;
 // a section never moves on by itself once it is complete.
@@ -38,6 +39,9 @@ private:
     // A digit typed into the month's name: the month's number.
     void typeMonthDigit(QChar digit);
     void startTyping(const QString& text);
+    // A paste: the clipboard's text as a whole date typed at once, taken
+    // when it names one.
+    void pasteDate();
     // Hides the typed text and gives the keyboard back to the sections.
     void stopTyping();
     // Escape: the typed text goes, the date stays as it was.

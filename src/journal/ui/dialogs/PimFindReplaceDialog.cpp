@@ -3,6 +3,7 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "HelpTopics.h"
+#include "MKTextHelpers.h"
 #include "MKUndoManager.h"
 #include "MKXmlEncoder.h"
 #include "NotificationCenter.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -130,6 +130,7 @@ void PimFindReplaceDialog::find() {
     }
     m_whereFound->clear();
     m_resultView->clear();
+    m_resultView->setExtraSelections({});
     m_foundText.clear();
     m_matchShown = false;
 
@@ -162,13 +163,18 @@ void PimFindReplaceDialog::find() {
 void PimFindReplaceDialog::showFoundText(const QString& value) {
     m_foundText = value;
     m_resultView->setPlainText(value);
-    QTextCursor cursor(m_resultView->document());
-    cursor.setPosition(m_position.range.location);
-    cursor.setPosition(m_position.range.location + m_position.range.length,
-                       QTextCursor::KeepAnchor);
-    QTextCharFormat found;
-    found.setBackground(findReplacePrefs().findColor());
-    cursor.mergeCharFormat(found);
+    // The match is a selection drawn behind the text, not a format of it: a
+    // change of format splits the text where it is shaped, and a match inside
+    // a word would break its joining or leave a vowel sign on its own.
+    const auto [from, to] =
+        WholeClusters(value, m_position.range.location,
+                      qsizetype(m_position.range.location) + m_position.range.length);
+    QTextEdit::ExtraSelection found;
+    found.cursor = QTextCursor(m_resultView->document());
+    found.cursor.setPosition(int(from));
+    found.cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    found.format.setBackground(findReplacePrefs().findColor());
+    m_resultView->setExtraSelections({found});
 }
 
 void PimFindReplaceDialog::replace() {

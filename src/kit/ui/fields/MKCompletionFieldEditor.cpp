@@ -3,6 +3,7 @@
 #include "MKLanguageOrder.h"
 #include "MKMnemonics.h"
 #include "MKStrings.h"
+#include "MKTextHelpers.h"
 #include "MKXmlEncoder.h"
 #include "SpellChecker.h"
 #include "alerts/MKPopoverBaseVC.h"
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <memory>
@@ -195,17 +195,9 @@ public:
 
 protected:
     void highlightBlock(const QString& text) override {
-        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-        const auto clusterEdge = [&clusters](qsizetype at, bool forward) {
-            clusters.setPosition(at);
-            if (clusters.isAtBoundary())
-                return at;
-            return forward ? clusters.toNextBoundary() : clusters.toPreviousBoundary();
-        };
         const auto formatClusters = [&](qsizetype start, qsizetype length,
                                         const QTextCharFormat& format) {
-            const qsizetype from = clusterEdge(start, false);
-            const qsizetype to = clusterEdge(start + length, true);
+            const auto [from, to] = WholeClusters(text, start, start + length);
             setFormat(int(from), int(to - from), format);
         };
         if (marks) {
@@ -468,8 +460,8 @@ void MKCompletionFieldEditor::insertSubstituted(const QString& typed) {
             out = QString(QChar(kEmDash));
         } else if (m_substituteQuotes && (typedChar == u'"' || typedChar == u'\'')) {
             const char16_t next = characterAtPosition(cursor.selectionEnd()).unicode();
-            out = QString(
-                QChar(quoteForCurrentChar(typedChar.unicode(), previous.unicode(), next)));
+            out =
+                QString(QChar(quoteForCurrentChar(typedChar.unicode(), previous.unicode(), next)));
         }
     }
     // The editor's own cursor follows the insertion and is not set again
