@@ -10,6 +10,7 @@
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKActionHandler.h"
+#include "MKButtonKeys.h"
 #include "MKContextHelp.h"
 #include "MKDialogMnemonics.h"
 #include "views/MKScreenFit.h"
@@ -230,6 +231,7 @@ void PimAppController::applicationWillFinishLaunching() {
     MKKernel::sharedInstance();
     TurnContextHelpIntoHelpRequests();
     KeepAltLettersOutOfFields();
+    PressFocusedButtonsWithReturn();
 }
 
 bool PimAppController::applicationDidFinishLaunching() {
