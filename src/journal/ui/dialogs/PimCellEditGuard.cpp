@@ -120,8 +120,11 @@ void PimCellEditGuard::typingOnTable(QKeyEvent& key) {
 }
 
 bool PimCellEditGuard::eventFilter(QObject* object, QEvent* event) {
-    if (object == m_view && event->type() == QEvent::KeyPress) {
-        typingOnTable(*static_cast<QKeyEvent*>(event));
+    // The table itself is watched for typing only: the delegate's own
+    // filter would take it for an editor.
+    if (object == m_view) {
+        if (event->type() == QEvent::KeyPress)
+            typingOnTable(*static_cast<QKeyEvent*>(event));
         return false;
     }
     auto* editor = qobject_cast<QLineEdit*>(object);
