@@ -161,10 +161,12 @@ TEST_F(X11DialogKeys, WhatIsTypedIntoATableIsKept) {
     EXPECT_EQ(g_acronyms, (QMap<QString, QString>{{"AC10", "ten units"},
                                                    {"NASA", "space agency"}}));
 
-    // The first row is Anniversaries: its own name, typed where the keyboard is.
+    // The first row is Anniversaries: Tab goes from its standard name to
+    // the name of its own, where the keyboard stays for the typing.
     runFromMenu<PimFieldNameDialog>("Fields", "Field Names…", [this](PimFieldNameDialog& dialog) {
         QTableWidget& table = *dialog.nameTable();
         ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasFocus(); }));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
         ASSERT_TRUE(m_keys.type(QStringLiteral("Birthdays")));
         EXPECT_TRUE(QTest::qWaitFor([&] {
             const QLineEdit* editor =

@@ -104,28 +104,43 @@ int PimCellEditGuard::editableColumn(int row, int column, int step) const {
     return -1;
 }
 
-void PimCellEditGuard::typingOnTable(QKeyEvent& key) {
+bool PimCellEditGuard::keyOnTable(const QKeyEvent& key) {
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return false;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+        // Tab reaches the row's next cell that takes text before it leaves
+        // the table, so that what is typed next goes there.
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const bool back =
+            key.key() == Qt::Key_Backtab || key.modifiers().testFlag(Qt::ShiftModifier);
+        const int column = editableColumn(current.row(), current.column(), back ? -1 : 1);
+        if (column < 0)
+            return false;
+        m_view->setCurrentIndex(current.siblingAtColumn(column));
+        return true;
+    }
     // Typing opens the cell it reaches; on a cell that takes none it opens
     // the row's first cell that does, so that no typed letter is lost.
     const QString text = key.text();
     if (text.isEmpty() || !text.front().isPrint() ||
         (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return;
-    const QModelIndex current = m_view->currentIndex();
-    if (!current.isValid() || current.flags().testFlag(Qt::ItemIsEditable))
-        return;
+        return false;
+    if (current.flags().testFlag(Qt::ItemIsEditable))
+        return false;
     const int column = editableColumn(current.row(), -1, 1);
     if (column >= 0)
         m_view->setCurrentIndex(current.siblingAtColumn(column));
+    return false;
 }
 
 bool PimCellEditGuard::eventFilter(QObject* object, QEvent* event) {
     // The table itself is watched for typing only: the delegate's own
     // filter would take it for an editor.
     if (object == m_view) {
-        if (event->type() == QEvent::KeyPress)
-            typingOnTable(*static_cast<QKeyEvent*>(event));
-        return false;
+        return event->type() == QEvent::KeyPress &&
+               keyOnTable(*static_cast<QKeyEvent*>(event));
     }
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (!editor || editor != m_editor)

@@ -4,9 +4,9 @@
 // finished edit hands its text to the dialog, which decides what is stored,
 // instead of writing the table's item. Tab and Shift+Tab in a cell being
 // edited keep its text and open the row's next (previous) editable cell;
-// from the row's last (first) one, and from a cell not being edited, they
-// leave the table. Typing on a cell that takes no text opens the row's
-// first cell that does.
+// on a cell not being edited they make that cell current; from the row's
+// last (first) one they leave the table. Typing on a cell that takes no
+// text opens the row's first cell that does.
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -58,7 +58,9 @@ private:
     // The first editable column of `row` after `column` in the direction
     // `step` (1 or -1); -1 when there is none.
     int editableColumn(int row, int column, int step) const;
-    void typingOnTable(QKeyEvent& key);
+    // Tab and typing on the table while no cell is edited; true when the
+    // key was used.
+    bool keyOnTable(const QKeyEvent& key);
     // The editor keeps the keyboard after a refusal, explained when it can be.
     void refused(QLineEdit* editor);
 
