@@ -37,9 +37,6 @@ void wireHelpButton(QPushButton* help, int topic) {
     help->setIcon(QIcon());
     help->setText(QObject::tr("&Help"));
     help->setProperty(kHelpTopicProperty, topic);
-    // Return never asks for help: it presses the window's default button
-    // even when Help has the keyboard.
-    help->setAutoDefault(false);
     QObject::connect(help, &QPushButton::clicked, help, [help] {
         const QString action = QString::fromLatin1(kShowHelpTopicAction);
         Responder* delegate = MKKernel::sharedInstance().appDelegate();

@@ -99,15 +99,16 @@ TEST_F(DayLayout, NormalGridAtAThousandPoints) {
     m_entry.setValue(QStringLiteral("Toast"), kFieldBreakfast);
     const PimDayLayout layout = LayoutDayFields(m_entry, params(1000, allRows()));
     // Right edge 1000 - 330 - 56 = 614; row 0 counts 8 cells though Picture
-    // is dropped for the column: widths are taken from 614 - 1 - 8.
+    // is dropped for the column: widths are taken from 614 - 1 - 8, less the
+    // 18 points of the Flags pull-down, which go to Flags on top of its share.
     expectCells(layout,
-                {{kFieldDate, 1, 211},
-                 {kFieldHome, 213, 42},
-                 {kFieldFlags, 256, 42},
-                 {kFieldFun, 299, 42},
-                 {kFieldExercise, 342, 42},
-                 {kFieldWeight, 385, 42},
-                 {kFieldWeather, 428, 185}},
+                {{kFieldDate, 1, 205},
+                 {kFieldHome, 207, 41},
+                 {kFieldFlags, 249, 41 + kFlagsPullDownRoom},
+                 {kFieldFun, 309, 41},
+                 {kFieldExercise, 351, 41},
+                 {kFieldWeight, 393, 41},
+                 {kFieldWeather, 435, 178}},
                 kBand, kRow);
     EXPECT_FALSE(layout.slots[kFieldPicture]);
 
@@ -133,13 +134,15 @@ TEST_F(DayLayout, NormalGridAtAThousandPoints) {
 
 TEST_F(DayLayout, WithoutThePictureColumnRowZeroKeepsThePictureField) {
     const PimDayLayout layout = LayoutDayFields(m_entry, params(620, {kFieldDate}));
-    // floor(7 × (620 - 1 - 8) ÷ 100) = 42; Date floor(35 × 611 ÷ 100) = 213.
+    // floor(7 × (620 - 1 - 8 - 18) ÷ 100) = 41; Date floor(35 × 593 ÷ 100) =
+    // 207; Flags 41 + 18.
     expectCells(layout,
-                {{kFieldDate, 1, 213},
-                 {kFieldHome, 215, 42},
-                 {kFieldWeight, 387, 42},
-                 {kFieldPicture, 430, 42},
-                 {kFieldWeather, 473, 146}},
+                {{kFieldDate, 1, 207},
+                 {kFieldHome, 209, 41},
+                 {kFieldFlags, 251, 59},
+                 {kFieldWeight, 395, 41},
+                 {kFieldPicture, 437, 41},
+                 {kFieldWeather, 479, 140}},
                 kBand, kRow);
     EXPECT_EQ(layout.height, kBand + kRow + 2);
     EXPECT_EQ(layout.focusField, kFieldDate);

@@ -814,39 +814,67 @@ TEST_F(DayPicture, ALargePictureIsReadWhileTheSheetAnswers) {
     EXPECT_TRUE(picture(20210301));
 }
 
-// Return in the sheet presses OK whichever of its other buttons has the
-// keyboard: after Choose… has brought a picture, Return keeps it rather
-// than opening the chooser again.
-TEST_F(DayPicture, ReturnPressesOkWhicheverButtonHasTheKeyboard) {
+// Return in the sheet presses the button that has the keyboard, as Space
+// does; after Choose… has brought a picture the keyboard is on OK, so the
+// next Return keeps it.
+TEST_F(DayPicture, ReturnPressesTheButtonThatHasTheKeyboard) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("chosen.png"));
     ASSERT_TRUE(WriteFileBytes(path, png(QSize(16, 16), Qt::blue)));
     PimDayView* view = dayView(20210301);
     ASSERT_TRUE(view);
-    for (const QString& label : {QStringLiteral("Choo&se…"), QStringLiteral("&Remove"),
-                                 QStringLiteral("&Help"), QStringLiteral("&OK")}) {
-        SCOPED_TRACE(label.toStdString());
-        QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*view);
+    const auto button = [](PimImageDialog& sheet, const QString& label) -> QPushButton* {
+        for (QPushButton* candidate : sheet.findChildren<QPushButton*>()) {
+            if (candidate->text() == label)
+                return candidate;
+        }
+        return nullptr;
+    };
+    const auto pressReturnOn = [&](PimImageDialog& sheet, const QString& label) {
+        QPushButton* pressed = button(sheet, label);
+        ASSERT_TRUE(pressed);
+        pressed->setFocus();
+        QTest::keyClick(pressed, Qt::Key_Return);
+    };
+    const auto offerPicture = [&](PimImageDialog& sheet) {
         QMimeData file;
         file.setUrls({QUrl::fromLocalFile(path)});
-        ASSERT_TRUE(sheet->imageDidChange(file));
-        QPushButton* button = nullptr;
-        for (QPushButton* candidate : sheet->findChildren<QPushButton*>()) {
-            if (candidate->text() == label)
-                button = candidate;
-        }
-        ASSERT_TRUE(button);
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Return);
-        EXPECT_FALSE(sheet && sheet->findChild<QFileDialog*>()) << "the chooser opened";
-        EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet stayed open";
-        EXPECT_TRUE(picture(20210301));
-        if (sheet && sheet->isVisible())
-            sheet->handleCancel();
-        while (MKUndoManager::sharedInstance().isUndoAvailable())
-            MKUndoManager::sharedInstance().undo();
-        ASSERT_FALSE(picture(20210301));
-    }
+        ASSERT_TRUE(sheet.imageDidChange(file));
+    };
+
+    // Choose… opens the chooser; the picture it brings puts the keyboard
+    // on OK, and Return there keeps the picture.
+    QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*view);
+    pressReturnOn(*sheet, QStringLiteral("Choo&se…"));
+    auto* chooser = sheet->findChild<QFileDialog*>();
+    ASSERT_TRUE(chooser) << "the chooser did not open";
+    chooser->selectFile(path);
+    QMetaObject::invokeMethod(chooser, "accept");
+    ASSERT_TRUE(sheet->currentImage());
+    QPushButton* ok = button(*sheet, QStringLiteral("&OK"));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->focusWidget() == ok; }));
+    QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_TRUE(picture(20210301));
+    MKUndoManager::sharedInstance().undo();
+    ASSERT_FALSE(picture(20210301));
+
+    // Remove takes the picture away and the sheet stays open.
+    sheet = PimImageDialog::editImage(*view);
+    offerPicture(*sheet);
+    pressReturnOn(*sheet, QStringLiteral("&Remove"));
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_FALSE(sheet->currentImage());
+    EXPECT_FALSE(sheet->findChild<QFileDialog*>());
+    sheet->handleCancel();
+
+    // OK keeps the picture offered.
+    sheet = PimImageDialog::editImage(*view);
+    offerPicture(*sheet);
+    pressReturnOn(*sheet, QStringLiteral("&OK"));
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_TRUE(picture(20210301));
 }
 
 // Escape or Cancel while a large picture is read ends the sheet; the

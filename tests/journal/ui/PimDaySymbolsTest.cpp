@@ -193,6 +193,37 @@ TEST_F(DaySymbols, TheFlagsPullDownAddsAndRemovesCharacters) {
     EXPECT_EQ(flags(), QStringLiteral("x"));
 }
 
+// A Flags text of any length is drawn left of the pull-down, cut with an
+// ellipsis when it does not fit, as the month views show it.
+TEST_F(DaySymbols, AFlagsTextIsDrawnLeftOfThePullDown) {
+    const auto show = [](const QString& value) -> QImage {
+        entry().setValue(value, kFieldFlags);
+        controller().window()->scrollView()->layoutEntries(true);
+        PimDayView* view = dayView(kDay);
+        return view ? render(*view) : QImage();
+    };
+    const QImage empty = show(QString());
+    ASSERT_FALSE(empty.isNull());
+    const QRectF field = dayView(kDay)->layout().slots[kFieldFlags]->rect;
+    QRectF text = field;
+    text.setRight(PopupRectForField(field).left());
+    const QRect area = text.toAlignedRect();
+    for (const QString& value :
+         {QStringLiteral("\u2605"), QStringLiteral("ab"), QStringLiteral("xyz"),
+          QStringLiteral("Lovely morning by the sea \u2605")}) {
+        SCOPED_TRACE(value.toStdString());
+        const QImage shown = show(value);
+        ASSERT_EQ(shown.size(), empty.size());
+        int changed = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                changed += shown.pixel(x, y) != empty.pixel(x, y);
+        }
+        EXPECT_GT(changed, 0) << "nothing of the text is drawn";
+        EXPECT_EQ(dayView(kDay)->layout().slots[kFieldFlags]->text, value);
+    }
+}
+
 TEST_F(DaySymbols, ADayNotShowingItsFlagsHidesThePullDown) {
     ASSERT_TRUE(dayView(kDay)->flagsButton());
     controller().setFieldMask(1u << kFieldEvents);

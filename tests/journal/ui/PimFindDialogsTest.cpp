@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace {
 
 PimPrefController& prefs() {
@@ -404,20 +406,44 @@ TEST_F(FindDialogs, QuotesMatchInTheirStraightAndCurlyForms) {
     EXPECT_FALSE(replace.matchShown());
 }
 
-// Find… opens with the last search selected, so that what is typed replaces it.
-TEST_F(FindDialogs, FindOpensWithTheLastTextSelectedAndTypingReplacesIt) {
-    prefs().setFindString(QStringLiteral("toast"));
-    QString typed;
-    WhenModal<PimFindDialog>([&](PimFindDialog& dialog) {
-        QLineEdit* field = dialog.findWhatField();
-        EXPECT_EQ(field->selectedText(), "toast");
-        QTest::keyClicks(field, QStringLiteral("soup"));
-        typed = field->text();
-        dialog.handleOK();
-    });
-    choose(menuItem("Edit", "Find…"));
-    EXPECT_EQ(typed, "soup");
-    EXPECT_EQ(prefs().findString(), "soup");
+// Both find windows open with the last search selected, so that what is
+// typed replaces it.
+TEST_F(FindDialogs, FindWindowsOpenWithTheLastTextSelectedAndTypingReplacesIt) {
+    const struct {
+        const char* item;
+        std::function<void(QString*)> whenOpen;
+    } windows[] = {
+        {"Find…",
+         [](QString* typed) {
+             WhenModal<PimFindDialog>([typed](PimFindDialog& dialog) {
+                 QLineEdit* field = dialog.findWhatField();
+                 EXPECT_EQ(field->selectedText(), "kettle");
+                 QTest::keyClicks(field, QStringLiteral("soup"));
+                 *typed = field->text();
+                 dialog.handleOK();
+             });
+         }},
+        {"Find and Replace…",
+         [](QString* typed) {
+             WhenModal<PimFindReplaceDialog>([typed](PimFindReplaceDialog& dialog) {
+                 QLineEdit* field = dialog.findField();
+                 EXPECT_EQ(field->selectedText(), "kettle");
+                 QTest::keyClicks(field, QStringLiteral("soup"));
+                 *typed = field->text();
+                 dialog.find();
+                 dialog.handleDone();
+             });
+         }},
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.item);
+        prefs().setFindString(QStringLiteral("kettle"));
+        QString typed;
+        window.whenOpen(&typed);
+        choose(menuItem("Edit", QString::fromUtf8(window.item)));
+        EXPECT_EQ(typed, "soup");
+        EXPECT_EQ(prefs().findString(), "soup");
+    }
 }
 
 // "Grüne" typed on a keyboard (one letter ü) and pasted from a PDF (u and

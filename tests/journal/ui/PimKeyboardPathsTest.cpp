@@ -166,7 +166,9 @@ TEST_F(KeyboardPaths, FindAndReplaceTabsThroughEveryControlBeforeAndAfterAFind) 
     dialog.done(QDialog::Rejected);
 }
 
-TEST_F(KeyboardPaths, TabLeavesEveryTableWhileArrowsAndF2WorkInIt) {
+// Tab goes through a row's cells that take text, then leaves the table;
+// the arrows and F2 work in it.
+TEST_F(KeyboardPaths, TabLeavesEveryTableFromTheRowsLastCellWhileArrowsAndF2WorkInIt) {
     g_acronyms = {{QStringLiteral("BBC"), QStringLiteral("broadcaster")},
                   {QStringLiteral("CIA"), QStringLiteral("agency")}};
     g_configurations = {{0x800u, QStringLiteral("Lunch only")}, {0x6u, QStringLiteral("Reading")}};
@@ -178,13 +180,14 @@ TEST_F(KeyboardPaths, TabLeavesEveryTableWhileArrowsAndF2WorkInIt) {
         QDialog* dialog;
         QTableWidget* table;
         PimCellEditGuard* guard;
-        int column;
+        int column;      // the row's last cell that takes text
+        int firstColumn; // its first
     } cases[] = {
-        {"Acronyms", &acronyms, acronyms.acronymTable(), &acronyms.editGuard(), 1},
+        {"Acronyms", &acronyms, acronyms.acronymTable(), &acronyms.editGuard(), 1, 0},
         {"Field Configurations", &configurations, configurations.configTable(),
-         &configurations.editGuard(), 0},
+         &configurations.editGuard(), 0, 0},
         {"Field Names", &names, names.nameTable(), &names.editGuard(),
-         PimFieldNameDialog::kOverrideColumn},
+         PimFieldNameDialog::kOverrideColumn, PimFieldNameDialog::kOverrideColumn},
     };
     for (const auto& c : cases) {
         showActive(*c.dialog);
@@ -203,11 +206,18 @@ TEST_F(KeyboardPaths, TabLeavesEveryTableWhileArrowsAndF2WorkInIt) {
         for (QWidget* widget : cycle)
             buttons += qobject_cast<QPushButton*>(widget) ? 1 : 0;
         EXPECT_GE(buttons, 2) << c.name;
+        // Shift+Tab goes back through the row's cells, then leaves.
+        for (int column = c.column; column > c.firstColumn; --column) {
+            press(Qt::Key_Backtab);
+            EXPECT_EQ(QApplication::focusWidget(), c.table) << c.name;
+            EXPECT_EQ(c.table->currentColumn(), column - 1) << c.name;
+        }
         press(Qt::Key_Backtab);
         EXPECT_NE(QApplication::focusWidget(), c.table) << c.name;
         c.table->setFocus();
+        c.table->setCurrentCell(1, c.column);
 
-        // F2 opens the current cell; Tab stores it and leaves the table.
+        // F2 opens the row's last cell; Tab stores it and leaves the table.
         press(Qt::Key_F2);
         QLineEdit* editor = c.guard->openEditor();
         ASSERT_NE(editor, nullptr) << c.name;

@@ -19,7 +19,20 @@ PimCellText::PimCellText(const PimFieldSlot& slot, const QFont& font, double wid
     } else {
         QString text = slot.text;
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        paragraphs.append(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        const QFontMetricsF metrics(font);
+        QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+        // Where not even a letter and the ellipsis fit, the letters that do
+        // (the first one at least, cut) stand for the value: never nothing.
+        if (shown.size() <= 1 && text.size() > 1) {
+            qsizetype letters = 1;
+            while (letters < text.size() &&
+                   metrics.horizontalAdvance(text.left(letters + 1)) <= width)
+                ++letters;
+            if (text[letters - 1].isHighSurrogate() && letters < text.size())
+                ++letters;
+            shown = text.left(letters);
+        }
+        paragraphs.append(shown);
     }
     QTextCharFormat acronym;
     acronym.setForeground(acronymColor);

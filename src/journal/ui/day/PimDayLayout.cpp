@@ -174,6 +174,15 @@ size_t DayLayouter::layoutRow(size_t at, double& y) {
     }
     const std::vector<double> printed =
         m_params.printing ? printedWidths(placed) : std::vector<double>();
+    // On screen the Flags pull-down's room comes off the row before the
+    // shares are taken, and goes to the Flags field.
+    double pullDown = 0;
+    if (!m_params.printing) {
+        for (const size_t i : placed) {
+            if (grid[i].field == kFieldFlags && i + 1 != end)
+                pullDown = kFlagsPullDownRoom;
+        }
+    }
 
     double x = 1;
     for (size_t p = 0; p < placed.size(); ++p) {
@@ -183,8 +192,10 @@ size_t DayLayouter::layoutRow(size_t at, double& y) {
         if (m_params.printing)
             width = p + 1 == placed.size() ? m_rightEdge - 1 - x : std::floor(printed[p]);
         else
-            width = i + 1 == end ? m_rightEdge - 1 - x
-                                 : std::floor(grid[i].width * (m_rightEdge - 1 - n) / 100.0);
+            width = i + 1 == end
+                        ? m_rightEdge - 1 - x
+                        : std::floor(grid[i].width * (m_rightEdge - 1 - n - pullDown) / 100.0) +
+                              (field == kFieldFlags ? pullDown : 0);
         PimFieldSlot slot = makeSlot(field, QRectF(x, top, width, 0));
         if (slot.wraps) {
             double height = StringHeightInWidth(slot.text, m_params.font, width - 2 * kCellInset);

@@ -98,6 +98,11 @@ double PictureColumnWidth(double width, bool printing);
 // The Flags pull-down's 12 by 15 rectangle, 3 points inside the right edge
 // of the Flags field's rectangle and centred vertically.
 QRectF PopupRectForField(const QRectF& rect);
+// What the pull-down takes of the Flags field on screen: itself, the 3
+// points right of it and the 3 between it and the text. The field is this
+// much wider than its share of the row, so its text has the room of any
+// other field of that share.
+inline constexpr double kFlagsPullDownRoom = 18.0;
 // Whether the field wraps at words and grows with its text: Events, Gifts
 // and, outside the compact layout, Books.
 bool WrapsField(int field, bool compact);

@@ -23,9 +23,11 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -134,10 +136,6 @@ PimImageDialog::PimImageDialog(int32_t dayIndex, QWidget* parent, const QImage& 
     m_refusal->hide();
     auto* choose = new QPushButton(tr("Choo&se…"), this);
     auto* remove = new QPushButton(tr("&Remove"), this);
-    // Return presses OK whichever button has the keyboard; Space presses
-    // the one that has it.
-    choose->setAutoDefault(false);
-    remove->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, &PimImageDialog::addFile);
     connect(remove, &QPushButton::clicked, this, &PimImageDialog::deleteImage);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -193,6 +191,7 @@ void PimImageDialog::addFile() {
 
 void PimImageDialog::takeFile(const QString& path) {
     RememberChooserFolder(PimDirectPref::PictureFolder, path);
+    m_fromChooser = true;
     if (IsLargePicture(path))
         startReading(path);
     else
@@ -200,6 +199,7 @@ void PimImageDialog::takeFile(const QString& path) {
 }
 
 bool PimImageDialog::imageDidChange(const QMimeData& data) {
+    m_fromChooser = false;
     const std::optional<QString> file = PictureFileOf(data);
     if (file && IsLargePicture(*file)) {
         startReading(*file);
@@ -236,6 +236,7 @@ void PimImageDialog::endReading() {
 bool PimImageDialog::take(BroughtPicture brought) {
     if (m_reading)
         endReading();
+    const bool chosen = std::exchange(m_fromChooser, false);
     if (!brought.image) {
         m_refusal->setText(brought.refusal);
         m_refusal->show();
@@ -244,6 +245,13 @@ bool PimImageDialog::take(BroughtPicture brought) {
     m_refusal->hide();
     m_currentImage = std::move(brought.image);
     showCurrentImage();
+    if (chosen) {
+        // The chooser gives the keyboard back to Choose… as it closes.
+        QTimer::singleShot(0, m_ok, [ok = QPointer<QPushButton>(m_ok)] {
+            if (ok && ok->isEnabled())
+                ok->setFocus(Qt::OtherFocusReason);
+        });
+    }
     return true;
 }
 

@@ -85,4 +85,7 @@ private:
     PimImageWell* m_imageView = nullptr;
     QPushButton* m_ok = nullptr;
     std::unique_ptr<PimPictureReading> m_reading;
+    // The picture being brought comes from the chooser: once it is taken
+    // the keyboard goes to OK, so the next Return keeps it.
+    bool m_fromChooser = false;
 };

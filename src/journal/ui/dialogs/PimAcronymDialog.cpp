@@ -97,8 +97,6 @@ PimAcronymDialog::PimAcronymDialog(QWidget* parent)
             [this] { m_deleteButton->setEnabled(selectedRow() >= 0); });
 
     auto* addButton = new QPushButton(tr("&Add"), this);
-    addButton->setAutoDefault(false);
-    m_deleteButton->setAutoDefault(false);
     m_deleteButton->setEnabled(false);
     // Tab reaches the buttons in the order they read.
     setTabOrder(addButton, m_deleteButton);

@@ -13,8 +13,10 @@ PimCellEditGuard::PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Sto
       m_store(std::move(store)) {
     view->setItemDelegate(this);
     // Tab leaves the table for the dialog's buttons, as in every dialog;
-    // the arrows move between cells, F2 or typing opens one.
+    // the arrows move between cells, F2 or typing opens one. In a cell
+    // being edited Tab moves to the row's next cell.
     view->setTabKeyNavigation(false);
+    view->installEventFilter(this);
     connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
         if (editor == m_editor)
             m_editor = nullptr;
@@ -93,11 +95,61 @@ void PimCellEditGuard::setModelData(QWidget* editor, QAbstractItemModel*,
     m_store(index.row(), index.column(), line->text());
 }
 
+int PimCellEditGuard::editableColumn(int row, int column, int step) const {
+    const QAbstractItemModel* model = m_view->model();
+    for (int at = column + step; at >= 0 && at < model->columnCount(); at += step) {
+        if (model->flags(model->index(row, at)).testFlag(Qt::ItemIsEditable))
+            return at;
+    }
+    return -1;
+}
+
+bool PimCellEditGuard::keyOnTable(const QKeyEvent& key) {
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return false;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+        // Tab reaches the row's next cell that takes text before it leaves
+        // the table, so that what is typed next goes there.
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const bool back =
+            key.key() == Qt::Key_Backtab || key.modifiers().testFlag(Qt::ShiftModifier);
+        const int column = editableColumn(current.row(), current.column(), back ? -1 : 1);
+        if (column < 0)
+            return false;
+        m_view->setCurrentIndex(current.siblingAtColumn(column));
+        return true;
+    }
+    // Typing opens the cell it reaches; on a cell that takes none it opens
+    // the row's first cell that does, so that no typed letter is lost.
+    const QString text = key.text();
+    if (text.isEmpty() || !text.front().isPrint() ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    if (current.flags().testFlag(Qt::ItemIsEditable))
+        return false;
+    const int column = editableColumn(current.row(), -1, 1);
+    if (column >= 0)
+        m_view->setCurrentIndex(current.siblingAtColumn(column));
+    return false;
+}
+
 bool PimCellEditGuard::eventFilter(QObject* object, QEvent* event) {
+    // The table itself is watched for typing only: the delegate's own
+    // filter would take it for an editor.
+    if (object == m_view) {
+        return event->type() == QEvent::KeyPress &&
+               keyOnTable(*static_cast<QKeyEvent*>(event));
+    }
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (!editor || editor != m_editor)
         return QStyledItemDelegate::eventFilter(object, event);
     if (event->type() == QEvent::FocusOut) {
+        // An editor the view has closed already loses the keyboard as it
+        // goes: nothing of it is committed again.
+        if (openEditor() != editor)
+            return false;
         if (m_storing || !accepts(*editor))
             return true;
     } else if (event->type() == QEvent::KeyPress) {
@@ -114,9 +166,19 @@ bool PimCellEditGuard::eventFilter(QObject* object, QEvent* event) {
                 refused(editor);
                 return true;
             }
-            // The edit ends and the key goes on to the table, which hands
-            // the focus to the next control instead of opening the next cell.
             const auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab ||
+                              key->modifiers().testFlag(Qt::ShiftModifier);
+            const int row = m_editing.row();
+            const int next = editableColumn(row, m_editing.column(), back ? -1 : 1);
+            if (next >= 0) {
+                // What was typed is kept and the row's next cell opens.
+                if (endEditing())
+                    startEditing(row, next);
+                return true;
+            }
+            // From the row's last cell the edit ends and the key goes on to
+            // the table, which hands the focus to the next control.
             QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text());
             endEditing();
             QCoreApplication::sendEvent(m_view, &forwarded);

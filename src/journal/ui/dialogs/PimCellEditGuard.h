@@ -2,8 +2,11 @@
 // text the dialog accepts: while it refuses the text, Return, Enter, Tab and
 // the loss of the keyboard are swallowed and the cell stays in editing. A
 // finished edit hands its text to the dialog, which decides what is stored,
-// instead of writing the table's item. Tab and Shift+Tab leave the table
-// (ending an edit) instead of moving between its cells.
+// instead of writing the table's item. Tab and Shift+Tab in a cell being
+// edited keep its text and open the row's next (previous) editable cell;
+// on a cell not being edited they make that cell current; from the row's
+// last (first) one they leave the table. Typing on a cell that takes no
+// text opens the row's first cell that does.
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -13,6 +16,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QKeyEvent;
 class QLineEdit;
 
 class PimCellEditGuard : public QStyledItemDelegate {
@@ -51,6 +55,12 @@ protected:
 
 private:
     bool accepts(const QLineEdit& editor) const;
+    // The first editable column of `row` after `column` in the direction
+    // `step` (1 or -1); -1 when there is none.
+    int editableColumn(int row, int column, int step) const;
+    // Tab and typing on the table while no cell is edited; true when the
+    // key was used.
+    bool keyOnTable(const QKeyEvent& key);
     // The editor keeps the keyboard after a refusal, explained when it can be.
     void refused(QLineEdit* editor);
 

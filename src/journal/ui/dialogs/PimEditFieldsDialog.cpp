@@ -70,8 +70,6 @@ PimEditFieldsDialog::PimEditFieldsDialog(uint32_t fieldMask, QWidget* parent)
     });
 
     auto* addButton = new QPushButton(tr("&Add"), this);
-    for (QPushButton* button : {addButton, m_deleteButton, m_setButton})
-        button->setAutoDefault(false);
     m_deleteButton->setEnabled(false);
     m_setButton->setEnabled(false);
     m_setButton->setToolTip(tr("The selected configuration shows the fields shown now"));

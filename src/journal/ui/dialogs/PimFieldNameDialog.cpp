@@ -57,7 +57,6 @@ PimFieldNameDialog::PimFieldNameDialog(QWidget* parent)
         });
 
     auto* resetButton = new QPushButton(tr("&Reset"), this);
-    resetButton->setAutoDefault(false);
     resetButton->setToolTip(tr("Give every field its standard name again"));
     connect(resetButton, &QPushButton::clicked, this, &PimFieldNameDialog::resetNames);
     auto* buttons = MakeOkCancelHelpButtons(this);

@@ -54,6 +54,8 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget
     // "?" is the find dialog's "any value", no text to look for here.
     if (settings.findString() && *settings.findString() != QStringLiteral("?"))
         m_findField->setText(*settings.findString());
+    // Selected, as in Find…, so that typing replaces the last search.
+    m_findField->selectAll();
     m_replaceField->setText(settings.replaceString().value_or(QString()));
     m_ignoreCase->setChecked(settings.ignoreCase());
     connect(m_findField, &QLineEdit::textChanged, this, [this] { m_started = false; });
@@ -72,8 +74,7 @@ PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget
     auto* done = new QPushButton(tr("&Done"), this);
     m_replaceButton = new QPushButton(tr("&Replace"), this);
     m_findButton = new QPushButton(tr("&Find"), this);
-    done->setAutoDefault(false);
-    m_replaceButton->setAutoDefault(false);
+    // Return in a text field finds; on a button it presses that button.
     m_findButton->setDefault(true);
     connect(done, &QPushButton::clicked, this, &PimFindReplaceDialog::handleDone);
     connect(m_replaceButton, &QPushButton::clicked, this, &PimFindReplaceDialog::replace);

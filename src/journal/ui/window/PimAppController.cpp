@@ -11,6 +11,7 @@
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKActionHandler.h"
+#include "MKButtonKeys.h"
 #include "MKContextHelp.h"
 #include "MKDialogMnemonics.h"
 #include "views/MKScreenFit.h"
@@ -232,6 +233,7 @@ void PimAppController::applicationWillFinishLaunching() {
     MKKernel::sharedInstance();
     TurnContextHelpIntoHelpRequests();
     KeepAltLettersOutOfFields();
+    PressFocusedButtonsWithReturn();
 }
 
 bool PimAppController::applicationDidFinishLaunching() {

@@ -1,0 +1,288 @@
+// Keys typed on a real X server (through its XTEST extension) in the
+// journal's dialogs, with or without a window manager: Return and Space
+// press the button that has the keyboard, Return in a text field presses
+// the default button, and what is typed into a table's cells is kept.
+#include "DateEntryList.h"
+#include "DialogFixture.h"
+#include "JournalState.h"
+#include "MKUndoManager.h"
+#include "PimDateEntry.h"
+#include "PimFields.h"
+#include "PimPrefController.h"
+#include "TestSupport.h"
+#include "X11JournalFixture.h"
+#include "XKeyboard.h"
+#include "day/PimImageDialog.h"
+#include "dialogs/PimAcronymDialog.h"
+#include "dialogs/PimCellEditGuard.h"
+#include "dialogs/PimEditFieldsDialog.h"
+#include "dialogs/PimFieldNameDialog.h"
+#include "dialogs/PimFindReplaceDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+class X11DialogKeys : public X11Journal {
+protected:
+    void SetUp() override {
+        X11Journal::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
+        MKUndoManager::sharedInstance().clearUndo();
+    }
+    void TearDown() override {
+        const qsizetype pending = detail::pendingModalWaits().size();
+        qDeleteAll(detail::pendingModalWaits());
+        detail::pendingModalWaits().clear();
+        EXPECT_EQ(pending, 0) << "a dialog the test waited for never opened";
+        X11Journal::TearDown();
+    }
+
+    // The X server sends the keys to `dialog`, and Qt knows it.
+    static bool hasKeyboard(QWidget* dialog) {
+        const auto x = xcb_window_t(dialog->winId());
+        return QTest::qWaitFor([x] { return keyboardWindow() == x; }) &&
+               QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; });
+    }
+    // The keyboard goes to `window` and stays there a while: whatever the
+    // closing of the window before set off has settled, as it has before a
+    // person's next key.
+    static bool keyboardSettlesOn(QWidget* window) {
+        const auto x = xcb_window_t(window->winId());
+        QElapsedTimer total;
+        total.start();
+        QElapsedTimer steady;
+        steady.start();
+        while (total.elapsed() < 5000) {
+            if (keyboardWindow() != x || QApplication::activeWindow() != window)
+                steady.restart();
+            else if (steady.elapsed() >= 300)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+    static QPushButton* button(QWidget& dialog, const QString& label) {
+        for (QPushButton* candidate : dialog.findChildren<QPushButton*>()) {
+            if (candidate->text() == label && candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    }
+    // Gives `label`'s button the keyboard, then presses Return.
+    void returnOn(QWidget& dialog, const QString& label) {
+        QPushButton* pressed = button(dialog, label);
+        ASSERT_NE(pressed, nullptr) << label.toStdString();
+        pressed->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([pressed] { return pressed->hasFocus(); }));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+    }
+    // Runs the dialog of type T that the menu item opens, driven by `drive`
+    // once it has the keyboard.
+    template <class T>
+    static void runFromMenu(const char* menuTitle, const char* title,
+                            std::function<void(T&)> drive) {
+        // Menu items are validated by the active window's controller.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
+        QAction* command = menuItem(QString::fromUtf8(menuTitle), QString::fromUtf8(title));
+        ASSERT_NE(command, nullptr) << title;
+        ASSERT_TRUE(command->isEnabled()) << title;
+        WhenModal<T>([drive](T& dialog) {
+            ASSERT_TRUE(hasKeyboard(&dialog));
+            drive(dialog);
+        });
+        command->trigger();
+    }
+    static QLineEdit* editorAt(const PimCellEditGuard& guard, QTableWidget& table, int column) {
+        QLineEdit* editor = guard.openEditor();
+        return editor && table.currentIndex().column() == column ? editor : nullptr;
+    }
+    static QString cell(const QTableWidget& table, int row, int column) {
+        const QTableWidgetItem* item = table.item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    XKeyboard m_keys;
+};
+
+QByteArray pngBytes(QColor colour) {
+    QImage image(QSize(16, 16), QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+// Tab in a cell being edited keeps what was typed and opens the row's next
+// cell; Return ends the edit there and leaves the dialog open; the next
+// Return presses OK. Typing on a cell that takes no text goes to the one of
+// its row that does.
+TEST_F(X11DialogKeys, WhatIsTypedIntoATableIsKept) {
+    g_acronyms = {{QStringLiteral("NASA"), QStringLiteral("space agency")}};
+    runFromMenu<PimAcronymDialog>("Edit", "Acronyms…", [this](PimAcronymDialog& dialog) {
+        QTableWidget& table = *dialog.acronymTable();
+        ASSERT_TRUE(m_keys.tap('a', {XKeyboard::AltL}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editorAt(dialog.editGuard(), table, 0); }));
+        ASSERT_TRUE(m_keys.type(QStringLiteral("AC10")));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+        ASSERT_TRUE(m_keys.type(QStringLiteral("ten units")));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QLineEdit* editor = editorAt(dialog.editGuard(), table, 1);
+            return editor && editor->text() == QLatin1String("ten units");
+        })) << "the expansion's cell is not being edited";
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.editGuard().openEditor(); }));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(table.rowCount(), 2);
+        EXPECT_EQ(cell(table, 0, 0), "AC10");
+        EXPECT_EQ(cell(table, 0, 1), "ten units");
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));
+    });
+    EXPECT_EQ(g_acronyms, (QMap<QString, QString>{{"AC10", "ten units"},
+                                                   {"NASA", "space agency"}}));
+
+    // The first row is Anniversaries: Tab goes from its standard name to
+    // the name of its own, where the keyboard stays for the typing.
+    runFromMenu<PimFieldNameDialog>("Fields", "Field Names…", [this](PimFieldNameDialog& dialog) {
+        QTableWidget& table = *dialog.nameTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasFocus(); }));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+        ASSERT_TRUE(m_keys.type(QStringLiteral("Birthdays")));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QLineEdit* editor =
+                editorAt(dialog.editGuard(), table, PimFieldNameDialog::kOverrideColumn);
+            return editor && editor->text() == QLatin1String("Birthdays");
+        })) << "the name's cell is not being edited";
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.editGuard().openEditor(); }));
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));
+    });
+    EXPECT_EQ(g_fieldNames.value(kFieldAnniversaries), "Birthdays");
+}
+
+// Return presses the button that has the keyboard in every dialog, and in
+// a text field the default button.
+TEST_F(X11DialogKeys, ReturnPressesTheButtonThatHasTheKeyboard) {
+    g_acronyms = {{QStringLiteral("NASA"), QStringLiteral("space agency")}};
+    runFromMenu<PimAcronymDialog>("Edit", "Acronyms…", [this](PimAcronymDialog& dialog) {
+        returnOn(dialog, QStringLiteral("&Add"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.acronymTable()->rowCount() == 2; }));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.editGuard().openEditor(), nullptr);
+    });
+    EXPECT_EQ(g_acronyms.size(), 1);
+
+    g_configurations = {{0x800u, QStringLiteral("Lunch only")}};
+    runFromMenu<PimEditFieldsDialog>(
+        "Fields", "Field Configurations…", [this](PimEditFieldsDialog& dialog) {
+            returnOn(dialog, QStringLiteral("&Add"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.configurations().size() == 2; }));
+            EXPECT_TRUE(dialog.isVisible());
+        });
+    EXPECT_EQ(g_configurations.size(), 1);
+
+    g_fieldNames = QStringList(kJournalFieldCount, QString());
+    g_fieldNames[kFieldLunch] = QStringLiteral("Midday");
+    runFromMenu<PimFieldNameDialog>("Fields", "Field Names…", [this](PimFieldNameDialog& dialog) {
+        returnOn(dialog, QStringLiteral("&Reset"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (const auto& row : dialog.fieldNameDicts()) {
+                if (!row.override.isEmpty())
+                    return false;
+            }
+            return true;
+        }));
+        EXPECT_TRUE(dialog.isVisible());
+    });
+    EXPECT_EQ(g_fieldNames[kFieldLunch], "Midday");
+
+    // Return in the find text finds; on Replace it replaces.
+    const int32_t day = g_dayIndex;
+    auto entry = std::make_unique<PimDateEntry>(day);
+    entry->setValue(QStringLiteral("kettle soup"), kFieldLunch);
+    dateEntries().insert(std::move(entry));
+    controller().selectDays();
+    PimPrefController::sharedInstance().setFindString(QStringLiteral("kettle"));
+    PimPrefController::sharedInstance().setReplaceString(QStringLiteral("pot"));
+    runFromMenu<PimFindReplaceDialog>(
+        "Edit", "Find and Replace…", [this, day](PimFindReplaceDialog& dialog) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.findField()->hasFocus(); }));
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.matchShown(); }));
+            returnOn(dialog, QStringLiteral("&Replace"));
+            EXPECT_TRUE(QTest::qWaitFor([day] {
+                return dateEntries().findDay(day)->fieldValue(kFieldLunch) ==
+                       QStringLiteral("pot soup");
+            }));
+            EXPECT_TRUE(dialog.isVisible());
+        });
+    EXPECT_EQ(dateEntries().findDay(day)->fieldValue(kFieldLunch), "pot soup");
+
+    // The picture sheet: Choose… opens the chooser, and the picture it
+    // brings puts the keyboard on OK, so the next Return keeps it; Remove
+    // takes the picture away and leaves the sheet open.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chosen.png"));
+    ASSERT_TRUE(WriteFileBytes(path, pngBytes(Qt::blue)));
+    ASSERT_NE(currentDayView(), nullptr);
+    ASSERT_TRUE(keyboardSettlesOn(window()));
+    QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*currentDayView());
+    ASSERT_TRUE(hasKeyboard(sheet));
+    returnOn(*sheet, QStringLiteral("Choo&se…"));
+    QPointer<QFileDialog> chooser;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (chooser = sheet->findChild<QFileDialog*>()) != nullptr; }))
+        << "the chooser did not open";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    // The file's name typed where the chooser has the keyboard.
+    auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->window(), chooser);
+    name->setText(path);
+    QMetaObject::invokeMethod(chooser, "accept");
+    ASSERT_TRUE(sheet->currentImage());
+    QPushButton* ok = button(*sheet, QStringLiteral("&OK"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser || !chooser->isVisible(); }));
+    ASSERT_TRUE(keyboardSettlesOn(sheet));
+    EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->hasFocus(); }));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+    EXPECT_TRUE(dateEntries().findDay(day)->imagePath());
+
+    ASSERT_TRUE(keyboardSettlesOn(window()));
+    sheet = PimImageDialog::editImage(*currentDayView());
+    ASSERT_TRUE(hasKeyboard(sheet));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(path)});
+    ASSERT_TRUE(sheet->imageDidChange(file));
+    returnOn(*sheet, QStringLiteral("&Remove"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->currentImage(); }));
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->handleCancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+}
+
+} // namespace
