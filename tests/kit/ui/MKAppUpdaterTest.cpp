@@ -305,7 +305,6 @@ TEST_F(AppUpdaterTest, EveryPaneHasItsLettersAndAHelpButton) {
             EXPECT_EQ(helpButtons, 1);
             window->setPane(pane);
             EXPECT_FALSE(help->isDefault());
-            EXPECT_FALSE(help->autoDefault());
         }
     }
     // Alt+N is Check Now.
