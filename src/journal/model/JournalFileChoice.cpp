@@ -104,9 +104,8 @@ QString describe(const StandIn& standIn) {
                              .arg(standIn.file.fileName(), savedAt(standIn.file.lastModified()));
     if (!standIn.days)
         return name + QStringLiteral(", enciphered with a password");
-    return name + QStringLiteral(", with %1 days (the latest for %2)")
-                      .arg(*standIn.days)
-                      .arg(standIn.latest);
+    return name + QStringLiteral(", with %1 (the latest for %2)")
+                      .arg(dayCount(*standIn.days), standIn.latest);
 }
 
 // Tells the person why the start ends.

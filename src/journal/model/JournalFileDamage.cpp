@@ -90,6 +90,10 @@ QString backupPathOf(const QString& journal) {
     return info.absolutePath() + QStringLiteral("/Duderud~.") + info.suffix();
 }
 
+QString dayCount(uint64_t days) {
+    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
+}
+
 std::optional<QByteArray> fileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -214,14 +218,13 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
         return;
     }
     const QString offer =
-        QStringLiteral(" The backup \"%1\", saved %2, holds %3 days (the latest for %4). Open the "
+        QStringLiteral(" The backup \"%1\", saved %2, holds %3 (the latest for %4). Open the "
                        "backup instead? It then takes the journal's place; the damaged file stays "
                        "kept. Otherwise the backup is kept as it is at the next save.")
             .arg(QFileInfo(backup).fileName(),
                  QLocale(QLocale::English)
                      .toString(summary->saved, QStringLiteral("yyyy MMMM d, HH:mm")))
-            .arg(summary->days)
-            .arg(summary->latest);
+            .arg(dayCount(summary->days), summary->latest);
     const QStringList buttons = {QStringLiteral("Open the Backup"),
                                  QStringLiteral("Keep What Was Read")};
     int answer = 1;

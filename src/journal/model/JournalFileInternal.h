@@ -94,6 +94,9 @@ void forgetRecoveryCopies();
 // The backup beside a journal file: "Duderud~" with the file's extension.
 QString backupPathOf(const QString& journal);
 
+// "1 day", "2 days": a number of days as a message says it.
+QString dayCount(uint64_t days);
+
 // The bytes of the file at `path`; none when it cannot be read, so that a
 // file not read is never taken for an empty one.
 std::optional<QByteArray> fileBytes(const QString& path);

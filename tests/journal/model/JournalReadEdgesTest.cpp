@@ -93,6 +93,20 @@ TEST_F(JournalReadEdges, AnEmptyJournalIsKeptAsideAndTheBackupOffered) {
             EXPECT_TRUE(someFileHolds(backup));
         }
     }
+    // A backup of one day says so in the singular.
+    for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+        QFile::remove(path(name));
+    m_alerts.clear();
+    writeJournal(QByteArray());
+    ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud~.xml")),
+                               journalText(1, QStringLiteral("<?xml version=\"1.0\"?>"),
+                                           plainLunch)
+                                   .toUtf8()));
+    answerWith(1);
+    ASSERT_TRUE(readAgain());
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("holds 1 day (the latest")))
+        << m_alerts[0].toStdString();
 }
 
 // The same journal in each encoding a journal file may declare: every
