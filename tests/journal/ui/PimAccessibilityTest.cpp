@@ -1,7 +1,8 @@
 // What a screen reader finds in the journal window: each day named by its
 // date with its fields (name, text, caret and selection), the month columns
 // as tables of days, the date scroller as a slider whose value is a date,
-// the toolbar's tools and the Preferences' colour swatches named.
+// the toolbar's tools and the Preferences' colour swatches named, the
+// status lines told, and the dialogs' pop-ups and fields named.
 #include "AccessibleEvents.h"
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
@@ -12,6 +13,7 @@
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
 #include "day/PimImageDialog.h"
+#include "dialogs/PimFindReplaceDialog.h"
 #include "dialogs/PimPrefWindow.h"
 #include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
@@ -23,9 +25,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLocale>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
@@ -250,6 +255,8 @@ TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
     EXPECT_EQ(cell->role(), QAccessible::Cell);
     EXPECT_EQ(cell->text(QAccessible::Name), longDate(kSeaDay));
     EXPECT_EQ(cell->text(QAccessible::Value), QStringLiteral("Pi day"));
+    // The desktop's bridge passes a cell's description, not its value.
+    EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("Pi day"));
     EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 13);
     EXPECT_EQ(table->indexOfChild(cell), 13);
     EXPECT_EQ(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
@@ -440,6 +447,83 @@ TEST_F(Accessibility, EachColourSwatchIsNamedByWhatItColoursAndItsColour) {
     }
     EXPECT_EQ(names.size(), 8);
     prefs->close();
+}
+
+// The lines that tell how a search went are notifications a reader hears
+// as they change: Find and Replace's "Found in …" and "Not found in the days
+// shown.", and the list's header when it shows "Find results".
+TEST_F(Accessibility, WhatASearchFoundIsToldToAReader) {
+    AccessibleEvents events;
+    const auto toldText = [&events] {
+        QStringList told;
+        for (const AccessibleEvents::Event& event : events.ofType(QAccessible::ObjectShow)) {
+            if (event.about && event.about->role() == QAccessible::Notification)
+                told << event.about->text(QAccessible::Name);
+        }
+        events.clear();
+        return told;
+    };
+    controller().findQuick(QStringLiteral("sea"));
+    EXPECT_EQ(toldText(), QStringList{"Find results"});
+
+    PimFindReplaceDialog dialog(controller());
+    dialog.show();
+    for (const char* text : {"sea", "nowhere"}) {
+        SCOPED_TRACE(text);
+        dialog.findField()->setText(QString::fromLatin1(text));
+        events.clear();
+        dialog.find();
+        EXPECT_EQ(toldText(), QStringList{dialog.whereFound()});
+    }
+    EXPECT_EQ(dialog.whereFound(), QStringLiteral("Not found in the days shown."));
+    dialog.done(QDialog::Rejected);
+}
+
+// Pop-ups are named by their labels, and fields and tools without words of
+// their own are named: the Preferences' pop-ups, Print Preview's page and
+// zoom fields (its tools are reached with Tab), the picture well holding a
+// picture.
+TEST_F(Accessibility, PopUpsFieldsAndToolsOfTheDialogsAreNamed) {
+    PimPrefWindow::showPreferences();
+    PimPrefWindow* prefs = PimPrefWindow::existingWindow();
+    ASSERT_NE(prefs, nullptr);
+    QStringList popUps;
+    for (QComboBox* popUp : prefs->findChildren<QComboBox*>())
+        popUps << QAccessible::queryAccessibleInterface(popUp)->text(QAccessible::Name);
+    popUps.sort();
+    EXPECT_EQ(popUps, (QStringList{"Completion while typing", "Date order"}));
+    prefs->close();
+
+    QPrintPreviewDialog* preview = controller().printPreview();
+    ASSERT_NE(preview, nullptr);
+    QStringList fields;
+    for (QLineEdit* field : preview->findChildren<QLineEdit*>())
+        fields << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    for (QComboBox* popUp : preview->findChildren<QComboBox*>())
+        fields << QAccessible::queryAccessibleInterface(popUp)->text(QAccessible::Name);
+    fields.sort();
+    EXPECT_EQ(fields, (QStringList{"Page", "Zoom", "Zoom"}));
+    int tools = 0;
+    for (QToolButton* tool : preview->findChildren<QToolButton*>()) {
+        if (tool->defaultAction() && tool->isVisible()) {
+            ++tools;
+            EXPECT_TRUE(tool->focusPolicy() & Qt::TabFocus) << tool->text().toStdString();
+        }
+    }
+    EXPECT_GT(tools, 5);
+    preview->done(QDialog::Rejected);
+
+    dateEntries().findDay(kSeaDay)->setImagePath(QStringLiteral("Pictures/sea.jpg"));
+    QImage sea(40, 30, QImage::Format_RGB32);
+    sea.fill(Qt::blue);
+    PimImageDialog sheet(kSeaDay, &window(), sea);
+    auto* well = sheet.findChild<QWidget*>(QStringLiteral("well"));
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(well)->text(QAccessible::Name),
+              QStringLiteral("Picture"));
+    sheet.deleteImage();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(well)->text(QAccessible::Name),
+              QStringLiteral("No Picture"));
 }
 
 } // namespace

@@ -714,7 +714,9 @@ void PimWindowController::layoutScrollView() {
     // message of a search that found nothing.
     if (!m_dayIndexes.isEmpty())
         m_unmatchedText.reset();
-    m_window->header()->setText(viewModeString());
+    // A reader hears what the new list shows ("Find results", a month).
+    if (const QString shown = viewModeString(); shown != m_window->header()->text())
+        m_window->header()->setStatus(shown);
     m_window->scrollView()->setEmptyMessage(
         m_unmatchedText ? tr("No days match \u201C%1\u201D.").arg(*m_unmatchedText) : QString());
     m_window->scrollView()->layoutScrollView();
