@@ -114,9 +114,8 @@ void MKActionHandler::giveKeyboardBack(QWidget* closed) {
     const Qt::WindowType type = closed->windowType();
     if (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool && type != Qt::Window)
         return;
-    QWidget* owner = type != Qt::Window && closed->parentWidget()
-                         ? closed->parentWidget()->window()
-                         : previouslyActive(closed);
+    QWidget* owner = type != Qt::Window && closed->parentWidget() ? closed->parentWidget()->window()
+                                                                  : previouslyActive(closed);
     // Qt may already count the owner as active again while the X server
     // has not given it the keyboard; any other window keeps what it has.
     const QWidget* active = QApplication::activeWindow();

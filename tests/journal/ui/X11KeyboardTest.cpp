@@ -3,8 +3,8 @@
 // closing the help window, the about box, the Fonts panel or the update
 // and news checks gives the journal window the keyboard back, and Ctrl+Q
 // quits from every window, with or without a window manager.
-#include "DateEntryList.h"
 #include "ActionRouter.h"
+#include "DateEntryList.h"
 #include "HelpState.h"
 #include "JournalState.h"
 #include "MKKorvelHelpWC.h"
@@ -251,9 +251,8 @@ TEST_F(X11Keyboard, ClosingAWindowWithoutAnOwnerGivesTheJournalWindowTheKeyboard
                           else
                               m_keys.tap(test.key);
                       }}});
-        QTimer::singleShot(0, qApp, [&test] {
-            ActionRouter::sendAction(QString::fromLatin1(test.action));
-        });
+        QTimer::singleShot(0, qApp,
+                           [&test] { ActionRouter::sendAction(QString::fromLatin1(test.action)); });
         ASSERT_TRUE(QTest::qWaitFor([&steps] { return steps.done(); }, 30000));
         ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened || !opened->isVisible(); }));
         expectJournalWindowTakesKeys();
@@ -283,9 +282,8 @@ TEST_F(X11Keyboard, CtrlQQuitsFromEveryWindow) {
                           else if (opened)
                               opened->close();
                       }}});
-        QTimer::singleShot(0, qApp, [action] {
-            ActionRouter::sendAction(QString::fromLatin1(action));
-        });
+        QTimer::singleShot(0, qApp,
+                           [action] { ActionRouter::sendAction(QString::fromLatin1(action)); });
         ASSERT_TRUE(QTest::qWaitFor([&steps] { return steps.done(); }, 30000));
         EXPECT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
         ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened || !opened->isVisible(); }));

@@ -48,7 +48,8 @@ void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {
 PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent)
     : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
       m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("&Ignore case"), this)),
-      m_resultView(new QTextEdit(this)), m_whereFound(new MKStatusLine(this)), m_scope(new QLabel(this)) {
+      m_resultView(new QTextEdit(this)), m_whereFound(new MKStatusLine(this)),
+      m_scope(new QLabel(this)) {
     setWindowTitle(tr("Find and Replace"));
     setWindowModality(Qt::ApplicationModal);
     const PimPrefController& settings = findReplacePrefs();
@@ -139,9 +140,9 @@ void PimFindReplaceDialog::find() {
     if (!FindNextMatch(dateEntries(), days, text, m_ignoreCase->isChecked(), m_position)) {
         SystemBeep();
         m_whereFound->setStatus(m_foundInWalk
-                                  ? tr("No more matches in the days shown. The next Find starts "
-                                       "again at the first.")
-                                  : tr("Not found in the days shown."));
+                                    ? tr("No more matches in the days shown. The next Find starts "
+                                         "again at the first.")
+                                    : tr("Not found in the days shown."));
         m_started = false;
         return;
     }
@@ -152,10 +153,10 @@ void PimFindReplaceDialog::find() {
     showFoundText(entry->fieldValue(field).value_or(QString()));
     m_matchShown = true;
     m_whereFound->setStatus(tr("Found in %1 of %2 %3 %4")
-                              .arg(findReplacePrefs().fieldName(field))
-                              .arg(YearOfDayIndex(day))
-                              .arg(monthName(MonthOfDayIndex(day)))
-                              .arg(DayOfDayIndex(day)));
+                                .arg(findReplacePrefs().fieldName(field))
+                                .arg(YearOfDayIndex(day))
+                                .arg(monthName(MonthOfDayIndex(day)))
+                                .arg(DayOfDayIndex(day)));
     m_windowController.setDayIndex(day);
     m_windowController.ensureDayVisible();
 }

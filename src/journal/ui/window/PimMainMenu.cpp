@@ -136,9 +136,9 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QStringLiteral("showPreferences:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
-    QAction* quit =
-        ActionRouter::addMenuAction(file, QObject::tr("Quit %1").arg(AppInfo::displayName()),
-                                    QStringLiteral("terminate:"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction* quit = ActionRouter::addMenuAction(
+        file, QObject::tr("Quit %1").arg(AppInfo::displayName()), QStringLiteral("terminate:"),
+        QKeySequence(Qt::CTRL | Qt::Key_Q));
     ActionRouter::sendFromEveryWindow(quit);
 
     QMenu* edit = bar->addMenu(QObject::tr("&Edit"));

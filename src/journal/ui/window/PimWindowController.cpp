@@ -7,6 +7,7 @@
 #include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
+#include "MKFocusNewsHold.h"
 #include "MKKernel.h"
 #include "MKMemory.h"
 #include "MKTextHelpers.h"
@@ -296,6 +297,12 @@ void PimWindowController::addEntryOffset(int64_t days) {
 
 void PimWindowController::addEntryForDay(int32_t day) {
     resetNewEntryWithDisplay(false);
+    // The keyboard the list had goes to the day, through the old days as
+    // they go; a reader hears only of the day.
+    PimScrollView* list = m_window->scrollView();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool listHasKeyboard = !focused || list->isAncestorOf(focused);
+    const MKFocusNewsHold quiet([list] { list->announceFocus(); });
     PimDateEntry* entry = dateEntries().findDay(day);
     if (!entry) {
         if (!MKUndoManager::sharedInstance().setUndoAction(kUndoAddEntry, kUndoAddName,
@@ -317,6 +324,8 @@ void PimWindowController::addEntryForDay(int32_t day) {
     m_haveDays = true;
     scrollToDay(day);
     m_haveDays = false;
+    if (PimDayView* current = currentDayView(); current && listHasKeyboard)
+        current->setFocus(Qt::OtherFocusReason);
 }
 
 bool PimWindowController::copyField(int field, int32_t day, bool setUndo, bool beepOnError) {
@@ -385,6 +394,9 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
     const int32_t d0 = g_dayIndex;
     resetNewEntryWithDisplay(false);
     PimScrollView* list = m_window->scrollView();
+    // The keyboard passes through the list and the old days as they go; a
+    // reader hears only of the day (or month's day) it ends on.
+    const MKFocusNewsHold quiet([list] { list->announceFocus(); });
     list->setFocus(Qt::OtherFocusReason);
     if (mode)
         g_viewMode = *mode;
