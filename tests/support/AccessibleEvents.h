@@ -69,7 +69,7 @@ private:
         const int cursor = event->type() == QAccessible::TextCaretMoved
                                ? static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()
                                : -1;
-        Event noted{event->type(), event->accessibleInterface(), cursor};
+        Event noted{event->type(), event->accessibleInterface(), cursor, QString(), false};
         if (noted.type == QAccessible::Focus && noted.about) {
             noted.name = noted.about->text(QAccessible::Name);
             const QAccessible::State state = noted.about->state();

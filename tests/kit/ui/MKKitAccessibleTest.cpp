@@ -196,9 +196,9 @@ TEST(KitWindowNames, EveryFieldAndPopUpHasAName) {
     QAccessible::removeFactory(MKComboAccessibleFactory);
 }
 
-// The about box's two links are links: Tab reaches each, a reader finds a
-// link named by its text that it can press, and Ctrl+W closes the box as
-// it closes every window.
+// The about box's two links are links: Tab reaches each and Return follows
+// it, a reader finds a link named by its text that it can press, and Ctrl+W
+// closes the box as it closes every window.
 TEST(MKAboutController, ItsLinksAreLinksAndCtrlWClosesIt) {
     OpenedLinks opened;
     MKAboutController::introduceTesslyApp(QStringLiteral("A journal."));
@@ -215,6 +215,10 @@ TEST(MKAboutController, ItsLinksAreLinksAndCtrlWClosesIt) {
     }
     EXPECT_TRUE(reached.contains(about->linkView()));
     EXPECT_TRUE(reached.contains(about->licenseLinkView()));
+    // Return follows the link Tab reached, as a click does.
+    about->licenseLinkView()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(about->licenseLinkView(), Qt::Key_Return);
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(MKAboutController::licenseAddress())});
     const struct {
         QLabel* label;
         const char* name;
