@@ -16,6 +16,10 @@ public:
         QAccessible::Event type;
         QAccessibleInterface* about;
         int cursor; // caret moves only, else -1
+        // Focus news only, as they were when told (the interface may be
+        // gone since): the name, and whether it was showing.
+        QString name;
+        bool shown = false;
     };
 
     // Qt sends events only while the platform counts a reader as
@@ -65,7 +69,13 @@ private:
         const int cursor = event->type() == QAccessible::TextCaretMoved
                                ? static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()
                                : -1;
-        events() << Event{event->type(), event->accessibleInterface(), cursor};
+        Event noted{event->type(), event->accessibleInterface(), cursor, QString(), false};
+        if (noted.type == QAccessible::Focus && noted.about) {
+            noted.name = noted.about->text(QAccessible::Name);
+            const QAccessible::State state = noted.about->state();
+            noted.shown = !state.invisible && !state.offscreen;
+        }
+        events() << noted;
     }
 
     bool m_wasActive = false;

@@ -2,10 +2,14 @@
 
 #include "AppInfo.h"
 #include "MKTextHelpers.h"
+#include "Workspace.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,11 +21,56 @@ QLabel* centredLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+const char* const kLinkAddressProperty = "duderud.aboutLinkAddress";
+const char* const kLinkTextProperty = "duderud.aboutLinkText";
+
+// A link of the box, read as a link named by its text; a reader presses it
+// as a click or Return does.
+class AboutLinkAccessible : public QAccessibleWidget {
+public:
+    explicit AboutLinkAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return object()->property(kLinkTextProperty).toString();
+        if (t == QAccessible::Description)
+            return object()->property(kLinkAddressProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            Workspace::openUrl(QUrl(object()->property(kLinkAddressProperty).toString()));
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* aboutLinkFactory(const QString& key, QObject* object) {
+    if (key != QLatin1String("QLabel") || !object->property(kLinkAddressProperty).isValid())
+        return nullptr;
+    return new AboutLinkAccessible(static_cast<QLabel*>(object));
+}
+
+// Tab reaches the link and Return follows it, as a click does.
 QLabel* linkLabel(const QString& address, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(LinkText(address, text, Qt::AlignCenter, false), parent);
+    static const bool installed = [] {
+        QAccessible::installFactory(aboutLinkFactory);
+        return true;
+    }();
+    (void)installed;
+    // Marked before it joins the box, where a reader may meet it at once.
+    auto* label = new QLabel;
+    label->setProperty(kLinkAddressProperty, address);
+    label->setProperty(kLinkTextProperty, text);
+    label->setParent(parent);
+    label->setText(LinkText(address, text, Qt::AlignCenter, false));
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
     label->setOpenExternalLinks(true);
     return label;
 }
@@ -73,6 +122,9 @@ MKAboutController::MKAboutController(const QString& description) {
     small.setPointSizeF(small.pointSizeF() * 0.85);
     copyright->setFont(small);
     layout->addWidget(copyright);
+    // Escape closes it as any dialog; Ctrl+W as any window.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 MKAboutController* MKAboutController::aboutWindow() {

@@ -107,16 +107,15 @@ void MKActionHandler::giveKeyboardBack(QWidget* closed) {
     // keyboard is the window activated last.
     if (!closed->isWindow() || m_activationOrder.isEmpty() || m_activationOrder.first() != closed)
         return;
-    // A dialog or sheet gives it to its owner; a window of its own (the
-    // help window) to the window that had the keyboard before it.
+    // A dialog, sheet or panel gives it to its owner; one without an owner
+    // (the about box, the Fonts panel, the update and news checks) and a
+    // window of its own (the help window) to the window that had the
+    // keyboard before it.
     const Qt::WindowType type = closed->windowType();
-    QWidget* owner = nullptr;
-    if (type == Qt::Dialog || type == Qt::Sheet)
-        owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
-    else if (type == Qt::Window)
-        owner = previouslyActive(closed);
-    else
+    if (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool && type != Qt::Window)
         return;
+    QWidget* owner = type != Qt::Window && closed->parentWidget() ? closed->parentWidget()->window()
+                                                                  : previouslyActive(closed);
     // Qt may already count the owner as active again while the X server
     // has not given it the keyboard; any other window keeps what it has.
     const QWidget* active = QApplication::activeWindow();

@@ -59,8 +59,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // When the active dialog or window `closed` goes, its owner window (or
-    // the window active before it) takes the keyboard.
+    // When the active dialog or window `closed` goes, its owner window (or,
+    // without one, the window active before it) takes the keyboard.
     void giveKeyboardBack(QWidget* closed);
     // The visible window activated last before `closed`; null when none.
     QWidget* previouslyActive(const QWidget* closed) const;

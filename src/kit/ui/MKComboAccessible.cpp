@@ -11,12 +11,24 @@ class ComboAccessible : public QAccessibleWidget {
 public:
     explicit ComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {
         addControllingSignal(QStringLiteral("activated(int)"));
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo] {
+            QAccessibleEvent changed(combo, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        });
     }
 
-    // Named by its own name, else (as Qt names a pop-up here) by its item.
+    // Named by its own name or label, else (as Qt names a pop-up here) by
+    // its item; the item is its value and, with a name, its description.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value ||
-            (t == QAccessible::Name && combo()->accessibleName().isEmpty()))
+        QString name = QAccessibleWidget::text(QAccessible::Name);
+        if (name.endsWith(u':'))
+            name.chop(1);
+        if (t == QAccessible::Value || (t == QAccessible::Name && name.isEmpty()))
+            return combo()->currentText();
+        if (t == QAccessible::Name)
+            return name;
+        if (t == QAccessible::Description && !name.isEmpty() &&
+            combo()->accessibleDescription().isEmpty())
             return combo()->currentText();
         return QAccessibleWidget::text(t);
     }

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -148,6 +149,49 @@ QAction* addMenuAction(QMenu* menu, const QString& title, const QString& action,
         });
     }
     return item;
+}
+
+namespace {
+
+// Sends the actions of the items whose keys reached a window without a
+// shortcut for them: a key that a shortcut takes never arrives as a press.
+class EveryWindowKeys : public QObject {
+public:
+    QList<QPointer<QAction>> items;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || m_sending)
+            return false;
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const QKeySequence keys(press->keyCombination());
+        for (const QPointer<QAction>& item : std::as_const(items)) {
+            if (!item || item->shortcut() != keys)
+                continue;
+            // Quitting may ask a question whose window gets the same keys.
+            m_sending = true;
+            sendAction(actionOf(item), item);
+            m_sending = false;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool m_sending = false;
+};
+
+} // namespace
+
+void sendFromEveryWindow(QAction* item) {
+    static QPointer<EveryWindowKeys> keys;
+    if (!keys) {
+        keys = new EveryWindowKeys;
+        keys->setParent(qApp);
+        qApp->installEventFilter(keys);
+    }
+    keys->items.removeIf([](const QPointer<QAction>& known) { return !known; });
+    keys->items << item;
 }
 
 QString actionOf(const QAction* item) {

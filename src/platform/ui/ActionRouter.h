@@ -36,6 +36,12 @@ bool sendAction(const QString& action, QObject* sender = nullptr);
 // Adds an item to `menu` that sends `action`; the menu validates it before showing.
 QAction* addMenuAction(QMenu* menu, const QString& title, const QString& action,
                        const QKeySequence& shortcut = {});
+// Makes the shortcut of `item` send its action from every window of the
+// program. A menu bar belongs to one window: its shortcuts reach neither the
+// program's other windows (panels, the help window, dialogs) nor its own
+// window while a dialog blocks it. A shortcut of the window that has the
+// keyboard still comes first.
+void sendFromEveryWindow(QAction* item);
 // The action name bound to a menu item, or empty.
 QString actionOf(const QAction* item);
 // Sets enabled state (and whatever the validator changes) of every item of `menu`.

@@ -1,7 +1,8 @@
 // What a screen reader finds in the journal window: each day named by its
 // date with its fields (name, text, caret and selection), the month columns
 // as tables of days, the date scroller as a slider whose value is a date,
-// the toolbar's tools and the Preferences' colour swatches named.
+// the toolbar's tools and the Preferences' colour swatches named, the
+// status lines told, and the dialogs' pop-ups and fields named.
 #include "AccessibleEvents.h"
 #include "DateEntryList.h"
 #include "JournalAppFixture.h"
@@ -12,10 +13,14 @@
 #include "PimViewModes.h"
 #include "day/PimDayView.h"
 #include "day/PimImageDialog.h"
+#include "dialogs/PimDateEdit.h"
+#include "dialogs/PimFindReplaceDialog.h"
+#include "dialogs/PimGotoDialog.h"
 #include "dialogs/PimPrefWindow.h"
 #include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
 #include "list/PimScroller.h"
+#include "toolbar/MKToolbarEditView.h"
 #include "toolbar/MKToolbarSearchField.h"
 #include "toolbar/MKToolbarView.h"
 #include "window/PimJournalWindow.h"
@@ -23,9 +28,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
@@ -250,6 +258,8 @@ TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
     EXPECT_EQ(cell->role(), QAccessible::Cell);
     EXPECT_EQ(cell->text(QAccessible::Name), longDate(kSeaDay));
     EXPECT_EQ(cell->text(QAccessible::Value), QStringLiteral("Pi day"));
+    // The desktop's bridge passes a cell's description, not its value.
+    EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("Pi day"));
     EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 13);
     EXPECT_EQ(table->indexOfChild(cell), 13);
     EXPECT_EQ(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
@@ -440,6 +450,193 @@ TEST_F(Accessibility, EachColourSwatchIsNamedByWhatItColoursAndItsColour) {
     }
     EXPECT_EQ(names.size(), 8);
     prefs->close();
+}
+
+// The lines that tell how a search went are notifications a reader hears
+// as they change: Find and Replace's "Found in …" and "Not found in the days
+// shown.", and the list's header when it shows "Find results".
+TEST_F(Accessibility, WhatASearchFoundIsToldToAReader) {
+    AccessibleEvents events;
+    const auto toldText = [&events] {
+        QStringList told;
+        for (const AccessibleEvents::Event& event : events.ofType(QAccessible::ObjectShow)) {
+            if (event.about && event.about->role() == QAccessible::Notification)
+                told << event.about->text(QAccessible::Name);
+        }
+        events.clear();
+        return told;
+    };
+    controller().findQuick(QStringLiteral("sea"));
+    EXPECT_EQ(toldText(), QStringList{"Find results"});
+
+    PimFindReplaceDialog dialog(controller());
+    dialog.show();
+    for (const char* text : {"sea", "nowhere"}) {
+        SCOPED_TRACE(text);
+        dialog.findField()->setText(QString::fromLatin1(text));
+        events.clear();
+        dialog.find();
+        EXPECT_EQ(toldText(), QStringList{dialog.whereFound()});
+    }
+    EXPECT_EQ(dialog.whereFound(), QStringLiteral("Not found in the days shown."));
+    dialog.done(QDialog::Rejected);
+}
+
+// Pop-ups are named by their labels, and fields and tools without words of
+// their own are named: the Preferences' pop-ups, Print Preview's page and
+// zoom fields (its tools are reached with Tab), the picture well holding a
+// picture.
+TEST_F(Accessibility, PopUpsFieldsAndToolsOfTheDialogsAreNamed) {
+    PimPrefWindow::showPreferences();
+    PimPrefWindow* prefs = PimPrefWindow::existingWindow();
+    ASSERT_NE(prefs, nullptr);
+    QStringList popUps;
+    for (QComboBox* popUp : prefs->findChildren<QComboBox*>())
+        popUps << QAccessible::queryAccessibleInterface(popUp)->text(QAccessible::Name);
+    popUps.sort();
+    EXPECT_EQ(popUps, (QStringList{"Completion while typing", "Date order"}));
+    prefs->close();
+
+    QPrintPreviewDialog* preview = controller().printPreview();
+    ASSERT_NE(preview, nullptr);
+    QStringList fields;
+    for (QLineEdit* field : preview->findChildren<QLineEdit*>())
+        fields << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    for (QComboBox* popUp : preview->findChildren<QComboBox*>())
+        fields << QAccessible::queryAccessibleInterface(popUp)->text(QAccessible::Name);
+    fields.sort();
+    EXPECT_EQ(fields, (QStringList{"Page", "Zoom", "Zoom"}));
+    int tools = 0;
+    for (QToolButton* tool : preview->findChildren<QToolButton*>()) {
+        if (tool->defaultAction() && tool->isVisible()) {
+            ++tools;
+            EXPECT_TRUE(tool->focusPolicy() & Qt::TabFocus) << tool->text().toStdString();
+        }
+    }
+    EXPECT_GT(tools, 5);
+    preview->done(QDialog::Rejected);
+
+    dateEntries().findDay(kSeaDay)->setImagePath(QStringLiteral("Pictures/sea.jpg"));
+    QImage sea(40, 30, QImage::Format_RGB32);
+    sea.fill(Qt::blue);
+    PimImageDialog sheet(kSeaDay, &window(), sea);
+    auto* well = sheet.findChild<QWidget*>(QStringLiteral("well"));
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(well)->text(QAccessible::Name),
+              QStringLiteral("Picture"));
+    sheet.deleteImage();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(well)->text(QAccessible::Name),
+              QStringLiteral("No Picture"));
+}
+
+// A change of view hands the keyboard to the day the new list shows (or
+// the day of its month column), and a reader hears of that alone: not of
+// the old days as they go, nor of the bare list between (Ctrl+Alt+1 to 6,
+// Return on a month's day, Go to Date, the end of Customize Toolbar).
+TEST_F(Accessibility, AViewChangeTellsAReaderOnceOfTheDayWithTheKeyboard) {
+    for (int32_t day = 20100314; day < 20230000; day += 10000)
+        dateEntries().insert(std::make_unique<PimDateEntry>(day));
+    controller().setView(kViewSameDay);
+    dayView(kSeaDay)->setFocus();
+    const auto keys = [](Qt::Key key, Qt::KeyboardModifiers held) {
+        return [key, held] { QTest::keyClick(QApplication::focusWidget(), key, held); };
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const auto customizing = [] {
+        window().toolbar()->customizeToolbar();
+        ASSERT_TRUE(QTest::qWaitFor([] {
+            return window().toolbar()->customizingView() &&
+                   window().toolbar()->customizingView()->hasFocus();
+        }));
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::function<void()> before = {};
+    } changes[] = {
+        {"Month", keys(Qt::Key_1, ctrlAlt)},
+        {"Year", keys(Qt::Key_2, ctrlAlt)},
+        {"Same Day Every Year", keys(Qt::Key_3, ctrlAlt)},
+        {"Same Weekday", keys(Qt::Key_4, ctrlAlt)},
+        {"All Months", keys(Qt::Key_5, ctrlAlt)},
+        {"This Month Every Year", keys(Qt::Key_6, ctrlAlt)},
+        {"Return on a month's day", keys(Qt::Key_Return, Qt::NoModifier)},
+        {"Go to Date", [] { controller().showDay(20150314); }},
+        {"All Months again", keys(Qt::Key_5, ctrlAlt)},
+        {"Same Day Every Year again", keys(Qt::Key_3, ctrlAlt)},
+        {"Customize Toolbar", keys(Qt::Key_Escape, Qt::NoModifier), customizing},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        if (change.before)
+            change.before();
+        QTest::qWait(50);
+        AccessibleEvents events;
+        change.make();
+        ASSERT_TRUE(QTest::qWaitFor([] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && window().scrollView()->isAncestorOf(focus);
+        }));
+        QWidget* focus = QApplication::focusWidget();
+        QString where = QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+        if (auto* column = qobject_cast<PimMonthView*>(focus))
+            where = QAccessible::queryAccessibleInterface(column)
+                        ->tableInterface()
+                        ->cellAt(column->focusedDay() % 100 - 1, 0)
+                        ->text(QAccessible::Name);
+        QTest::qWait(50);
+        const QList<AccessibleEvents::Event> told = events.ofType(QAccessible::Focus);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.front().name, where);
+        EXPECT_TRUE(told.front().shown);
+    }
+}
+
+// Typing a whole date into Go to Date: the field that takes the typing is
+// read under the control's name, and Tab out of it tells a reader of the
+// button reached alone, not of the pop-up's hidden calendar or the
+// control's old date first.
+TEST_F(Accessibility, GoToDateTellsAReaderOfTheTypedDateAndWhereTabGoes) {
+    PimGotoDialog dialog(&window());
+    dialog.setDate(QDate(2023, 3, 14));
+    // As it runs: modally.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+    auto* control = dialog.findChild<PimDateEdit*>();
+    ASSERT_NE(control, nullptr);
+    control->setFocus(Qt::TabFocusReason);
+    QLineEdit* typed = nullptr;
+    for (QLineEdit* field : control->findChildren<QLineEdit*>()) {
+        if (field->objectName() != QLatin1String("qt_spinbox_lineedit"))
+            typed = field;
+    }
+    ASSERT_NE(typed, nullptr);
+    const auto keyboard = [control, typed] {
+        return control->isTyping() ? static_cast<QWidget*>(typed) : control;
+    };
+    AccessibleEvents events;
+    for (const QChar key : QStringLiteral("4/2/20"))
+        QTest::keyClick(keyboard(), key.toLatin1());
+    ASSERT_TRUE(control->isTyping());
+    QList<AccessibleEvents::Event> told = events.ofType(QAccessible::Focus);
+    ASSERT_FALSE(told.isEmpty());
+    for (const AccessibleEvents::Event& event : told) {
+        EXPECT_EQ(event.name, QStringLiteral("Go to the day:"));
+        EXPECT_TRUE(event.shown);
+    }
+    events.clear();
+    QTest::keyClick(keyboard(), Qt::Key_Tab);
+    EXPECT_EQ(control->date(), QDate(2020, 4, 2));
+    QTest::qWait(50);
+    told = events.ofType(QAccessible::Focus);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().shown);
+    EXPECT_EQ(told.front().name, QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                                     ->text(QAccessible::Name));
+    EXPECT_NE(QApplication::focusWidget(), control);
+    dialog.reject();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The journal from the keyboard alone: keys go to whatever has the focus,
 // as a person's keyboard sends them, and each command has a key path.
+#include "AccessibleEvents.h"
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DialogFixture.h"
@@ -16,6 +17,7 @@
 #include "dialogs/PimCellEditGuard.h"
 #include "dialogs/PimEditFieldsDialog.h"
 #include "dialogs/PimFieldNameDialog.h"
+#include "dialogs/PimFindDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
 #include "dialogs/PimPrefWindow.h"
 #include "list/PimMonthView.h"
@@ -29,6 +31,7 @@
 #include <QAccessible>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -164,6 +167,45 @@ TEST_F(KeyboardPaths, FindAndReplaceTabsThroughEveryControlBeforeAndAfterAFind) 
     dialog.findField()->setFocus();
     EXPECT_EQ(tabCycle(), before);
     dialog.done(QDialog::Rejected);
+}
+
+// Find's "Look in" from the keyboard: Tab reaches it and the arrows step
+// through its choices there, and a reader hears its label with the choice
+// it shows, and each new choice.
+TEST_F(KeyboardPaths, FindsLookInStepsWithTheArrowsWhereTheKeyboardIs) {
+    QAccessible::setActive(true);
+    PimFindDialog dialog;
+    showActive(dialog);
+    dialog.findWhatField()->setFocus();
+    press(Qt::Key_Tab);
+    QComboBox* where = dialog.lookWhere();
+    ASSERT_EQ(QApplication::focusWidget(), where);
+    where->setCurrentIndex(0);
+    QAccessibleInterface* popUp = QAccessible::queryAccessibleInterface(where);
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->text(QAccessible::Name), QStringLiteral("Look in"));
+    EXPECT_EQ(popUp->text(QAccessible::Description), QStringLiteral("All Fields"));
+
+    AccessibleEvents events;
+    const struct {
+        Qt::Key key;
+        const char* shows;
+    } steps[] = {{Qt::Key_Down, "Events"}, {Qt::Key_Down, "Projects"}, {Qt::Key_Up, "Events"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shows);
+        press(step.key);
+        EXPECT_EQ(where->currentText(), QString::fromLatin1(step.shows));
+        EXPECT_EQ(QApplication::focusWidget(), where);
+        EXPECT_EQ(popUp->text(QAccessible::Name), QStringLiteral("Look in"));
+        EXPECT_EQ(popUp->text(QAccessible::Description), QString::fromLatin1(step.shows));
+        const QList<AccessibleEvents::Event> told = events.ofType(QAccessible::DescriptionChanged);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.front().about, popUp);
+        EXPECT_TRUE(events.ofType(QAccessible::Focus).isEmpty());
+        events.clear();
+    }
+    dialog.done(QDialog::Rejected);
+    QAccessible::setActive(false);
 }
 
 // Tab goes through a row's cells that take text, then leaves the table;

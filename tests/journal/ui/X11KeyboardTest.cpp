@@ -1,7 +1,9 @@
 // The keyboard is never lost: keys typed on a real X server (through its
 // XTEST extension) stay inside the Customize Toolbar panel while it shows,
-// and closing the help window gives the journal window the keyboard back,
-// with or without a window manager.
+// closing the help window, the about box, the Fonts panel or the update
+// and news checks gives the journal window the keyboard back, and Ctrl+Q
+// quits from every window, with or without a window manager.
+#include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "HelpState.h"
 #include "JournalState.h"
@@ -24,15 +26,56 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
 constexpr uint32_t kKeyF10 = 0xffc7;
+
+// Steps run in turn from the event loop, each once its condition holds, so
+// that they go on inside the loop of a window that runs modally. Windows
+// still open after 20 seconds are closed, so that a failing test ends.
+class Steps : public QObject {
+public:
+    struct Step {
+        std::function<bool()> when;
+        std::function<void()> then;
+    };
+
+    explicit Steps(QList<Step> steps) : m_steps(std::move(steps)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start(20);
+        m_elapsed.start();
+    }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    void tick() {
+        if (!m_steps.isEmpty() && m_steps.front().when()) {
+            const Step step = m_steps.takeFirst();
+            step.then();
+        }
+        if (m_elapsed.elapsed() < 20000)
+            return;
+        m_steps.clear();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+};
 
 class X11Keyboard : public X11Journal {
 protected:
@@ -59,6 +102,27 @@ protected:
             QTest::qWait(20);
         }
         return false;
+    }
+
+    // The window other than the journal window that has the keyboard, as
+    // the X server and Qt see it; null while there is none.
+    static QWidget* otherWindowWithKeyboard() {
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == window() || !active->windowHandle())
+            return nullptr;
+        return keyboardWindow() == xcb_window_t(active->winId()) ? active : nullptr;
+    }
+
+    // The journal window has the keyboard, and a key typed reaches it:
+    // F10 opens the menu bar.
+    void expectJournalWindowTakesKeys() {
+        EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(window()->winId())));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
+        ASSERT_TRUE(m_keys.tap(kKeyF10));
+        QMenu* file = menu(QStringLiteral("File"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+        file->close();
     }
 
     static MKToolbarEditView* panel() {
@@ -241,6 +305,75 @@ TEST_F(X11Keyboard, SavingWhileAFieldHoldsTypingWritesItToTheFile) {
         EXPECT_FALSE(g_dirty);
         EXPECT_EQ(dateEntries().findDay(way.day)->fieldValue(kFieldLunch),
                   QString::fromLatin1(way.typed));
+    }
+}
+
+// Windows of their own, without an owner, give the journal window the
+// keyboard when they close, whatever runs them: the about box (closed with
+// Ctrl+W, as every window, or Escape), the Fonts panel and the dialogs of
+// the update and news checks, which run modally.
+TEST_F(X11Keyboard, ClosingAWindowWithoutAnOwnerGivesTheJournalWindowTheKeyboard) {
+    const struct {
+        const char* action;
+        uint32_t key;
+        bool withControl;
+    } cases[] = {
+        {"showAbout:", 'w', true},
+        {"showAbout:", XKeyboard::Escape, false},
+        {"orderFrontFontPanel:", XKeyboard::Escape, false},
+        {"checkUpdates:", XKeyboard::Escape, false},
+        {"checkNewsUpdates:", XKeyboard::Escape, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.action);
+        QPointer<QWidget> opened;
+        Steps steps({{[&opened] { return (opened = otherWindowWithKeyboard()) != nullptr; },
+                      [this, &test] {
+                          if (test.withControl)
+                              m_keys.tap(test.key, {XKeyboard::ControlL});
+                          else
+                              m_keys.tap(test.key);
+                      }}});
+        QTimer::singleShot(0, qApp,
+                           [&test] { ActionRouter::sendAction(QString::fromLatin1(test.action)); });
+        ASSERT_TRUE(QTest::qWaitFor([&steps] { return steps.done(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened || !opened->isVisible(); }));
+        expectJournalWindowTakesKeys();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Ctrl+Q is the program's, not the journal window's: it quits from the help
+// window, the find dialogs, the Fonts panel and Page Setup, as from the
+// journal window. With unsaved changes, Quit asks first; Cancel keeps on.
+TEST_F(X11Keyboard, CtrlQQuitsFromEveryWindow) {
+    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+    for (const char* action :
+         {"showHelp:", "find:", "findInEntry:", "orderFrontFontPanel:", "runPageLayout:"}) {
+        SCOPED_TRACE(action);
+        g_dirty = true;
+        m_alerts.messages.clear();
+        m_alerts.answers = {1};
+        QPointer<QWidget> opened;
+        Steps steps({{[&opened] { return (opened = otherWindowWithKeyboard()) != nullptr; },
+                      [this] { m_keys.tap('q', {XKeyboard::ControlL}); }},
+                     {[this] { return !m_alerts.messages.isEmpty(); },
+                      [&opened] {
+                          if (auto* dialog = qobject_cast<QDialog*>(opened.data()))
+                              dialog->reject();
+                          else if (opened)
+                              opened->close();
+                      }}});
+        QTimer::singleShot(0, qApp,
+                           [action] { ActionRouter::sendAction(QString::fromLatin1(action)); });
+        ASSERT_TRUE(QTest::qWaitFor([&steps] { return steps.done(); }, 30000));
+        EXPECT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
+        ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened || !opened->isVisible(); }));
+        g_dirty = false;
+        expectJournalWindowTakesKeys();
+        if (HasFatalFailure())
+            return;
     }
 }
 

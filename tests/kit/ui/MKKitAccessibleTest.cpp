@@ -1,18 +1,30 @@
 // What a screen reader finds in the kit's widgets: a toolbar's tools in
 // order, each named, the icon tools pressable; the search field named;
-// a colour swatch named by its colour.
+// a colour swatch named by its colour; pop-ups named by their labels with
+// their items as descriptions; the about box's links; the Fonts panel's
+// fields; the status lines that tell how something went.
+#include "AccessibleEvents.h"
+#include "MKAboutController.h"
 #include "MKComboAccessible.h"
 #include "MKKernel.h"
+#include "MKStatusLine.h"
+#include "OpenedLinks.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"
 #include "fields/MKColorNames.h"
 #include "fields/MKColorSwatchCell.h"
+#include "fields/MKFontPanel.h"
 #include "toolbar/MKToolbarAccessible.h"
 #include "toolbar/MKToolbarSearchField.h"
+#include "updates/MKAppUpdater.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -131,6 +143,122 @@ TEST(MKComboAccessible, APopUpWithANameIsReadByItAndItsItemAsItsValue) {
     EXPECT_TRUE(named->actionInterface()->actionNames().contains(
         QAccessibleActionInterface::showMenuAction()));
     EXPECT_EQ(plain->text(QAccessible::Name), QStringLiteral("All Fields"));
+}
+
+// A pop-up without a name of its own is named by its label, not by its
+// item ("Date order" rather than "Day / Month / Year"). The desktop's bridge
+// passes a reader names and descriptions only: the item is the description
+// too, and each new item is told as a change of it.
+TEST(MKComboAccessible, APopUpIsNamedByItsLabelAndToldItsNewItem) {
+    QAccessible::installFactory(MKComboAccessibleFactory);
+    QWidget form;
+    auto* layout = new QFormLayout(&form);
+    auto* order = new QComboBox;
+    order->addItems({QStringLiteral("Month / Day / Year"), QStringLiteral("Day / Month / Year")});
+    layout->addRow(QStringLiteral("Date &order:"), order);
+    QAccessibleInterface* popUp = QAccessible::queryAccessibleInterface(order);
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->text(QAccessible::Name), QStringLiteral("Date order"));
+    EXPECT_EQ(popUp->text(QAccessible::Description), QStringLiteral("Month / Day / Year"));
+    {
+        AccessibleEvents events;
+        order->setCurrentIndex(1);
+        const QList<AccessibleEvents::Event> told = events.ofType(QAccessible::DescriptionChanged);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.front().about, popUp);
+    }
+    EXPECT_EQ(popUp->text(QAccessible::Description), QStringLiteral("Day / Month / Year"));
+    QAccessible::removeFactory(MKComboAccessibleFactory);
+}
+
+// Named pop-ups and fields of the kit's windows: the Fonts panel's family
+// and style fields and its writing-system pop-up (not "Any"), the update
+// check's interval (not "Every week").
+TEST(KitWindowNames, EveryFieldAndPopUpHasAName) {
+    QAccessible::installFactory(MKComboAccessibleFactory);
+    MKFontPanel& panel = MKFontPanel::sharedFontPanel();
+    QStringList fieldNames;
+    for (QLineEdit* field : panel.findChildren<QLineEdit*>())
+        fieldNames << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    fieldNames.sort();
+    EXPECT_EQ(fieldNames, (QStringList{"Font", "Font style", "Sample", "Size"}));
+    QStringList popUpNames;
+    for (QComboBox* popUp : panel.findChildren<QComboBox*>())
+        popUpNames << QAccessible::queryAccessibleInterface(popUp)->text(QAccessible::Name);
+    EXPECT_EQ(popUpNames, QStringList{"Writing System"});
+
+    MKAppUpdater updater;
+    auto* interval = updater.paneView(MKAppUpdater::Pane::Main)->findChild<QComboBox*>();
+    ASSERT_NE(interval, nullptr);
+    QAccessibleInterface* often = QAccessible::queryAccessibleInterface(interval);
+    EXPECT_EQ(often->text(QAccessible::Name), QStringLiteral("How often"));
+    EXPECT_EQ(often->text(QAccessible::Description), QStringLiteral("Every week"));
+    QAccessible::removeFactory(MKComboAccessibleFactory);
+}
+
+// The about box's two links are links: Tab reaches each and Return follows
+// it, a reader finds a link named by its text that it can press, and Ctrl+W
+// closes the box as it closes every window.
+TEST(MKAboutController, ItsLinksAreLinksAndCtrlWClosesIt) {
+    OpenedLinks opened;
+    MKAboutController::introduceTesslyApp(QStringLiteral("A journal."));
+    QPointer<MKAboutController> about = MKAboutController::aboutWindow();
+    ASSERT_NE(about, nullptr);
+    about->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QList<QWidget*> reached;
+    for (int tab = 0; tab < 4; ++tab) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && !reached.contains(focus))
+            reached << focus;
+        QTest::keyClick(focus ? focus : about.data(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(reached.contains(about->linkView()));
+    EXPECT_TRUE(reached.contains(about->licenseLinkView()));
+    // Return follows the link Tab reached, as a click does.
+    about->licenseLinkView()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(about->licenseLinkView(), Qt::Key_Return);
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(MKAboutController::licenseAddress())});
+    const struct {
+        QLabel* label;
+        const char* name;
+        QString address;
+    } links[] = {
+        {about->linkView(), "tesslywren.com", MKAboutController::webSiteAddress()},
+        {about->licenseLinkView(), "License", MKAboutController::licenseAddress()},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(link.label);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->role(), QAccessible::Link);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(link.name));
+        read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(opened.urls.value(opened.urls.size() - 1), QUrl(link.address));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&about] { return !about || !about->isVisible(); }));
+}
+
+// A status line is a notification named by its text, told to a reader each
+// time it says something, the same words again too; clearing it is silent.
+TEST(MKStatusLine, EachTextItSaysIsToldToAReader) {
+    MKStatusLine line;
+    line.show();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&line);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Notification);
+    AccessibleEvents events;
+    for (const char* text : {"Password is incorrect", "Password is incorrect", ""}) {
+        SCOPED_TRACE(text);
+        line.setStatus(QString::fromLatin1(text));
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(text));
+        const QList<AccessibleEvents::Event> shown = events.ofType(QAccessible::ObjectShow);
+        EXPECT_EQ(shown.size(), *text ? 1 : 0);
+        for (const AccessibleEvents::Event& event : shown)
+            EXPECT_EQ(event.about, read);
+        events.clear();
+    }
 }
 
 TEST(SpokenColorName, NamesTheNearestEverydayColourWithItsCode) {

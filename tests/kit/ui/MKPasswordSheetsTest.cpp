@@ -5,6 +5,7 @@
 #include "MKPasswordManager.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -120,6 +121,10 @@ TEST_F(PasswordSheets, SetSheetRefusesShortAndDifferentPasswords) {
         EXPECT_FALSE(m_outcome->called);
         EXPECT_EQ(sheet->errorField()->text(), c.error);
         EXPECT_TRUE(sheet->errorField()->isVisible());
+        // A reader hears it as a notification.
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(sheet->errorField());
+        EXPECT_EQ(told->role(), QAccessible::Notification);
+        EXPECT_EQ(told->text(QAccessible::Name), c.error);
         EXPECT_EQ(sheet->focusWidget(), sheet->password1Field());
         // The refused password is selected: the next key starts it afresh.
         EXPECT_EQ(sheet->password1Field()->selectionLength(), c.password1.size());

@@ -309,8 +309,11 @@ void PimImageDialog::showCurrentImage() {
     if (!m_currentImage || m_currentImage->bitmap().isNull()) {
         m_imageView->setPixmap(QPixmap());
         m_imageView->setText(tr("No Picture"));
+        m_imageView->setAccessibleName(QString());
         return;
     }
+    // A picture has no words of its own for a reader.
+    m_imageView->setAccessibleName(tr("Picture"));
     const QImage fitted = m_currentImage->bitmap().scaled(
         m_imageView->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_imageView->setPixmap(QPixmap::fromImage(fitted));

@@ -1,15 +1,21 @@
 #include "dialogs/PimDateEdit.h"
 
+#include "MKFocusNewsHold.h"
 #include "PimPrefController.h"
 #include "PimTypedDate.h"
 #include "SystemBeep.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -38,6 +44,23 @@ bool isModifierKey(int key) {
     }
 }
 
+// The keys that take the typed date: Return, Tab and the arrows.
+bool endsTyping(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<const QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 PimDateEdit::PimDateEdit(QWidget* parent) : QDateEdit(parent), m_typed(new QLineEdit(this)) {
@@ -45,6 +68,14 @@ PimDateEdit::PimDateEdit(QWidget* parent) : QDateEdit(parent), m_typed(new QLine
     setDisplayFormat(QStringLiteral("MMMM d, yyyy"));
     setCalendarPopup(true);
     calendarWidget()->setLocale(dateEditLocale());
+    // The pop-up's calendar follows the date while hidden, and its table
+    // tells a reader of each new day as if it had the keyboard: it keeps
+    // still until it shows.
+    if (const auto* days = calendarWidget()->findChild<QAbstractItemView*>();
+        days && days->selectionModel()) {
+        days->selectionModel()->blockSignals(true);
+        calendarWidget()->installEventFilter(this);
+    }
     m_typed->setFrame(false);
     m_typed->hide();
     m_typed->installEventFilter(this);
@@ -166,6 +197,9 @@ void PimDateEdit::startTyping(const QString& text) {
     m_typed->setFont(lineEdit()->font());
     m_typed->setAlignment(lineEdit()->alignment());
     m_typed->setText(text);
+    // A reader hears the typed date under the control's own name.
+    if (QAccessibleInterface* control = QAccessible::queryAccessibleInterface(this))
+        m_typed->setAccessibleName(control->text(QAccessible::Name));
     m_typed->show();
     m_typed->raise();
     m_typed->setFocus(Qt::OtherFocusReason);
@@ -267,8 +301,19 @@ void PimDateEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 bool PimDateEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == calendarWidget() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        if (const auto* days = calendarWidget()->findChild<QAbstractItemView*>())
+            days->selectionModel()->blockSignals(event->type() == QEvent::Hide);
+    }
     if (watched != m_typed)
         return QDateEdit::eventFilter(watched, event);
+    // Taking the typed date moves the hidden calendar of the pop-up and
+    // hands the keyboard back to the sections before it goes on; a reader
+    // hears only where it ends.
+    std::optional<MKFocusNewsHold> quiet;
+    if (isTyping() && (event->type() == QEvent::FocusOut || endsTyping(event)))
+        quiet.emplace();
     if (event->type() == QEvent::FocusOut && isTyping()) {
         // Leaving takes a date; a text that names none stays for OK to show.
         const QDate typed = typedDate();

@@ -114,8 +114,9 @@ void PimFindDialog::handleField() {
         m_findWhatField->setEnabled(false);
         return;
     }
+    // The keyboard stays where it is: taking it to the text field would
+    // throw it out of the pop-up at each arrow key that steps through it.
     m_findWhatField->setEnabled(true);
-    m_findWhatField->setFocus(Qt::OtherFocusReason);
     m_findWhatField->selectAll();
 }
 

@@ -3,6 +3,7 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "HelpTopics.h"
+#include "MKStatusLine.h"
 #include "MKTextHelpers.h"
 #include "MKUndoManager.h"
 #include "MKXmlEncoder.h"
@@ -47,7 +48,8 @@ void PimFindReplaceDialog::findAndReplace(PimDayListSource& controller) {
 PimFindReplaceDialog::PimFindReplaceDialog(PimDayListSource& controller, QWidget* parent)
     : QDialog(parent), m_windowController(controller), m_findField(new QLineEdit(this)),
       m_replaceField(new QLineEdit(this)), m_ignoreCase(new QCheckBox(tr("&Ignore case"), this)),
-      m_resultView(new QTextEdit(this)), m_whereFound(new QLabel(this)), m_scope(new QLabel(this)) {
+      m_resultView(new QTextEdit(this)), m_whereFound(new MKStatusLine(this)),
+      m_scope(new QLabel(this)) {
     setWindowTitle(tr("Find and Replace"));
     setWindowModality(Qt::ApplicationModal);
     const PimPrefController& settings = findReplacePrefs();
@@ -139,10 +141,10 @@ void PimFindReplaceDialog::find() {
     const QList<int32_t>& days = m_windowController.dayIndexes();
     if (!FindNextMatch(dateEntries(), days, text, m_ignoreCase->isChecked(), m_position)) {
         SystemBeep();
-        m_whereFound->setText(m_foundInWalk
-                                  ? tr("No more matches in the days shown. The next Find starts "
-                                       "again at the first.")
-                                  : tr("Not found in the days shown."));
+        m_whereFound->setStatus(m_foundInWalk
+                                    ? tr("No more matches in the days shown. The next Find starts "
+                                         "again at the first.")
+                                    : tr("Not found in the days shown."));
         m_started = false;
         return;
     }
@@ -152,11 +154,11 @@ void PimFindReplaceDialog::find() {
     const PimDateEntry* entry = dateEntries().findDay(day);
     showFoundText(entry->fieldValue(field).value_or(QString()));
     m_matchShown = true;
-    m_whereFound->setText(tr("Found in %1 of %2 %3 %4")
-                              .arg(findReplacePrefs().fieldName(field))
-                              .arg(YearOfDayIndex(day))
-                              .arg(monthName(MonthOfDayIndex(day)))
-                              .arg(DayOfDayIndex(day)));
+    m_whereFound->setStatus(tr("Found in %1 of %2 %3 %4")
+                                .arg(findReplacePrefs().fieldName(field))
+                                .arg(YearOfDayIndex(day))
+                                .arg(monthName(MonthOfDayIndex(day)))
+                                .arg(DayOfDayIndex(day)));
     m_windowController.setDayIndex(day);
     m_windowController.ensureDayVisible();
 }
@@ -197,7 +199,7 @@ void PimFindReplaceDialog::replace() {
         return;
     }
     if (!entry->canReplaceText(field, m_position.range.location, m_position.range.length)) {
-        m_whereFound->setText(tr("Titles from a catalogue can't be replaced here."));
+        m_whereFound->setStatus(tr("Titles from a catalogue can't be replaced here."));
         SystemBeep();
         return;
     }

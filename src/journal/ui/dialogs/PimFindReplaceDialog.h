@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+class MKStatusLine;
 class PimDayListSource;
 class QCheckBox;
 class QLabel;
@@ -54,7 +55,7 @@ private:
     QLineEdit* m_replaceField;
     QCheckBox* m_ignoreCase;
     QTextEdit* m_resultView;
-    QLabel* m_whereFound;
+    MKStatusLine* m_whereFound;
     QLabel* m_scope;
     QPushButton* m_findButton = nullptr;
     QPushButton* m_replaceButton = nullptr;

@@ -1,6 +1,5 @@
 #include "dialogs/PimPrefWindow.h"
 
-#include "ActionRouter.h"
 #include "Fonts.h"
 #include "HelpTopics.h"
 #include "MKAttributedString.h"
@@ -129,12 +128,11 @@ PimPrefWindow::PimPrefWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(buttons);
 
     // The menu bar belongs to the journal window, so its shortcuts do not
-    // reach this window; closing and quitting are offered here as well.
+    // reach this window; closing is offered here as well (quitting reaches
+    // every window).
     for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
-            [] { ActionRouter::sendAction(QStringLiteral("terminate:")); });
 }
 
 QCheckBox* PimPrefWindow::addSwitch(PimPref pref, const QString& label, bool redraws) {

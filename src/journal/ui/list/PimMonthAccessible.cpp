@@ -75,7 +75,9 @@ public:
         const int32_t day = DayOfRow(m_owner, m_row);
         if (t == QAccessible::Name)
             return AccessibleDayName(day);
-        if (t == QAccessible::Value)
+        // The desktop's bridge passes a reader a cell's name and
+        // description, never its value: what the column shows is both.
+        if (t == QAccessible::Value || t == QAccessible::Description)
             return ShownText(day);
         return {};
     }

@@ -11,6 +11,7 @@
 #include "day/PimDayView.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimDayListSource.h"
+#include "list/PimMonthAccessible.h"
 #include "list/PimMonthContainerView.h"
 #include "list/PimMonthView.h"
 #include "list/PimScroller.h"
@@ -489,6 +490,18 @@ void PimScrollView::focusShownMonthDay() {
     }
     if (!shown.isEmpty())
         shown.front()->focusDay(shown.front()->focusedDay());
+}
+
+void PimScrollView::announceFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    if (auto* column = qobject_cast<PimMonthView*>(focus)) {
+        AnnounceFocusedDay(column);
+        return;
+    }
+    QAccessibleEvent told(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&told);
 }
 
 void PimScrollView::focusInEvent(QFocusEvent* event) {

@@ -71,6 +71,9 @@ public:
     // In the month modes: the current day takes the focus in its column
     // when that is in sight, else the first column in sight its own.
     void focusShownMonthDay();
+    // Tells a reader where the keyboard is when it is in the list: the day,
+    // or the day of a month column; nothing when it is elsewhere.
+    void announceFocus();
 
     void moveUp();
     void moveDown();

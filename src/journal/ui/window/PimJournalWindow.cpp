@@ -30,7 +30,7 @@ PimJournalWindow::PimJournalWindow(PimWindowController& controller) : m_controll
     outer->addWidget(days, 1);
     m_toolbar->setContainerView(days);
 
-    m_header = new QLabel(days);
+    m_header = new MKStatusLine(days);
     m_header->setObjectName(QStringLiteral("header"));
     QFont bold = m_header->font();
     bold.setBold(true);

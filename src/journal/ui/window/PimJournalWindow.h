@@ -4,6 +4,8 @@
 // mean. The search field searches once the typing pauses, or at Return.
 #pragma once
 
+#include "MKStatusLine.h"
+
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -11,7 +13,6 @@
 class MKToolbarView;
 class PimScrollView;
 class PimWindowController;
-class QLabel;
 class QTimer;
 
 class PimJournalWindow : public QMainWindow {
@@ -19,7 +20,7 @@ class PimJournalWindow : public QMainWindow {
 public:
     explicit PimJournalWindow(PimWindowController& controller);
 
-    QLabel* header() const { return m_header; }
+    MKStatusLine* header() const { return m_header; }
     MKToolbarView* toolbar() const { return m_toolbar; }
     // The toolbar's search field; null while the toolbar holds none.
     QLineEdit* searchField() const { return m_searchField; }
@@ -38,7 +39,7 @@ protected:
 
 private:
     PimWindowController& m_controller;
-    QLabel* m_header = nullptr;
+    MKStatusLine* m_header = nullptr;
     MKToolbarView* m_toolbar = nullptr;
     QPointer<QLineEdit> m_searchField;
     QTimer* m_findTimer = nullptr;

@@ -136,8 +136,10 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
                                 QStringLiteral("showPreferences:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
-    ActionRouter::addMenuAction(file, QObject::tr("Quit %1").arg(AppInfo::displayName()),
-                                QStringLiteral("terminate:"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction* quit = ActionRouter::addMenuAction(
+        file, QObject::tr("Quit %1").arg(AppInfo::displayName()), QStringLiteral("terminate:"),
+        QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ActionRouter::sendFromEveryWindow(quit);
 
     QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
     ActionRouter::addMenuAction(edit, QObject::tr("Undo"),

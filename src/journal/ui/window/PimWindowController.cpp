@@ -7,6 +7,7 @@
 #include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
+#include "MKFocusNewsHold.h"
 #include "MKKernel.h"
 #include "MKMemory.h"
 #include "MKTextHelpers.h"
@@ -299,6 +300,12 @@ void PimWindowController::addEntryOffset(int64_t days) {
 
 void PimWindowController::addEntryForDay(int32_t day) {
     resetNewEntryWithDisplay(false);
+    // The keyboard the list had goes to the day, through the old days as
+    // they go; a reader hears only of the day.
+    PimScrollView* list = m_window->scrollView();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool listHasKeyboard = !focused || list->isAncestorOf(focused);
+    const MKFocusNewsHold quiet([list] { list->announceFocus(); });
     PimDateEntry* entry = dateEntries().findDay(day);
     if (!entry) {
         if (!MKUndoManager::sharedInstance().setUndoAction(kUndoAddEntry, kUndoAddName,
@@ -320,6 +327,8 @@ void PimWindowController::addEntryForDay(int32_t day) {
     m_haveDays = true;
     scrollToDay(day);
     m_haveDays = false;
+    if (PimDayView* current = currentDayView(); current && listHasKeyboard)
+        current->setFocus(Qt::OtherFocusReason);
 }
 
 bool PimWindowController::copyField(int field, int32_t day, bool setUndo, bool beepOnError) {
@@ -388,6 +397,9 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
     const int32_t d0 = g_dayIndex;
     resetNewEntryWithDisplay(false);
     PimScrollView* list = m_window->scrollView();
+    // The keyboard passes through the list and the old days as they go; a
+    // reader hears only of the day (or month's day) it ends on.
+    const MKFocusNewsHold quiet([list] { list->announceFocus(); });
     list->setFocus(Qt::OtherFocusReason);
     if (mode)
         g_viewMode = *mode;
@@ -720,7 +732,9 @@ void PimWindowController::layoutScrollView() {
     // message of a search that found nothing.
     if (!m_dayIndexes.isEmpty())
         m_unmatchedText.reset();
-    m_window->header()->setText(viewModeString());
+    // A reader hears what the new list shows ("Find results", a month).
+    if (const QString shown = viewModeString(); shown != m_window->header()->text())
+        m_window->header()->setStatus(shown);
     m_window->scrollView()->setEmptyMessage(
         m_unmatchedText ? tr("No days match \u201C%1\u201D.").arg(*m_unmatchedText) : QString());
     m_window->scrollView()->layoutScrollView();

@@ -14,14 +14,17 @@
 #include "window/PimJournalWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -41,6 +44,24 @@ QAction* previewTool(const QPrintPreviewDialog& dialog, const char* title) {
     const auto found = std::find_if(tools.begin(), tools.end(),
                                     [&text](const QAction* tool) { return tool->text() == text; });
     return found == tools.end() ? nullptr : *found;
+}
+
+// Qt's preview leaves its tools out of the Tab order and its page and zoom
+// fields without names: Tab reaches every tool (Space presses it) and a
+// reader hears what each field is.
+void openPreviewToKeys(QPrintPreviewDialog& dialog) {
+    for (QToolButton* tool : dialog.findChildren<QToolButton*>())
+        tool->setFocusPolicy(Qt::TabFocus);
+    const QList<QComboBox*> zooms = dialog.findChildren<QComboBox*>();
+    for (QComboBox* zoom : zooms) {
+        zoom->setAccessibleName(PimWindowController::tr("Zoom"));
+        if (zoom->lineEdit())
+            zoom->lineEdit()->setAccessibleName(zoom->accessibleName());
+    }
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+        if (field->accessibleName().isEmpty())
+            field->setAccessibleName(PimWindowController::tr("Page"));
+    }
 }
 
 } // namespace
@@ -173,6 +194,7 @@ QPrintPreviewDialog* PimWindowController::printPreview() {
     // behind its Print button) set on the printer.
     connect(dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* pages) { printPages(*pages); });
+    openPreviewToKeys(*dialog);
     auto* preview = dialog->findChild<QPrintPreviewWidget*>();
     // Its Page Setup is the journal's, with the scale, which works with the
     // PDF printer too; Qt's own refuses it.

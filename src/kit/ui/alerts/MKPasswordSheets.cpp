@@ -67,7 +67,7 @@ MKPasswordSheet::MKPasswordSheet(QWidget* hostWindow, uint64_t context,
 }
 
 void MKPasswordSheet::finishLayout(QWidget* fields) {
-    m_errorField = new QLabel(this);
+    m_errorField = new MKStatusLine(this);
     m_errorField->setTextFormat(Qt::PlainText);
     m_errorField->setAlignment(Qt::AlignCenter);
     m_errorField->setWordWrap(true);
@@ -103,8 +103,8 @@ void MKPasswordSheet::addHelpButton(int topic) {
 }
 
 void MKPasswordSheet::setError(const std::optional<QString>& message) {
-    m_errorField->setText(message.value_or(QString()));
     m_errorField->setVisible(message.has_value());
+    m_errorField->setStatus(message.value_or(QString()));
 }
 
 void MKPasswordSheet::refuse(const QString& message, QLineEdit* field) {

@@ -6,6 +6,8 @@
 // and hands the result to a completion callback.
 #pragma once
 
+#include "MKStatusLine.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -84,7 +86,7 @@ private:
     void finish(bool ok, PasswordInfo info);
     void reject() override;
 
-    QLabel* m_errorField = nullptr;
+    MKStatusLine* m_errorField = nullptr;
     QCheckBox* m_keychainBox = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;

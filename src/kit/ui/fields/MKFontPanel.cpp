@@ -4,6 +4,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QStringList>
 
@@ -36,6 +38,16 @@ MKFontPanel::MKFontPanel() {
     setModal(false);
     setWindowTitle(tr("Fonts"));
     connect(this, &QFontDialog::fontSelected, this, &MKFontPanel::deliverChoice);
+    // The family and style fields show the choice of the list below them
+    // and hand it the keyboard; a reader finds each by its list's label.
+    const QList<QLabel*> labels = findChildren<QLabel*>();
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        for (const QLabel* label : labels) {
+            if (field->accessibleName().isEmpty() && field->focusProxy() &&
+                label->buddy() == field->focusProxy())
+                field->setAccessibleName(label->text().remove(u'&'));
+        }
+    }
 }
 
 // The dialog counts sizes in typographic points; the program counts one

@@ -2,6 +2,7 @@
 // tool set, following other toolbars of the same identifier, and the drags
 // that move, add and remove tools.
 #include "Defaults.h"
+#include "MKFocusNewsHold.h"
 #include "MKNotFound.h"
 #include "MKTextHelpers.h"
 #include "toolbar/MKToolbarEditView.h"
@@ -175,6 +176,8 @@ bool MKToolbarView::getCustomizingTool(ToolbarTool& tool, const QString& identif
 void MKToolbarView::customizationComplete(uint64_t mode) {
     if (!m_customizing)
         return;
+    // The panel had the keyboard: a reader hears only where it ends.
+    const MKFocusNewsHold quiet;
     if (m_customizingView) {
         m_customizingView->hide();
         m_customizingView->releasePalette();

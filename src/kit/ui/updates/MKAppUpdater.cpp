@@ -48,6 +48,7 @@ void MKAppUpdater::buildWindow() {
     QCheckBox* autoCheckBox = addAutoCheckBox(tr("Check &automatically"), pane(Pane::Main).view);
     m_intervalBox = new QComboBox(pane(Pane::Main).view);
     m_intervalBox->addItems({tr("Every week"), tr("Every month")});
+    m_intervalBox->setAccessibleName(tr("How often"));
     auto* row = new QHBoxLayout;
     row->addWidget(autoCheckBox);
     row->addWidget(m_intervalBox);
