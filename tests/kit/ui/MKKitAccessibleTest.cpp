@@ -215,8 +215,15 @@ TEST(MKAboutController, ItsLinksAreLinksAndCtrlWClosesIt) {
     }
     EXPECT_TRUE(reached.contains(about->linkView()));
     EXPECT_TRUE(reached.contains(about->licenseLinkView()));
-    // Return follows the link Tab reached, as a click does.
-    about->licenseLinkView()->setFocus(Qt::TabFocusReason);
+    // Return follows the link Tab reached, as a click does. Tab first marks
+    // the link of the label it is in, then goes on to the next label.
+    const auto onLicenseLink = [&about] {
+        return QApplication::focusWidget() == about->licenseLinkView() &&
+               about->licenseLinkView()->hasSelectedText();
+    };
+    for (int tab = 0; tab < 6 && !onLicenseLink(); ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(onLicenseLink());
     QTest::keyClick(about->licenseLinkView(), Qt::Key_Return);
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(MKAboutController::licenseAddress())});
     const struct {
