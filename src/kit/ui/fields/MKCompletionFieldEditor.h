@@ -6,7 +6,9 @@
 // behind it, and applies the text switches: spell checking while typing,
 // smart quotes, smart dashes, smart insert and delete, spelling correction.
 // A long line is laid out in paragraphs of bounded length, so that an open
-// field costs the same while it sits idle whatever the length of its text.
+// field costs the same while it sits idle whatever the length of its text,
+// and a long text is checked and coloured where it shows first and in
+// slices between the window's events after, so that it opens at once.
 #pragma once
 
 #include <QColor>
@@ -137,6 +139,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     // What is copied or dragged is the selected part of text(), so that
@@ -174,6 +177,7 @@ private:
     QString m_lastText;
     bool m_allowCompletion = false;
     bool m_changing = false; // the text is being set, not typed
+    bool m_settingText = false; // setText() is putting its text in
     bool m_begun = false;
     bool m_wrapsLines = true;
     bool m_checkSpelling = false;
