@@ -390,6 +390,13 @@ TEST_F(FieldEditor, ALongValueIsCheckedWhereItShowsAndTheRestBetweenEvents) {
     EXPECT_TRUE(underlined(middle));
     EXPECT_EQ(m_editor->misspelledRanges(), (QList<Range>{{0, 7}, {middle, 7}, {end, 7}}));
     EXPECT_EQ(m_editor->text(), value);
+
+    // Colouring changed no character; a typed one is one change.
+    EXPECT_EQ(m_delegate.changes, 0);
+    m_editor->moveCursor(QTextCursor::Start);
+    m_editor->insertTypedText(QStringLiteral("x"));
+    EXPECT_EQ(m_delegate.changes, 1);
+    EXPECT_EQ(m_editor->text(), u'x' + value);
 }
 
 // The glyphs the editor's first paragraph is drawn with, in order.

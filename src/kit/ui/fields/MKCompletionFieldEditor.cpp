@@ -216,10 +216,6 @@ public:
 
     std::function<QList<MKTextMark>(const QString&)> marks;
 
-    // True while the highlighter changes formats of its own accord: the
-    // document reports a change of its contents, and the text is the same.
-    bool colouring() const { return m_colouring; }
-
     // Paragraphs that start this far into the text and change before
     // colourRest() are left uncoloured; -1 colours every one.
     void leaveUncolouredFrom(qsizetype position) { m_uncolouredFrom = position; }
@@ -237,9 +233,7 @@ public:
     void recolour() {
         QTextDocument* doc = document();
         if (doc->characterCount() <= kColouredAtOnce) {
-            const bool was = std::exchange(m_colouring, true);
             rehighlight();
-            m_colouring = was;
             return;
         }
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
@@ -367,11 +361,8 @@ private:
 
     void layOutAgain(const std::pair<int, int>& changed) {
         const auto [from, to] = changed;
-        if (to <= from)
-            return;
-        const bool was = std::exchange(m_colouring, true);
-        document()->markContentsDirty(from, std::min(to, document()->characterCount()) - from);
-        m_colouring = was;
+        if (to > from)
+            document()->markContentsDirty(from, std::min(to, document()->characterCount()) - from);
     }
 
     MKCompletionFieldEditor& m_editor;
@@ -379,7 +370,6 @@ private:
     QTextCursor m_rest;
     QTimer m_slices;
     qsizetype m_uncolouredFrom = -1;
-    bool m_colouring = false;
 };
 
 MKCompletionFieldEditor* MKCompletionFieldEditor::completionFieldEditorForWindow(QWidget* window) {
@@ -412,6 +402,8 @@ MKCompletionFieldEditor::MKCompletionFieldEditor(QWidget* parent) : QTextEdit(pa
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
     m_highlighter = new Highlighter(*this);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) { noteChange(from, removed, added); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
 }
 
@@ -533,16 +525,28 @@ QList<std::pair<qsizetype, qsizetype>> MKCompletionFieldEditor::misspelledRanges
     return ranges;
 }
 
+void MKCompletionFieldEditor::noteChange(int from, int removed, int added) {
+    if (m_settingText)
+        return;
+    // Document positions are the text's: the part of the text that changed
+    // is read, not the whole text, so that a key costs the same in a long
+    // value as in a short one. The document's last paragraph break stands
+    // for no character of the text.
+    const qsizetype start = std::min<qsizetype>(from, m_lastText.size());
+    const qsizetype oldEnd = std::min<qsizetype>(qsizetype(from) + removed, m_lastText.size());
+    const qsizetype newEnd = std::min<qsizetype>(qsizetype(from) + added, textLength());
+    const QString now = newEnd > start ? textBetween(start, newEnd) : QString();
+    if (QStringView(m_lastText).sliced(start, oldEnd - start) == now)
+        return;
+    m_lastText.replace(start, oldEnd - start, now);
+    m_textChanged = true;
+}
+
 void MKCompletionFieldEditor::contentsChanged() {
     // Colouring changes the document's formats too; only a change of the
-    // text counts as an edit. The colouring of a long text's later parts
-    // changes formats alone, and the text is not read for it.
-    if (m_highlighter->colouring() || m_settingText)
+    // text counts as an edit.
+    if (!std::exchange(m_textChanged, false))
         return;
-    const QString now = text();
-    if (now == m_lastText)
-        return;
-    m_lastText = now;
     if (m_changing || !m_delegate)
         return;
     if (!m_begun) {

@@ -169,12 +169,16 @@ private:
     // Extends the selection by a page of lines, to the start or the end of
     // the text when fewer lines are left.
     void selectPage(bool down);
+    // Keeps the text as it now is from the document's report of a change,
+    // and notes whether any character changed.
+    void noteChange(int from, int removed, int added);
     void contentsChanged();
 
     MKFieldEditorDelegate* m_delegate = nullptr;
     Highlighter* m_highlighter = nullptr;
     QListWidget* m_list = nullptr;
-    QString m_lastText;
+    QString m_lastText; // the text after the last change
+    bool m_textChanged = false;
     bool m_allowCompletion = false;
     bool m_changing = false; // the text is being set, not typed
     bool m_settingText = false; // setText() is putting its text in
