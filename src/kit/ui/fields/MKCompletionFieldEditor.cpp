@@ -240,6 +240,8 @@ public:
             block.setUserData(nullptr);
         colourBlocks(doc->begin(), doc->findBlock(int(kColouredAtOnce)));
         colourRest();
+        // Drawn again, what shows takes its new colours at once.
+        m_editor.viewport()->update();
     }
 
     // Colours the uncoloured paragraphs that the viewport's `rect` shows.
