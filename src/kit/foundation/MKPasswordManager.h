@@ -26,7 +26,8 @@ public:
     // The defaults key of the keychain choice: "<bundle identifier>.keychainPassword".
     const QString& keychainKey() const { return m_keychainKey; }
     void setKeychainKey(const QString& key) { m_keychainKey = key; }
-    // Kept for callers; the manager does not use it.
+    // A number kept for callers as part of the kit's interface: no caller in
+    // this program sets or reads it, and the manager gives it to no item.
     uint32_t creatorCode() const { return m_creatorCode; }
     void setCreatorCode(uint32_t code) { m_creatorCode = code; }
 

@@ -170,7 +170,8 @@ TEST_F(DayFieldText, AHugeValueShowsItsFirstLinesYetIsEditedAndSavedWhole) {
 
 // A long value, in lines or on one line, with the characters a field keeps
 // as they are, comes into the editor whole and is stored exactly as it was
-// with what is typed in its middle.
+// with what is typed in its middle. Typing grows the field no taller than a
+// day shows of a field.
 TEST_F(DayFieldText, ALongValueIsStoredAsItWasWithWhatIsTyped) {
     QString kept = longText(200000);
     const QString characters = QStringLiteral("\r\u2028\u2029\u00A0\t");
@@ -199,6 +200,8 @@ TEST_F(DayFieldText, ALongValueIsStoredAsItWasWithWhatIsTyped) {
         cursor.setPosition(middle);
         editor->setTextCursor(cursor);
         QTest::keyClicks(editor, QStringLiteral("typed"));
+        // The cell's rectangle is rounded out to whole pixels.
+        EXPECT_LE(editor->height(), kMostShownHeight + 1);
         QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_EQ(dateEntries().findDay(kFieldTextDay)->fieldValue(kFieldEvents),
                   QString(c.value).insert(middle, QStringLiteral("typed")));

@@ -17,6 +17,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -342,6 +343,60 @@ TEST_F(FieldEditor, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
 
     m_editor->setContinuousSpellChecking(false);
     EXPECT_TRUE(m_editor->misspelledRanges().isEmpty());
+}
+
+// A value of a megabyte opens with the misspelled word at its start
+// underlined, and the part drawn is checked before it is drawn wherever it
+// lies; the rest is checked between the window's events: an event posted as
+// the field opened comes before the middle's misspelled word is underlined.
+TEST_F(FieldEditor, ALongValueIsCheckedWhereItShowsAndTheRestBetweenEvents) {
+    if (!SpellChecker::sharedInstance().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary installed";
+    m_delegate.words.clear();
+    m_editor->setContinuousSpellChecking(true);
+    QString paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += QStringLiteral("we walked along the river in the morning ");
+    paragraph.back() = u'\n';
+    const QString misspelled = QStringLiteral("speling ");
+    QString value = misspelled;
+    while (value.size() < (1 << 19))
+        value += paragraph;
+    const qsizetype middle = value.size();
+    value += misspelled;
+    while (value.size() < (1 << 20))
+        value += paragraph;
+    const qsizetype end = value.size();
+    value += QStringLiteral("speling");
+    using Range = std::pair<qsizetype, qsizetype>;
+    const auto underlined = [this](qsizetype start) {
+        return m_editor->misspelledRanges().contains(Range{start, 7});
+    };
+
+    bool middleBeforeEvent = true;
+    m_editor->setText(value);
+    QTimer::singleShot(0, m_editor, [&] { middleBeforeEvent = underlined(middle); });
+    EXPECT_TRUE(underlined(0));
+    EXPECT_FALSE(underlined(end));
+    m_editor->moveCursor(QTextCursor::End);
+    m_editor->ensureCursorVisible();
+    EXPECT_FALSE(m_editor->viewport()->grab().isNull());
+    EXPECT_TRUE(underlined(end));
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(middleBeforeEvent);
+    for (int turns = 0; turns < 100000 && !underlined(middle); ++turns)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(underlined(middle));
+    EXPECT_EQ(m_editor->misspelledRanges(), (QList<Range>{{0, 7}, {middle, 7}, {end, 7}}));
+    EXPECT_EQ(m_editor->text(), value);
+
+    // Colouring changed no character; a typed one is one change.
+    EXPECT_EQ(m_delegate.changes, 0);
+    m_editor->moveCursor(QTextCursor::Start);
+    m_editor->insertTypedText(QStringLiteral("x"));
+    EXPECT_EQ(m_delegate.changes, 1);
+    EXPECT_EQ(m_editor->text(), u'x' + value);
 }
 
 // The glyphs the editor's first paragraph is drawn with, in order.

@@ -29,7 +29,7 @@ public:
         registerImage(QStringLiteral("TestRemove"), QColor(200, 60, 50));
         registerImage(QStringLiteral("TestWide"), QColor(60, 90, 200));
         const QSizeF icon(0, 0);
-        specs = {
+        items = {
             {QStringLiteral("add"), QStringLiteral("TestAdd"), QStringLiteral("Add"),
              QStringLiteral("Add Entry"), QStringLiteral("addEntry:"),
              QStringLiteral("Add an entry"), 7, icon, 0, false, false},
@@ -67,7 +67,7 @@ public:
     }
 
     QStringList defaultToolbarItems() override { return defaults; }
-    std::span<const ToolbarItemInfo> toolbarItems() override { return specs; }
+    std::span<const ToolbarItemInfo> toolbarItems() override { return items; }
     QString toolbarGuid() override { return m_guid; }
     bool canCustomize() override { return m_customizable; }
     QString recentSearchKey(const ToolbarItemInfo&, MKToolbarView*) override {
@@ -92,7 +92,7 @@ public:
         QObject* sender;
         int64_t tag;
     };
-    std::vector<ToolbarItemInfo> specs;
+    std::vector<ToolbarItemInfo> items;
     QStringList defaults = {QStringLiteral("add"),
                             QStringLiteral("remove"),
                             QString::fromLatin1(kFlexibleSpaceItem),

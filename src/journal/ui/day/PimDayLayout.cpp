@@ -13,10 +13,8 @@
 namespace {
 
 constexpr double kWeatherColumnWidth = 56.0;
-// On screen a field shows the first lines of its text: the list scrolls in
-// whole days, so no list shows more of a day than this height, and a single-
-// line field no more characters than this length.
-constexpr double kMostShownHeight = 8192.0;
+// On screen a single-line field shows no more characters than this length
+// (and a wrapping one no more than kMostShownHeight of its lines).
 constexpr qsizetype kMostShownLineLength = 4096;
 // The start of a long value measured first; it grows fourfold until its
 // lines fill the most a field shows.

@@ -30,6 +30,11 @@ inline constexpr int32_t kNoFocusField = 34;
 // row is this much taller than its text twice over.
 inline constexpr double kCellInset = 3.0;
 
+// On screen a field shows the first lines of its text: the list scrolls in
+// whole days, so no list shows more of a day than this height of a field's
+// text, while it is edited as well.
+inline constexpr double kMostShownHeight = 8192.0;
+
 // Where a cell's text goes: the cell less kCellInset on every side.
 inline QRectF CellTextRect(const QRectF& cell) {
     return cell.adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);

@@ -25,6 +25,7 @@
 #include "list/PimDayListSource.h"
 #include "list/PimScrollView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QDate>
@@ -32,6 +33,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cmath>
@@ -685,7 +688,15 @@ void PimDayView::resizeField() {
     if (!m_fieldEditor || !m_layout.slots[size_t(m_editField)])
         return;
     PimFieldSlot& slot = *m_layout.slots[size_t(m_editField)];
-    const double used = std::ceil(m_fieldEditor->document()->size().height());
+    // A field shows no more than kMostShownHeight of its text. The text is
+    // laid out only as far as that height: the height of the whole of a long
+    // value would lay out all of it at the first key, while it opens.
+    QTextDocument* document = m_fieldEditor->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const int beyond = layout->hitTest(QPointF(0, kMostShownHeight), Qt::FuzzyHit);
+    const bool cut = beyond >= 0 && layout->blockBoundingRect(document->findBlock(beyond)).bottom() >=
+                                        kMostShownHeight;
+    const double used = cut ? kMostShownHeight : std::ceil(document->size().height());
     const double height = used + 2 * kCellInset;
     const double d = height - slot.rect.height();
     if (used <= 0 || d == 0)

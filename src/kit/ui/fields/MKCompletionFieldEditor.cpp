@@ -10,18 +10,22 @@
 #include "fields/MKWordDeleteKeys.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -50,6 +54,19 @@ constexpr qsizetype kSoftBreakAfter = 4096;
 
 // How far around the caret a word is looked for.
 constexpr qsizetype kWordReach = 256;
+
+// Colouring a paragraph checks its spelling, which takes about a quarter of
+// a second a megabyte. A text is coloured at once only as far as this many
+// characters from its start, which is more than a window shows of a field
+// opened at its start; the rest is coloured where it is drawn before it is
+// drawn, and everywhere in slices of at most kColourSliceNs between the
+// window's events.
+constexpr qsizetype kColouredAtOnce = 32768;
+constexpr qint64 kColourSliceNs = 8'000'000;
+
+// Marks a paragraph as coloured: a paragraph without it still waits for
+// its colours and its spelling.
+class ColouredBlock : public QTextBlockUserData {};
 
 bool breaksParagraph(QChar c) {
     return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
@@ -185,20 +202,81 @@ bool MKFieldEditorDelegate::doCommand(MKCompletionFieldEditor&, const QString&) 
 // Colours the marks and underlines the misspelled words of each paragraph.
 // A change of format splits the text where it is shaped, so each format
 // covers whole grapheme clusters: a vowel sign or a virama is never shaped
-// apart from its letter.
+// apart from its letter. A long text is coloured a part at a time: its
+// start at once, what is drawn before it is drawn, the rest in slices from
+// the event loop, so that the window answers while a long value opens.
 class MKCompletionFieldEditor::Highlighter : public QSyntaxHighlighter {
 public:
     Highlighter(MKCompletionFieldEditor& editor)
-        : QSyntaxHighlighter(editor.document()), m_editor(editor) {}
+        : QSyntaxHighlighter(editor.document()), m_editor(editor), m_rest(editor.document()) {
+        m_slices.setSingleShot(true);
+        m_slices.setInterval(0);
+        connect(&m_slices, &QTimer::timeout, this, [this] { colourSlice(); });
+    }
 
     std::function<QList<MKTextMark>(const QString&)> marks;
 
+    // Paragraphs that start this far into the text and change before
+    // colourRest() are left uncoloured; -1 colours every one.
+    void leaveUncolouredFrom(qsizetype position) { m_uncolouredFrom = position; }
+
+    // Colours the paragraphs left uncoloured, a slice at a time.
+    void colourRest() {
+        m_uncolouredFrom = -1;
+        m_rest.setPosition(0);
+        if (m_editor.textLength() >= kColouredAtOnce)
+            m_slices.start();
+    }
+
+    // Colours the whole text again: a short one at once, a long one at its
+    // start and then as colourRest() does.
+    void recolour() {
+        QTextDocument* doc = document();
+        if (doc->characterCount() <= kColouredAtOnce) {
+            rehighlight();
+            return;
+        }
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            block.setUserData(nullptr);
+        colourBlocks(doc->begin(), doc->findBlock(int(kColouredAtOnce)));
+        colourRest();
+        // Drawn again, what shows takes its new colours at once.
+        m_editor.viewport()->update();
+    }
+
+    // Colours the uncoloured paragraphs that the viewport's `rect` shows.
+    void colourShown(const QRect& rect) {
+        if (!m_slices.isActive() || rect.isEmpty())
+            return;
+        colourBlocks(m_editor.cursorForPosition(rect.topLeft()).block(),
+                     m_editor.cursorForPosition(rect.bottomRight()).block());
+    }
+
 protected:
     void highlightBlock(const QString& text) override {
+        if (m_uncolouredFrom >= 0 && currentBlock().position() >= m_uncolouredFrom) {
+            setCurrentBlockUserData(nullptr);
+            return;
+        }
+        if (!currentBlockUserData())
+            setCurrentBlockUserData(new ColouredBlock);
+        for (const QTextLayout::FormatRange& range : colours(text))
+            setFormat(range.start, range.length, range.format);
+    }
+
+private:
+    // The paragraph's colours: the marks, and the misspelled words
+    // underlined.
+    QList<QTextLayout::FormatRange> colours(const QString& text) const {
+        QList<QTextCharFormat> formats;
         const auto formatClusters = [&](qsizetype start, qsizetype length,
                                         const QTextCharFormat& format) {
-            const auto [from, to] = WholeClusters(text, start, start + length);
-            setFormat(int(from), int(to - from), format);
+            if (formats.isEmpty())
+                formats.resize(text.size());
+            auto [from, to] = WholeClusters(text, start, start + length);
+            from = std::max<qsizetype>(from, 0);
+            to = std::min(to, text.size());
+            std::fill(formats.begin() + from, formats.begin() + std::max(from, to), format);
         };
         if (marks) {
             for (const MKTextMark& mark : marks(text)) {
@@ -207,19 +285,87 @@ protected:
                 formatClusters(mark.start, mark.length, coloured);
             }
         }
-        if (!m_editor.continuousSpellChecking())
+        if (m_editor.continuousSpellChecking()) {
+            for (const SpellChecker::Misspelling& word :
+                 SpellChecker::sharedInstance().misspellings(text)) {
+                QTextCharFormat underlined =
+                    word.start < formats.size() ? formats[word.start] : QTextCharFormat();
+                underlined.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+                underlined.setUnderlineColor(Qt::red);
+                formatClusters(word.start, word.length, underlined);
+            }
+        }
+        // Runs of one format, as the layout keeps them.
+        QList<QTextLayout::FormatRange> ranges;
+        for (qsizetype i = 0; i < formats.size();) {
+            qsizetype end = i + 1;
+            while (end < formats.size() && formats[end] == formats[i])
+                ++end;
+            if (formats[i] != QTextCharFormat())
+                ranges.append({int(i), int(end - i), formats[i]});
+            i = end;
+        }
+        return ranges;
+    }
+
+    // Colours one paragraph of a long text outside the document's own
+    // changes: its layout takes the formats, and the paragraphs whose
+    // formats changed (`changed`, from and to) are laid out again together.
+    void colourBlock(QTextBlock& block, std::pair<int, int>& changed) {
+        block.setUserData(new ColouredBlock);
+        QList<QTextLayout::FormatRange> ranges = colours(block.text());
+        if (ranges == block.layout()->formats())
             return;
-        for (const SpellChecker::Misspelling& word :
-             SpellChecker::sharedInstance().misspellings(text)) {
-            QTextCharFormat underlined = format(int(word.start));
-            underlined.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-            underlined.setUnderlineColor(Qt::red);
-            formatClusters(word.start, word.length, underlined);
+        block.layout()->setFormats(ranges);
+        if (changed.first >= changed.second)
+            changed.first = block.position();
+        changed.second = block.position() + block.length();
+    }
+
+    // Colours the uncoloured paragraphs from `first` to `last`, both
+    // included, and lays out again what changed in one pass: each
+    // paragraph's own pass would move every paragraph after it.
+    void colourBlocks(QTextBlock block, const QTextBlock& last) {
+        std::pair<int, int> changed;
+        for (; block.isValid(); block = block.next()) {
+            if (!block.userData())
+                colourBlock(block, changed);
+            if (block == last)
+                break;
+        }
+        layOutAgain(changed);
+    }
+
+    // Colours uncoloured paragraphs from where the last slice stopped, for
+    // at most kColourSliceNs, and leaves the rest to the next slice.
+    void colourSlice() {
+        QElapsedTimer clock;
+        clock.start();
+        QTextBlock block = m_rest.block();
+        std::pair<int, int> changed;
+        while (block.isValid() && clock.nsecsElapsed() < kColourSliceNs) {
+            if (!block.userData())
+                colourBlock(block, changed);
+            block = block.next();
+        }
+        layOutAgain(changed);
+        if (block.isValid()) {
+            m_rest.setPosition(block.position());
+            m_slices.start();
         }
     }
 
-private:
+    void layOutAgain(const std::pair<int, int>& changed) {
+        const auto [from, to] = changed;
+        if (to > from)
+            document()->markContentsDirty(from, std::min(to, document()->characterCount()) - from);
+    }
+
     MKCompletionFieldEditor& m_editor;
+    // Where the paragraphs still to colour begin; edits move it along.
+    QTextCursor m_rest;
+    QTimer m_slices;
+    qsizetype m_uncolouredFrom = -1;
 };
 
 MKCompletionFieldEditor* MKCompletionFieldEditor::completionFieldEditorForWindow(QWidget* window) {
@@ -252,6 +398,8 @@ MKCompletionFieldEditor::MKCompletionFieldEditor(QWidget* parent) : QTextEdit(pa
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
     m_highlighter = new Highlighter(*this);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) { noteChange(from, removed, added); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
 }
 
@@ -306,7 +454,14 @@ void MKCompletionFieldEditor::setText(const QString& text) {
     const bool undo = isUndoRedoEnabled();
     setUndoRedoEnabled(false);
     QTextCursor cursor(document());
+    // The start of the text is coloured as it goes in, the rest afterwards.
+    m_highlighter->leaveUncolouredFrom(kColouredAtOnce);
+    m_settingText = true;
     insertKept(cursor, text);
+    m_settingText = false;
+    // The document holds the text character for character.
+    m_lastText = text;
+    m_highlighter->colourRest();
     setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::Start);
     m_changing = false;
@@ -326,6 +481,13 @@ void MKCompletionFieldEditor::setWrapsLines(bool wraps) {
     document()->setDefaultTextOption(option);
 }
 
+void MKCompletionFieldEditor::paintEvent(QPaintEvent* event) {
+    // What is drawn is coloured first, however much of a long text still
+    // waits for its colours.
+    m_highlighter->colourShown(event->rect());
+    QTextEdit::paintEvent(event);
+}
+
 void MKCompletionFieldEditor::resizeEvent(QResizeEvent* event) {
     if (!m_wrapsLines)
         setLineWrapColumnOrWidth(viewport()->width());
@@ -340,12 +502,12 @@ void MKCompletionFieldEditor::setContinuousSpellChecking(bool on) {
     if (on == m_checkSpelling)
         return;
     m_checkSpelling = on;
-    m_highlighter->rehighlight();
+    m_highlighter->recolour();
 }
 
 void MKCompletionFieldEditor::setMarks(std::function<QList<MKTextMark>(const QString&)> marks) {
     m_highlighter->marks = std::move(marks);
-    m_highlighter->rehighlight();
+    m_highlighter->recolour();
 }
 
 QList<std::pair<qsizetype, qsizetype>> MKCompletionFieldEditor::misspelledRanges() const {
@@ -359,13 +521,28 @@ QList<std::pair<qsizetype, qsizetype>> MKCompletionFieldEditor::misspelledRanges
     return ranges;
 }
 
+void MKCompletionFieldEditor::noteChange(int from, int removed, int added) {
+    if (m_settingText)
+        return;
+    // Document positions are the text's: the part of the text that changed
+    // is read, not the whole text, so that a key costs the same in a long
+    // value as in a short one. The document's last paragraph break stands
+    // for no character of the text.
+    const qsizetype start = std::min<qsizetype>(from, m_lastText.size());
+    const qsizetype oldEnd = std::min<qsizetype>(qsizetype(from) + removed, m_lastText.size());
+    const qsizetype newEnd = std::min<qsizetype>(qsizetype(from) + added, textLength());
+    const QString now = newEnd > start ? textBetween(start, newEnd) : QString();
+    if (QStringView(m_lastText).sliced(start, oldEnd - start) == now)
+        return;
+    m_lastText.replace(start, oldEnd - start, now);
+    m_textChanged = true;
+}
+
 void MKCompletionFieldEditor::contentsChanged() {
     // Colouring changes the document's formats too; only a change of the
     // text counts as an edit.
-    const QString now = text();
-    if (now == m_lastText)
+    if (!std::exchange(m_textChanged, false))
         return;
-    m_lastText = now;
     if (m_changing || !m_delegate)
         return;
     if (!m_begun) {
@@ -862,14 +1039,14 @@ QMenu* MKCompletionFieldEditor::createContextMenu(const QPoint& pos) {
         auto* ignore = new QAction(tr("&Ignore Spelling"), menu);
         connect(ignore, &QAction::triggered, this, [this, spelled] {
             SpellChecker::sharedInstance().ignoreWord(spelled);
-            m_highlighter->rehighlight();
+            m_highlighter->recolour();
         });
         menu->insertAction(first, ignore);
         auto* learn = new QAction(tr("&Learn Spelling"), menu);
         learn->setObjectName(QStringLiteral("learnSpelling"));
         connect(learn, &QAction::triggered, this, [this, spelled] {
             SpellChecker::sharedInstance().learnWord(spelled);
-            m_highlighter->rehighlight();
+            m_highlighter->recolour();
         });
         menu->insertAction(first, learn);
         menu->insertSeparator(first);

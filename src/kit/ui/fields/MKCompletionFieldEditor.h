@@ -6,7 +6,9 @@
 // behind it, and applies the text switches: spell checking while typing,
 // smart quotes, smart dashes, smart insert and delete, spelling correction.
 // A long line is laid out in paragraphs of bounded length, so that an open
-// field costs the same while it sits idle whatever the length of its text.
+// field costs the same while it sits idle whatever the length of its text,
+// and a long text is checked and coloured where it shows first and in
+// slices between the window's events after, so that it opens at once.
 #pragma once
 
 #include <QColor>
@@ -137,6 +139,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     // What is copied or dragged is the selected part of text(), so that
@@ -166,14 +169,19 @@ private:
     // Extends the selection by a page of lines, to the start or the end of
     // the text when fewer lines are left.
     void selectPage(bool down);
+    // Keeps the text as it now is from the document's report of a change,
+    // and notes whether any character changed.
+    void noteChange(int from, int removed, int added);
     void contentsChanged();
 
     MKFieldEditorDelegate* m_delegate = nullptr;
     Highlighter* m_highlighter = nullptr;
     QListWidget* m_list = nullptr;
-    QString m_lastText;
+    QString m_lastText; // the text after the last change
+    bool m_textChanged = false;
     bool m_allowCompletion = false;
     bool m_changing = false; // the text is being set, not typed
+    bool m_settingText = false; // setText() is putting its text in
     bool m_begun = false;
     bool m_wrapsLines = true;
     bool m_checkSpelling = false;

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <map>
 
-const ToolbarModeSpec g_modeSpecs[4] = {
+const ToolbarModeMeasures g_modeSpecs[4] = {
     {0, 0, 0, ""},
     {56, 8, 4, "Icon and Text"},
     {41, 8, 4, "Icon Only"},

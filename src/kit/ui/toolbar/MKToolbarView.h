@@ -107,11 +107,13 @@ inline constexpr const char* kHelpToolbarGuid = "CF78FC39-F3E9-4420-AD9B-AD6F1F1
 // The drag type of customization drags: an item identifier or "-default-".
 inline constexpr const char* kToolbarDragMimeType = "application/x-mktoolbar-drag";
 inline constexpr const char* kDefaultSetDragValue = "-default-";
-// The standard items' identifiers, like the view class names "NSSearchField"
-// and "NSPopUpButton" and the settings key "NSToolbar Configuration <id>",
-// are the toolbar's stored format: a person's saved toolbars name their tools
-// by them, and the toolbars of the maker's other programs read the same
-// settings, so they keep these spellings.
+// The standard items' identifiers are stored: a person's saved toolbar, under
+// the settings key "NSToolbar Configuration <id>", names its tools by their
+// identifiers, so these spellings and the key's stay as they are. The other
+// "NS…" names of the item tables are never stored: the view class names
+// "NSSearchField" and "NSPopUpButton" choose the view a tool gets
+// (setupViewItem), and "NSFolder" is the name the help window registers its
+// Export tool's image under.
 inline constexpr const char* kFlexibleSpaceItem = "NSToolbarFlexibleSpaceItem";
 inline constexpr const char* kSpaceItem = "NSToolbarSpaceItem";
 inline constexpr const char* kPrintItem = "NSToolbarPrintItem";
@@ -119,14 +121,17 @@ inline constexpr const char* kPrintItem = "NSToolbarPrintItem";
 // One address per toolbar identifier: the object of the toolbar notifications.
 const void* ToolbarGuidObject(const QString& guid);
 
-struct ToolbarModeSpec {
+// What a display mode sets: the toolbar's height, the spacing between tools,
+// the top of the 32-point tool slot (of the text line in Text Only), and the
+// mode's title in the toolbar's menu.
+struct ToolbarModeMeasures {
     double height;
     double spacing;
     double topInset;
     const char* title;
 };
-// Indexed by display mode 1-3; row 0 is empty.
-extern const ToolbarModeSpec g_modeSpecs[4];
+// The display modes' measures, indexed by display mode 1-3; row 0 is empty.
+extern const ToolbarModeMeasures g_modeSpecs[4];
 // The height of one line of the small system font.
 extern double g_toolbarLabelHeight;
 
@@ -283,7 +288,7 @@ private:
     void addOverflowToolAtIndex(int index);
     // In Icon and Text, a tool whose label is at least as wide as the tool.
     bool isWide(double width, double labelWidth) const;
-    const ToolbarModeSpec& mode() const { return g_modeSpecs[m_displayMode]; }
+    const ToolbarModeMeasures& mode() const { return g_modeSpecs[m_displayMode]; }
     bool windowIsActive() const;
     bool windowHasSheet() const;
     bool isHelpToolbar() const;
