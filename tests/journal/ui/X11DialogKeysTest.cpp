@@ -256,10 +256,13 @@ TEST_F(X11DialogKeys, ReturnPressesTheButtonThatHasTheKeyboard) {
         [&] { return (chooser = sheet->findChild<QFileDialog*>()) != nullptr; }))
         << "the chooser did not open";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
-    // The file's name typed where the chooser has the keyboard.
-    auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(name, nullptr);
-    ASSERT_EQ(name->window(), chooser);
+    // The file's name typed where the chooser has the keyboard, once the
+    // X server has given it (a moment after the window shows).
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return name && name->window() == chooser;
+    })) << "the chooser's name field never had the keyboard";
     name->setText(path);
     QMetaObject::invokeMethod(chooser, "accept");
     ASSERT_TRUE(sheet->currentImage());
