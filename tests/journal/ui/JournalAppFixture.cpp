@@ -104,6 +104,20 @@ bool JournalApp::restart() {
     return start();
 }
 
+bool JournalApp::startAnswering(QList<int> answers, bool again) {
+    m_alerts.messages.clear();
+    m_alerts.explanations.clear();
+    m_alerts.answers = std::move(answers);
+    return again ? restart() : start();
+}
+
+void JournalApp::addDayAndSave(int32_t day) {
+    controller().addEntryForDay(day);
+    ASSERT_TRUE(g_dirty);
+    controller().saveDocument();
+    ASSERT_FALSE(g_dirty);
+}
+
 PimWindowController& JournalApp::controller() {
     return PimAppController::sharedInstance().windowController();
 }

@@ -52,6 +52,11 @@ protected:
     bool startWithEmptyJournal();
     // Ends the run as a quit does after the question, then starts again.
     bool restart();
+    // Starts, or starts again after a run of the same test, answering the
+    // alerts of the start with `answers`.
+    bool startAnswering(QList<int> answers, bool again = false);
+    // A new day saved as a person's Ctrl+S saves it.
+    static void addDayAndSave(int32_t day);
 
     // The controller of the journal window.
     static PimWindowController& controller();

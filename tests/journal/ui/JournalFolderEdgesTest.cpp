@@ -59,21 +59,6 @@ protected:
         return file.open(QIODevice::ReadWrite) &&
                file.setFileTime(when, QFileDevice::FileModificationTime);
     }
-    // Starts, or starts again after a run of the same test, answering the
-    // alerts of the start with `answers`.
-    bool startAnswering(QList<int> answers, bool again = false) {
-        m_alerts.messages.clear();
-        m_alerts.explanations.clear();
-        m_alerts.answers = std::move(answers);
-        return again ? restart() : start();
-    }
-    // A new day saved as a person's Ctrl+S saves it.
-    static void addDayAndSave(int32_t day) {
-        controller().addEntryForDay(day);
-        ASSERT_TRUE(g_dirty);
-        controller().saveDocument();
-        ASSERT_FALSE(g_dirty);
-    }
 };
 
 // With only the backup (45 days, three pictures) and an older damaged copy

@@ -49,18 +49,6 @@ protected:
                 found << file.fileName();
         return found;
     }
-    bool startAnswering(QList<int> answers, bool again) {
-        m_alerts.messages.clear();
-        m_alerts.explanations.clear();
-        m_alerts.answers = std::move(answers);
-        return again ? restart() : start();
-    }
-    static void addDayAndSave(int32_t day) {
-        controller().addEntryForDay(day);
-        ASSERT_TRUE(g_dirty);
-        controller().saveDocument();
-        ASSERT_FALSE(g_dirty);
-    }
 };
 
 } // namespace

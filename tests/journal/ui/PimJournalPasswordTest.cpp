@@ -1,5 +1,5 @@
-#include "day/PimDayView.h"
 #include "window/PimJournalPassword.h"
+#include "day/PimDayView.h"
 
 #include "ActionRouter.h"
 #include "AppInfo.h"
@@ -10,14 +10,14 @@
 #include "KeychainItem.h"
 #include "MKEncryption.h"
 #include "MKPasswordManager.h"
-#include "alerts/MKPasswordSheets.h"
-#include "toolbar/MKToolbarSegments.h"
-#include "toolbar/MKToolbarView.h"
 #include "MKUndoManager.h"
 #include "PimFields.h"
 #include "PimPrefSettings.h"
 #include "PimViewModes.h"
+#include "alerts/MKPasswordSheets.h"
 #include "list/PimScrollView.h"
+#include "toolbar/MKToolbarSegments.h"
+#include "toolbar/MKToolbarView.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
@@ -52,6 +52,15 @@ protected:
     template <typename Sheet> static Sheet* waitForSheet() {
         ProcessEventsUntil([] { return dynamic_cast<Sheet*>(flows().sheet()) != nullptr; });
         return dynamic_cast<Sheet*>(flows().sheet());
+    }
+    // The bytes of an enciphered journal holding `text`, under the password
+    // "open sesame"; empty when they cannot be made.
+    static QByteArray encipheredJournal(const QString& text) {
+        const std::optional<QString> hash =
+            EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
+        if (!hash)
+            return {};
+        return ComposeJournalContainer(*hash, QString(), text).value_or(QByteArray());
     }
     static void type(QLineEdit* field, const QString& text) {
         field->setFocus();
@@ -195,13 +204,9 @@ TEST_F(JournalPassword, CancelAtThePromptQuitsWithoutChanges) {
 
 TEST_F(JournalPassword, UnreadableJournalAfterTheRightPasswordFailsTheStart) {
     ASSERT_TRUE(QDir().mkpath(journalFolder()));
-    const std::optional<QString> hash =
-        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
-    ASSERT_TRUE(hash);
-    const std::optional<QByteArray> container =
-        ComposeJournalContainer(*hash, QString(), QStringLiteral("not a journal"));
-    ASSERT_TRUE(container);
-    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *container));
+    const QByteArray container = encipheredJournal(QStringLiteral("not a journal"));
+    ASSERT_FALSE(container.isEmpty());
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", container));
     ASSERT_TRUE(start());
     auto* verify = waitForSheet<MKPasswordVerifyDialog>();
     ASSERT_NE(verify, nullptr);
@@ -209,7 +214,7 @@ TEST_F(JournalPassword, UnreadableJournalAfterTheRightPasswordFailsTheStart) {
     QTest::mouseClick(verify->okButton(), Qt::LeftButton);
     EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
     EXPECT_TRUE(flows().quitRequested());
-    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), *container);
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), container);
 }
 
 TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {
@@ -224,8 +229,8 @@ TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {
     ASSERT_NE(change, nullptr);
     // Though the keychain holds the password, the person types the old one.
     EXPECT_TRUE(change->oldPasswordField()->text().isEmpty());
-    EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return change->focusWidget() == change->oldPasswordField(); }));
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return change->focusWidget() == change->oldPasswordField(); }));
     QTest::mouseClick(change->okButton(), Qt::LeftButton);
     ASSERT_EQ(flows().sheet(), change);
     EXPECT_EQ(change->errorField()->text(), QStringLiteral("Password is incorrect"));
@@ -341,19 +346,15 @@ TEST_F(JournalPassword, TheViewSegmentsShowTheViewReadAfterThePassword) {
 // password is given and it is read, the plain one is kept aside.
 TEST_F(JournalPassword, EscapeAtThePasswordOfOneOfBothFormsChangesNothingOnDisk) {
     ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Pictures"));
-    const std::optional<QString> hash =
-        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
-    ASSERT_TRUE(hash);
-    const std::optional<QByteArray> enciphered = ComposeJournalContainer(
-        *hash, QString(),
+    const QByteArray enciphered = encipheredJournal(
         QStringLiteral("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
                        "date=\"20230704\"><lunch>Enciphered soup</lunch></entry></entries>"
                        "</journal>\n"));
-    ASSERT_TRUE(enciphered);
+    ASSERT_FALSE(enciphered.isEmpty());
     const QByteArray plain("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
                            "date=\"20230705\"><lunch>Plain salad</lunch></entry></entries>"
                            "</journal>\n");
-    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *enciphered));
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", enciphered));
     ASSERT_TRUE(WriteFileBytes(journalPath(), plain));
     QFile older(journalPath());
     ASSERT_TRUE(older.open(QIODevice::ReadWrite));
@@ -396,7 +397,7 @@ TEST_F(JournalPassword, EscapeAtThePasswordOfOneOfBothFormsChangesNothingOnDisk)
     const QStringList kept = QDir(journalFolder()).entryList({"Duderud (kept *).xml"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(ReadFileBytes(journalFolder() + u'/' + kept.front()), plain);
-    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), *enciphered);
+    EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), enciphered);
 }
 
 // Everything the journal holds reaches the menus after its password as
@@ -459,16 +460,12 @@ TEST_F(JournalPassword, TheFieldsMenuAfterThePasswordIsTheMenuOfAPlainStart) {
 TEST_F(JournalPassword, ARepairMadeWhileReadingAfterThePasswordIsAChange) {
     ASSERT_TRUE(QDir().mkpath(m_home.path() + "/data/TesslyWren/Duderud Wickmere"));
     ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Pictures"));
-    const std::optional<QString> hash =
-        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
-    ASSERT_TRUE(hash);
-    const std::optional<QByteArray> container = ComposeJournalContainer(
-        *hash, QString(),
+    const QByteArray container = encipheredJournal(
         QStringLiteral("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
                        "date=\"20230704\"><lunch>Soup</lunch><appt>Dentist</appt></entry>"
                        "</entries></journal>\n"));
-    ASSERT_TRUE(container);
-    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", *container));
+    ASSERT_FALSE(container.isEmpty());
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", container));
     ASSERT_TRUE(start());
     auto* verify = waitForSheet<MKPasswordVerifyDialog>();
     ASSERT_NE(verify, nullptr);
