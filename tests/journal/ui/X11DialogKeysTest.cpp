@@ -18,6 +18,7 @@
 #include "dialogs/PimEditFieldsDialog.h"
 #include "dialogs/PimFieldNameDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
+#include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QApplication>
