@@ -186,6 +186,8 @@ TEST(KitWindowNames, EveryFieldAndPopUpHasAName) {
     for (QComboBox* popUp : panel.findChildren<QComboBox*>())
         popUpNames << QAccessible::queryAccessibleInterface(popUp)->text(QAccessible::Name);
     EXPECT_EQ(popUpNames, QStringList{"Writing System"});
+    // The shared panel goes with the test, as every test leaves no panel.
+    delete MKFontPanel::existingPanel();
 
     MKAppUpdater updater;
     auto* interval = updater.paneView(MKAppUpdater::Pane::Main)->findChild<QComboBox*>();
