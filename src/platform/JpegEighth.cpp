@@ -2,6 +2,7 @@
 
 #include "BoxAverage.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <csetjmp>
@@ -128,8 +129,12 @@ constexpr qint64 kCompactBlockBytes = qint64(sizeof(JCOEF) + sizeof(quint64));
 jvirt_barray_ptr requestArray(j_common_ptr common, int, boolean, JDIMENSION blocksPerRow,
                               JDIMENSION rows, JDIMENSION maxAccess) {
     Decoder& decoder = decoderOf(common);
-    if (decoder.requested >= MAX_COMPONENTS || maxAccess == 0 || maxAccess > rows)
+    if (decoder.requested >= MAX_COMPONENTS || maxAccess == 0 || rows == 0)
         failWith(common, JERR_BAD_VIRTUAL_ACCESS);
+    // The decoder asks for more rows at a time than a small picture has
+    // (five units of a progressive file's sampling); it never reaches past
+    // the last row, so no access is larger than the array.
+    maxAccess = std::min(maxAccess, rows);
     const int index = decoder.requested++;
     CoefficientArray& array = decoder.arrays[size_t(index)];
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);

@@ -93,4 +93,33 @@ TEST(JpegEighth, AnEighthIsTheOneLibjpegGivesHoldingEveryCoefficient) {
     }
 }
 
+// A progressive JPEG of fewer block rows than libjpeg's decoder asks for at
+// a time (five units of its sampling) is read and whole as a large one is.
+TEST(JpegEighth, ASmallProgressiveJpegIsReadAsALargeOneIs) {
+    using PictureFiles::JpegSampling;
+    using PictureFiles::JpegScans;
+    const struct {
+        const char* name;
+        QSize size;
+        JpegSampling sampling;
+    } cases[] = {
+        {"8 x 8, colours whole", {8, 8}, JpegSampling::ColoursWhole},
+        {"16 x 16, colours halved", {16, 16}, JpegSampling::ColoursHalved},
+        {"40 x 32, colours halved", {40, 32}, JpegSampling::ColoursHalved},
+        {"64 x 24, colours at half width", {64, 24}, JpegSampling::ColoursHalfAcross},
+        {"8 x 16, grey", {8, 16}, JpegSampling::Grey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes =
+            PictureFiles::jpegCoded(c.size, c.sampling, JpegScans::Progressive, detailed, 92);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_TRUE(JpegEighth::isWhole(bytes));
+        const QSize eighth = JpegEighth::eighthOf(c.size);
+        const JpegEighth::Result read = JpegEighth::readInto(bytes, eighth);
+        ASSERT_EQ(read.outcome, JpegEighth::Outcome::Read);
+        EXPECT_EQ(pixelsApart(read.image, eighthByQt(bytes, eighth)), 0);
+    }
+}
+
 } // namespace
