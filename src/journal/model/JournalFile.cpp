@@ -458,6 +458,9 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
                             *stop = decoder.tagStart();
                         break;
                     }
+                    // An empty second copy of a field never empties the first.
+                    if (decoder.value().isEmpty() && !texts[size_t(slot)].isEmpty())
+                        continue;
                     if (!decoder.value().isEmpty())
                         texts[size_t(slot)] = decoder.value();
                     entry->setValue(decoder.takeValue(), slot);

@@ -184,6 +184,8 @@ TEST_F(JournalForeignParts, KnownTextIsKeptOrMetAsDamageNeverDropped) {
          "\"&cafe;\" in <lunch>, an entity Duderud does not know"},
         {"a field written twice", "<lunch>Soup</lunch><lunch>Bread</lunch>", "",
          "<lunch> a second time in one entry"},
+        {"a field written again empty", "<lunch>Soup</lunch><lunch/>", "<lunch>Soup</lunch>",
+         ""},
         {"an attribute of a field", "<lunch lang=\"nb\">Suppe</lunch>", "",
          "the attribute lang=\"nb\" of <lunch>, which Duderud does not keep"},
         {"a DOCTYPE entity in another program's element", "<note>&cafe;</note>", "",
