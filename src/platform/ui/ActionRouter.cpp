@@ -164,6 +164,8 @@ protected:
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || m_sending)
             return false;
         const auto* press = static_cast<QKeyEvent*>(event);
+        if (press->isAutoRepeat())
+            return false;
         const QKeySequence keys(press->keyCombination());
         for (const QPointer<QAction>& item : std::as_const(items)) {
             if (!item || item->shortcut() != keys)

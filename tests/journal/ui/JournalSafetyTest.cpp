@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -361,6 +362,34 @@ TEST_F(JournalSafety, LogoutAsksTheSaveQuestionOrSavesWhenNoOneCanAnswer) {
     EXPECT_EQ(m_alerts.messages.size(), 2) << "no question when the session allows none";
     EXPECT_FALSE(g_dirty);
     EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230706"));
+}
+
+// Quit asked again while the save question of the first Quit is up (Ctrl+Q
+// reaches the question's window too): one question, and Cancel keeps on.
+TEST_F(JournalSafety, AQuitAskedWhileItsQuestionIsUpAsksOnce) {
+    ASSERT_TRUE(startWithSavedJournal());
+    PimAppController& app = PimAppController::sharedInstance();
+    controller().addEntryForDay(20230705);
+    ASSERT_TRUE(g_dirty);
+    m_alerts.enabled = false;
+    m_alerts.answers = {1, 1}; // Cancel
+    bool askedAgain = false;
+    QTimer again;
+    again.setInterval(1);
+    QObject::connect(&again, &QTimer::timeout, &again, [&] {
+        if (askedAgain || !QApplication::activeModalWidget())
+            return;
+        askedAgain = true;
+        m_alerts.enabled = true;
+        app.terminate();
+    });
+    again.start();
+    app.terminate();
+    again.stop();
+    EXPECT_TRUE(askedAgain);
+    EXPECT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
+    EXPECT_TRUE(g_dirty);
+    EXPECT_TRUE(controller().window()->isVisible());
 }
 
 TEST_F(JournalSafety, DontSaveAtALogoutAnotherProgramCancelsKeepsTheChangesMarked) {

@@ -531,8 +531,13 @@ bool PimAppController::saveUnasked(const QString& why) {
 }
 
 void PimAppController::terminate() {
+    if (m_terminating)
+        return;
+    m_terminating = true;
     windowController().forgetDontSave();
-    if (applicationShouldTerminate())
+    const bool quit = applicationShouldTerminate();
+    m_terminating = false;
+    if (quit)
         QCoreApplication::quit();
 }
 

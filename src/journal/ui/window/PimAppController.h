@@ -105,6 +105,8 @@ private:
     // The program ends with no one to answer (a signal, the display gone):
     // an alert would keep it from ending, so it goes to the log.
     bool m_endingUnattended = false;
+    // A Quit is asking its question: another Quit waits for its answer.
+    bool m_terminating = false;
     std::unique_ptr<PimJournalPassword> m_journalPassword;
     QMenu* m_fieldMenu = nullptr;
     int32_t m_lastEntryDay = 0;
