@@ -62,11 +62,17 @@ std::optional<int32_t> PimDayView::editingField() const {
 bool PimDayView::holdsChange() const {
     if (!m_fieldEditor || !m_editingBegun)
         return false;
-    const QString text = m_fieldEditor->text();
-    if (m_editField == kFieldDate)
+    if (m_editField == kFieldDate) {
+        const QString text = m_fieldEditor->text();
         return !text.isEmpty() && text != m_dateCell.stringValue();
+    }
     const PimDateEntry* day = entry();
-    return day && day->fieldValue(m_editField).value_or(QString()) != text;
+    if (!day)
+        return false;
+    // Asked after every key: the text of a long value is read only when its
+    // length alone does not tell.
+    const QString stored = day->fieldValue(m_editField).value_or(QString());
+    return m_fieldEditor->textLength() != stored.size() || m_fieldEditor->text() != stored;
 }
 
 bool PimDayView::wraps(int32_t field) const {

@@ -71,6 +71,8 @@ public:
     // spaces, line and paragraph separators and carriage returns included),
     // and replacing it without telling the delegate.
     QString text() const;
+    // The length of text(), without reading it.
+    qsizetype textLength() const;
     void setText(const QString& text);
 
     // Wraps the text at the editor's width, or keeps each paragraph on one
@@ -154,7 +156,6 @@ private:
     // The part of text() from the document position `start` up to `end`;
     // each position of the document holds one character of the text.
     QString textBetween(qsizetype start, qsizetype end) const;
-    qsizetype textLength() const;
     // The character of text() at `position`; a null character outside it.
     QChar characterAtPosition(qsizetype position) const;
     // Routes a command to the delegate; false when it did not take it.
