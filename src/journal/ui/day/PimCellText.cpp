@@ -28,9 +28,8 @@ PimCellText::PimCellText(const PimFieldSlot& slot, const QFont& font, double wid
             while (letters < text.size() &&
                    metrics.horizontalAdvance(text.left(letters + 1)) <= width)
                 ++letters;
-            if (text[letters - 1].isHighSurrogate() && letters < text.size())
-                ++letters;
-            shown = text.left(letters);
+            // A letter is shown whole, with its marks.
+            shown = text.left(WholeClusters(text, 0, letters).second);
         }
         paragraphs.append(shown);
     }

@@ -12,9 +12,10 @@ PimCellEditGuard::PimCellEditGuard(QAbstractItemView* view, Acceptor accept, Sto
     : QStyledItemDelegate(view), m_view(view), m_accept(std::move(accept)),
       m_store(std::move(store)) {
     view->setItemDelegate(this);
-    // Tab leaves the table for the dialog's buttons, as in every dialog;
-    // the arrows move between cells, F2 or typing opens one. In a cell
-    // being edited Tab moves to the row's next cell.
+    // Tab goes through the row's cells that take text, then leaves the
+    // table for the dialog's buttons; the arrows move between cells, F2 or
+    // typing opens one. In a cell being edited Tab keeps the text and opens
+    // the row's next cell.
     view->setTabKeyNavigation(false);
     view->installEventFilter(this);
     connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {

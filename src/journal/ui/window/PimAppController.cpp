@@ -301,7 +301,10 @@ bool PimAppController::applicationDidFinishLaunching() {
     NotificationQueue::defaultQueue().enqueue({QString::fromLatin1(kLayoutEntriesNotification),
                                                this,
                                                {{QString::fromLatin1(kLayoutResetKey), true}}});
-    updateFieldsMenu();
+    // A journal read has made its menu; one waiting for its password has
+    // the standard one until then.
+    if (g_passwordPending)
+        updateFieldsMenu();
     const QImage sun = SunCursorImage();
     g_sunCursor = sun.isNull()
                       ? QCursor(Qt::ArrowCursor)

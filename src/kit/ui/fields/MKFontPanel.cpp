@@ -1,6 +1,7 @@
 #include "fields/MKFontPanel.h"
 
 #include "Fonts.h"
+#include "MKMnemonics.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -45,7 +46,7 @@ MKFontPanel::MKFontPanel() {
         for (const QLabel* label : labels) {
             if (field->accessibleName().isEmpty() && field->focusProxy() &&
                 label->buddy() == field->focusProxy())
-                field->setAccessibleName(label->text().remove(u'&'));
+                field->setAccessibleName(TextWithoutMnemonic(label->text()));
         }
     }
 }
