@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -20,8 +21,11 @@ protected:
             return false;
         if (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier))
             return false;
-        auto* button = qobject_cast<QPushButton*>(watched);
-        if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible())
+        // Push and tool buttons; a check box or a radio button is set with Space.
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button))
+            return false;
+        if (!button->hasFocus() || !button->isEnabled() || !button->isVisible())
             return false;
         if (!key->isAutoRepeat())
             button->click();

@@ -6,7 +6,7 @@
 // get the first half here.
 #pragma once
 
-// Starts pressing the push button that has the keyboard when Return or
+// Starts pressing the push or tool button that has the keyboard when Return or
 // Enter reaches it, in every window, once for the application. Needs a
 // running QApplication.
 void PressFocusedButtonsWithReturn();
