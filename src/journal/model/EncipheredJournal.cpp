@@ -135,7 +135,7 @@ bool ReadEncipheredFile(QString* failure) {
 }
 
 std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
-                                           const QString& encipheredBackup) {
+                                           const QString& encipheredBackup, qint64 largestBytes) {
     QFile plain(plainBackup);
     if (!plain.exists())
         return std::nullopt;
@@ -147,6 +147,10 @@ std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
         failure = plain.errorString();
     else if (!(bytes = JournalFileBytes(QString::fromUtf8(text))))
         failure = QStringLiteral("it can't be enciphered");
+    else if (bytes->size() > largestBytes)
+        failure = QStringLiteral("enciphered, it would take more than %1 MB, the most Duderud "
+                                 "reads at its start")
+                      .arg(largestBytes / (1024 * 1024));
     else if (const auto written =
                  ReplaceFile(encipheredBackup, encipheredBackup, QString(), *bytes))
         failure = written->reason;

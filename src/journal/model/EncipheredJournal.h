@@ -63,11 +63,13 @@ std::optional<QByteArray> JournalFileBytes(const QString& xml);
 
 // Once the journal is saved enciphered, no plain copy may stay beside it:
 // the plain backup is enciphered under the journal's password into
-// `encipheredBackup`, and removed. When it cannot be enciphered it is the
-// only copy of the journal before the save and stays; the answer is then
-// the reason (also when it could not be removed).
+// `encipheredBackup`, and removed. When it cannot be enciphered, or its
+// enciphered form would take more than `largestBytes` (more than the start
+// reads), it is the only copy of the journal before the save that can be
+// read and stays; the answer is then the reason (also when it could not be
+// removed).
 std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
-                                           const QString& encipheredBackup);
+                                           const QString& encipheredBackup, qint64 largestBytes);
 
 // The journal XML of an enciphered file's text, deciphered under the hash
 // its first part holds; none when it is no container or does not decipher.

@@ -719,9 +719,8 @@ std::optional<QString> tooLargeCause(const QString& path) {
     const QFileInfo file(path);
     if (!file.isFile() || file.size() <= kLargestJournalBytes)
         return std::nullopt;
-    return QStringLiteral("the file holds %1 MB, more than any journal Duderud writes (%2 MB)")
-        .arg(MegabytesOf(file.size()))
-        .arg(kLargestJournalBytes / kMegabyte);
+    return QStringLiteral("the file holds %1, more than any journal Duderud writes (%2 at most)")
+        .arg(sizeInMegabytes(file.size()), largestJournalSize());
 }
 
 // A reader of the journal file by its encoding. A UTF-8 file is decoded as it

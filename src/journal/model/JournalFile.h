@@ -28,8 +28,11 @@ QString JournalFileToRead(const QString& folder);
 struct JournalChoice {
     // The file to read; empty for a new journal.
     QString path;
-    // The start ends here: the person was told why, or gave no answer.
+    // The start ends here: the person was told why, chose to quit, or gave
+    // no answer.
     bool stop = false;
+    // The person chose to quit: the start ends as a quit does, not as a failure.
+    bool quit = false;
 };
 
 // Finds the journal file in `folder` as JournalFileToRead does, asking the
@@ -38,7 +41,9 @@ struct JournalChoice {
 // Both forms, the older no leftover of a cut-off save: the person chooses
 // which to open, and once it has been read (KeepOtherFormAside) the other,
 // with its backup, is kept under a name of its own ("Duderud (kept
-// <when>).xml_pp"); until then nothing is changed. No journal beside a
+// <when>).xml_pp"); until then nothing is changed, and a person who
+// chooses neither (Quit, which Escape presses) ends the start with nothing
+// changed. No journal beside a
 // backup, a kept or a damaged copy: the person may open the one with the
 // most days (the newest of equals), copied into the journal's place, or
 // start afresh, and then the backup is kept aside at the first save.
@@ -53,6 +58,15 @@ std::optional<QString> KeepOtherFormAside();
 // writes; none when it is not. The start refuses an enciphered journal so
 // large; ReadCurrentFile meets a plain one as a damaged journal.
 std::optional<QString> JournalFileTooLarge(const QString& path);
+
+// The size of a file larger than any journal the start reads, as the alerts
+// give it ("more than 256 MB"), and that largest size ("256 MB"); none for a
+// file the start reads.
+struct SizeTooLarge {
+    QString size;
+    QString largest;
+};
+std::optional<SizeTooLarge> SizeTooLargeToRead(const QString& path);
 
 // Reads the journal at g_databasePath into the empty start-up state. A file
 // that is empty, no XML, no journal (another root element) or larger than
@@ -172,7 +186,9 @@ struct RecoveryCopy {
 // written since the last save. Pictures not yet in "Pictures" are copied
 // into the recovery file's own pictures folder under the names the file
 // gives them. Answers where it is, or none with `failure` set. Nothing else
-// changes: the journal stays changed.
+// changes: the journal stays changed. A journal larger than the start reads
+// (a save refused it) is written whole all the same: the copy is the only
+// place of its changes, and the next start says how they can be had.
 std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure = nullptr);
 
 // The folder of a recovery file's pictures that were not yet in "Pictures":

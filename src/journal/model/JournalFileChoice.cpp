@@ -3,8 +3,10 @@
 // chooses before anything is read: a journal that is a link to nothing ends
 // the start, both forms at once ask which to open, and no journal beside a
 // backup or a kept copy asks whether to open that. No file the person did
-// not choose is replaced or removed: once the chosen one has been read, it
-// is kept under a name of its own.
+// not choose is replaced, and none is removed but the old form's file that a
+// save cut off while it changed the form leaves, whose bytes are the new
+// form's backup; the other form is kept under a name of its own once the
+// chosen one has been read, and a person who chooses neither changes nothing.
 #include "JournalFile.h"
 #include "JournalFileInternal.h"
 
@@ -131,9 +133,9 @@ int ask(const QString& message, const QString& moreInfo, const QStringList& butt
 QString describeTooLarge(const QFileInfoList& tooLarge) {
     QStringList described;
     for (const QFileInfo& file : tooLarge)
-        described.append(QStringLiteral("\"%1\", saved %2, which holds %3 MB")
-                             .arg(file.fileName(), savedAt(file.lastModified()))
-                             .arg(MegabytesOf(file.size())));
+        described.append(
+            QStringLiteral("\"%1\", saved %2, which holds %3")
+                .arg(file.fileName(), savedAt(file.lastModified()), sizeInMegabytes(file.size())));
     return described.join(QStringLiteral("; "));
 }
 
@@ -149,11 +151,10 @@ JournalChoice startBesideTooLarge(const QString& folder, const QFileInfoList& to
     if (const auto& alert = journalHooks().alert)
         alert(QStringLiteral("The journal file is missing."),
               QStringLiteral("The journal folder \"%1\" holds no journal file, but it holds %2: "
-                             "more than any journal Duderud writes (%3 MB), so Duderud did not "
-                             "read it. A new journal is started; the file is kept as it is, under "
-                             "a name of its own at the first save.")
-                  .arg(QDir::toNativeSeparators(folder), listed)
-                  .arg(kLargestJournalBytes / kMegabyte));
+                             "more than any journal Duderud writes (%3 at most), so Duderud did "
+                             "not read it. A new journal is started; the file is kept as it is, "
+                             "under a name of its own at the first save.")
+                  .arg(QDir::toNativeSeparators(folder), listed, largestJournalSize()));
     return JournalChoice{};
 }
 
@@ -224,7 +225,9 @@ bool leftOverByACutOffSave(const QString& older, const QString& newer) {
 
 // Both forms of the journal are there, and the older is no leftover. The
 // other one is kept aside only once the chosen one has been read: a person
-// who cannot give the chosen one's password leaves both as they were.
+// who cannot give the chosen one's password leaves both as they were, and
+// one who chooses neither (Escape presses the middle button) ends the start
+// with nothing changed, to be asked again at the next.
 JournalChoice chooseForm(const QString& newer, const QString& older, JournalFileState& state) {
     QStringList described;
     for (const QString& path : {newer, older}) {
@@ -241,12 +244,19 @@ JournalChoice chooseForm(const QString& newer, const QString& older, JournalFile
         QStringLiteral("Both forms of the journal are there."),
         QStringLiteral("The journal folder holds %1, and %2. Only one of them can be the "
                        "journal. Which one do you want to open? The other one is kept as it is, "
-                       "with its backup, under a name of its own.")
+                       "with its backup, under a name of its own. Quit leaves both as they are, "
+                       "and the next start asks again.")
             .arg(described.value(0), described.value(1)),
-        {QStringLiteral("Open \"%1\"").arg(newerName),
+        {QStringLiteral("Open \"%1\"").arg(newerName), QStringLiteral("Quit"),
          QStringLiteral("Open \"%1\"").arg(olderName)});
     if (answer < 0)
         return JournalChoice{QString(), true};
+    if (answer == 1) {
+        LogString(QStringLiteral("Quit at the choice of the journal's form: %1 and %2 stay as "
+                                 "they are")
+                      .arg(newer, older));
+        return JournalChoice{QString(), true, true};
+    }
     const QString& chosen = answer == 0 ? newer : older;
     const QString& other = answer == 0 ? older : newer;
     state.otherForm = QStringList{other, backupPathOf(other)};
@@ -280,11 +290,17 @@ std::optional<QString> JournalFileTooLarge(const QString& path) {
     const QFileInfo file(path);
     if (!file.isFile() || file.size() <= kLargestJournalBytes)
         return std::nullopt;
-    return QStringLiteral("The file holds %1 MB, more than any journal can (Duderud reads up to "
-                          "%2 MB): it is not read. Move it out of the journal folder; Duderud "
+    return QStringLiteral("The file holds %1, more than any journal can (Duderud reads up to "
+                          "%2): it is not read. Move it out of the journal folder; Duderud "
                           "then offers its backup.")
-        .arg(MegabytesOf(file.size()))
-        .arg(kLargestJournalBytes / kMegabyte);
+        .arg(sizeInMegabytes(file.size()), largestJournalSize());
+}
+
+std::optional<SizeTooLarge> SizeTooLargeToRead(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() <= kLargestJournalBytes)
+        return std::nullopt;
+    return SizeTooLarge{sizeInMegabytes(file.size()), largestJournalSize()};
 }
 
 std::optional<QString> KeepOtherFormAside() {

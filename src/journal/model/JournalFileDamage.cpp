@@ -90,6 +90,16 @@ QString backupPathOf(const QString& journal) {
     return info.absolutePath() + QStringLiteral("/Duderud~.") + info.suffix();
 }
 
+QString sizeInMegabytes(qint64 bytes) {
+    const qint64 whole = bytes / kMegabyte;
+    return bytes % kMegabyte == 0 ? QStringLiteral("%1 MB").arg(whole)
+                                  : QStringLiteral("more than %1 MB").arg(whole);
+}
+
+QString largestJournalSize() {
+    return sizeInMegabytes(kLargestJournalBytes);
+}
+
 QString dayCount(uint64_t days) {
     return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
 }
@@ -127,6 +137,38 @@ std::optional<QString> identicalCopy(const QString& like, const QString& word,
     return std::nullopt;
 }
 
+std::optional<QString> identicalCopyOfFile(const QString& path, const QString& word) {
+    const std::optional<FileStamp> stamp = StampOfFile(path);
+    if (!stamp)
+        return std::nullopt;
+    const QFileInfo original(path);
+    const QString nameFilter = original.completeBaseName() + QStringLiteral(" (") + word +
+                               QStringLiteral(" *).") + original.suffix();
+    const QFileInfoList copies =
+        QDir(original.absolutePath()).entryInfoList({nameFilter}, QDir::Files, QDir::Name);
+    for (const QFileInfo& copy : copies) {
+        if (copy.size() != stamp->size)
+            continue;
+        const std::optional<FileStamp> copyStamp = StampOfFile(copy.absoluteFilePath());
+        if (copyStamp && copyStamp->device == stamp->device && copyStamp->inode == stamp->inode)
+            return copy.absoluteFilePath();
+        QFile file(path);
+        QFile other(copy.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+            continue;
+        constexpr qint64 kPiece = 1024 * 1024;
+        bool same = true;
+        while (same && !file.atEnd()) {
+            const QByteArray piece = file.read(kPiece);
+            same = file.error() == QFileDevice::NoError && !piece.isEmpty() &&
+                   other.read(piece.size()) == piece && other.error() == QFileDevice::NoError;
+        }
+        if (same && other.atEnd())
+            return copy.absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
 QString freeCopyPath(const QString& path, const QString& word) {
     const QFileInfo info(path);
     const QString first =
@@ -140,7 +182,8 @@ QString freeCopyPath(const QString& path, const QString& word) {
 
 DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes) {
     if (const std::optional<QString> existing =
-            identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes))
+            bytes ? identicalCopy(g_databasePath, QStringLiteral("damaged"), bytes)
+                  : identicalCopyOfFile(g_databasePath, QStringLiteral("damaged")))
         return {*existing, std::nullopt};
     const QString copy = freeCopyPath(g_databasePath, QStringLiteral("damaged"));
     const auto link = [&copy] {
@@ -177,7 +220,9 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
         read = damage.cause.left(1).toUpper() + damage.cause.mid(1) +
                QStringLiteral(": it holds no entries.");
     } else {
-        read = QStringLiteral("Duderud read %1 entries").arg(entries.count());
+        read = entries.count() == 1
+                   ? QStringLiteral("Duderud read 1 entry")
+                   : QStringLiteral("Duderud read %1 entries").arg(entries.count());
         if (!entries.isEmpty())
             read += QStringLiteral(" (the latest for %1)")
                         .arg(entries.at(entries.count() - 1).shortDate());
@@ -206,11 +251,11 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
     // A backup too large to read is no journal to offer: it is kept as it is.
     if (const QFileInfo backupFile(backup);
         backupFile.isFile() && backupFile.size() > kLargestJournalBytes)
-        kept += QStringLiteral(" The backup \"%1\" holds %2 MB, more than any journal Duderud "
-                               "writes: it was not read either, and is kept as it is under a name "
-                               "of its own at the next save.")
-                    .arg(backupFile.fileName())
-                    .arg(MegabytesOf(backupFile.size()));
+        kept += QStringLiteral(" The backup \"%1\" holds %2, more than any journal Duderud "
+                               "writes (%3 at most): it was not read either, and is kept as it "
+                               "is under a name of its own at the next save.")
+                    .arg(backupFile.fileName(), sizeInMegabytes(backupFile.size()),
+                         largestJournalSize());
     const JournalHooks& hooks = journalHooks();
     if (!summary) {
         if (hooks.alert)

@@ -32,10 +32,13 @@ constexpr int32_t kJournalVersion = 1;
 // (whatever it holds, it costs no memory) but kept as a damaged one is.
 constexpr qint64 kLargestJournalBytes = qint64(256) * 1024 * 1024;
 constexpr qint64 kMegabyte = 1024 * 1024;
-// A size in whole megabytes, rounded up, as the messages say it.
-constexpr qint64 MegabytesOf(qint64 bytes) {
-    return (bytes + kMegabyte - 1) / kMegabyte;
-}
+// A size as the messages give it, in megabytes of 1024 × 1024 bytes and
+// never more than it is: "256 MB" for a whole number of them, else "more
+// than 256 MB", so that a file a little over the limit is not said to hold
+// a megabyte more.
+QString sizeInMegabytes(qint64 bytes);
+// The most a journal file holds, as the messages give it: "256 MB".
+QString largestJournalSize();
 
 // Slots of an entry element's children besides the 24 fields.
 constexpr int kEntryWeather = kSlotWeatherColumn;
@@ -108,6 +111,11 @@ bool sameReadableBytes(const QString& path, const QString& other);
 // its extension that holds exactly `bytes`; none for bytes not read.
 std::optional<QString> identicalCopy(const QString& like, const QString& word,
                                      const std::optional<QByteArray>& bytes);
+// The same for a file too large to read whole: a copy that is the file
+// itself (a hard link), or whose bytes, compared a piece at a time, are the
+// same. A file system without hard links then keeps one copy, not one more
+// at every start.
+std::optional<QString> identicalCopyOfFile(const QString& path, const QString& word);
 
 // A name beside `path` for a copy of it, "<base name> (<word> <now>)" with
 // its extension, that no file has yet: two copies can be made within one second.

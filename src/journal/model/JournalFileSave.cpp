@@ -241,9 +241,10 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
 std::optional<QString> keepBackupAside(const QString& backup) {
     if (!QFileInfo(backup).isFile())
         return std::nullopt;
-    // One too large for any journal is not read: it is kept once more.
-    if (QFileInfo(backup).size() <= kLargestJournalBytes &&
-        identicalCopy(backup, QStringLiteral("kept"), fileBytes(backup)))
+    // One too large for any journal is never read whole.
+    if (QFileInfo(backup).size() <= kLargestJournalBytes
+            ? identicalCopy(backup, QStringLiteral("kept"), fileBytes(backup)).has_value()
+            : identicalCopyOfFile(backup, QStringLiteral("kept")).has_value())
         return std::nullopt;
     const QString kept = freeCopyPath(backup, QStringLiteral("kept"));
     if (::link(QFile::encodeName(backup).constData(), QFile::encodeName(kept).constData()) != 0) {
@@ -360,13 +361,30 @@ private:
 
     // Without a password the file is the journal's text, written into the
     // file as it is made; with one, the whole enciphered file is made first.
+    // Enciphering makes the file about a third larger: when that passes the
+    // limit the plain text would not, the password is named as the cause.
     SaveResult encipher() {
         if (!m_isEnciphered)
             return {};
-        m_enciphered = JournalFileBytes(QString::fromUtf8(journalUtf8AsItIs()));
+        const QByteArray text = journalUtf8AsItIs();
+        m_enciphered = JournalFileBytes(QString::fromUtf8(text));
         if (!m_enciphered)
             return {Failure::Encipher, QStringLiteral("The journal could not be enciphered.")};
-        return {};
+        if (m_enciphered->size() <= kLargestJournalBytes || text.size() > kLargestJournalBytes)
+            return {};
+        LogString(QStringLiteral("Can't save %1: enciphered, the journal would take %2 bytes, "
+                                 "plain %3")
+                      .arg(m_newPath)
+                      .arg(m_enciphered->size())
+                      .arg(text.size()));
+        return {Failure::TooLarge,
+                QStringLiteral("Enciphered with its password, the journal would take more than "
+                               "%1, the most Duderud reads at its start: the password makes the "
+                               "file about a third larger. Without the password the journal "
+                               "would be saved. Remove the password (File › Change Duderud "
+                               "Password…, with no new password), or shorten or delete some "
+                               "entries, then save again.")
+                    .arg(largestJournalSize())};
     }
 
     // A link to a file that is not there (on a drive not connected) stays a
@@ -468,10 +486,10 @@ private:
                           .arg(m_newPath)
                           .arg(kLargestJournalBytes));
             return {Failure::TooLarge,
-                    QStringLiteral("The journal would take more than %1 MB, the most Duderud "
+                    QStringLiteral("The journal would take more than %1, the most Duderud "
                                    "reads at its start. Shorten or delete some entries, then save "
                                    "again.")
-                        .arg(kLargestJournalBytes / kMegabyte)};
+                        .arg(largestJournalSize())};
         }
         if (replaced && replaced->stage == ReplaceFileFailure::Stage::Backup) {
             LogString(QStringLiteral("Can't rename previous version %1 to %2: %3")
@@ -525,8 +543,9 @@ private:
     void encipherThePlainBackup() const {
         if (!m_isEnciphered || m_current.suffix() == m_extension)
             return;
-        if (const std::optional<QString> kept = EncipherPlainBackup(
-                m_backup, m_folder + QStringLiteral("Duderud~.") + m_extension);
+        if (const std::optional<QString> kept =
+                EncipherPlainBackup(m_backup, m_folder + QStringLiteral("Duderud~.") + m_extension,
+                                    kLargestJournalBytes);
             kept && journalHooks().alert)
             journalHooks().alert(
                 QStringLiteral("The backup could not be enciphered."),

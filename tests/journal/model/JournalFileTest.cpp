@@ -281,8 +281,10 @@ TEST_F(JournalReading, DamageStopsAListTellsTheUserAndKeepsTheFile) {
             << test.name << ": the rest of a damaged list is passed over";
         ASSERT_EQ(m_alerts.size(), 1) << test.name;
         EXPECT_TRUE(m_alerts[0].startsWith(QStringLiteral("The journal file is damaged.\n")));
-        EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("read %1 entries").arg(test.entries)))
-            << m_alerts[0].toStdString();
+        const QString read = test.entries == 1
+                                 ? QStringLiteral("Duderud read 1 entry ")
+                                 : QStringLiteral("Duderud read %1 entries ").arg(test.entries);
+        EXPECT_TRUE(m_alerts[0].contains(read)) << m_alerts[0].toStdString();
         const QStringList copies = damagedCopies(m_folder);
         ASSERT_EQ(copies.size(), 1) << test.name;
         EXPECT_TRUE(m_alerts[0].contains(copies[0])) << test.name;

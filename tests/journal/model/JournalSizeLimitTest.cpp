@@ -3,10 +3,13 @@
 // limit is refused with the journal file and its backup as they were.
 #include "DateEntryList.h"
 #include "DurableFile.h"
+#include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalFileInternal.h"
 #include "JournalFixture.h"
+#include "MKEncryption.h"
 #include "PimFields.h"
+#include "PimPrefSettings.h"
 
 #include "TestSupport.h"
 
@@ -73,4 +76,49 @@ TEST_F(JournalSizeLimit, NoSaveWritesMoreThanTheStartReads) {
     EXPECT_EQ(StampOfFile(g_databasePath), journal);
     EXPECT_EQ(StampOfFile(JournalFileInternal::backupPathOf(g_databasePath)), backup);
     EXPECT_FALSE(QFileInfo::exists(ReplacementTemporaryPath(g_databasePath)));
+}
+
+// A plain journal of 195 MB, which enciphering would take past the limit
+// (the enciphered file is about a third larger). Setting a password on it
+// is refused at the save, naming the password as the cause; nothing on disk
+// changes. Shortened, it saves enciphered, but its plain backup of 195 MB
+// stays plain, as an enciphered copy of it would be too large to read.
+TEST_F(JournalSizeLimit, APasswordThatWouldPassTheLimitIsNamedAndTheLargeBackupStaysPlain) {
+    constexpr qint64 kPlain = qint64(195) * 1024 * 1024;
+    fillEvents(kPlain / kLargeDays);
+    ASSERT_TRUE(SaveJournal());
+    const QString plain = g_databasePath;
+    ASSERT_GT(fileSize(plain), kPlain);
+    ASSERT_LT(fileSize(plain), JournalFileInternal::kLargestJournalBytes);
+    const std::optional<FileStamp> journal = StampOfFile(plain);
+
+    g_passwordHash = EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
+    ASSERT_TRUE(g_passwordHash);
+    g_dirty = true;
+    const SaveResult refused = SaveJournal();
+    EXPECT_EQ(refused.failure, SaveResult::Failure::TooLarge);
+    for (const char* part : {"Enciphered with its password, the journal would take more than "
+                             "256 MB",
+                             "Without the password the journal would be saved."})
+        EXPECT_TRUE(refused.reason.contains(QString::fromUtf8(part)))
+            << part << "\n"
+            << refused.reason.toStdString();
+    EXPECT_TRUE(g_dirty);
+    EXPECT_EQ(g_databasePath, plain);
+    EXPECT_EQ(StampOfFile(plain), journal);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Duderud.xml_pp"))));
+
+    fillEvents(1);
+    m_alerts.clear();
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(g_databasePath, path(QStringLiteral("Duderud.xml_pp")));
+    EXPECT_EQ(StampOfFile(path(QStringLiteral("Duderud~.xml"))), journal)
+        << "the plain backup stays as it was";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Duderud~.xml_pp"))));
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].startsWith(QStringLiteral("The backup could not be enciphered.\n")))
+        << m_alerts[0].toStdString();
+    EXPECT_TRUE(m_alerts[0].contains(QStringLiteral(
+        "enciphered, it would take more than 256 MB, the most Duderud reads at its start")))
+        << m_alerts[0].toStdString();
 }

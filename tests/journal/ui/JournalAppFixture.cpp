@@ -46,6 +46,12 @@ void AlertAnswerer::answer() {
     explanations << alert->infoField()->text();
     if (tickBox && !alert->suppressionButton()->isHidden())
         alert->suppressionButton()->setChecked(true);
+    if (pressEscape) {
+        // To the widget with the keyboard, which hands it on as it would a key typed.
+        QWidget* focused = alert->focusWidget();
+        QTest::keyClick(focused ? focused : alert, Qt::Key_Escape);
+        return;
+    }
     alert->closeAlert(answers.isEmpty() ? 0 : answers.takeFirst());
 }
 

@@ -22,14 +22,17 @@ class QAction;
 class QMenu;
 
 // Answers each alert that opens with the next of `answers` (button 0 when
-// they run out), ticking its "don't ask again" box first when `tickBox` is
-// set, and notes the alert's message and explanation.
+// they run out), or with the Escape key, ticking its "don't ask again" box
+// first when `tickBox` is set, and notes the alert's message and explanation.
 class AlertAnswerer : public QObject {
 public:
     AlertAnswerer();
 
     QList<int> answers;
     bool tickBox = false;
+    // While set, Escape is pressed at each alert, as a person does, in place
+    // of an answer.
+    bool pressEscape = false;
     // While false, alerts are left to the test.
     bool enabled = true;
     QStringList messages;

@@ -400,6 +400,55 @@ TEST_F(JournalPassword, EscapeAtThePasswordOfOneOfBothFormsChangesNothingOnDisk)
     EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), enciphered);
 }
 
+// An enciphered journal with its backup, and an older plain copy put back
+// beside them: Escape at the start's question of which to open ends the
+// start as Escape at the password does. Every file stays as it was, under
+// its name, and the next start asks again.
+TEST_F(JournalPassword, EscapeAtTheQuestionOfBothFormsChangesNothingOnDisk) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Pictures"));
+    const auto journal = [](const char* day, const char* lunch) {
+        return QStringLiteral("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry "
+                              "date=\"%1\"><lunch>%2</lunch></entry></entries></journal>\n")
+            .arg(QLatin1String(day), QLatin1String(lunch));
+    };
+    const QByteArray enciphered = encipheredJournal(journal("20230706", "Newer soup"));
+    const QByteArray encipheredBackup = encipheredJournal(journal("20230705", "Older soup"));
+    ASSERT_FALSE(enciphered.isEmpty());
+    ASSERT_FALSE(encipheredBackup.isEmpty());
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", enciphered));
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud~.xml_pp", encipheredBackup));
+    ASSERT_TRUE(WriteFileBytes(journalPath(), journal("20230701", "Plain salad").toUtf8()));
+    QFile older(journalPath());
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                  QFileDevice::FileModificationTime));
+    older.close();
+    const auto journalFiles = [this] {
+        std::map<QString, QByteArray> files = folderBytes();
+        files.erase(QStringLiteral(".Duderud.lock"));
+        return files;
+    };
+    const std::map<QString, QByteArray> before = journalFiles();
+    ASSERT_EQ(before.size(), 3u);
+
+    m_alerts.pressEscape = true;
+    EXPECT_FALSE(start()) << "the start ends";
+    m_alerts.pressEscape = false;
+    EXPECT_EQ(m_alerts.messages,
+              QStringList{QStringLiteral("Both forms of the journal are there.")});
+    EXPECT_TRUE(m_alerts.explanations.value(0).contains(
+        QStringLiteral("Quit leaves both as they are, and the next start asks again.")))
+        << m_alerts.explanations.value(0).toStdString();
+    EXPECT_EQ(dateEntries().findDay(20230701), nullptr) << "the older journal is not opened";
+    EXPECT_EQ(journalFiles(), before);
+
+    ASSERT_TRUE(startAnswering({0}, true));
+    EXPECT_EQ(m_alerts.messages,
+              QStringList{QStringLiteral("Both forms of the journal are there.")})
+        << "the next start asks again";
+    EXPECT_EQ(journalFiles(), before) << "nothing is set aside before the password";
+}
+
 // Everything the journal holds reaches the menus after its password as
 // after a plain start: the Fields menu shows the journal's field names and
 // its configurations, whose keys choose them.

@@ -119,15 +119,42 @@ void tellOfRecoveryCopies() {
     LogString(
         QStringLiteral("Unsaved changes are kept in %1").arg(copies.join(QStringLiteral(", "))));
     const QString journalFolder = QFileInfo(g_databasePath).absolutePath();
-    QString moreInfo =
-        PimAppController::tr(
-            "When Duderud last ended, the journal could not be saved, and its changes were "
-            "written to \"%1\". It is a whole journal: to use it, quit Duderud and put it in "
-            "place of \"%2\" (under that name). The journal shown now is the one from before "
-            "those changes.")
-            .arg(QDir::toNativeSeparators(copies.back()),
-                 QDir::toNativeSeparators(journalFolder + QStringLiteral("/Duderud.") +
-                                          QFileInfo(copies.back()).suffix()));
+    const QString copy = QDir::toNativeSeparators(copies.back());
+    const QString journal = QDir::toNativeSeparators(journalFolder + QStringLiteral("/Duderud.") +
+                                                     QFileInfo(copies.back()).suffix());
+    // A save refused as too large leaves a copy as large: it is no journal
+    // the start reads, and its changes are had another way.
+    const std::optional<SizeTooLarge> tooLarge = SizeTooLargeToRead(copies.back());
+    QString moreInfo;
+    if (!tooLarge) {
+        moreInfo = PimAppController::tr(
+                       "When Duderud last ended, the journal could not be saved, and its changes "
+                       "were written to \"%1\". It is a whole journal: to use it, quit Duderud "
+                       "and put it in place of \"%2\" (under that name). The journal shown now "
+                       "is the one from before those changes.")
+                       .arg(copy, journal);
+    } else if (copies.back().endsWith(QStringLiteral(".xml"))) {
+        moreInfo =
+            PimAppController::tr(
+                "When Duderud last ended, the journal could not be saved, and its changes were "
+                "written to \"%1\". That file holds %2, more than any journal Duderud reads (%3 "
+                "at most), so it cannot take the place of \"%4\" as it is. It is plain text: to "
+                "have your typing, open it in a text editor and copy what you want from it into "
+                "the journal shown now; or delete entries you no longer need from it there until "
+                "it holds %3 at most, then quit Duderud and put it in place of \"%4\" (under "
+                "that name). The journal shown now is the one from before those changes.")
+                .arg(copy, tooLarge->size, tooLarge->largest, journal);
+    } else {
+        moreInfo =
+            PimAppController::tr(
+                "When Duderud last ended, the journal could not be saved, and its changes were "
+                "written to \"%1\". That file holds %2, more than any journal Duderud reads (%3 "
+                "at most), so Duderud cannot open it, and it cannot take the place of \"%4\". "
+                "It is enciphered with the journal's password, so no other program shows its "
+                "text either: it is kept as it is. The journal shown now is the one from before "
+                "those changes.")
+                .arg(copy, tooLarge->size, tooLarge->largest, journal);
+    }
     if (const QString pictures = RecoveryPicturesFolder(copies.back()); QFileInfo(pictures).isDir())
         moreInfo +=
             u' ' + PimAppController::tr("Its new pictures are in \"%1\": put them in "
@@ -269,8 +296,11 @@ bool PimAppController::applicationDidFinishLaunching() {
     g_importLibrary = PimPrefController::sharedInstance().importLibrary();
 
     const JournalChoice choice = ChooseJournalFile(journalFolder);
-    if (choice.stop)
+    if (choice.stop) {
+        if (choice.quit)
+            m_startupExitCode = EXIT_SUCCESS;
         return false;
+    }
     g_databasePath = choice.path;
     // A plain journal too large to read is met as a damaged one by its read.
     if (const std::optional<QString> tooLarge = JournalFileTooLarge(g_databasePath);
