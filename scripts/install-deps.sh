@@ -20,6 +20,8 @@ packages=(
   # the headless session the tests run in, and a keyboard's presses sent
   # through the X server (the window cycle's keys)
   dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin pulseaudio xvfb xauth xdotool
+  # the screen caught as a picture (the guide's pictures, the alerts' screenshots)
+  imagemagick
   fonts-dejavu-core procps
   # a window manager on that display, for the tests of window placement, and
   # the X client library those tests ask which window has the keyboard
