@@ -11,7 +11,6 @@
 #include "text/Knots.h"
 #include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
-#include "MKCharacters.h"
 #include "document/Pane.h"
 #include "text/TextStore.h"
 #include "text/WordBoundaries.h"
@@ -59,12 +58,13 @@ std::optional<Hit> matchForward(const TextScan& scan, uint32_t start, uint32_t l
     const char16_t first = scan.pattern[0];
     uint32_t candidate = start;
     while (candidate <= limit - n) {
-        if (!AreCharactersEqual(first, unit(candidate), scan.options)) {
+        if (!AreCharactersEqual(first, unit(candidate), scan.options, scan.caseRules)) {
             ++candidate;
             continue;
         }
         uint32_t k = 1;
-        while (k < n && AreCharactersEqual(scan.pattern[k], unit(candidate + k), scan.options)) {
+        while (k < n && AreCharactersEqual(scan.pattern[k], unit(candidate + k), scan.options,
+                                           scan.caseRules)) {
             ++k;
         }
         if (k < n) {
@@ -93,7 +93,7 @@ std::optional<Hit> matchBackward(const TextScan& scan, uint32_t start, uint32_t 
     const uint32_t lowest = start + n - 1;
     uint32_t candidate = limit - 1;
     while (candidate >= lowest) {
-        if (!AreCharactersEqual(last, unit(candidate), scan.options)) {
+        if (!AreCharactersEqual(last, unit(candidate), scan.options, scan.caseRules)) {
             if (candidate == lowest) {
                 break;
             }
@@ -102,8 +102,8 @@ std::optional<Hit> matchBackward(const TextScan& scan, uint32_t start, uint32_t 
         }
         const uint32_t first = candidate + 1 - n;
         uint32_t k = 1;
-        while (k < n &&
-               AreCharactersEqual(scan.pattern[n - 1 - k], unit(candidate - k), scan.options)) {
+        while (k < n && AreCharactersEqual(scan.pattern[n - 1 - k], unit(candidate - k),
+                                           scan.options, scan.caseRules)) {
             ++k;
         }
         if (k == n) {
@@ -157,7 +157,8 @@ void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextSc
     *scan = TextScan{};
     scan->doc = doc;
     scan->options = options;
-    const QString pattern = (options & kFindIgnoreCase) ? text.toLower() : text;
+    scan->caseRules = CaseRulesOf();
+    const QString pattern = (options & kFindIgnoreCase) ? FoldedCase(text, scan->caseRules) : text;
     qsizetype length = std::min<qsizetype>(pattern.size(), kMaxFindTextUnits);
     if (length < pattern.size() && length > 0 && pattern.at(length - 1).isHighSurrogate()) {
         --length;
@@ -166,18 +167,12 @@ void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextSc
     scan->patternLength = uint32_t(length);
 }
 
-bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t options) {
+bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t options,
+                        MKCaseRules rules) {
     if (patternUnit == textUnit) {
         return true;
     }
-    if (!(options & kFindIgnoreCase)) {
-        return false;
-    }
-    // Most text is ASCII, whose lower case needs no table.
-    if (textUnit < 0x80) {
-        return textUnit >= u'A' && textUnit <= u'Z' && char16_t(textUnit + 0x20) == patternUnit;
-    }
-    return LowerCaseChar(textUnit) == patternUnit;
+    return (options & kFindIgnoreCase) && FoldedCaseUnit(textUnit, rules) == patternUnit;
 }
 
 std::optional<DocRange> FindTextInRange(TextScan* scan, DocRange range, Pane* pane, bool forward) {
