@@ -417,8 +417,8 @@ TEST(PimTextMatcher, CaseIsFoldedByTheRulesOfTheLocalesLanguage) {
         SCOPED_TRACE(std::string(c.locale) + ": " + text.toStdString() + " in " +
                      value.toStdString());
         const std::optional<PimTextRange> found = PimTextMatcher(text, true).match(value);
-        ASSERT_EQ(found.has_value(), c.found.length > 0);
-        if (!found)
+        EXPECT_EQ(found.has_value(), c.found.length > 0);
+        if (!found || c.found.length == 0)
             continue;
         EXPECT_EQ(found->location, c.found.location);
         EXPECT_EQ(found->length, c.found.length);
