@@ -138,10 +138,10 @@ TEST_F(TextFindTest, IgnoringCaseAMixedCasePatternMatchesCapitalsAndLowerCase) {
     EXPECT_EQ(find(true), 7);
 }
 
-// Ignoring case, letters are folded by the rules of the locale's language,
-// forward and backward: under Turkish "izmir" finds "\u0130ZM\u0130R" and "ILGAZ"
-// finds "\u0131lgaz", but not "IZMIR" or "ilgaz"; elsewhere I goes with i.
-TEST_F(TextFindTest, IgnoringCaseLettersAreFoldedByTheLocalesRules) {
+// Ignoring case, the guide's letters are folded by its own English rules
+// under every locale, Turkish too: I goes with i, and a dotted \u0130 typed
+// finds the one in the text (lower-cased, it was i and a combining dot).
+TEST_F(TextFindTest, IgnoringCaseTheGuidesLettersAreFoldedByEnglishRules) {
     struct KeptLocale {
         QLocale kept;
         ~KeptLocale() { QLocale::setDefault(kept); }
@@ -150,30 +150,23 @@ TEST_F(TextFindTest, IgnoringCaseLettersAreFoldedByTheLocalesRules) {
     //                         0123456789012345678901234
     open(QString::fromUtf16(u"IZMIR \u0130ZM\u0130R ilgaz \u0131lgaz big\n"));
     const struct {
-        const char* locale;
         const char16_t* pattern;
         int32_t forward;
         int32_t backward;
     } cases[] = {
-        {"tr_TR", u"izmir", 6, 6},
-        {"tr_TR", u"IZMIR", 0, 0},
-        {"tr_TR", u"\u0130ZM\u0130R", 6, 6},
-        {"tr_TR", u"ILGAZ", 18, 18},
-        {"tr_TR", u"\u0130LGAZ", 12, 12},
-        {"tr_TR", u"BIG", -1, -1},
-        {"en_US", u"izmir", 0, 0},
-        {"en_US", u"\u0130ZM\u0130R", 6, 6},
-        {"en_US", u"ILGAZ", 12, 12},
-        {"en_US", u"BIG", 24, 24},
+        {u"izmir", 0, 0},   {u"\u0130ZM\u0130R", 6, 6}, {u"\u0130zm\u0130r", 6, 6},
+        {u"ILGAZ", 12, 12}, {u"\u0131LGAZ", 18, 18},    {u"BIG", 24, 24},
     };
-    for (const auto& c : cases) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
-        const QString pattern = QString::fromUtf16(c.pattern);
-        SCOPED_TRACE(std::string(c.locale) + ": " + pattern.toStdString());
-        search(pattern, kFindIgnoreCase, 0);
-        EXPECT_EQ(find(true), c.forward);
-        search(pattern, kFindIgnoreCase, 27);
-        EXPECT_EQ(find(false), c.backward);
+    for (const char* locale : {"en_US", "tr_TR"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (const auto& c : cases) {
+            const QString pattern = QString::fromUtf16(c.pattern);
+            SCOPED_TRACE(std::string(locale) + ": " + pattern.toStdString());
+            search(pattern, kFindIgnoreCase, 0);
+            EXPECT_EQ(find(true), c.forward);
+            search(pattern, kFindIgnoreCase, 27);
+            EXPECT_EQ(find(false), c.backward);
+        }
     }
 }
 

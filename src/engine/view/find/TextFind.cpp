@@ -11,6 +11,7 @@
 #include "text/Knots.h"
 #include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
+#include "MKCaseFolding.h"
 #include "document/Pane.h"
 #include "text/TextStore.h"
 #include "text/WordBoundaries.h"
@@ -22,6 +23,11 @@
 namespace {
 
 using Hit = std::pair<uint32_t, uint32_t>;
+
+// The documents searched are the guide, written in English: its letters are
+// folded by English rules whatever the person's locale, so that "index"
+// finds "Index" under Turkish too, where I pairs with the dotless ı.
+constexpr MKCaseRules kGuideCaseRules = MKCaseRules::Common;
 
 // Reads the unit at cp, from the current text piece when it holds cp.
 inline char16_t documentUnit(TextScan* scan, uint32_t cp) {
@@ -58,13 +64,12 @@ std::optional<Hit> matchForward(const TextScan& scan, uint32_t start, uint32_t l
     const char16_t first = scan.pattern[0];
     uint32_t candidate = start;
     while (candidate <= limit - n) {
-        if (!AreCharactersEqual(first, unit(candidate), scan.options, scan.caseRules)) {
+        if (!AreCharactersEqual(first, unit(candidate), scan.options)) {
             ++candidate;
             continue;
         }
         uint32_t k = 1;
-        while (k < n && AreCharactersEqual(scan.pattern[k], unit(candidate + k), scan.options,
-                                           scan.caseRules)) {
+        while (k < n && AreCharactersEqual(scan.pattern[k], unit(candidate + k), scan.options)) {
             ++k;
         }
         if (k < n) {
@@ -93,7 +98,7 @@ std::optional<Hit> matchBackward(const TextScan& scan, uint32_t start, uint32_t 
     const uint32_t lowest = start + n - 1;
     uint32_t candidate = limit - 1;
     while (candidate >= lowest) {
-        if (!AreCharactersEqual(last, unit(candidate), scan.options, scan.caseRules)) {
+        if (!AreCharactersEqual(last, unit(candidate), scan.options)) {
             if (candidate == lowest) {
                 break;
             }
@@ -102,8 +107,8 @@ std::optional<Hit> matchBackward(const TextScan& scan, uint32_t start, uint32_t 
         }
         const uint32_t first = candidate + 1 - n;
         uint32_t k = 1;
-        while (k < n && AreCharactersEqual(scan.pattern[n - 1 - k], unit(candidate - k),
-                                           scan.options, scan.caseRules)) {
+        while (k < n &&
+               AreCharactersEqual(scan.pattern[n - 1 - k], unit(candidate - k), scan.options)) {
             ++k;
         }
         if (k == n) {
@@ -157,8 +162,7 @@ void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextSc
     *scan = TextScan{};
     scan->doc = doc;
     scan->options = options;
-    scan->caseRules = CaseRulesOf();
-    const QString pattern = (options & kFindIgnoreCase) ? FoldedCase(text, scan->caseRules) : text;
+    const QString pattern = (options & kFindIgnoreCase) ? FoldedCase(text, kGuideCaseRules) : text;
     qsizetype length = std::min<qsizetype>(pattern.size(), kMaxFindTextUnits);
     if (length < pattern.size() && length > 0 && pattern.at(length - 1).isHighSurrogate()) {
         --length;
@@ -167,12 +171,11 @@ void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextSc
     scan->patternLength = uint32_t(length);
 }
 
-bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t options,
-                        MKCaseRules rules) {
+bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t options) {
     if (patternUnit == textUnit) {
         return true;
     }
-    return (options & kFindIgnoreCase) && FoldedCaseUnit(textUnit, rules) == patternUnit;
+    return (options & kFindIgnoreCase) && FoldedCaseUnit(textUnit, kGuideCaseRules) == patternUnit;
 }
 
 std::optional<DocRange> FindTextInRange(TextScan* scan, DocRange range, Pane* pane, bool forward) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "EngineTypes.h"
-#include "MKCaseFolding.h"
 
 #include <QString>
 
@@ -29,8 +28,6 @@ struct TextScan {
     uint32_t patternLength = 0;
     // Case folded when ignoring case.
     std::array<char16_t, kMaxPatternUnits> pattern{};
-    // The rules case is folded by: those of the default locale's language.
-    MKCaseRules caseRules = MKCaseRules::Common;
     const bool* cancelFlag = nullptr;
     // The document text being read: its address at pieceStart, valid up to
     // pieceLimit; null when not set.
@@ -46,10 +43,8 @@ struct TextScan {
 // (never between the two units of a pair); the hit is cleared.
 void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextScan* scan);
 
-// Whether a text unit matches a pattern unit under `options`, case folded
-// by `rules` when it is ignored.
-bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t options,
-                        MKCaseRules rules);
+// Whether a text unit matches a pattern unit under `options`.
+bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t options);
 
 // Looks for the scan's pattern in the visible text of `range` as `pane`
 // shows it, from its start forward or from its end backward. A hit inside
