@@ -43,12 +43,15 @@ QString FoldedCase(QStringView text, MKCaseRules rules) {
 MKFoldedMatcher::MKFoldedMatcher(const QString& pattern, Qt::CaseSensitivity sensitivity,
                                  const QLocale& locale)
     : m_rules(sensitivity == Qt::CaseInsensitive ? CaseRulesOf(locale) : MKCaseRules::Common),
-      m_foldsText(m_rules != MKCaseRules::Common) {
-    m_pattern = m_foldsText ? FoldedCase(pattern, m_rules) : pattern;
-    m_matcher = QStringMatcher(m_pattern, m_foldsText ? Qt::CaseSensitive : sensitivity);
-}
+      m_pattern(m_rules == MKCaseRules::Common ? pattern : FoldedCase(pattern, m_rules)),
+      m_matcher(m_pattern, sensitivity) {}
 
 qsizetype MKFoldedMatcher::indexIn(QStringView text, qsizetype from) const {
-    return m_foldsText ? m_matcher.indexIn(FoldedCase(text, m_rules), from)
-                       : m_matcher.indexIn(text, from);
+    // Turkic rules fold I and İ alone otherwise than the common ones, which
+    // Qt's search applies to the text and, changing nothing more, to the
+    // folded pattern: only a text holding either is folded first.
+    const bool foldsApart =
+        m_rules == MKCaseRules::Turkic && (text.contains(u'I') || text.contains(QChar(u'\u0130')));
+    return foldsApart ? m_matcher.indexIn(FoldedCase(text, m_rules), from)
+                      : m_matcher.indexIn(text, from);
 }

@@ -37,10 +37,8 @@ public:
     MKCaseRules rules() const { return m_rules; }
 
 private:
-    QString m_pattern;
     MKCaseRules m_rules = MKCaseRules::Common;
-    // Whether each text is folded before it is searched; otherwise Qt's
-    // search, whose folding is the common one, runs on the text as it is.
-    bool m_foldsText = false;
+    QString m_pattern;
+    // Qt's search, whose folding is the common one.
     QStringMatcher m_matcher;
 };
