@@ -29,9 +29,10 @@ packages=(
   # a family whose only heavy face is "Demi" (the font tests' bold search)
   fonts-urw-base35
   # Thai cut into words (Qt's word boundaries ask libthai) with a Thai
-  # dictionary for the spelling tests, and Devanagari with a Hindi
-  # dictionary for the Hindi screenshots
-  libthai0 hunspell-th fonts-lohit-deva hunspell-hi
+  # dictionary for the spelling tests, Devanagari with a Hindi dictionary
+  # for the Hindi screenshots, and a Turkish dictionary, whose words are
+  # written with the straight apostrophe, for the spelling tests
+  libthai0 hunspell-th fonts-lohit-deva hunspell-hi hunspell-tr
   # the desktop entry's check at install time
   desktop-file-utils
 )

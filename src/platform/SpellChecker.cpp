@@ -137,6 +137,50 @@ QList<int> scriptsOfDictionary(const QString& affixFile, const QString& wordFile
     return scripts.values();
 }
 
+constexpr char16_t kStraightApostrophe = u'\'';
+constexpr char16_t kCurlyApostrophe = u'\u2019';
+
+// The apostrophe the dictionary writes its words with, when words must be
+// given to it so: the one of the two its letters (the TRY and WORDCHARS
+// lines) hold, unless it holds both or an input conversion (ICONV) of its
+// own turns one into the other. The Turkish dictionary writes "Ankara'ya"
+// and converts nothing; the English one converts the curly form itself.
+std::optional<QChar> apostropheOfDictionary(const QString& affixFile, const QByteArray& encoding) {
+    QFile affix(affixFile);
+    if (!affix.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decode(encoding.constData());
+    if (!decode.isValid())
+        decode = QStringDecoder(QStringDecoder::Latin1);
+    bool straight = false;
+    bool curly = false;
+    while (!affix.atEnd()) {
+        const QByteArray line = affix.readLine();
+        const bool letters = line.startsWith("TRY ") || line.startsWith("WORDCHARS ");
+        if (!letters && !line.startsWith("ICONV "))
+            continue;
+        const QString text = decode(line.mid(line.indexOf(' ') + 1));
+        const bool holdsStraight = text.contains(kStraightApostrophe);
+        const bool holdsCurly = text.contains(kCurlyApostrophe);
+        if (!letters && (holdsStraight || holdsCurly))
+            return std::nullopt;
+        straight = straight || holdsStraight;
+        curly = curly || holdsCurly;
+    }
+    if (straight == curly)
+        return std::nullopt;
+    return QChar(straight ? kStraightApostrophe : kCurlyApostrophe);
+}
+
+// `word` with each apostrophe of either form written as `apostrophe`.
+QString withApostrophe(QString word, QChar apostrophe) {
+    for (QChar& c : word) {
+        if (c == kStraightApostrophe || c == kCurlyApostrophe)
+            c = apostrophe;
+    }
+    return word;
+}
+
 } // namespace
 
 SpellChecker& SpellChecker::sharedInstance() {
@@ -157,7 +201,7 @@ SpellChecker::SpellChecker() {
             load(aff, dic);
             m_language = language;
             for (const QString& word : std::as_const(m_learned)) {
-                if (const std::optional<std::string> encoded = encode(word))
+                if (const std::optional<std::string> encoded = encode(dictionaryForm(word)))
                     m_hunspell->add(*encoded);
             }
             return;
@@ -175,6 +219,11 @@ void SpellChecker::load(const QString& affixFile, const QString& wordFile) {
                                             QFile::encodeName(wordFile).constData());
     m_encoding = codecName(QByteArray::fromStdString(m_hunspell->get_dict_encoding()));
     m_scripts = scriptsOfDictionary(affixFile, wordFile, m_encoding);
+    m_apostrophe = apostropheOfDictionary(affixFile, m_encoding);
+}
+
+QString SpellChecker::dictionaryForm(const QString& word) const {
+    return m_apostrophe ? withApostrophe(word, *m_apostrophe) : word;
 }
 
 SpellChecker::~SpellChecker() = default;
@@ -212,18 +261,25 @@ bool SpellChecker::isCorrect(const QString& text) const {
     if (!m_hunspell || word.isEmpty() || m_ignored.contains(word) || m_learned.contains(word) ||
         !coversScriptsOf(word))
         return true;
-    const std::optional<std::string> encoded = encode(word);
+    const std::optional<std::string> encoded = encode(dictionaryForm(word));
     return !encoded || m_hunspell->spell(*encoded);
 }
 
 QStringList SpellChecker::suggestions(const QString& word) const {
     QStringList found;
     const std::optional<std::string> encoded =
-        m_hunspell && !word.isEmpty() ? encode(composed(word)) : std::nullopt;
+        m_hunspell && !word.isEmpty() ? encode(dictionaryForm(composed(word))) : std::nullopt;
     if (!encoded)
         return found;
-    for (const std::string& suggestion : m_hunspell->suggest(*encoded))
-        found.append(decode(suggestion));
+    // A proposal comes with the apostrophe the word was typed with.
+    const bool curly = m_apostrophe && word.contains(kCurlyApostrophe);
+    const bool straight = m_apostrophe && word.contains(kStraightApostrophe);
+    for (const std::string& suggestion : m_hunspell->suggest(*encoded)) {
+        const QString proposal = decode(suggestion);
+        found.append(curly != straight
+                         ? withApostrophe(proposal, curly ? kCurlyApostrophe : kStraightApostrophe)
+                         : proposal);
+    }
     return found;
 }
 
@@ -286,7 +342,7 @@ void SpellChecker::teach(const QString& text) {
     m_learned.append(word);
     if (!m_hunspell)
         return;
-    if (const std::optional<std::string> encoded = encode(word))
+    if (const std::optional<std::string> encoded = encode(dictionaryForm(word)))
         m_hunspell->add(*encoded);
 }
 
@@ -314,7 +370,7 @@ void SpellChecker::resetState() {
     m_ignored.clear();
     if (m_hunspell) {
         for (const QString& word : std::as_const(m_learned)) {
-            if (const std::optional<std::string> encoded = encode(word))
+            if (const std::optional<std::string> encoded = encode(dictionaryForm(word)))
                 m_hunspell->remove(*encoded);
         }
     }

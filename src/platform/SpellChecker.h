@@ -4,7 +4,7 @@
 // words the user taught it from the personal dictionary in $XDG_DATA_HOME.
 // Words of a script the dictionary does not hold (Japanese with an English
 // dictionary) are not checked, and words reach the dictionary in its own
-// encoding.
+// encoding, their apostrophes written as its words write them.
 #pragma once
 
 #include <QByteArray>
@@ -43,9 +43,11 @@ public:
 
     // True as well for a word the dictionary cannot judge: one with a
     // letter of a script it does not hold, or that its encoding cannot write.
-    // Words are compared composed (NFC), however their marks were typed.
+    // Words are compared composed (NFC), however their marks were typed, and
+    // a straight or a curly apostrophe in them is read as the dictionary's.
     bool isCorrect(const QString& word) const;
-    // The dictionary's proposals for the word, best first.
+    // The dictionary's proposals for the word, best first, with the
+    // apostrophe the word was typed with.
     QStringList suggestions(const QString& word) const;
     // The proposal an automatic correction takes: the first suggestion, when
     // the word is misspelled and differs from it only in its letters' case,
@@ -78,6 +80,8 @@ private:
     std::optional<std::string> encode(const QString& text) const;
     QString decode(const std::string& text) const;
     bool coversScriptsOf(const QString& word) const;
+    // The word with its apostrophes as the dictionary writes them.
+    QString dictionaryForm(const QString& word) const;
 
     std::unique_ptr<Hunspell> m_hunspell;
     QString m_language;
@@ -85,6 +89,9 @@ private:
     QByteArray m_encoding;
     // The scripts (QChar::Script) of the dictionary's letters.
     QList<int> m_scripts;
+    // The apostrophe the dictionary's words are written with, when words
+    // must reach it so; none when it takes either or converts them itself.
+    std::optional<QChar> m_apostrophe;
     QStringList m_ignored;
     QStringList m_learned;
 };

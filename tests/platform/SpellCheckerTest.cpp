@@ -249,6 +249,53 @@ TEST(SpellCheckerWords, WhiteSpaceIsNeverPartOfAWord) {
     }
 }
 
+// A word reaches the dictionary with the apostrophe its words are written
+// with. The Turkish dictionary writes "Ankara'ya" and converts nothing, so
+// the smart apostrophe's "Ankara’ya" is read as that; the English one
+// turns the curly form into its own and reads both; a word list whose
+// letters hold only the curly one gets the straight one typed as curly.
+// A misspelled word is still found whole, with either apostrophe, and its
+// proposals keep the apostrophe it was typed with.
+TEST(SpellCheckerApostrophes, AWordIsCheckedWithTheApostropheItsDictionaryWrites) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const SpellChecker curly = writtenDictionary(
+        folder, "aeiost\u2019", {QStringLiteral("it\u2019s"), QStringLiteral("sea")});
+    const QString system = QStringLiteral("/usr/share/hunspell/");
+    for (const char* language : {"tr_TR", "en_US"}) {
+        ASSERT_TRUE(QFile::exists(system + QLatin1String(language) + QStringLiteral(".dic")))
+            << language << " dictionary is missing: run scripts/install-deps.sh";
+    }
+    const SpellChecker turkish(system + QStringLiteral("tr_TR.aff"),
+                               system + QStringLiteral("tr_TR.dic"));
+    const SpellChecker english(system + QStringLiteral("en_US.aff"),
+                               system + QStringLiteral("en_US.dic"));
+    const struct {
+        const SpellChecker* checker;
+        const char16_t* text;
+        QStringList misspelled;
+    } cases[] = {
+        {&turkish, u"\u0130stanbul\u2019da ve Ankara\u2019ya", {}},
+        {&turkish, u"\u0130stanbul'da ve Ankara'ya", {}},
+        {&turkish, u"\u0130stanbul\u2019da ve Ankra\u2019ya",
+         {QString::fromUtf16(u"Ankra\u2019ya")}},
+        {&turkish, u"Ankra'ya ve \u0130stanbul'da", {QStringLiteral("Ankra'ya")}},
+        {&english, u"don\u2019t and don't, recieved", {QStringLiteral("recieved")}},
+        {&english, u"it\u2019s dosn\u2019t", {QString::fromUtf16(u"dosn\u2019t")}},
+        {&curly, u"it's sea, it\u2019s see", {QStringLiteral("see")}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(c.checker->isAvailable());
+        EXPECT_EQ(misspelledWords(*c.checker, text), c.misspelled);
+    }
+    EXPECT_TRUE(turkish.suggestions(QString::fromUtf16(u"Ankra\u2019ya"))
+                    .contains(QString::fromUtf16(u"Ankara\u2019ya")));
+    EXPECT_TRUE(
+        turkish.suggestions(QStringLiteral("Ankra'ya")).contains(QStringLiteral("Ankara'ya")));
+}
+
 // Dictionaries in an encoding of their own get words in it, and words
 // their encoding cannot write are not checked.
 TEST(SpellCheckerEncodings, WordsReachTheDictionaryInItsEncoding) {

@@ -6,8 +6,6 @@
 #include "PimFields.h"
 #include "PimPrefController.h"
 
-#include <QStringMatcher>
-
 #include <algorithm>
 #include <span>
 
@@ -240,11 +238,13 @@ QString StraightenQuotes(QString text) {
 PimTextMatcher::PimTextMatcher(const QString& text, bool ignoreCase)
     : m_matcher(StraightenQuotes(CanonicalText(text).text().toString()),
                 ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) {
-    const QString pattern = m_matcher.pattern();
+    const QString& pattern = m_matcher.pattern();
     m_length = pattern.size();
     m_hasQuote = pattern.contains(u'\'') || pattern.contains(u'"');
-    m_foundWhereItLies = std::all_of(pattern.begin(), pattern.end(), [](QChar c) {
-        return c.unicode() < 0x80 && c != u'K' && c != u'k' && c != u';' && c != u'`';
+    const bool turkic = m_matcher.rules() == MKCaseRules::Turkic;
+    m_foundWhereItLies = std::all_of(pattern.begin(), pattern.end(), [turkic](QChar c) {
+        return c.unicode() < 0x80 && c != u'K' && c != u'k' && c != u';' && c != u'`' &&
+               !(turkic && c == u'i');
     });
 }
 

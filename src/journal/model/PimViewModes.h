@@ -4,9 +4,10 @@
 // find test that picks the days of a search.
 #pragma once
 
+#include "MKCaseFolding.h"
+
 #include <QList>
 #include <QString>
-#include <QStringMatcher>
 
 #include <cstdint>
 #include <optional>
@@ -83,8 +84,10 @@ constexpr char16_t StraightQuote(char16_t c) {
 QString StraightenQuotes(QString text);
 
 // The search of every find: `text` in a value, with or without regard to
-// case, where the straight and curly forms of a quote or an apostrophe count
-// as the same character. Positions and lengths are those of the value.
+// case (folded by the rules of the language of the locale the matcher is
+// made under), where the straight and curly forms of a quote or an
+// apostrophe count as the same character. Positions and lengths are those
+// of the value.
 class PimTextMatcher {
 public:
     PimTextMatcher(const QString& text, bool ignoreCase);
@@ -94,17 +97,17 @@ public:
     std::optional<PimTextRange> match(const QString& value, qsizetype from = 0) const;
     // The start of that match, or -1.
     qsizetype indexIn(const QString& value, qsizetype from = 0) const;
-    // The length of the text in its composed form. Kept apart:
-    // QStringMatcher::pattern() makes a copy of the pattern.
+    // The length of the text in its composed form.
     qsizetype length() const { return m_length; }
 
 private:
-    QStringMatcher m_matcher;
+    MKFoldedMatcher m_matcher;
     qsizetype m_length = 0;
     // Only a text with a quote in it can meet a quote of the other form.
     bool m_hasQuote = false;
     // A text of plain ASCII (but for K, ; and `, which a composed text may
-    // hold as other characters) is found where it lies: composing a value
+    // hold as other characters, and under Turkish rules i, which meets an I
+    // and a combining dot above) is found where it lies: composing a value
     // never makes or breaks such a match, unless a mark follows it.
     bool m_foundWhereItLies = false;
     // The search without composing; -1 for none.

@@ -1,5 +1,7 @@
 #include "MKAttributedString.h"
 
+#include "MKCaseFolding.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -27,11 +29,11 @@ uint64_t replace(MKAttributedString& text, const QString& target, const QString&
                  bool ignoreCase) {
     if (target.isEmpty())
         return 0;
-    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const MKFoldedMatcher matcher(target, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     uint64_t count = 0;
     qsizetype from = 0;
     while (text.string.size() - from >= target.size()) {
-        const qsizetype found = text.string.indexOf(target, from, sensitivity);
+        const qsizetype found = matcher.indexIn(text.string, from);
         if (found < 0)
             break;
         text.string.replace(found, target.size(), replacement);

@@ -52,6 +52,7 @@ attributedStringFromString(const std::optional<QString>& string, const std::opti
 
 // Replaces every occurrence of `target` in place, searching on after each
 // inserted replacement; the count of replacements, 0 for an empty target.
+// Case is ignored by the rules of the default locale's language.
 uint64_t replace(MKAttributedString& text, const QString& target, const QString& replacement,
                  bool ignoreCase);
 // The same on a copy; nothing (count 0) when the target is empty or absent.

@@ -1,5 +1,6 @@
 #include "MKStrings.h"
 
+#include "MKCaseFolding.h"
 #include "MKCharacters.h"
 
 #include <QRegularExpression>
@@ -70,7 +71,7 @@ uint64_t indexOfString(const QString& self, const QString& string, uint64_t star
     if (string.isEmpty() || start >= static_cast<uint64_t>(self.size()))
         return kNotFound;
     const qsizetype found =
-        self.indexOf(string, static_cast<qsizetype>(start), Qt::CaseInsensitive);
+        MKFoldedMatcher(string, Qt::CaseInsensitive).indexIn(self, static_cast<qsizetype>(start));
     return found < 0 ? kNotFound : static_cast<uint64_t>(found);
 }
 

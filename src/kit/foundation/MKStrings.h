@@ -14,7 +14,8 @@
 bool isFuzzyEqualToString(const QString& self, const QString& other);
 bool hasFuzzyPrefix(const QString& self, const QString& prefix);
 bool hasFuzzySuffix(const QString& self, const QString& suffix);
-// The first match of `string` without regard to case at or after `start`;
+// The first match of `string` without regard to case (folded by the rules
+// of the default locale's language) at or after `start`;
 // kNotFound for a null or empty string or a start at or past the end.
 uint64_t indexOfString(const QString& self, const QString& string, uint64_t start);
 // Non-overlapping, case-sensitive matches; 0 for an empty text or string.

@@ -10,6 +10,7 @@
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +136,38 @@ TEST_F(TextFindTest, IgnoringCaseAMixedCasePatternMatchesCapitalsAndLowerCase) {
     EXPECT_EQ(find(true), 2);
     search(QStringLiteral("\u00E9Lan"), kFindIgnoreCase, 3);
     EXPECT_EQ(find(true), 7);
+}
+
+// Ignoring case, the guide's letters are folded by its own English rules
+// under every locale, Turkish too: I goes with i, and a dotted \u0130 typed
+// finds the one in the text (lower-cased, it was i and a combining dot).
+TEST_F(TextFindTest, IgnoringCaseTheGuidesLettersAreFoldedByEnglishRules) {
+    struct KeptLocale {
+        QLocale kept;
+        ~KeptLocale() { QLocale::setDefault(kept); }
+    } keptLocale;
+    //                         0         1         2
+    //                         0123456789012345678901234
+    open(QString::fromUtf16(u"IZMIR \u0130ZM\u0130R ilgaz \u0131lgaz big\n"));
+    const struct {
+        const char16_t* pattern;
+        int32_t forward;
+        int32_t backward;
+    } cases[] = {
+        {u"izmir", 0, 0},   {u"\u0130ZM\u0130R", 6, 6}, {u"\u0130zm\u0130r", 6, 6},
+        {u"ILGAZ", 12, 12}, {u"\u0131LGAZ", 18, 18},    {u"BIG", 24, 24},
+    };
+    for (const char* locale : {"en_US", "tr_TR"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (const auto& c : cases) {
+            const QString pattern = QString::fromUtf16(c.pattern);
+            SCOPED_TRACE(std::string(locale) + ": " + pattern.toStdString());
+            search(pattern, kFindIgnoreCase, 0);
+            EXPECT_EQ(find(true), c.forward);
+            search(pattern, kFindIgnoreCase, 27);
+            EXPECT_EQ(find(false), c.backward);
+        }
+    }
 }
 
 TEST_F(TextFindTest, AHitInAVariablesShownTextIsTheWholeVariable) {

@@ -6,6 +6,7 @@
 #include "PimDateEntry.h"
 #include "PimFields.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -76,6 +77,46 @@ TEST(PimFindWalk, AMatchOfNoLengthIsSearchedOnFromItsPlace) {
     EXPECT_EQ(at.range.location, 0);
     ASSERT_TRUE(FindNextMatch(dateEntries(), {20240301}, QStringLiteral("a"), false, at));
     EXPECT_EQ(at.range.location, 1);
+    ResetJournalState();
+}
+
+// Find and Replace's walk, replacing each match as the dialog does, under
+// the locale's rules of case: Turkish "izmir" is "İZMİR" but not "IZMIR",
+// and every range replaced is the one found.
+TEST(PimFindWalk, ReplacingIgnoringCaseReplacesWhatTheLocalesRulesFind) {
+    struct KeptLocale {
+        QLocale kept;
+        ~KeptLocale() { QLocale::setDefault(kept); }
+    } keptLocale;
+    const struct {
+        const char* locale;
+        const char* find;
+        const char* result;
+    } cases[] = {
+        {"tr_TR", "izmir", "Bursa: Bursa, IZMIR ve \u0131zm\u0131r, Bursa."},
+        {"tr_TR", "IZMIR", "\u0130zmir: \u0130ZM\u0130R, Bursa ve Bursa, izmir."},
+        {"en_US", "izmir", "\u0130zmir: \u0130ZM\u0130R, Bursa ve \u0131zm\u0131r, Bursa."},
+    };
+    const QString value =
+        QString::fromUtf8("\u0130zmir: \u0130ZM\u0130R, IZMIR ve \u0131zm\u0131r, izmir.");
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.find);
+        ResetJournalState();
+        auto added = std::make_unique<PimDateEntry>(20240301);
+        added->setValue(value, kFieldLunch);
+        PimDateEntry* entry = added.get();
+        dateEntries().insert(std::move(added));
+        const QString replacement = QStringLiteral("Bursa");
+        const PimTextMatcher matcher(QString::fromUtf8(c.find), true);
+        PimFindPosition at;
+        while (FindNextMatch(dateEntries(), {20240301}, matcher, at)) {
+            entry->replaceText(g_allFields[at.fieldIndex], at.range.location, at.range.length,
+                               replacement);
+            at.range.length = int32_t(replacement.size());
+        }
+        EXPECT_EQ(entry->fieldValue(kFieldLunch), QString::fromUtf8(c.result));
+    }
     ResetJournalState();
 }
 

@@ -8,6 +8,7 @@
 #include "PimPrefController.h"
 
 #include <QDate>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,10 +202,10 @@ TEST(FindMatchingDays, FindsTheDaysEntryMatchesCriteriaMatches) {
         bool ignoreCase;
     } cases[] = {{"the", PimPrefController::kFindAllFields, true},
                  {"The", PimPrefController::kFindAllFields, false},
-                 {"café", PimPrefController::kFindAllFields, true},
+                 {"caf\u00E9", PimPrefController::kFindAllFields, true},
                  {"STRASSE", PimPrefController::kFindAllFields, true},
-                 {"straße cafÉ", kFindEvents, true},
-                 {"🍣", kFindMeals, true},
+                 {"stra\u00DFe caf\u00C9", kFindEvents, true},
+                 {"\u1F363", kFindMeals, true},
                  {"pi day", kFindEvents, true},
                  {"pi day", kFieldAnniversaries, false},
                  {"Pi Day", kFieldAnniversaries, false},
@@ -377,6 +378,51 @@ TEST(PimTextMatcher, CanonicallyEquivalentTextsMatch) {
             continue;
         EXPECT_EQ(found->location, c.found.location);
         EXPECT_EQ(found->length, c.found.length);
+    }
+}
+
+// Case is folded by the rules of the locale's language: Turkish pairs the
+// dotted and the dotless i as it writes them (I with ı, İ with i), every
+// other language as Unicode's folding does (I with i), and a match's range
+// is the value's, however the letters were folded or composed.
+TEST(PimTextMatcher, CaseIsFoldedByTheRulesOfTheLocalesLanguage) {
+    struct KeptLocale {
+        QLocale kept;
+        ~KeptLocale() { QLocale::setDefault(kept); }
+    } keptLocale;
+    const struct {
+        const char* locale;
+        const char* text;
+        const char* value;
+        PimTextRange found; // length 0: no match
+    } cases[] = {
+        {"tr_TR", "izmir", "Gezi: \u0130ZM\u0130R", {6, 5}},
+        {"tr_TR", "\u0130ZM\u0130R", "izmir'e", {0, 5}},
+        {"tr_TR", "ILGAZ", "Da\u011F: \u0131lgaz", {5, 5}},
+        {"tr_TR", "\u0131lgaz", "ILGAZ", {0, 5}},
+        {"tr_TR", "izmir", "I\u0307ZMI\u0307R", {0, 7}},
+        {"tr_TR", "izmir", "IZMIR", {}},
+        {"tr_TR", "ILGAZ", "ilgaz", {}},
+        {"az_AZ", "ilham", "\u0130LHAM", {0, 5}},
+        {"en_US", "I", "big", {1, 1}},
+        {"en_US", "BIG", "a big one", {2, 3}},
+        {"en_US", "izmir", "\u0130ZM\u0130R", {}},
+        {"de_DE", "STRASSE", "Die stra\u00DFe", {}},
+        {"de_DE", "GR\u00DC\u1E9EE", "gr\u00FC\u00DFe", {0, 5}},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const QString text = QString::fromUtf8(c.text);
+        const QString value = QString::fromUtf8(c.value);
+        SCOPED_TRACE(std::string(c.locale) + ": " + text.toStdString() + " in " +
+                     value.toStdString());
+        const std::optional<PimTextRange> found = PimTextMatcher(text, true).match(value);
+        EXPECT_EQ(found.has_value(), c.found.length > 0);
+        if (!found || c.found.length == 0)
+            continue;
+        EXPECT_EQ(found->location, c.found.location);
+        EXPECT_EQ(found->length, c.found.length);
+        EXPECT_FALSE(PimTextMatcher(text, false).match(value));
     }
 }
 

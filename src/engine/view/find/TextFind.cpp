@@ -11,7 +11,7 @@
 #include "text/Knots.h"
 #include "document/KorvelDoc.h"
 #include "MKArrayCP.h"
-#include "MKCharacters.h"
+#include "MKCaseFolding.h"
 #include "document/Pane.h"
 #include "text/TextStore.h"
 #include "text/WordBoundaries.h"
@@ -23,6 +23,11 @@
 namespace {
 
 using Hit = std::pair<uint32_t, uint32_t>;
+
+// The documents searched are the guide, written in English: its letters are
+// folded by English rules whatever the person's locale, so that "index"
+// finds "Index" under Turkish too, where I pairs with the dotless ı.
+constexpr MKCaseRules kGuideCaseRules = MKCaseRules::Common;
 
 // Reads the unit at cp, from the current text piece when it holds cp.
 inline char16_t documentUnit(TextScan* scan, uint32_t cp) {
@@ -157,7 +162,7 @@ void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextSc
     *scan = TextScan{};
     scan->doc = doc;
     scan->options = options;
-    const QString pattern = (options & kFindIgnoreCase) ? text.toLower() : text;
+    const QString pattern = (options & kFindIgnoreCase) ? FoldedCase(text, kGuideCaseRules) : text;
     qsizetype length = std::min<qsizetype>(pattern.size(), kMaxFindTextUnits);
     if (length < pattern.size() && length > 0 && pattern.at(length - 1).isHighSurrogate()) {
         --length;
@@ -170,14 +175,7 @@ bool AreCharactersEqual(char16_t patternUnit, char16_t textUnit, uint32_t option
     if (patternUnit == textUnit) {
         return true;
     }
-    if (!(options & kFindIgnoreCase)) {
-        return false;
-    }
-    // Most text is ASCII, whose lower case needs no table.
-    if (textUnit < 0x80) {
-        return textUnit >= u'A' && textUnit <= u'Z' && char16_t(textUnit + 0x20) == patternUnit;
-    }
-    return LowerCaseChar(textUnit) == patternUnit;
+    return (options & kFindIgnoreCase) && FoldedCaseUnit(textUnit, kGuideCaseRules) == patternUnit;
 }
 
 std::optional<DocRange> FindTextInRange(TextScan* scan, DocRange range, Pane* pane, bool forward) {

@@ -26,7 +26,7 @@ struct TextScan {
     uint32_t foundLimit = 0;
     uint32_t options = 0; // FindOption bits
     uint32_t patternLength = 0;
-    // Lower-cased when ignoring case.
+    // Case folded when ignoring case.
     std::array<char16_t, kMaxPatternUnits> pattern{};
     const bool* cancelFlag = nullptr;
     // The document text being read: its address at pieceStart, valid up to
@@ -39,7 +39,7 @@ struct TextScan {
 };
 
 // Prepares `scan` to find `text` in `doc` with `options`: the pattern is
-// the text, lower-cased when ignoring case, cut to kMaxFindTextUnits units
+// the text, case folded when ignoring case, cut to kMaxFindTextUnits units
 // (never between the two units of a pair); the hit is cleared.
 void SetupTextScan(KorvelDoc* doc, const QString& text, uint32_t options, TextScan* scan);
 
