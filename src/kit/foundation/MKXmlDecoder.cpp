@@ -29,6 +29,11 @@ inline bool IsSpace(char16_t c) {
     return QChar::isSpace(char32_t(c));
 }
 
+// XML's own white space, which strict reading holds to.
+inline bool IsXmlBlank(char16_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Upper-case (with title-case) and lower-case letters; other letters do not count.
 inline bool IsLetter(char16_t c) {
     if (c < 128)
@@ -460,7 +465,7 @@ bool MKXmlDecoder::passEndTagClose(uint64_t& at) const {
         return true;
     }
     uint64_t p = at;
-    while (p < m_size && IsSpace(m_data[p]))
+    while (p < m_size && IsXmlBlank(m_data[p]))
         ++p;
     if (p >= m_size || m_data[p] != '>')
         return false;
