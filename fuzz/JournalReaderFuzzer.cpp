@@ -2,8 +2,8 @@
 // checks, for every input, that no known text is moved or dropped without a
 // word: either the reading reports damage, or
 // - a strict XML reader (Qt's, independent of this program's) finds no end
-//   tag that closes another element than the one open there, no "]]>" in
-//   text and no instruction without a target;
+//   tag that closes another element than the one open there and no "]]>"
+//   in text;
 // - where that reader takes the whole input as well-formed, every entry it
 //   finds (journal > entries > entry) was read, and each of its fields with
 //   text only holds that text (a day written twice joins its texts);
@@ -62,13 +62,13 @@ void ReadSaved(const QString& saved) {
 }
 
 // The errors of a strict reader that are the faults met here: an end tag
-// that closes another element, "]]>" in text, an instruction without its
-// target. (Qt's messages, untranslated in this process.)
+// that closes another element, "]]>" in text. (Qt's messages, untranslated
+// in this process; an instruction without a target it names as it names
+// other faults, so that one is left to the round trip.)
 bool StructureBroken(const QXmlStreamReader& strict) {
     const QString error = strict.errorString();
     return strict.error() == QXmlStreamReader::NotWellFormedError &&
-           (error.contains(QStringLiteral("tag mismatch")) || error.contains(u"]]>") ||
-            error.contains(QStringLiteral("processing instruction")));
+           (error.contains(QStringLiteral("tag mismatch")) || error.contains(u"]]>"));
 }
 
 // The field number of a name, -1 for none; Date and Picture are not text.
