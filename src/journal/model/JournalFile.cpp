@@ -227,22 +227,17 @@ QString listName(int32_t listKey) {
 }
 
 // The element whose start tag the decoder has just read, as the file writes
-// it, with the decoder past its end tag; none when the text ends first. The
-// decoder's own place after the element marks its end, so that CDATA or a
-// comment holding "</" inside it ends nothing.
+// it, with the decoder past its end tag; none when the text breaks XML's
+// rules in it or ends first. The element is passed over by those rules, so
+// that nothing inside CDATA, a comment or an instruction ends it, and an
+// end tag that does not close the element it stands in is a failure there.
 std::optional<QString> elementSource(MKXmlDecoder& decoder) {
     const QString& text = decoder.text();
     qsizetype start = qsizetype(decoder.tagStart());
     while (start < text.size() && text[start].isSpace())
         ++start;
-    if (!decoder.endTag()) {
-        const int64_t level = decoder.level();
-        bool closed = false;
-        while (!closed && decoder.getNextTag())
-            closed = decoder.level() < level;
-        if (!closed)
-            return std::nullopt;
-    }
+    if (!decoder.skipElement())
+        return std::nullopt;
     const qsizetype end = qsizetype(decoder.position());
     if (end <= start || end > text.size() || text[end - 1] != u'>')
         return std::nullopt;
@@ -250,12 +245,12 @@ std::optional<QString> elementSource(MKXmlDecoder& decoder) {
 }
 
 // The first reference to a named entity other than XML's own five in the
-// source of an element, CDATA and comments passed over; empty when none.
-// Written back without the DOCTYPE that declared it, the part would no
-// longer be XML.
+// source of an element, CDATA, comments and instructions (which hold no
+// references) passed over; empty when none. Written back without the
+// DOCTYPE that declared it, the part would no longer be XML.
 QString unknownReferenceIn(const QString& source) {
     static const QRegularExpression parts(
-        QStringLiteral("<!\\[CDATA\\[.*?\\]\\]>|<!--.*?-->|&([A-Za-z_:][\\w.:-]*);"),
+        QStringLiteral("<!\\[CDATA\\[.*?\\]\\]>|<!--.*?-->|<\\?.*?\\?>|&([A-Za-z_:][\\w.:-]*);"),
         QRegularExpression::DotMatchesEverythingOption);
     for (auto match = parts.globalMatch(source); match.hasNext();) {
         const QRegularExpressionMatch part = match.next();
@@ -269,9 +264,8 @@ QString unknownReferenceIn(const QString& source) {
 
 // Whether an element of another program's, as the file wrote it, is
 // well-formed XML (its namespaces aside) that this program's own reader
-// reads to its end (it takes no white space before the ">" of an end tag,
-// which XML allows). Only such a part is written back: a part of a damaged
-// file's would carry its damage on into every later save.
+// passes over to its end. Only such a part is written back: a part of a
+// damaged file's would carry its damage on into every later save.
 bool wellFormed(const QString& element) {
     QXmlStreamReader reader(element);
     reader.setNamespaceProcessing(false);
@@ -285,10 +279,13 @@ bool wellFormed(const QString& element) {
     const std::unique_ptr<MKXmlDecoder> decoder =
         MKXmlDecoder::create(QStringLiteral("<?xml version=\"1.0\"?><parts>") + element + u'<' +
                              after + QStringLiteral("/></parts>"));
-    bool reached = false;
-    while (decoder && !reached && decoder->getNextTag())
-        reached = decoder->startTag() && decoder->xmlTag() == after;
-    return reached && decoder->error().isEmpty();
+    if (!decoder)
+        return false;
+    decoder->setStrict(true);
+    const bool passed = decoder->getNextTag() && decoder->getNextTag() && decoder->skipElement() &&
+                        decoder->getNextTag();
+    return passed && decoder->startTag() && decoder->xmlTag() == after &&
+           decoder->error().isEmpty();
 }
 
 // The attributes of the decoder's start tag but the `known` ones, by name.
@@ -311,8 +308,13 @@ Damage damageAt(const MKXmlDecoder& decoder, uint64_t index, const QString& caus
 
 // The reading stopped at a failure of the decoder or at the end of the text
 // with the journal still open. A strict reader tells a text that merely ends
-// too early from one that is not XML where the decoder stopped.
+// too early from one that is not XML where the decoder stopped; an end tag
+// that closes another element than the one open there is quoted.
 Damage brokenText(const MKXmlDecoder& decoder) {
+    if (!decoder.unclosedTag().isEmpty())
+        return damageAt(decoder, decoder.tagStart(),
+                        QStringLiteral("</%1>, which does not close the <%2> open there")
+                            .arg(decoder.xmlTag(), decoder.unclosedTag()));
     QXmlStreamReader strict(decoder.text());
     while (!strict.atEnd())
         strict.readNext();
@@ -320,6 +322,143 @@ Damage brokenText(const MKXmlDecoder& decoder) {
         return {QStringLiteral("the file ends there, too early"), strict.lineNumber(),
                 strict.columnNumber() + 1};
     return damageAt(decoder, decoder.tagStart(), QStringLiteral("the XML is not valid there"));
+}
+
+// Where reading on would lose text: why, and where the tag holding it
+// begins.
+struct Loss {
+    QString cause;
+    uint64_t at = 0;
+};
+
+// How the reading of a part ended: at its end, at text it would lose, or
+// where the text broke off.
+enum class PartEnd { Read, Lost, BrokenOff };
+
+QString unknownEntityCause(const QString& reference, const QString& tag) {
+    return QStringLiteral("\"%1\" in <%2>, an entity Duderud does not know").arg(reference, tag);
+}
+
+// Keeps the element of another program's whose start tag the decoder stands
+// on in `parts`, as it was, when it is well-formed. An entity this reader
+// does not know in it is text that would be lost.
+PartEnd keepForeignPart(MKXmlDecoder& decoder, QStringList& parts, std::optional<Loss>& loss) {
+    const uint64_t at = decoder.tagStart();
+    const QString name = decoder.xmlTag();
+    const std::optional<QString> source = elementSource(decoder);
+    if (!source)
+        return PartEnd::BrokenOff;
+    if (const QString reference = unknownReferenceIn(*source); !reference.isEmpty()) {
+        loss = Loss{unknownEntityCause(reference, name), at};
+        return PartEnd::Lost;
+    }
+    if (wellFormed(*source))
+        parts.append(*source);
+    return PartEnd::Read;
+}
+
+// Why the field element the decoder stands on would lose text: an attribute
+// of its own, an entity this reader does not know, or other text than the
+// field's copy read before (`earlier`); none when it loses nothing.
+std::optional<QString> fieldLoss(const MKXmlDecoder& decoder, const QString& tag,
+                                 const QString& earlier) {
+    if (decoder.attributeCount() > 0) {
+        const auto attribute = foreignAttributes(decoder, {}).front();
+        return QStringLiteral("the attribute %1=\"%2\" of <%3>, which Duderud does not keep")
+            .arg(attribute.first, attribute.second, tag);
+    }
+    if (!decoder.unknownReference().isEmpty())
+        return unknownEntityCause(decoder.unknownReference(), tag);
+    if (!earlier.isEmpty() && !decoder.value().isEmpty() && earlier != decoder.value())
+        return QStringLiteral("<%1> a second time in one entry").arg(tag);
+    return std::nullopt;
+}
+
+// An entry as its children are read: the fields' texts so far, to tell a
+// field written twice, and what another program wrote in it.
+struct EntryInProgress {
+    PimDateEntry& entry;
+    ForeignXml foreign;
+    std::array<QString, kJournalFieldCount> texts;
+};
+
+// Reads the field `slot` the decoder stands on into the entry.
+PartEnd readField(MKXmlDecoder& decoder, EntryInProgress& read, int slot,
+                  std::optional<Loss>& loss) {
+    QString& earlier = read.texts[size_t(slot)];
+    if (std::optional<QString> cause = fieldLoss(decoder, slotTag(slot), earlier)) {
+        loss = Loss{std::move(*cause), decoder.tagStart()};
+        return PartEnd::Lost;
+    }
+    // An empty second copy of a field never empties the first.
+    if (decoder.value().isEmpty() && !earlier.isEmpty())
+        return PartEnd::Read;
+    if (!decoder.value().isEmpty())
+        earlier = decoder.value();
+    read.entry.setValue(decoder.takeValue(), slot);
+    return PartEnd::Read;
+}
+
+// Reads the picture named by the image element the decoder stands on: a
+// file directly inside "Pictures".
+void readPictureName(const MKXmlDecoder& decoder, PimDateEntry& entry) {
+    if (isPlainFileName(decoder.value()))
+        entry.setImagePath(g_picturesPath + u'/' + decoder.value());
+    else
+        LogString(QStringLiteral("Ignored picture \"%1\" of %2: not a file name")
+                      .arg(decoder.value())
+                      .arg(entry.dayIndex()));
+}
+
+// Reads one child of an entry, whose start tag the decoder stands on.
+PartEnd readEntryChild(MKXmlDecoder& decoder, EntryInProgress& read, bool pictures,
+                       std::optional<Loss>& loss) {
+    const int slot = decoder.key() - kSlotKeyBase;
+    // The Date field is the entry's day, and the Picture field a mark of its
+    // picture: text of their own is another program's, kept as it was.
+    const bool ownMark = slot == kFieldPicture && decoder.endTag() &&
+                         decoder.attributeCount() == 0 &&
+                         (decoder.value().isEmpty() || decoder.value() == g_checkmark);
+    if (ownMark)
+        return PartEnd::Read;
+    if (slot == kFieldDate || slot == kFieldPicture || decoder.key() == 0)
+        return keepForeignPart(decoder, read.foreign.elements, loss);
+    if (slot >= 0 && slot < kJournalFieldCount)
+        return readField(decoder, read, slot, loss);
+    if (slot == kEntryWeather)
+        read.entry.setWeatherMask(uint64_t(decoder.longValue()));
+    else if (slot == kEntryImage && pictures)
+        readPictureName(decoder, read.entry);
+    return PartEnd::Read;
+}
+
+// Reads the entry whose start tag the decoder stands on, with what another
+// program wrote in it, up to its end tag. Text it holds that would be lost
+// (an attribute of a field, an entity this reader does not know, a field's
+// text written twice) stops the reading there, as damage does.
+PartEnd readEntry(MKXmlDecoder& decoder, PimDateEntry& entry, bool pictures,
+                  std::optional<Loss>& loss) {
+    EntryInProgress read{entry, {}, {}};
+    if (decoder.attributeCount() > 1)
+        read.foreign.attributes = foreignAttributes(decoder, {u"date"});
+    PartEnd end = PartEnd::Read;
+    if (decoder.attributeCount() > 1 && !decoder.unknownReference().isEmpty()) {
+        loss = Loss{unknownEntityCause(decoder.unknownReference(), QStringLiteral("entry")),
+                    decoder.tagStart()};
+        end = PartEnd::Lost;
+    } else if (!decoder.endTag()) {
+        const int64_t inner = decoder.level();
+        while (end == PartEnd::Read) {
+            if (!decoder.getNextTag())
+                end = PartEnd::BrokenOff;
+            else if (decoder.level() < inner)
+                break;
+            else if (decoder.startTag())
+                end = readEntryChild(decoder, read, pictures, loss);
+        }
+    }
+    entry.setForeignXml(std::move(read.foreign));
+    return end;
 }
 
 } // namespace
@@ -341,6 +480,7 @@ entriesOf(const std::unique_ptr<MKXmlDecoder>& decoder, bool pictures) {
     if (!decoder)
         return std::nullopt;
     decoder->setKeyDecoder(journalKeys());
+    decoder->setStrict(true);
     if (!decoder->getNextTag() || decoder->key() != kKeyJournal ||
         decoder->integerAttributeForTag(QStringLiteral("version")) > kJournalVersion)
         return std::nullopt;
@@ -388,109 +528,18 @@ bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateE
             return false;
         }
         auto entry = std::make_unique<PimDateEntry>(day);
-        // What another program wrote in the entry is kept for the saves.
-        ForeignXml foreign;
-        if (decoder.attributeCount() > 1)
-            foreign.attributes = foreignAttributes(decoder, {u"date"});
-        bool stepped = true;
-        // Text the entry holds that would be lost (an attribute of a field,
-        // an entity this reader does not know, a field's text written twice)
-        // stops the reading there, as damage does.
-        QString lost;
-        if (decoder.attributeCount() > 1 && !decoder.unknownReference().isEmpty()) {
-            lost = QStringLiteral("\"%1\" in <entry>, an entity Duderud does not know")
-                       .arg(decoder.unknownReference());
-            if (stop)
-                *stop = decoder.tagStart();
-        } else if (!decoder.endTag()) {
-            const int64_t inner = decoder.level();
-            // The fields' texts read so far, to tell a field written twice.
-            std::array<QString, kJournalFieldCount> texts;
-            const auto keepForeign = [&] {
-                const uint64_t at = decoder.tagStart();
-                const QString name = decoder.xmlTag();
-                const std::optional<QString> source = elementSource(decoder);
-                if (!source)
-                    return false;
-                if (const QString reference = unknownReferenceIn(*source); !reference.isEmpty()) {
-                    lost = QStringLiteral("\"%1\" in <%2>, an entity Duderud does not know")
-                               .arg(reference, name);
-                    if (stop)
-                        *stop = at;
-                } else if (wellFormed(*source)) {
-                    foreign.elements.append(*source);
-                }
-                return true;
-            };
-            while (lost.isEmpty() && (stepped = decoder.getNextTag()) && decoder.level() >= inner) {
-                if (!decoder.startTag())
-                    continue;
-                const int slot = decoder.key() - kSlotKeyBase;
-                // The Date field is the entry's day, and the Picture field a
-                // mark of its picture: text of their own is another
-                // program's, kept as it was.
-                const bool ownMark = slot == kFieldPicture && decoder.endTag() &&
-                                     decoder.attributeCount() == 0 &&
-                                     (decoder.value().isEmpty() || decoder.value() == g_checkmark);
-                if (slot == kFieldDate || (slot == kFieldPicture && !ownMark)) {
-                    if (!keepForeign()) {
-                        stepped = false;
-                        break;
-                    }
-                } else if (ownMark) {
-                    continue;
-                } else if (slot >= 0 && slot < kJournalFieldCount) {
-                    const QString& tag = slotTag(slot);
-                    if (decoder.attributeCount() > 0) {
-                        const auto attribute = foreignAttributes(decoder, {}).front();
-                        lost = QStringLiteral("the attribute %1=\"%2\" of <%3>, which Duderud "
-                                              "does not keep")
-                                   .arg(attribute.first, attribute.second, tag);
-                    } else if (!decoder.unknownReference().isEmpty()) {
-                        lost = QStringLiteral("\"%1\" in <%2>, an entity Duderud does not know")
-                                   .arg(decoder.unknownReference(), tag);
-                    } else if (!texts[size_t(slot)].isEmpty() && !decoder.value().isEmpty() &&
-                               texts[size_t(slot)] != decoder.value()) {
-                        lost = QStringLiteral("<%1> a second time in one entry").arg(tag);
-                    }
-                    if (!lost.isEmpty()) {
-                        if (stop)
-                            *stop = decoder.tagStart();
-                        break;
-                    }
-                    // An empty second copy of a field never empties the first.
-                    if (decoder.value().isEmpty() && !texts[size_t(slot)].isEmpty())
-                        continue;
-                    if (!decoder.value().isEmpty())
-                        texts[size_t(slot)] = decoder.value();
-                    entry->setValue(decoder.takeValue(), slot);
-                } else if (slot == kEntryWeather) {
-                    entry->setWeatherMask(uint64_t(decoder.longValue()));
-                } else if (slot == kEntryImage && pictures) {
-                    // A picture named in the file must be a file directly inside "Pictures".
-                    if (isPlainFileName(decoder.value()))
-                        entry->setImagePath(g_picturesPath + u'/' + decoder.value());
-                    else
-                        LogString(QStringLiteral("Ignored picture \"%1\" of %2: not a file name")
-                                      .arg(decoder.value())
-                                      .arg(day));
-                } else if (decoder.key() == 0) {
-                    if (!keepForeign()) {
-                        stepped = false;
-                        break;
-                    }
-                }
-            }
-        }
-        entry->setForeignXml(std::move(foreign));
+        std::optional<Loss> loss;
+        const PartEnd end = readEntry(decoder, *entry, pictures, loss);
         entries.push_back(std::move(entry));
-        if (!lost.isEmpty()) {
+        if (end == PartEnd::Lost) {
+            if (stop)
+                *stop = loss->at;
             if (cause)
-                *cause = lost;
+                *cause = loss->cause;
             skipRest(decoder, level);
             return false;
         }
-        if (!stepped)
+        if (end == PartEnd::BrokenOff)
             return false;
     }
     return false;
@@ -508,6 +557,7 @@ bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileSta
         return false;
     };
     decoder.setKeyDecoder(journalKeys());
+    decoder.setStrict(true);
     // Read as the journal at the start, a file that holds no journal at all
     // is met as damage: kept aside, with the backup offered.
     const auto noJournal = [&](const QString& cause) {
@@ -517,10 +567,10 @@ bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileSta
         return true;
     };
     if (!decoder.getNextTag())
-        return noJournal(decoder.error().isEmpty()
-                             ? QStringLiteral("the file holds no XML element")
-                             : QStringLiteral("the file is not well-formed XML (%1)")
-                                   .arg(decoder.error()));
+        return noJournal(
+            decoder.error().isEmpty()
+                ? QStringLiteral("the file holds no XML element")
+                : QStringLiteral("the file is not well-formed XML (%1)").arg(decoder.error()));
     if (decoder.key() != kKeyJournal)
         return noJournal(QStringLiteral("the file is not a Duderud journal (it begins with <%1>)")
                              .arg(decoder.xmlTag()));
@@ -584,28 +634,21 @@ bool readJournalXml(MKXmlDecoder& decoder, ReadingState& reading, JournalFileSta
                 const bool complete = ReadDateEntries(decoder, entries, true, &stop, &cause);
                 for (const QString& line : dateEntries().addEntries(std::move(entries)))
                     LogString(line);
-                if (!complete && !damage && !decoder.isDone())
+                // Text that would be lost is the damage met first, wherever
+                // passing over the rest of the entries stopped.
+                if (!complete && !damage && (!cause.isEmpty() || !decoder.isDone()))
                     damage = damageAt(decoder, stop,
                                       cause.isEmpty() ? entryStopCause(decoder, stop) : cause);
                 break;
             }
             default: {
-                const uint64_t at = decoder.tagStart();
-                const QString name = decoder.xmlTag();
-                const std::optional<QString> source = elementSource(decoder);
-                if (!source)
+                std::optional<Loss> loss;
+                if (keepForeignPart(decoder, g_foreignJournalXml.elements, loss) != PartEnd::Lost)
                     break;
-                if (const QString reference = unknownReferenceIn(*source); !reference.isEmpty()) {
-                    // Known text is never dropped: the reading stops there.
-                    if (!damage)
-                        damage = damageAt(
-                            decoder, at,
-                            QStringLiteral("\"%1\" in <%2>, an entity Duderud does not know")
-                                .arg(reference, name));
-                    decoder.forceDone();
-                } else if (wellFormed(*source)) {
-                    g_foreignJournalXml.elements.append(*source);
-                }
+                // Known text is never dropped: the reading stops there.
+                if (!damage)
+                    damage = damageAt(decoder, loss->at, loss->cause);
+                decoder.forceDone();
                 break;
             }
             }
@@ -647,24 +690,31 @@ bool JournalFileChangedOnDisk() {
 
 namespace {
 
-// Why a journal file gave no document: read again, on this failure path only,
-// to tell an unreadable file from one that is not text or not XML.
-QString ReasonFileHasNoDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The file can't be read: %1.").arg(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("The file can't be read: %1.").arg(file.errorString());
-    QString encoding;
-    if (!DecodeXmlFile(bytes, &encoding))
-        return QStringLiteral("The file is in the encoding \"%1\", which Duderud does not read.")
-            .arg(encoding);
-    return QStringLiteral("The file is not XML.");
-}
-
 // How much of the file's start is looked at for its encoding.
 constexpr qint64 kDeclarationPeek = 512;
+
+// Why a journal file gave no document, read again on this path only: it
+// cannot be read, which ends the start; none when it can.
+std::optional<QString> readFailure(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(1).size() == 1)
+        return std::nullopt;
+    return QStringLiteral("The file can't be read: %1.").arg(file.errorString());
+}
+
+// Why a file that can be read is not read at all: it declares an encoding
+// this program does not read (a web page in Windows-1252, say). None when
+// it declares none or one this program reads.
+std::optional<QString> unknownEncodingCause(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString encoding;
+    if (XmlFileEncoding(file.peek(kDeclarationPeek), &encoding))
+        return std::nullopt;
+    return QStringLiteral("the file declares the encoding \"%1\", which Duderud does not read")
+        .arg(encoding);
+}
 
 // Whether the file holds nothing but white space: a journal cut off before
 // its first element.
@@ -783,22 +833,31 @@ bool ReadCurrentFile(QString* failure) {
         // Nothing at all is the most that can be cut off: met as damage,
         // with the backup offered.
         reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0}, reading, state);
+    } else if (const std::optional<QString> encoding = unknownEncodingCause(g_databasePath)) {
+        // A file in an encoding this program does not read is read as
+        // nothing at all, as one that is no journal.
+        reportDamage(Damage{*encoding, 0, 0}, reading, state);
     } else if (const std::optional<QString> notXml = notAJournalCause(g_databasePath)) {
         // Nor can anything be read from a file that is no journal at all.
         reportDamage(Damage{*notXml, 0, 0}, reading, state);
-    } else {
-        std::optional<XmlFileText> decoded;
-        const std::unique_ptr<MKXmlDecoder> decoder = journalDecoder(g_databasePath, decoded);
-        if (!decoder) {
-            if (failure)
-                *failure = ReasonFileHasNoDocument(g_databasePath);
-            return false;
-        }
+    } else if (std::optional<XmlFileText> decoded; const std::unique_ptr<MKXmlDecoder> decoder =
+                                                       journalDecoder(g_databasePath, decoded)) {
         read = readJournalXml(*decoder, reading, state, failure);
         // The damage report keeps the file as it was already, and says
         // where the reading stopped.
         if (read && decoded && !decoded->strayBytes.isEmpty() && !g_journalDamaged)
             reportStrayBytes(*decoded, state);
+    } else if (const std::optional<QString> reason = readFailure(g_databasePath)) {
+        if (failure)
+            *failure = *reason;
+        return false;
+    } else {
+        // Read, and still no document this reader takes: one that does not
+        // begin with the XML declaration, say.
+        reportDamage(Damage{QStringLiteral("the file is not a Duderud journal (it does not begin "
+                                           "with <?xml ...?>)"),
+                            0, 0},
+                     reading, state);
     }
     if (!read)
         return false;

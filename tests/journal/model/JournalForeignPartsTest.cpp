@@ -141,7 +141,7 @@ TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
     ASSERT_EQ(found2.size(), 793);
     ASSERT_EQ(found3.size(), 793);
     const QByteArray mixed =
-        "<?xml version=\"1.0\"?>\n<journal version=\"1\"><sync><last>1 Dec</lsat></sync>"
+        "<?xml version=\"1.0\"?>\n<journal version=\"1\"><sync><last>1 Dec\x02</last></sync>"
         "<mood>4</mood><entries><entry date=\"20230704\"><lunch>Soup</lunch><note>a\x01"
         "b</note>"
         "<tag name=\"x\"/></entry></entries></journal>\n";
@@ -234,4 +234,147 @@ TEST_F(JournalForeignParts, KnownTextIsKeptOrMetAsDamageNeverDropped) {
         ASSERT_TRUE(SaveJournal());
         EXPECT_EQ(ReadFileBytes(g_databasePath), saved);
     }
+}
+
+namespace {
+
+// A journal of three days whose first day holds `part` after its lunch,
+// with `doctype` before the journal element.
+QByteArray threeDays(const QByteArray& part, const QByteArray& doctype = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
+           "<journal version=\"1\"><entries>\n"
+           "<entry date=\"20200101\"><lunch>Soup</lunch>" +
+           part +
+           "</entry>\n"
+           "<entry date=\"20200102\"><lunch>Bread</lunch><concert>Gig</concert></entry>\n"
+           "<entry date=\"20200103\"><lunch>Cake</lunch></entry>\n"
+           "</entries></journal>\n";
+}
+
+// A field of the day read, none when the day was not read.
+std::optional<QString> fieldOf(int32_t day, int field) {
+    const PimDateEntry* const entry = dateEntries().findDay(day);
+    return entry ? entry->fieldValue(field) : std::nullopt;
+}
+
+} // namespace
+
+// Another program's element that is not well-formed, or an end tag that
+// does not close the element it stands in: the reading stops there as
+// damage, the alert quoting where and what, and no day or field is moved
+// into another program's part or dropped at the next save. Elements of
+// another program's that are well-formed, however they nest, are kept as
+// they were.
+TEST_F(JournalForeignParts, AnEndTagThatClosesAnotherElementIsDamageThere) {
+    const struct {
+        const char* name;
+        QByteArray part;
+        // Where the reading stops, and the cause the alert gives.
+        const char* where;
+    } damaged[] = {
+        {"an entry's end tag inside another program's element", "<note>a</entry></note>",
+         "line 3, column 50: </entry>, which does not close the <note> "
+         "open there"},
+        {"an instruction without a target",
+         "<foreign a=\"1\"><?pi ?>?>?>?><?></foreign><concert>Gig</concert><?sync ?>",
+         "line 3, column 71: the XML is not valid there"},
+        {"the entries' end tag in another program's text", "<note>a</entries>b</note>",
+         "line 3, column 50: </entries>, which does not close the <note> open there"},
+        {"a CDATA end in another program's text", "<note>a]]>b</note>",
+         "line 3, column 50: the XML is not valid there"},
+        {"a field's end tag closing another program's element", "<note><b>x</lunch></b></note>",
+         "line 3, column 53: </lunch>, which does not close the <b> open there"},
+        {"a field whose end tag is another program's", "<dinner>Rice</note>",
+         "line 3, column 55: </note>, which does not close the <dinner> open there"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        const QByteArray file = threeDays(c.part);
+        writeJournal(file);
+        ASSERT_TRUE(readAgain());
+        EXPECT_TRUE(g_journalDamaged);
+        EXPECT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts.value(0).contains(QString::fromUtf8(c.where)))
+            << m_alerts.value(0).toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        EXPECT_FALSE(dateEntries().findDay(20200102)) << "the reading stopped there";
+        // What was read saves, and no later day is in it, as an entry or
+        // inside another program's part.
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        const QByteArray saved = ReadFileBytes(g_databasePath);
+        EXPECT_FALSE(saved.contains("20200102")) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("Gig")) << saved.toStdString();
+        ASSERT_TRUE(readAgain());
+        EXPECT_FALSE(g_journalDamaged) << saved.toStdString();
+    }
+
+    const QByteArray kept[] = {
+        "<note><note>a</note><note>b<note/></note></note>",
+        "<note>a <!-- b > c </entry> --> d</note>",
+        "<note><![CDATA[</x> ]] </entries>]]></note>",
+        "<note><?pi </entry> ?>x<?app ?>?></note>",
+        "<note><?app &unknown; ?></note>",
+        "<note lang=\"nb\">one <b>two</b> three</note>",
+        "<sync><note>a</note ><lunch>Tea</lunch></sync>",
+    };
+    for (const QByteArray& part : kept) {
+        SCOPED_TRACE(part.toStdString());
+        m_alerts.clear();
+        writeJournal(threeDays(part));
+        ASSERT_TRUE(readAgain());
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+        EXPECT_EQ(dateEntries().count(), 3u);
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        EXPECT_EQ(fieldOf(20200102, kFieldConcerts), u"Gig");
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        const QByteArray saved = ReadFileBytes(g_databasePath);
+        EXPECT_TRUE(saved.contains(part)) << saved.toStdString();
+        ASSERT_TRUE(readAgain());
+        EXPECT_EQ(dateEntries().count(), 3u);
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        EXPECT_EQ(ReadFileBytes(g_databasePath), saved);
+    }
+}
+
+// A DOCTYPE whose internal subset holds ">" or "<" inside a quoted entity
+// value, a comment or an instruction is passed over by XML's rules, and
+// every day is read. An entity it declares that a part uses is damage there
+// (never expanded).
+TEST_F(JournalForeignParts, ADoctypeIsPassedOverByXmlsRules) {
+    const QByteArray whole[] = {
+        "<!DOCTYPE journal [ <!ENTITY arrow \"->\"> <!-- a > b --> ]>\n",
+        "<!DOCTYPE journal [ <!ENTITY lt2 '<'> <?pi a > b?> ]>\n",
+        "<!DOCTYPE journal SYSTEM \"journal>.dtd\" [ <!ELEMENT journal ANY> "
+        "<!ATTLIST journal version CDATA \"1>\"> ]>\n",
+        "<!DOCTYPE journal [ <!ENTITY % part \"<!ENTITY x 'y'>\"> %part; ]>\n",
+        "<!DOCTYPE journal PUBLIC \"-//x//DTD y//EN\" 'a\"]>b.dtd'>\n",
+    };
+    for (const QByteArray& doctype : whole) {
+        SCOPED_TRACE(doctype.toStdString());
+        m_alerts.clear();
+        writeJournal(threeDays("", doctype));
+        ASSERT_TRUE(readAgain());
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+        EXPECT_EQ(dateEntries().count(), 3u);
+        EXPECT_EQ(fieldOf(20200103, kFieldLunch), u"Cake");
+    }
+
+    const QByteArray laughs =
+        "<!DOCTYPE journal [ <!ENTITY a \"->laugh\"> <!ENTITY b \"&a;&a;&a;\"> "
+        "<!-- > --> ]>\n";
+    m_alerts.clear();
+    writeJournal(threeDays("<note>&b;</note>", laughs));
+    ASSERT_TRUE(readAgain());
+    EXPECT_TRUE(g_journalDamaged);
+    EXPECT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts.value(0).contains("\"&b;\" in <note>, an entity Duderud does not know"))
+        << m_alerts.value(0).toStdString();
+    EXPECT_FALSE(m_alerts.value(0).contains("laugh")) << m_alerts.value(0).toStdString();
+    EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
 }

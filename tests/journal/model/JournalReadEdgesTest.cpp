@@ -213,13 +213,35 @@ TEST_F(JournalReadEdges, StrayBytesAreReadAndEveryLaterDayWithThem) {
     EXPECT_EQ(m_alerts.size(), 1) << "the saved journal is UTF-8";
 }
 
-TEST_F(JournalReadEdges, AnEncodingThisReaderDoesNotKnowIsNamed) {
-    writeJournal("<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?>\n<journal version=\"1\"/>\n");
-    QString failure;
-    EXPECT_FALSE(ReadCurrentFile(&failure));
-    EXPECT_EQ(failure,
-              QStringLiteral("The file is in the encoding \"EBCDIC-CP-US\", which Duderud does not "
-                             "read."));
+// A file in an encoding this reader does not know, or one that does not
+// begin with the XML declaration, is met as a damaged journal: the cause
+// named, the file kept, the start going on.
+TEST_F(JournalReadEdges, AFileThisReaderCannotTakeIsMetAsDamage) {
+    const struct {
+        QByteArray file;
+        const char* said;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?>\n<journal version=\"1\"/>\n",
+         "The file declares the encoding \"EBCDIC-CP-US\", which Duderud does not read: it holds "
+         "no entries."},
+        {"<journal version=\"1\"><entries/></journal>\n",
+         "The file is not a Duderud journal (it does not begin with <?xml ...?>): it holds no "
+         "entries."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        m_alerts.clear();
+        writeJournal(c.file);
+        QString failure;
+        EXPECT_TRUE(ReadCurrentFile(&failure)) << failure.toStdString();
+        EXPECT_TRUE(g_journalDamaged);
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].contains(QString::fromUtf8(c.said))) << m_alerts[0].toStdString();
+        ASSERT_EQ(damagedCopies().size(), 1);
+        EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), c.file);
+    }
 }
 
 // A damaged journal on a disk with no room left: the damaged file is kept

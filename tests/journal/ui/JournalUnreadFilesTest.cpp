@@ -165,26 +165,46 @@ TEST_F(JournalUnreadFiles, AFileTooLargeToReadIsToldOfAndOutlivesTwoSaves) {
 }
 
 // A web page that a download or a sync client left in the journal's place,
-// the whole backup beside it: the start says what the file is and offers the
-// backup; no alert speaks of a newer version. Opened, the backup's days are
-// there and the page is kept.
+// the whole backup beside it, in an encoding Duderud reads or in one it does
+// not: the start says what the file is and offers the backup; no alert
+// speaks of a newer version, and the start never fails. Opened, the
+// backup's days are there and the page is kept.
 TEST_F(JournalUnreadFiles, AWebPageInTheJournalsPlaceOffersTheBackup) {
-    const QByteArray page("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><body><p>Sign in to "
-                          "continue</p></body></html>\n");
-    ASSERT_TRUE(makeFolder());
-    ASSERT_TRUE(WriteFileBytes(journalPath(), page));
-    ASSERT_TRUE(WriteFileBytes(inFolder("Duderud~.xml"), lunchJournal(45)));
-    ASSERT_TRUE(startAnswering({0}, false));
-    ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
-    const QString said = m_alerts.explanations.value(0);
-    EXPECT_TRUE(said.startsWith("The file is not a Duderud journal (it begins with <html>)"))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains("Open the backup instead?")) << said.toStdString();
-    EXPECT_EQ(dateEntries().count(), 45u);
-    const QStringList kept =
-        QDir(journalFolder()).entryList({"Duderud (damaged *).xml"}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(ReadFileBytes(inFolder(kept.front())), page);
+    const struct {
+        QByteArray page;
+        const char* said;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><body><p>Sign in to continue</p></body>"
+         "</html>\n",
+         "The file is not a Duderud journal (it begins with <html>)"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><html><body><p>Caf\xe9</p></body>"
+         "</html>\n",
+         "The file is not a Duderud journal (it begins with <html>)"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><html><body><p>\x93Sign in\x94</p>"
+         "</body></html>\n",
+         "The file declares the encoding \"windows-1252\", which Duderud does not read"},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<html><body><p>\x83\x8d\x83\x4f\x83"
+         "\x43\x83\x93</p></body></html>\n",
+         "The file declares the encoding \"Shift_JIS\", which Duderud does not read"},
+    };
+    bool again = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        ASSERT_TRUE(makeFolder());
+        ASSERT_TRUE(WriteFileBytes(journalPath(), c.page));
+        ASSERT_TRUE(WriteFileBytes(inFolder("Duderud~.xml"), lunchJournal(45)));
+        ASSERT_TRUE(startAnswering({0}, again)) << "the start goes on";
+        again = true;
+        ASSERT_EQ(m_alerts.messages, QStringList{"The journal file is damaged."});
+        const QString said = m_alerts.explanations.value(0);
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.said))) << said.toStdString();
+        EXPECT_TRUE(said.contains("Open the backup instead?")) << said.toStdString();
+        EXPECT_EQ(dateEntries().count(), 45u);
+        const QStringList kept =
+            QDir(journalFolder()).entryList({"Duderud (damaged *).xml"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(ReadFileBytes(inFolder(kept.front())), c.page);
+    }
 }
 
 // Where the file system takes no hard link (FAT, exFAT), a journal too large
