@@ -21,9 +21,9 @@ public:
     void performAction(const QString& action, QObject* sender);
     // Whether `item`, bound to `action`, is enabled; may change its title or check mark.
     virtual bool validateAction(const QString& action, QAction* item);
-    // A window controller that answers true holds back every command sent
-    // in its window, whoever would receive it.
-    virtual bool blocksCommands() const { return false; }
+    // A window controller that answers true holds back `action` when it is
+    // sent in its window, whoever would receive it.
+    virtual bool blocksCommand(const QString& /*action*/) const { return false; }
 
 protected:
     void setActionHandler(const QString& action, std::function<void(QObject* sender)> handler);

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -54,6 +55,21 @@ QAccessibleInterface* aboutLinkFactory(const QString& key, QObject* object) {
     return new AboutLinkAccessible(static_cast<QLabel*>(object));
 }
 
+// A label holding one link, a stop of its own for the keyboard. A label
+// takes the keyboard with its link unmarked, where Return does nothing, and
+// Tab and Shift+Tab step through its links before they leave it, so a link
+// took two presses. This one marks its link as it takes the keyboard (by
+// Tab, Shift+Tab or the window opening), and a press leaves it at once.
+class LinkLabel : public QLabel {
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLabel::focusInEvent(event);
+        if (!hasSelectedText())
+            QLabel::focusNextPrevChild(true);
+    }
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 // Tab reaches the link and Return follows it, as a click does.
 QLabel* linkLabel(const QString& address, const QString& text, QWidget* parent) {
     static const bool installed = [] {
@@ -62,7 +78,7 @@ QLabel* linkLabel(const QString& address, const QString& text, QWidget* parent) 
     }();
     (void)installed;
     // Marked before it joins the box, where a reader may meet it at once.
-    auto* label = new QLabel;
+    auto* label = new LinkLabel;
     label->setProperty(kLinkAddressProperty, address);
     label->setProperty(kLinkTextProperty, text);
     label->setParent(parent);

@@ -98,7 +98,7 @@ bool validateActionInWindow(const QString& action, QWidget* window, QAction* ite
         return false;
     window = window->window();
     if (const Responder* controller = windowController(window);
-        controller && controller->blocksCommands())
+        controller && controller->blocksCommand(action))
         return false;
     QWidget* focus = window->focusWidget();
     Responder* target = targetFrom(focus ? focus : window, action);
@@ -107,16 +107,16 @@ bool validateActionInWindow(const QString& action, QWidget* window, QAction* ite
 
 namespace {
 
-bool commandsBlocked() {
+bool commandBlocked(const QString& action) {
     const QWidget* start = currentWindowWidget();
     const Responder* controller = start ? windowController(start->window()) : nullptr;
-    return controller && controller->blocksCommands();
+    return controller && controller->blocksCommand(action);
 }
 
 } // namespace
 
 bool sendAction(const QString& action, QObject* sender) {
-    Responder* target = commandsBlocked() ? nullptr : targetForAction(action);
+    Responder* target = commandBlocked(action) ? nullptr : targetForAction(action);
     auto* item = qobject_cast<QAction*>(sender);
     // A shortcut can fire while the item's enabled state is stale; ask again.
     if (!target || (item && !target->validateAction(action, item))) {
@@ -201,12 +201,11 @@ QString actionOf(const QAction* item) {
 }
 
 void validateMenu(QMenu* menu) {
-    const bool blocked = commandsBlocked();
     for (QAction* item : menu->actions()) {
         const QString action = actionOf(item);
         if (action.isEmpty())
             continue;
-        Responder* target = blocked ? nullptr : targetForAction(action);
+        Responder* target = commandBlocked(action) ? nullptr : targetForAction(action);
         item->setEnabled(target && target->validateAction(action, item));
     }
 }

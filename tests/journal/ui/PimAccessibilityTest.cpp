@@ -271,6 +271,44 @@ TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
     EXPECT_EQ(g_dayIndex, kSeaDay);
 }
 
+// A month cell reads what its row shows of Flags: the menu's symbols by
+// name, and the letters the person typed as typed, after the field's name.
+TEST_F(Accessibility, AMonthCellReadsTheLettersOfItsFlags) {
+    PimDateEntry* sea = dateEntries().findDay(kSeaDay);
+    const QString fun = PimPrefController::sharedInstance().fieldName(kFieldFun);
+    const QString flags = PimPrefController::sharedInstance().fieldName(kFieldFlags);
+    const struct {
+        bool funChecked;
+        const char* flags; // UTF-8
+        QString reads;
+    } cases[] = {
+        {true, "T", fun + ", " + flags + ": T, Pi day"},
+        {false, "T", flags + ": T, Pi day"},
+        {true, "\u2605T", fun + ", Black Star, " + flags + ": T, Pi day"},
+        {false, "AB\u2605 X", flags + ": AB, Black Star, " + flags + ": X, Pi day"},
+        {false, "\"*Q", flags + ": Q, Pi day"},
+        {false, "\u2605", "Black Star, Pi day"},
+    };
+    controller().setView(kViewAllMonths);
+    QCoreApplication::processEvents();
+    PimMonthView* march = nullptr;
+    for (PimMonthView* view : window().scrollView()->findChildren<PimMonthView*>()) {
+        if (view->isVisible() && view->dayIndex() / 100 == 202303)
+            march = view;
+    }
+    ASSERT_NE(march, nullptr);
+    QAccessibleInterface* cell =
+        QAccessible::queryAccessibleInterface(march)->tableInterface()->cellAt(13, 0);
+    ASSERT_NE(cell, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        sea->setValue(c.funChecked ? g_checkmark : QString(), kFieldFun);
+        sea->setValue(QString::fromUtf8(c.flags), kFieldFlags);
+        EXPECT_EQ(cell->text(QAccessible::Value), c.reads);
+        EXPECT_EQ(cell->text(QAccessible::Description), c.reads);
+    }
+}
+
 // In the month modes a day of a column has the keyboard: its cell says what
 // the column shows of the day, the arrows move the focus by a day (each
 // move told to a reader), Return opens the focused day, and a column out of

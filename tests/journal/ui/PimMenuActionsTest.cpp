@@ -146,7 +146,8 @@ TEST_F(MenuActions, EveryMenuFollowsTheViewModeTheChangesAndCustomizing) {
     ASSERT_TRUE(toolbar().isCustomizing());
     for (const auto& [action, menuItem] : validatedItems()) {
         SCOPED_TRACE(action.toStdString());
-        EXPECT_FALSE(menuItem->isEnabled());
+        // Quit is the program's: it quits from the panel as from every window.
+        EXPECT_EQ(menuItem->isEnabled(), action == QLatin1String("terminate:"));
     }
     toolbar().customizationComplete(toolbar().originalDisplayMode());
     EXPECT_TRUE(item("addEntry:")->isEnabled());

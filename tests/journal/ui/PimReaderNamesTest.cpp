@@ -3,7 +3,10 @@
 // acronym dialogs named, their buttons reached in reading order, the match
 // preview of Find and Replace and the Print tool described, the picture
 // sheet's "Choose…" with its one ellipsis character.
+#include "ActionRouter.h"
 #include "DialogFixture.h"
+#include "HelpState.h"
+#include "UnnamedFocusable.h"
 #include "day/PimImageDialog.h"
 #include "dialogs/PimAcronymDialog.h"
 #include "dialogs/PimEditFieldsDialog.h"
@@ -20,7 +23,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -109,6 +114,55 @@ TEST_F(ReaderNames, ThePictureSheetsChooseHasOneEllipsisCharacter) {
     EXPECT_TRUE(titles.contains(QStringLiteral("Choo&se\u2026"))) << titles.join(',').toStdString();
     for (const QString& title : std::as_const(titles))
         EXPECT_FALSE(title.contains(QStringLiteral("..."))) << title.toStdString();
+}
+
+// Every window of the program, as the menu command or key opens it: what a
+// reader reaches there that takes the keyboard has a name, so that one made
+// later without a name is caught.
+TEST_F(ReaderNames, EverythingTakingTheKeyboardInEveryWindowIsNamed) {
+    QAccessible::setActive(true);
+    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+    const QStringList inWindow =
+        UnnamedFocusable(QAccessible::queryAccessibleInterface(controller().window()));
+    EXPECT_TRUE(inWindow.isEmpty()) << "the journal window:\n"
+                                    << inWindow.join(u'\n').toStdString();
+    const char* const commands[] = {
+        "showPreferences:", "orderFrontFontPanel:", "checkUpdates:", "checkNewsUpdates:",
+        "printPreview:",    "showAbout:",           "showHelp:",     "find:",
+        "findInEntry:",     "showAcronyms:",        "gotoDay:",      "editFieldConfigs:",
+        "fieldNames:",      "changePassword:",
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        QStringList unnamed;
+        bool walked = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* opened = QApplication::activeModalWidget();
+            if (!opened)
+                opened = QApplication::activeWindow();
+            if (walked || !opened || opened == controller().window() || !opened->isVisible())
+                return;
+            walked = true;
+            // Whatever the window fills in as it opens is there.
+            QTest::qWait(100);
+            unnamed = UnnamedFocusable(QAccessible::queryAccessibleInterface(opened));
+            if (auto* dialog = qobject_cast<QDialog*>(opened))
+                dialog->reject();
+            else
+                opened->close();
+        });
+        poll.start();
+        QTimer::singleShot(0, qApp,
+                           [command] { ActionRouter::sendAction(QString::fromLatin1(command)); });
+        EXPECT_TRUE(QTest::qWaitFor([&walked] { return walked; }, 10000));
+        poll.stop();
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QApplication::activeWindow() == controller().window(); }));
+    }
+    QAccessible::setActive(false);
 }
 
 } // namespace

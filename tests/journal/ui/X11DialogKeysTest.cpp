@@ -1,7 +1,10 @@
 // Keys typed on a real X server (through its XTEST extension) in the
 // journal's dialogs, with or without a window manager: Return and Space
 // press the button that has the keyboard, Return in a text field presses
-// the default button, and what is typed into a table's cells is kept.
+// the default button, and what is typed into a table's cells is kept. Once
+// the picture sheet's file chooser closes, a reader is told which control of
+// the sheet has the keyboard.
+#include "AccessibleEvents.h"
 #include "DateEntryList.h"
 #include "DialogFixture.h"
 #include "JournalState.h"
@@ -287,6 +290,59 @@ TEST_F(X11DialogKeys, ReturnPressesTheButtonThatHasTheKeyboard) {
     EXPECT_TRUE(sheet->isVisible());
     sheet->handleCancel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+}
+
+// However the picture sheet's chooser closes, the keyboard is on a control
+// of the sheet, and a reader is told so, last: on Choose… after Escape, on
+// OK after a picture was chosen (the next Return keeps it).
+TEST_F(X11DialogKeys, AReaderIsToldWhereTheKeyboardIsOnceThePictureChooserCloses) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chosen.png"));
+    ASSERT_TRUE(WriteFileBytes(path, pngBytes(Qt::blue)));
+    const struct {
+        const char* how;
+        bool choosing;
+        QString reaches;
+    } closings[] = {
+        {"Escape", false, QStringLiteral("Choo&se…")},
+        {"a picture chosen", true, QStringLiteral("&OK")},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        ASSERT_NE(currentDayView(), nullptr);
+        ASSERT_TRUE(keyboardSettlesOn(window()));
+        QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*currentDayView());
+        ASSERT_TRUE(hasKeyboard(sheet));
+        returnOn(*sheet, QStringLiteral("Choo&se…"));
+        QPointer<QFileDialog> chooser;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (chooser = sheet->findChild<QFileDialog*>()) != nullptr; }));
+        ASSERT_TRUE(hasKeyboard(chooser));
+        QLineEdit* name = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return name && name->window() == chooser;
+        }));
+        AccessibleEvents events;
+        if (closing.choosing) {
+            name->setText(path);
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        } else {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Escape));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser || !chooser->isVisible(); }));
+        ASSERT_TRUE(keyboardSettlesOn(sheet));
+        QPushButton* reached = button(*sheet, closing.reaches);
+        ASSERT_NE(reached, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([reached] { return reached->hasFocus(); }));
+        const QList<AccessibleEvents::Event> told = events.ofType(QAccessible::Focus);
+        ASSERT_FALSE(told.isEmpty()) << "a reader was told nothing";
+        EXPECT_EQ(told.back().name, QString(closing.reaches).remove(u'&'));
+        EXPECT_EQ(told.back().about->object(), reached);
+        EXPECT_TRUE(told.back().shown);
+        sheet->handleCancel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+    }
 }
 
 } // namespace

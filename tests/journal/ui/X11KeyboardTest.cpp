@@ -2,13 +2,17 @@
 // XTEST extension) stay inside the Customize Toolbar panel while it shows,
 // closing the help window, the about box, the Fonts panel or the update
 // and news checks gives the journal window the keyboard back, and Ctrl+Q
-// quits from every window, with or without a window manager.
+// quits from every window (Customize Toolbar too), with or without a window
+// manager; in the about box one Tab reaches each link and Return follows
+// the link that has the keyboard, the first one as soon as the box opens.
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "HelpState.h"
 #include "JournalState.h"
+#include "MKAboutController.h"
 #include "MKKorvelHelpWC.h"
 #include "NotificationCenter.h"
+#include "OpenedLinks.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimNotifications.h"
@@ -28,6 +32,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -200,6 +205,73 @@ TEST_F(X11Keyboard, TabStaysInsideCustomizeToolbarAndEscapeEndsIt) {
     QAction* print = menuItem("printJournal:");
     ASSERT_NE(print, nullptr);
     EXPECT_TRUE(print->isEnabled());
+}
+
+// Ctrl+Q reaches Quit while Customize Toolbar shows, as from every window:
+// with unsaved changes it asks first, and Cancel leaves the panel as it was.
+TEST_F(X11Keyboard, CtrlQQuitsFromCustomizeToolbar) {
+    ASSERT_TRUE(keyboardSettlesOn(xcb_window_t(window()->winId())));
+    controller().window()->toolbar()->customizeToolbar();
+    ASSERT_TRUE(QTest::qWaitFor([] { return panelStop() == QLatin1String("palette"); }));
+    for (const char* stop : {"palette", "default set", "pop-up", "Done"}) {
+        SCOPED_TRACE(stop);
+        ASSERT_TRUE(QTest::qWaitFor([stop] { return panelStop() == QLatin1String(stop); }));
+        g_dirty = true;
+        m_alerts.messages.clear();
+        m_alerts.answers = {1};
+        ASSERT_TRUE(m_keys.tap('q', {XKeyboard::ControlL}));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_alerts.messages.isEmpty(); }))
+            << "Ctrl+Q did not reach Quit";
+        EXPECT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
+        ASSERT_TRUE(QTest::qWaitFor([stop] { return panelStop() == QLatin1String(stop); }))
+            << "the keyboard is " << panelStop().toStdString();
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+    }
+    g_dirty = false;
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Escape));
+    EXPECT_TRUE(QTest::qWaitFor([] { return panel() == nullptr; }));
+}
+
+// The about box opens with the keyboard on its first link, marked: Return
+// follows it at once. Tab and Shift+Tab reach each link with one press.
+TEST_F(X11Keyboard, ReturnFollowsTheAboutBoxsLinkThatHasTheKeyboard) {
+    OpenedLinks opened;
+    ASSERT_TRUE(keyboardSettlesOn(xcb_window_t(window()->winId())));
+    ActionRouter::sendAction(QStringLiteral("showAbout:"));
+    const QPointer<MKAboutController> about = MKAboutController::aboutWindow();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(keyboardSettlesOn(xcb_window_t(about->winId())));
+    const auto onLink = [&about](QLabel* link) {
+        return QTest::qWaitFor([&about, link] {
+            return about && QApplication::activeWindow() == about &&
+                   QApplication::focusWidget() == link && link->hasSelectedText();
+        });
+    };
+    const struct {
+        uint32_t key;
+        bool back;
+        QLabel* reaches;
+        QString address;
+    } presses[] = {
+        {0, false, about->linkView(), MKAboutController::webSiteAddress()},
+        {XKeyboard::Tab, false, about->licenseLinkView(), MKAboutController::licenseAddress()},
+        {XKeyboard::Tab, true, about->linkView(), MKAboutController::webSiteAddress()},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.address.toStdString());
+        if (press.key) {
+            ASSERT_TRUE(press.back ? m_keys.tap(press.key, {XKeyboard::ShiftL})
+                                   : m_keys.tap(press.key));
+        }
+        EXPECT_TRUE(onLink(press.reaches)) << "one press does not reach the link";
+        opened.urls.clear();
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.urls.isEmpty(); }))
+            << "Return followed no link";
+        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(press.address)});
+    }
+    about->close();
+    EXPECT_TRUE(QTest::qWaitFor([&about] { return !about || !about->isVisible(); }));
 }
 
 TEST_F(X11Keyboard, ClosingTheHelpWindowWithCtrlWGivesTheJournalWindowTheKeyboard) {

@@ -11,12 +11,15 @@
 #include "OpenedLinks.h"
 #include "TestSupport.h"
 #include "ToolbarTestWindow.h"
+#include "UnnamedFocusable.h"
 #include "fields/MKColorNames.h"
 #include "fields/MKColorSwatchCell.h"
 #include "fields/MKFontPanel.h"
 #include "toolbar/MKToolbarAccessible.h"
 #include "toolbar/MKToolbarSearchField.h"
 #include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
+#include "updates/MKPaneWindow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -25,6 +28,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -198,6 +202,35 @@ TEST(KitWindowNames, EveryFieldAndPopUpHasAName) {
     QAccessible::removeFactory(MKComboAccessibleFactory);
 }
 
+// Every pane of the update and news checks, as it shows: what a reader
+// reaches there that takes the keyboard has a name (the panes' texts, the
+// news itself).
+TEST(KitWindowNames, EverythingTakingTheKeyboardInEachPaneIsNamed) {
+    MKAppUpdater updater;
+    MKNewsUpdater news;
+    for (MKPaneWindow* window : {updater.window(), news.window()}) {
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        window->show();
+        auto* stack = window->findChild<QStackedWidget*>();
+        ASSERT_NE(stack, nullptr);
+        ASSERT_GT(stack->count(), 4);
+        for (int i = 0; i < stack->count(); ++i) {
+            SCOPED_TRACE(i);
+            // A pane whose sentence is filled in as it comes (the download's
+            // end) never shows without it.
+            auto* sentence = stack->widget(i)->findChild<QLabel*>();
+            if (sentence && sentence->text().isEmpty())
+                continue;
+            window->setPane(stack->widget(i));
+            const QStringList unnamed =
+                UnnamedFocusable(QAccessible::queryAccessibleInterface(window));
+            EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+        }
+        window->hide();
+    }
+}
+
 // The about box's two links are links: Tab reaches each and Return follows
 // it, a reader finds a link named by its text that it can press, and Ctrl+W
 // closes the box as it closes every window.
@@ -217,8 +250,7 @@ TEST(MKAboutController, ItsLinksAreLinksAndCtrlWClosesIt) {
     }
     EXPECT_TRUE(reached.contains(about->linkView()));
     EXPECT_TRUE(reached.contains(about->licenseLinkView()));
-    // Return follows the link Tab reached, as a click does. Tab first marks
-    // the link of the label it is in, then goes on to the next label.
+    // Return follows the link Tab reached, as a click does.
     const auto onLicenseLink = [&about] {
         return QApplication::focusWidget() == about->licenseLinkView() &&
                about->licenseLinkView()->hasSelectedText();

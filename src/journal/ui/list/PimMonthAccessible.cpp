@@ -42,8 +42,10 @@ QString MainEvent(int32_t day) {
 }
 
 // What the column shows of a day, in its order, as words: the check mark
-// of a Fun value (read as the field's name), the flags by name and the main
-// event.
+// of a Fun value (read as the field's name), the flags and the main event.
+// A symbol of the Flags menu is read by its name; what else the person typed
+// into Flags is read as typed, after the field's name as the day view reads
+// the field ("Flags: T").
 QString ShownText(int32_t day) {
     const PimDateEntry* entry = dateEntries().findDay(day);
     if (!entry)
@@ -51,11 +53,25 @@ QString ShownText(int32_t day) {
     QStringList parts;
     if (entry->fieldValue(kFieldFun))
         parts << PimPrefController::sharedInstance().fieldName(kFieldFun);
-    // The ditto mark shows as shading and the star as the date background.
+    const QString flagsName = PimPrefController::sharedInstance().fieldName(kFieldFlags);
+    QString typed;
+    const auto endTyped = [&parts, &typed, &flagsName] {
+        if (const QString letters = typed.simplified(); !letters.isEmpty())
+            parts << QStringLiteral("%1: %2").arg(flagsName, letters);
+        typed.clear();
+    };
     for (const QChar flag : entry->fieldValue(kFieldFlags).value_or(QString())) {
-        if (flag != u'"' && flag != u'*' && !FlagName(flag).isEmpty())
-            parts << FlagName(flag);
+        // The ditto mark shows as shading and the star as the date background.
+        if (flag == u'"' || flag == u'*')
+            continue;
+        if (const QString name = FlagName(flag); !name.isEmpty()) {
+            endTyped();
+            parts << name;
+        } else {
+            typed += flag;
+        }
     }
+    endTyped();
     const QString event = MainEvent(day);
     if (!event.isEmpty())
         parts << event;

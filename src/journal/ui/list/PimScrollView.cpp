@@ -43,6 +43,9 @@ constexpr double kWheelNotch = 120;
 PimScrollView::PimScrollView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // It hands the keyboard on to a day, but a reader walking the window
+    // meets the list itself.
+    setAccessibleName(tr("Days"));
     m_vertical.scroller = new MKScroller(Qt::Vertical, this);
     connectScroller(m_vertical.scroller);
     m_horizontal.scroller = new PimScroller(this);

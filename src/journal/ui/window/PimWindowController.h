@@ -173,8 +173,9 @@ public:
     void freeUndoAction(int32_t action, int32_t descriptor, void* data, bool freeAll) override;
 
     bool validateAction(const QString& action, QAction* item) override;
-    // Nothing runs while the toolbar is being rearranged.
-    bool blocksCommands() const override;
+    // Nothing runs while the toolbar is being rearranged but Quit, which is
+    // the program's and ends it from every window.
+    bool blocksCommand(const QString& action) const override;
 
     // Menu and tool commands.
     // Adds an entry for the next free day of the view mode and shows it.

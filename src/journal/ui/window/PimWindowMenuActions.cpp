@@ -378,8 +378,9 @@ void PimWindowController::orderFrontFontPanel() {
     selectFont();
 }
 
-bool PimWindowController::blocksCommands() const {
-    return MKToolbarEditView::isCustomizingOver(m_window.get());
+bool PimWindowController::blocksCommand(const QString& action) const {
+    return action != QLatin1String("terminate:") &&
+           MKToolbarEditView::isCustomizingOver(m_window.get());
 }
 
 bool PimWindowController::validateMenuCommand(const QString& action, QAction* item, bool* handled) {

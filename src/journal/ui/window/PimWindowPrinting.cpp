@@ -13,6 +13,7 @@
 #include "print/PimPageSetupDialog.h"
 #include "window/PimJournalWindow.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,11 +48,23 @@ QAction* previewTool(const QPrintPreviewDialog& dialog, const char* title) {
 }
 
 // Qt's preview leaves its tools out of the Tab order and its page and zoom
-// fields without names: Tab reaches every tool (Space presses it) and a
-// reader hears what each field is.
+// fields, its page area and the button that shows the tools a narrow window
+// has no room for without names: Tab reaches every tool (Space presses it)
+// and a reader hears what each part is.
 void openPreviewToKeys(QPrintPreviewDialog& dialog) {
-    for (QToolButton* tool : dialog.findChildren<QToolButton*>())
+    for (QToolButton* tool : dialog.findChildren<QToolButton*>()) {
         tool->setFocusPolicy(Qt::TabFocus);
+        if (tool->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            tool->setAccessibleName(PimWindowController::tr("More Tools"));
+    }
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
+        // The pages lie on a view that takes the keyboard (its arrows
+        // scroll), as does the area it draws them in.
+        for (QAbstractScrollArea* pages : preview->findChildren<QAbstractScrollArea*>()) {
+            pages->setAccessibleName(PimWindowController::tr("Pages"));
+            pages->viewport()->setAccessibleName(pages->accessibleName());
+        }
+    }
     const QList<QComboBox*> zooms = dialog.findChildren<QComboBox*>();
     for (QComboBox* zoom : zooms) {
         zoom->setAccessibleName(PimWindowController::tr("Zoom"));

@@ -3,8 +3,10 @@
 #include "Fonts.h"
 #include "MKMnemonics.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -47,6 +49,23 @@ MKFontPanel::MKFontPanel() {
             if (field->accessibleName().isEmpty() && field->focusProxy() &&
                 label->buddy() == field->focusProxy())
                 field->setAccessibleName(TextWithoutMnemonic(label->text()));
+        }
+    }
+    // The family, style and size lists stand each in a column under its
+    // label, which names it.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        for (QAbstractItemView* list : findChildren<QAbstractItemView*>()) {
+            const int index = grid->indexOf(list);
+            if (index < 0 || !list->accessibleName().isEmpty())
+                continue;
+            int row = 0;
+            int column = 0;
+            int rows = 0;
+            int columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            const QLayoutItem* top = grid->itemAtPosition(0, column);
+            if (const auto* label = top ? qobject_cast<QLabel*>(top->widget()) : nullptr)
+                list->setAccessibleName(TextWithoutMnemonic(label->text()));
         }
     }
 }

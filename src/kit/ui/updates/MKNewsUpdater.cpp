@@ -69,6 +69,9 @@ void MKNewsUpdater::buildWindow() {
     display = m_window->addPane(tr("News from TesslyWren:"), tr("&OK"));
     m_newsView = new QPlainTextEdit(display.view);
     m_newsView->setReadOnly(true);
+    // A reader reaches the news as a field of its own, away from the line
+    // above it.
+    m_newsView->setAccessibleName(tr("News"));
     m_newsView->setMinimumHeight(240);
     m_newsView->setStyleSheet(QStringLiteral("QPlainTextEdit { padding-left: %1px; padding-right: "
                                              "%1px; background: palette(base); }")
