@@ -2,16 +2,24 @@
 # Remakes the pictures of the user guide (resources/guide/pictures/): the real
 # program showing a generated journal of twelve years, on a private X server
 # (Xvfb) with a private HOME, driven with xdotool. Each picture is one window,
-# the journal window or a dialog, cropped to it.
-# Usage: scripts/guide-screenshots.sh [build-dir]   (the build must hold
-# src/app/duderud and bench/make_journal: configure with -DDUDERUD_BUILD_BENCH=ON)
+# the journal window or a dialog, cropped to it. The program runs under
+# en_US.UTF-8, as a person's desktop does: lists sort and dates read as they
+# do for a reader of the guide (under C.UTF-8, AC10 would sort before AC2).
+# Usage: scripts/guide-screenshots.sh [build-dir] [picture-dir]   (the build
+# must hold src/app/duderud and bench/make_journal: configure with
+# -DDUDERUD_BUILD_BENCH=ON; the pictures go into resources/guide/pictures/
+# unless another folder is given)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
-out="$root/resources/guide/pictures"
+out=${2:-"$root/resources/guide/pictures"}
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "guide-screenshots: $tool is missing" >&2; exit 1; }
 done
+if ! locale -a | grep -qix 'en_US\.utf-\?8'; then
+  echo "guide-screenshots: the en_US.UTF-8 locale is missing (scripts/install-deps.sh makes it)" >&2
+  exit 1
+fi
 
 session=$(mktemp -d "${TMPDIR:-/tmp}/duderud-guide.XXXXXX")
 pids=()
@@ -28,7 +36,8 @@ export HOME="$session/home" XDG_RUNTIME_DIR="$session/runtime"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
 export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+unset LANGUAGE
+export QT_QPA_PLATFORM=xcb LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
 
 "$build/bench/make_journal" 12 "$XDG_DATA_HOME/TesslyWren/Duderud.REvudorer" >/dev/null
 

@@ -35,6 +35,8 @@ packages=(
   libthai0 hunspell-th fonts-lohit-deva hunspell-hi hunspell-tr
   # the desktop entry's check at install time
   desktop-file-utils
+  # the locale the guide's pictures are made under (made below)
+  locales
 )
 
 missing=()
@@ -46,15 +48,29 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
-  exit 0
-fi
-
-if [ "$(id -u)" -ne 0 ]; then
+elif [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing packages (run as root to install): ${missing[*]}" >&2
   exit 1
+else
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+# en_US.UTF-8, which scripts/guide-screenshots.sh runs the program under
+# (building, testing and running need no locale of their own). It is added
+# to the machine's list and made alone: the locales made before are kept.
+if locale -a | grep -qix 'en_US\.utf-\?8'; then
+  :
+elif [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: the en_US.UTF-8 locale is missing (run as root to make it)" >&2
+else
+  echo "install-deps: making the en_US.UTF-8 locale"
+  if grep -q '^# *en_US\.UTF-8 UTF-8' /etc/locale.gen; then
+    sed -i 's/^# *\(en_US\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^en_US\.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'en_US.UTF-8 UTF-8' >> /etc/locale.gen
+  fi
+  locale-gen --keep-existing
+fi

@@ -156,24 +156,10 @@ public:
     QString saveHelpFileInto(const QString& folder);
 
     // What the document view asks of the window. Keys follow the desktop's
-    // standard bindings for advanced users; the status message is answered
-    // and ignored; the editing, spelling and context-menu members have
-    // nothing to do in a guide.
-    QMenu* pageContextMenu() override { return nullptr; }
-    QMenu* paragraphContextMenu() override { return nullptr; }
-    QMenu* pictureContextMenu() override { return nullptr; }
-    QMenu* textContextMenu() override { return nullptr; }
-    uint32_t newUndoID() override { return 0xFFFFFFFF; }
-    MKUndoManager* undoManager() override { return nullptr; }
-    void clearGoodWordMarks(const QString&) override {}
-    void clearSpellingError() override {}
-    void correctWord(const QString&) override {}
-    void rememberWord(const QString&) override {}
-    bool spellingErrorAt(int32_t) override { return false; }
+    // standard bindings for advanced users; Ctrl+Space has nothing to do in
+    // a guide; the status message is answered and ignored.
     void plain(QObject*) override {}
-    bool dragAndDrop() override { return true; }
     bool useStandardKeys() override;
-    double verticalRulerWidth() override { return 0.0; }
     bool mayRespond() override { return true; }
     bool respondsTo(Optional member) const override { return member == Optional::SetStatusMessage; }
     void setStatusMessage(const QString&, bool, bool) override {}

@@ -15,25 +15,12 @@ namespace {
 // are answered only when asked to be.
 class RecordingService : public KVViewService {
 public:
-    QMenu* pageContextMenu() override { return nullptr; }
-    QMenu* paragraphContextMenu() override { return nullptr; }
-    QMenu* pictureContextMenu() override { return nullptr; }
-    QMenu* textContextMenu() override { return nullptr; }
-    uint32_t newUndoID() override { return 0; }
-    MKUndoManager* undoManager() override { return nullptr; }
-    void clearGoodWordMarks(const QString&) override {}
-    void clearSpellingError() override {}
-    void correctWord(const QString&) override {}
-    void rememberWord(const QString&) override {}
-    bool spellingErrorAt(int32_t) override { return false; }
     void plain(QObject*) override { calls << QStringLiteral("plain"); }
     void selectAll(QObject*) override { calls << QStringLiteral("selectAll"); }
-    bool dragAndDrop() override { return false; }
     bool useStandardKeys() override {
         ++keysAsked;
         return standardKeys;
     }
-    double verticalRulerWidth() override { return 0; }
     bool mayRespond() override {
         calls << QStringLiteral("mayRespond");
         return responds;

@@ -20,6 +20,7 @@
 #include <optional>
 
 class MKCompletionFieldEditor;
+class MKFieldEditorHighlighter;
 class QListWidget;
 class QMenu;
 
@@ -151,7 +152,6 @@ protected:
 
 private:
     explicit MKCompletionFieldEditor(QWidget* parent);
-    class Highlighter;
 
     // The part of text() from the document position `start` up to `end`;
     // each position of the document holds one character of the text.
@@ -176,7 +176,7 @@ private:
     void contentsChanged();
 
     MKFieldEditorDelegate* m_delegate = nullptr;
-    Highlighter* m_highlighter = nullptr;
+    MKFieldEditorHighlighter* m_highlighter = nullptr;
     QListWidget* m_list = nullptr;
     QString m_lastText; // the text after the last change
     bool m_textChanged = false;
