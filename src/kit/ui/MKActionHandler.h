@@ -51,6 +51,11 @@ public:
     // Mail to support: a problem report when `sender` has the property
     // "isTWProblem" set, else a question. False after "Contact failed.".
     bool contactTesslyWren(QObject* sender);
+    // The maker's web site and its donation page, in the desktop's browser.
+    // False after "Visit Website failed." or "Donate failed.", which say
+    // where to go.
+    bool visitWebsite();
+    bool donate();
 
     // The visible top-level windows, front to back, as they were last activated.
     QList<QWidget*> windowsFrontToBack() const;
