@@ -215,23 +215,21 @@ bool MKActionHandler::contactTesslyWren(QObject* sender) {
 }
 
 bool MKActionHandler::visitWebsite() {
-    const QString address = MKAboutController::webSiteAddress();
-    if (Workspace::openUrl(QUrl(address)))
-        return true;
-    MKAlert::sharedInstance().giveAlertMessage(
-        tr("Visit Website failed."),
-        tr("I can't open the TesslyWren website. Please visit %1 in your web browser.")
-            .arg(address));
-    return false;
+    return openWebPage(
+        QUrl(MKAboutController::webSiteAddress()), tr("Visit Website failed."),
+        tr("I can't open the TesslyWren website. Please visit %1 in your web browser."));
 }
 
 bool MKActionHandler::donate() {
-    const QString address = MKAboutController::donationAddress();
-    if (Workspace::openUrl(QUrl(address)))
+    return openWebPage(
+        QUrl(MKAboutController::donationAddress()), tr("Donate failed."),
+        tr("I can't open the TesslyWren donation page. Please visit %1 in your web browser."));
+}
+
+bool MKActionHandler::openWebPage(const QUrl& page, const QString& failure, const QString& advice) {
+    if (Workspace::openUrl(page))
         return true;
-    MKAlert::sharedInstance().giveAlertMessage(
-        tr("Donate failed."),
-        tr("I can't open the TesslyWren donation page. Please visit %1 in your web browser.")
-            .arg(address));
+    // The address as a person types it, without the scheme.
+    MKAlert::sharedInstance().giveAlertMessage(failure, advice.arg(page.host() + page.path()));
     return false;
 }

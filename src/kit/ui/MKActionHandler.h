@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -69,6 +70,9 @@ private:
     void giveKeyboardBack(QWidget* closed);
     // The visible window activated last before `closed`; null when none.
     QWidget* previouslyActive(const QWidget* closed) const;
+    // Opens `page` in the browser; when none takes it, the alert `failure`
+    // with `advice`, whose %1 is the page's address.
+    static bool openWebPage(const QUrl& page, const QString& failure, const QString& advice);
 
     QString m_aboutString;
     std::function<bool(QWidget*)> m_shouldBringWindowForward;

@@ -245,10 +245,10 @@ TEST_F(ActionHandlerTest, UnopenableWebPagesSayWhatFailed) {
         {"visitWebsite:", MKAboutController::webSiteAddress(),
          QStringLiteral("Visit Website failed."),
          QStringLiteral("I can't open the TesslyWren website. Please visit "
-                        "https://tesslywren.com in your web browser.")},
+                        "tesslywren.com in your web browser.")},
         {"donations:", MKAboutController::donationAddress(), QStringLiteral("Donate failed."),
          QStringLiteral("I can't open the TesslyWren donation page. Please visit "
-                        "https://tesslywren.com/donate in your web browser.")},
+                        "tesslywren.com/donate in your web browser.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
