@@ -65,8 +65,12 @@ PimPrefController::PimPrefController() {
     // The system fonts the metrics are measured in come from the kernel.
     MKKernel::sharedInstance();
     resetColors();
-    for (const PimPrefDeclaration& declaration : g_prefDeclarations)
+    for (const PimPrefDeclaration& declaration : g_prefDeclarations) {
         m_values[index(declaration.pref)] = readSetting(declaration);
+        // What is stored was chosen; the rest follows its default.
+        m_chosen.set(index(declaration.pref),
+                     Defaults::standard().hasStoredValue(PrefKey(declaration.pref)));
+    }
     // The print scale is kept in the page layout's text; a layout that could
     // not be read takes its scale with it.
     const QString printInfo = Defaults::standard().stringForKey(PrefKey(PimPref::PrintInfo));
@@ -154,11 +158,23 @@ void PimPrefController::writeSetting(const PimPrefDeclaration& declaration) cons
 
 void PimPrefController::setPrintScale(double scale) {
     m_printScale = ClampPrintScale(scale);
+    // The scale is kept in the page layout's text.
+    m_chosen.set(index(PimPref::PrintInfo));
+}
+
+bool PimPrefController::isChosen(PimPref pref) const {
+    return m_chosen.test(index(pref));
 }
 
 bool PimPrefController::savePreferences() const {
-    for (const PimPrefDeclaration& declaration : g_prefDeclarations)
-        writeSetting(declaration);
+    // A default stored as if chosen would stay when the locale or the
+    // desktop it came from changes, so only the choices are written.
+    for (const PimPrefDeclaration& declaration : g_prefDeclarations) {
+        if (isChosen(declaration.pref))
+            writeSetting(declaration);
+        else
+            Defaults::standard().removeObject(PrefKey(declaration.pref));
+    }
     if (Defaults::standard().sync())
         return true;
     const QString file = Defaults::standard().filePath();
@@ -175,8 +191,10 @@ bool PimPrefController::savePreferences() const {
 
 void PimPrefController::resetColors() {
     for (const PimPrefDeclaration& declaration : g_prefDeclarations) {
-        if (declaration.kind == PimPrefKind::Colour)
-            setColorValue(declaration.pref, ColorFromKolor(Kolor(declaration.fallback)));
+        if (declaration.kind == PimPrefKind::Colour) {
+            m_values[index(declaration.pref)] = ColorFromKolor(Kolor(declaration.fallback));
+            m_chosen.reset(index(declaration.pref));
+        }
     }
     redrawJournal();
 }

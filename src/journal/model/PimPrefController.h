@@ -1,8 +1,11 @@
 // The journal's settings store: every stored setting is read from the
 // standard defaults once, when the store is made, kept here for the run and
-// written back once, at termination. It also keeps the find parameters of
-// the run, the text metrics the day and month views lay out with, the names
-// fields are shown under, and the day-view grid of the current layout.
+// written back as it changes. Only what the person chose is written: a
+// setting never chosen keeps following its default, which may come from the
+// locale or the desktop (the date order, the paper, the fonts). It also
+// keeps the find parameters of the run, the text metrics the day and month
+// views lay out with, the names fields are shown under, and the day-view
+// grid of the current layout.
 #pragma once
 
 #include "PimDayGrid.h"
@@ -15,6 +18,7 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,9 +51,9 @@ public:
     // preferences window binds its controls this way). The setting must be
     // of the kind asked for.
     bool boolValue(PimPref pref) const { return value<bool>(pref); }
-    void setBoolValue(PimPref pref, bool on) { m_values[index(pref)] = on; }
+    void setBoolValue(PimPref pref, bool on) { choose(pref, on); }
     const QColor& colorValue(PimPref pref) const { return value<QColor>(pref); }
-    void setColorValue(PimPref pref, const QColor& color) { m_values[index(pref)] = color; }
+    void setColorValue(PimPref pref, const QColor& color) { choose(pref, color); }
 
     bool sortDescending() const { return boolValue(PimPref::SortDescending); }
     void setSortDescending(bool on) { setBoolValue(PimPref::SortDescending, on); }
@@ -97,28 +101,28 @@ public:
 
     // The journal font; its owner calls recomputeLineHeight after a change.
     const QFont& font() const { return value<QFont>(PimPref::Font); }
-    void setFont(const QFont& font) { m_values[index(PimPref::Font)] = font; }
-    // Printing changes the page layout in place, and the change is kept.
+    void setFont(const QFont& font) { choose(PimPref::Font, font); }
+    // Printing puts the journal's own margins into the page layout in place;
+    // the paper and the orientation are the person's once set.
     QPageLayout& printInfo() { return std::get<QPageLayout>(m_values[index(PimPref::PrintInfo)]); }
     const QPageLayout& printInfo() const { return value<QPageLayout>(PimPref::PrintInfo); }
+    void setPrintInfo(const QPageLayout& layout) { choose(PimPref::PrintInfo, layout); }
     // The scale the days print at (Page Setup's 50 to 200 percent as 0.5 to
     // 2), stored with the page layout.
     double printScale() const { return m_printScale; }
     void setPrintScale(double scale);
     // The print font; its owner calls recomputePrintMetrics after a change.
     const QFont& printFont() const { return value<QFont>(PimPref::PrintFont); }
-    void setPrintFont(const QFont& font) { m_values[index(PimPref::PrintFont)] = font; }
+    void setPrintFont(const QFont& font) { choose(PimPref::PrintFont, font); }
     // Width of a month column; 200 to 500 once the user has dragged one.
     double monthWidth() const { return value<double>(PimPref::MonthWidth); }
-    void setMonthWidth(double width) { m_values[index(PimPref::MonthWidth)] = width; }
+    void setMonthWidth(double width) { choose(PimPref::MonthWidth, width); }
     // The view filter of shown fields; 0 shows every field.
     uint32_t fieldMask() const { return value<uint32_t>(PimPref::FieldMask); }
-    void setFieldMask(uint32_t mask) { m_values[index(PimPref::FieldMask)] = mask; }
+    void setFieldMask(uint32_t mask) { choose(PimPref::FieldMask, mask); }
     // Completion while typing: 0 none, 1 the completion list, else type-ahead.
     int32_t autoCompleteStyle() const { return value<int32_t>(PimPref::AutoCompleteStyle); }
-    void setAutoCompleteStyle(int32_t style) {
-        m_values[index(PimPref::AutoCompleteStyle)] = style;
-    }
+    void setAutoCompleteStyle(int32_t style) { choose(PimPref::AutoCompleteStyle, style); }
 
     // The find parameters of the run; never stored.
     const std::optional<QString>& findString() const { return m_findString; }
@@ -134,12 +138,18 @@ public:
     void setFindField(int32_t field) { m_findField = field; }
     static constexpr int32_t kFindAllFields = -1;
 
-    // Writes every stored setting, and only those, to the standard defaults;
-    // false (and a log line) when the file could not be written, and the
-    // first time in a run the person is told (through the journal's alert).
+    // Whether the person chose the setting: it was stored when the store was
+    // made, or set since.
+    bool isChosen(PimPref pref) const;
+
+    // Writes the settings the person chose, and only those, to the standard
+    // defaults; false (and a log line) when the file could not be written,
+    // and the first time in a run the person is told (through the journal's
+    // alert).
     bool savePreferences() const;
 
-    // Puts the eight colours back to their defaults and asks for a redraw.
+    // Puts the eight colours back to their defaults, as never chosen, and
+    // asks for a redraw.
     void resetColors();
     // Asks every day view to redraw.
     static void redrawJournal();
@@ -165,10 +175,16 @@ private:
     template <class T> const T& value(PimPref pref) const {
         return std::get<T>(m_values[index(pref)]);
     }
+    template <class T> void choose(PimPref pref, const T& chosen) {
+        m_values[index(pref)] = chosen;
+        m_chosen.set(index(pref));
+    }
     Value readSetting(const PimPrefDeclaration& declaration) const;
     void writeSetting(const PimPrefDeclaration& declaration) const;
 
     std::array<Value, kPimPrefCount> m_values;
+    // Indexed by PimPref: the settings the person chose.
+    std::bitset<kPimPrefCount> m_chosen;
     std::optional<QString> m_findString;
     std::optional<QString> m_replaceString;
     double m_printScale = 1.0;

@@ -69,12 +69,8 @@ MKActionHandler::MKActionHandler() : m_aboutString(tr("A TesslyWren app.")) {
                      [this](QObject* sender) { contactTesslyWren(sender); });
     setActionHandler(QStringLiteral("copyLogs:"), [](QObject*) { CopyProblemReport(); });
     setActionHandler(QStringLiteral("emailLogs:"), [](QObject*) { MailProblemReport(); });
-    setActionHandler(QStringLiteral("visitWebsite:"), [](QObject*) {
-        Workspace::openUrl(QUrl(MKAboutController::webSiteAddress()));
-    });
-    setActionHandler(QStringLiteral("donations:"), [](QObject*) {
-        Workspace::openUrl(QUrl(MKAboutController::donationAddress()));
-    });
+    setActionHandler(QStringLiteral("visitWebsite:"), [this](QObject*) { visitWebsite(); });
+    setActionHandler(QStringLiteral("donations:"), [this](QObject*) { donate(); });
 }
 
 bool MKActionHandler::validateAction(const QString& action, QAction*) {
@@ -215,5 +211,25 @@ bool MKActionHandler::contactTesslyWren(QObject* sender) {
         tr("Contact failed."),
         tr("I can't send email to TesslyWren. Please visit our website, %1, or send email to %2.")
             .arg(MKAboutController::webSiteHost(), SupportAddress()));
+    return false;
+}
+
+bool MKActionHandler::visitWebsite() {
+    return openWebPage(
+        QUrl(MKAboutController::webSiteAddress()), tr("Visit Website failed."),
+        tr("I can't open the TesslyWren website. Please visit %1 in your web browser."));
+}
+
+bool MKActionHandler::donate() {
+    return openWebPage(
+        QUrl(MKAboutController::donationAddress()), tr("Donate failed."),
+        tr("I can't open the TesslyWren donation page. Please visit %1 in your web browser."));
+}
+
+bool MKActionHandler::openWebPage(const QUrl& page, const QString& failure, const QString& advice) {
+    if (Workspace::openUrl(page))
+        return true;
+    // The address as a person types it, without the scheme.
+    MKAlert::sharedInstance().giveAlertMessage(failure, advice.arg(page.host() + page.path()));
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +52,11 @@ public:
     // Mail to support: a problem report when `sender` has the property
     // "isTWProblem" set, else a question. False after "Contact failed.".
     bool contactTesslyWren(QObject* sender);
+    // The maker's web site and its donation page, in the desktop's browser.
+    // False after "Visit Website failed." or "Donate failed.", which say
+    // where to go.
+    bool visitWebsite();
+    bool donate();
 
     // The visible top-level windows, front to back, as they were last activated.
     QList<QWidget*> windowsFrontToBack() const;
@@ -64,6 +70,9 @@ private:
     void giveKeyboardBack(QWidget* closed);
     // The visible window activated last before `closed`; null when none.
     QWidget* previouslyActive(const QWidget* closed) const;
+    // Opens `page` in the browser; when none takes it, the alert `failure`
+    // with `advice`, whose %1 is the page's address.
+    static bool openWebPage(const QUrl& page, const QString& failure, const QString& advice);
 
     QString m_aboutString;
     std::function<bool(QWidget*)> m_shouldBringWindowForward;

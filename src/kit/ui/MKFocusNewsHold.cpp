@@ -57,3 +57,12 @@ MKFocusNewsHold::~MKFocusNewsHold() {
     // told again once Qt has told of its list) comes before the end.
     QTimer::singleShot(0, qApp, [announce = m_announce] { endFocusNewsHold(announce); });
 }
+
+void MKFocusNewsHold::unheard(const std::function<void()>& make) {
+    FocusNewsHolding& holding = focusNewsHolding();
+    if (holding.holds++ == 0)
+        holding.previous = QAccessible::installUpdateHandler(holdFocusNews);
+    make();
+    // Nothing to tell: the keyboard has not moved.
+    endFocusNewsHold([] {});
+}

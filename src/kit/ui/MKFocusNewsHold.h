@@ -17,6 +17,11 @@ public:
     MKFocusNewsHold(const MKFocusNewsHold&) = delete;
     MKFocusNewsHold& operator=(const MKFocusNewsHold&) = delete;
 
+    // Runs `make` and tells a reader nothing of the keyboard in it, then or
+    // after: for widgets made out of sight whose parts claim the keyboard as
+    // they are set up.
+    static void unheard(const std::function<void()>& make);
+
 private:
     std::function<void()> m_announce;
 };

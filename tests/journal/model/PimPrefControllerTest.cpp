@@ -210,17 +210,27 @@ TEST_F(PrefStore, DateOrderFollowsTheLocaleUntilSet) {
     ResetDayIndexState();
 }
 
-TEST_F(PrefStore, TerminationWritesExactlyTheStoredSettings) {
+// Only what the person chose is written: the defaults, some of them the
+// locale's or the desktop's (the date order, the paper, the fonts), are
+// left to follow them. Colours put back to their defaults are chosen no more.
+TEST_F(PrefStore, TerminationWritesExactlyTheChosenSettings) {
     PimPrefController& prefs = PimPrefController::sharedInstance();
     prefs.setFindString(QStringLiteral("lunch"));
     prefs.setFindField(3);
     ASSERT_TRUE(prefs.savePreferences());
+    EXPECT_EQ(keysInFile(), QStringList());
 
-    QStringList expected;
-    for (const Setting& setting : firstRunSettings())
-        expected << setting.key;
+    prefs.setSubstituteDashes(true);
+    prefs.setAcronymColor(QColor(68, 56, 210));
+    prefs.setMonthWidth(320);
+    ASSERT_TRUE(prefs.savePreferences());
+    QStringList expected{prefixed("journal.substituteDashes"), prefixed("journal.acronymColor"),
+                         prefixed("journal.monthWidth")};
     expected.sort();
     EXPECT_EQ(keysInFile(), expected);
+    for (const PimPref pref :
+         {PimPref::SubstituteDashes, PimPref::AcronymColor, PimPref::MonthWidth})
+        EXPECT_TRUE(prefs.isChosen(pref)) << PrefKey(pref).toStdString();
     for (const PimDirectPref direct :
          {PimDirectPref::FirstRunDone, PimDirectPref::SuppressDeleteQuery,
           PimDirectPref::RecentSearches})
@@ -229,7 +239,61 @@ TEST_F(PrefStore, TerminationWritesExactlyTheStoredSettings) {
     const Defaults& defaults = Defaults::standard();
     EXPECT_EQ(defaults.stringForKey(prefixed("journal.acronymColor")), "{68, 56, 210}");
     EXPECT_EQ(defaults.integerForKey(prefixed("journal.monthWidth")), 320);
-    EXPECT_TRUE(defaults.boolForKey(prefixed("journal.sortDescending")));
+    EXPECT_TRUE(defaults.boolForKey(prefixed("journal.substituteDashes")));
+
+    prefs.resetColors();
+    EXPECT_FALSE(prefs.isChosen(PimPref::AcronymColor));
+    ASSERT_TRUE(prefs.savePreferences());
+    EXPECT_FALSE(keysInFile().contains(prefixed("journal.acronymColor")));
+}
+
+// A setting changed, saved and read again under another locale: the
+// settings whose defaults come from the locale or the desktop follow the new
+// one; what the person chose stays, the date order too, even one that was
+// the locale's own.
+TEST_F(PrefStore, DefaultsFollowTheLocaleAfterAChangeAndChoicesStay) {
+    const QLocale before;
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        QLocale first;
+        bool choosesDayFirst; // else only Smart dashes changes
+        bool dayFirstAfter;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), false, false},
+        {QLocale(QLocale::French, QLocale::France), false, false},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), false, false},
+        {QLocale(QLocale::German, QLocale::Germany), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.name().toStdString());
+        m_settings.reset();
+        m_settings = std::make_unique<ScopedSettingsFolder>();
+        QLocale::setDefault(c.first);
+        ResetDayIndexState();
+        ResetPrefController();
+        PimPrefController& prefs = PimPrefController::sharedInstance();
+        ASSERT_TRUE(prefs.britishDates());
+        prefs.setSubstituteDashes(true);
+        if (c.choosesDayFirst)
+            prefs.setBritishDates(true);
+        ASSERT_TRUE(prefs.savePreferences());
+        for (const PimPref pref :
+             {PimPref::Font, PimPref::PrintInfo, PimPref::PrintFont, PimPref::ShowAcronyms})
+            EXPECT_FALSE(keysInFile().contains(PrefKey(pref))) << PrefKey(pref).toStdString();
+        EXPECT_EQ(keysInFile().contains(PrefKey(PimPref::BritishDates)), c.choosesDayFirst);
+
+        ResetPrefController();
+        Defaults::resetDomains();
+        QLocale::setDefault(american);
+        ResetDayIndexState();
+        const PimPrefController& again = PimPrefController::sharedInstance();
+        EXPECT_EQ(again.britishDates(), c.dayFirstAfter);
+        EXPECT_EQ(again.isChosen(PimPref::BritishDates), c.choosesDayFirst);
+        EXPECT_TRUE(again.substituteDashes());
+        EXPECT_EQ(again.printInfo(), SharedPageLayout());
+    }
+    QLocale::setDefault(before);
+    ResetDayIndexState();
 }
 
 TEST_F(PrefStore, DirectSettingsKeepTheirOwnValuesThroughTermination) {
@@ -239,7 +303,8 @@ TEST_F(PrefStore, DirectSettingsKeepTheirOwnValuesThroughTermination) {
               prefixed("journal.suppressDeleteQuery"));
     EXPECT_EQ(DirectPrefKey(PimDirectPref::RecentSearches), "revudorer.search");
     ASSERT_TRUE(PimPrefController::sharedInstance().savePreferences());
-    EXPECT_EQ(std::size_t(keysInFile().size()), kPimPrefCount + 1);
+    // No setting was chosen: the direct one is all the file holds.
+    EXPECT_EQ(keysInFile(), QStringList{DirectPrefKey(PimDirectPref::FirstRunDone)});
     EXPECT_TRUE(Defaults::standard().boolForKey(DirectPrefKey(PimDirectPref::FirstRunDone)));
     EXPECT_FALSE(
         Defaults::standard().hasStoredValue(DirectPrefKey(PimDirectPref::SuppressDeleteQuery)));
@@ -275,8 +340,8 @@ TEST_F(PrefStore, WrittenValuesReadBackAfterARestart) {
     journalFont.setBold(true);
     prefs.setFont(journalFont);
     prefs.setPrintFont(FontWithPointSize(QStringLiteral("DejaVu Sans Mono"), 9));
-    prefs.printInfo() = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
-                                    QMarginsF(54, 54, 54, 54), QPageLayout::Point);
+    prefs.setPrintInfo(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+                                   QMarginsF(54, 54, 54, 54), QPageLayout::Point));
     prefs.setPrintScale(0.75);
     prefs.setMonthWidth(250.7);
     prefs.setFieldMask(0x80000101u);

@@ -441,6 +441,9 @@ TEST_F(JournalSafety, SignalsSaveTheChangedJournalAndTheSettingsAndQuit) {
     const QString settingsFile = Defaults::standard().filePath();
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         QFile::remove(settingsFile);
+        // One setting chosen before; the rest follow their defaults.
+        const QString chosen = PrefKey(PimPref::SubstituteDashes);
+        QSettings(settingsFile, QSettings::IniFormat).setValue(chosen, true);
         ASSERT_TRUE(WriteFileBytes(journalPath(),
                                    "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
                                    "<entry date=\"20230704\"><appt>Dentist</appt></entry>"
@@ -461,10 +464,13 @@ TEST_F(JournalSafety, SignalsSaveTheChangedJournalAndTheSettingsAndQuit) {
 
         EXPECT_FALSE(ReadFileBytes(journalPath()).contains("<appt>"))
             << signal << ": the repaired journal was saved";
+        // The settings are written as chosen: the choice kept, no default
+        // of the locale or the desktop (the paper, the fonts) stored as one.
         const QSettings settings(settingsFile, QSettings::IniFormat);
-        for (const PimPrefDeclaration& declaration : g_prefDeclarations)
-            EXPECT_TRUE(settings.contains(PrefKey(declaration.pref)))
-                << signal << ": " << PrefKey(declaration.pref).toStdString();
+        EXPECT_TRUE(settings.value(chosen).toBool()) << signal;
+        for (const PimPref pref : {PimPref::Font, PimPref::PrintInfo, PimPref::PrintFont})
+            EXPECT_FALSE(settings.contains(PrefKey(pref)))
+                << signal << ": " << PrefKey(pref).toStdString();
     }
 }
 

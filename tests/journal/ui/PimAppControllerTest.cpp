@@ -16,6 +16,7 @@
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimNotifications.h"
+#include "PimPrefController.h"
 #include "PimPrefSettings.h"
 #include "PimViewModes.h"
 #include "day/SunCursor.h"
@@ -373,6 +374,9 @@ TEST_F(AppStart, CtrlQQuitsTheRunningProgramAndWritesTheSettings) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const QString fieldsKey = PrefKey(PimPref::FieldMask);
     EXPECT_FALSE(Defaults::standard().hasStoredValue(fieldsKey));
+    // A view filter chosen in the run, kept only in the store until the
+    // quit writes it; the journal font, never chosen, stays unwritten.
+    PimPrefController::sharedInstance().setFieldMask(0x101u);
 
     // Ctrl+Q inside the running event loop must end it with exit code 0;
     // the watchdog ends it with 1 when nothing quits.
@@ -385,6 +389,8 @@ TEST_F(AppStart, CtrlQQuitsTheRunningProgramAndWritesTheSettings) {
     EXPECT_EQ(QApplication::exec(), 0);
     Defaults::resetDomains();
     EXPECT_TRUE(Defaults::standard().hasStoredValue(fieldsKey));
+    EXPECT_EQ(Defaults::standard().integerForKey(fieldsKey), 0x101);
+    EXPECT_FALSE(Defaults::standard().hasStoredValue(PrefKey(PimPref::Font)));
 }
 
 TEST_F(AppStart, SettingsThatCannotBeWrittenAtQuitAreReportedInTheLogFile) {

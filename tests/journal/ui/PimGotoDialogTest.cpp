@@ -1,5 +1,6 @@
 #include "dialogs/PimGotoDialog.h"
 
+#include "AccessibleEvents.h"
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
@@ -386,6 +387,36 @@ TEST_F(GotoCommand, TheMenuItemShowsTheChosenDay) {
     EXPECT_EQ(shown, QDate(2021, 3, 1));
     EXPECT_EQ(g_dayIndex, 20210305);
     EXPECT_TRUE(controller().dayIndexes().contains(20210305));
+}
+
+// Opened from a month column whose day has the keyboard, the dialog's field
+// is the one thing a reader is told has it: no hidden calendar cell, no
+// step on the way.
+TEST_F(GotoCommand, OpenedFromAMonthTheFieldIsToldOnceToHaveTheKeyboard) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    for (const int32_t day : {20210301, 20210305})
+        dateEntries().insert(std::make_unique<PimDateEntry>(day));
+    g_dayIndex = 20210305;
+    controller().setView(kViewAllMonths);
+    QCoreApplication::processEvents();
+    controller().window()->scrollView()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+
+    AccessibleEvents events;
+    QList<AccessibleEvents::Event> told;
+    QWidget* field = nullptr;
+    whenDialogShows([&](PimGotoDialog& dialog) {
+        field = dialog.dateEdit();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        QCoreApplication::processEvents();
+        told = events.ofType(QAccessible::Focus);
+        click(dialog, QDialogButtonBox::Cancel);
+    });
+    controller().gotoDay();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().shown);
+    EXPECT_EQ(told.front().name, QStringLiteral("Go to the day:"));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "NotificationCenter.h"
 #include "PimPrefController.h"
 #include "TestSupport.h"
+#include "dialogs/PimDateEdit.h"
+#include "dialogs/PimGotoDialog.h"
 #include "fields/MKFontPanel.h"
 
 #include <QApplication>
@@ -267,8 +269,11 @@ TEST_F(PrefWindow, EveryChangeIsInTheSettingsFileAtOnce) {
     QComboBox* completion = control<QComboBox>(PimPref::AutoCompleteStyle);
     QTest::keyClick(completion, Qt::Key_Home);
     EXPECT_EQ(stored(PimPref::AutoCompleteStyle), "0");
-    QTest::keyClick(control<QComboBox>(PimPref::BritishDates), Qt::Key_Down);
-    EXPECT_EQ(stored(PimPref::BritishDates), "true");
+    // The order changed away from the locale's, which it showed.
+    const bool dayFirst = prefs.britishDates();
+    QTest::keyClick(control<QComboBox>(PimPref::BritishDates),
+                    dayFirst ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(stored(PimPref::BritishDates), dayFirst ? "false" : "true");
 }
 
 TEST_F(PrefWindow, ReadingTheLibrarySaysItWaitsForTheNextStart) {
@@ -288,6 +293,76 @@ TEST_F(PrefWindow, DateOrderLaysTheJournalOutAgain) {
     EXPECT_EQ(PimPrefController::sharedInstance().britishDates(), !dayFirst);
     ASSERT_EQ(m_layouts.size(), 1);
     EXPECT_EQ(m_layouts[0], (QVariantMap{{QStringLiteral("reset"), true}}));
+}
+
+// Changing another setting stores no date order: started again under
+// another locale, the window shows that locale's order and Go to Date reads
+// dates in it. An order the person picked stays under any locale.
+TEST_F(PrefWindow, TheDateOrderFollowsTheLocaleUntilThePersonPicksOne) {
+    const QLocale before;
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const auto startIn = [this](const QLocale& locale) {
+        ResetPrefWindow();
+        ResetPrefController();
+        Defaults::resetDomains();
+        QLocale::setDefault(locale);
+        ResetDayIndexState();
+        PimPrefWindow::showPreferences();
+        m_window = PimPrefWindow::existingWindow();
+    };
+    const struct {
+        QLocale first;
+        bool picksMonthFirst; // else changes Smart dashes
+        QLocale then;
+        int shownOrder; // 0 month first, 1 day first
+        QString typed;
+        QDate read;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), false, american, 0,
+         QStringLiteral("12/19/2026"), QDate(2026, 12, 19)},
+        {british, false, american, 0, QStringLiteral("12/19/2026"), QDate(2026, 12, 19)},
+        {QLocale(QLocale::Japanese, QLocale::Japan), false, american, 0,
+         QStringLiteral("12/19/2026"), QDate(2026, 12, 19)},
+        {american, false, british, 1, QStringLiteral("19/12/2026"), QDate(2026, 12, 19)},
+        {QLocale(QLocale::German, QLocale::Germany), true, british, 0, QStringLiteral("12/19/2026"),
+         QDate(2026, 12, 19)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.name().toStdString() + " then " + c.then.name().toStdString());
+        // A first start with nothing stored.
+        ResetPrefWindow();
+        m_settings.reset();
+        m_settings = std::make_unique<ScopedSettingsFolder>();
+        startIn(c.first);
+        ASSERT_NE(m_window, nullptr);
+        QComboBox* order = control<QComboBox>(PimPref::BritishDates);
+        if (c.picksMonthFirst) {
+            QTest::keyClick(order, Qt::Key_Up);
+            ASSERT_EQ(order->currentIndex(), 0);
+        } else {
+            clickSwitch(control<QCheckBox>(PimPref::SubstituteDashes));
+        }
+
+        startIn(c.then);
+        ASSERT_NE(m_window, nullptr);
+        EXPECT_EQ(control<QComboBox>(PimPref::BritishDates)->currentIndex(), c.shownOrder);
+        EXPECT_EQ(control<QCheckBox>(PimPref::SubstituteDashes)->isChecked(), !c.picksMonthFirst);
+        PimGotoDialog dialog;
+        dialog.setDate(QDate(2020, 1, 1));
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.dateEdit()->setFocus(Qt::TabFocusReason);
+        for (const QChar key : c.typed)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(key), Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.date(), c.read);
+    }
+    QLocale::setDefault(before);
+    ResetDayIndexState();
 }
 
 TEST_F(PrefWindow, CompletionMenuSetsTheStyle) {

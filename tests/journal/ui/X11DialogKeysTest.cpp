@@ -1,11 +1,13 @@
 // Keys typed on a real X server (through its XTEST extension) in the
 // journal's dialogs, with or without a window manager: Return and Space
 // press the button that has the keyboard, Return in a text field presses
-// the default button, and what is typed into a table's cells is kept. Once
-// the picture sheet's file chooser closes, a reader is told which control of
-// the sheet has the keyboard.
+// the default button, what is typed into a table's cells is kept, and a date
+// pasted into Go to Date by its context menu or the middle button is taken.
+// Once the picture sheet's file chooser closes, a reader is told which
+// control of the sheet has the keyboard.
 #include "AccessibleEvents.h"
 #include "DateEntryList.h"
+#include "DayIndex.h"
 #include "DialogFixture.h"
 #include "JournalState.h"
 #include "MKUndoManager.h"
@@ -15,27 +17,34 @@
 #include "TestSupport.h"
 #include "X11JournalFixture.h"
 #include "XKeyboard.h"
+#include "XPointer.h"
 #include "day/PimImageDialog.h"
 #include "dialogs/PimAcronymDialog.h"
 #include "dialogs/PimCellEditGuard.h"
+#include "dialogs/PimDateEdit.h"
 #include "dialogs/PimEditFieldsDialog.h"
 #include "dialogs/PimFieldNameDialog.h"
 #include "dialogs/PimFindReplaceDialog.h"
+#include "dialogs/PimGotoDialog.h"
 #include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -343,6 +352,85 @@ TEST_F(X11DialogKeys, AReaderIsToldWhereTheKeyboardIsOnceThePictureChooserCloses
         sheet->handleCancel();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
     }
+}
+
+// A date pasted into Go to Date from the field's context menu or with the
+// middle button (the primary selection) is taken at once, as the keys'
+// paste is, in the locale's own form and in the field's; Return then goes
+// to that day. The other of the two selections holds another date.
+TEST_F(X11DialogKeys, ADatePastedByTheMenuOrTheMiddleButtonIsTaken) {
+    const QLocale before;
+    const QDate march25(2025, 3, 25);
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QLocale hebrew(QLocale::Hebrew, QLocale::Israel);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    enum class Way { Menu, MiddleButton };
+    const struct {
+        QLocale locale;
+        QString text;
+        Way way;
+        QDate date;
+    } cases[] = {
+        {arabic, arabic.toString(march25, QLocale::ShortFormat), Way::MiddleButton, march25},
+        {arabic, arabic.toString(march25, QLocale::ShortFormat), Way::Menu, march25},
+        {hebrew, QStringLiteral("1.1.2020"), Way::MiddleButton, QDate(2020, 1, 1)},
+        {hebrew, QStringLiteral("1.1.2020"), Way::Menu, QDate(2020, 1, 1)},
+        {american, QStringLiteral("January 1, 2020"), Way::MiddleButton, QDate(2020, 1, 1)},
+        {american, QStringLiteral("January 1, 2020"), Way::Menu, QDate(2020, 1, 1)},
+    };
+    XPointer pointer;
+    ASSERT_TRUE(pointer.isReady());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // The days gone to have entries, so that the list shows them.
+    for (const int32_t day : {20250325, 20200101})
+        dateEntries().insert(std::make_unique<PimDateEntry>(day));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() +
+                     (c.way == Way::Menu ? " menu " : " middle button ") + c.text.toStdString());
+        QLocale::setDefault(c.locale);
+        ResetDayIndexState();
+        PimPrefController::sharedInstance().setBritishDates(IsDayFirstDateOrder());
+        g_dayIndex = 20261214;
+        const QString other = QStringLiteral("7/4/2011");
+        clipboard->setText(c.way == Way::Menu ? c.text : other, QClipboard::Clipboard);
+        clipboard->setText(c.way == Way::Menu ? other : c.text, QClipboard::Selection);
+        ASSERT_TRUE(keyboardSettlesOn(window()));
+        runFromMenu<PimGotoDialog>("View", "Go to Date…", [&](PimGotoDialog& dialog) {
+            ASSERT_EQ(dialog.date(), QDate(2026, 12, 14));
+            QLineEdit* line =
+                dialog.dateEdit()->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"));
+            ASSERT_NE(line, nullptr);
+            const QPoint middle = line->mapToGlobal(line->rect().center());
+            if (c.way == Way::Menu) {
+                // The menu runs a loop of its own until an item is chosen:
+                // Paste is chosen by its key once the menu shows.
+                bool chosen = false;
+                QTimer choose;
+                choose.setInterval(10);
+                QObject::connect(&choose, &QTimer::timeout, [&] {
+                    const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!menu || !menu->isVisible())
+                        return;
+                    choose.stop();
+                    chosen = m_keys.tap('p');
+                });
+                choose.start();
+                ASSERT_TRUE(pointer.click(middle, XPointer::Right));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; })) << "no context menu";
+                EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+            } else {
+                ASSERT_TRUE(pointer.click(middle, XPointer::Middle));
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return dialog.date() == c.date && !dialog.dateEdit()->isTyping();
+            })) << dialog.date().toString(Qt::ISODate).toStdString();
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));
+        });
+        EXPECT_EQ(g_dayIndex, c.date.year() * 10000 + c.date.month() * 100 + c.date.day());
+    }
+    QLocale::setDefault(before);
+    ResetDayIndexState();
 }
 
 } // namespace

@@ -1,44 +1,16 @@
 #include "XKeyboard.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
+#include "XFakeInput.h"
 
-#include <sys/uio.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
-
-namespace {
-
-// The XTEST extension's FakeInput request as the protocol lays it out; the
-// library fills in the opcodes and the length.
-struct FakeInputRequest {
-    uint8_t majorOpcode;
-    uint8_t minorOpcode;
-    uint16_t length;
-    uint8_t type;
-    uint8_t detail;
-    uint8_t pad0[2];
-    uint32_t time;
-    xcb_window_t root;
-    uint8_t pad1[8];
-    int16_t rootX;
-    int16_t rootY;
-    uint8_t pad2[7];
-    uint8_t deviceId;
-};
-static_assert(sizeof(FakeInputRequest) == 36);
-
-xcb_extension_t s_xtest = {"XTEST", 0};
-constexpr uint8_t kFakeInputOpcode = 2;
-
-} // namespace
 
 XKeyboard::XKeyboard() {
     m_connection = xcb_connect(nullptr, nullptr);
     if (!m_connection || xcb_connection_has_error(m_connection))
         return;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &s_xtest);
-    if (!extension || !extension->present)
+    if (!HasFakeInput(m_connection))
         return;
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     m_minKeycode = setup->min_keycode;
@@ -71,22 +43,7 @@ uint8_t XKeyboard::keycodeOf(uint32_t keysym) const {
 }
 
 void XKeyboard::fake(uint8_t type, uint8_t keycode) {
-    FakeInputRequest request{};
-    request.type = type;
-    request.detail = keycode;
-    request.time = XCB_CURRENT_TIME;
-    request.root = XCB_WINDOW_NONE;
-    xcb_protocol_request_t protocol{};
-    protocol.count = 2;
-    protocol.ext = &s_xtest;
-    protocol.opcode = kFakeInputOpcode;
-    protocol.isvoid = 1;
-    iovec parts[4]{};
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    parts[3].iov_base = nullptr;
-    parts[3].iov_len = 0;
-    xcb_send_request(m_connection, 0, parts + 2, &protocol);
+    FakeInput(m_connection, type, keycode);
 }
 
 bool XKeyboard::tap(uint32_t keysym, std::initializer_list<uint32_t> held) {
@@ -105,8 +62,8 @@ bool XKeyboard::tap(uint32_t keysym, std::initializer_list<uint32_t> held) {
     fake(XCB_KEY_RELEASE, key);
     for (auto it = std::rbegin(held); it != std::rend(held); ++it)
         fake(XCB_KEY_RELEASE, keycodeOf(*it));
-    // A round trip: the server has made the keys before this returns.
-    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    // The server has made the keys before this returns.
+    WaitForFakeInput(m_connection);
     return true;
 }
 

@@ -230,6 +230,42 @@ TEST_F(ActionHandlerTest, UnopenableMailLinkShowsContactFailed) {
                   .arg(SupportAddress()));
 }
 
+// Visit Website and Donate, with no browser to start (none on the path and
+// none named), tell the person so and where to go instead, as Contact does;
+// with one, the page opens and nothing is said.
+TEST_F(ActionHandlerTest, UnopenableWebPagesSayWhatFailed) {
+    const ScopedEnv browser("BROWSER", QByteArray());
+    const ScopedEnv defaultBrowser("DEFAULT_BROWSER", QByteArray());
+    const struct {
+        const char* command;
+        QString address;
+        QString message;
+        QString info;
+    } cases[] = {
+        {"visitWebsite:", MKAboutController::webSiteAddress(),
+         QStringLiteral("Visit Website failed."),
+         QStringLiteral("I can't open the TesslyWren website. Please visit "
+                        "tesslywren.com in your web browser.")},
+        {"donations:", MKAboutController::donationAddress(), QStringLiteral("Donate failed."),
+         QStringLiteral("I can't open the TesslyWren donation page. Please visit "
+                        "tesslywren.com/donate in your web browser.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_links.urls.clear();
+        m_alertTexts.clear();
+        MKActionHandler::sharedInstance().performAction(QLatin1String(c.command), nullptr);
+        EXPECT_EQ(m_links.urls, QList<QUrl>{QUrl(c.address)});
+        EXPECT_TRUE(m_alertTexts.isEmpty());
+
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        answerAlert();
+        MKActionHandler::sharedInstance().performAction(QLatin1String(c.command), nullptr);
+        EXPECT_EQ(m_alertTexts, (QStringList{c.message, c.info}));
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_links, "openUrl");
+    }
+}
+
 TEST(WindowTabManager, AStoredTabListIsNeitherRestoredNorKept) {
     ScopedSettingsFolder settings;
     MKWindowTabManager& manager = MKWindowTabManager::sharedInstance();

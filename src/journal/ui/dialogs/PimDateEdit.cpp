@@ -13,9 +13,11 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,10 +69,11 @@ PimDateEdit::PimDateEdit(QWidget* parent) : QDateEdit(parent), m_typed(new QLine
     setLocale(dateEditLocale());
     setDisplayFormat(QStringLiteral("MMMM d, yyyy"));
     setCalendarPopup(true);
-    calendarWidget()->setLocale(dateEditLocale());
-    // The pop-up's calendar follows the date while hidden, and its table
-    // tells a reader of each new day as if it had the keyboard: it keeps
-    // still until it shows.
+    // The pop-up's calendar, made out of sight, gives its table a day at
+    // once, which the table would tell a reader as if it had the keyboard.
+    MKFocusNewsHold::unheard([this] { calendarWidget()->setLocale(dateEditLocale()); });
+    // It follows the date while hidden, telling each new day the same way:
+    // it keeps still until it shows.
     if (const auto* days = calendarWidget()->findChild<QAbstractItemView*>();
         days && days->selectionModel()) {
         days->selectionModel()->blockSignals(true);
@@ -79,6 +82,10 @@ PimDateEdit::PimDateEdit(QWidget* parent) : QDateEdit(parent), m_typed(new QLine
     m_typed->setFrame(false);
     m_typed->hide();
     m_typed->installEventFilter(this);
+    // A paste from the context menu or by the middle button is taken once
+    // the line has put its text back.
+    connect(lineEdit(), &QLineEdit::inputRejected, this, &PimDateEdit::takePaste,
+            Qt::QueuedConnection);
 }
 
 bool PimDateEdit::isTyping() const {
@@ -91,9 +98,12 @@ QString PimDateEdit::typedText() const {
 
 void PimDateEdit::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
-        pasteDate();
+        // The line pastes as from its menu; the keys' paste is taken at once.
+        QDateEdit::keyPressEvent(event);
+        takePaste();
         return;
     }
+    const QScopedValueRollback typing(m_keyEditing, true);
     if (!isPlainTyping(*event)) {
         // Shift for a capital letter is part of typing; other keys start anew.
         if (!isModifierKey(event->key()))
@@ -145,10 +155,49 @@ void PimDateEdit::keyPressEvent(QKeyEvent* event) {
     m_sectionKeys += key;
 }
 
-void PimDateEdit::pasteDate() {
-    // The sections would refuse any text but their own form, so the paste is
-    // a whole date typed at once, on one line.
-    const QString pasted = QGuiApplication::clipboard()->text().simplified();
+QValidator::State PimDateEdit::validate(QString& input, int& pos) const {
+    if (std::optional<QString> pasted = pastedText(input, pos)) {
+        // The sections would refuse any text but their own form, and take a
+        // piece of one as a change of one section: the line keeps its text,
+        // and the paste goes in whole once the line is done.
+        m_paste = std::move(pasted);
+        return QValidator::Invalid;
+    }
+    return QDateEdit::validate(input, pos);
+}
+
+std::optional<QString> PimDateEdit::pastedText(const QString& input, int pos) const {
+    // Only the person's edits can be undone: a text the control sets starts
+    // the line's history anew.
+    const QLineEdit* line = lineEdit();
+    if (m_keyEditing || !line->isUndoAvailable())
+        return std::nullopt;
+    // Until the edit is taken the line shows the text from before it.
+    const QString before = line->displayText();
+    if (input == before)
+        return std::nullopt;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        const QString text = clipboard->text(mode);
+        // The text ends at the cursor and stands where a selection or
+        // nothing stood before.
+        const qsizetype start = pos - text.size();
+        const qsizetype replaced = before.size() - (input.size() - text.size());
+        if (text.isEmpty() || start < 0 || replaced < 0 || start + replaced > before.size())
+            continue;
+        if (QStringView(input).mid(start, text.size()) == text &&
+            QStringView(input).left(start) == QStringView(before).left(start) &&
+            QStringView(input).mid(pos) == QStringView(before).mid(start + replaced))
+            return text;
+    }
+    return std::nullopt;
+}
+
+void PimDateEdit::takePaste() {
+    if (!m_paste)
+        return;
+    // On one line, as the field shows it.
+    const QString pasted = std::exchange(m_paste, std::nullopt)->simplified();
     if (pasted.isEmpty())
         return;
     m_runSection = currentSection();

@@ -5,7 +5,8 @@
 // month's name, a slash, a dash) goes on as a whole date, read as the day's
 // date field reads one (PimTypedDate) when Return, Tab or a click ends it.
 // A number or a month name typed alone sets the section it began in. A
-// paste goes in as a whole date typed at once and is taken when it names one.
+// paste, by the keys, the context menu or the middle button, goes in as a
+// whole date typed at once and is taken when it names one.
 //
 // Tab moves from section to section and from the year on to the buttons;
 // a section never moves on by itself once it is complete.
@@ -14,6 +15,8 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QString>
+
+#include <optional>
 
 class QLineEdit;
 
@@ -34,14 +37,21 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Every edit of the sections passes here, a paste by any way among
+    // them: one is refused, to be taken as a whole date by takePaste.
+    QValidator::State validate(QString& input, int& pos) const override;
 
 private:
     // A digit typed into the month's name: the month's number.
     void typeMonthDigit(QChar digit);
     void startTyping(const QString& text);
-    // A paste: the clipboard's text as a whole date typed at once, taken
-    // when it names one.
-    void pasteDate();
+    // The text an edit of the sections pasted: a person's edit, not made by
+    // a typed key, that put the clipboard's or the selection's text at the
+    // cursor. None for any other edit.
+    std::optional<QString> pastedText(const QString& input, int pos) const;
+    // The paste validate refused, as a whole date typed at once, taken when
+    // it names one.
+    void takePaste();
     // Hides the typed text and gives the keyboard back to the sections.
     void stopTyping();
     // Escape: the typed text goes, the date stays as it was.
@@ -63,4 +73,8 @@ private:
     Section m_runSection = NoSection;
     QDate m_dateBeforeKeys;
     QString m_sectionKeys;
+    // A key other than a paste's is being handled: its edit is typing.
+    bool m_keyEditing = false;
+    // The text of a paste refused by validate, until takePaste takes it.
+    mutable std::optional<QString> m_paste;
 };

@@ -181,13 +181,14 @@ void PimWindowController::printJournal() {
 }
 
 void PimWindowController::keepPrinterPaper(const QPrinter& target) {
-    QPageLayout& info = printingPrefs().printInfo();
+    QPageLayout info = printingPrefs().printInfo();
     const QPageLayout chosen = target.pageLayout();
     if (info.pageSize().isEquivalentTo(chosen.pageSize()) &&
         info.orientation() == chosen.orientation())
         return;
     info.setPageSize(chosen.pageSize());
     info.setOrientation(chosen.orientation());
+    printingPrefs().setPrintInfo(info);
     printingPrefs().savePreferences();
 }
 
@@ -245,7 +246,7 @@ void PimWindowController::openPageSetup(QWidget* parent, std::function<void()> c
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [dialog, &target, chosen = std::move(chosen)] {
-        printingPrefs().printInfo() = dialog->pageLayout();
+        printingPrefs().setPrintInfo(dialog->pageLayout());
         printingPrefs().setPrintScale(dialog->scale());
         printingPrefs().savePreferences();
         target.setPageLayout(printingPrefs().printInfo());
