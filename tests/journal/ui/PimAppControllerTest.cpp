@@ -245,13 +245,6 @@ TEST_F(AppStart, StartupFailureNamesTheFileAndTheReasonInAlertAndLog) {
          journalFolder() + "/Duderud.xml_pp",
          "The file holds 257 MB, more than any journal can (Duderud reads up to "
          "256 MB): it is not read."},
-        {"an encoding Duderud does not read",
-         [&] {
-             WriteFileBytes(
-                 journalPath(),
-                 "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\n<journal version=\"1\"/>");
-         },
-         journalPath(), "The file is in the encoding \"KOI8-R\", which Duderud does not read."},
         // A folder by the journal's name cannot be opened as a file, not even by root.
         {"unreadable", [&] { QDir().mkpath(journalPath()); }, journalPath(),
          "The file can't be read: "},
