@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -37,6 +38,20 @@ public:
 private:
     QTemporaryDir m_dir;
     ScopedEnv m_env;
+};
+
+// Puts the default locale back as it was when it is destroyed, so that a
+// test may set its own (the constructor with a locale sets it at once).
+class ScopedLocale {
+public:
+    ScopedLocale() = default;
+    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(m_kept); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    QLocale m_kept;
 };
 
 // Runs the event loop until `done` answers true or `timeoutMs` passes.

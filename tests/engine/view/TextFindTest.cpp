@@ -9,6 +9,7 @@
 #include "document/Pane.h"
 #include "layout/FormatLine.h"
 #include "layout/FormattedLine.h"
+#include "TestSupport.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -142,10 +143,7 @@ TEST_F(TextFindTest, IgnoringCaseAMixedCasePatternMatchesCapitalsAndLowerCase) {
 // under every locale, Turkish too: I goes with i, and a dotted \u0130 typed
 // finds the one in the text (lower-cased, it was i and a combining dot).
 TEST_F(TextFindTest, IgnoringCaseTheGuidesLettersAreFoldedByEnglishRules) {
-    struct KeptLocale {
-        QLocale kept;
-        ~KeptLocale() { QLocale::setDefault(kept); }
-    } keptLocale;
+    const ScopedLocale keptLocale;
     //                         0         1         2
     //                         0123456789012345678901234
     open(QString::fromUtf16(u"IZMIR \u0130ZM\u0130R ilgaz \u0131lgaz big\n"));

@@ -5,6 +5,7 @@
 #include "JournalState.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
+#include "TestSupport.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -84,10 +85,7 @@ TEST(PimFindWalk, AMatchOfNoLengthIsSearchedOnFromItsPlace) {
 // the locale's rules of case: Turkish "izmir" is "İZMİR" but not "IZMIR",
 // and every range replaced is the one found.
 TEST(PimFindWalk, ReplacingIgnoringCaseReplacesWhatTheLocalesRulesFind) {
-    struct KeptLocale {
-        QLocale kept;
-        ~KeptLocale() { QLocale::setDefault(kept); }
-    } keptLocale;
+    const ScopedLocale keptLocale;
     const struct {
         const char* locale;
         const char* find;

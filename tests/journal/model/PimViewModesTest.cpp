@@ -6,6 +6,7 @@
 #include "JournalState.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
+#include "TestSupport.h"
 
 #include <QDate>
 #include <QLocale>
@@ -386,10 +387,7 @@ TEST(PimTextMatcher, CanonicallyEquivalentTextsMatch) {
 // other language as Unicode's folding does (I with i), and a match's range
 // is the value's, however the letters were folded or composed.
 TEST(PimTextMatcher, CaseIsFoldedByTheRulesOfTheLocalesLanguage) {
-    struct KeptLocale {
-        QLocale kept;
-        ~KeptLocale() { QLocale::setDefault(kept); }
-    } keptLocale;
+    const ScopedLocale keptLocale;
     const struct {
         const char* locale;
         const char* text;

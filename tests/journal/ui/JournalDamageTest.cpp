@@ -15,6 +15,7 @@
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,10 +117,7 @@ TEST_F(JournalDamage, TheAlertOffersTheBackupAndEitherAnswerLosesNoDay) {
     };
     // The backup's time is written as every date of the program is, in
     // English, whatever the user's language.
-    const struct KeptLocale {
-        QLocale kept;
-        ~KeptLocale() { QLocale::setDefault(kept); }
-    } keptLocale;
+    const ScopedLocale keptLocale;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QRegularExpression savedAt(
         QStringLiteral("saved \\d{4} [A-Z][a-z]+ \\d{1,2}, \\d\\d:\\d\\d, holds"));

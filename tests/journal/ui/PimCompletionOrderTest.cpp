@@ -11,22 +11,13 @@
 #include "day/PimDayView.h"
 #include "fields/MKCompletionFieldEditor.h"
 #include "window/PimWindowController.h"
+#include "TestSupport.h"
 
 #include <QListWidget>
 #include <QLocale>
 #include <QTest>
 
 namespace {
-
-// The locale of the test, and the one before it back afterwards.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~ScopedLocale() { QLocale::setDefault(m_kept); }
-
-private:
-    QLocale m_kept;
-};
 
 class CompletionOrder : public JournalApp {
 protected:

@@ -17,6 +17,7 @@
 #include "list/PimBaseContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimJournalWindow.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -450,10 +451,7 @@ TEST_F(FindDialogs, FindWindowsOpenWithTheLastTextSelectedAndTypingReplacesIt) {
 // a combining diaeresis) are the same word to every search; the ranges found
 // are those of the text as stored, which no search changes.
 TEST_F(FindDialogs, CanonicallyEquivalentSpellingsFindEachOther) {
-    struct KeptLocale {
-        QLocale kept;
-        ~KeptLocale() { QLocale::setDefault(kept); }
-    } keptLocale;
+    const ScopedLocale keptLocale;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString composed = QStringLiteral("die Gr\u00FCne So\u00DFe");
     const QString decomposed = QStringLiteral("Gru\u0308ne Bohnen");
