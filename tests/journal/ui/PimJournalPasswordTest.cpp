@@ -84,6 +84,19 @@ protected:
             bytes[name] = ReadFileBytes(journalFolder() + u'/' + name);
         return bytes;
     }
+    // The files of the folder but the lock a running start holds.
+    std::map<QString, QByteArray> journalFiles() const {
+        std::map<QString, QByteArray> files = folderBytes();
+        files.erase(QStringLiteral(".Duderud.lock"));
+        return files;
+    }
+    // Dates the plain journal some days back, older than the enciphered one.
+    void agePlainJournal(int days) const {
+        QFile older(journalPath());
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-days),
+                                      QFileDevice::FileModificationTime));
+    }
     static std::optional<QString> keychainPassword() {
         const std::optional<QByteArray> stored = KeychainItem::password(
             AppInfo::bundleIdentifier(), QString::fromLatin1(kJournalPasswordAccount));
@@ -356,17 +369,7 @@ TEST_F(JournalPassword, EscapeAtThePasswordOfOneOfBothFormsChangesNothingOnDisk)
                            "</journal>\n");
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", enciphered));
     ASSERT_TRUE(WriteFileBytes(journalPath(), plain));
-    QFile older(journalPath());
-    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-1),
-                                  QFileDevice::FileModificationTime));
-    older.close();
-    // The files of the folder but the lock a running start holds.
-    const auto journalFiles = [this] {
-        std::map<QString, QByteArray> files = folderBytes();
-        files.erase(QStringLiteral(".Duderud.lock"));
-        return files;
-    };
+    agePlainJournal(1);
     const std::map<QString, QByteArray> before = journalFiles();
 
     m_alerts.answers = {0};
@@ -418,16 +421,7 @@ TEST_F(JournalPassword, EscapeAtTheQuestionOfBothFormsChangesNothingOnDisk) {
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", enciphered));
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud~.xml_pp", encipheredBackup));
     ASSERT_TRUE(WriteFileBytes(journalPath(), journal("20230701", "Plain salad").toUtf8()));
-    QFile older(journalPath());
-    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-3),
-                                  QFileDevice::FileModificationTime));
-    older.close();
-    const auto journalFiles = [this] {
-        std::map<QString, QByteArray> files = folderBytes();
-        files.erase(QStringLiteral(".Duderud.lock"));
-        return files;
-    };
+    agePlainJournal(3);
     const std::map<QString, QByteArray> before = journalFiles();
     ASSERT_EQ(before.size(), 3u);
 
