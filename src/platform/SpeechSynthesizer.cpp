@@ -63,8 +63,8 @@ struct SpeechSynthesizer::Job {
     std::string appName;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
-    // Cleared when the synthesiser goes, so that the worker never reports
-    // to an object that no longer exists.
+    // Cleared when the synthesiser goes or gives the text up for another,
+    // so that the worker never reports to an object that no longer exists.
     std::mutex ownerLock;
     SpeechSynthesizer* owner = nullptr;
 };
@@ -72,6 +72,16 @@ struct SpeechSynthesizer::Job {
 namespace {
 
 using Job = SpeechSynthesizer::Job;
+
+// Stops the job's text and cuts it off from its synthesiser, which may be
+// gone by the time the worker ends: a replaced text reports nothing anyway.
+void abandon(Job& job) {
+    {
+        std::lock_guard guard(job.ownerLock);
+        job.owner = nullptr;
+    }
+    job.stop = true;
+}
 
 // flite keeps state in its voice, so only one text is turned into sound at
 // a time, whichever worker asks.
@@ -265,18 +275,13 @@ void SpeechSynthesizer::dispose(std::unique_ptr<SpeechSynthesizer> synthesizer) 
 }
 
 SpeechSynthesizer::~SpeechSynthesizer() {
-    if (!m_job)
-        return;
-    {
-        std::lock_guard guard(m_job->ownerLock);
-        m_job->owner = nullptr;
-    }
-    m_job->stop = true;
+    if (m_job)
+        abandon(*m_job);
 }
 
 void SpeechSynthesizer::startSpeaking(const QString& text) {
     if (m_job)
-        m_job->stop = true;
+        abandon(*m_job);
     auto job = std::make_shared<Job>();
     job->id = ++m_jobCount;
     job->pieces = speechPieces(text);

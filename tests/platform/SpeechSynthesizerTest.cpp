@@ -100,6 +100,31 @@ TEST(SpeechSynthesizer, GoingWhileSpeakingReportsNothing) {
     EXPECT_TRUE(listener.ends.empty());
 }
 
+// A text given up for another may still be ending on its worker when the
+// synthesiser goes: that worker reports to nothing. A short text of
+// another synthesiser, made only once the replaced worker lets the voice go
+// and then played to its end, is heard of well after that worker has ended.
+TEST(SpeechSynthesizer, GoingWhileAReplacedTextEndsReportsNothing) {
+    Listener gone;
+    {
+        auto speaker = SpeechSynthesizer::create();
+        ASSERT_NE(speaker, nullptr);
+        speaker->setDelegate(&gone);
+        speaker->startSpeaking(kLongText);
+        // Its worker is making the first sentence when it is replaced.
+        ProcessEventsUntil([] { return false; }, 100);
+        speaker->startSpeaking(kLongText);
+    }
+    Listener listener;
+    auto next = SpeechSynthesizer::create();
+    ASSERT_NE(next, nullptr);
+    next->setDelegate(&listener);
+    next->startSpeaking(QStringLiteral("Hi."));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !listener.ends.empty(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gone.ends.empty());
+}
+
 TEST_F(SpeechSynthesizerTest, WithoutASoundServerSpeechFailsAndEnds) {
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/duderud-no-sound-server");

@@ -46,7 +46,10 @@ void endFocusNewsHold(const std::function<void()>& announce) {
 
 } // namespace
 
-MKFocusNewsHold::MKFocusNewsHold(std::function<void()> announce) : m_announce(std::move(announce)) {
+MKFocusNewsHold::MKFocusNewsHold() : MKFocusNewsHold(nullptr, {}) {}
+
+MKFocusNewsHold::MKFocusNewsHold(QObject* teller, std::function<void()> announce)
+    : m_teller(teller), m_announce(std::move(announce)) {
     FocusNewsHolding& holding = focusNewsHolding();
     if (holding.holds++ == 0)
         holding.previous = QAccessible::installUpdateHandler(holdFocusNews);
@@ -54,8 +57,12 @@ MKFocusNewsHold::MKFocusNewsHold(std::function<void()> announce) : m_announce(st
 
 MKFocusNewsHold::~MKFocusNewsHold() {
     // What the hold's time set off for the event loop's next turn (a day
-    // told again once Qt has told of its list) comes before the end.
-    QTimer::singleShot(0, qApp, [announce = m_announce] { endFocusNewsHold(announce); });
+    // told again once Qt has told of its list) comes before the end. The
+    // hold ends even when the teller has gone by then, as the window it
+    // belonged to may have.
+    QTimer::singleShot(0, qApp, [teller = m_teller, announce = m_announce] {
+        endFocusNewsHold(teller ? announce : std::function<void()>());
+    });
 }
 
 void MKFocusNewsHold::unheard(const std::function<void()>& make) {

@@ -6,13 +6,22 @@
 // program; then a reader is told once, of where the keyboard ended.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 #include <functional>
 
 class MKFocusNewsHold {
 public:
-    // `announce` tells a reader where the keyboard is once the hold ends;
-    // without one, the widget with the keyboard is told.
-    explicit MKFocusNewsHold(std::function<void()> announce = {});
+    // Once the hold ends, the widget with the keyboard is told.
+    MKFocusNewsHold();
+    // Once the hold ends, `teller` tells a reader where the keyboard is by
+    // `announce`; a teller destroyed by then is not called, and the widget
+    // with the keyboard is told instead.
+    template <class Teller>
+    MKFocusNewsHold(Teller* teller, void (Teller::*announce)())
+        : MKFocusNewsHold(static_cast<QObject*>(teller),
+                          [teller, announce] { (teller->*announce)(); }) {}
     ~MKFocusNewsHold();
     MKFocusNewsHold(const MKFocusNewsHold&) = delete;
     MKFocusNewsHold& operator=(const MKFocusNewsHold&) = delete;
@@ -23,5 +32,10 @@ public:
     static void unheard(const std::function<void()>& make);
 
 private:
+    MKFocusNewsHold(QObject* teller, std::function<void()> announce);
+
+    // The end of the hold waits for the event loop, which may come after
+    // the teller has gone: the announcement is made only while it lives.
+    QPointer<QObject> m_teller;
     std::function<void()> m_announce;
 };

@@ -1,5 +1,6 @@
 #include "window/PimWindowController.h"
 
+#include "AccessibleEvents.h"
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
@@ -21,6 +22,7 @@
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetricsF>
@@ -32,6 +34,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -576,5 +579,43 @@ TEST_F(WindowController, EveryRefusalSoundsTheSystemBeep) {
         EXPECT_EQ(SystemBeepCount(), beeps + 1);
     }
 }
+
+// A view change and a new entry hold a reader's focus news until the event
+// loop's next turn, when the list tells where the keyboard ended. A window
+// destroyed before that turn (the program ending, or a test's teardown) is
+// not touched then, and focus news flow again.
+struct HeldFocusChange {
+    const char* name;
+    void (*change)();
+};
+
+class WindowGoneBeforeTheLoopTurns : public WindowController,
+                                     public ::testing::WithParamInterface<HeldFocusChange> {};
+
+TEST_P(WindowGoneBeforeTheLoopTurns, IsNotTouchedAndFocusNewsFlowAgain) {
+    AccessibleEvents events;
+    GetParam().change();
+    ResetAppController();
+    QCoreApplication::processEvents();
+    QLineEdit field;
+    events.clear();
+    QAccessibleEvent told(&field, QAccessible::Focus);
+    QAccessible::updateAccessibility(&told);
+    const QList<AccessibleEvents::Event> focus = events.ofType(QAccessible::Focus);
+    ASSERT_EQ(focus.size(), 1);
+    EXPECT_EQ(focus.front().about, QAccessible::queryAccessibleInterface(&field));
+}
+
+const HeldFocusChange kHeldFocusChanges[] = {
+    {"ViewMenu", [] { PimAppController::sharedInstance().windowController().setView(kViewMonth); }},
+    {"NewEntry",
+     [] { PimAppController::sharedInstance().windowController().addEntryForDay(20210310); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, WindowGoneBeforeTheLoopTurns,
+                         ::testing::ValuesIn(kHeldFocusChanges),
+                         [](const ::testing::TestParamInfo<HeldFocusChange>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

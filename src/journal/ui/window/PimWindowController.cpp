@@ -305,7 +305,7 @@ void PimWindowController::addEntryForDay(int32_t day) {
     PimScrollView* list = m_window->scrollView();
     const QWidget* focused = QApplication::focusWidget();
     const bool listHasKeyboard = !focused || list->isAncestorOf(focused);
-    const MKFocusNewsHold quiet([list] { list->announceFocus(); });
+    const MKFocusNewsHold quiet(list, &PimScrollView::announceFocus);
     PimDateEntry* entry = dateEntries().findDay(day);
     if (!entry) {
         if (!MKUndoManager::sharedInstance().setUndoAction(kUndoAddEntry, kUndoAddName,
@@ -399,7 +399,7 @@ void PimWindowController::setView(std::optional<int32_t> mode) {
     PimScrollView* list = m_window->scrollView();
     // The keyboard passes through the list and the old days as they go; a
     // reader hears only of the day (or month's day) it ends on.
-    const MKFocusNewsHold quiet([list] { list->announceFocus(); });
+    const MKFocusNewsHold quiet(list, &PimScrollView::announceFocus);
     list->setFocus(Qt::OtherFocusReason);
     if (mode)
         g_viewMode = *mode;
