@@ -106,7 +106,14 @@ TEST_F(KeyboardPaths, EraseAllFromTheKeyboardErasesOnlyWhenOKIsPressed) {
             ASSERT_NE(alert, nullptr);
             asked = true;
             alert->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+            // Every allocation is slow under the sanitizers' full unwinder, so
+            // the wait is long; an alert that never becomes active is still
+            // answered, or the erase would wait for it for good.
+            if (!QTest::qWaitForWindowActive(alert, 60000)) {
+                ADD_FAILURE() << c.name << ": the alert never had the keyboard";
+                alert->button(1)->click();
+                return;
+            }
             for (int i = 0; c.target && i < 4 && QApplication::focusWidget() != c.target(*alert);
                  ++i)
                 press(Qt::Key_Tab);
