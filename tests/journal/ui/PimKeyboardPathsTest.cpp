@@ -72,10 +72,22 @@ protected:
         visited.prepend(start);
         return visited;
     }
+    // Asks for the window to be active until it is: under the sanitizers'
+    // slow unwinder the activation of a window that closed a moment before
+    // may arrive after the request and take the keyboard back.
+    static bool makeActive(QWidget& window) {
+        return QTest::qWaitFor(
+            [&window] {
+                if (window.isActiveWindow())
+                    return true;
+                window.activateWindow();
+                return false;
+            },
+            60000);
+    }
     static void showActive(QWidget& dialog) {
         dialog.show();
-        dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(makeActive(dialog));
     }
 };
 
@@ -105,11 +117,9 @@ TEST_F(KeyboardPaths, EraseAllFromTheKeyboardErasesOnlyWhenOKIsPressed) {
             auto* alert = dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
             ASSERT_NE(alert, nullptr);
             asked = true;
-            alert->activateWindow();
-            // Every allocation is slow under the sanitizers' full unwinder, so
-            // the wait is long; an alert that never becomes active is still
-            // answered, or the erase would wait for it for good.
-            if (!QTest::qWaitForWindowActive(alert, 60000)) {
+            // An alert that never becomes active is still answered, or the
+            // erase would wait for it for good.
+            if (!makeActive(*alert)) {
                 ADD_FAILURE() << c.name << ": the alert never had the keyboard";
                 alert->button(1)->click();
                 return;

@@ -278,6 +278,8 @@ std::pair<QList<int>, QList<int>> PimDayView::pageBreaks() const {
                 add(lines, inner.top() + line.y());
         }
     }
+    if (firstRow == std::numeric_limits<int>::max())
+        return {}; // no field shown: nowhere to break
     // A cell beside several rows (the picture's, a tall one) is not cut
     // where those rows begin.
     const auto cutsALine = [&drawn](int at) {
