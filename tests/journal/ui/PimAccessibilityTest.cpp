@@ -68,6 +68,17 @@ protected:
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
+    // Shows All Months and answers the column of March 2023, the sea day's.
+    PimMonthView* shownMarch() {
+        controller().setView(kViewAllMonths);
+        QCoreApplication::processEvents();
+        PimMonthView* march = nullptr;
+        for (PimMonthView* view : window().scrollView()->findChildren<PimMonthView*>()) {
+            if (view->isVisible() && view->dayIndex() / 100 == 202303)
+                march = view;
+        }
+        return march;
+    }
     void TearDown() override {
         QAccessible::setActive(false);
         JournalApp::TearDown();
@@ -236,13 +247,7 @@ TEST_F(Accessibility, TabBetweenFieldsSendsOneFocusAndTheIdleEditorHoldsNoText) 
 }
 
 TEST_F(Accessibility, AMonthColumnIsATableOfItsDays) {
-    controller().setView(kViewAllMonths);
-    QCoreApplication::processEvents();
-    PimMonthView* march = nullptr;
-    for (PimMonthView* view : window().scrollView()->findChildren<PimMonthView*>()) {
-        if (view->isVisible() && view->dayIndex() / 100 == 202303)
-            march = view;
-    }
+    PimMonthView* march = shownMarch();
     ASSERT_NE(march, nullptr);
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(march);
     ASSERT_NE(table, nullptr);
@@ -289,13 +294,7 @@ TEST_F(Accessibility, AMonthCellReadsTheLettersOfItsFlags) {
         {false, "\"*Q", flags + ": Q, Pi day"},
         {false, "\u2605", "Black Star, Pi day"},
     };
-    controller().setView(kViewAllMonths);
-    QCoreApplication::processEvents();
-    PimMonthView* march = nullptr;
-    for (PimMonthView* view : window().scrollView()->findChildren<PimMonthView*>()) {
-        if (view->isVisible() && view->dayIndex() / 100 == 202303)
-            march = view;
-    }
+    PimMonthView* march = shownMarch();
     ASSERT_NE(march, nullptr);
     QAccessibleInterface* cell =
         QAccessible::queryAccessibleInterface(march)->tableInterface()->cellAt(13, 0);
