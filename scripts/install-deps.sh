@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang
   # Qt 6.4 and the system libraries the platform layer wraps
   qt6-base-dev qt6-base-dev-tools
-  libsecret-1-dev libcrypt-dev nettle-dev libheif-dev libjpeg-dev libpng-dev libtiff-dev libhunspell-dev hunspell-en-us
+  libexpat1-dev libsecret-1-dev libcrypt-dev nettle-dev libheif-dev libjpeg-dev libpng-dev libtiff-dev libhunspell-dev hunspell-en-us
   flite1-dev libpulse-dev libfontconfig-dev
   qt6-image-formats-plugins qt6-pdf-dev
   # tests, benchmarks, fuzzing

@@ -6,7 +6,6 @@
 #include "MKEncryption.h"
 #include "MKMemory.h"
 #include "MKPasswordManager.h"
-#include "MKXmlDecoder.h"
 #include "NotificationQueue.h"
 #include "PimPrefSettings.h"
 
@@ -59,8 +58,7 @@ bool ReadEncryptedJournal(const QString& thirdPart, const QString& hash) {
     const std::optional<QString> xml = decipherJournalText(thirdPart, hash);
     if (!xml)
         return false;
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::create(*xml);
-    return decoder && ReadJournalXml(*decoder);
+    return ReadJournalXml(xml->toUtf8());
 }
 
 bool PasswordOpensJournal(const QString& password, const QString& thirdPart) {
@@ -70,9 +68,7 @@ bool PasswordOpensJournal(const QString& password, const QString& thirdPart) {
     const std::optional<QString> xml = decipherJournalText(thirdPart, *hash);
     if (!xml)
         return false;
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::create(*xml);
-    return decoder && decoder->getNextTag() && decoder->startTag() &&
-           decoder->xmlTag() == u"journal";
+    return IsJournalText(xml->toUtf8());
 }
 
 bool ReadEncipheredFile(QString* failure) {

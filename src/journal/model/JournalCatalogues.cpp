@@ -10,6 +10,7 @@
 #include "PimFields.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -179,13 +180,12 @@ void ImportBookLibrary(const QString& path) {
 }
 
 void RepairCompactLayout(const QString& oldJournalPath) {
-    const std::unique_ptr<MKXmlDecoder> decoder = MKXmlDecoder::createWithFile(oldJournalPath);
-    if (decoder && decoder->getNextTag() && decoder->skipToTag(QStringLiteral("entries"))) {
+    if (QFile old(oldJournalPath); old.open(QIODevice::ReadOnly)) {
         // Reading the old entries would store their anniversaries in the
         // journal's table, over the journal's own.
         const QMap<int32_t, QString> anniversaries = g_anniversaries;
-        std::vector<std::unique_ptr<PimDateEntry>> oldEntries;
-        ReadDateEntries(*decoder, oldEntries, false);
+        const std::vector<std::unique_ptr<PimDateEntry>> oldEntries =
+            ReadDateEntries(old.readAll(), false);
         g_anniversaries = anniversaries;
         for (const auto& old : oldEntries) {
             PimDateEntry* const entry = dateEntries().findDay(old->dayIndex());

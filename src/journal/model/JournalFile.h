@@ -6,6 +6,7 @@
 #include "PimDateEntry.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class MKXmlDecoder;
 
 // The journal file to read in `folder`: "Duderud.xml" or "Duderud.xml_pp",
 // empty when neither is there. When both are there (a save that changed the
@@ -78,25 +78,23 @@ std::optional<SizeTooLarge> SizeTooLargeToRead(const QString& path);
 // says which. A read that repaired the entries marks the journal changed.
 bool ReadCurrentFile(QString* failure = nullptr);
 
-// Reads one journal document from a decoder that has not been stepped yet,
-// then imports the catalogues and, in the compact layout, repairs the entries.
-// False when there is no document, it is not a journal or its version is newer
-// than this program reads (the user is told of that); `failure`, when given, then
-// gets a sentence that says which. A document read only in part is kept beside
+// Reads one journal document, its UTF-8 text, then imports the catalogues
+// and, in the compact layout, repairs the entries. A conforming XML parser
+// decides what is XML; no external entity or DTD is ever loaded. False when
+// there is no document, it is not a journal or its version is newer than this
+// program reads (the user is told of that); `failure`, when given, then gets
+// a sentence that says which. A document read only in part is kept beside
 // the journal under a name that says so (unless an identical copy is there
 // already), and the user is told how much was read and the line and column
 // where the reading stopped and why.
-bool ReadJournalXml(MKXmlDecoder& decoder, QString* failure = nullptr);
+bool ReadJournalXml(QByteArrayView utf8, QString* failure = nullptr);
 
-// Reads the entry elements of an "entries" element the decoder stands on.
-// With `pictures` false, the entries' pictures are ignored. False when the
-// reading stopped early: at an entry without a day (`stop`, when given, gets
-// where its tag begins); at text of an entry that could not be kept (an
-// attribute of a field, an entity this reader does not know, a field with
-// other text a second time): `stop` gets where that element begins and
-// `cause`, when given, what it is; or at a failure of the decoder.
-bool ReadDateEntries(MKXmlDecoder& decoder, std::vector<std::unique_ptr<PimDateEntry>>& entries,
-                     bool pictures, uint64_t* stop = nullptr, QString* cause = nullptr);
+// Whether UTF-8 text is a journal's: its first element is "journal".
+bool IsJournalText(QByteArrayView utf8);
+
+// The entries of a journal file's bytes, as far as they can be read (none
+// when it holds no journal). With `pictures` false, their pictures are ignored.
+std::vector<std::unique_ptr<PimDateEntry>> ReadDateEntries(const QByteArray& bytes, bool pictures);
 
 // The journal as an XML document, in the bytes of its file. A picture that
 // is not yet in the "Pictures" folder is moved there first, under the entry's

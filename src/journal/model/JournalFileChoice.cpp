@@ -54,7 +54,7 @@ std::optional<StandIn> standInOf(const QFileInfo& file) {
     QFile handle(file.absoluteFilePath());
     if (!handle.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const auto read = entriesOf(MKXmlDecoder::createWithStringOrData(handle.readAll()), false);
+    const auto read = entriesOf(handle.readAll(), false);
     if (!read || read->empty())
         return std::nullopt;
     const auto latest =

@@ -43,7 +43,7 @@ std::optional<BackupSummary> summarizeBackup(const QString& backup,
     const std::optional<QByteArray> bytes = fileBytes(backup);
     if (!bytes || bytes->isEmpty() || bytes == damaged)
         return std::nullopt;
-    const auto read = entriesOf(MKXmlDecoder::createWithStringOrData(*bytes), false);
+    const auto read = entriesOf(*bytes, false);
     if (!read || read->empty())
         return std::nullopt;
     const auto& entries = *read;

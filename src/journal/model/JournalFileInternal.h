@@ -17,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-class MKXmlDecoder;
 struct XmlFileText;
 
 namespace JournalFileInternal {
@@ -129,10 +128,11 @@ std::optional<QString> linkToNothing(const QString& path);
 // (kept <now>)" with its extension; the system's reason when it cannot.
 std::optional<QString> keepAside(const QString& path);
 
-// The entries of a journal read by `decoder` (with their pictures when
-// `pictures`); none when it holds no journal this program can read.
-std::optional<std::vector<std::unique_ptr<PimDateEntry>>>
-entriesOf(const std::unique_ptr<MKXmlDecoder>& decoder, bool pictures);
+// The entries of a journal file's bytes (with their pictures when
+// `pictures`), as far as they can be read; none when it holds no journal
+// this program can read.
+std::optional<std::vector<std::unique_ptr<PimDateEntry>>> entriesOf(const QByteArray& bytes,
+                                                                    bool pictures);
 
 // The journal file as it is, kept beside it as "<name> (damaged <when>)"
 // unless an identical copy is there already: a copy, else (on a full disk,

@@ -9,7 +9,6 @@
 #include "EncipheredJournal.h"
 #include "JournalState.h"
 #include "MKMemory.h"
-#include "MKXmlDecoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,12 +157,13 @@ bool spareThePicturesOf(const QFileInfo& file, QSet<QString>& unnamed) {
     QFile backup(file.absoluteFilePath());
     if (!backup.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromUtf8(backup.readAll());
-    const std::optional<QString> xml = file.suffix() == u"xml"
-                                           ? std::optional<QString>(text)
-                                           : DecipheredJournalText(text.trimmed());
-    const auto entries =
-        xml ? entriesOf(MKXmlDecoder::createWithStringOrData(*xml), true) : std::nullopt;
+    const QByteArray bytes = backup.readAll();
+    std::optional<QByteArray> xml = bytes;
+    if (file.suffix() != u"xml") {
+        const std::optional<QString> text = DecipheredJournalText(QString::fromUtf8(bytes).trimmed());
+        xml = text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt;
+    }
+    const auto entries = xml ? entriesOf(*xml, true) : std::nullopt;
     if (!entries)
         return false;
     for (const auto& entry : *entries) {

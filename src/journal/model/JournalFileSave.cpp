@@ -183,6 +183,9 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
         encoder.drain([&](const char* data, size_t size) { writing = (*write)(data, size); });
     };
     const QString journalTag = QStringLiteral("journal");
+    // What another program wrote before the journal goes back as it was.
+    if (!g_journalProlog.isEmpty())
+        encoder.addElementSource(g_journalProlog);
     encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
     encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
     for (const auto& [name, value] : g_foreignJournalXml.attributes)

@@ -21,6 +21,7 @@
 QMap<int32_t, QString> g_anniversaries;
 QMap<QString, QString> g_acronyms;
 ForeignXml g_foreignJournalXml;
+QString g_journalProlog;
 QList<std::pair<QString, QString>> g_foreignEntriesAttributes;
 QList<FieldConfiguration> g_configurations;
 QStringList g_fieldNames(kJournalFieldCount);
@@ -386,6 +387,7 @@ void ResetJournalState() {
     g_anniversaries.clear();
     g_acronyms.clear();
     g_foreignJournalXml = ForeignXml();
+    g_journalProlog.clear();
     g_foreignEntriesAttributes.clear();
     g_configurations.clear();
     g_fieldNames = QStringList(kJournalFieldCount);

@@ -115,6 +115,9 @@ extern bool g_journalDamaged;
 // What the journal file's "journal" element held that this program does not
 // know: its other attributes and top-level elements, written back at saves.
 extern ForeignXml g_foreignJournalXml;
+// What stood between the XML declaration and the "journal" element (a
+// DOCTYPE, comments, instructions), written back at saves.
+extern QString g_journalProlog;
 // The attributes of the "entries" element that this program does not know,
 // by name and value, written back at saves.
 extern QList<std::pair<QString, QString>> g_foreignEntriesAttributes;

@@ -71,6 +71,19 @@ qsizetype ValidUtf8Length(QByteArrayView bytes) {
 }
 
 std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start, QString* name) {
+    // UTF-32 first: its little-endian byte-order mark begins as UTF-16's does.
+    if (start.startsWith(QByteArrayView("\0\0\xfe\xff", 4)) ||
+        start.startsWith(QByteArrayView("\0\0\0<", 4)))
+        return QStringConverter::Utf32BE;
+    if (start.startsWith(QByteArrayView("\xff\xfe\0\0", 4)) ||
+        start.startsWith(QByteArrayView("<\0\0\0", 4)))
+        return QStringConverter::Utf32LE;
+    // "<?xm" in EBCDIC, whose code pages this reader does not know.
+    if (start.startsWith("\x4c\x6f\xa7\x94")) {
+        if (name)
+            *name = QStringLiteral("EBCDIC");
+        return std::nullopt;
+    }
     if (start.startsWith("\xfe\xff") || start.startsWith(QByteArrayView("\0<\0?", 4)))
         return QStringConverter::Utf16BE;
     if (start.startsWith("\xff\xfe") || start.startsWith(QByteArrayView("<\0?\0", 4)))

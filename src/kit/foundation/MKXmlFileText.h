@@ -1,5 +1,5 @@
 // The text of an XML file: decoded as its byte-order mark or its
-// declaration says (UTF-8, ISO-8859-1 or UTF-16), with bytes that are not
+// declaration says (UTF-8, ISO-8859-1, UTF-16 or UTF-32), with bytes that are not
 // UTF-8 in a UTF-8 file read as what they most likely are.
 #pragma once
 

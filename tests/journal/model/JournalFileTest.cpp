@@ -5,7 +5,6 @@
 #include "PimFields.h"
 
 #include "AppInfo.h"
-#include "MKXmlDecoder.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -316,7 +315,8 @@ TEST_F(JournalReading, DamageMessageSaysWhatHappenedAndWhere) {
          "stopped at line 7, column 3: a damaged item of the acronyms."},
         {"not XML in the middle",
          head + "\t\t<entry date=\"20230704\"><lunch>Soup</lunch>< >\n\t</entries>\n</journal>\n",
-         "stopped at line 5, column 45: the XML is not valid there."},
+         "stopped at line 5, column 46: the XML is not valid there (a character or a mark XML "
+         "does not allow there)."},
     };
     for (const auto& test : cases) {
         m_alerts.clear();

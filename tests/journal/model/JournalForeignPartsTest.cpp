@@ -4,7 +4,6 @@
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalState.h"
-#include "MKXmlDecoder.h"
 #include "PimFields.h"
 
 #include "TestSupport.h"
@@ -62,8 +61,7 @@ TEST_F(JournalForeignParts, PartsThisProgramDoesNotKnowAreWrittenBackAsTheyWere)
 // the text a save writes; none when it is not read at all.
 std::optional<QString> readAndSave(const QByteArray& xml) {
     ResetJournalState();
-    const auto decoder = MKXmlDecoder::createWithStringOrData(xml);
-    if (!decoder || !ReadJournalXml(*decoder))
+    if (!ReadJournalXml(xml))
         return std::nullopt;
     return JournalXml();
 }
@@ -148,7 +146,10 @@ TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
     for (const QByteArray& xml : {found[0], found[1], found2, found3, mixed}) {
         SCOPED_TRACE(xml.left(120).toStdString());
         const std::optional<QString> saved = readAndSave(xml);
-        ASSERT_TRUE(saved);
+        // A text whose declaration already breaks XML's rules is no journal.
+        if (!saved)
+            continue;
+        EXPECT_TRUE(g_journalDamaged);
         QXmlStreamReader strict(*saved);
         while (!strict.atEnd())
             strict.readNext();
@@ -158,11 +159,12 @@ TEST_F(JournalForeignParts, AnUnknownPartThatIsNotWellFormedIsNotWrittenBack) {
         EXPECT_FALSE(g_journalDamaged) << saved->toStdString();
         EXPECT_EQ(again, saved);
     }
+    // A control character XML does not allow is damage where it stands:
+    // nothing after it is read or written back.
     const QString saved = readAndSave(mixed).value_or(QString());
-    EXPECT_TRUE(saved.contains(u"<mood>4</mood>")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains(u"<tag name=\"x\"/>")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains(u"<lunch>Soup</lunch>")) << saved.toStdString();
+    EXPECT_TRUE(g_journalDamaged);
     EXPECT_FALSE(saved.contains(u"sync")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(u"mood")) << saved.toStdString();
     EXPECT_FALSE(saved.contains(u"note")) << saved.toStdString();
 }
 
@@ -180,16 +182,16 @@ TEST_F(JournalForeignParts, KnownTextIsKeptOrMetAsDamageNeverDropped) {
         QString quoted;
         QByteArray entriesAttributes = "";
     } cases[] = {
-        {"a DOCTYPE entity in a field", "<lunch>&cafe;</lunch>", "",
-         "\"&cafe;\" in <lunch>, an entity Duderud does not know"},
+        {"a DOCTYPE entity in a field", "<lunch>&cafe;</lunch>", "<lunch>Caf\xc3\xa9 Luna</lunch>",
+         ""},
         {"a field written twice", "<lunch>Soup</lunch><lunch>Bread</lunch>", "",
          "<lunch> a second time in one entry"},
         {"a field written again empty", "<lunch>Soup</lunch><lunch/>", "<lunch>Soup</lunch>",
          ""},
         {"an attribute of a field", "<lunch lang=\"nb\">Suppe</lunch>", "",
          "the attribute lang=\"nb\" of <lunch>, which Duderud does not keep"},
-        {"a DOCTYPE entity in another program's element", "<note>&cafe;</note>", "",
-         "\"&cafe;\" in <note>, an entity Duderud does not know"},
+        {"a DOCTYPE entity in another program's element", "<note>&cafe;</note>",
+         "<note>&cafe;</note>", ""},
         {"a date element in an entry", "<date>4 July 2023</date>", "<date>4 July 2023</date>",
          ""},
         {"a picture element's text in an entry without a picture",
@@ -277,11 +279,11 @@ TEST_F(JournalForeignParts, AnEndTagThatClosesAnotherElementIsDamageThere) {
          "open there"},
         {"an instruction without a target",
          "<foreign a=\"1\"><?pi ?>?>?>?><?></foreign><concert>Gig</concert><?sync ?>",
-         "line 3, column 71: the XML is not valid there"},
+         "line 3, column 73: the XML is not valid there"},
         {"the entries' end tag in another program's text", "<note>a</entries>b</note>",
          "line 3, column 50: </entries>, which does not close the <note> open there"},
         {"a CDATA end in another program's text", "<note>a]]>b</note>",
-         "line 3, column 50: the XML is not valid there"},
+         "line 3, column 52: the XML is not valid there"},
         {"a field's end tag closing another program's element", "<note><b>x</lunch></b></note>",
          "line 3, column 53: </lunch>, which does not close the <b> open there"},
         {"a field whose end tag is another program's", "<dinner>Rice</note>",
@@ -368,13 +370,28 @@ TEST_F(JournalForeignParts, ADoctypeIsPassedOverByXmlsRules) {
     const QByteArray laughs =
         "<!DOCTYPE journal [ <!ENTITY a \"->laugh\"> <!ENTITY b \"&a;&a;&a;\"> "
         "<!-- > --> ]>\n";
+    // Entities the DOCTYPE declares are the file's own: another program's
+    // part that uses them is written back with the DOCTYPE, as it was.
     m_alerts.clear();
     writeJournal(threeDays("<note>&b;</note>", laughs));
     ASSERT_TRUE(readAgain());
+    EXPECT_FALSE(g_journalDamaged);
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+    EXPECT_EQ(fieldOf(20200103, kFieldLunch), u"Cake");
+    g_dirty = true;
+    ASSERT_TRUE(SaveJournal());
+    const QByteArray saved = ReadFileBytes(g_databasePath);
+    EXPECT_TRUE(saved.contains(laughs.trimmed())) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<note>&b;</note>")) << saved.toStdString();
+    ASSERT_TRUE(readAgain());
+    EXPECT_FALSE(g_journalDamaged);
+
+    // An entity it does not declare is damage, never expanded to nothing.
+    m_alerts.clear();
+    writeJournal(threeDays("<note>&c;</note>", laughs));
+    ASSERT_TRUE(readAgain());
     EXPECT_TRUE(g_journalDamaged);
-    EXPECT_EQ(m_alerts.size(), 1);
-    EXPECT_TRUE(m_alerts.value(0).contains("\"&b;\" in <note>, an entity Duderud does not know"))
+    EXPECT_TRUE(m_alerts.value(0).contains("\"&c;\" in <note>, an entity Duderud does not know"))
         << m_alerts.value(0).toStdString();
-    EXPECT_FALSE(m_alerts.value(0).contains("laugh")) << m_alerts.value(0).toStdString();
     EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
 }

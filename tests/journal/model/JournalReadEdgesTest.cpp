@@ -213,9 +213,9 @@ TEST_F(JournalReadEdges, StrayBytesAreReadAndEveryLaterDayWithThem) {
     EXPECT_EQ(m_alerts.size(), 1) << "the saved journal is UTF-8";
 }
 
-// A file in an encoding this reader does not know, or one that does not
-// begin with the XML declaration, is met as a damaged journal: the cause
-// named, the file kept, the start going on.
+// A file in an encoding this reader does not know, declared or in EBCDIC,
+// is met as a damaged journal: the cause named, the file kept, the start
+// going on.
 TEST_F(JournalReadEdges, AFileThisReaderCannotTakeIsMetAsDamage) {
     const struct {
         QByteArray file;
@@ -224,9 +224,8 @@ TEST_F(JournalReadEdges, AFileThisReaderCannotTakeIsMetAsDamage) {
         {"<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?>\n<journal version=\"1\"/>\n",
          "The file declares the encoding \"EBCDIC-CP-US\", which Duderud does not read: it holds "
          "no entries."},
-        {"<journal version=\"1\"><entries/></journal>\n",
-         "The file is not a Duderud journal (it does not begin with <?xml ...?>): it holds no "
-         "entries."},
+        {"\x4c\x6f\xa7\x94\x93\x40\xa5\x85\x99\xa2\x89\x96\x95\x7e\x7f\xf1\x4b\xf0\x7f\x6f\x6e",
+         "The file is written in EBCDIC, which Duderud does not read: it holds no entries."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);

@@ -1,0 +1,895 @@
+#include "JournalXmlReader.h"
+
+#include "JournalFile.h"
+#include "LeadingInteger.h"
+#include "PimFields.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+namespace JournalFileInternal {
+
+namespace {
+
+// What an open element is to the reader.
+enum class Place : uint8_t {
+    Journal,
+    Setting, // date, view, fix
+    List,
+    ListItem,
+    Entries,
+    Entry,
+    Field,
+    PictureMark, // the Picture field, a mark of the entry's picture unless it holds more
+    Weather,
+    Image,
+    Foreign, // another program's element, kept as written
+    Inside,  // within another program's element, or passed over
+};
+
+enum class Setting : uint8_t { Date, View, Fix };
+
+enum class ListKind : uint8_t { Acronyms, Anniversaries, Configurations, Names };
+
+// An entry's child by its element name: a field number, the weather or
+// image slot; as the element names of the fields say.
+const std::unordered_map<std::string_view, int>& entryChildSlots() {
+    static const auto* const slots = [] {
+        static std::array<std::string, kFieldSlotCount> names;
+        auto* made = new std::unordered_map<std::string_view, int>();
+        const auto add = [&](int slot) {
+            names[size_t(slot)] = g_fieldInfo[size_t(slot)].key.toString().toStdString();
+            (*made)[names[size_t(slot)]] = slot;
+        };
+        // A field's name wins over a slot's of the same name.
+        for (const int slot : {kEntryWeather, kEntryImage})
+            add(slot);
+        for (int field = 0; field < kJournalFieldCount; ++field)
+            add(field);
+        return made;
+    }();
+    return *slots;
+}
+
+struct Frame {
+    Place place;
+    uint8_t kind = 0; // Setting or ListKind
+    int slot = -1;
+    // Where the element's start tag begins and ends in the text read.
+    int64_t start = 0;
+    int64_t startEnd = 0;
+    std::string name;
+};
+
+QString utf8Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString attributeCause(const std::pair<QString, QString>& attribute, std::string_view tag) {
+    return QStringLiteral("the attribute %1=\"%2\" of <%3>, which Duderud does not keep")
+        .arg(attribute.first, attribute.second, utf8Text(tag));
+}
+
+QString unknownEntityCause(std::string_view name, std::string_view tag) {
+    return QStringLiteral("\"&%1;\" in <%2>, an entity Duderud does not know")
+        .arg(utf8Text(name), utf8Text(tag));
+}
+
+QString listName(ListKind kind) {
+    switch (kind) {
+    case ListKind::Acronyms:
+        return QStringLiteral("acronyms");
+    case ListKind::Anniversaries:
+        return QStringLiteral("anniversaries");
+    case ListKind::Configurations:
+        return QStringLiteral("field configurations");
+    case ListKind::Names:
+        break;
+    }
+    return QStringLiteral("field names");
+}
+
+// The day an entry's date names, its digits read whole; 0 when it has none,
+// when anything but digits stands in it, or when its digits name a number
+// no day has: such a date is never cut to its leading digits or its low
+// bits, which would move the entry to another day.
+int32_t entryDay(std::string_view date) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!date.empty() && isSpace(date.front()))
+        date.remove_prefix(1);
+    while (!date.empty() && isSpace(date.back()))
+        date.remove_suffix(1);
+    if (date.empty() || date.size() > 10)
+        return 0;
+    int64_t value = 0;
+    for (const char c : date) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value > std::numeric_limits<int32_t>::max() ? 0 : int32_t(value);
+}
+
+// An integer attribute kept to its low 32 bits; 0 when absent.
+int32_t low32(const std::optional<QString>& text) {
+    return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
+}
+
+// One parse of the text, or of a part of it between two entries (then with
+// the journal's and the entries' start tags before it, which open nothing
+// of their own, and their end tags after it).
+class Reading {
+public:
+    Reading(QByteArrayView text, bool entriesOnly) : m_text(text), m_entriesOnly(entriesOnly) {}
+
+    enum class Part { Whole, First, Between, Last };
+    // Reads the whole text, or text[from, to) as a part of it: the first
+    // part, ending between two entries; a part between entries; or the last
+    // part, from between two entries to the end.
+    void run(Part part, int64_t from, int64_t to);
+
+    JournalDocument document;
+    // The damage's place in the text read, for the line and column.
+    int64_t damageAt = -1;
+    // As a part: it opened or closed something at the journal's level (only
+    // the last part may), or it began with a DOCTYPE (only the first may).
+    bool irregular = false;
+    // Where the entries' element was open at the end of the first part read
+    // alone, with nothing else: the part ends between two entries.
+    bool stopped = false;
+    // The part opened an "entries" element of its own.
+    bool sawEntries = false;
+    // The part could not be read: the text broke XML's rules in it.
+    bool failed = false;
+
+private:
+    static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes);
+    static void XMLCALL onEnd(void* user, const XML_Char* name);
+    static void XMLCALL onText(void* user, const XML_Char* text, int length);
+    static void XMLCALL onDeclaration(void* user, const XML_Char* version, const XML_Char*, int);
+    static void XMLCALL onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*,
+                                  int);
+    static void XMLCALL onSkippedEntity(void* user, const XML_Char* name, int parameter);
+    static int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char* context,
+                                        const XML_Char*, const XML_Char*, const XML_Char*);
+
+    void start(const char* name, const char** attributes);
+    void end();
+    void startInJournal(Frame& frame, const char* name, const char** attributes);
+    void startInEntry(Frame& frame, const char* name, const char** attributes);
+    void markupInLeaf(const char* name);
+    void endField(const Frame& frame);
+    void endListItem(const Frame& frame);
+    void failure();
+    void keepForeign(const Frame& frame);
+    // The first damage, at `at` in the text read; `stopAll` ends the reading.
+    void damage(const QString& cause, int64_t at, bool stopAll = false);
+    // Passes over the rest of the innermost list or the entries.
+    void passOverRest(Place container);
+    int64_t place() const;
+    int64_t eventEnd() const;
+    QList<std::pair<QString, QString>> specified(const char** attributes,
+                                                 std::initializer_list<std::string_view> known) const;
+    std::optional<QString> attribute(const char** attributes, std::string_view name) const;
+    void stopParser(bool all);
+
+    QByteArrayView m_text;
+    bool m_entriesOnly;
+    XML_Parser m_parser = nullptr;
+    // Where the part read begins in the text, less what stands before it.
+    int64_t m_offset = 0;
+    int64_t m_prefix = 0;
+    int m_wrappers = 0;
+    std::vector<Frame> m_open;
+    // The open list or entries whose rest is passed over, by depth; -1 when none.
+    int64_t m_passingOver = -1;
+    std::string m_leafText;
+    EntryRecord* m_entry = nullptr;
+    std::optional<QString> m_itemAttribute;
+    int64_t m_declarationEnd = -1;
+    bool m_last = false;
+    int64_t m_partEnd = 0;
+};
+
+constexpr std::string_view kWrapperStart = "<journal><entries>";
+constexpr std::string_view kWrapperEnd = "</entries></journal>";
+
+int64_t Reading::place() const {
+    return XML_GetCurrentByteIndex(m_parser) - m_prefix + m_offset;
+}
+
+int64_t Reading::eventEnd() const {
+    return place() + XML_GetCurrentByteCount(m_parser);
+}
+
+void Reading::stopParser(bool all) {
+    if (all) {
+        stopped = true;
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+}
+
+void Reading::damage(const QString& cause, int64_t at, bool stopAll) {
+    if (!document.damage) {
+        document.damage = Damage{cause, 0, 0};
+        damageAt = at;
+    }
+    stopParser(stopAll);
+}
+
+void Reading::passOverRest(Place container) {
+    for (size_t i = m_open.size(); i-- > 0;) {
+        if (m_open[i].place == container) {
+            m_passingOver = int64_t(i);
+            return;
+        }
+    }
+}
+
+QList<std::pair<QString, QString>>
+Reading::specified(const char** attributes, std::initializer_list<std::string_view> known) const {
+    QList<std::pair<QString, QString>> found;
+    const int count = XML_GetSpecifiedAttributeCount(m_parser);
+    for (int i = 0; i + 1 < count; i += 2) {
+        const std::string_view name(attributes[i]);
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            found.emplace_back(utf8Text(name), QString::fromUtf8(attributes[i + 1]));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<QString> Reading::attribute(const char** attributes, std::string_view name) const {
+    for (int i = 0; attributes[i]; i += 2) {
+        if (name == attributes[i])
+            return QString::fromUtf8(attributes[i + 1]);
+    }
+    return std::nullopt;
+}
+
+void XMLCALL Reading::onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<Reading*>(user)->start(name, attributes);
+}
+
+void XMLCALL Reading::onEnd(void* user, const XML_Char*) {
+    static_cast<Reading*>(user)->end();
+}
+
+void XMLCALL Reading::onText(void* user, const XML_Char* text, int length) {
+    auto* reading = static_cast<Reading*>(user);
+    if (reading->m_open.empty())
+        return;
+    switch (reading->m_open.back().place) {
+    case Place::Setting:
+    case Place::ListItem:
+    case Place::Field:
+    case Place::PictureMark:
+    case Place::Weather:
+    case Place::Image:
+        reading->m_leafText.append(text, size_t(length));
+        break;
+    default:
+        break;
+    }
+}
+
+void XMLCALL Reading::onDeclaration(void* user, const XML_Char* version, const XML_Char*, int) {
+    auto* reading = static_cast<Reading*>(user);
+    reading->m_declarationEnd = reading->eventEnd();
+    if (version && std::string_view(version) != "1.0")
+        reading->damage(QStringLiteral("the file is XML %1, which Duderud does not read (it "
+                                       "reads XML 1.0)")
+                            .arg(QString::fromUtf8(version)),
+                        reading->place(), true);
+}
+
+void XMLCALL Reading::onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*,
+                                int) {
+    // A DOCTYPE's declarations hold for the whole text: it is read in one part.
+    static_cast<Reading*>(user)->irregular = true;
+}
+
+void XMLCALL Reading::onSkippedEntity(void* user, const XML_Char* name, int parameter) {
+    auto* reading = static_cast<Reading*>(user);
+    if (parameter || reading->m_open.empty())
+        return;
+    const Frame& innermost = reading->m_open.back();
+    // Another program's part is kept as written, the reference with it.
+    if (innermost.place == Place::Foreign || innermost.place == Place::Inside)
+        return;
+    reading->damage(unknownEntityCause(name, innermost.name), reading->place(), true);
+}
+
+int XMLCALL Reading::onExternalEntity(XML_Parser parser, const XML_Char* context, const XML_Char*,
+                                      const XML_Char*, const XML_Char*) {
+    // Never loaded: what it would add is read as a reference this reader
+    // does not know.
+    auto* reading = static_cast<Reading*>(XML_GetUserData(parser));
+    onSkippedEntity(reading, context ? context : "", 0);
+    return XML_STATUS_OK;
+}
+
+void Reading::start(const char* name, const char** attributes) {
+    if (m_wrappers > 0) {
+        // The journal's and the entries' start tags put before a part.
+        --m_wrappers;
+        m_open.push_back(
+            Frame{m_wrappers == 1 ? Place::Journal : Place::Entries, 0, -1, -1, -1, name});
+        return;
+    }
+    const int64_t at = place();
+    Frame frame{Place::Inside, 0, -1, at, eventEnd(), name};
+    if (m_passingOver >= 0) {
+        m_open.push_back(std::move(frame));
+        return;
+    }
+    if (m_open.empty()) {
+        // The journal element.
+        document.rootName = QString::fromUtf8(name);
+        if (m_declarationEnd < 0)
+            m_declarationEnd = 0;
+        const QByteArrayView prolog = m_text.sliced(m_declarationEnd, at - m_declarationEnd);
+        if (!prolog.trimmed().isEmpty())
+            document.prolog = QString::fromUtf8(prolog.trimmed());
+        if (document.rootName != u"journal") {
+            stopParser(true);
+            return;
+        }
+        document.version = LeadingIntegerValue(attribute(attributes, "version").value_or(QString()));
+        if (document.version > kJournalVersion) {
+            stopParser(true);
+            return;
+        }
+        document.foreign.attributes = (specified(attributes, {"version", "app"}));
+        frame.place = Place::Journal;
+        m_open.push_back(std::move(frame));
+        return;
+    }
+    Frame& parent = m_open.back();
+    switch (parent.place) {
+    case Place::Journal:
+        startInJournal(frame, name, attributes);
+        break;
+    case Place::List: {
+        frame.place = Place::ListItem;
+        frame.kind = parent.kind;
+        m_leafText.clear();
+        static constexpr std::array<std::string_view, 4> itemAttributes{"name", "date", "mask",
+                                                                         "field"};
+        m_itemAttribute = attribute(attributes, itemAttributes[parent.kind]);
+        break;
+    }
+    case Place::Entries: {
+        const std::optional<QString> date = attribute(attributes, "date");
+        const int32_t day = date ? entryDay(date->toStdString()) : 0;
+        if (day == 0) {
+            damage(date ? QStringLiteral("an entry whose date \"%1\" is no day").arg(*date)
+                        : QStringLiteral("an entry without a date"),
+                   at);
+            passOverRest(Place::Entries);
+            break;
+        }
+        document.entries.push_back(EntryRecord{day, {}, {}, {}, {}});
+        m_entry = &document.entries.back();
+        m_entry->foreign.attributes = (specified(attributes, {"date"}));
+        frame.place = Place::Entry;
+        break;
+    }
+    case Place::Entry:
+        startInEntry(frame, name, attributes);
+        break;
+    case Place::PictureMark:
+        // The Picture field holds more than a mark: another program's.
+        parent.place = Place::Foreign;
+        break;
+    case Place::Setting:
+    case Place::ListItem:
+    case Place::Field:
+    case Place::Weather:
+    case Place::Image:
+        markupInLeaf(name);
+        break;
+    case Place::Foreign:
+    case Place::Inside:
+        break;
+    }
+    m_open.push_back(std::move(frame));
+}
+
+void Reading::startInJournal(Frame& frame, const char* name, const char** attributes) {
+    const std::string_view tag(name);
+    if (m_entriesOnly && tag != "entries")
+        return;
+    if (tag == "entries") {
+        frame.place = Place::Entries;
+        document.entriesAttributes = (specified(attributes, {}));
+        sawEntries = true;
+        return;
+    }
+    static const std::array<std::pair<std::string_view, Setting>, 3> settings{
+        {{"date", Setting::Date}, {"view", Setting::View}, {"fix", Setting::Fix}}};
+    for (const auto& [settingName, setting] : settings) {
+        if (tag == settingName) {
+            frame.place = Place::Setting;
+            frame.kind = uint8_t(setting);
+            m_leafText.clear();
+            return;
+        }
+    }
+    static const std::array<std::pair<std::string_view, ListKind>, 4> lists{
+        {{"acronyms", ListKind::Acronyms},
+         {"anniversaries", ListKind::Anniversaries},
+         {"configurations", ListKind::Configurations},
+         {"names", ListKind::Names}}};
+    for (const auto& [listTag, kind] : lists) {
+        if (tag == listTag) {
+            frame.place = Place::List;
+            frame.kind = uint8_t(kind);
+            return;
+        }
+    }
+    frame.place = Place::Foreign;
+}
+
+void Reading::startInEntry(Frame& frame, const char* name, const char** attributes) {
+    const auto& slots = entryChildSlots();
+    const auto found = slots.find(std::string_view(name));
+    const int slot = found == slots.end() ? -1 : found->second;
+    frame.slot = slot;
+    m_leafText.clear();
+    if (slot == kFieldPicture && !attributes[0]) {
+        frame.place = Place::PictureMark;
+    } else if (slot < 0 || slot == kFieldDate || slot == kFieldPicture) {
+        // The Date field is the entry's day: text of its own is another
+        // program's, as is any other element.
+        frame.place = Place::Foreign;
+    } else if (slot < kJournalFieldCount) {
+        frame.place = Place::Field;
+        if (const auto own = specified(attributes, {}); !own.empty()) {
+            damage(attributeCause(own.front(), name), frame.start);
+            passOverRest(Place::Entries);
+            frame.place = Place::Inside;
+        }
+    } else {
+        frame.place = slot == kEntryWeather ? Place::Weather : Place::Image;
+    }
+}
+
+void Reading::markupInLeaf(const char* name) {
+    const Frame& leaf = m_open.back();
+    const int64_t at = place();
+    if (leaf.place == Place::ListItem) {
+        damage(QStringLiteral("a damaged item of the %1").arg(listName(ListKind(leaf.kind))),
+               leaf.start);
+        passOverRest(Place::List);
+        return;
+    }
+    damage(QStringLiteral("<%1> holds the element <%2>, which Duderud does not keep there")
+               .arg(utf8Text(leaf.name), QString::fromUtf8(name)),
+           at);
+    passOverRest(leaf.place == Place::Setting ? Place::Setting : Place::Entries);
+}
+
+void Reading::keepForeign(const Frame& frame) {
+    if (m_text.size() <= frame.start || m_text[frame.start] != '<') {
+        // Written by a reference to an entity: there is no source of its own
+        // to write back.
+        damage(QStringLiteral("<%1>, written through an entity, which Duderud does not keep "
+                              "there")
+                   .arg(utf8Text(frame.name)),
+               frame.start);
+        passOverRest(m_entry ? Place::Entries : Place::Journal);
+        return;
+    }
+    // An element written empty ("<a/>") has no end tag of its own.
+    const int64_t end = XML_GetCurrentByteCount(m_parser) == 0 ? frame.startEnd : eventEnd();
+    QString source = QString::fromUtf8(m_text.sliced(frame.start, end - frame.start));
+    const Frame& parent = m_open[m_open.size() - 2];
+    if (parent.place == Place::Entry && m_entry)
+        m_entry->foreign.elements.append(std::move(source));
+    else if (!m_entriesOnly)
+        document.foreign.elements.append(std::move(source));
+}
+
+void Reading::endField(const Frame& frame) {
+    QString text = QString::fromUtf8(m_leafText.data(), qsizetype(m_leafText.size()));
+    auto& fields = m_entry->fields;
+    const auto earlier = std::find_if(fields.begin(), fields.end(),
+                                      [&](const auto& field) { return field.first == frame.slot; });
+    if (earlier == fields.end()) {
+        fields.emplace_back(frame.slot, std::move(text));
+        return;
+    }
+    // An empty second copy of a field never empties the first.
+    if (text.isEmpty() || text == earlier->second)
+        return;
+    if (!earlier->second.isEmpty()) {
+        damage(QStringLiteral("<%1> a second time in one entry").arg(utf8Text(frame.name)),
+               frame.start);
+        passOverRest(Place::Entries);
+        return;
+    }
+    earlier->second = std::move(text);
+}
+
+void Reading::end() {
+    if (m_open.empty())
+        return;
+    const Frame frame = std::move(m_open.back());
+    const bool passedOver = m_passingOver >= 0;
+    if (passedOver && int64_t(m_open.size()) - 1 == m_passingOver)
+        m_passingOver = -1;
+    if (passedOver) {
+        m_open.pop_back();
+        return;
+    }
+    switch (frame.place) {
+    case Place::Setting: {
+        const auto value = int32_t(LeadingIntegerValue(utf8Text(m_leafText)));
+        if (Setting(frame.kind) == Setting::Date)
+            document.date = value;
+        else if (Setting(frame.kind) == Setting::View)
+            document.view = value;
+        else
+            document.fix = value;
+        break;
+    }
+    case Place::ListItem:
+        endListItem(frame);
+        break;
+    case Place::Entry:
+        m_entry = nullptr;
+        break;
+    case Place::Entries:
+    case Place::Journal:
+        // A part between entries closes nothing it did not open.
+        if (frame.start < 0 && !m_last && place() < m_partEnd)
+            irregular = true;
+        break;
+    case Place::Field:
+        endField(frame);
+        break;
+    case Place::PictureMark: {
+        const QString text = utf8Text(m_leafText);
+        if (!text.isEmpty() && text != g_checkmark)
+            keepForeign(frame);
+        break;
+    }
+    case Place::Weather:
+        m_entry->weather = uint64_t(LeadingIntegerValue(utf8Text(m_leafText)));
+        break;
+    case Place::Image:
+        m_entry->picture = utf8Text(m_leafText);
+        break;
+    case Place::Foreign:
+        keepForeign(frame);
+        break;
+    default:
+        break;
+    }
+    m_open.pop_back();
+}
+
+void Reading::endListItem(const Frame& frame) {
+    const ListKind kind = ListKind(frame.kind);
+    QString text = utf8Text(m_leafText);
+    bool passed = !text.isEmpty();
+    JournalLists& lists = document.lists;
+    if (passed) {
+        switch (kind) {
+        case ListKind::Acronyms:
+            passed = m_itemAttribute.has_value();
+            if (passed)
+                lists.acronyms.emplace_back(*m_itemAttribute, std::move(text));
+            break;
+        case ListKind::Anniversaries: {
+            const int32_t date = low32(m_itemAttribute);
+            passed = date != 0;
+            if (passed)
+                lists.anniversaries.emplace_back(date, std::move(text));
+            break;
+        }
+        case ListKind::Configurations:
+            lists.configurations.emplace_back(uint32_t(low32(m_itemAttribute)), std::move(text));
+            break;
+        case ListKind::Names: {
+            int found = -1;
+            for (int field = 0; m_itemAttribute && field < kJournalFieldCount; ++field) {
+                if (g_fieldInfo[size_t(field)].key == *m_itemAttribute)
+                    found = field;
+            }
+            passed = found >= 0;
+            if (passed)
+                lists.names.emplace_back(found, std::move(text));
+            break;
+        }
+        }
+    }
+    if (!passed) {
+        damage(QStringLiteral("a damaged item of the %1").arg(listName(kind)), frame.start);
+        passOverRest(Place::List);
+    }
+}
+
+// What XML's rule broken at `at` is, in plain words.
+QString brokenRule(XML_Error code) {
+    switch (code) {
+    case XML_ERROR_SYNTAX:
+    case XML_ERROR_INVALID_TOKEN:
+        return QStringLiteral("a character or a mark XML does not allow there");
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        return QStringLiteral("an attribute written twice in one tag");
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        return QStringLiteral("more after the journal's end tag");
+    case XML_ERROR_BAD_CHAR_REF:
+        return QStringLiteral("a reference to a character XML does not allow");
+    case XML_ERROR_RECURSIVE_ENTITY_REF:
+        return QStringLiteral("an entity that refers to itself");
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+        return QStringLiteral("entities that grow the text far beyond what the file holds");
+    case XML_ERROR_MISPLACED_XML_PI:
+        return QStringLiteral("an XML declaration that is not at the file's start");
+    case XML_ERROR_XML_DECL:
+    case XML_ERROR_TEXT_DECL:
+        return QStringLiteral("a damaged XML declaration");
+    case XML_ERROR_BINARY_ENTITY_REF:
+    case XML_ERROR_ASYNC_ENTITY:
+    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
+        return QStringLiteral("a reference to an entity that XML does not allow there");
+    case XML_ERROR_PARAM_ENTITY_REF:
+        return QStringLiteral("a parameter entity XML does not allow there");
+    default:
+        return QString::fromUtf8(XML_ErrorString(code));
+    }
+}
+
+// The name that stands at `at` in the text, up to a blank, ";" or ">".
+QString nameAt(QByteArrayView text, int64_t at) {
+    int64_t end = at;
+    while (end < text.size() && !std::strchr(" \t\r\n;>/", text[end]))
+        ++end;
+    return QString::fromUtf8(text.sliced(at, end - at));
+}
+
+void Reading::failure() {
+    failed = true;
+    const XML_Error code = XML_GetErrorCode(m_parser);
+    int64_t at = std::clamp<int64_t>(place(), 0, m_text.size());
+    QString cause;
+    // A token or an element still open where the text ends.
+    if (at >= m_text.size() || code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
+        code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION) {
+        cause = QStringLiteral("the file ends there, too early");
+        at = m_text.size();
+    } else if (code == XML_ERROR_TAG_MISMATCH) {
+        // The parser stands on the end tag's name.
+        while (at > 0 && m_text[at] != '<')
+            --at;
+        const QString open =
+            m_open.empty() ? QString() : QString::fromUtf8(m_open.back().name.c_str());
+        cause = QStringLiteral("</%1>, which does not close the <%2> open there")
+                    .arg(nameAt(m_text, at + 2), open);
+    } else if (code == XML_ERROR_UNDEFINED_ENTITY && m_text[at] == '&') {
+        cause = QStringLiteral("\"&%1;\" in <%2>, an entity Duderud does not know")
+                    .arg(nameAt(m_text, at + 1),
+                         m_open.empty() ? QString() : QString::fromUtf8(m_open.back().name));
+    } else if (m_text[at] == '&' && code == XML_ERROR_INVALID_TOKEN) {
+        cause = QStringLiteral("the XML is not valid there (an \"&\" that begins no reference; "
+                               "XML writes it \"&amp;\")");
+    } else {
+        cause = QStringLiteral("the XML is not valid there (%1)").arg(brokenRule(code));
+    }
+    damage(cause, at);
+}
+
+void Reading::run(Part part, int64_t from, int64_t to) {
+    m_parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(m_parser, this);
+    XML_SetElementHandler(m_parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(m_parser, onText);
+    XML_SetXmlDeclHandler(m_parser, onDeclaration);
+    XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+    XML_SetSkippedEntityHandler(m_parser, onSkippedEntity);
+    XML_SetExternalEntityRefHandler(m_parser, onExternalEntity);
+    XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    m_offset = from;
+    m_partEnd = to;
+    m_last = part == Part::Last;
+    const auto feed = [this](const char* data, int64_t size, bool final) {
+        return stopped || failed ||
+               XML_Parse(m_parser, data, int(size), final ? XML_TRUE : XML_FALSE) ==
+                   XML_STATUS_OK;
+    };
+    const bool wrapped = part == Part::Between || part == Part::Last;
+    bool read = true;
+    if (wrapped) {
+        m_prefix = int64_t(kWrapperStart.size());
+        m_wrappers = 2;
+        read = feed(kWrapperStart.data(), m_prefix, false);
+    }
+    const bool closedAfter = part == Part::First || part == Part::Between;
+    read = read && feed(m_text.data() + from, to - from, !closedAfter);
+    if (read && part == Part::First) {
+        // The part must end between two entries, as the others begin.
+        const bool between = m_open.size() == 2 && m_open[0].place == Place::Journal &&
+                             m_open[1].place == Place::Entries && m_passingOver < 0;
+        if (!between)
+            irregular = true;
+    }
+    if (read && closedAfter && !irregular)
+        read = feed(kWrapperEnd.data(), int64_t(kWrapperEnd.size()), true);
+    if (!read && XML_GetErrorCode(m_parser) != XML_ERROR_ABORTED)
+        failure();
+    XML_ParserFree(m_parser);
+    m_parser = nullptr;
+}
+
+// Where the text is cut into parts read at once, each cut just before an
+// entry's start tag; none for a text read in one piece.
+std::vector<int64_t> partCuts(QByteArrayView text) {
+    constexpr int64_t kSmallestPart = 512 * 1024;
+    const int64_t threads = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8);
+    const int64_t size = text.size();
+    const int64_t parts = std::min(threads, size / kSmallestPart);
+    std::vector<int64_t> cuts;
+    if (parts < 2)
+        return cuts;
+    for (int64_t part = 1; part < parts; ++part) {
+        int64_t at = std::max(size * part / parts, cuts.empty() ? int64_t(0) : cuts.back() + 1);
+        for (;;) {
+            at = text.indexOf(QByteArrayView("<entry"), at);
+            if (at < 0 || at + 6 >= size)
+                return cuts;
+            if (std::strchr(" \t\r\n>/", text[at + 6]) && text[at + 6] != '\0')
+                break;
+            at += 6;
+        }
+        cuts.push_back(at);
+    }
+    return cuts;
+}
+
+// The line and column (both from 1) of `at` in the text: lines end at a
+// line feed, a carriage return, or both; a column counts characters.
+std::pair<int64_t, int64_t> lineAndColumn(QByteArrayView text, int64_t at) {
+    int64_t line = 1;
+    int64_t lineStart = 0;
+    for (int64_t i = 0; i < at; ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    int64_t column = 1;
+    for (int64_t i = lineStart; i < at; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
+            ++column;
+    }
+    return {line, column};
+}
+
+JournalDocument finished(QByteArrayView text, Reading& reading) {
+    JournalDocument document = std::move(reading.document);
+    if (document.damage && reading.damageAt >= 0) {
+        const auto [line, column] = lineAndColumn(text, reading.damageAt);
+        document.damage->line = line;
+        document.damage->column = column;
+    }
+    document.wellFormed = !reading.failed && !reading.stopped;
+    return document;
+}
+
+// The text read in parts on several threads at once; none when a part
+// found what only a reading of the whole text can tell (damage, a DOCTYPE,
+// a cut that was not between two entries), which then reads it whole.
+std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vector<int64_t>& cuts,
+                                           bool entriesOnly) {
+    std::vector<std::unique_ptr<Reading>> parts;
+    for (size_t i = 0; i <= cuts.size(); ++i)
+        parts.push_back(std::make_unique<Reading>(text, entriesOnly));
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i <= cuts.size(); ++i) {
+        const bool last = i == cuts.size();
+        threads.emplace_back([&, i, last] {
+            parts[i]->run(last ? Reading::Part::Last : Reading::Part::Between, cuts[i - 1],
+                          last ? text.size() : cuts[i]);
+        });
+    }
+    parts[0]->run(Reading::Part::First, 0, cuts.front());
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& part : parts) {
+        if (part->failed || part->stopped || part->irregular || part->document.damage)
+            return std::nullopt;
+    }
+    JournalDocument document = finished(text, *parts.front());
+    for (size_t i = 1; i < parts.size(); ++i) {
+        JournalDocument& part = parts[i]->document;
+        std::move(part.entries.begin(), part.entries.end(), std::back_inserter(document.entries));
+    }
+    // What follows the entries, in the last part.
+    JournalDocument& last = parts.back()->document;
+    if (last.date)
+        document.date = last.date;
+    if (last.view)
+        document.view = last.view;
+    if (last.fix)
+        document.fix = last.fix;
+    const auto append = [](auto& to, auto& from) {
+        std::move(from.begin(), from.end(), std::back_inserter(to));
+    };
+    append(document.lists.acronyms, last.lists.acronyms);
+    append(document.lists.anniversaries, last.lists.anniversaries);
+    append(document.lists.configurations, last.lists.configurations);
+    append(document.lists.names, last.lists.names);
+    append(document.foreign.elements, last.foreign.elements);
+    if (parts.back()->sawEntries)
+        document.entriesAttributes = std::move(last.entriesAttributes);
+    document.wellFormed = true;
+    return document;
+}
+
+} // namespace
+
+JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
+    if (const std::vector<int64_t> cuts = partCuts(utf8); !cuts.empty()) {
+        if (std::optional<JournalDocument> read = readInParts(utf8, cuts, entriesOnly))
+            return std::move(*read);
+    }
+    Reading whole(utf8, entriesOnly);
+    whole.run(Reading::Part::Whole, 0, utf8.size());
+    return finished(utf8, whole);
+}
+
+std::optional<QByteArray> JournalTextAsUtf8(const QByteArray& bytes, std::optional<XmlFileText>& decoded,
+                                      QString* cause) {
+    QString name;
+    const std::optional<QStringConverter::Encoding> encoding = XmlFileEncoding(bytes, &name);
+    if (!encoding) {
+        if (cause)
+            *cause = UnreadEncodingCause(name);
+        return std::nullopt;
+    }
+    if (*encoding == QStringConverter::Utf8 && ValidUtf8Length(bytes) == bytes.size())
+        return bytes;
+    decoded = DecodeXmlFile(bytes);
+    if (!decoded)
+        return std::nullopt;
+    return decoded->text.toUtf8();
+}
+
+QString UnreadEncodingCause(const QString& name) {
+    if (name == u"EBCDIC")
+        return QStringLiteral("the file is written in EBCDIC, which Duderud does not read");
+    return QStringLiteral("the file declares the encoding \"%1\", which Duderud does not read")
+        .arg(name);
+}
+
+} // namespace JournalFileInternal
+
+bool IsJournalText(QByteArrayView utf8) {
+    struct First {
+        XML_Parser parser;
+        bool journal = false;
+    };
+    First first{XML_ParserCreate("UTF-8")};
+    XML_SetUserData(first.parser, &first);
+    XML_SetParamEntityParsing(first.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetStartElementHandler(first.parser, [](void* user, const XML_Char* name, const XML_Char**) {
+        auto* found = static_cast<First*>(user);
+        found->journal = std::string_view(name) == "journal";
+        XML_StopParser(found->parser, XML_FALSE);
+    });
+    XML_Parse(first.parser, utf8.data(), int(utf8.size()), XML_TRUE);
+    XML_ParserFree(first.parser);
+    return first.journal;
+}
