@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -69,8 +70,21 @@ struct Frame {
     std::string name;
 };
 
+// Characters of names that XML's fifth edition allows and the parser, which
+// keeps to the fourth edition's names, does not: each read as another of as
+// many bytes that the text does not hold, and put back in what is read.
+struct NameStandIns {
+    std::vector<std::pair<QString, QString>> standInAndCharacter;
+};
+thread_local const NameStandIns* t_standIns = nullptr;
+
 QString utf8Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (t_standIns) {
+        for (const auto& [standIn, character] : t_standIns->standInAndCharacter)
+            made.replace(standIn, character);
+    }
+    return made;
 }
 
 QString attributeCause(const std::pair<QString, QString>& attribute, std::string_view tag) {
@@ -128,7 +142,11 @@ int32_t low32(const std::optional<QString>& text) {
 // of their own, and their end tags after it).
 class Reading {
 public:
-    Reading(QByteArrayView text, bool entriesOnly) : m_text(text), m_entriesOnly(entriesOnly) {}
+    // Reads `parsed`: `text`, or the same with stand-ins for some characters
+    // of names, byte for byte as long.
+    Reading(QByteArrayView text, QByteArrayView parsed, const NameStandIns* standIns,
+            bool entriesOnly)
+        : m_text(text), m_parsed(parsed), m_standIns(standIns), m_entriesOnly(entriesOnly) {}
 
     enum class Part { Whole, First, Between, Last };
     // Reads the whole text, or text[from, to) as a part of it: the first
@@ -149,6 +167,9 @@ public:
     bool sawEntries = false;
     // The part could not be read: the text broke XML's rules in it.
     bool failed = false;
+    // Where the parser refused a character of a name that XML's fifth
+    // edition allows; -1 when it did not.
+    int64_t fifthEditionNameAt = -1;
 
 private:
     static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes);
@@ -182,6 +203,8 @@ private:
     void stopParser(bool all);
 
     QByteArrayView m_text;
+    QByteArrayView m_parsed;
+    const NameStandIns* m_standIns;
     bool m_entriesOnly;
     XML_Parser m_parser = nullptr;
     // Where the part read begins in the text, less what stands before it.
@@ -241,7 +264,7 @@ Reading::specified(const char** attributes, std::initializer_list<std::string_vi
     for (int i = 0; i + 1 < count; i += 2) {
         const std::string_view name(attributes[i]);
         if (std::find(known.begin(), known.end(), name) == known.end())
-            found.emplace_back(utf8Text(name), QString::fromUtf8(attributes[i + 1]));
+            found.emplace_back(utf8Text(name), utf8Text(attributes[i + 1]));
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -250,7 +273,7 @@ Reading::specified(const char** attributes, std::initializer_list<std::string_vi
 std::optional<QString> Reading::attribute(const char** attributes, std::string_view name) const {
     for (int i = 0; attributes[i]; i += 2) {
         if (name == attributes[i])
-            return QString::fromUtf8(attributes[i + 1]);
+            return utf8Text(attributes[i + 1]);
     }
     return std::nullopt;
 }
@@ -333,7 +356,7 @@ void Reading::start(const char* name, const char** attributes) {
     }
     if (m_open.empty()) {
         // The journal element.
-        document.rootName = QString::fromUtf8(name);
+        document.rootName = utf8Text(name);
         if (m_declarationEnd < 0)
             m_declarationEnd = 0;
         const QByteArrayView prolog = m_text.sliced(m_declarationEnd, at - m_declarationEnd);
@@ -473,7 +496,7 @@ void Reading::markupInLeaf(const char* name) {
         return;
     }
     damage(QStringLiteral("<%1> holds the element <%2>, which Duderud does not keep there")
-               .arg(utf8Text(leaf.name), QString::fromUtf8(name)),
+               .arg(utf8Text(leaf.name), utf8Text(name)),
            at);
     passOverRest(leaf.place == Place::Setting ? Place::Setting : Place::Entries);
 }
@@ -500,7 +523,7 @@ void Reading::keepForeign(const Frame& frame) {
 }
 
 void Reading::endField(const Frame& frame) {
-    QString text = QString::fromUtf8(m_leafText.data(), qsizetype(m_leafText.size()));
+    QString text = utf8Text(m_leafText);
     auto& fields = m_entry->fields;
     const auto earlier = std::find_if(fields.begin(), fields.end(),
                                       [&](const auto& field) { return field.first == frame.slot; });
@@ -619,6 +642,54 @@ void Reading::endListItem(const Frame& frame) {
     }
 }
 
+// The character whose UTF-8 begins at `at`, and its length; none when no
+// whole character does.
+std::optional<std::pair<char32_t, int>> characterAt(QByteArrayView text, int64_t at) {
+    const qsizetype length = ValidUtf8Length(text.sliced(at, std::min<int64_t>(4, text.size() - at)));
+    if (length == 0)
+        return std::nullopt;
+    const auto first = static_cast<unsigned char>(text[at]);
+    const int size = first < 0x80 ? 1 : first < 0xe0 ? 2 : first < 0xf0 ? 3 : 4;
+    if (size > length)
+        return std::nullopt;
+    const QList<uint> code = QString::fromUtf8(text.sliced(at, size)).toUcs4();
+    return code.size() == 1 ? std::optional(std::pair(char32_t(code[0]), size)) : std::nullopt;
+}
+
+// Whether `c` may begin a name, and may stand in one, by XML's fifth edition.
+bool isNameStart(char32_t c) {
+    return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool isNameCharacter(char32_t c) {
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+bool isFifthEditionNameCharacter(QByteArrayView text, int64_t at) {
+    const auto found = characterAt(text, at);
+    return found && found->first >= 0x80 && isNameCharacter(found->first);
+}
+
+// Where the "&" stands that begins the reference the parser refused at
+// `at` (a bare "&" before a word, say); -1 when none does.
+int64_t referenceStart(QByteArrayView text, int64_t at) {
+    constexpr int64_t kLongestName = 256;
+    for (int64_t i = at; i >= 0 && at - i < kLongestName; --i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '&')
+            return i;
+        if (i < at && !(std::isalnum(c) || c >= 0x80 || std::strchr("_:.-#", c)))
+            return -1;
+    }
+    return -1;
+}
+
 // What XML's rule broken at `at` is, in plain words.
 QString brokenRule(XML_Error code) {
     switch (code) {
@@ -674,14 +745,19 @@ void Reading::failure() {
         while (at > 0 && m_text[at] != '<')
             --at;
         const QString open =
-            m_open.empty() ? QString() : QString::fromUtf8(m_open.back().name.c_str());
+            m_open.empty() ? QString() : utf8Text(m_open.back().name);
         cause = QStringLiteral("</%1>, which does not close the <%2> open there")
                     .arg(nameAt(m_text, at + 2), open);
     } else if (code == XML_ERROR_UNDEFINED_ENTITY && m_text[at] == '&') {
         cause = QStringLiteral("\"&%1;\" in <%2>, an entity Duderud does not know")
                     .arg(nameAt(m_text, at + 1),
-                         m_open.empty() ? QString() : QString::fromUtf8(m_open.back().name));
-    } else if (m_text[at] == '&' && code == XML_ERROR_INVALID_TOKEN) {
+                         m_open.empty() ? QString() : utf8Text(m_open.back().name));
+    } else if (code == XML_ERROR_INVALID_TOKEN && isFifthEditionNameCharacter(m_text, at)) {
+        fifthEditionNameAt = at;
+        cause = QStringLiteral("the XML is not valid there (%1)").arg(brokenRule(code));
+    } else if (const int64_t reference = referenceStart(m_text, at);
+               reference >= 0 && code == XML_ERROR_INVALID_TOKEN) {
+        at = reference;
         cause = QStringLiteral("the XML is not valid there (an \"&\" that begins no reference; "
                                "XML writes it \"&amp;\")");
     } else {
@@ -691,6 +767,7 @@ void Reading::failure() {
 }
 
 void Reading::run(Part part, int64_t from, int64_t to) {
+    t_standIns = m_standIns;
     m_parser = XML_ParserCreate("UTF-8");
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, onStart, onEnd);
@@ -716,7 +793,7 @@ void Reading::run(Part part, int64_t from, int64_t to) {
         read = feed(kWrapperStart.data(), m_prefix, false);
     }
     const bool closedAfter = part == Part::First || part == Part::Between;
-    read = read && feed(m_text.data() + from, to - from, !closedAfter);
+    read = read && feed(m_parsed.data() + from, to - from, !closedAfter);
     if (read && part == Part::First) {
         // The part must end between two entries, as the others begin.
         const bool between = m_open.size() == 2 && m_open[0].place == Place::Journal &&
@@ -730,6 +807,7 @@ void Reading::run(Part part, int64_t from, int64_t to) {
         failure();
     XML_ParserFree(m_parser);
     m_parser = nullptr;
+    t_standIns = nullptr;
 }
 
 // Where the text is cut into parts read at once, each cut just before an
@@ -791,11 +869,12 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
 // The text read in parts on several threads at once; none when a part
 // found what only a reading of the whole text can tell (damage, a DOCTYPE,
 // a cut that was not between two entries), which then reads it whole.
-std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vector<int64_t>& cuts,
-                                           bool entriesOnly) {
+std::optional<JournalDocument> readInParts(QByteArrayView text, QByteArrayView parsed,
+                                           const NameStandIns* standIns,
+                                           const std::vector<int64_t>& cuts, bool entriesOnly) {
     std::vector<std::unique_ptr<Reading>> parts;
     for (size_t i = 0; i <= cuts.size(); ++i)
-        parts.push_back(std::make_unique<Reading>(text, entriesOnly));
+        parts.push_back(std::make_unique<Reading>(text, parsed, standIns, entriesOnly));
     std::vector<std::thread> threads;
     for (size_t i = 1; i <= cuts.size(); ++i) {
         const bool last = i == cuts.size();
@@ -840,14 +919,70 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
 
 } // namespace
 
-JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
-    if (const std::vector<int64_t> cuts = partCuts(utf8); !cuts.empty()) {
-        if (std::optional<JournalDocument> read = readInParts(utf8, cuts, entriesOnly))
+namespace {
+
+// A stand-in for the name character `c` of `size` bytes, that the parser
+// takes where XML's fifth edition takes `c` and that `text` does not hold:
+// letters for a character that may begin a name, combining marks for one
+// that may only follow. None when every candidate is in the text.
+std::optional<QString> standInFor(char32_t c, int size, QByteArrayView text) {
+    const bool start = isNameStart(c);
+    // Two-byte letters (À-Ö, Ø-ö) and marks (U+0300-U+0345) of the fourth
+    // edition; three-byte ones (CJK ideographs, U+20D0-U+20DC).
+    for (char32_t first = 0; first < 64; ++first) {
+        QString candidate;
+        const auto two = [&](char32_t i) { return start ? 0xC0 + (i % 23) : 0x300 + (i % 0x46); };
+        if (size == 2)
+            candidate = QString::fromUcs4(std::array{char32_t(two(first))}.data(), 1);
+        else if (size == 3)
+            candidate = QString::fromUcs4(
+                std::array{char32_t(start ? 0x4E00 + first * 97 : 0x20D0 + first % 13)}.data(), 1);
+        else
+            candidate = QString::fromUcs4(
+                std::array{char32_t(two(first)), char32_t(two(first + 7))}.data(), 2);
+        if (candidate.toUtf8().size() == size && !text.contains(candidate.toUtf8()))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+JournalDocument readDocument(QByteArrayView utf8, QByteArrayView parsed,
+                             const NameStandIns* standIns, bool entriesOnly,
+                             int64_t& fifthEditionNameAt) {
+    fifthEditionNameAt = -1;
+    if (const std::vector<int64_t> cuts = partCuts(parsed); !cuts.empty()) {
+        if (std::optional<JournalDocument> read = readInParts(utf8, parsed, standIns, cuts, entriesOnly))
             return std::move(*read);
     }
-    Reading whole(utf8, entriesOnly);
+    Reading whole(utf8, parsed, standIns, entriesOnly);
     whole.run(Reading::Part::Whole, 0, utf8.size());
+    fifthEditionNameAt = whole.fifthEditionNameAt;
     return finished(utf8, whole);
+}
+
+} // namespace
+
+JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
+    NameStandIns standIns;
+    QByteArray parsed;
+    int64_t nameAt = -1;
+    JournalDocument document = readDocument(utf8, utf8, nullptr, entriesOnly, nameAt);
+    // Each name character of the fifth edition the parser refused is read
+    // through a stand-in, everywhere in the text, and the text read again.
+    constexpr int kMostStandIns = 64;
+    while (nameAt >= 0 && int(standIns.standInAndCharacter.size()) < kMostStandIns) {
+        const auto [c, size] = *characterAt(utf8, nameAt);
+        const std::optional<QString> standIn = standInFor(c, size, utf8);
+        if (!standIn)
+            break;
+        const QString character = QString::fromUcs4(&c, 1);
+        if (parsed.isEmpty())
+            parsed = utf8.toByteArray();
+        parsed.replace(character.toUtf8(), standIn->toUtf8());
+        standIns.standInAndCharacter.emplace_back(*standIn, character);
+        document = readDocument(utf8, parsed, &standIns, entriesOnly, nameAt);
+    }
+    return document;
 }
 
 std::optional<QByteArray> JournalTextAsUtf8(const QByteArray& bytes, std::optional<XmlFileText>& decoded,

@@ -1,0 +1,218 @@
+// The journal file judged by XML's own rules: text that is not XML is damage
+// where the parser finds it, never a day passed over without a word; a
+// well-formed journal, however another program wrote it, is read whole and
+// what it holds is kept through the saves.
+#include "DateEntryList.h"
+#include "JournalFile.h"
+#include "JournalFixture.h"
+#include "JournalState.h"
+#include "PimFields.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+class JournalXmlRules : public JournalFolder {
+protected:
+    // A field of the day read; none when the day was not read.
+    static std::optional<QString> fieldOf(int32_t day, int field) {
+        const PimDateEntry* const entry = dateEntries().findDay(day);
+        return entry ? entry->fieldValue(field) : std::nullopt;
+    }
+
+    // Saves the journal as it was read, twice, each time reading it back:
+    // the second save writes the same bytes as the first.
+    QByteArray saveTwice() {
+        g_dirty = true;
+        EXPECT_TRUE(SaveJournal());
+        const QByteArray first = ReadFileBytes(g_databasePath);
+        EXPECT_TRUE(readAgain());
+        EXPECT_FALSE(g_journalDamaged) << first.toStdString();
+        g_dirty = true;
+        EXPECT_TRUE(SaveJournal());
+        EXPECT_EQ(ReadFileBytes(g_databasePath), first);
+        return first;
+    }
+};
+
+// Four days, the second and third holding `middle` between them.
+QByteArray fourDays(const QByteArray& middle, const QByteArray& head = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + head +
+           "<journal version=\"1\" app=\"1.0.0\">\n<entries>\n"
+           "<entry date=\"20200101\"><lunch>Soup</lunch></entry>\n"
+           "<entry date=\"20200102\"><lunch>Bread</lunch>" +
+           middle +
+           "</entry>\n"
+           "<entry date=\"20200103\"><lunch>Rice</lunch></entry>\n"
+           "<entry date=\"20200104\"><lunch>Cake</lunch><note><!-- later --></note></entry>\n"
+           "</entries>\n</journal>\n";
+}
+
+} // namespace
+
+// Text a conforming parser refuses is damage where it refuses it: the days
+// before it read, the file kept aside as it was, and nothing after it passed
+// over and lost at a save.
+TEST_F(JournalXmlRules, TextThatIsNotXmlIsDamageWhereTheParserFindsIt) {
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* cause;
+    } cases[] = {
+        {"a comment left open, closed by a later comment",
+         fourDays("<note><!-- draft</note>"), "the XML is not valid there"},
+        {"a comment left open between entries",
+         fourDays("</entry><!-- draft\n<entry date=\"20200105\">"),
+         "the XML is not valid there"},
+        {"a bare & between two entries",
+         fourDays("</entry>&x<entry date=\"20200105\"><lunch>Tea</lunch></entry>;<entry "
+                  "date=\"20200106\">"),
+         "an \"&\" that begins no reference"},
+        {"a bare & between two fields",
+         fourDays("<dinner>Soup</dinner>&x<events>Rice</events>;<concert>Gig</concert>"),
+         "an \"&\" that begins no reference"},
+        {"a control character", fourDays("<note>a\x01</note>"), "the XML is not valid there"},
+        {"an attribute written twice", fourDays("<note a=\"1\" a=\"2\"/>"),
+         "an attribute written twice in one tag"},
+        {"an entity nobody declares", fourDays("<dinner>&diary;</dinner>"),
+         "\"&diary;\" in <dinner>, an entity Duderud does not know"},
+        {"an entity named beyond ASCII nobody declares",
+         fourDays("<note>&\xe6\x97\xa5\xe8\xa8\x98;</note>"),
+         "an entity Duderud does not know"},
+        {"an end tag of another name", fourDays("<note>a</entry></note>"),
+         "</entry>, which does not close the <note> open there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        m_alerts.clear();
+        writeJournal(c.file);
+        ASSERT_TRUE(readAgain());
+        EXPECT_TRUE(g_journalDamaged);
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].contains(QString::fromUtf8(c.cause))) << m_alerts[0].toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        EXPECT_FALSE(fieldOf(20200103, kFieldLunch)) << "nothing after the damage is read";
+        EXPECT_FALSE(dateEntries().findDay(20200105));
+        // The file is kept as it was; the save writes no later day.
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        const QByteArray saved = ReadFileBytes(g_databasePath);
+        EXPECT_FALSE(saved.contains("Rice")) << saved.toStdString();
+        bool kept = false;
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            kept = kept || (name.contains(u"damaged") && ReadFileBytes(path(name)) == c.file);
+        EXPECT_TRUE(kept);
+    }
+}
+
+// A well-formed journal is read whole with no alert, however another
+// program wrote it, and what it holds is kept through two saves.
+TEST_F(JournalXmlRules, AWellFormedJournalIsReadWholeAndKept) {
+    const QByteArray japanese = "<\xe6\x97\xa5\xe8\xa8\x98 \xe7\xa8\xae\xe9\xa1\x9e=\"\xe5\xa4\x8f\">"
+                                "x</\xe6\x97\xa5\xe8\xa8\x98>";
+    const struct {
+        const char* name;
+        QByteArray file;
+        // What the saved file holds; empty for nothing more than the days.
+        QByteArray kept;
+    } cases[] = {
+        {"blanks around =",
+         "<?xml version = '1.0' encoding = \"UTF-8\" ?>\n<journal version = \"1\" app=\"1.0.0\">"
+         "<entries><entry date = \"20200101\"><lunch>Soup</lunch></entry>"
+         "<entry\n date=\"20200102\"><lunch>Bread</lunch></entry>"
+         "<entry date='20200103'><lunch>Rice</lunch></entry>"
+         "<entry date=\"20200104\"><lunch>Cake</lunch></entry></entries></journal>",
+         ""},
+        {"no XML declaration", fourDays("").mid(39), ""},
+        {"names beyond ASCII", fourDays(japanese), japanese},
+        {"Hebrew, Arabic, Thai names and a combining mark",
+         fourDays("<\xd7\x99\xd7\x95\xd7\x9e\xd7\x9f/><\xd8\xaf\xd9\x81\xd8\xaa\xd8\xb1/>"
+                  "<\xe0\xb8\x9a\xe0\xb8\xb1\xe0\xb8\x99\xe0\xb8\x97\xe0\xb8\xb6\xe0\xb8\x81/>"
+                  "<a\xcc\x81/><\xc5\xbf/>"),
+         "<\xc5\xbf/>"},
+        {"an attribute name with a dot", fourDays("<note a.b=\"1\"/>"), "<note a.b=\"1\"/>"},
+        {"a character reference before another program's element",
+         fourDays("&#65;<note>n</note>"), "<note>n</note>"},
+        {"&amp; before another program's element", fourDays("&amp;<note>n</note>"),
+         "<note>n</note>"},
+        {"CDATA before another program's element", fourDays("<![CDATA[x]]><note>n</note>"),
+         "<note>n</note>"},
+        {"a stylesheet instruction and a comment before the journal",
+         fourDays("", "<?xml-stylesheet type=\"text/xsl\" href=\"j.xsl\"?>\n<!-- mine -->\n"),
+         "<?xml-stylesheet type=\"text/xsl\" href=\"j.xsl\"?>\n<!-- mine -->"},
+        {"a DOCTYPE whose entity a field uses",
+         fourDays("<dinner>&d;</dinner>", "<!DOCTYPE journal [<!ENTITY d \"Fish\">]>\n"),
+         "<dinner>Fish</dinner>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        writeJournal(c.file);
+        ASSERT_TRUE(readAgain());
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+        EXPECT_EQ(dateEntries().count(), 4u);
+        EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread");
+        EXPECT_EQ(fieldOf(20200104, kFieldLunch), u"Cake");
+        const QByteArray saved = saveTwice();
+        EXPECT_TRUE(saved.contains(c.kept)) << saved.toStdString();
+    }
+}
+
+// A field that holds markup is damage with a true cause, never split into
+// two fields or moved out of the field at a save.
+TEST_F(JournalXmlRules, AFieldHoldingMarkupIsDamageNeverSplit) {
+    const QByteArray parts[] = {
+        "<dinner>Rice<lunch>Tea</lunch></dinner>",
+        "<concert>Gig <b>loud</b></concert>",
+        "<concert>Gig <b>loud</b> after</concert>",
+    };
+    for (const QByteArray& part : parts) {
+        SCOPED_TRACE(part.toStdString());
+        m_alerts.clear();
+        writeJournal(fourDays(part));
+        ASSERT_TRUE(readAgain());
+        EXPECT_TRUE(g_journalDamaged);
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].contains(u"which Duderud does not keep there"))
+            << m_alerts[0].toStdString();
+        EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread") << "never the inner element's text";
+        EXPECT_FALSE(fieldOf(20200102, kFieldConcerts));
+        EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+    }
+}
+
+// Encodings: UTF-32 and UTF-16 are read; XML 1.1 and EBCDIC are named as
+// what is not read.
+TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
+    const QString text = QString::fromUtf8(fourDays("<note>\xc3\xa6\xc3\xb8\xc3\xa5</note>"));
+    for (const auto encoding : {QStringConverter::Utf32LE, QStringConverter::Utf32BE,
+                                QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(int(encoding));
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = encoder(text);
+        m_alerts.clear();
+        writeJournal(bytes);
+        ASSERT_TRUE(readAgain());
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+        EXPECT_EQ(dateEntries().count(), 4u);
+        EXPECT_TRUE(saveTwice().contains("<note>\xc3\xa6\xc3\xb8\xc3\xa5</note>"));
+    }
+
+    QByteArray eleven = fourDays("");
+    eleven.replace("version=\"1.0\"", "version=\"1.1\"");
+    m_alerts.clear();
+    writeJournal(eleven);
+    ASSERT_TRUE(readAgain());
+    EXPECT_TRUE(g_journalDamaged);
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].contains(u"the file is XML 1.1, which Duderud does not read"))
+        << m_alerts[0].toStdString();
+}
