@@ -475,6 +475,12 @@ const ReferenceEntry* entryOf(const ReferenceJournal& reading, int32_t day) {
     return nullptr;
 }
 
+// An entry without Anniversaries of its own shows the journal's
+// anniversary of its date there, which a save writes into it.
+bool fromAnniversaries(const ReferenceEntry& written, int field) {
+    return field == kFieldAnniversaries && !written.fields[size_t(field)];
+}
+
 QString fieldKey(int field) {
     return g_fieldInfo[size_t(field)].key.toString();
 }
@@ -499,7 +505,7 @@ QString ReferenceDifferences(const ReferenceJournal& expected, const ReferenceJo
         for (int field = 0; field < kJournalFieldCount; ++field) {
             const QString wanted = want->fields[size_t(field)].value_or(QString());
             const QString had = have->fields[size_t(field)].value_or(QString());
-            if (wanted != had)
+            if (wanted != had && !fromAnniversaries(*want, field))
                 out << QStringLiteral("day %1's <%2> holds \"%3\", not \"%4\"")
                            .arg(day)
                            .arg(fieldKey(field), had.left(200), wanted.left(200));
@@ -530,7 +536,8 @@ QString HeldJournalDiffers(const ReferenceJournal& expected) {
         for (int field = 0; read && field < kJournalFieldCount; ++field) {
             const QString wanted = want->fields[size_t(field)].value_or(QString());
             const QString had = read->fieldValue(field).value_or(QString());
-            if (field != kFieldDate && field != kFieldPicture && had != wanted)
+            if (field != kFieldDate && field != kFieldPicture && had != wanted &&
+                !fromAnniversaries(*want, field))
                 out << QStringLiteral("day %1's <%2> read as \"%3\", not \"%4\"")
                            .arg(day)
                            .arg(fieldKey(field), had.left(200), wanted.left(200));

@@ -71,7 +71,8 @@ ReferenceVerdict ReferenceWellFormed(QByteArrayView bytes);
 // Every day, field text and part of another program's that `found` does not
 // hold as `expected` does (the journal's own parts too); empty when they
 // agree. A day written twice is compared by its being there only: the
-// reader joins its entries.
+// reader joins its entries. The Anniversaries of an entry that has none of
+// its own are the journal's table's, and not compared.
 QString ReferenceDifferences(const ReferenceJournal& expected, const ReferenceJournal& found);
 
 // The same of the journal this process holds (its days and field texts)

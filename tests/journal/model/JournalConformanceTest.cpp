@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
