@@ -13,6 +13,8 @@ packages=(
   qt6-image-formats-plugins qt6-pdf-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  # libxml2, the conforming XML parser the journal reader's readings are held against
+  libxml2-dev
   # the printed PDFs read back as text and pictures
   poppler-utils
   # user input queued as the window system delivers it (the animations' blocking run)

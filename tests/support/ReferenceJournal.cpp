@@ -1,0 +1,547 @@
+#include "ReferenceJournal.h"
+
+#include "DateEntryList.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+// The causes the journal reader may give for a well-formed journal it does
+// not take, in the words notTaken uses. Each is in the README's list.
+const QString kCauseXmlVersion = QStringLiteral("an XML version other than 1.0");
+const QString kCauseEncoding = QStringLiteral("an encoding the reader does not read");
+const QString kCauseNotJournal = QStringLiteral("a root element other than <journal>");
+const QString kCauseNewerJournal = QStringLiteral("a journal version newer than 1");
+const QString kCauseEntryDate = QStringLiteral("an entry whose date is not a day");
+const QString kCauseFieldAttribute = QStringLiteral("a field with an attribute");
+const QString kCauseFieldTwice = QStringLiteral("a field written twice with other text");
+const QString kCauseFieldMarkup = QStringLiteral("a field holding markup");
+const QString kCauseExternalEntity =
+    QStringLiteral("a reference to an entity declared outside the file or not at all");
+
+// What one parse noticed through libxml2's callbacks.
+struct ParseNotes {
+    bool firstFatalSeen = false;
+    QString error;
+    int line = 0;
+    int column = 0;
+    bool externalEntity = false;
+};
+thread_local ParseNotes* t_notes = nullptr;
+
+void noteError(void*, xmlErrorPtr error) {
+    if (!t_notes || !error)
+        return;
+    if (error->code == XML_WAR_UNDECLARED_ENTITY || error->code == XML_ERR_UNDECLARED_ENTITY)
+        t_notes->externalEntity = t_notes->externalEntity || error->level != XML_ERR_FATAL;
+    if (error->level == XML_ERR_FATAL && !t_notes->firstFatalSeen) {
+        t_notes->firstFatalSeen = true;
+        t_notes->error = QString::fromUtf8(error->message ? error->message : "").trimmed();
+        t_notes->line = error->line;
+        t_notes->column = error->int2;
+    }
+}
+
+// Nothing outside the bytes is ever read: an external entity reads as empty
+// text, and the reading notes that one was asked for.
+xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr context) {
+    if (t_notes)
+        t_notes->externalEntity = true;
+    return xmlNewStringInputStream(context, BAD_CAST "");
+}
+
+void setUpOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(refuseExternal);
+    });
+}
+
+// A parsed document, freed with its context.
+struct Parsed {
+    xmlParserCtxtPtr context = nullptr;
+    xmlDocPtr doc = nullptr;
+    ParseNotes notes;
+    bool wellFormed = false;
+    Parsed() = default;
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+    ~Parsed() {
+        if (doc)
+            xmlFreeDoc(doc);
+        if (context)
+            xmlFreeParserCtxt(context);
+    }
+};
+
+void parse(QByteArrayView bytes, Parsed& parsed) {
+    setUpOnce();
+    parsed.context = xmlNewParserCtxt();
+    if (!parsed.context)
+        return;
+    t_notes = &parsed.notes;
+    xmlSetStructuredErrorFunc(nullptr, noteError);
+    // The DOCTYPE's own entities expanded, CDATA read as the text it is; no
+    // external DTD (no XML_PARSE_DTDLOAD), no network, no recovery.
+    const int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOCDATA;
+    parsed.doc = xmlCtxtReadMemory(parsed.context, bytes.data(), int(bytes.size()), "journal.xml",
+                                   nullptr, options);
+    parsed.wellFormed = parsed.doc && parsed.context->wellFormed;
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    t_notes = nullptr;
+    if (!parsed.wellFormed && !parsed.notes.firstFatalSeen) {
+        parsed.notes.error = QStringLiteral("not well-formed");
+        parsed.notes.line = parsed.context->input ? parsed.context->input->line : 0;
+    }
+}
+
+QString text(const xmlChar* chars) {
+    return chars ? QString::fromUtf8(reinterpret_cast<const char*>(chars)) : QString();
+}
+
+QString qualifiedName(const xmlNode* node) {
+    const QString name = text(node->name);
+    return node->ns && node->ns->prefix ? text(node->ns->prefix) + u':' + name : name;
+}
+
+QString escaped(const QString& value, bool attribute) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'\r':
+            out += QStringLiteral("&#13;");
+            break;
+        case u'"':
+            out += attribute ? QStringLiteral("&quot;") : QStringLiteral("\"");
+            break;
+        case u'\t':
+            out += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t");
+            break;
+        case u'\n':
+            out += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// No part of a reading grows past this (an entity expanded many times over
+// stays well below it).
+constexpr qsizetype kLargestMarkup = 16 * 1024 * 1024;
+
+// An element as the parser reads it, in one form whatever way it was
+// written: attributes (namespace declarations among them) sorted by name,
+// entities expanded, CDATA as text, an empty element with its end tag,
+// comments and instructions as they were.
+void appendMarkup(const xmlNode* first, QString& out);
+
+void appendNode(const xmlNode* node, QString& out) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE: {
+        const QString name = qualifiedName(node);
+        QStringList attributes;
+        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next) {
+            attributes << (ns->prefix ? QStringLiteral("xmlns:") + text(ns->prefix)
+                                      : QStringLiteral("xmlns")) +
+                              QStringLiteral("=\"") + escaped(text(ns->href), true) + u'"';
+        }
+        for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+            xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
+            const QString prefix = attribute->ns && attribute->ns->prefix
+                                       ? text(attribute->ns->prefix) + u':'
+                                       : QString();
+            attributes << prefix + text(attribute->name) + QStringLiteral("=\"") +
+                              escaped(text(value), true) + u'"';
+            xmlFree(value);
+        }
+        attributes.sort();
+        out += u'<' + name;
+        for (const QString& attribute : attributes)
+            out += u' ' + attribute;
+        out += u'>';
+        appendMarkup(node->children, out);
+        out += QStringLiteral("</") + name + u'>';
+        break;
+    }
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+        out += escaped(text(node->content), false);
+        break;
+    case XML_COMMENT_NODE:
+        out += QStringLiteral("<!--") + text(node->content) + QStringLiteral("-->");
+        break;
+    case XML_PI_NODE: {
+        const QString data = text(node->content);
+        out += QStringLiteral("<?") + text(node->name) +
+               (data.isEmpty() ? QString() : u' ' + data) + QStringLiteral("?>");
+        break;
+    }
+    case XML_ENTITY_REF_NODE: {
+        // Only an entity that could not be expanded stays a reference.
+        const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+        if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
+            appendMarkup(entity->children, out);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Each node of a list of siblings.
+void appendMarkup(const xmlNode* first, QString& out) {
+    for (const xmlNode* node = first; node && out.size() < kLargestMarkup; node = node->next)
+        appendNode(node, out);
+}
+
+QString markup(const xmlNode* element) {
+    QString out;
+    appendNode(element, out);
+    return out;
+}
+
+// The text of an element holding text only (comments and instructions are
+// no text); none when it holds an element.
+std::optional<QString> textOnly(const xmlNode* element) {
+    QString out;
+    for (const xmlNode* child = element->children; child; child = child->next) {
+        switch (child->type) {
+        case XML_ELEMENT_NODE:
+            return std::nullopt;
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            out += text(child->content);
+            break;
+        case XML_ENTITY_REF_NODE: {
+            // An entity that could not be expanded: its text, where it has any.
+            const xmlEntity* entity = xmlGetDocEntity(child->doc, child->name);
+            if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY) {
+                QString inner;
+                appendMarkup(entity->children, inner);
+                out += inner;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+bool hasAttributes(const xmlNode* element) {
+    return element->properties || element->nsDef;
+}
+
+QString attributeText(const xmlNode* element, const char* name) {
+    xmlChar* value = xmlGetProp(element, BAD_CAST name);
+    const QString result = text(value);
+    xmlFree(value);
+    return result;
+}
+
+// The day an entry's date names, as the journal writes it; 0 for none.
+int32_t dayNamed(const QString& date) {
+    const QString digits = date.trimmed();
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return 0;
+    bool fits = false;
+    const qint64 day = digits.toLongLong(&fits);
+    return fits && day > 0 && day <= std::numeric_limits<int32_t>::max() ? int32_t(day) : 0;
+}
+
+// The text field an entry's child names; -1 for none. The Date and Picture
+// fields are no text of an entry's own.
+int textFieldNamed(const QString& name) {
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        if (field != kFieldDate && field != kFieldPicture && g_fieldInfo[size_t(field)].key == name)
+            return field;
+    }
+    return -1;
+}
+
+void addCause(QStringList& causes, const QString& cause) {
+    if (!causes.contains(cause))
+        causes << cause;
+}
+
+ReferenceEntry readEntry(const xmlNode* element, QStringList& causes) {
+    ReferenceEntry entry;
+    entry.day = dayNamed(attributeText(element, "date"));
+    if (entry.day == 0)
+        addCause(causes, kCauseEntryDate);
+    for (const xmlNode* child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const QString name = qualifiedName(child);
+        const int field = textFieldNamed(name);
+        const std::optional<QString> value = textOnly(child);
+        if (field >= 0 && hasAttributes(child)) {
+            addCause(causes, kCauseFieldAttribute);
+            continue;
+        }
+        if (field >= 0 && !value) {
+            addCause(causes, kCauseFieldMarkup);
+            entry.parts << markup(child);
+            continue;
+        }
+        if (field >= 0) {
+            std::optional<QString>& earlier = entry.fields[size_t(field)];
+            if (earlier && !earlier->isEmpty() && !value->isEmpty() && *earlier != *value)
+                addCause(causes, kCauseFieldTwice);
+            if (!earlier || !value->isEmpty())
+                earlier = *value;
+            continue;
+        }
+        // The journal's own marks: the picture's name and mark, the weather.
+        if (name == u"image" || name == u"wicon")
+            continue;
+        if (name == u"picture" && !hasAttributes(child) && value &&
+            (value->isEmpty() || *value == g_checkmark))
+            continue;
+        entry.parts << markup(child);
+    }
+    return entry;
+}
+
+bool readerEncoding(QByteArrayView bytes, const xmlDoc* doc) {
+    const auto starts = [&](std::initializer_list<unsigned char> prefix) {
+        return bytes.size() >= qsizetype(prefix.size()) &&
+               std::equal(prefix.begin(), prefix.end(),
+                          reinterpret_cast<const unsigned char*>(bytes.data()));
+    };
+    // UTF-32 in either order, EBCDIC, UTF-16 without its byte-order mark.
+    if (starts({0, 0, 0xfe, 0xff}) || starts({0xff, 0xfe, 0, 0}) || starts({0, 0, 0, '<'}) ||
+        starts({'<', 0, 0, 0}) || starts({0x4c, 0x6f, 0xa7, 0x94}) || starts({0, '<', 0, '?'}) ||
+        starts({'<', 0, '?', 0}))
+        return false;
+    const bool utf16 = starts({0xfe, 0xff}) || starts({0xff, 0xfe});
+    const QString declared = text(doc->encoding).toLower();
+    if (declared.isEmpty())
+        return true;
+    static const QSet<QString> read = {QStringLiteral("utf-8"),      QStringLiteral("utf8"),
+                                       QStringLiteral("us-ascii"),   QStringLiteral("ascii"),
+                                       QStringLiteral("iso-8859-1"), QStringLiteral("iso_8859-1"),
+                                       QStringLiteral("iso8859-1"),  QStringLiteral("latin1"),
+                                       QStringLiteral("latin-1"),    QStringLiteral("l1")};
+    if (declared.startsWith(u"utf-16"))
+        return utf16;
+    return read.contains(declared);
+}
+
+} // namespace
+
+QList<int32_t> ReferenceJournal::days() const {
+    QList<int32_t> found;
+    for (const ReferenceEntry& entry : entries) {
+        if (entry.day != 0 && !found.contains(entry.day))
+            found << entry.day;
+    }
+    return found;
+}
+
+ReferenceVerdict ReferenceWellFormed(QByteArrayView bytes) {
+    Parsed parsed;
+    parse(bytes, parsed);
+    return {parsed.wellFormed, parsed.notes.error, parsed.notes.line, parsed.notes.column};
+}
+
+ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
+    Parsed parsed;
+    parse(bytes, parsed);
+    ReferenceJournal reading;
+    reading.wellFormed = parsed.wellFormed;
+    reading.error = parsed.notes.error;
+    reading.line = parsed.notes.line;
+    reading.column = parsed.notes.column;
+    if (!parsed.wellFormed)
+        return reading;
+    QStringList& causes = reading.notTaken;
+    if (text(parsed.doc->version) != u"1.0")
+        addCause(causes, kCauseXmlVersion);
+    if (!readerEncoding(bytes, parsed.doc))
+        addCause(causes, kCauseEncoding);
+    if (parsed.notes.externalEntity)
+        addCause(causes, kCauseExternalEntity);
+    const xmlNode* root = xmlDocGetRootElement(parsed.doc);
+    reading.journal = root && qualifiedName(root) == u"journal";
+    if (!reading.journal) {
+        addCause(causes, kCauseNotJournal);
+        return reading;
+    }
+    const QString version = attributeText(root, "version").trimmed();
+    qsizetype digits = 0;
+    while (digits < version.size() && version[digits] >= u'0' && version[digits] <= u'9')
+        ++digits;
+    if (digits > 0 && (digits > 9 || version.left(digits).toInt() > 1))
+        addCause(causes, kCauseNewerJournal);
+    static const QSet<QString> tables = {
+        QStringLiteral("entries"),       QStringLiteral("acronyms"),
+        QStringLiteral("anniversaries"), QStringLiteral("configurations"),
+        QStringLiteral("names"),         QStringLiteral("date"),
+        QStringLiteral("view"),          QStringLiteral("fix")};
+    for (const xmlNode* child = root->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const QString name = qualifiedName(child);
+        if (!tables.contains(name)) {
+            reading.parts << markup(child);
+            continue;
+        }
+        if (name != u"entries")
+            continue;
+        for (const xmlNode* entry = child->children; entry; entry = entry->next) {
+            if (entry->type == XML_ELEMENT_NODE && qualifiedName(entry) == u"entry")
+                reading.entries << readEntry(entry, causes);
+        }
+    }
+    return reading;
+}
+
+QStringList ReferenceCauses() {
+    return {kCauseXmlVersion,   kCauseEncoding,    kCauseNotJournal,
+            kCauseNewerJournal, kCauseEntryDate,   kCauseFieldAttribute,
+            kCauseFieldTwice,   kCauseFieldMarkup, kCauseExternalEntity};
+}
+
+QString DescribeReference(const ReferenceJournal& reading) {
+    if (!reading.wellFormed)
+        return QStringLiteral("not well-formed at line %1, column %2: %3")
+            .arg(reading.line)
+            .arg(reading.column)
+            .arg(reading.error);
+    QString out = QStringLiteral("well-formed, %1 entries").arg(reading.entries.size());
+    if (!reading.notTaken.isEmpty())
+        out += QStringLiteral(", holding ") + reading.notTaken.join(QStringLiteral("; "));
+    for (const ReferenceEntry& entry : reading.entries) {
+        out += QStringLiteral("\n  day %1:").arg(entry.day);
+        for (int field = 0; field < kJournalFieldCount; ++field) {
+            if (entry.fields[size_t(field)])
+                out += QStringLiteral(" <%1>%2").arg(g_fieldInfo[size_t(field)].key.toString(),
+                                                     *entry.fields[size_t(field)]);
+        }
+        for (const QString& part : entry.parts)
+            out += u' ' + part.left(300);
+    }
+    for (const QString& part : reading.parts)
+        out += QStringLiteral("\n  journal: ") + part.left(300);
+    return out;
+}
+
+namespace {
+
+// The days named by one entry only.
+QList<int32_t> singleDays(const ReferenceJournal& reading) {
+    QMap<int32_t, int> named;
+    for (const ReferenceEntry& entry : reading.entries)
+        ++named[entry.day];
+    QList<int32_t> single;
+    for (auto day = named.begin(); day != named.end(); ++day) {
+        if (day.key() != 0 && day.value() == 1)
+            single << day.key();
+    }
+    return single;
+}
+
+const ReferenceEntry* entryOf(const ReferenceJournal& reading, int32_t day) {
+    for (const ReferenceEntry& entry : reading.entries) {
+        if (entry.day == day)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// An entry without Anniversaries of its own shows the journal's
+// anniversary of its date there, which a save writes into it.
+bool fromAnniversaries(const ReferenceEntry& written, int field) {
+    return field == kFieldAnniversaries && !written.fields[size_t(field)];
+}
+
+QString fieldKey(int field) {
+    return g_fieldInfo[size_t(field)].key.toString();
+}
+
+} // namespace
+
+QString ReferenceDifferences(const ReferenceJournal& expected, const ReferenceJournal& found) {
+    QStringList out;
+    QList<int32_t> expectedDays = expected.days();
+    QList<int32_t> foundDays = found.days();
+    std::sort(expectedDays.begin(), expectedDays.end());
+    std::sort(foundDays.begin(), foundDays.end());
+    if (expectedDays != foundDays)
+        out << QStringLiteral("%1 days, not %2").arg(foundDays.size()).arg(expectedDays.size());
+    for (const int32_t day : singleDays(expected)) {
+        const ReferenceEntry* const want = entryOf(expected, day);
+        const ReferenceEntry* const have = entryOf(found, day);
+        if (!have) {
+            out << QStringLiteral("day %1 is missing").arg(day);
+            continue;
+        }
+        for (int field = 0; field < kJournalFieldCount; ++field) {
+            const QString wanted = want->fields[size_t(field)].value_or(QString());
+            const QString had = have->fields[size_t(field)].value_or(QString());
+            if (wanted != had && !fromAnniversaries(*want, field))
+                out << QStringLiteral("day %1's <%2> holds \"%3\", not \"%4\"")
+                           .arg(day)
+                           .arg(fieldKey(field), had.left(200), wanted.left(200));
+        }
+        if (want->parts != have->parts)
+            out << QStringLiteral("day %1's other parts are [%2], not [%3]")
+                       .arg(day)
+                       .arg(have->parts.join(u' ').left(400), want->parts.join(u' ').left(400));
+    }
+    if (expected.parts != found.parts)
+        out << QStringLiteral("the journal's other parts are [%1], not [%2]")
+                   .arg(found.parts.join(u' ').left(400), expected.parts.join(u' ').left(400));
+    return out.join(QStringLiteral("; "));
+}
+
+QString HeldJournalDiffers(const ReferenceJournal& expected) {
+    QStringList out;
+    QList<int32_t> held;
+    for (const auto& entry : dateEntries())
+        held << entry->dayIndex();
+    QList<int32_t> days = expected.days();
+    std::sort(days.begin(), days.end());
+    if (held != days)
+        out << QStringLiteral("%1 days read, %2 written").arg(held.size()).arg(days.size());
+    for (const int32_t day : singleDays(expected)) {
+        const ReferenceEntry* const want = entryOf(expected, day);
+        const PimDateEntry* const read = dateEntries().findDay(day);
+        for (int field = 0; read && field < kJournalFieldCount; ++field) {
+            const QString wanted = want->fields[size_t(field)].value_or(QString());
+            const QString had = read->fieldValue(field).value_or(QString());
+            if (field != kFieldDate && field != kFieldPicture && had != wanted &&
+                !fromAnniversaries(*want, field))
+                out << QStringLiteral("day %1's <%2> read as \"%3\", not \"%4\"")
+                           .arg(day)
+                           .arg(fieldKey(field), had.left(200), wanted.left(200));
+        }
+    }
+    return out.join(QStringLiteral("; "));
+}
