@@ -20,7 +20,6 @@
 #include "JournalFile.h"
 #include "JournalState.h"
 #include "MKMemory.h"
-#include "MKXmlDecoder.h"
 #include "MKXmlFileText.h"
 #include "PimFields.h"
 #include "ReferenceJournal.h"
@@ -61,8 +60,7 @@ QStringList Snapshot() {
 // Reads a saved text; aborts when it was damaged.
 void ReadSaved(const QString& saved) {
     StartFresh();
-    const auto decoder = MKXmlDecoder::create(saved);
-    if (!decoder || !ReadJournalXml(*decoder) || g_journalDamaged)
+    if (!ReadJournalXml(saved.toUtf8()) || g_journalDamaged)
         std::abort();
 }
 
@@ -83,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<XmlFileText> decoded = DecodeXmlFile(bytes);
     bool damage = !decoded || !decoded->strayBytes.isEmpty();
     if (!damage) {
-        const auto decoder = MKXmlDecoder::createWithStringOrData(decoded->text);
-        damage = !decoder || !ReadJournalXml(*decoder) || g_journalDamaged;
+        damage = !ReadJournalXml(decoded->text.toUtf8()) || g_journalDamaged;
     }
     if (damage) {
         if (reference.wellFormed && reference.notTaken.isEmpty())

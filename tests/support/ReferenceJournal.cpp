@@ -1,5 +1,7 @@
 #include "ReferenceJournal.h"
 
+#include <QStringDecoder>
+
 #include "DateEntryList.h"
 
 #include <libxml/parser.h>
@@ -95,8 +97,24 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
     // The DOCTYPE's own entities expanded, CDATA read as the text it is; no
     // external DTD (no XML_PARSE_DTDLOAD), no network, no recovery.
     const int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOCDATA;
+    // libxml2 has no UTF-32 of its own: such a text is given to it as UTF-8.
+    QByteArray converted;
+    const char* encoding = nullptr;
+    if (bytes.startsWith(QByteArrayView("\xff\xfe\0\0", 4)) ||
+        bytes.startsWith(QByteArrayView("\0\0\xfe\xff", 4)) ||
+        bytes.startsWith(QByteArrayView("<\0\0\0", 4)) ||
+        bytes.startsWith(QByteArrayView("\0\0\0<", 4))) {
+        const bool little = bytes[0] != '\0';
+        QStringDecoder decoder(little ? QStringConverter::Utf32LE : QStringConverter::Utf32BE);
+        QString text = decoder(bytes);
+        if (text.startsWith(QChar(0xfeff)))
+            text.remove(0, 1);
+        converted = text.toUtf8();
+        bytes = converted;
+        encoding = "UTF-8";
+    }
     parsed.doc = xmlCtxtReadMemory(parsed.context, bytes.data(), int(bytes.size()), "journal.xml",
-                                   nullptr, options);
+                                   encoding, options);
     parsed.wellFormed = parsed.doc && parsed.context->wellFormed;
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     t_notes = nullptr;

@@ -240,8 +240,11 @@ std::optional<QString> unknownEncodingCause(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const QByteArray start = file.peek(kDeclarationPeek);
+    if (std::optional<QString> conflict = XmlEncodingConflict(start))
+        return conflict;
     QString encoding;
-    if (XmlFileEncoding(file.peek(kDeclarationPeek), &encoding))
+    if (XmlFileEncoding(start, &encoding))
         return std::nullopt;
     return UnreadEncodingCause(encoding);
 }

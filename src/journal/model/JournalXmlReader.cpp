@@ -307,7 +307,8 @@ void XMLCALL Reading::onText(void* user, const XML_Char* text, int length) {
 void XMLCALL Reading::onDeclaration(void* user, const XML_Char* version, const XML_Char*, int) {
     auto* reading = static_cast<Reading*>(user);
     reading->m_declarationEnd = reading->eventEnd();
-    if (version && std::string_view(version) != "1.0")
+    // A later 1.x is read as 1.0, as XML's fifth edition says; 1.1 has rules of its own.
+    if (version && std::string_view(version) == "1.1")
         reading->damage(QStringLiteral("the file is XML %1, which Duderud does not read (it "
                                        "reads XML 1.0)")
                             .arg(QString::fromUtf8(version)),
@@ -671,9 +672,35 @@ bool isNameCharacter(char32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-bool isFifthEditionNameCharacter(QByteArrayView text, int64_t at) {
-    const auto found = characterAt(text, at);
-    return found && found->first >= 0x80 && isNameCharacter(found->first);
+// The first character beyond ASCII that XML's fifth edition allows in names,
+// in the name or reference around `at`; -1 when there is none.
+int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at,
+                                      const NameStandIns* standIns) {
+    constexpr int64_t kLongestName = 256;
+    const auto inName = [&](int64_t i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return c >= 0x80 || std::isalnum(c) || std::strchr("_:.-", c);
+    };
+    // The parser may stand on the "<", "&" or "/" before the name.
+    int64_t start = at < text.size() && !inName(at) ? at + 1 : at;
+    while (start > 0 && at - start < kLongestName && inName(start - 1))
+        --start;
+    for (int64_t i = start; i < text.size() && i - start < 2 * kLongestName && inName(i); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0xc0)
+            continue;
+        const auto found = characterAt(text, i);
+        if (!found || !isNameCharacter(found->first))
+            continue;
+        // A stand-in put there before is one the parser takes.
+        const QString character = QString::fromUcs4(&found->first, 1);
+        const bool standIn =
+            standIns && std::any_of(standIns->standInAndCharacter.begin(),
+                                    standIns->standInAndCharacter.end(),
+                                    [&](const auto& pair) { return pair.first.contains(character); });
+        if (!standIn)
+            return i;
+    }
+    return -1;
 }
 
 // Where the "&" stands that begins the reference the parser refused at
@@ -752,8 +779,9 @@ void Reading::failure() {
         cause = QStringLiteral("\"&%1;\" in <%2>, an entity Duderud does not know")
                     .arg(nameAt(m_text, at + 1),
                          m_open.empty() ? QString() : utf8Text(m_open.back().name));
-    } else if (code == XML_ERROR_INVALID_TOKEN && isFifthEditionNameCharacter(m_text, at)) {
-        fifthEditionNameAt = at;
+    } else if (const int64_t name = fifthEditionNameCharacterNear(m_parsed, at, m_standIns);
+               code == XML_ERROR_INVALID_TOKEN && name >= 0) {
+        fifthEditionNameAt = name;
         cause = QStringLiteral("the XML is not valid there (%1)").arg(brokenRule(code));
     } else if (const int64_t reference = referenceStart(m_text, at);
                reference >= 0 && code == XML_ERROR_INVALID_TOKEN) {
@@ -927,11 +955,11 @@ namespace {
 // that may only follow. None when every candidate is in the text.
 std::optional<QString> standInFor(char32_t c, int size, QByteArrayView text) {
     const bool start = isNameStart(c);
-    // Two-byte letters (À-Ö, Ø-ö) and marks (U+0300-U+0345) of the fourth
-    // edition; three-byte ones (CJK ideographs, U+20D0-U+20DC).
-    for (char32_t first = 0; first < 64; ++first) {
+    // Two-byte letters (U+0100-U+0131) and marks (U+0300-U+0345) of the
+    // fourth edition; three-byte ones (CJK ideographs, U+20D0-U+20DC).
+    for (char32_t first = 0; first < 128; ++first) {
         QString candidate;
-        const auto two = [&](char32_t i) { return start ? 0xC0 + (i % 23) : 0x300 + (i % 0x46); };
+        const auto two = [&](char32_t i) { return start ? 0x100 + (i % 50) : 0x300 + (i % 0x46); };
         if (size == 2)
             candidate = QString::fromUcs4(std::array{char32_t(two(first))}.data(), 1);
         else if (size == 3)
@@ -969,10 +997,11 @@ JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
     JournalDocument document = readDocument(utf8, utf8, nullptr, entriesOnly, nameAt);
     // Each name character of the fifth edition the parser refused is read
     // through a stand-in, everywhere in the text, and the text read again.
-    constexpr int kMostStandIns = 64;
+    constexpr int kMostStandIns = 128;
     while (nameAt >= 0 && int(standIns.standInAndCharacter.size()) < kMostStandIns) {
-        const auto [c, size] = *characterAt(utf8, nameAt);
-        const std::optional<QString> standIn = standInFor(c, size, utf8);
+        const QByteArrayView current = parsed.isEmpty() ? utf8 : QByteArrayView(parsed);
+        const auto [c, size] = *characterAt(current, nameAt);
+        const std::optional<QString> standIn = standInFor(c, size, current);
         if (!standIn)
             break;
         const QString character = QString::fromUcs4(&c, 1);
@@ -980,13 +1009,23 @@ JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
             parsed = utf8.toByteArray();
         parsed.replace(character.toUtf8(), standIn->toUtf8());
         standIns.standInAndCharacter.emplace_back(*standIn, character);
-        document = readDocument(utf8, parsed, &standIns, entriesOnly, nameAt);
+        const int64_t before = nameAt;
+        JournalDocument again = readDocument(utf8, parsed, &standIns, entriesOnly, nameAt);
+        // A stand-in that takes the parser no further was not what it refused.
+        if (nameAt == before)
+            break;
+        document = std::move(again);
     }
     return document;
 }
 
 std::optional<QByteArray> JournalTextAsUtf8(const QByteArray& bytes, std::optional<XmlFileText>& decoded,
                                       QString* cause) {
+    if (const std::optional<QString> conflict = XmlEncodingConflict(bytes)) {
+        if (cause)
+            *cause = *conflict;
+        return std::nullopt;
+    }
     QString name;
     const std::optional<QStringConverter::Encoding> encoding = XmlFileEncoding(bytes, &name);
     if (!encoding) {

@@ -106,6 +106,47 @@ std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start, 
     return named;
 }
 
+std::optional<QString> XmlEncodingConflict(QByteArrayView start) {
+    std::optional<QStringConverter::Encoding> marked;
+    qsizetype markSize = 0;
+    for (const auto& [mark, encoding] :
+         {std::pair{QByteArrayView("\xef\xbb\xbf"), QStringConverter::Utf8},
+          std::pair{QByteArrayView("\0\0\xfe\xff", 4), QStringConverter::Utf32BE},
+          std::pair{QByteArrayView("\xff\xfe\0\0", 4), QStringConverter::Utf32LE},
+          std::pair{QByteArrayView("\xfe\xff"), QStringConverter::Utf16BE},
+          std::pair{QByteArrayView("\xff\xfe"), QStringConverter::Utf16LE}}) {
+        if (start.startsWith(mark)) {
+            marked = encoding;
+            markSize = mark.size();
+            break;
+        }
+    }
+    if (!marked)
+        return std::nullopt;
+    const QString head = strictText(*marked, start.sliced(markSize).first(
+                                                  std::min(start.size() - markSize, kDeclarationRoom)));
+    static const QRegularExpression declared(
+        QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch match = declared.match(head);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString name = match.captured(1).toLower();
+    const bool agrees = *marked == QStringConverter::Utf8
+                            ? encodingNamed(name) == QStringConverter::Utf8 && name.startsWith(u"utf")
+                        : (*marked == QStringConverter::Utf16BE || *marked == QStringConverter::Utf16LE)
+                            ? name.startsWith(u"utf-16")
+                            : name.startsWith(u"utf-32");
+    if (agrees)
+        return std::nullopt;
+    const QString markName = *marked == QStringConverter::Utf8 ? QStringLiteral("UTF-8")
+                             : (*marked == QStringConverter::Utf16BE || *marked == QStringConverter::Utf16LE)
+                                 ? QStringLiteral("UTF-16")
+                                 : QStringLiteral("UTF-32");
+    return QStringLiteral("the file declares the encoding \"%1\" but begins with the byte-order "
+                          "mark of %2")
+        .arg(match.captured(1), markName);
+}
+
 std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, QString* unknownEncoding) {
     const std::optional<QStringConverter::Encoding> encoding =
         XmlFileEncoding(bytes, unknownEncoding);

@@ -24,6 +24,11 @@ struct XmlFileText {
 std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start,
                                                           QString* name = nullptr);
 
+// Why a file cannot be read as its byte-order mark says: its declaration
+// names another encoding, which XML does not allow. None when they agree
+// or either is missing.
+std::optional<QString> XmlEncodingConflict(QByteArrayView start);
+
 // The bytes of an XML file as text, by their encoding (without the
 // byte-order mark). In UTF-8 a byte that is no part of a UTF-8 character is
 // read as the Latin-1 letter it is, or as U+FFFD when it is a control

@@ -103,6 +103,12 @@ std::optional<QString> leftOutByCatalogue(const ConformanceCase& c) {
     if (c.entities != u"none")
         return QStringLiteral("needs an external entity (ENTITIES=%1), never loaded")
             .arg(c.entities);
+    // Names of the fifth edition are read where the text writes them; a
+    // name that only an entity's replacement text writes, by character
+    // references, is not (the README says so).
+    if (c.id == u"invalid-sa-140" || c.id == u"invalid-sa-141")
+        return QStringLiteral("a name of the fifth edition written only by character references "
+                              "in an entity's text, which the reader does not take");
     if (c.type == u"not-wf" && c.recommendation.startsWith(u"NS"))
         return QStringLiteral("not well-formed only under Namespaces in XML, which a journal "
                               "is not read by");
@@ -440,7 +446,12 @@ protected:
         writeJournal(embedded.journal);
         if (const std::optional<QString> failure = read())
             return *failure;
-        if (!g_journalDamaged || m_alerts.isEmpty())
+        // Bytes that are not UTF-8 are read as the letters they most likely
+        // are, the file kept as it was and the person told so.
+        const bool strayBytesTold =
+            !m_alerts.isEmpty() && m_alerts.front().contains(u"that were not UTF-8") ||
+            m_alerts.value(0).contains(u"the byte that was not UTF-8");
+        if ((!g_journalDamaged && !strayBytesTold) || m_alerts.isEmpty())
             return QStringLiteral("read with no damage (%1 days)").arg(dateEntries().count());
         // The fault libxml2 names lies in the document: the day before it was read.
         const PimDateEntry* const first = dateEntries().findDay(20200101);

@@ -196,7 +196,10 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
                                 QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
         SCOPED_TRACE(int(encoding));
         QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
-        const QByteArray bytes = encoder(text);
+        const bool wide = encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE;
+        const QString declared = QString(text).replace(
+            QStringLiteral("encoding=\"UTF-8\""), wide ? QStringLiteral("encoding=\"UTF-32\"") : QStringLiteral("encoding=\"UTF-16\""));
+        const QByteArray bytes = encoder(declared);
         m_alerts.clear();
         writeJournal(bytes);
         ASSERT_TRUE(readAgain());
@@ -205,6 +208,17 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
         EXPECT_EQ(dateEntries().count(), 4u);
         EXPECT_TRUE(saveTwice().contains("<note>\xc3\xa6\xc3\xb8\xc3\xa5</note>"));
     }
+
+    // A byte-order mark and a declaration that disagree are not XML.
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
+    m_alerts.clear();
+    writeJournal(utf16(text));
+    ASSERT_TRUE(readAgain());
+    EXPECT_TRUE(g_journalDamaged);
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].contains(
+        u"declares the encoding \"UTF-8\" but begins with the byte-order mark of UTF-16"))
+        << m_alerts[0].toStdString();
 
     QByteArray eleven = fourDays("");
     eleven.replace("version=\"1.0\"", "version=\"1.1\"");
