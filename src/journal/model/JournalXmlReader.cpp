@@ -783,6 +783,12 @@ void Reading::failure() {
                code == XML_ERROR_INVALID_TOKEN && name >= 0) {
         fifthEditionNameAt = name;
         cause = QStringLiteral("the XML is not valid there (%1)").arg(brokenRule(code));
+    } else if (code == XML_ERROR_INVALID_TOKEN && at >= 2 && m_text.sliced(at - 2, 2) == "--") {
+        // A "--" inside a comment: most often a later comment's start, in
+        // a comment left open before it.
+        at -= at >= 4 && m_text.sliced(at - 4, 2) == "<!" ? 4 : 2;
+        cause = QStringLiteral("the XML is not valid there (\"--\" inside a comment: a comment "
+                               "left open before it)");
     } else if (const int64_t reference = referenceStart(m_text, at);
                reference >= 0 && code == XML_ERROR_INVALID_TOKEN) {
         at = reference;

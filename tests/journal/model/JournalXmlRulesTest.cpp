@@ -64,7 +64,9 @@ TEST_F(JournalXmlRules, TextThatIsNotXmlIsDamageWhereTheParserFindsIt) {
         const char* cause;
     } cases[] = {
         {"a comment left open, closed by a later comment",
-         fourDays("<note><!-- draft</note>"), "the XML is not valid there"},
+         fourDays("<note><!-- draft</note>"),
+         "line 7, column 49: the XML is not valid there (\"--\" inside a comment: a comment "
+         "left open before it)"},
         {"a comment left open between entries",
          fourDays("</entry><!-- draft\n<entry date=\"20200105\">"),
          "the XML is not valid there"},
