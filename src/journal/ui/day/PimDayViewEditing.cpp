@@ -487,13 +487,20 @@ bool PimDayView::resumeDiscardedEdit(int32_t field, const QString& text) {
 void PimDayView::copySwitchesToSettings(const MKCompletionFieldEditor& editor,
                                         int32_t field) const {
     PimPrefController& settings = prefs();
-    settings.setCheckSpelling(editor.continuousSpellChecking());
-    settings.setSmartEdit(editor.smartInsertDelete());
+    // The editor took every switch from the settings when the edit began:
+    // only one the person turned in its menu differs, and only that one is
+    // stored, so that a setting nobody chose keeps following its default.
+    const auto keep = [&settings](PimPref pref, bool on) {
+        if (settings.boolValue(pref) != on)
+            settings.setBoolValue(pref, on);
+    };
+    keep(PimPref::CheckSpelling, editor.continuousSpellChecking());
+    keep(PimPref::SmartEdit, editor.smartInsertDelete());
     if (field != kFieldFlags)
-        settings.setSubstituteQuotes(editor.automaticQuoteSubstitution());
-    settings.setSubstituteDashes(editor.automaticDashSubstitution());
-    settings.setAutoSpellingCorrections(editor.automaticSpellingCorrection());
-    settings.setAutoTextReplacement(editor.automaticTextReplacement());
+        keep(PimPref::SubstituteQuotes, editor.automaticQuoteSubstitution());
+    keep(PimPref::SubstituteDashes, editor.automaticDashSubstitution());
+    keep(PimPref::AutoSpellingCorrections, editor.automaticSpellingCorrection());
+    keep(PimPref::AutoTextReplacement, editor.automaticTextReplacement());
 }
 
 void PimDayView::recordDiscardedEdit(int32_t field, const QString& text) {
