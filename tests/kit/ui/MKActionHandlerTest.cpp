@@ -291,11 +291,18 @@ TEST_F(ActionHandlerTest, EveryLinkSaysWhenTheOpenerFails) {
     for (const char* scheme : {"mailto", "https", "file"})
         m_links.releaseScheme(QLatin1String(scheme));
     LogString(QStringLiteral("a line to report"));
+    const auto command = [](const char* action) -> std::function<void()> {
+        return [action] {
+            MKActionHandler::sharedInstance().performAction(QLatin1String(action), nullptr);
+        };
+    };
     const QString bin = m_dir.path() + QStringLiteral("/bin");
     const QString asked = m_dir.path() + QStringLiteral("/asked");
-    const QString cantMail = QStringLiteral(
-        "I can't send email to TesslyWren. Please visit our website, tesslywren.com, or send "
-        "email to %1.").arg(SupportAddress());
+    const QString cantMail =
+        QStringLiteral(
+            "I can't send email to TesslyWren. Please visit our website, tesslywren.com, or send "
+            "email to %1.")
+            .arg(SupportAddress());
     const QString cantMailLogs =
         QStringLiteral("I can't send email to TesslyWren. Please copy the logs instead (Help > "
                        "Copy Logs) and email them to %1.")
@@ -307,22 +314,23 @@ TEST_F(ActionHandlerTest, EveryLinkSaysWhenTheOpenerFails) {
         QStringList alert;
     } cases[] = {
         {"Visit Website",
-         [] { MKActionHandler::sharedInstance().performAction(QStringLiteral("visitWebsite:"), nullptr); },
+         command("visitWebsite:"),
          MKAboutController::webSiteAddress(),
          {QStringLiteral("Visit Website failed."),
           QStringLiteral("I can't open the TesslyWren website. Please visit tesslywren.com in "
                          "your web browser.")}},
-        {"Donate", [] { MKActionHandler::sharedInstance().performAction(QStringLiteral("donations:"), nullptr); },
+        {"Donate",
+         command("donations:"),
          MKAboutController::donationAddress(),
          {QStringLiteral("Donate failed."),
           QStringLiteral("I can't open the TesslyWren donation page. Please visit "
                          "tesslywren.com/donate in your web browser.")}},
         {"Contact TesslyWren",
-         [] { MKActionHandler::sharedInstance().performAction(QStringLiteral("contactTesslyWren:"), nullptr); },
+         command("contactTesslyWren:"),
          QStringLiteral("mailto:") + SupportAddress(),
          {QStringLiteral("Contact failed."), cantMail}},
         {"Email Logs",
-         [] { MKActionHandler::sharedInstance().performAction(QStringLiteral("emailLogs:"), nullptr); },
+         command("emailLogs:"),
          QStringLiteral("mailto:") + SupportAddress(),
          {QStringLiteral("Contact failed."), cantMailLogs}},
         {"About's web site link",
@@ -338,9 +346,9 @@ TEST_F(ActionHandlerTest, EveryLinkSaysWhenTheOpenerFails) {
                          "browser.")}},
     };
     // An opener that notes what it was asked and finds no program for it.
-    const QByteArray failingOpener = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + asked.toUtf8() +
-                                     "'\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
-                                     "exit 3\n";
+    const QByteArray failingOpener =
+        "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + asked.toUtf8() + "'\n" +
+        "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
     for (const bool installed : {false, true}) {
         QFile::remove(bin + QStringLiteral("/xdg-open"));
         if (installed) {
