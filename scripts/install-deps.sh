@@ -37,6 +37,8 @@ packages=(
   libthai0 hunspell-th fonts-lohit-deva hunspell-hi hunspell-tr
   # the desktop entry's check at install time
   desktop-file-utils
+  # the opener every link and web command hands its address to
+  xdg-utils
   # the locale the guide's pictures are made under (made below)
   locales
 )

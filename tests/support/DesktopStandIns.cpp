@@ -2,7 +2,10 @@
 
 #include "TestSupport.h"
 
+#include "Workspace.h"
+
 #include <QDBusConnection>
+#include <QDesktopServices>
 
 namespace {
 
@@ -35,6 +38,25 @@ bool FakeFileManager::serve() {
 
 void FakeFileManager::ShowItems(const QStringList& uris, const QString&) {
     shown << uris;
+}
+
+UrlCatcher::~UrlCatcher() {
+    for (const QString& scheme : QStringList(m_schemes))
+        releaseScheme(scheme);
+}
+
+void UrlCatcher::catchScheme(const QString& scheme) {
+    Workspace::setUrlHandler(scheme, this, "openUrl");
+    QDesktopServices::setUrlHandler(scheme, this, "openUrl");
+    if (!m_schemes.contains(scheme))
+        m_schemes << scheme;
+}
+
+void UrlCatcher::releaseScheme(const QString& scheme) {
+    if (!m_schemes.removeOne(scheme))
+        return;
+    Workspace::unsetUrlHandler(scheme);
+    QDesktopServices::unsetUrlHandler(scheme);
 }
 
 void UrlCatcher::openUrl(const QUrl& url) {

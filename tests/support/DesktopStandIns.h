@@ -31,13 +31,22 @@ private:
     bool m_served = false;
 };
 
-// Notes the links handed to the desktop instead of opening them; give it to
-// QDesktopServices::setUrlHandler with the slot "openUrl".
+// Notes the links handed to the desktop instead of opening them: those of
+// each scheme it catches, whether they go to the program's opener
+// (Workspace::openUrl) or to Qt's (QDesktopServices), until it lets go of
+// the scheme or goes.
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
+    ~UrlCatcher() override;
+    void catchScheme(const QString& scheme);
+    void releaseScheme(const QString& scheme);
+
     QList<QUrl> urls;
 
 public Q_SLOTS:
     void openUrl(const QUrl& url);
+
+private:
+    QStringList m_schemes;
 };

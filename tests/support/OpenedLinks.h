@@ -4,10 +4,7 @@
 
 #include "DesktopStandIns.h"
 
-#include <QDesktopServices>
-
 class OpenedLinks : public UrlCatcher {
 public:
-    OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl"); }
-    ~OpenedLinks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    OpenedLinks() { catchScheme(QStringLiteral("https")); }
 };

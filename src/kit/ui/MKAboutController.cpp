@@ -2,7 +2,7 @@
 
 #include "AppInfo.h"
 #include "MKTextHelpers.h"
-#include "Workspace.h"
+#include "MKWebLinks.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -43,7 +43,7 @@ public:
     }
     void doAction(const QString& name) override {
         if (name == pressAction())
-            Workspace::openUrl(QUrl(object()->property(kLinkAddressProperty).toString()));
+            OpenLink(QUrl(object()->property(kLinkAddressProperty).toString()));
         else
             QAccessibleWidget::doAction(name);
     }
@@ -70,7 +70,8 @@ protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
-// Tab reaches the link and Return follows it, as a click does.
+// Tab reaches the link and Return follows it, as a click does; a page that
+// does not open says so.
 QLabel* linkLabel(const QString& address, const QString& text, QWidget* parent) {
     static const bool installed = [] {
         QAccessible::installFactory(aboutLinkFactory);
@@ -87,7 +88,8 @@ QLabel* linkLabel(const QString& address, const QString& text, QWidget* parent) 
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setFocusPolicy(Qt::StrongFocus);
-    label->setOpenExternalLinks(true);
+    QObject::connect(label, &QLabel::linkActivated, label,
+                     [](const QString& link) { OpenLink(QUrl(link)); });
     return label;
 }
 

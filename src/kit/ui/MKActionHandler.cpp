@@ -6,8 +6,7 @@
 #include "MKAppSingleton.h"
 #include "MKMailLink.h"
 #include "MKProblemReport.h"
-#include "Workspace.h"
-#include "alerts/MKAlert.h"
+#include "MKWebLinks.h"
 #include "alerts/MKPopoverBaseVC.h"
 #include "updates/MKAppUpdater.h"
 #include "updates/MKNewsUpdater.h"
@@ -196,7 +195,7 @@ void MKActionHandler::previousWindow() {
     }
 }
 
-bool MKActionHandler::contactTesslyWren(QObject* sender) {
+void MKActionHandler::contactTesslyWren(QObject* sender) {
     const bool problem = sender && sender->property("isTWProblem").toBool();
     const QString kind = problem ? tr("Problem report") : tr("Question or comment");
     const QString product =
@@ -205,31 +204,22 @@ bool MKActionHandler::contactTesslyWren(QObject* sender) {
     const QString body = tr("--- Please do not delete this line: %1, Linux %2 ---\n\n")
                              .arg(product, QSysInfo::prettyProductName());
     const MailLink link = MakeMailLink(SupportAddress(), subject, body, QString());
-    if (Workspace::openUrl(link.url))
-        return true;
-    MKAlert::sharedInstance().giveAlertMessage(
-        tr("Contact failed."),
+    OpenLink(
+        link.url, tr("Contact failed."),
         tr("I can't send email to TesslyWren. Please visit our website, %1, or send email to %2.")
             .arg(MKAboutController::webSiteHost(), SupportAddress()));
-    return false;
 }
 
-bool MKActionHandler::visitWebsite() {
-    return openWebPage(
-        QUrl(MKAboutController::webSiteAddress()), tr("Visit Website failed."),
-        tr("I can't open the TesslyWren website. Please visit %1 in your web browser."));
+void MKActionHandler::visitWebsite() {
+    const QUrl page(MKAboutController::webSiteAddress());
+    OpenLink(page, tr("Visit Website failed."),
+             tr("I can't open the TesslyWren website. Please visit %1 in your web browser.")
+                 .arg(TypedAddress(page)));
 }
 
-bool MKActionHandler::donate() {
-    return openWebPage(
-        QUrl(MKAboutController::donationAddress()), tr("Donate failed."),
-        tr("I can't open the TesslyWren donation page. Please visit %1 in your web browser."));
-}
-
-bool MKActionHandler::openWebPage(const QUrl& page, const QString& failure, const QString& advice) {
-    if (Workspace::openUrl(page))
-        return true;
-    // The address as a person types it, without the scheme.
-    MKAlert::sharedInstance().giveAlertMessage(failure, advice.arg(page.host() + page.path()));
-    return false;
+void MKActionHandler::donate() {
+    const QUrl page(MKAboutController::donationAddress());
+    OpenLink(page, tr("Donate failed."),
+             tr("I can't open the TesslyWren donation page. Please visit %1 in your web browser.")
+                 .arg(TypedAddress(page)));
 }

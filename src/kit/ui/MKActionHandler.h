@@ -50,13 +50,14 @@ public:
     // forward and the front one goes to the back.
     void previousWindow();
     // Mail to support: a problem report when `sender` has the property
-    // "isTWProblem" set, else a question. False after "Contact failed.".
-    bool contactTesslyWren(QObject* sender);
-    // The maker's web site and its donation page, in the desktop's browser.
-    // False after "Visit Website failed." or "Donate failed.", which say
-    // where to go.
-    bool visitWebsite();
-    bool donate();
+    // "isTWProblem" set, else a question; "Contact failed." when no mail
+    // program takes it.
+    void contactTesslyWren(QObject* sender);
+    // The maker's web site and its donation page, in the desktop's browser;
+    // "Visit Website failed." or "Donate failed." when none opens it, which
+    // say where to go.
+    void visitWebsite();
+    void donate();
 
     // The visible top-level windows, front to back, as they were last activated.
     QList<QWidget*> windowsFrontToBack() const;
@@ -70,9 +71,6 @@ private:
     void giveKeyboardBack(QWidget* closed);
     // The visible window activated last before `closed`; null when none.
     QWidget* previouslyActive(const QWidget* closed) const;
-    // Opens `page` in the browser; when none takes it, the alert `failure`
-    // with `advice`, whose %1 is the page's address.
-    static bool openWebPage(const QUrl& page, const QString& failure, const QString& advice);
 
     QString m_aboutString;
     std::function<bool(QWidget*)> m_shouldBringWindowForward;

@@ -4,9 +4,9 @@
 #include "alerts/MKAlert.h"
 #include "MKLogger.h"
 #include "MKMailLink.h"
+#include "MKWebLinks.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QObject>
 #include <QSysInfo>
@@ -53,12 +53,9 @@ bool MailProblemReport() {
     const MailLink link = MakeMailLinkKeepingEnd(SupportAddress(), subject, *report, cutHead);
     if (link.shortened)
         QGuiApplication::clipboard()->setText(*report);
-    if (link.url.isValid() && QDesktopServices::openUrl(link.url))
-        return true;
-    MKAlert::sharedInstance().giveAlertMessage(
-        QObject::tr("Contact failed."),
-        QObject::tr("I can't send email to TesslyWren. Please copy the logs instead (Help > "
-                    "Copy Logs) and email them to %1.")
-            .arg(SupportAddress()));
-    return false;
+    OpenLink(link.url, QObject::tr("Contact failed."),
+             QObject::tr("I can't send email to TesslyWren. Please copy the logs instead (Help > "
+                         "Copy Logs) and email them to %1.")
+                 .arg(SupportAddress()));
+    return true;
 }

@@ -8,5 +8,6 @@ bool CopyProblemReport();
 // Opens a mail draft with the report. A report too long for a mail link
 // keeps its newest lines after a header naming the program and the system
 // and a note, and the whole text goes to the clipboard. False (after an
-// alert) when there is no report or the link cannot be opened.
+// alert) when there is no report; "Contact failed." follows when no mail
+// program takes the draft.
 bool MailProblemReport();

@@ -27,7 +27,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -322,7 +321,7 @@ TEST_F(HelpEditCommandsTest, OpenLinkFileFollowsTheLinkAtTheEntryAsAClickDoes) {
     document->saveKinkInfo(infos);
     EXPECT_EQ(help->helpView()->selectionType(), 0);
     UrlCatcher opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "openUrl");
+    opened.catchScheme(QStringLiteral("https"));
     const QUrl address(QStringLiteral("https://example.org/help?topic=1"));
     EXPECT_FALSE(document->openLinkFile(0));
     EXPECT_FALSE(document->openLinkFile(-1));
@@ -330,7 +329,7 @@ TEST_F(HelpEditCommandsTest, OpenLinkFileFollowsTheLinkAtTheEntryAsAClickDoes) {
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_TRUE(document->openLinkFile(1));
     EXPECT_EQ(opened.urls, QList<QUrl>{address});
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    opened.releaseScheme(QStringLiteral("https"));
     EXPECT_EQ(clipboardText(), kUntouched);
 }
 

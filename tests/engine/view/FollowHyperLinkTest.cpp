@@ -7,7 +7,6 @@
 #include "TestSupport.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@ TEST(FollowHyperLink, OpensWebAndMailRevealsExistingFilesAndRefusesTheRest) {
     ASSERT_TRUE(manager.serve());
     UrlCatcher catcher;
     for (const char* scheme : kCaughtSchemes)
-        QDesktopServices::setUrlHandler(QLatin1String(scheme), &catcher, "openUrl");
+        catcher.catchScheme(QLatin1String(scheme));
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("a b%.txt"));
@@ -78,7 +77,7 @@ TEST(FollowHyperLink, OpensWebAndMailRevealsExistingFilesAndRefusesTheRest) {
     }
 
     for (const char* scheme : kCaughtSchemes)
-        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        catcher.releaseScheme(QLatin1String(scheme));
 }
 
 TEST(FollowHyperLink, AHomeLinkIsAPathInsideTheHomeFolder) {

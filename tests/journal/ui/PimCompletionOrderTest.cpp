@@ -82,4 +82,53 @@ TEST_F(CompletionOrder, TypeAheadTypesTheFirstWordInTheUsersLanguage) {
     EXPECT_EQ(breakfast(), QStringLiteral("B\u00E4cker"));
 }
 
+// Completion folds case as a search does, by the rules of the locale's
+// language: Turkish and Azerbaijani pair İ with i and I with ı.
+TEST_F(CompletionOrder, CaseFoldsByTheRulesOfTheLocalesLanguage) {
+    const QString izmir = QStringLiteral("\u0130zmir k\u00F6ftesi");
+    const QString ilgaz = QStringLiteral("Ilgaz \u00E7orbas\u0131");
+    const QString izgara = QStringLiteral("izgara");
+    const QString ilik = QStringLiteral("\u0131l\u0131k s\u00FCt");
+    const struct {
+        const char* locale;
+        QString typed;
+        QStringList offered; // in the list's order
+    } cases[] = {
+        {"tr_TR", QStringLiteral("iz"), {izgara, izmir}},
+        {"tr_TR", QStringLiteral("\u0131lg"), {ilgaz}},
+        {"tr_TR", QStringLiteral("ilg"), {}},
+        {"tr_TR", QStringLiteral("\u0130Z"), {izgara, izmir}},
+        {"az_AZ", QStringLiteral("iz"), {izgara, izmir}},
+        {"az_AZ", QStringLiteral("\u0131lg"), {ilgaz}},
+        {"en_US", QStringLiteral("ilg"), {ilgaz}},
+        {"en_US", QStringLiteral("iz"), {izgara}},
+        {"en_US", QStringLiteral("\u0131l"), {ilik}},
+    };
+    PimPrefController::sharedInstance().setAutoCompleteStyle(1);
+    g_foodAutoCompleteStrings = {ilgaz, izgara, izmir, ilik};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed.toStdString());
+        const ScopedLocale locale{QLocale(QString::fromLatin1(c.locale))};
+        MKCompletionFieldEditor* editor = clickBreakfast();
+        ASSERT_NE(editor, nullptr);
+        // Key by key with each key's text: a dotted or dotless i has no
+        // key of its own among Qt's.
+        for (const QChar letter : c.typed)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(letter),
+                                Qt::NoModifier);
+        QStringList shown;
+        if (editor->isCompletionListVisible()) {
+            const QListWidget* rows = editor->completionList();
+            for (int row = 0; row < rows->count(); ++row)
+                shown.append(rows->item(row)->text());
+        }
+        EXPECT_EQ(shown, c.offered);
+        // Escape closes the list, then gives the edit up.
+        if (editor->isCompletionListVisible())
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        ASSERT_EQ(breakfast(), std::nullopt);
+    }
+}
+
 } // namespace

@@ -869,3 +869,41 @@ TEST_F(DayEditing, AfterDeleteEntryTheDaysHaveTheKeyboardAndSaveWorks) {
 }
 
 } // namespace
+
+namespace {
+
+// The action of that title (read without its mnemonic mark) in `menu` or
+// one of its submenus, or null.
+QAction* switchInMenu(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions()) {
+        if (QString(action->text()).remove(u'&') == title)
+            return action;
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = switchInMenu(sub, title))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A switch the person turns in the field's menu is theirs, stored when the
+// edit ends; the switches left alone are not.
+TEST_F(DayEditing, ASwitchTurnedInTheFieldsMenuIsStoredWhenTheEditEnds) {
+    MKCompletionFieldEditor* editor = clickField(20210301, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    const bool dashes = prefs().substituteDashes();
+    const std::unique_ptr<QMenu> menu(editor->createContextMenu(QPoint()));
+    QAction* smartDashes = switchInMenu(menu.get(), QStringLiteral("Smart Dashes"));
+    ASSERT_NE(smartDashes, nullptr);
+    smartDashes->trigger();
+    QTest::keyClicks(editor, QStringLiteral("Soup"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(value(20210301, kFieldLunch), QStringLiteral("Soup"));
+    EXPECT_EQ(prefs().substituteDashes(), !dashes);
+    EXPECT_TRUE(prefs().isChosen(PimPref::SubstituteDashes));
+    for (const PimPref pref :
+         {PimPref::SmartEdit, PimPref::SubstituteQuotes, PimPref::AutoTextReplacement})
+        EXPECT_FALSE(prefs().isChosen(pref)) << PrefKey(pref).toStdString();
+}

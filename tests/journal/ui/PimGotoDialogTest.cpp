@@ -8,10 +8,12 @@
 #include "JournalAppFixture.h"
 #include "JournalState.h"
 #include "PimDateEntry.h"
+#include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
 #include "ScopedLog.h"
 #include "SystemBeep.h"
+#include "day/PimDayView.h"
 #include "dialogs/PimDateEdit.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
@@ -417,6 +419,69 @@ TEST_F(GotoCommand, OpenedFromAMonthTheFieldIsToldOnceToHaveTheKeyboard) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.front().shown);
     EXPECT_EQ(told.front().name, QStringLiteral("Go to the day:"));
+}
+
+// Go to Date offers the day that has the keyboard: the day the arrows
+// framed in a month column, the day a field is edited on, the day that
+// keeps the keyboard through a change of view.
+TEST_F(GotoCommand, OffersTheDayThatHasTheKeyboard) {
+    ASSERT_TRUE(startWithEmptyJournal());
+    for (const int32_t day : {20251201, 20251217, 20261102, 20261116, 20261216})
+        dateEntries().insert(std::make_unique<PimDateEntry>(day));
+    const auto key = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+    };
+    const struct {
+        const char* what;
+        int32_t start;
+        int32_t mode;
+        std::function<void()> keys;
+        QDate offered;
+    } cases[] = {
+        {"All Months, Down three times", 20251217, kViewAllMonths,
+         [&] {
+             for (int press = 0; press < 3; ++press)
+                 key(Qt::Key_Down);
+         },
+         QDate(2025, 12, 20)},
+        {"All Months, Left to the month before", 20261216, kViewAllMonths,
+         [&] { key(Qt::Key_Left); }, QDate(2026, 11, 16)},
+        {"a day, then Ctrl+Alt+5", 20261216, kViewYear,
+         [&] { key(Qt::Key_5, Qt::ControlModifier | Qt::AltModifier); }, QDate(2026, 12, 16)},
+        {"a day, then Ctrl+Alt+2 and Ctrl+Alt+5", 20261116, kViewYear,
+         [&] {
+             key(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+             key(Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+         },
+         QDate(2026, 11, 16)},
+        {"a field edited, Up to the day before", 20261116, kViewYear,
+         [&] {
+             key(Qt::Key_Up);
+             dayView(20261102)->editField(kFieldLunch);
+         },
+         QDate(2026, 11, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_dayIndex = c.start;
+        controller().setView(c.mode);
+        controller().window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller().window()));
+        QCoreApplication::processEvents();
+        c.keys();
+        QCoreApplication::processEvents();
+        QDate shown;
+        whenDialogShows([&shown](PimGotoDialog& dialog) {
+            shown = dialog.date();
+            click(dialog, QDialogButtonBox::Cancel);
+        });
+        QAction* item = menuItem("gotoDay:");
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_EQ(shown, c.offered);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // the link that has the keyboard, the first one as soon as the box opens.
 #include "ActionRouter.h"
 #include "DateEntryList.h"
+#include "Defaults.h"
 #include "HelpState.h"
 #include "JournalState.h"
 #include "MKAboutController.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -377,6 +379,47 @@ TEST_F(X11Keyboard, SavingWhileAFieldHoldsTypingWritesItToTheFile) {
         EXPECT_FALSE(g_dirty);
         EXPECT_EQ(dateEntries().findDay(way.day)->fieldValue(kFieldLunch),
                   QString::fromLatin1(way.typed));
+    }
+}
+
+// Only what a person chooses is stored: typing a word in a field, Return,
+// Ctrl+S and Ctrl+Q leave the settings file without the field editor's
+// switches, which the person never turned.
+TEST_F(X11Keyboard, EndingAFieldEditStoresNoSettingNobodyChose) {
+    const int32_t day = 20230704;
+    controller().addEntryForDay(day);
+    controller().saveDocument();
+    g_dayIndex = day;
+    controller().setView(kViewYear);
+    PimDayView* view = dayView(day);
+    ASSERT_NE(view, nullptr);
+    view->setFocus(Qt::OtherFocusReason);
+    view->editField(kFieldLunch);
+    ASSERT_TRUE(QTest::qWaitFor([view] {
+        return view->editingField() == kFieldLunch && view->fieldEditor()->hasFocus();
+    }));
+    ASSERT_TRUE(m_keys.type(QStringLiteral("Soup")));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+    ASSERT_TRUE(QTest::qWaitFor([day] {
+        return dateEntries().findDay(day)->fieldValue(kFieldLunch) == QLatin1String("Soup");
+    }));
+    ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !g_dirty; }));
+
+    // Ctrl+Q ends the running program; the watchdog ends it with 1 when
+    // nothing quits.
+    QTimer::singleShot(0, qApp, [this] { m_keys.tap('q', {XKeyboard::ControlL}); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(20000);
+    ASSERT_EQ(QApplication::exec(), 0);
+    const QSettings file(Defaults::standard().filePath(), QSettings::IniFormat);
+    ASSERT_FALSE(file.allKeys().isEmpty()) << "the quit wrote no settings";
+    for (const PimPref pref :
+         {PimPref::CheckSpelling, PimPref::SmartEdit, PimPref::AutoSpellingCorrections,
+          PimPref::SubstituteDashes, PimPref::SubstituteQuotes, PimPref::AutoTextReplacement}) {
+        EXPECT_FALSE(file.contains(PrefKey(pref))) << PrefKey(pref).toStdString();
     }
 }
 

@@ -14,7 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSysInfo>
@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -37,11 +38,11 @@ protected:
         MKLogger::sharedInstance().resetState();
         MKLogger::install();
         for (const char* scheme : {"mailto", "https", "file"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_links, "openUrl");
+            m_links.catchScheme(QLatin1String(scheme));
     }
     void TearDown() override {
         for (const char* scheme : {"mailto", "https", "file"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+            m_links.releaseScheme(QLatin1String(scheme));
         if (MKAboutController* about = MKAboutController::aboutWindow())
             delete about;
         MKLogger::sharedInstance().resetState();
@@ -188,7 +189,7 @@ TEST_F(ActionHandlerTest, AboutBoxIsOneWindowThatOpensLinksOnlyWhenClicked) {
 TEST_F(ActionHandlerTest, ContactOpensAMailDraftToSupport) {
     Defaults::shared().setString(SupportAddressKey(), QStringLiteral("help@example.org"));
     QObject plain;
-    ASSERT_TRUE(MKActionHandler::sharedInstance().contactTesslyWren(&plain));
+    MKActionHandler::sharedInstance().contactTesslyWren(&plain);
     ASSERT_EQ(m_links.urls.size(), 1);
     EXPECT_EQ(m_links.urls.front().path(), QStringLiteral("help@example.org"));
     EXPECT_EQ(lastMailQuery().queryItemValue("subject", QUrl::FullyDecoded),
@@ -200,7 +201,7 @@ TEST_F(ActionHandlerTest, ContactOpensAMailDraftToSupport) {
 
     QObject problem;
     problem.setProperty("isTWProblem", true);
-    ASSERT_TRUE(MKActionHandler::sharedInstance().contactTesslyWren(&problem));
+    MKActionHandler::sharedInstance().contactTesslyWren(&problem);
     EXPECT_TRUE(lastMailQuery()
                     .queryItemValue("subject", QUrl::FullyDecoded)
                     .startsWith(QStringLiteral("Problem report (")));
@@ -219,9 +220,9 @@ TEST_F(ActionHandlerTest, EmailLogsCarriesTheExactReport) {
 }
 
 TEST_F(ActionHandlerTest, UnopenableMailLinkShowsContactFailed) {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    m_links.releaseScheme(QStringLiteral("mailto"));
     answerAlert();
-    EXPECT_FALSE(MKActionHandler::sharedInstance().contactTesslyWren(nullptr));
+    MKActionHandler::sharedInstance().contactTesslyWren(nullptr);
     ASSERT_EQ(m_alertTexts.size(), 2);
     EXPECT_EQ(m_alertTexts.front(), QStringLiteral("Contact failed."));
     EXPECT_EQ(m_alertTexts.back(),
@@ -258,11 +259,128 @@ TEST_F(ActionHandlerTest, UnopenableWebPagesSayWhatFailed) {
         EXPECT_EQ(m_links.urls, QList<QUrl>{QUrl(c.address)});
         EXPECT_TRUE(m_alertTexts.isEmpty());
 
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        m_links.releaseScheme(QStringLiteral("https"));
         answerAlert();
         MKActionHandler::sharedInstance().performAction(QLatin1String(c.command), nullptr);
         EXPECT_EQ(m_alertTexts, (QStringList{c.message, c.info}));
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_links, "openUrl");
+        m_links.catchScheme(QStringLiteral("https"));
+    }
+}
+
+namespace {
+
+// Opens the About box and follows one of its links with Return.
+void followAboutLink(QLabel* (MKAboutController::*link)() const) {
+    MKAboutController::introduceTesslyApp(QStringLiteral("A journal."));
+    MKAboutController* about = MKAboutController::aboutWindow();
+    about->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QLabel* label = (about->*link)();
+    label->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(label->hasSelectedText());
+    QTest::keyClick(label, Qt::Key_Return);
+}
+
+} // namespace
+
+// Every link and web command hands its address to the desktop's opener.
+// When there is none, or it ends in failure as xdg-open does when it finds
+// no program for the address (status 3), an alert says so and gives the
+// address; the About box's links, followed by Return, do the same.
+TEST_F(ActionHandlerTest, EveryLinkSaysWhenTheOpenerFails) {
+    for (const char* scheme : {"mailto", "https", "file"})
+        m_links.releaseScheme(QLatin1String(scheme));
+    LogString(QStringLiteral("a line to report"));
+    const auto command = [](const char* action) -> std::function<void()> {
+        return [action] {
+            MKActionHandler::sharedInstance().performAction(QLatin1String(action), nullptr);
+        };
+    };
+    const QString bin = m_dir.path() + QStringLiteral("/bin");
+    const QString asked = m_dir.path() + QStringLiteral("/asked");
+    const QString cantMail =
+        QStringLiteral(
+            "I can't send email to TesslyWren. Please visit our website, tesslywren.com, or send "
+            "email to %1.")
+            .arg(SupportAddress());
+    const QString cantMailLogs =
+        QStringLiteral("I can't send email to TesslyWren. Please copy the logs instead (Help > "
+                       "Copy Logs) and email them to %1.")
+            .arg(SupportAddress());
+    const struct {
+        const char* what;
+        std::function<void()> follow;
+        QString address; // what the opener is asked to open, to its first '?'
+        QStringList alert;
+    } cases[] = {
+        {"Visit Website",
+         command("visitWebsite:"),
+         MKAboutController::webSiteAddress(),
+         {QStringLiteral("Visit Website failed."),
+          QStringLiteral("I can't open the TesslyWren website. Please visit tesslywren.com in "
+                         "your web browser.")}},
+        {"Donate",
+         command("donations:"),
+         MKAboutController::donationAddress(),
+         {QStringLiteral("Donate failed."),
+          QStringLiteral("I can't open the TesslyWren donation page. Please visit "
+                         "tesslywren.com/donate in your web browser.")}},
+        {"Contact TesslyWren",
+         command("contactTesslyWren:"),
+         QStringLiteral("mailto:") + SupportAddress(),
+         {QStringLiteral("Contact failed."), cantMail}},
+        {"Email Logs",
+         command("emailLogs:"),
+         QStringLiteral("mailto:") + SupportAddress(),
+         {QStringLiteral("Contact failed."), cantMailLogs}},
+        {"About's web site link",
+         [] { followAboutLink(&MKAboutController::linkView); },
+         MKAboutController::webSiteAddress(),
+         {QStringLiteral("The link could not be opened."),
+          QStringLiteral("I can't open tesslywren.com. Please visit it in your web browser.")}},
+        {"About's License link",
+         [] { followAboutLink(&MKAboutController::licenseLinkView); },
+         MKAboutController::licenseAddress(),
+         {QStringLiteral("The link could not be opened."),
+          QStringLiteral("I can't open tesslywren.com/license. Please visit it in your web "
+                         "browser.")}},
+    };
+    // An opener that notes what it was asked and finds no program for it.
+    const QByteArray failingOpener =
+        "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + asked.toUtf8() + "'\n" +
+        "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    for (const bool installed : {false, true}) {
+        QFile::remove(bin + QStringLiteral("/xdg-open"));
+        if (installed) {
+            ASSERT_TRUE(WriteFileBytes(bin + QStringLiteral("/xdg-open"), failingOpener));
+            QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (installed ? ", opener exits 3" : ", no opener"));
+            QFile::remove(asked);
+            QList<QStringList> alerts;
+            // The alert comes once the opener has ended, whenever that is.
+            QTimer answerer;
+            QObject::connect(&answerer, &QTimer::timeout, [&alerts] {
+                auto* alert = dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
+                if (!alert || alert->property("answered").toBool())
+                    return;
+                alert->setProperty("answered", true);
+                alerts << QStringList{alert->messageField()->text(), alert->infoField()->text()};
+                QTest::keyClick(alert, Qt::Key_Return);
+            });
+            answerer.start(10);
+            c.follow();
+            EXPECT_TRUE(ProcessEventsUntil([&alerts] { return !alerts.isEmpty(); }, 20000));
+            EXPECT_EQ(alerts, QList<QStringList>{c.alert});
+            if (installed) {
+                EXPECT_EQ(QString::fromUtf8(ReadFileBytes(asked)).trimmed().section(u'?', 0, 0),
+                          c.address);
+            }
+            if (MKAboutController* about = MKAboutController::aboutWindow())
+                delete about;
+        }
     }
 }
 

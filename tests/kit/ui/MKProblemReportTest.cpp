@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -30,10 +29,10 @@ protected:
         MKLogger::install();
         MKAlert::resetState();
         QGuiApplication::clipboard()->clear();
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_mail, "openUrl");
+        m_mail.catchScheme(QStringLiteral("mailto"));
     }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        m_mail.releaseScheme(QStringLiteral("mailto"));
         MKLogger::sharedInstance().resetState();
         Defaults::resetDomains();
     }

@@ -11,7 +11,6 @@
 #include "TestSupport.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
@@ -31,13 +30,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_home.isValid());
         MKLogger::install();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "openUrl");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opened, "openUrl");
+        m_opened.catchScheme(QStringLiteral("file"));
+        m_opened.catchScheme(QStringLiteral("https"));
         m_busServed = m_fileManager.serve();
     }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        m_opened.releaseScheme(QStringLiteral("file"));
+        m_opened.releaseScheme(QStringLiteral("https"));
         MKLogger::sharedInstance().resetState();
     }
 

@@ -2,6 +2,7 @@
 
 #include "MKMemory.h"
 #include "MKPaths.h"
+#include "MKWebLinks.h"
 #include "SystemBeep.h"
 #include "Workspace.h"
 
@@ -44,7 +45,9 @@ bool FollowHyperLink(const QString& linkText) {
             return refuse(linkText);
         return Workspace::showItem(path) || fail();
     }
-    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
-        return Workspace::openUrl(url) || fail();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto") {
+        OpenLink(url);
+        return true;
+    }
     return refuse(linkText);
 }

@@ -13,8 +13,8 @@
 // Invalid when the text makes no address.
 QUrl LinkUrl(const QString& linkText);
 
-// Opens http, https and mailto links with the desktop's program for them and
-// reveals existing files (Workspace::showItem); answers whether that was
-// done. A file is never opened, since opening a file from a document could
-// start a program.
+// Opens http, https and mailto links with the desktop's program for them
+// (OpenLink: an alert when none opens it) and reveals existing files
+// (Workspace::showItem); answers whether the link was followed. A file is
+// never opened, since opening a file from a document could start a program.
 bool FollowHyperLink(const QString& linkText);

@@ -7,7 +7,7 @@
 #include "DateEntryList.h"
 #include "DayIndex.h"
 #include "JournalState.h"
-#include "MKCollections.h"
+#include "MKCaseFolding.h"
 #include "MKStrings.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
@@ -487,13 +487,20 @@ bool PimDayView::resumeDiscardedEdit(int32_t field, const QString& text) {
 void PimDayView::copySwitchesToSettings(const MKCompletionFieldEditor& editor,
                                         int32_t field) const {
     PimPrefController& settings = prefs();
-    settings.setCheckSpelling(editor.continuousSpellChecking());
-    settings.setSmartEdit(editor.smartInsertDelete());
+    // The editor took every switch from the settings when the edit began:
+    // only one the person turned in its menu differs, and only that one is
+    // stored, so that a setting nobody chose keeps following its default.
+    const auto keep = [&settings](PimPref pref, bool on) {
+        if (settings.boolValue(pref) != on)
+            settings.setBoolValue(pref, on);
+    };
+    keep(PimPref::CheckSpelling, editor.continuousSpellChecking());
+    keep(PimPref::SmartEdit, editor.smartInsertDelete());
     if (field != kFieldFlags)
-        settings.setSubstituteQuotes(editor.automaticQuoteSubstitution());
-    settings.setSubstituteDashes(editor.automaticDashSubstitution());
-    settings.setAutoSpellingCorrections(editor.automaticSpellingCorrection());
-    settings.setAutoTextReplacement(editor.automaticTextReplacement());
+        keep(PimPref::SubstituteQuotes, editor.automaticQuoteSubstitution());
+    keep(PimPref::SubstituteDashes, editor.automaticDashSubstitution());
+    keep(PimPref::AutoSpellingCorrections, editor.automaticSpellingCorrection());
+    keep(PimPref::AutoTextReplacement, editor.automaticTextReplacement());
 }
 
 void PimDayView::recordDiscardedEdit(int32_t field, const QString& text) {
@@ -616,14 +623,17 @@ std::optional<QStringList> PimDayView::completions(MKCompletionFieldEditor& edit
     const QStringList* list = AutoCompleteList(m_editField);
     if (length == 0 || text.isEmpty() || !list)
         return std::nullopt;
-    uint64_t position = 0;
-    isStringInSortedArray(*list, text, &position);
+    // Case folds as a search folds it, by the rules of the locale's
+    // language: in Turkish "iz" begins "İzmir" and "ılg" begins "Ilgaz". The
+    // list is sorted by the common folding, in which such words need not
+    // stand together, so every word is read. A folded text keeps its length.
+    const MKCaseRules rules = CaseRulesOf();
+    const QString folded = FoldedCase(text, rules);
     QStringList found;
-    for (qsizetype at = qsizetype(position); at < list->size(); ++at) {
-        const QString& word = list->at(at);
-        if (!word.startsWith(text, Qt::CaseInsensitive))
-            break;
-        found.append(word.mid(text.size() - length));
+    for (const QString& word : *list) {
+        if (word.size() >= text.size() &&
+            FoldedCase(QStringView(word).first(text.size()), rules) == folded)
+            found.append(word.mid(text.size() - length));
     }
     if (index)
         *index = 0;

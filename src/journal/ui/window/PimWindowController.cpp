@@ -27,6 +27,7 @@
 #include "dialogs/PimGotoDialog.h"
 #include "fields/MKCompletionFieldEditor.h"
 #include "list/PimDayContainerView.h"
+#include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
@@ -447,9 +448,31 @@ void PimWindowController::showDay(int32_t day) {
     setView(std::nullopt);
 }
 
+int32_t PimWindowController::keyboardDay() const {
+    // The window's focus widget, kept while a menu or a dialog has the keyboard.
+    QWidget* focus = m_window->focusWidget();
+    if (qobject_cast<MKCompletionFieldEditor*>(focus)) {
+        // The editor stands over the day view whose field it edits.
+        for (PimBaseEntryView* view : m_window->scrollView()->findChildren<PimBaseEntryView*>()) {
+            const auto* day = dynamic_cast<const PimDayView*>(view);
+            if (day && day->fieldEditor() == focus)
+                return day->dayIndex();
+        }
+    }
+    for (QWidget* widget = focus; widget && widget != m_window.get();
+         widget = widget->parentWidget()) {
+        if (const auto* column = qobject_cast<PimMonthView*>(widget))
+            return column->focusedDay();
+        if (const auto* day = dynamic_cast<PimDayView*>(widget))
+            return day->dayIndex();
+    }
+    return g_dayIndex;
+}
+
 void PimWindowController::gotoDay() {
+    const int32_t offered = keyboardDay();
     resetNewEntryWithDisplay(false);
-    if (const int32_t day = PimGotoDialog::getGotoDay(g_dayIndex, m_window.get()))
+    if (const int32_t day = PimGotoDialog::getGotoDay(offered, m_window.get()))
         showDay(day);
 }
 

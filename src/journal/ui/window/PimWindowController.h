@@ -118,8 +118,12 @@ public:
     void setView(std::optional<int32_t> mode);
     // Makes the day current and shows it, in view mode 3 when a month view is up.
     void showDay(int32_t day);
-    // Go to Date: asks for a day, starting at the current one, and shows it.
+    // Go to Date: asks for a day, starting at the one that has the keyboard,
+    // and shows it.
     void gotoDay() override;
+    // The day that has the keyboard: the framed day of a month column, the
+    // day view or the field being edited, else the current day.
+    int32_t keyboardDay() const;
     bool showingMonths() const override;
     QString viewModeString() const override;
     // The day shown at `index`; 0 beyond the end.

@@ -6,6 +6,7 @@
 #include "updates/MKAppUpdaterThread.h"
 #include "updates/MKNewsText.h"
 #include "MKTextHelpers.h"
+#include "MKWebLinks.h"
 #include "updates/MKUpdateSettings.h"
 
 #include <QCheckBox>
@@ -44,7 +45,8 @@ void MKNewsUpdater::buildWindow() {
                                      tr("TesslyWren news page"), Qt::AlignLeft, false),
                             main.view);
     link->setTextFormat(Qt::RichText);
-    link->setOpenExternalLinks(true);
+    QObject::connect(link, &QLabel::linkActivated, link,
+                     [](const QString& page) { OpenLink(QUrl(page)); });
     main.body->addWidget(link);
     auto* dates = new QFormLayout;
     m_lastCheckField = new QLabel(main.view);

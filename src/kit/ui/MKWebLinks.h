@@ -1,0 +1,20 @@
+// The one way the program opens a web page or a mail draft: every link and
+// web command (the About box's links, the guide's, the news page's, Visit
+// Website, Donate, Contact TesslyWren…, Email Logs) hands its address to the
+// desktop's opener here, and when the opener cannot be started or ends in
+// failure an alert tells the person and gives the address.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The address as a person types it: a web address without its scheme (and
+// without the slash of an empty path), a mail address alone.
+QString TypedAddress(const QUrl& url);
+
+// Opens `url`; when that fails, the alert `failure` with `info`, which
+// says what to do instead.
+void OpenLink(const QUrl& url, const QString& failure, const QString& info);
+// The same with the alert of any link: a web page to visit in the browser,
+// or an address to write to from the mail program.
+void OpenLink(const QUrl& url);
