@@ -13,6 +13,7 @@
 #include "ScopedLog.h"
 #include "SystemBeep.h"
 #include "dialogs/PimDateEdit.h"
+#include "list/PimScrollView.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
