@@ -15,6 +15,7 @@
 #include "SystemBeep.h"
 #include "day/PimDayView.h"
 #include "dialogs/PimDateEdit.h"
+#include "list/PimScrollView.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
