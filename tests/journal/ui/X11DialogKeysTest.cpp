@@ -396,6 +396,10 @@ TEST_F(X11DialogKeys, ADatePastedByTheMenuOrTheMiddleButtonIsTaken) {
         clipboard->setText(c.way == Way::Menu ? other : c.text, QClipboard::Selection);
         ASSERT_TRUE(keyboardSettlesOn(window()));
         runFromMenu<PimGotoDialog>("View", "Go to Date…", [&](PimGotoDialog& dialog) {
+            // It offers the day that has the keyboard (the day gone to by the
+            // case before, say); the paste must change another day.
+            ASSERT_TRUE(dialog.date().isValid());
+            dialog.dateEdit()->setDate(QDate(2026, 12, 14));
             ASSERT_EQ(dialog.date(), QDate(2026, 12, 14));
             QLineEdit* line =
                 dialog.dateEdit()->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"));
