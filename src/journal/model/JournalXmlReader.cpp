@@ -307,6 +307,16 @@ void XMLCALL Reading::onText(void* user, const XML_Char* text, int length) {
 void XMLCALL Reading::onDeclaration(void* user, const XML_Char* version, const XML_Char*, int) {
     auto* reading = static_cast<Reading*>(user);
     reading->m_declarationEnd = reading->eventEnd();
+    // XML's versions are "1." and digits; the parser does not check that.
+    const std::string_view named(version ? version : "1.0");
+    if (named.size() < 3 || named.substr(0, 2) != "1." ||
+        named.find_first_not_of("0123456789", 2) != std::string_view::npos) {
+        reading->damage(QStringLiteral("the XML is not valid there (the XML declaration names "
+                                       "the version \"%1\", which no XML has)")
+                            .arg(utf8Text(named)),
+                        reading->place(), true);
+        return;
+    }
     // A later 1.x is read as 1.0, as XML's fifth edition says; 1.1 has rules of its own.
     if (version && std::string_view(version) == "1.1")
         reading->damage(QStringLiteral("the file is XML %1, which Duderud does not read (it "
