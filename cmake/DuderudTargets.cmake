@@ -28,7 +28,14 @@ function(duderud_tests target)
   add_executable(test_${target} ${sources})
   target_link_libraries(test_${target} PRIVATE ${target} test_support ${ARG_LIBS})
   add_test(NAME ${target} COMMAND test_${target})
+  # The limit only catches a program that hangs. The sanitizers
+  # (scripts/sanitize.sh runs every program side by side under them) slow the
+  # longest programs to several minutes, so there it is twice as long.
+  set(limit 600)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    set(limit 1200)
+  endif()
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DUDERUD_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 600)
+    TIMEOUT ${limit})
 endfunction()

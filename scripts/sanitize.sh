@@ -21,7 +21,9 @@ bash "$root/scripts/build.sh" "$build" -DDUDERUD_BUILD_TESTS=ON -DDUDERUD_BUILD_
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Leaks inside system libraries are listed, each with its reason, in lsan.supp;
-# matching them needs whole stacks, hence the slow unwinder on malloc above.
+# matching them needs whole stacks, hence the slow unwinder on malloc above
+# (engine_help, which meets none of them, takes the fast one: see
+# tests/engine/help/CMakeLists.txt).
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 cd "$build"
 bash "$root/scripts/headless.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"
