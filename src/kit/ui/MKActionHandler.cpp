@@ -80,8 +80,14 @@ bool MKActionHandler::validateAction(const QString& action, QAction*) {
 }
 
 bool MKActionHandler::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Hide && watched->isWidgetType())
-        giveKeyboardBack(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto* hidden = static_cast<QWidget*>(watched);
+        giveKeyboardBack(hidden);
+        // A window given the keyboard while the popup was open is made
+        // active once the popup has gone.
+        if (hidden->windowType() == Qt::Popup)
+            QTimer::singleShot(0, this, [] { TakeUpActivationLostToPopup(); });
+    }
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
         auto* window = static_cast<QWidget*>(watched);
         if (window->isWindow()) {

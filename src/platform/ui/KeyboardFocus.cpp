@@ -1,6 +1,8 @@
 #include "KeyboardFocus.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -13,4 +15,19 @@ void GiveKeyboardTo(QWidget* window) {
     xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
                         XCB_CURRENT_TIME);
     xcb_flush(x11->connection());
+}
+
+void TakeUpActivationLostToPopup() {
+    if (QApplication::activePopupWidget() || QApplication::activeWindow())
+        return;
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowHandle() == focus && window->isVisible() &&
+            window->windowType() != Qt::Popup) {
+            QApplication::setActiveWindow(window);
+            return;
+        }
+    }
 }

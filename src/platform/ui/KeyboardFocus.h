@@ -1,4 +1,5 @@
-// Giving the keyboard to a window of the program. On X11 without a window
+// Giving the keyboard to a window of the program, and keeping Qt's idea of
+// the active window in step with the window system's. On X11 without a window
 // manager Qt's own request carries the time of the last event it saw, and the
 // X server ignores a request older than its last change of focus (the one it
 // made itself when a dialog went away): the request here carries the
@@ -9,3 +10,17 @@ class QWidget;
 
 // Activates `window` and asks the window system to give it the keyboard.
 void GiveKeyboardTo(QWidget* window);
+
+// Qt lets go of a window's activation that reaches it while one of its
+// popups is open (a text field's completion list, a menu): the window then
+// has the keyboard in the window system's eyes and in QGuiApplication's, but
+// QApplication counts no window active, so no widget has the focus for a
+// reader, no focus is drawn, no shortcut works, and once the window goes no
+// one hands the keyboard on. A screen reader that hears every key first
+// brings this about: it delivers a file chooser's Return to the name field
+// behind the completion list, the chooser closes while the list is still
+// open, and the sheet under it is given the keyboard before the list goes.
+// Called once no popup is open, this makes the window that has the keyboard
+// the active one, as Qt would have had the popup not been open; otherwise it
+// does nothing.
+void TakeUpActivationLostToPopup();

@@ -8,16 +8,19 @@
 #include "AccessibleEvents.h"
 #include "DateEntryList.h"
 #include "DayIndex.h"
+#include "Defaults.h"
 #include "DialogFixture.h"
 #include "JournalState.h"
 #include "MKUndoManager.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
+#include "PimPrefSettings.h"
 #include "TestSupport.h"
 #include "X11JournalFixture.h"
 #include "XKeyboard.h"
 #include "XPointer.h"
+#include "day/PimDayView.h"
 #include "day/PimImageDialog.h"
 #include "dialogs/PimAcronymDialog.h"
 #include "dialogs/PimCellEditGuard.h"
@@ -35,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -133,6 +137,36 @@ protected:
     }
 
     XKeyboard m_keys;
+};
+
+// A screen reader that listens to the keyboard, as Qt's AT-SPI bridge
+// serves one: every key typed goes to the reader first, and Qt delivers it
+// to the widget it was meant for once the reader has answered, from the
+// event loop. A key the bridge delivers reaches that widget alone, not the
+// popup list that had the keyboard when it was typed.
+class KeyListeningReader : public QObject {
+public:
+    KeyListeningReader() { qApp->installEventFilter(this); }
+    ~KeyListeningReader() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!event->spontaneous() ||
+            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* copy = new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                   key->nativeScanCode(), key->nativeVirtualKey(),
+                                   key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                                   ushort(key->count()));
+        QTimer::singleShot(1, this, [to = QPointer<QObject>(target), copy] {
+            if (to)
+                QCoreApplication::postEvent(to, copy);
+            else
+                delete copy;
+        });
+        return true;
+    }
 };
 
 QByteArray pngBytes(QColor colour) {
@@ -301,13 +335,20 @@ TEST_F(X11DialogKeys, ReturnPressesTheButtonThatHasTheKeyboard) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
 }
 
-// However the picture sheet's chooser closes, the keyboard is on a control
-// of the sheet, and a reader is told so, last: on Choose… after Escape, on
-// OK after a picture was chosen (the next Return keeps it).
-TEST_F(X11DialogKeys, AReaderIsToldWhereTheKeyboardIsOnceThePictureChooserCloses) {
+// The picture sheet opened and its chooser driven by keys alone, as a
+// person does: Menu, P (Picture…), Tab to Choose…, Return; then the file's
+// name typed (its completion list showing) and Return, or Escape. However
+// the chooser closes, the X server gives the sheet the keyboard and Qt counts
+// it active, with the keyboard on OK once a picture was chosen (the next
+// Return keeps it) or on Choose… after Escape, and a reader is told so,
+// last. Once the sheet closes, the journal window has the keyboard and its
+// keys work.
+TEST_F(X11DialogKeys, TheKeyboardComesBackThroughThePictureSheetOnceItsChooserCloses) {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("chosen.png"));
-    ASSERT_TRUE(WriteFileBytes(path, pngBytes(Qt::blue)));
+    ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("kbpic.png")), pngBytes(Qt::blue)));
+    Defaults::standard().setString(DirectPrefKey(PimDirectPref::PictureFolder), folder.path());
+    const int32_t day = g_dayIndex;
+    dateEntries().insert(std::make_unique<PimDateEntry>(day));
     const struct {
         const char* how;
         bool choosing;
@@ -318,11 +359,36 @@ TEST_F(X11DialogKeys, AReaderIsToldWhereTheKeyboardIsOnceThePictureChooserCloses
     };
     for (const auto& closing : closings) {
         SCOPED_TRACE(closing.how);
-        ASSERT_NE(currentDayView(), nullptr);
+        PimDayView* dayView = currentDayView();
+        ASSERT_NE(dayView, nullptr);
         ASSERT_TRUE(keyboardSettlesOn(window()));
-        QPointer<PimImageDialog> sheet = PimImageDialog::editImage(*currentDayView());
+        dayView->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([dayView] { return dayView->hasFocus(); }));
+        // The menu runs a loop of its own until an item is chosen: Picture…
+        // is chosen by its key once the menu shows.
+        bool chosen = false;
+        QTimer chooseItem;
+        chooseItem.setInterval(10);
+        QObject::connect(&chooseItem, &QTimer::timeout, [&] {
+            const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            chooseItem.stop();
+            chosen = m_keys.tap('p');
+        });
+        chooseItem.start();
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Menu));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; })) << "the day's menu did not open";
+        QPointer<PimImageDialog> sheet;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (sheet = window()->findChild<PimImageDialog*>()) != nullptr; }))
+            << "the sheet did not open";
         ASSERT_TRUE(hasKeyboard(sheet));
-        returnOn(*sheet, QStringLiteral("Choo&se…"));
+        QPushButton* choose = button(*sheet, QStringLiteral("Choo&se…"));
+        ASSERT_NE(choose, nullptr);
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+        ASSERT_TRUE(QTest::qWaitFor([choose] { return choose->hasFocus(); }));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
         QPointer<QFileDialog> chooser;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (chooser = sheet->findChild<QFileDialog*>()) != nullptr; }));
@@ -333,24 +399,40 @@ TEST_F(X11DialogKeys, AReaderIsToldWhereTheKeyboardIsOnceThePictureChooserCloses
             return name && name->window() == chooser;
         }));
         AccessibleEvents events;
+        KeyListeningReader reader;
         if (closing.choosing) {
-            name->setText(path);
-            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
-        } else {
-            ASSERT_TRUE(m_keys.tap(XKeyboard::Escape));
+            ASSERT_TRUE(m_keys.type(QStringLiteral("kbpic.png")));
+            // The name's completion list shows as a person's typing opens it.
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }))
+                << "no completion list";
         }
+        ASSERT_TRUE(m_keys.tap(closing.choosing ? XKeyboard::Return : XKeyboard::Escape));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser || !chooser->isVisible(); }));
-        ASSERT_TRUE(keyboardSettlesOn(sheet));
+        EXPECT_TRUE(keyboardSettlesOn(sheet))
+            << "Qt counts active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle()
+                                             : QStringLiteral("no window"))
+                   .toStdString();
         QPushButton* reached = button(*sheet, closing.reaches);
         ASSERT_NE(reached, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([reached] { return reached->hasFocus(); }));
+        EXPECT_EQ(sheet->currentImage() != nullptr, closing.choosing);
         const QList<AccessibleEvents::Event> told = events.ofType(QAccessible::Focus);
         ASSERT_FALSE(told.isEmpty()) << "a reader was told nothing";
         EXPECT_EQ(told.back().name, QString(closing.reaches).remove(u'&'));
         EXPECT_EQ(told.back().about->object(), reached);
         EXPECT_TRUE(told.back().shown);
-        sheet->handleCancel();
+        // Return keeps the chosen picture; Escape leaves the day as it was.
+        ASSERT_TRUE(m_keys.tap(closing.choosing ? XKeyboard::Return : XKeyboard::Escape));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+        EXPECT_EQ(dateEntries().findDay(day)->imagePath().has_value(), closing.choosing);
+        // The journal window has the keyboard back: F10 opens its menu bar.
+        EXPECT_TRUE(keyboardSettlesOn(window()));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::F10));
+        QMenu* file = menu(QStringLiteral("File"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); })) << "F10 went nowhere";
+        file->close();
     }
 }
 
@@ -409,16 +491,16 @@ TEST_F(X11DialogKeys, ADatePastedByTheMenuOrTheMiddleButtonIsTaken) {
                 // The menu runs a loop of its own until an item is chosen:
                 // Paste is chosen by its key once the menu shows.
                 bool chosen = false;
-                QTimer choose;
-                choose.setInterval(10);
-                QObject::connect(&choose, &QTimer::timeout, [&] {
+                QTimer chooseItem;
+                chooseItem.setInterval(10);
+                QObject::connect(&chooseItem, &QTimer::timeout, [&] {
                     const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                     if (!menu || !menu->isVisible())
                         return;
-                    choose.stop();
+                    chooseItem.stop();
                     chosen = m_keys.tap('p');
                 });
-                choose.start();
+                chooseItem.start();
                 ASSERT_TRUE(pointer.click(middle, XPointer::Right));
                 EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; })) << "no context menu";
                 EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));

@@ -5,6 +5,9 @@
 // quits from every window (Customize Toolbar too), with or without a window
 // manager; in the about box one Tab reaches each link and Return follows
 // the link that has the keyboard, the first one as soon as the box opens.
+// Cancel at the quit question leaves the keyboard in Customize Toolbar where
+// it was.
+#include "AccessibleEvents.h"
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
@@ -42,10 +45,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
-
-constexpr uint32_t kKeyF10 = 0xffc7;
 
 // Steps run in turn from the event loop, each once its condition holds, so
 // that they go on inside the loop of a window that runs modally. Windows
@@ -125,7 +127,7 @@ protected:
     void expectJournalWindowTakesKeys() {
         EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(window()->winId())));
         EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
-        ASSERT_TRUE(m_keys.tap(kKeyF10));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::F10));
         QMenu* file = menu(QStringLiteral("File"));
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
@@ -234,6 +236,66 @@ TEST_F(X11Keyboard, CtrlQQuitsFromCustomizeToolbar) {
     EXPECT_TRUE(QTest::qWaitFor([] { return panel() == nullptr; }));
 }
 
+// Escape (Cancel) at the quit question asked over Customize Toolbar gives
+// the keyboard back to the stop of the panel that had it, and a reader hears
+// of nothing outside the panel (not of the day under it), the last news
+// being that stop.
+TEST_F(X11Keyboard, CancelAtTheQuitQuestionLeavesTheKeyboardWhereItWasInCustomizeToolbar) {
+    const auto journal = xcb_window_t(window()->winId());
+    ASSERT_TRUE(keyboardSettlesOn(journal));
+    controller().window()->toolbar()->customizeToolbar();
+    ASSERT_TRUE(QTest::qWaitFor([] { return panelStop() == QLatin1String("palette"); }));
+    // The question is answered by the keys.
+    m_alerts.enabled = false;
+    const struct {
+        const char* stop;
+        const char* told;
+    } stops[] = {
+        {"default set", "Default set"},
+        {"pop-up", "Show"},
+        {"Done", "Done"},
+        {"palette", "Toolbar items"},
+    };
+    for (const auto& at : stops) {
+        SCOPED_TRACE(at.stop);
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+        ASSERT_TRUE(QTest::qWaitFor([&at] { return panelStop() == QLatin1String(at.stop); }));
+        g_dirty = true;
+        // The question runs a loop of its own: Escape is pressed from it
+        // once the question has the keyboard, and a reader listens from then.
+        std::optional<AccessibleEvents> events;
+        Steps answer({{[] { return otherWindowWithKeyboard() != nullptr; },
+                       [this, &events] {
+                           events.emplace();
+                           EXPECT_TRUE(m_keys.tap(XKeyboard::Escape));
+                       }}});
+        ASSERT_TRUE(m_keys.tap('q', {XKeyboard::ControlL}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.done(); }, 20000));
+        ASSERT_TRUE(events.has_value()) << "the question never had the keyboard";
+        EXPECT_TRUE(keyboardSettlesOn(journal));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&at] { return panelStop() == QLatin1String(at.stop); }))
+            << "the keyboard is " << panelStop().toStdString();
+        const QList<AccessibleEvents::Event> told = events->ofType(QAccessible::Focus);
+        MKToolbarEditView* shown = panel();
+        ASSERT_NE(shown, nullptr);
+        // The panel itself may be told before its part, as when it takes
+        // the keyboard; nothing else but the stop. (What was told about
+        // may be gone: only its name is read.)
+        const QAccessibleInterface* panelItself = QAccessible::queryAccessibleInterface(shown);
+        for (const AccessibleEvents::Event& news : told) {
+            EXPECT_TRUE(news.about == panelItself || news.name == QLatin1String(at.told))
+                << "a reader was told of " << news.name.toStdString();
+        }
+        if (!told.isEmpty()) {
+            EXPECT_EQ(told.back().name.toStdString(), at.told);
+        }
+    }
+    g_dirty = false;
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Escape));
+    EXPECT_TRUE(QTest::qWaitFor([] { return panel() == nullptr; }));
+}
+
 // The about box opens with the keyboard on its first link, marked: Return
 // follows it at once. Tab and Shift+Tab reach each link with one press.
 TEST_F(X11Keyboard, ReturnFollowsTheAboutBoxsLinkThatHasTheKeyboard) {
@@ -296,7 +358,7 @@ TEST_F(X11Keyboard, ClosingTheHelpWindowWithCtrlWGivesTheJournalWindowTheKeyboar
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
 
     // A key typed now reaches the program: F10 opens the menu bar.
-    ASSERT_TRUE(m_keys.tap(kKeyF10));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::F10));
     QMenu* file = menu(QStringLiteral("File"));
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));

@@ -20,6 +20,8 @@ public:
         Escape = 0xff1b,
         Left = 0xff51,
         Right = 0xff53,
+        Menu = 0xff67,
+        F10 = 0xffc7,
         ShiftL = 0xffe1,
         ControlL = 0xffe3,
         AltL = 0xffe9,

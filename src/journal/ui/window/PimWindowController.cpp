@@ -29,6 +29,7 @@
 #include "list/PimDayContainerView.h"
 #include "list/PimMonthView.h"
 #include "list/PimScrollView.h"
+#include "toolbar/MKToolbarEditView.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimUndoRecords.h"
@@ -220,7 +221,10 @@ void PimWindowController::windowDidResignMain() {
 }
 
 void PimWindowController::windowDidBecomeKey() {
-    if (showingMonths())
+    // While Customize Toolbar shows, the keyboard goes back to the stop of
+    // the panel that had it (as after an alert the window raised over it),
+    // never through the day hidden behind the panel.
+    if (showingMonths() || MKToolbarEditView::isCustomizingOver(m_window.get()))
         return;
     if (PimDayView* current = currentDayView())
         current->setFocus(Qt::ActiveWindowFocusReason);

@@ -104,6 +104,12 @@ void MKAlertController::setDefaultButton(int tag) {
 void MKAlertController::closeAlert(int tag) {
     if (m_suppressPtr)
         *m_suppressPtr = m_suppressionButton->isChecked();
+    // An alert that has closed takes the keyboard no more: a window
+    // manager's focus for it may still arrive once it has gone, and Qt would
+    // then give the keyboard to one of its hidden buttons and tell a reader
+    // of it, before the window it interrupted is active again.
+    for (QWidget* control : findChildren<QWidget*>())
+        control->setFocusPolicy(Qt::NoFocus);
     done(tag);
 }
 
