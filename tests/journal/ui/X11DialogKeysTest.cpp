@@ -49,6 +49,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 #include <QUrl>
 
 #include <functional>
@@ -155,15 +157,15 @@ protected:
             (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        auto* copy = new QKeyEvent(key->type(), key->key(), key->modifiers(),
-                                   key->nativeScanCode(), key->nativeVirtualKey(),
-                                   key->nativeModifiers(), key->text(), key->isAutoRepeat(),
-                                   ushort(key->count()));
+        // Held until it is posted: a key still waiting when the reader goes
+        // is freed with the waiting call.
+        auto copy = std::make_shared<std::unique_ptr<QKeyEvent>>(std::make_unique<QKeyEvent>(
+            key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+            key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+            ushort(key->count())));
         QTimer::singleShot(1, this, [to = QPointer<QObject>(target), copy] {
             if (to)
-                QCoreApplication::postEvent(to, copy);
-            else
-                delete copy;
+                QCoreApplication::postEvent(to, copy->release());
         });
         return true;
     }
