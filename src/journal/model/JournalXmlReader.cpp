@@ -2,7 +2,10 @@
 
 #include "JournalFile.h"
 #include "LeadingInteger.h"
+#include "MKStringPacker.h"
 #include "PimFields.h"
+
+#include <QStringDecoder>
 
 #include <expat.h>
 
@@ -188,6 +191,8 @@ private:
     void startInEntry(Frame& frame, const char* name, const char** attributes);
     void markupInLeaf(const char* name);
     void endField(const Frame& frame);
+    // The text of the element that just ended, packed.
+    QString leafText();
     void endListItem(const Frame& frame);
     void failure();
     void keepForeign(const Frame& frame);
@@ -217,6 +222,11 @@ private:
     std::string m_leafText;
     EntryRecord* m_entry = nullptr;
     std::optional<QString> m_itemAttribute;
+    // The texts of the fields share a few blocks rather than taking an
+    // allocation each; `m_units` is room to decode one into.
+    MKStringPacker m_packer;
+    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    QString m_units;
     int64_t m_declarationEnd = -1;
     bool m_last = false;
     int64_t m_partEnd = 0;
@@ -533,8 +543,20 @@ void Reading::keepForeign(const Frame& frame) {
         document.foreign.elements.append(std::move(source));
 }
 
+QString Reading::leafText() {
+    if (m_leafText.empty())
+        return QString();
+    if (t_standIns)
+        return utf8Text(m_leafText);
+    m_units.resize(qsizetype(m_leafText.size()));
+    QChar* const start = m_units.data();
+    const QChar* const end =
+        m_decoder.appendToBuffer(start, QByteArrayView(m_leafText.data(), qsizetype(m_leafText.size())));
+    return m_packer.pack(QStringView(start, end - start), std::max<int64_t>(0, m_partEnd - place()));
+}
+
 void Reading::endField(const Frame& frame) {
-    QString text = utf8Text(m_leafText);
+    QString text = leafText();
     auto& fields = m_entry->fields;
     const auto earlier = std::find_if(fields.begin(), fields.end(),
                                       [&](const auto& field) { return field.first == frame.slot; });
@@ -824,10 +846,20 @@ void Reading::run(Part part, int64_t from, int64_t to) {
     m_offset = from;
     m_partEnd = to;
     m_last = part == Part::Last;
+    // Given a piece at a time, so that the parser's own copy of the text
+    // stays small.
     const auto feed = [this](const char* data, int64_t size, bool final) {
-        return stopped || failed ||
-               XML_Parse(m_parser, data, int(size), final ? XML_TRUE : XML_FALSE) ==
-                   XML_STATUS_OK;
+        constexpr int64_t kPiece = 256 * 1024;
+        for (int64_t at = 0; !stopped && !failed; at += kPiece) {
+            const int64_t piece = std::min(kPiece, size - at);
+            const bool last = at + piece >= size;
+            if (XML_Parse(m_parser, data + at, int(piece), final && last ? XML_TRUE : XML_FALSE) !=
+                XML_STATUS_OK)
+                return false;
+            if (last)
+                break;
+        }
+        return true;
     };
     const bool wrapped = part == Part::Between || part == Part::Last;
     bool read = true;

@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // How far into the file the declaration is looked for.
@@ -40,6 +43,15 @@ qsizetype ValidUtf8Length(QByteArrayView bytes) {
     const qsizetype size = bytes.size();
     qsizetype at = 0;
     while (at < size) {
+        // Eight letters of ASCII at a time: most of a journal.
+        if (size - at >= 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, data + at, 8);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                at += 8;
+                continue;
+            }
+        }
         const unsigned char lead = data[at];
         int length = 0;
         char32_t least = 0;
