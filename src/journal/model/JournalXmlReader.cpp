@@ -845,6 +845,10 @@ void Reading::run(Part part, int64_t from, int64_t to) {
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
     m_offset = from;
     m_partEnd = to;
+    // Room for more entries than the part can hold at a hundred bytes each:
+    // room never written costs no memory, moving the entries into more does.
+    constexpr int64_t kSmallestEntryBytes = 100;
+    document.entries.reserve(size_t((to - from) / kSmallestEntryBytes + 1));
     m_last = part == Part::Last;
     // Given a piece at a time, so that the parser's own copy of the text
     // stays small.
@@ -967,6 +971,10 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, QByteArrayView p
             return std::nullopt;
     }
     JournalDocument document = finished(text, *parts.front());
+    size_t entries = 0;
+    for (const auto& part : parts)
+        entries += part->document.entries.size();
+    document.entries.reserve(entries);
     for (size_t i = 1; i < parts.size(); ++i) {
         JournalDocument& part = parts[i]->document;
         std::move(part.entries.begin(), part.entries.end(), std::back_inserter(document.entries));
