@@ -28,6 +28,9 @@ const QString kCauseEntryDate = QStringLiteral("an entry whose date is not a day
 const QString kCauseFieldAttribute = QStringLiteral("a field with an attribute");
 const QString kCauseFieldTwice = QStringLiteral("a field written twice with other text");
 const QString kCauseFieldMarkup = QStringLiteral("a field holding markup");
+const QString kCauseListItem = QStringLiteral(
+    "a damaged item of a list (no text, markup in it, an acronym without its name, an "
+    "anniversary without a day, a name for no field)");
 const QString kCauseExternalEntity =
     QStringLiteral("a reference to an entity declared outside the file or not at all");
 
@@ -307,6 +310,36 @@ void addCause(QStringList& causes, const QString& cause) {
         causes << cause;
 }
 
+// Whether an item of the list `list` is one the journal can use.
+bool usableListItem(const QString& list, const xmlNode* item) {
+    const std::optional<QString> itemText = textOnly(item);
+    if (!itemText || itemText->isEmpty())
+        return false;
+    if (list == u"acronyms")
+        return xmlHasProp(item, BAD_CAST "name") != nullptr;
+    if (list == u"anniversaries") {
+        // Its day read as the program reads a number: blanks, a sign,
+        // digits up to the first other character, kept to 32 bits.
+        const QString date = attributeText(item, "date").trimmed();
+        qsizetype at = date.startsWith(u'-') || date.startsWith(u'+') ? 1 : 0;
+        qint64 value = 0;
+        for (; at < date.size() && date[at].isDigit() && date[at].unicode() < 0x80 &&
+               value < (qint64(1) << 40);
+             ++at)
+            value = value * 10 + (date[at].unicode() - '0');
+        return uint32_t(value) != 0;
+    }
+    if (list == u"names") {
+        const QString field = attributeText(item, "field");
+        for (int i = 0; i < kJournalFieldCount; ++i) {
+            if (g_fieldInfo[size_t(i)].key == field)
+                return xmlHasProp(item, BAD_CAST "field") != nullptr;
+        }
+        return false;
+    }
+    return true;
+}
+
 ReferenceEntry readEntry(const xmlNode* element, QStringList& causes) {
     ReferenceEntry entry;
     entry.day = dayNamed(attributeText(element, "date"));
@@ -430,6 +463,13 @@ ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
             reading.parts << markup(child);
             continue;
         }
+        if (name == u"acronyms" || name == u"anniversaries" || name == u"configurations" ||
+            name == u"names") {
+            for (const xmlNode* item = child->children; item; item = item->next) {
+                if (item->type == XML_ELEMENT_NODE && !usableListItem(name, item))
+                    addCause(causes, kCauseListItem);
+            }
+        }
         if (name != u"entries")
             continue;
         for (const xmlNode* entry = child->children; entry; entry = entry->next) {
@@ -443,7 +483,8 @@ ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
 QStringList ReferenceCauses() {
     return {kCauseXmlVersion,   kCauseEncoding,    kCauseNotJournal,
             kCauseNewerJournal, kCauseEntryDate,   kCauseFieldAttribute,
-            kCauseFieldTwice,   kCauseFieldMarkup, kCauseExternalEntity};
+            kCauseFieldTwice,   kCauseFieldMarkup, kCauseExternalEntity,
+            kCauseListItem};
 }
 
 QString DescribeReference(const ReferenceJournal& reading) {
