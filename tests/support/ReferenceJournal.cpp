@@ -28,6 +28,8 @@ const QString kCauseEntryDate = QStringLiteral("an entry whose date is not a day
 const QString kCauseFieldAttribute = QStringLiteral("a field with an attribute");
 const QString kCauseFieldTwice = QStringLiteral("a field written twice with other text");
 const QString kCauseFieldMarkup = QStringLiteral("a field holding markup");
+const QString kCauseNotAnEntry =
+    QStringLiteral("an element other than <entry> directly in <entries>");
 const QString kCauseListItem = QStringLiteral(
     "a damaged item of a list (no text, markup in it, an acronym without its name, an "
     "anniversary without a day, a name for no field)");
@@ -473,8 +475,12 @@ ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
         if (name != u"entries")
             continue;
         for (const xmlNode* entry = child->children; entry; entry = entry->next) {
-            if (entry->type == XML_ELEMENT_NODE && qualifiedName(entry) == u"entry")
+            if (entry->type != XML_ELEMENT_NODE)
+                continue;
+            if (qualifiedName(entry) == u"entry")
                 reading.entries << readEntry(entry, causes);
+            else
+                addCause(causes, kCauseNotAnEntry);
         }
     }
     return reading;
@@ -484,7 +490,7 @@ QStringList ReferenceCauses() {
     return {kCauseXmlVersion,   kCauseEncoding,    kCauseNotJournal,
             kCauseNewerJournal, kCauseEntryDate,   kCauseFieldAttribute,
             kCauseFieldTwice,   kCauseFieldMarkup, kCauseExternalEntity,
-            kCauseListItem};
+            kCauseListItem,     kCauseNotAnEntry};
 }
 
 QString DescribeReference(const ReferenceJournal& reading) {

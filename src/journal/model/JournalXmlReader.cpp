@@ -412,6 +412,13 @@ void Reading::start(const char* name, const char** attributes) {
         break;
     }
     case Place::Entries: {
+        if (std::string_view(name) != "entry") {
+            damage(QStringLiteral("<%1> among the entries, where Duderud keeps only entries")
+                       .arg(utf8Text(name)),
+                   at);
+            passOverRest(Place::Entries);
+            break;
+        }
         const std::optional<QString> date = attribute(attributes, "date");
         const int32_t day = date ? entryDay(date->toStdString()) : 0;
         if (day == 0) {

@@ -87,6 +87,9 @@ TEST_F(JournalXmlRules, TextThatIsNotXmlIsDamageWhereTheParserFindsIt) {
          "an entity Duderud does not know"},
         {"an end tag of another name", fourDays("<note>a</entry></note>"),
          "</entry>, which does not close the <note> open there"},
+        {"a field directly among the entries",
+         fourDays("</entry><lunch>Tea</lunch><entry date=\"20200105\">"),
+         "<lunch> among the entries, where Duderud keeps only entries"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
