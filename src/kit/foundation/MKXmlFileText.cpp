@@ -104,7 +104,11 @@ std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start, 
         return QStringConverter::Utf8;
     const QByteArrayView head = start.first(std::min(start.size(), kDeclarationRoom));
     const qsizetype declarationEnd = head.indexOf("?>");
-    if (!head.startsWith("<?xml") || declarationEnd < 0)
+    // "<?xml" and a blank: an instruction whose target only begins with
+    // "xml" ("<?xml-stylesheet", say) declares nothing.
+    const bool declaration = head.startsWith("<?xml") && head.size() > 5 &&
+                             std::strchr(" \t\r\n", head[5]) && head[5] != '\0';
+    if (!declaration || declarationEnd < 0)
         return QStringConverter::Utf8;
     static const QRegularExpression encoding(
         QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
@@ -138,7 +142,7 @@ std::optional<QString> XmlEncodingConflict(QByteArrayView start) {
     const QString head = strictText(*marked, start.sliced(markSize).first(
                                                   std::min(start.size() - markSize, kDeclarationRoom)));
     static const QRegularExpression declared(
-        QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        QStringLiteral("^<\\?xml\\s[^>]*\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
     const QRegularExpressionMatch match = declared.match(head);
     if (!match.hasMatch())
         return std::nullopt;

@@ -135,6 +135,8 @@ TEST_F(JournalXmlRules, AWellFormedJournalIsReadWholeAndKept) {
          "<entry date=\"20200104\"><lunch>Cake</lunch></entry></entries></journal>",
          ""},
         {"no XML declaration", fourDays("").mid(39), ""},
+        {"an instruction whose target begins with xml, naming an encoding",
+         "<?xml-app encoding=\"UTF-7\"?>\n" + fourDays("").mid(39), "<?xml-app encoding=\"UTF-7\"?>"},
         {"names beyond ASCII", fourDays(japanese), japanese},
         {"Hebrew, Arabic, Thai names and a combining mark",
          fourDays("<\xd7\x99\xd7\x95\xd7\x9e\xd7\x9f/><\xd8\xaf\xd9\x81\xd8\xaa\xd8\xb1/>"
