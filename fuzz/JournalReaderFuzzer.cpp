@@ -79,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const ReferenceJournal reference = ReadReferenceJournal(bytes);
     const std::optional<XmlFileText> decoded = DecodeXmlFile(bytes);
-    bool damage = !decoded || !decoded->strayBytes.isEmpty();
+    // As the start meets the file: a byte-order mark and a declaration that
+    // disagree are damage before anything is read.
+    bool damage = XmlEncodingConflict(bytes).has_value() || !decoded ||
+                  !decoded->strayBytes.isEmpty();
     if (!damage) {
         damage = !ReadJournalXml(decoded->text.toUtf8()) || g_journalDamaged;
     }
