@@ -448,9 +448,8 @@ protected:
             return *failure;
         // Bytes that are not UTF-8 are read as the letters they most likely
         // are, the file kept as it was and the person told so.
-        const bool strayBytesTold =
-            !m_alerts.isEmpty() && m_alerts.front().contains(u"that were not UTF-8") ||
-            m_alerts.value(0).contains(u"the byte that was not UTF-8");
+        const bool strayBytesTold = m_alerts.value(0).contains(u"that were not UTF-8") ||
+                                    m_alerts.value(0).contains(u"the byte that was not UTF-8");
         if ((!g_journalDamaged && !strayBytesTold) || m_alerts.isEmpty())
             return QStringLiteral("read with no damage (%1 days)").arg(dateEntries().count());
         // The fault libxml2 names lies in the document: the day before it was read.
