@@ -9,7 +9,6 @@
 #include "DurableFile.h"
 #include "JournalCatalogues.h"
 #include "JournalState.h"
-#include "LeadingInteger.h"
 #include "MKMemory.h"
 #include "MKPaths.h"
 #include "JournalXmlReader.h"
@@ -18,11 +17,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
-#include <initializer_list>
-#include <limits>
 
 using namespace JournalFileInternal;
 

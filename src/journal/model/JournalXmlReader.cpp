@@ -949,7 +949,6 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
         document.damage->line = line;
         document.damage->column = column;
     }
-    document.wellFormed = !reading.failed && !reading.stopped;
     return document;
 }
 
@@ -1004,7 +1003,6 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, QByteArrayView p
     append(document.foreign.elements, last.foreign.elements);
     if (parts.back()->sawEntries)
         document.entriesAttributes = std::move(last.entriesAttributes);
-    document.wellFormed = true;
     return document;
 }
 

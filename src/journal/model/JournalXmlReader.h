@@ -64,9 +64,6 @@ struct JournalDocument {
     // The first damage: where the text breaks XML's rules, or where reading
     // on would lose what it holds. What follows it is not read.
     std::optional<Damage> damage;
-    // The text is well-formed XML 1.0 (damage may still have stopped the
-    // reading of a part of it).
-    bool wellFormed = false;
 };
 
 // Reads the UTF-8 text of a journal document. With `entriesOnly` the lists
