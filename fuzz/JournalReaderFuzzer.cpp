@@ -15,10 +15,12 @@
 //   same text. (The first save may differ from the input: the writer blanks
 //   characters XML cannot carry, which can reorder keys that held them.)
 // The bytes are decoded as the start decodes a journal file: by their
-// byte-order mark or declaration, a byte that is not UTF-8 met as damage.
+// byte-order mark or declaration, a byte that is no character of the
+// encoding met as damage.
 #include "DateEntryList.h"
 #include "JournalFile.h"
 #include "JournalState.h"
+#include "JournalXmlReader.h"
 #include "MKMemory.h"
 #include "MKXmlFileText.h"
 #include "PimFields.h"
@@ -78,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartFresh();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const ReferenceJournal reference = ReadReferenceJournal(bytes);
-    const std::optional<XmlFileText> decoded = DecodeXmlFile(bytes);
-    // As the start meets the file: a byte-order mark and a declaration that
-    // disagree are damage before anything is read.
-    bool damage = XmlEncodingConflict(bytes).has_value() || !decoded ||
-                  !decoded->strayBytes.isEmpty();
-    if (!damage) {
-        damage = !ReadJournalXml(decoded->text.toUtf8()) || g_journalDamaged;
-    }
+    // As the start meets the file: an encoding it does not read, or a
+    // byte-order mark and a declaration that disagree, are damage before
+    // anything is read; bytes that are no character are told as damage is.
+    std::optional<XmlFileText> decoded;
+    const std::optional<QByteArray> text = JournalFileInternal::JournalTextAsUtf8(bytes, decoded);
+    bool damage = !text || (decoded && !decoded->strayBytes.isEmpty());
+    if (!damage)
+        damage = !ReadJournalXml(*text) || g_journalDamaged;
     if (damage) {
         if (reference.wellFormed && reference.notTaken.isEmpty())
             Finding(QStringLiteral("a well-formed journal met as damage"), reference);

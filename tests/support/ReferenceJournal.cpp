@@ -110,6 +110,23 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
         bytes.startsWith(QByteArrayView("<\0\0\0", 4)) ||
         bytes.startsWith(QByteArrayView("\0\0\0<", 4))) {
         const bool little = bytes[0] != '\0';
+        // A unit that is no character is an encoding error, as libxml2's own
+        // conversions take it: the text is refused there.
+        const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (qsizetype at = 0; at < bytes.size(); at += 4) {
+            char32_t unit = 0;
+            for (qsizetype i = 0; i < 4 && at + i < bytes.size(); ++i)
+                unit |= char32_t(units[at + i]) << (8 * (little ? i : 3 - i));
+            if (bytes.size() - at < 4 || unit > 0x10ffff || (unit >= 0xd800 && unit <= 0xdfff)) {
+                parsed.notes.error = QStringLiteral("input conversion failed: UTF-32 that is "
+                                                    "no character at byte %1")
+                                         .arg(at);
+                parsed.notes.firstFatalSeen = true;
+                t_notes = nullptr;
+                xmlSetStructuredErrorFunc(nullptr, nullptr);
+                return;
+            }
+        }
         QStringDecoder decoder(little ? QStringConverter::Utf32LE : QStringConverter::Utf32BE);
         QString text = decoder(bytes);
         if (text.startsWith(QChar(0xfeff)))

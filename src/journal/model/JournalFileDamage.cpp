@@ -1,5 +1,5 @@
 // The damage report: when the reading stops early or meets bytes that are
-// not UTF-8, the file as it was is kept beside the journal, the user is told
+// no character of the file's encoding, the file as it was is kept beside the journal, the user is told
 // how much was read and where it stopped, and the backup is offered in the
 // journal's place. Also the names of the copies kept beside the journal (the
 // backup, a damaged file, a backup kept aside), which saving shares.
@@ -291,18 +291,36 @@ void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
         names.append(QStringLiteral("a part of the file that is no entry"));
     const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
     state.keepDamagedCopy = copyFailure.has_value();
-    LogString(QStringLiteral("Journal %1 has %2 bytes that are not UTF-8, in %3")
+    const QString encoding = decoded.encoding.isEmpty() ? QStringLiteral("UTF-8") : decoded.encoding;
+    const bool utf8 = encoding == u"UTF-8";
+    const qsizetype count = decoded.strayBytes.size();
+    LogString(QStringLiteral("Journal %1 has %2 %3 that are not %4, in %5")
                   .arg(g_databasePath)
-                  .arg(decoded.strayBytes.size())
-                  .arg(names.join(QStringLiteral(", "))));
-    const QString read =
-        decoded.strayBytes.size() == 1
-            ? QStringLiteral("Duderud read every entry, and read the byte that was not UTF-8 as a "
-                             "Latin-1 letter (or as \uFFFD where no letter fits). It was in: ")
-            : QStringLiteral("Duderud read every entry, and read the %1 bytes that were not UTF-8 "
-                             "as Latin-1 letters (or as \uFFFD where no letter fits). They were "
-                             "in: ")
-                  .arg(decoded.strayBytes.size());
+                  .arg(count)
+                  .arg(utf8 ? QStringLiteral("bytes") : QStringLiteral("places"), encoding,
+                       names.join(QStringLiteral(", "))));
+    QString read;
+    if (utf8) {
+        read = count == 1
+                   ? QStringLiteral("Duderud read every entry, and read the byte that was not UTF-8 "
+                                    "as a Latin-1 letter (or as \uFFFD where no letter fits). It "
+                                    "was in: ")
+                   : QStringLiteral("Duderud read every entry, and read the %1 bytes that were not "
+                                    "UTF-8 as Latin-1 letters (or as \uFFFD where no letter "
+                                    "fits). They were in: ")
+                         .arg(count);
+    } else {
+        // Half a surrogate pair, a value beyond Unicode or bytes left over
+        // at the end: no letter is near what was meant.
+        read = count == 1
+                   ? QStringLiteral("Duderud read every entry, and read the bytes that were no "
+                                    "%1 character as \uFFFD. They were in: ")
+                         .arg(encoding)
+                   : QStringLiteral("Duderud read every entry, and read the %1 places whose bytes "
+                                    "were no %2 character as \uFFFD. They were in: ")
+                         .arg(count)
+                         .arg(encoding);
+    }
     QString moreInfo = read + names.join(QStringLiteral("; ")) +
                        QStringLiteral(". Please check those entries; the next save writes the "
                                       "journal as UTF-8.");
@@ -316,7 +334,7 @@ void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
                         .arg(QFileInfo(copy).fileName());
     }
     if (const auto& alert = journalHooks().alert)
-        alert(QStringLiteral("Some of the journal file was not UTF-8 text."), moreInfo);
+        alert(QStringLiteral("Some of the journal file was not %1 text.").arg(encoding), moreInfo);
 }
 
 } // namespace JournalFileInternal

@@ -152,10 +152,11 @@ DamagedCopy keepDamagedCopy(const std::optional<QByteArray>& bytes);
 // save (`state`). A damage without a line is a file that holds nothing at all.
 void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState& state);
 
-// A UTF-8 journal with bytes that are not UTF-8 was read whole, each such
-// byte as a Latin-1 letter (or U+FFFD): the file as it was is kept beside
-// it (else by the next save, `state`), and the user is told which entries
-// held them.
+// A journal with bytes that are no character of its encoding was read
+// whole, each such byte of UTF-8 as a Latin-1 letter (or U+FFFD), each such
+// unit of UTF-16 or UTF-32 as U+FFFD: the file as it was is kept beside it
+// (else by the next save, `state`), and the user is told which entries held
+// them.
 void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state);
 
 // Whether `path` names a file directly inside the "Pictures" folder.

@@ -1099,7 +1099,10 @@ std::optional<QByteArray> JournalTextAsUtf8(const QByteArray& bytes, std::option
     decoded = DecodeXmlFile(bytes);
     if (!decoded)
         return std::nullopt;
-    return decoded->text.toUtf8();
+    // The file's own byte-order mark is gone from the text; a U+FEFF that
+    // begins it is a character before the document. Marked as UTF-8, the
+    // text keeps the parser from taking that character for a mark.
+    return "\xef\xbb\xbf" + decoded->text.toUtf8();
 }
 
 QString UnreadEncodingCause(const QString& name) {

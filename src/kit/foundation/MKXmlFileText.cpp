@@ -36,6 +36,68 @@ QString strictText(QStringConverter::Encoding encoding, QByteArrayView bytes) {
     return decoder(bytes);
 }
 
+QString encodingName(QStringConverter::Encoding encoding) {
+    switch (encoding) {
+    case QStringConverter::Latin1:
+        return QStringLiteral("ISO-8859-1");
+    case QStringConverter::Utf16BE:
+    case QStringConverter::Utf16LE:
+        return QStringLiteral("UTF-16");
+    case QStringConverter::Utf32BE:
+    case QStringConverter::Utf32LE:
+        return QStringLiteral("UTF-32");
+    default:
+        return QStringLiteral("UTF-8");
+    }
+}
+
+// UTF-16 or UTF-32 read unit by unit: each unit that is no character (half
+// a surrogate pair, a value beyond Unicode) and bytes left over at the end
+// become U+FFFD with their place noted. A byte-order mark at the start is
+// left out. (Qt's decoder passes a lone surrogate through as it is.)
+void decodeWideUnits(QStringConverter::Encoding encoding, QByteArrayView bytes,
+                     XmlFileText& decoded) {
+    const bool wide = encoding == QStringConverter::Utf32BE || encoding == QStringConverter::Utf32LE;
+    const bool big = encoding == QStringConverter::Utf16BE || encoding == QStringConverter::Utf32BE;
+    const qsizetype unitSize = wide ? 4 : 2;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype units = bytes.size() / unitSize;
+    const auto unitAt = [&](qsizetype index) {
+        const unsigned char* at = data + index * unitSize;
+        char32_t value = 0;
+        for (qsizetype i = 0; i < unitSize; ++i)
+            value = (value << 8) | at[big ? i : unitSize - 1 - i];
+        return value;
+    };
+    // At most two UTF-16 units for each unit read, and one for the end.
+    decoded.text.resize(units * (wide ? 2 : 1) + 1);
+    char16_t* const out = reinterpret_cast<char16_t*>(decoded.text.data());
+    qsizetype length = 0;
+    const auto stray = [&] {
+        decoded.strayBytes.append(length);
+        out[length++] = QChar::ReplacementCharacter;
+    };
+    qsizetype index = units > 0 && unitAt(0) == 0xfeff ? 1 : 0;
+    for (; index < units; ++index) {
+        const char32_t unit = unitAt(index);
+        if (unit >= 0xd800 && unit <= 0xdbff && !wide && index + 1 < units &&
+            QChar::isLowSurrogate(unitAt(index + 1))) {
+            out[length++] = char16_t(unit);
+            out[length++] = char16_t(unitAt(++index));
+        } else if (unit > 0x10ffff || (unit >= 0xd800 && unit <= 0xdfff)) {
+            stray();
+        } else if (unit > 0xffff) {
+            out[length++] = QChar::highSurrogate(unit);
+            out[length++] = QChar::lowSurrogate(unit);
+        } else {
+            out[length++] = char16_t(unit);
+        }
+    }
+    if (bytes.size() % unitSize != 0)
+        stray();
+    decoded.text.truncate(length);
+}
+
 } // namespace
 
 qsizetype ValidUtf8Length(QByteArrayView bytes) {
@@ -169,10 +231,13 @@ std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, QString* unkno
     if (!encoding)
         return std::nullopt;
     XmlFileText decoded;
+    decoded.encoding = encodingName(*encoding);
+    if (*encoding == QStringConverter::Latin1) {
+        decoded.text = QString::fromLatin1(bytes);
+        return decoded;
+    }
     if (*encoding != QStringConverter::Utf8) {
-        decoded.text = strictText(*encoding, bytes);
-        if (decoded.text.startsWith(QChar(0xfeff)))
-            decoded.text.remove(0, 1);
+        decodeWideUnits(*encoding, bytes, decoded);
         return decoded;
     }
     const qsizetype bom = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;

@@ -1,6 +1,7 @@
 // The text of an XML file: decoded as its byte-order mark or its
 // declaration says (UTF-8, ISO-8859-1, UTF-16 or UTF-32), with bytes that are not
-// UTF-8 in a UTF-8 file read as what they most likely are.
+// UTF-8 in a UTF-8 file read as what they most likely are, and bytes that
+// are no UTF-16 or UTF-32 character read as U+FFFD.
 #pragma once
 
 #include <QByteArray>
@@ -13,8 +14,12 @@
 
 struct XmlFileText {
     QString text;
-    // Where bytes that are not UTF-8 were read, as places in `text`, in order.
+    // Where bytes that are no character of the file's encoding were read, as
+    // places in `text`, in order.
     QList<qsizetype> strayBytes;
+    // The encoding the bytes were read in: "UTF-8", "ISO-8859-1", "UTF-16"
+    // or "UTF-32".
+    QString encoding;
 };
 
 // The encoding the start of an XML file gives: its byte-order mark, else
@@ -32,7 +37,10 @@ std::optional<QString> XmlEncodingConflict(QByteArrayView start);
 // The bytes of an XML file as text, by their encoding (without the
 // byte-order mark). In UTF-8 a byte that is no part of a UTF-8 character is
 // read as the Latin-1 letter it is, or as U+FFFD when it is a control
-// character there, and its place noted. None when the encoding is unknown.
+// character there, and its place noted. In UTF-16 and UTF-32 a unit that is
+// no character (half a surrogate pair, a value beyond Unicode, bytes left
+// over at the end) is read as U+FFFD, and its place noted. None when the
+// encoding is unknown.
 std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes,
                                          QString* unknownEncoding = nullptr);
 

@@ -22,7 +22,11 @@ protected:
         const ReferenceJournal reference = ReadReferenceJournal(bytes);
         m_alerts.clear();
         const bool read = readAgain();
-        if (!read || g_journalDamaged) {
+        // Bytes that are no character of the file's encoding are read, each
+        // in its place, with an alert: told as damage is.
+        const bool strayBytesTold =
+            m_alerts.value(0).startsWith(QStringLiteral("Some of the journal file was not "));
+        if (!read || g_journalDamaged || strayBytesTold) {
             if (reference.wellFormed && reference.notTaken.isEmpty())
                 return QStringLiteral("a well-formed journal met as damage: ") +
                        m_alerts.join(u' ').simplified().left(300);

@@ -227,6 +227,47 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
         u"declares the encoding \"UTF-8\" but begins with the byte-order mark of UTF-16"))
         << m_alerts[0].toStdString();
 
+    // Half a surrogate pair in UTF-16 and a value beyond Unicode in UTF-32 are
+    // no characters: every day is read, the place is read as U+FFFD and the
+    // alert names the encoding.
+    for (const auto& [encoding, name, broken] :
+         {std::tuple{QStringConverter::Utf16LE, "UTF-16", QByteArray("\x30\xd9", 2)},
+          std::tuple{QStringConverter::Utf32BE, "UTF-32", QByteArray("\0\x11\0\0", 4)}}) {
+        SCOPED_TRACE(name);
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        QString declared = QString::fromUtf8(fourDays("<dinner>ab</dinner>"));
+        declared.replace(QStringLiteral("encoding=\"UTF-8\""),
+                         QStringLiteral("encoding=\"%1\"").arg(QLatin1String(name)));
+        QByteArray bytes = encoder(declared);
+        const QByteArray a = QStringEncoder(encoding)(QStringLiteral("a"));
+        const qsizetype at = bytes.indexOf(a + QStringEncoder(encoding)(QStringLiteral("b")));
+        ASSERT_GT(at, 0);
+        bytes.insert(at + a.size(), broken);
+        m_alerts.clear();
+        writeJournal(bytes);
+        ASSERT_TRUE(readAgain());
+        EXPECT_EQ(dateEntries().count(), 4u);
+        EXPECT_EQ(fieldOf(20200102, kFieldDinner), QStringLiteral("a\ufffdb"));
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].startsWith(
+            QStringLiteral("Some of the journal file was not %1 text.").arg(QLatin1String(name))))
+            << m_alerts[0].toStdString();
+        EXPECT_TRUE(m_alerts[0].contains(
+            QStringLiteral("bytes that were no %1 character").arg(QLatin1String(name))))
+            << m_alerts[0].toStdString();
+        EXPECT_TRUE(saveTwice().contains("<dinner>a\xef\xbf\xbd" "b</dinner>"));
+    }
+
+    // A second byte-order mark is a character before the document, never
+    // taken for a mark once the file is decoded.
+    m_alerts.clear();
+    QString declared = QString::fromUtf8(fourDays(""));
+    declared.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    writeJournal(QByteArray("\xff\xfe\xff\xfe") + QStringEncoder(QStringConverter::Utf16LE)(declared));
+    ASSERT_TRUE(readAgain());
+    EXPECT_TRUE(g_journalDamaged);
+    EXPECT_EQ(m_alerts.size(), 1);
+
     QByteArray eleven = fourDays("");
     eleven.replace("version=\"1.0\"", "version=\"1.1\"");
     m_alerts.clear();

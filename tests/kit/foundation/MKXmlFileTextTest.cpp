@@ -54,3 +54,41 @@ TEST(XmlFileText, StrayBytesInUtf8AreReadAsLatin1AndNoted) {
     EXPECT_EQ(decoded->text, QStringLiteral("<a>Caf\u00e9</a><b>\ufffd\u00e9\u00c3</b>"));
     EXPECT_EQ(decoded->strayBytes, (QList<qsizetype>{6, 14, 16}));
 }
+
+// A unit of UTF-16 or UTF-32 that is no character is read as U+FFFD and its
+// place noted; every character around it is kept.
+TEST(XmlFileText, UnitsThatAreNoCharacterInUtf16AndUtf32AreNoted) {
+    const QByteArray utf16le("\xff\xfe<\0a\0>\0", 8);
+    const QByteArray utf16be("\xfe\xff\0<\0a\0>", 8);
+    const QByteArray utf32le("\xff\xfe\0\0<\0\0\0a\0\0\0>\0\0\0", 16);
+    const QByteArray utf32be("\0\0\xfe\xff\0\0\0<\0\0\0a\0\0\0>", 16);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+        QList<qsizetype> strayBytes;
+        QString encoding;
+    };
+    const QString ok = QStringLiteral("<a>");
+    const Case cases[] = {
+        {"lone high surrogate", utf16le + QByteArray("\x30\xd9x\0", 4), ok + QString::fromUtf16(u"\ufffdx"), {3}, "UTF-16"},
+        {"lone low surrogate", utf16be + QByteArray("\xdc\x00\0x", 4), ok + QString::fromUtf16(u"\ufffdx"), {3}, "UTF-16"},
+        {"high surrogate at the end", utf16le + QByteArray("\x30\xd9", 2), ok + QString::fromUtf16(u"\ufffd"), {3}, "UTF-16"},
+        {"two high surrogates, then a pair",
+         utf16le + QByteArray("\x30\xd9\x30\xd9\x3d\xd8\x00\xde", 8), ok + QString::fromUtf16(u"\ufffd\ufffd\U0001f600"),
+         {3, 4}, "UTF-16"},
+        {"odd byte left over", utf16be + QByteArray("\0x\0", 3), ok + QString::fromUtf16(u"x\ufffd"), {4}, "UTF-16"},
+        {"beyond Unicode", utf32le + QByteArray("\0\0\x11\0x\0\0\0", 8), ok + QString::fromUtf16(u"\ufffdx"), {3}, "UTF-32"},
+        {"a surrogate in UTF-32", utf32be + QByteArray("\0\0\xd8\0\0\0\0x", 8), ok + QString::fromUtf16(u"\ufffdx"), {3}, "UTF-32"},
+        {"bytes left over in UTF-32", utf32le + QByteArray("x\0\0\0\0\0", 6), ok + QString::fromUtf16(u"x\ufffd"), {4}, "UTF-32"},
+        {"a whole UTF-32 text", utf32be + QByteArray("\0\x01\xf6\0", 4), ok + QString::fromUtf16(u"\U0001f600"), {}, "UTF-32"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::optional<XmlFileText> decoded = DecodeXmlFile(test.bytes);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->text, test.text);
+        EXPECT_EQ(decoded->strayBytes, test.strayBytes);
+        EXPECT_EQ(decoded->encoding, test.encoding);
+    }
+}
