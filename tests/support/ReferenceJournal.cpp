@@ -127,11 +127,14 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
                 return;
             }
         }
-        QStringDecoder decoder(little ? QStringConverter::Utf32LE : QStringConverter::Utf32BE);
+        // The one byte-order mark is left out; a second U+FEFF is a
+        // character before the document, and stays one behind a UTF-8 mark.
+        QStringDecoder decoder(little ? QStringConverter::Utf32LE : QStringConverter::Utf32BE,
+                               QStringConverter::Flag::ConvertInitialBom);
         QString text = decoder(bytes);
         if (text.startsWith(QChar(0xfeff)))
             text.remove(0, 1);
-        converted = text.toUtf8();
+        converted = "\xef\xbb\xbf" + text.toUtf8();
         bytes = converted;
         encoding = "UTF-8";
     }
@@ -146,8 +149,13 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
     }
 }
 
+// A U+FEFF that begins a text is a character of it: QString::fromUtf8 would
+// take it for a byte-order mark and drop it.
 QString text(const xmlChar* chars) {
-    return chars ? QString::fromUtf8(reinterpret_cast<const char*>(chars)) : QString();
+    if (!chars)
+        return QString();
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(reinterpret_cast<const char*>(chars)));
 }
 
 QString qualifiedName(const xmlNode* node) {

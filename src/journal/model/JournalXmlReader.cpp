@@ -82,7 +82,7 @@ struct NameStandIns {
 thread_local const NameStandIns* t_standIns = nullptr;
 
 QString utf8Text(std::string_view text) {
-    QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QString made = Utf8Characters(QByteArrayView(text.data(), qsizetype(text.size())));
     if (t_standIns) {
         for (const auto& [standIn, character] : t_standIns->standInAndCharacter)
             made.replace(standIn, character);
@@ -225,7 +225,9 @@ private:
     // The texts of the fields share a few blocks rather than taking an
     // allocation each; `m_units` is room to decode one into.
     MKStringPacker m_packer;
-    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    // A U+FEFF that begins a field's text is a character of it, not a mark.
+    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                         QStringConverter::Flag::ConvertInitialBom};
     QString m_units;
     int64_t m_declarationEnd = -1;
     bool m_last = false;
@@ -382,7 +384,7 @@ void Reading::start(const char* name, const char** attributes) {
             m_declarationEnd = 0;
         const QByteArrayView prolog = m_text.sliced(m_declarationEnd, at - m_declarationEnd);
         if (!prolog.trimmed().isEmpty())
-            document.prolog = QString::fromUtf8(prolog.trimmed());
+            document.prolog = Utf8Characters(prolog.trimmed());
         if (document.rootName != u"journal") {
             stopParser(true);
             return;
@@ -542,7 +544,7 @@ void Reading::keepForeign(const Frame& frame) {
     }
     // An element written empty ("<a/>") has no end tag of its own.
     const int64_t end = XML_GetCurrentByteCount(m_parser) == 0 ? frame.startEnd : eventEnd();
-    QString source = QString::fromUtf8(m_text.sliced(frame.start, end - frame.start));
+    QString source = Utf8Characters(m_text.sliced(frame.start, end - frame.start));
     const Frame& parent = m_open[m_open.size() - 2];
     if (parent.place == Place::Entry && m_entry)
         m_entry->foreign.elements.append(std::move(source));
@@ -692,8 +694,17 @@ std::optional<std::pair<char32_t, int>> characterAt(QByteArrayView text, int64_t
     const int size = first < 0x80 ? 1 : first < 0xe0 ? 2 : first < 0xf0 ? 3 : 4;
     if (size > length)
         return std::nullopt;
-    const QList<uint> code = QString::fromUtf8(text.sliced(at, size)).toUcs4();
+    const QList<uint> code = Utf8Characters(text.sliced(at, size)).toUcs4();
     return code.size() == 1 ? std::optional(std::pair(char32_t(code[0]), size)) : std::nullopt;
+}
+
+// The character `c` as text. (QString::fromUcs4 takes a U+FEFF at the start
+// for a byte-order mark and gives nothing for it.)
+QString characterText(char32_t c) {
+    if (!QChar::requiresSurrogates(c))
+        return QString(QChar(char16_t(c)));
+    const QChar pair[] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return QString(pair, 2);
 }
 
 // Whether `c` may begin a name, and may stand in one, by XML's fifth edition.
@@ -731,7 +742,7 @@ int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at,
         if (!found || !isNameCharacter(found->first))
             continue;
         // A stand-in put there before is one the parser takes.
-        const QString character = QString::fromUcs4(&found->first, 1);
+        const QString character = characterText(found->first);
         const bool standIn =
             standIns && std::any_of(standIns->standInAndCharacter.begin(),
                                     standIns->standInAndCharacter.end(),
@@ -793,7 +804,7 @@ QString nameAt(QByteArrayView text, int64_t at) {
     int64_t end = at;
     while (end < text.size() && !std::strchr(" \t\r\n;>/", text[end]))
         ++end;
-    return QString::fromUtf8(text.sliced(at, end - at));
+    return Utf8Characters(text.sliced(at, end - at));
 }
 
 void Reading::failure() {
@@ -1022,13 +1033,11 @@ std::optional<QString> standInFor(char32_t c, int size, QByteArrayView text) {
         QString candidate;
         const auto two = [&](char32_t i) { return start ? 0x100 + (i % 50) : 0x300 + (i % 0x46); };
         if (size == 2)
-            candidate = QString::fromUcs4(std::array{char32_t(two(first))}.data(), 1);
+            candidate = characterText(two(first));
         else if (size == 3)
-            candidate = QString::fromUcs4(
-                std::array{char32_t(start ? 0x4E00 + first * 97 : 0x20D0 + first % 13)}.data(), 1);
+            candidate = characterText(start ? 0x4E00 + first * 97 : 0x20D0 + first % 13);
         else
-            candidate = QString::fromUcs4(
-                std::array{char32_t(two(first)), char32_t(two(first + 7))}.data(), 2);
+            candidate = characterText(two(first)) + characterText(two(first + 7));
         if (candidate.toUtf8().size() == size && !text.contains(candidate.toUtf8()))
             return candidate;
     }
@@ -1065,7 +1074,7 @@ JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
         const std::optional<QString> standIn = standInFor(c, size, current);
         if (!standIn)
             break;
-        const QString character = QString::fromUcs4(&c, 1);
+        const QString character = characterText(c);
         if (parsed.isEmpty())
             parsed = utf8.toByteArray();
         parsed.replace(character.toUtf8(), standIn->toUtf8());

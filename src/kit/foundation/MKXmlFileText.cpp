@@ -100,6 +100,11 @@ void decodeWideUnits(QStringConverter::Encoding encoding, QByteArrayView bytes,
 
 } // namespace
 
+QString Utf8Characters(QByteArrayView utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(utf8);
+}
+
 qsizetype ValidUtf8Length(QByteArrayView bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
@@ -246,7 +251,8 @@ std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, QString* unkno
     qsizetype at = 0;
     while (at < rest.size()) {
         const qsizetype valid = ValidUtf8Length(rest.sliced(at));
-        decoded.text += QString::fromUtf8(rest.sliced(at, valid));
+        // After a stray byte, a U+FEFF is a character of the text.
+        decoded.text += Utf8Characters(rest.sliced(at, valid));
         at += valid;
         if (at == rest.size())
             break;

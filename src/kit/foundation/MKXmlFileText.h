@@ -44,5 +44,10 @@ std::optional<QString> XmlEncodingConflict(QByteArrayView start);
 std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes,
                                          QString* unknownEncoding = nullptr);
 
+// The text of UTF-8 bytes, a U+FEFF at their start kept as the character it
+// is: QString::fromUtf8 takes it for a byte-order mark and drops it, which
+// would lose it from a field's text or a part cut from a file.
+QString Utf8Characters(QByteArrayView utf8);
+
 // The length of the longest start of `bytes` that is whole UTF-8.
 qsizetype ValidUtf8Length(QByteArrayView bytes);

@@ -156,6 +156,14 @@ TEST_F(JournalXmlRules, AWellFormedJournalIsReadWholeAndKept) {
         {"a DOCTYPE whose entity a field uses",
          fourDays("<dinner>&d;</dinner>", "<!DOCTYPE journal [<!ENTITY d \"Fish\">]>\n"),
          "<dinner>Fish</dinner>"},
+        // U+FEFF is a character of the text wherever it stands, never taken
+        // for a byte-order mark.
+        {"a field beginning with U+FEFF", fourDays("<dinner>\xef\xbb\xbf" "Fish</dinner>"),
+         "<dinner>\xef\xbb\xbf" "Fish</dinner>"},
+        {"U+FEFF in a name",
+         fourDays("<no\xef\xbb\xbfte>n</no\xef\xbb\xbfte>",
+                  "<!DOCTYPE jour\xef\xbb\xbfnal>\n"),
+         "<no\xef\xbb\xbfte>n</no\xef\xbb\xbfte>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
