@@ -74,6 +74,24 @@ protected:
         X11Journal::TearDown();
     }
 
+    // A menu runs a loop of its own until an item is chosen: `key` is tapped
+    // once a menu shows, and `chosen` then says whether the tap was sent.
+    struct KeyOnMenu {
+        KeyOnMenu(XKeyboard& keys, uint32_t key) {
+            timer.setInterval(10);
+            QObject::connect(&timer, &QTimer::timeout, [this, &keys, key] {
+                const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible())
+                    return;
+                timer.stop();
+                chosen = keys.tap(key);
+            });
+            timer.start();
+        }
+        bool chosen = false;
+        QTimer timer;
+    };
+
     // The X server sends the keys to `dialog`, and Qt knows it.
     static bool hasKeyboard(QWidget* dialog) {
         const auto x = xcb_window_t(dialog->winId());
@@ -366,21 +384,10 @@ TEST_F(X11DialogKeys, TheKeyboardComesBackThroughThePictureSheetOnceItsChooserCl
         ASSERT_TRUE(keyboardSettlesOn(window()));
         dayView->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([dayView] { return dayView->hasFocus(); }));
-        // The menu runs a loop of its own until an item is chosen: Picture…
-        // is chosen by its key once the menu shows.
-        bool chosen = false;
-        QTimer chooseItem;
-        chooseItem.setInterval(10);
-        QObject::connect(&chooseItem, &QTimer::timeout, [&] {
-            const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            chooseItem.stop();
-            chosen = m_keys.tap('p');
-        });
-        chooseItem.start();
+        // Picture… is chosen by its key once the menu shows.
+        KeyOnMenu picture(m_keys, 'p');
         ASSERT_TRUE(m_keys.tap(XKeyboard::Menu));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; })) << "the day's menu did not open";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picture.chosen; })) << "the day's menu did not open";
         QPointer<PimImageDialog> sheet;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (sheet = window()->findChild<PimImageDialog*>()) != nullptr; }))
@@ -490,21 +497,10 @@ TEST_F(X11DialogKeys, ADatePastedByTheMenuOrTheMiddleButtonIsTaken) {
             ASSERT_NE(line, nullptr);
             const QPoint middle = line->mapToGlobal(line->rect().center());
             if (c.way == Way::Menu) {
-                // The menu runs a loop of its own until an item is chosen:
                 // Paste is chosen by its key once the menu shows.
-                bool chosen = false;
-                QTimer chooseItem;
-                chooseItem.setInterval(10);
-                QObject::connect(&chooseItem, &QTimer::timeout, [&] {
-                    const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                    if (!menu || !menu->isVisible())
-                        return;
-                    chooseItem.stop();
-                    chosen = m_keys.tap('p');
-                });
-                chooseItem.start();
+                KeyOnMenu paste(m_keys, 'p');
                 ASSERT_TRUE(pointer.click(middle, XPointer::Right));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; })) << "no context menu";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return paste.chosen; })) << "no context menu";
                 EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
             } else {
                 ASSERT_TRUE(pointer.click(middle, XPointer::Middle));
