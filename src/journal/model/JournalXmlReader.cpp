@@ -380,8 +380,10 @@ void Reading::start(const char* name, const char** attributes) {
     if (m_open.empty()) {
         // The journal element.
         document.rootName = utf8Text(name);
+        // Without a declaration, what stands before the journal begins after
+        // the byte-order mark, which is no part of the text.
         if (m_declarationEnd < 0)
-            m_declarationEnd = 0;
+            m_declarationEnd = m_text.startsWith("\xef\xbb\xbf") ? 3 : 0;
         const QByteArrayView prolog = m_text.sliced(m_declarationEnd, at - m_declarationEnd);
         if (!prolog.trimmed().isEmpty())
             document.prolog = Utf8Characters(prolog.trimmed());

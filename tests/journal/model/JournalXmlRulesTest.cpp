@@ -135,6 +135,8 @@ TEST_F(JournalXmlRules, AWellFormedJournalIsReadWholeAndKept) {
          "<entry date=\"20200104\"><lunch>Cake</lunch></entry></entries></journal>",
          ""},
         {"no XML declaration", fourDays("").mid(39), ""},
+        {"a byte-order mark and a comment, no declaration",
+         "\xef\xbb\xbf<!-- mine -->\n" + fourDays("").mid(39), "?>\n<!-- mine -->\n<journal"},
         {"an instruction whose target begins with xml, naming an encoding",
          "<?xml-app encoding=\"UTF-7\"?>\n" + fourDays("").mid(39), "<?xml-app encoding=\"UTF-7\"?>"},
         {"names beyond ASCII", fourDays(japanese), japanese},
