@@ -92,6 +92,21 @@ struct Parsed {
     }
 };
 
+// Whether the text holds the character U+0000: a NUL byte, or in UTF-16 (by
+// its byte-order mark or its first characters) a unit of two.
+bool holdsNul(QByteArrayView bytes) {
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
+                       bytes.startsWith(QByteArrayView("<\0?\0", 4)) ||
+                       bytes.startsWith(QByteArrayView("\0<\0?", 4));
+    if (!utf16)
+        return bytes.contains('\0');
+    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
+        if (bytes[at] == '\0' && bytes[at + 1] == '\0')
+            return true;
+    }
+    return false;
+}
+
 void parse(QByteArrayView bytes, Parsed& parsed) {
     setUpOnce();
     parsed.context = xmlNewParserCtxt();
@@ -141,6 +156,13 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
     parsed.doc = xmlCtxtReadMemory(parsed.context, bytes.data(), int(bytes.size()), "journal.xml",
                                    encoding, options);
     parsed.wellFormed = parsed.doc && parsed.context->wellFormed;
+    // libxml2 stops at a NUL after the document's element as at the end of
+    // the text; XML allows no NUL anywhere.
+    if (parsed.wellFormed && holdsNul(bytes)) {
+        parsed.wellFormed = false;
+        parsed.notes.error = QStringLiteral("a NUL character, which XML does not allow");
+        parsed.notes.firstFatalSeen = true;
+    }
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     t_notes = nullptr;
     if (!parsed.wellFormed && !parsed.notes.firstFatalSeen) {
