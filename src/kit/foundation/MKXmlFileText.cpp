@@ -101,6 +101,8 @@ void decodeWideUnits(QStringConverter::Encoding encoding, QByteArrayView bytes,
 } // namespace
 
 QString Utf8Characters(QByteArrayView utf8) {
+    if (!utf8.startsWith("\xef\xbb\xbf"))
+        return QString::fromUtf8(utf8);
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     return decoder(utf8);
 }

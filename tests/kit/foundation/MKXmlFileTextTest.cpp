@@ -92,3 +92,13 @@ TEST(XmlFileText, UnitsThatAreNoCharacterInUtf16AndUtf32AreNoted) {
         EXPECT_EQ(decoded->encoding, test.encoding);
     }
 }
+
+// U+FEFF that begins a text, or follows a stray byte, is a character of it.
+TEST(XmlFileText, AFeffThatBeginsATextIsKept) {
+    EXPECT_EQ(Utf8Characters("\xef\xbb\xbf" "a"), QStringLiteral("\ufeffa"));
+    EXPECT_EQ(Utf8Characters("a\xef\xbb\xbf"), QStringLiteral("a\ufeff"));
+    EXPECT_EQ(Utf8Characters(""), QString());
+    const std::optional<XmlFileText> decoded = DecodeXmlFile("<a>\xe9\xef\xbb\xbf</a>");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->text, QStringLiteral("<a>\u00e9\ufeff</a>"));
+}
