@@ -92,13 +92,19 @@ struct Parsed {
     }
 };
 
+// Whether the text is UTF-16, by its byte-order mark or its first characters.
+bool isUtf16(QByteArrayView bytes) {
+    if (bytes.startsWith(QByteArrayView("\xff\xfe\0\0", 4)))
+        return false;
+    return bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
+           bytes.startsWith(QByteArrayView("<\0?\0", 4)) ||
+           bytes.startsWith(QByteArrayView("\0<\0?", 4));
+}
+
 // Whether the text holds the character U+0000: a NUL byte, or in UTF-16 (by
 // its byte-order mark or its first characters) a unit of two.
 bool holdsNul(QByteArrayView bytes) {
-    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
-                       bytes.startsWith(QByteArrayView("<\0?\0", 4)) ||
-                       bytes.startsWith(QByteArrayView("\0<\0?", 4));
-    if (!utf16)
+    if (!isUtf16(bytes))
         return bytes.contains('\0');
     for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
         if (bytes[at] == '\0' && bytes[at + 1] == '\0')
@@ -117,6 +123,16 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
     // The DOCTYPE's own entities expanded, CDATA read as the text it is; no
     // external DTD (no XML_PARSE_DTDLOAD), no network, no recovery.
     const int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOCDATA;
+    // libxml2 passes over a byte left over at the end of UTF-16; it is half
+    // a character, which no UTF-16 text ends with.
+    if (isUtf16(bytes) && bytes.size() % 2 != 0) {
+        parsed.notes.error = QStringLiteral("input conversion failed: a byte left over at the "
+                                            "end of UTF-16");
+        parsed.notes.firstFatalSeen = true;
+        t_notes = nullptr;
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        return;
+    }
     // libxml2 has no UTF-32 of its own: such a text is given to it as UTF-8.
     QByteArray converted;
     const char* encoding = nullptr;
