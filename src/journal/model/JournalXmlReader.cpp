@@ -124,6 +124,9 @@ int32_t entryDay(std::string_view date) {
         date.remove_prefix(1);
     while (!date.empty() && isSpace(date.back()))
         date.remove_suffix(1);
+    // Leading zeros add nothing to the number, however many there are.
+    while (date.size() > 1 && date.front() == '0')
+        date.remove_prefix(1);
     if (date.empty() || date.size() > 10)
         return 0;
     int64_t value = 0;
