@@ -28,6 +28,8 @@ const QString kCauseEntryDate = QStringLiteral("an entry whose date is not a day
 const QString kCauseFieldAttribute = QStringLiteral("a field with an attribute");
 const QString kCauseFieldTwice = QStringLiteral("a field written twice with other text");
 const QString kCauseFieldMarkup = QStringLiteral("a field holding markup");
+const QString kCauseSettingMarkup =
+    QStringLiteral("a setting of the journal (<date>, <view>, <fix>) holding markup");
 const QString kCauseNotAnEntry =
     QStringLiteral("an element other than <entry> directly in <entries>");
 const QString kCauseListItem = QStringLiteral(
@@ -535,6 +537,12 @@ ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
                     addCause(causes, kCauseListItem);
             }
         }
+        if (name == u"date" || name == u"view" || name == u"fix") {
+            for (const xmlNode* inner = child->children; inner; inner = inner->next) {
+                if (inner->type == XML_ELEMENT_NODE)
+                    addCause(causes, kCauseSettingMarkup);
+            }
+        }
         if (name != u"entries")
             continue;
         for (const xmlNode* entry = child->children; entry; entry = entry->next) {
@@ -553,7 +561,7 @@ QStringList ReferenceCauses() {
     return {kCauseXmlVersion,   kCauseEncoding,    kCauseNotJournal,
             kCauseNewerJournal, kCauseEntryDate,   kCauseFieldAttribute,
             kCauseFieldTwice,   kCauseFieldMarkup, kCauseExternalEntity,
-            kCauseListItem,     kCauseNotAnEntry};
+            kCauseListItem,     kCauseNotAnEntry,  kCauseSettingMarkup};
 }
 
 QString DescribeReference(const ReferenceJournal& reading) {
