@@ -297,7 +297,7 @@ void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
     LogString(QStringLiteral("Journal %1 has %2 %3 that are not %4, in %5")
                   .arg(g_databasePath)
                   .arg(count)
-                  .arg(utf8 ? QStringLiteral("bytes") : QStringLiteral("places"), encoding,
+                  .arg(utf8 ? QStringLiteral("bytes") : QStringLiteral("characters"), encoding,
                        names.join(QStringLiteral(", "))));
     QString read;
     if (utf8) {
@@ -308,6 +308,16 @@ void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
                    : QStringLiteral("Duderud read every entry, and read the %1 bytes that were not "
                                     "UTF-8 as Latin-1 letters (or as \uFFFD where no letter "
                                     "fits). They were in: ")
+                         .arg(count);
+    } else if (encoding == u"US-ASCII") {
+        read = count == 1
+                   ? QStringLiteral("Duderud read every entry, and read the character that was "
+                                    "not US-ASCII, as the file declares, as UTF-8 (or as a Latin-1 "
+                                    "letter where it was not UTF-8 either). It was in: ")
+                   : QStringLiteral("Duderud read every entry, and read the %1 characters that "
+                                    "were not US-ASCII, as the file declares, as UTF-8 (or as "
+                                    "Latin-1 letters where they were not UTF-8 either). They "
+                                    "were in: ")
                          .arg(count);
     } else {
         // Half a surrogate pair, a value beyond Unicode or bytes left over

@@ -1082,7 +1082,9 @@ JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
         const QString character = characterText(c);
         if (parsed.isEmpty())
             parsed = utf8.toByteArray();
-        parsed.replace(character.toUtf8(), standIn->toUtf8());
+        // A byte-order mark that begins the text stays the mark it is.
+        const qsizetype mark = parsed.startsWith("\xef\xbb\xbf") ? 3 : 0;
+        parsed = parsed.first(mark) + parsed.sliced(mark).replace(character.toUtf8(), standIn->toUtf8());
         standIns.standInAndCharacter.emplace_back(*standIn, character);
         const int64_t before = nameAt;
         JournalDocument again = readDocument(utf8, parsed, &standIns, entriesOnly, nameAt);
@@ -1108,7 +1110,7 @@ std::optional<QByteArray> JournalTextAsUtf8(const QByteArray& bytes, std::option
             *cause = UnreadEncodingCause(name);
         return std::nullopt;
     }
-    if (*encoding == QStringConverter::Utf8 && ValidUtf8Length(bytes) == bytes.size())
+    if (IsWholeUtf8Xml(bytes))
         return bytes;
     decoded = DecodeXmlFile(bytes);
     if (!decoded)

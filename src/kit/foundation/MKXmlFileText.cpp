@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +30,41 @@ std::optional<QStringConverter::Encoding> encodingNamed(const QString& name) {
     if (lower == u"utf-16le")
         return QStringConverter::Utf16LE;
     return std::nullopt;
+}
+
+// The encoding the declaration at the start of a file without a byte-order
+// mark names; none when it names none.
+std::optional<QString> declaredEncoding(QByteArrayView start) {
+    const QByteArrayView head = start.first(std::min(start.size(), kDeclarationRoom));
+    const qsizetype declarationEnd = head.indexOf("?>");
+    // "<?xml" and a blank: an instruction whose target only begins with
+    // "xml" ("<?xml-stylesheet", say) declares nothing.
+    const bool declaration = head.startsWith("<?xml") && head.size() > 5 &&
+                             std::strchr(" \t\r\n", head[5]) && head[5] != '\0';
+    if (!declaration || declarationEnd < 0)
+        return std::nullopt;
+    static const QRegularExpression encoding(
+        QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch match =
+        encoding.match(QString::fromLatin1(head.first(declarationEnd)));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+// Whether the file declares US-ASCII, which is read as the UTF-8 it is a
+// part of, a character beyond it noted.
+bool declaresAscii(QByteArrayView bytes) {
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        return false;
+    const QString declared = declaredEncoding(bytes).value_or(QString()).toLower();
+    return declared == u"us-ascii" || declared == u"ascii";
+}
+
+// Whether any byte is beyond ASCII.
+bool beyondAscii(QByteArrayView bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 QString strictText(QStringConverter::Encoding encoding, QByteArrayView bytes) {
@@ -99,6 +135,11 @@ void decodeWideUnits(QStringConverter::Encoding encoding, QByteArrayView bytes,
 }
 
 } // namespace
+
+bool IsWholeUtf8Xml(const QByteArray& bytes) {
+    return XmlFileEncoding(bytes) == QStringConverter::Utf8 &&
+           ValidUtf8Length(bytes) == bytes.size() && !(declaresAscii(bytes) && beyondAscii(bytes));
+}
 
 QString Utf8Characters(QByteArrayView utf8) {
     if (!utf8.startsWith("\xef\xbb\xbf"))
@@ -171,23 +212,12 @@ std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start, 
         return QStringConverter::Utf16LE;
     if (start.startsWith("\xef\xbb\xbf"))
         return QStringConverter::Utf8;
-    const QByteArrayView head = start.first(std::min(start.size(), kDeclarationRoom));
-    const qsizetype declarationEnd = head.indexOf("?>");
-    // "<?xml" and a blank: an instruction whose target only begins with
-    // "xml" ("<?xml-stylesheet", say) declares nothing.
-    const bool declaration = head.startsWith("<?xml") && head.size() > 5 &&
-                             std::strchr(" \t\r\n", head[5]) && head[5] != '\0';
-    if (!declaration || declarationEnd < 0)
+    const std::optional<QString> declared = declaredEncoding(start);
+    if (!declared)
         return QStringConverter::Utf8;
-    static const QRegularExpression encoding(
-        QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-    const QRegularExpressionMatch match =
-        encoding.match(QString::fromLatin1(head.first(declarationEnd)));
-    if (!match.hasMatch())
-        return QStringConverter::Utf8;
-    const std::optional<QStringConverter::Encoding> named = encodingNamed(match.captured(1));
+    const std::optional<QStringConverter::Encoding> named = encodingNamed(*declared);
     if (!named && name)
-        *name = match.captured(1);
+        *name = *declared;
     return named;
 }
 
@@ -249,12 +279,21 @@ std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, QString* unkno
     }
     const qsizetype bom = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
     const QByteArrayView rest(bytes.constData() + bom, bytes.size() - bom);
+    const bool ascii = declaresAscii(bytes);
+    if (ascii)
+        decoded.encoding = QStringLiteral("US-ASCII");
     decoded.text.reserve(rest.size());
     qsizetype at = 0;
     while (at < rest.size()) {
         const qsizetype valid = ValidUtf8Length(rest.sliced(at));
+        const qsizetype from = decoded.text.size();
         // After a stray byte, a U+FEFF is a character of the text.
         decoded.text += Utf8Characters(rest.sliced(at, valid));
+        // In US-ASCII each character beyond it is noted where it begins.
+        for (qsizetype i = from; ascii && i < decoded.text.size(); ++i) {
+            if (decoded.text[i].unicode() >= 0x80 && !decoded.text[i].isLowSurrogate())
+                decoded.strayBytes.append(i);
+        }
         at += valid;
         if (at == rest.size())
             break;

@@ -17,8 +17,9 @@ struct XmlFileText {
     // Where bytes that are no character of the file's encoding were read, as
     // places in `text`, in order.
     QList<qsizetype> strayBytes;
-    // The encoding the bytes were read in: "UTF-8", "ISO-8859-1", "UTF-16"
-    // or "UTF-32".
+    // The encoding the bytes were read in: "UTF-8", "US-ASCII" (read as
+    // UTF-8, each character beyond ASCII noted), "ISO-8859-1", "UTF-16" or
+    // "UTF-32".
     QString encoding;
 };
 
@@ -39,10 +40,16 @@ std::optional<QString> XmlEncodingConflict(QByteArrayView start);
 // read as the Latin-1 letter it is, or as U+FFFD when it is a control
 // character there, and its place noted. In UTF-16 and UTF-32 a unit that is
 // no character (half a surrogate pair, a value beyond Unicode, bytes left
-// over at the end) is read as U+FFFD, and its place noted. None when the
-// encoding is unknown.
+// over at the end) is read as U+FFFD, and its place noted. A file declared
+// US-ASCII is read as UTF-8, the place of each character beyond ASCII
+// noted. None when the encoding is unknown.
 std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes,
                                          QString* unknownEncoding = nullptr);
+
+// Whether the bytes of an XML file are read as they are: UTF-8 by their
+// byte-order mark or declaration, and whole UTF-8 (only ASCII where the
+// declaration says US-ASCII).
+bool IsWholeUtf8Xml(const QByteArray& bytes);
 
 // The text of UTF-8 bytes, a U+FEFF at their start kept as the character it
 // is: QString::fromUtf8 takes it for a byte-order mark and drops it, which

@@ -271,6 +271,22 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
         EXPECT_TRUE(saveTwice().contains("<dinner>a\xef\xbf\xbd" "b</dinner>"));
     }
 
+    // A journal declared US-ASCII that holds UTF-8 is read as UTF-8, every
+    // day with it, and the alert says where.
+    QByteArray ascii = fourDays("<dinner>Caf\xc3\xa9</dinner>");
+    ascii.replace("encoding=\"UTF-8\"", "encoding=\"US-ASCII\"");
+    m_alerts.clear();
+    writeJournal(ascii);
+    ASSERT_TRUE(readAgain());
+    EXPECT_FALSE(g_journalDamaged);
+    EXPECT_EQ(dateEntries().count(), 4u);
+    EXPECT_EQ(fieldOf(20200102, kFieldDinner), QStringLiteral("Caf\u00e9"));
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].startsWith(u"Some of the journal file was not US-ASCII text."))
+        << m_alerts[0].toStdString();
+    EXPECT_TRUE(m_alerts[0].contains(u"the character that was not US-ASCII, as the file declares, as UTF-8"))
+        << m_alerts[0].toStdString();
+
     // A second byte-order mark is a character before the document, never
     // taken for a mark once the file is decoded.
     m_alerts.clear();

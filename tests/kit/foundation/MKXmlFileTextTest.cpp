@@ -102,3 +102,32 @@ TEST(XmlFileText, AFeffThatBeginsATextIsKept) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->text, QStringLiteral("<a>\u00e9\ufeff</a>"));
 }
+
+// A file declared US-ASCII is read as UTF-8, each character beyond ASCII
+// noted; only a file whose bytes are read as they are is whole UTF-8.
+TEST(XmlFileText, AsciiDeclaredIsReadAsUtf8WithEachCharacterBeyondItNoted) {
+    const QByteArray declared = "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>";
+    const std::optional<XmlFileText> decoded =
+        DecodeXmlFile(declared + "<a>Caf\xc3\xa9 \xf0\x9f\x98\x80 \xe9</a>");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->text, QString::fromUtf8(declared) + QStringLiteral("<a>Caf\u00e9 \U0001f600 \u00e9</a>"));
+    const qsizetype at = declared.size() + 6;
+    EXPECT_EQ(decoded->strayBytes, (QList<qsizetype>{at, at + 2, at + 5}));
+    EXPECT_EQ(decoded->encoding, u"US-ASCII");
+
+    const struct {
+        QByteArray bytes;
+        bool whole;
+    } cases[] = {
+        {declared + "<a>Cafe</a>", true},
+        {declared + "<a>Caf\xc3\xa9</a>", false},
+        {"<?xml version='1.0' encoding='ascii'?><a>\xc3\xa9</a>", false},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Caf\xc3\xa9</a>", true},
+        {"<a>Caf\xc3\xa9</a>", true},
+        {"<a>Caf\xe9</a>", false},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Cafe</a>", false},
+        {QByteArray("\xff\xfe<\0a\0>\0", 8), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWholeUtf8Xml(c.bytes), c.whole) << c.bytes.toStdString();
+}
