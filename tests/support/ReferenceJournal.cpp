@@ -115,6 +115,43 @@ bool holdsNul(QByteArrayView bytes) {
     return false;
 }
 
+// Whether the DOCTYPE of a text libxml2 took has no blank after its
+// keyword: the prolog's declaration, comments and instructions are passed
+// over to the first markup that is none of them.
+bool doctypeWithoutBlank(QByteArrayView bytes) {
+    QString text;
+    if (isUtf16(bytes)) {
+        QStringDecoder decoder(bytes.startsWith("\xfe\xff") || bytes.startsWith(QByteArrayView("\0<", 2))
+                                   ? QStringConverter::Utf16BE
+                                   : QStringConverter::Utf16LE);
+        text = decoder(bytes);
+    } else {
+        // Every character of the prolog's markup is ASCII here.
+        text = QString::fromLatin1(bytes);
+    }
+    qsizetype at = text.startsWith(QChar(0xfeff)) ? 1 : 0;
+    while (at < text.size()) {
+        if (text[at].isSpace()) {
+            ++at;
+        } else if (text.mid(at, 4) == u"<!--") {
+            const qsizetype end = text.indexOf(QStringLiteral("-->"), at + 4);
+            if (end < 0)
+                return false;
+            at = end + 3;
+        } else if (text.mid(at, 2) == u"<?") {
+            const qsizetype end = text.indexOf(QStringLiteral("?>"), at + 2);
+            if (end < 0)
+                return false;
+            at = end + 2;
+        } else if (text.mid(at, 9) == u"<!DOCTYPE") {
+            return at + 9 >= text.size() || !QStringView(u" \t\r\n").contains(text[at + 9]);
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 void parse(QByteArrayView bytes, Parsed& parsed) {
     setUpOnce();
     parsed.context = xmlNewParserCtxt();
@@ -179,6 +216,12 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
     if (parsed.wellFormed && holdsNul(bytes)) {
         parsed.wellFormed = false;
         parsed.notes.error = QStringLiteral("a NUL character, which XML does not allow");
+        parsed.notes.firstFatalSeen = true;
+    }
+    // libxml2 takes "<!DOCTYPEname" too; XML wants a blank after DOCTYPE.
+    if (parsed.wellFormed && doctypeWithoutBlank(bytes)) {
+        parsed.wellFormed = false;
+        parsed.notes.error = QStringLiteral("no blank after <!DOCTYPE");
         parsed.notes.firstFatalSeen = true;
     }
     xmlSetStructuredErrorFunc(nullptr, nullptr);
