@@ -24,6 +24,17 @@ protected:
         return entry ? entry->fieldValue(field) : std::nullopt;
     }
 
+    // Reads `file` as the journal, which gives one alert: damage or not as
+    // `damaged` says. The alert, message and more.
+    QString onlyAlertReading(const QByteArray& file, bool damaged) {
+        m_alerts.clear();
+        writeJournal(file);
+        EXPECT_TRUE(readAgain());
+        EXPECT_EQ(g_journalDamaged, damaged);
+        EXPECT_EQ(m_alerts.size(), 1) << m_alerts.join('\n').toStdString();
+        return m_alerts.value(0);
+    }
+
     // Saves the journal as it was read, twice, each time reading it back:
     // the second save writes the same bytes as the first.
     QByteArray saveTwice() {
@@ -231,14 +242,10 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
 
     // A byte-order mark and a declaration that disagree are not XML.
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
-    m_alerts.clear();
-    writeJournal(utf16(text));
-    ASSERT_TRUE(readAgain());
-    EXPECT_TRUE(g_journalDamaged);
-    ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_TRUE(m_alerts[0].contains(
+    const QString conflict = onlyAlertReading(utf16(text), true);
+    EXPECT_TRUE(conflict.contains(
         u"declares the encoding \"UTF-8\" but begins with the byte-order mark of UTF-16"))
-        << m_alerts[0].toStdString();
+        << conflict.toStdString();
 
     // Half a surrogate pair in UTF-16 and a value beyond Unicode in UTF-32 are
     // no characters: every day is read, the place is read as U+FFFD and the
@@ -256,18 +263,15 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
         const qsizetype at = bytes.indexOf(a + QStringEncoder(encoding)(QStringLiteral("b")));
         ASSERT_GT(at, 0);
         bytes.insert(at + a.size(), broken);
-        m_alerts.clear();
-        writeJournal(bytes);
-        ASSERT_TRUE(readAgain());
+        const QString alert = onlyAlertReading(bytes, false);
         EXPECT_EQ(dateEntries().count(), 4u);
         EXPECT_EQ(fieldOf(20200102, kFieldDinner), QStringLiteral("a\ufffdb"));
-        ASSERT_EQ(m_alerts.size(), 1);
-        EXPECT_TRUE(m_alerts[0].startsWith(
+        EXPECT_TRUE(alert.startsWith(
             QStringLiteral("Some of the journal file was not %1 text.").arg(QLatin1String(name))))
-            << m_alerts[0].toStdString();
-        EXPECT_TRUE(m_alerts[0].contains(
-            QStringLiteral("bytes that were no %1 character").arg(QLatin1String(name))))
-            << m_alerts[0].toStdString();
+            << alert.toStdString();
+        EXPECT_TRUE(
+            alert.contains(QStringLiteral("bytes that were no %1 character").arg(QLatin1String(name))))
+            << alert.toStdString();
         EXPECT_TRUE(saveTwice().contains("<dinner>a\xef\xbf\xbd" "b</dinner>"));
     }
 
@@ -275,35 +279,24 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
     // day with it, and the alert says where.
     QByteArray ascii = fourDays("<dinner>Caf\xc3\xa9</dinner>");
     ascii.replace("encoding=\"UTF-8\"", "encoding=\"US-ASCII\"");
-    m_alerts.clear();
-    writeJournal(ascii);
-    ASSERT_TRUE(readAgain());
-    EXPECT_FALSE(g_journalDamaged);
+    const QString notAscii = onlyAlertReading(ascii, false);
     EXPECT_EQ(dateEntries().count(), 4u);
     EXPECT_EQ(fieldOf(20200102, kFieldDinner), QStringLiteral("Caf\u00e9"));
-    ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_TRUE(m_alerts[0].startsWith(u"Some of the journal file was not US-ASCII text."))
-        << m_alerts[0].toStdString();
-    EXPECT_TRUE(m_alerts[0].contains(u"the character that was not US-ASCII, as the file declares, as UTF-8"))
-        << m_alerts[0].toStdString();
+    EXPECT_TRUE(notAscii.startsWith(u"Some of the journal file was not US-ASCII text."))
+        << notAscii.toStdString();
+    EXPECT_TRUE(notAscii.contains(u"the character that was not US-ASCII, as the file declares, as UTF-8"))
+        << notAscii.toStdString();
 
     // A second byte-order mark is a character before the document, never
     // taken for a mark once the file is decoded.
-    m_alerts.clear();
     QString declared = QString::fromUtf8(fourDays(""));
     declared.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
-    writeJournal(QByteArray("\xff\xfe\xff\xfe") + QStringEncoder(QStringConverter::Utf16LE)(declared));
-    ASSERT_TRUE(readAgain());
-    EXPECT_TRUE(g_journalDamaged);
-    EXPECT_EQ(m_alerts.size(), 1);
+    onlyAlertReading(QByteArray("\xff\xfe\xff\xfe") + QStringEncoder(QStringConverter::Utf16LE)(declared),
+                     true);
 
     QByteArray eleven = fourDays("");
     eleven.replace("version=\"1.0\"", "version=\"1.1\"");
-    m_alerts.clear();
-    writeJournal(eleven);
-    ASSERT_TRUE(readAgain());
-    EXPECT_TRUE(g_journalDamaged);
-    ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_TRUE(m_alerts[0].contains(u"the file is XML 1.1, which Duderud does not read"))
-        << m_alerts[0].toStdString();
+    const QString xml11 = onlyAlertReading(eleven, true);
+    EXPECT_TRUE(xml11.contains(u"the file is XML 1.1, which Duderud does not read"))
+        << xml11.toStdString();
 }
