@@ -9,7 +9,6 @@
 #include "DurableFile.h"
 #include "JournalState.h"
 #include "MKMemory.h"
-#include "MKXmlDecoder.h"
 #include "MKXmlFileText.h"
 
 #include <QDateTime>
@@ -291,7 +290,7 @@ void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
         names.append(QStringLiteral("a part of the file that is no entry"));
     const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
     state.keepDamagedCopy = copyFailure.has_value();
-    const QString encoding = decoded.encoding.isEmpty() ? QStringLiteral("UTF-8") : decoded.encoding;
+    const QString& encoding = decoded.encoding;
     const bool utf8 = encoding == u"UTF-8";
     const qsizetype count = decoded.strayBytes.size();
     LogString(QStringLiteral("Journal %1 has %2 %3 that are not %4, in %5")

@@ -55,8 +55,6 @@ std::optional<QString> declaredEncoding(QByteArrayView start) {
 // Whether the file declares US-ASCII, which is read as the UTF-8 it is a
 // part of, a character beyond it noted.
 bool declaresAscii(QByteArrayView bytes) {
-    if (bytes.startsWith("\xef\xbb\xbf"))
-        return false;
     const QString declared = declaredEncoding(bytes).value_or(QString()).toLower();
     return declared == u"us-ascii" || declared == u"ascii";
 }
@@ -65,11 +63,6 @@ bool declaresAscii(QByteArrayView bytes) {
 bool beyondAscii(QByteArrayView bytes) {
     return std::any_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-QString strictText(QStringConverter::Encoding encoding, QByteArrayView bytes) {
-    QStringDecoder decoder(encoding);
-    return decoder(bytes);
 }
 
 QString encodingName(QStringConverter::Encoding encoding) {
@@ -238,28 +231,24 @@ std::optional<QString> XmlEncodingConflict(QByteArrayView start) {
     }
     if (!marked)
         return std::nullopt;
-    const QString head = strictText(*marked, start.sliced(markSize).first(
-                                                  std::min(start.size() - markSize, kDeclarationRoom)));
+    QStringDecoder decoder(*marked);
+    const QString head =
+        decoder(start.sliced(markSize).first(std::min(start.size() - markSize, kDeclarationRoom)));
     static const QRegularExpression declared(
         QStringLiteral("^<\\?xml\\s[^>]*\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
     const QRegularExpressionMatch match = declared.match(head);
     if (!match.hasMatch())
         return std::nullopt;
     const QString name = match.captured(1).toLower();
+    // "utf-16le" agrees with either mark of UTF-16; "utf8" with UTF-8's.
     const bool agrees = *marked == QStringConverter::Utf8
                             ? encodingNamed(name) == QStringConverter::Utf8 && name.startsWith(u"utf")
-                        : (*marked == QStringConverter::Utf16BE || *marked == QStringConverter::Utf16LE)
-                            ? name.startsWith(u"utf-16")
-                            : name.startsWith(u"utf-32");
+                            : name.startsWith(encodingName(*marked).toLower());
     if (agrees)
         return std::nullopt;
-    const QString markName = *marked == QStringConverter::Utf8 ? QStringLiteral("UTF-8")
-                             : (*marked == QStringConverter::Utf16BE || *marked == QStringConverter::Utf16LE)
-                                 ? QStringLiteral("UTF-16")
-                                 : QStringLiteral("UTF-32");
     return QStringLiteral("the file declares the encoding \"%1\" but begins with the byte-order "
                           "mark of %2")
-        .arg(match.captured(1), markName);
+        .arg(match.captured(1), encodingName(*marked));
 }
 
 std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, QString* unknownEncoding) {
