@@ -59,18 +59,18 @@ QStringList Snapshot() {
     return lines;
 }
 
-// Reads a saved text; aborts when it was damaged.
-void ReadSaved(const QString& saved) {
-    StartFresh();
-    if (!ReadJournalXml(saved.toUtf8()) || g_journalDamaged)
-        std::abort();
-}
-
 // Stops the run with what the reading got wrong.
 [[noreturn]] void Finding(const QString& what, const ReferenceJournal& reference) {
     std::cerr << "journal reader: " << what.toStdString() << "\nlibxml2 reads it "
               << DescribeReference(reference).toStdString() << std::endl;
     std::abort();
+}
+
+// Reads a saved text; stops the run when it was damaged.
+void ReadSaved(const QString& saved, const ReferenceJournal& reference) {
+    StartFresh();
+    if (!ReadJournalXml(saved.toUtf8()) || g_journalDamaged)
+        Finding(QStringLiteral("a save read back as damage: ") + saved, reference);
 }
 
 } // namespace
@@ -105,10 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Finding(QStringLiteral("saved into text that is not well-formed: ") + first, reference);
     if (const QString wrong = ReferenceDifferences(reference, saved); !wrong.isEmpty())
         Finding(QStringLiteral("saved otherwise than read: ") + wrong, reference);
-    ReadSaved(first);
+    ReadSaved(first, reference);
     const QStringList snapshot = Snapshot();
     const QString second = JournalXml().value_or(QString());
-    ReadSaved(second);
+    ReadSaved(second, reference);
     if (JournalXml().value_or(QString()) != second || Snapshot() != snapshot)
         Finding(QStringLiteral("saved again otherwise"), reference);
     return 0;

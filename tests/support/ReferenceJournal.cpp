@@ -126,8 +126,10 @@ bool doctypeWithoutBlank(QByteArrayView bytes) {
                                    : QStringConverter::Utf16LE);
         text = decoder(bytes);
     } else {
-        // Every character of the prolog's markup is ASCII here.
-        text = QString::fromLatin1(bytes);
+        // Every character of the prolog's markup is ASCII here; a UTF-8
+        // byte-order mark is one character before it.
+        const qsizetype mark = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+        text = QString::fromLatin1(bytes.sliced(mark));
     }
     qsizetype at = text.startsWith(QChar(0xfeff)) ? 1 : 0;
     while (at < text.size()) {
@@ -598,13 +600,6 @@ ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
         }
     }
     return reading;
-}
-
-QStringList ReferenceCauses() {
-    return {kCauseXmlVersion,   kCauseEncoding,    kCauseNotJournal,
-            kCauseNewerJournal, kCauseEntryDate,   kCauseFieldAttribute,
-            kCauseFieldTwice,   kCauseFieldMarkup, kCauseExternalEntity,
-            kCauseListItem,     kCauseNotAnEntry,  kCauseSettingMarkup};
 }
 
 QString DescribeReference(const ReferenceJournal& reading) {

@@ -28,7 +28,6 @@ struct ReferenceEntry {
     // Every other element, and every field holding markup, in the order
     // written, each as ReferenceMarkup gives it.
     QStringList parts;
-    bool operator==(const ReferenceEntry&) const = default;
 };
 
 struct ReferenceJournal {
@@ -47,7 +46,7 @@ struct ReferenceJournal {
     QStringList parts;
     // What a well-formed text holds that the journal reader does not take,
     // in words: where the reader meets it as damage, it is a cause its
-    // README names (ReferenceCauses lists them).
+    // README names ("Keeping the journal safe").
     QStringList notTaken;
 
     // The entries whose day no other entry names, by day; and the days.
@@ -78,10 +77,6 @@ QString ReferenceDifferences(const ReferenceJournal& expected, const ReferenceJo
 // The same of the journal this process holds (its days and field texts)
 // against a reading.
 QString HeldJournalDiffers(const ReferenceJournal& expected);
-
-// What the journal reader may refuse in a well-formed journal, as the
-// README's "Keeping the journal safe" lists it: the words notTaken uses.
-QStringList ReferenceCauses();
 
 // A short account of what a reading holds, for failure messages.
 QString DescribeReference(const ReferenceJournal& reading);
