@@ -98,6 +98,11 @@ void JournalFolder::recordUndo() {
     ASSERT_TRUE(MKUndoManager::sharedInstance().setNewUndoAction(1, 1));
 }
 
+std::optional<QString> JournalFolder::fieldOf(int32_t day, int field) {
+    const PimDateEntry* const entry = dateEntries().findDay(day);
+    return entry ? entry->fieldValue(field) : std::nullopt;
+}
+
 bool JournalFolder::logged(const QString& part) const {
     for (const QString& line : m_log) {
         if (line.contains(part))

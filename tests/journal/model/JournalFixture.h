@@ -62,6 +62,8 @@ protected:
     // Starts again from the start-up state with the same folder, then reads the file.
     bool readAgain();
     bool logged(const QString& part) const;
+    // A field of the day read; none when the day was not read.
+    static std::optional<QString> fieldOf(int32_t day, int field);
     // Records one undoable change.
     void recordUndo();
 

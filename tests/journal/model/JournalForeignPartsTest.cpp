@@ -253,12 +253,6 @@ QByteArray threeDays(const QByteArray& part, const QByteArray& doctype = "") {
            "</entries></journal>\n";
 }
 
-// A field of the day read, none when the day was not read.
-std::optional<QString> fieldOf(int32_t day, int field) {
-    const PimDateEntry* const entry = dateEntries().findDay(day);
-    return entry ? entry->fieldValue(field) : std::nullopt;
-}
-
 } // namespace
 
 // Another program's element that is not well-formed, or an end tag that

@@ -18,12 +18,6 @@ namespace {
 
 class JournalXmlRules : public JournalFolder {
 protected:
-    // A field of the day read; none when the day was not read.
-    static std::optional<QString> fieldOf(int32_t day, int field) {
-        const PimDateEntry* const entry = dateEntries().findDay(day);
-        return entry ? entry->fieldValue(field) : std::nullopt;
-    }
-
     // Reads `file` as the journal, which gives one alert: damage or not as
     // `damaged` says. The alert, message and more.
     QString onlyAlertReading(const QByteArray& file, bool damaged) {
