@@ -65,7 +65,7 @@ void openUrl(const QUrl& url, std::function<void(bool opened)> done) {
         if (done)
             done(opened);
     };
-    if (!url.isValid() || url.isEmpty()) {
+    if (!url.isValid()) {
         report(false);
         return;
     }

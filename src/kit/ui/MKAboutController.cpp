@@ -88,8 +88,7 @@ QLabel* linkLabel(const QString& address, const QString& text, QWidget* parent) 
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(label, &QLabel::linkActivated, label,
-                     [](const QString& link) { OpenLink(QUrl(link)); });
+    OpenLinksOf(label);
     return label;
 }
 

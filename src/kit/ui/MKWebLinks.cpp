@@ -3,6 +3,7 @@
 #include "Workspace.h"
 #include "alerts/MKAlert.h"
 
+#include <QLabel>
 #include <QObject>
 
 QString TypedAddress(const QUrl& url) {
@@ -32,4 +33,9 @@ void OpenLink(const QUrl& url) {
     OpenLink(url, QObject::tr("The link could not be opened."),
              QObject::tr("I can't open %1. Please visit it in your web browser.")
                  .arg(TypedAddress(url)));
+}
+
+void OpenLinksOf(QLabel* label) {
+    QObject::connect(label, &QLabel::linkActivated, label,
+                     [](const QString& link) { OpenLink(QUrl(link)); });
 }

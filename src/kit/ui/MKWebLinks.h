@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QString>
+
+class QLabel;
 #include <QUrl>
 
 // The address as a person types it: a web address without its scheme (and
@@ -18,3 +20,6 @@ void OpenLink(const QUrl& url, const QString& failure, const QString& info);
 // The same with the alert of any link: a web page to visit in the browser,
 // or an address to write to from the mail program.
 void OpenLink(const QUrl& url);
+
+// Opens each link the label's text holds when it is activated, as OpenLink does.
+void OpenLinksOf(QLabel* label);

@@ -45,8 +45,7 @@ void MKNewsUpdater::buildWindow() {
                                      tr("TesslyWren news page"), Qt::AlignLeft, false),
                             main.view);
     link->setTextFormat(Qt::RichText);
-    QObject::connect(link, &QLabel::linkActivated, link,
-                     [](const QString& page) { OpenLink(QUrl(page)); });
+    OpenLinksOf(link);
     main.body->addWidget(link);
     auto* dates = new QFormLayout;
     m_lastCheckField = new QLabel(main.view);
