@@ -454,15 +454,8 @@ void PimWindowController::showDay(int32_t day) {
 
 int32_t PimWindowController::keyboardDay() const {
     // The window's focus widget, kept while a menu or a dialog has the keyboard.
+    // A field's editor is a child of the day view whose field it edits.
     QWidget* focus = m_window->focusWidget();
-    if (qobject_cast<MKCompletionFieldEditor*>(focus)) {
-        // The editor stands over the day view whose field it edits.
-        for (PimBaseEntryView* view : m_window->scrollView()->findChildren<PimBaseEntryView*>()) {
-            const auto* day = dynamic_cast<const PimDayView*>(view);
-            if (day && day->fieldEditor() == focus)
-                return day->dayIndex();
-        }
-    }
     for (QWidget* widget = focus; widget && widget != m_window.get();
          widget = widget->parentWidget()) {
         if (const auto* column = qobject_cast<PimMonthView*>(widget))
