@@ -13,7 +13,6 @@
 #include "DurableFile.h"
 #include "JournalState.h"
 #include "MKMemory.h"
-#include "MKXmlDecoder.h"
 
 #include <QDir>
 #include <QFile>

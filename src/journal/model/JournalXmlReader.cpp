@@ -208,6 +208,9 @@ private:
     QList<std::pair<QString, QString>> specified(const char** attributes,
                                                  std::initializer_list<std::string_view> known) const;
     std::optional<QString> attribute(const char** attributes, std::string_view name) const;
+    // The attribute's value as the parser gives it (UTF-8, stand-ins and
+    // all); null when it is not there.
+    static const char* rawAttribute(const char** attributes, std::string_view name);
     void stopParser(bool all);
 
     QByteArrayView m_text;
@@ -286,11 +289,17 @@ Reading::specified(const char** attributes, std::initializer_list<std::string_vi
 }
 
 std::optional<QString> Reading::attribute(const char** attributes, std::string_view name) const {
+    if (const char* value = rawAttribute(attributes, name))
+        return utf8Text(value);
+    return std::nullopt;
+}
+
+const char* Reading::rawAttribute(const char** attributes, std::string_view name) {
     for (int i = 0; attributes[i]; i += 2) {
         if (name == attributes[i])
-            return utf8Text(attributes[i + 1]);
+            return attributes[i + 1];
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void XMLCALL Reading::onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
@@ -426,10 +435,11 @@ void Reading::start(const char* name, const char** attributes) {
             passOverRest(Place::Entries);
             break;
         }
-        const std::optional<QString> date = attribute(attributes, "date");
-        const int32_t day = date ? entryDay(date->toStdString()) : 0;
+        // The day from the date's bytes: its text is needed only to quote it.
+        const char* const date = rawAttribute(attributes, "date");
+        const int32_t day = date ? entryDay(date) : 0;
         if (day == 0) {
-            damage(date ? QStringLiteral("an entry whose date \"%1\" is no day").arg(*date)
+            damage(date ? QStringLiteral("an entry whose date \"%1\" is no day").arg(utf8Text(date))
                         : QStringLiteral("an entry without a date"),
                    at);
             passOverRest(Place::Entries);
