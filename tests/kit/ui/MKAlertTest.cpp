@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -198,6 +199,36 @@ TEST_F(AlertTest, MissingInfoAndCheckBoxMakeTheWindowShorter) {
     EXPECT_EQ(bare.button(0)->text(), "&OK");
     EXPECT_FALSE(bare.button(1)->isVisible());
     EXPECT_FALSE(bare.button(2)->isVisible());
+}
+
+// However long its explanation, the whole alert and each of its buttons are
+// on the screen, and the explanation is all there to be read: only one
+// taller than the screen scrolls.
+TEST_F(AlertTest, TheAlertFitsTheScreen) {
+    const QString day = QStringLiteral("2020 January 7; ");
+    const struct {
+        const char* name;
+        QString moreInfo;
+        bool scrolls;
+    } cases[] = {
+        {"a sentence", "An explanation of some length.", false},
+        {"a list of thousands of days", day.repeated(9000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MKAlertController alert("Message", c.moreInfo, {"OK", "Cancel"}, nullptr);
+        alert.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        const QRect screen = alert.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(alert.frameGeometry()))
+            << alert.frameGeometry().width() << " x " << alert.frameGeometry().height();
+        for (const int tag : {0, 1}) {
+            const QPushButton* button = alert.button(tag);
+            EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+        }
+        EXPECT_EQ(alert.infoField()->text(), c.moreInfo);
+        EXPECT_EQ(alert.infoField()->parentWidget() != &alert, c.scrolls);
+    }
 }
 
 // Every button shown, and the check box, has an underlined letter of its

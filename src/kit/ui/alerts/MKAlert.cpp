@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -86,6 +89,30 @@ MKAlertController::MKAlertController(const QString& message, const QString& more
     setTabOrder(m_buttons[1], m_buttons[0]);
     GiveButtonMnemonics(this);
     setDefaultButton(0);
+    fitOnScreen(layout);
+}
+
+void MKAlertController::fitOnScreen(QVBoxLayout* layout) {
+    const QScreen* screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // A fifth of the screen is left for the window's frame and title, which
+    // the window manager adds.
+    const int room = screen->availableGeometry().height() * 4 / 5;
+    const int excess = layout->totalSizeHint().height() - room;
+    if (excess <= 0)
+        return;
+    // The explanation scrolls, the message and the buttons staying in view.
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->replaceWidget(m_infoField, scroller);
+    const int height = std::max(m_infoField->sizeHint().height() - excess, 0);
+    scroller->setWidget(m_infoField);
+    scroller->setFixedSize(kAlertWidth + scroller->verticalScrollBar()->sizeHint().width(), height);
 }
 
 QPushButton* MKAlertController::button(int tag) const {

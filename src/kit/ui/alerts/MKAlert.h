@@ -13,6 +13,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // The window of one alert. Buttons carry the numbers 0, 1 and 2 in button
 // order; that number is the alert's result. Return, keypad Enter and Space
@@ -46,6 +47,10 @@ protected:
     void reject() override;
 
 private:
+    // An alert taller than the screen's room shows its explanation in a
+    // scrolled area, so that the whole window and its buttons are on the screen.
+    void fitOnScreen(QVBoxLayout* layout);
+
     QPushButton* m_buttons[3] = {};
     QCheckBox* m_suppressionButton = nullptr;
     QLabel* m_messageField = nullptr;
