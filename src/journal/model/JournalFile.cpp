@@ -122,8 +122,9 @@ void takeLists(JournalLists& lists) {
 
 // Reads one journal document as ReadJournalXml does; damage is reported
 // with what `reading` allows, and leaves in `state` what the next save keeps.
+// `entryPlaces`, when given, receives where the entries read stand.
 bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState& state,
-                    QString* failure) {
+                    QString* failure, std::vector<EntryPlace>* entryPlaces = nullptr) {
     const auto fail = [failure](const QString& reason) {
         if (failure)
             *failure = reason;
@@ -148,6 +149,9 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
             return noJournal(QStringLiteral("the file is not XML (it ends before its first "
                                             "element)"));
         const Damage& damage = *document.damage;
+        // A cause about the file as a whole (its version of XML) is told as it is.
+        if (damage.cause.startsWith(u"the file is "))
+            return noJournal(damage.cause);
         return noJournal(QStringLiteral("the file is not XML (%1 at line %2, column %3)")
                              .arg(damage.cause)
                              .arg(damage.line)
@@ -187,6 +191,8 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
     }
     if (document.damage)
         reportDamage(*document.damage, reading, state);
+    if (entryPlaces)
+        *entryPlaces = std::move(document.entryPlaces);
     return true;
 }
 
@@ -313,11 +319,12 @@ bool ReadCurrentFile(QString* failure) {
     } else if (const std::optional<QByteArray> bytes = fileBytes(g_databasePath)) {
         std::optional<XmlFileText> decoded;
         const std::optional<QByteArray> text = JournalTextAsUtf8(*bytes, decoded);
-        read = text && readJournalXml(*text, reading, state, failure);
+        std::vector<EntryPlace> entryPlaces;
+        read = text && readJournalXml(*text, reading, state, failure, &entryPlaces);
         // The damage report keeps the file as it was already, and says
         // where the reading stopped.
         if (read && decoded && !decoded->strayBytes.isEmpty() && !g_journalDamaged)
-            reportStrayBytes(*decoded, state);
+            reportStrayBytes(*decoded, *text, entryPlaces, state);
     } else if (const std::optional<QString> reason = readFailure(g_databasePath)) {
         if (failure)
             *failure = *reason;

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -54,31 +53,52 @@ std::optional<BackupSummary> summarizeBackup(const QString& backup,
                          (*latest)->shortDate()};
 }
 
-// Room enough for an entry's start tag up to its day.
-constexpr qsizetype kEntryTagRoom = 40;
+// The places `at` of the decoded text (in order) as places in `utf8`, the
+// same text as UTF-8 after what stands before it (a mark).
+std::vector<int64_t> utf8Places(const QString& text, const QList<qsizetype>& at,
+                                QByteArrayView utf8) {
+    std::vector<int64_t> places;
+    places.reserve(size_t(at.size()));
+    int64_t bytes = 0;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        while (next < at.size() && at[next] == i) {
+            places.push_back(bytes);
+            ++next;
+        }
+        if (i == text.size())
+            break;
+        const char16_t unit = text[i].unicode();
+        // A surrogate pair is a character of four bytes, two for each half.
+        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : QChar::isSurrogate(unit) ? 2 : 3;
+    }
+    for (int64_t& place : places)
+        place += utf8.size() - bytes;
+    return places;
+}
 
-// The days of the entries whose text holds the places `at` of `text`, and
-// whether some are elsewhere.
-std::pair<QList<int32_t>, bool> entriesAt(const QString& text, const QList<qsizetype>& at) {
-    static const QRegularExpression date(QStringLiteral("^<entry\\s+date=\"(\\d+)\""));
+// The days of the entries that hold the places `at` of the text read (in
+// order), each once in the file's order, and whether some are in no entry.
+std::pair<QList<int32_t>, bool> entriesAt(const std::vector<EntryPlace>& entries,
+                                          const std::vector<int64_t>& at) {
     QList<int32_t> days;
     bool elsewhere = false;
-    for (const qsizetype place : at) {
-        const qsizetype start = text.lastIndexOf(QStringLiteral("<entry "), place);
-        const qsizetype end = start < 0 ? -1 : text.indexOf(QStringLiteral("</entry>"), start);
-        const QRegularExpressionMatch match =
-            start < 0 ? QRegularExpressionMatch()
-                      : date.match(QStringView(text).mid(start, kEntryTagRoom));
-        if (!match.hasMatch() || (end >= 0 && end < place)) {
+    auto entry = entries.begin();
+    for (const int64_t place : at) {
+        while (entry != entries.end() && entry->end >= 0 && entry->end <= place)
+            ++entry;
+        if (entry == entries.end() || entry->start > place) {
             elsewhere = true;
             continue;
         }
-        const int32_t day = match.captured(1).toInt();
-        if (!days.contains(day))
-            days.append(day);
+        if (!days.contains(entry->day))
+            days.append(entry->day);
     }
     return {days, elsewhere};
 }
+
+// The most entries an alert names; the others are counted.
+constexpr qsizetype kMostNamedEntries = 12;
 
 } // namespace
 
@@ -217,7 +237,7 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
                QStringLiteral(": Duderud did not read it.");
     } else if (damage.line == 0) {
         read = damage.cause.left(1).toUpper() + damage.cause.mid(1) +
-               QStringLiteral(": it holds no entries.");
+               QStringLiteral(": Duderud read no entries from it.");
     } else {
         read = entries.count() == 1
                    ? QStringLiteral("Duderud read 1 entry")
@@ -279,8 +299,10 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
     reading.openBackup = answer == 0;
 }
 
-void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
-    const auto [days, elsewhere] = entriesAt(decoded.text, decoded.strayBytes);
+void reportStrayBytes(const XmlFileText& decoded, QByteArrayView text,
+                      const std::vector<EntryPlace>& entries, JournalFileState& state) {
+    const auto [days, elsewhere] =
+        entriesAt(entries, utf8Places(decoded.text, decoded.strayBytes, text));
     QStringList names;
     for (const int32_t day : days) {
         const PimDateEntry* const entry = dateEntries().findDay(day);
@@ -288,6 +310,10 @@ void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
     }
     if (elsewhere)
         names.append(QStringLiteral("a part of the file that is no entry"));
+    // The log names them all; the alert as many as it can show at once.
+    QStringList shown = names.first(std::min(names.size(), kMostNamedEntries));
+    if (const qsizetype more = names.size() - shown.size(); more > 0)
+        shown.append(QStringLiteral("and %1 more").arg(QLocale(QLocale::English).toString(more)));
     const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
     state.keepDamagedCopy = copyFailure.has_value();
     const QString& encoding = decoded.encoding;
@@ -330,7 +356,7 @@ void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state) {
                          .arg(count)
                          .arg(encoding);
     }
-    QString moreInfo = read + names.join(QStringLiteral("; ")) +
+    QString moreInfo = read + shown.join(QStringLiteral("; ")) +
                        QStringLiteral(". Please check those entries; the next save writes the "
                                       "journal as UTF-8.");
     if (copyFailure) {

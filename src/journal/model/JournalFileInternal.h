@@ -9,6 +9,7 @@
 #include "PimFields.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,15 @@ struct Damage {
     // The file was not read at all (it is too large): its bytes are never
     // taken into memory, and it is kept by a hard link where one can be made.
     bool unread = false;
+};
+
+// Where an entry stands in the text read: from its start tag's "<" to just
+// past its end tag, or to the text's end (-1) when the reading stopped
+// inside it.
+struct EntryPlace {
+    int32_t day = 0;
+    int64_t start = 0;
+    int64_t end = -1;
 };
 
 // What one read may do besides reading, and what the person chose: the
@@ -156,8 +166,10 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
 // whole, each such byte of UTF-8 as a Latin-1 letter (or U+FFFD), each such
 // unit of UTF-16 or UTF-32 as U+FFFD: the file as it was is kept beside it
 // (else by the next save, `state`), and the user is told which entries held
-// them.
-void reportStrayBytes(const XmlFileText& decoded, JournalFileState& state);
+// them, as the reading of `text` (the decoded text as UTF-8, after a mark)
+// placed its entries.
+void reportStrayBytes(const XmlFileText& decoded, QByteArrayView text,
+                      const std::vector<EntryPlace>& entries, JournalFileState& state);
 
 // Whether `path` names a file directly inside the "Pictures" folder.
 bool isInPicturesFolder(const QString& path);

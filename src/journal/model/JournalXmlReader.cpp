@@ -18,6 +18,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace JournalFileInternal {
 
@@ -187,6 +188,9 @@ private:
     static void XMLCALL onSkippedEntity(void* user, const XML_Char* name, int parameter);
     static int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char* context,
                                         const XML_Char*, const XML_Char*, const XML_Char*);
+    static void XMLCALL onEntityDeclaration(void* user, const XML_Char* name, int parameter,
+                                            const XML_Char* value, int length, const XML_Char*,
+                                            const XML_Char*, const XML_Char*, const XML_Char*);
 
     void start(const char* name, const char** attributes);
     void end();
@@ -198,6 +202,16 @@ private:
     QString leafText();
     void endListItem(const Frame& frame);
     void failure();
+    // The cause of a failure at `at` that is a reference to a declared
+    // entity whose text breaks XML's rules, or a byte-order mark where none
+    // may be; none for any other.
+    std::optional<QString> referenceOrMarkCause(int64_t at) const;
+    // What is wrong in the text of the declared entity `name`, the entities
+    // it refers to looked at first; none when nothing is. `through` holds the
+    // entities from the one the document refers to down to this one, and
+    // `fine` those found well-formed.
+    std::optional<QString> entityFault(const std::string& name, std::vector<std::string>& through,
+                                       std::unordered_set<std::string>& fine) const;
     void keepForeign(const Frame& frame);
     // The first damage, at `at` in the text read; `stopAll` ends the reading.
     void damage(const QString& cause, int64_t at, bool stopAll = false);
@@ -236,6 +250,9 @@ private:
                                                          QStringConverter::Flag::ConvertInitialBom};
     QString m_units;
     int64_t m_declarationEnd = -1;
+    // The general entities the DOCTYPE declares, by name: their text, none
+    // for an external one.
+    std::unordered_map<std::string, std::optional<std::string>> m_entities;
     bool m_last = false;
     int64_t m_partEnd = 0;
 };
@@ -371,8 +388,30 @@ int XMLCALL Reading::onExternalEntity(XML_Parser parser, const XML_Char* context
     // Never loaded: what it would add is read as a reference this reader
     // does not know.
     auto* reading = static_cast<Reading*>(XML_GetUserData(parser));
-    onSkippedEntity(reading, context ? context : "", 0);
+    // The context names every entity open there, each after a form feed:
+    // the one referred to is the only external one, as none is ever loaded.
+    const std::string_view open(context ? context : "");
+    std::string_view name = open.substr(open.rfind('\f') + 1);
+    for (size_t from = 0; from <= open.size();) {
+        const size_t end = std::min(open.find('\f', from), open.size());
+        const std::string part(open.substr(from, end - from));
+        if (const auto found = reading->m_entities.find(part);
+            found != reading->m_entities.end() && !found->second)
+            name = open.substr(from, end - from);
+        from = end + 1;
+    }
+    onSkippedEntity(reading, std::string(name).c_str(), 0);
     return XML_STATUS_OK;
+}
+
+void XMLCALL Reading::onEntityDeclaration(void* user, const XML_Char* name, int parameter,
+                                          const XML_Char* value, int length, const XML_Char*,
+                                          const XML_Char*, const XML_Char*, const XML_Char*) {
+    auto* reading = static_cast<Reading*>(user);
+    // The first declaration of a name is the one that holds.
+    if (!parameter && !reading->m_entities.contains(name))
+        reading->m_entities.emplace(name, value ? std::optional(std::string(value, size_t(length)))
+                                                : std::nullopt);
 }
 
 void Reading::start(const char* name, const char** attributes) {
@@ -447,6 +486,7 @@ void Reading::start(const char* name, const char** attributes) {
         }
         document.entries.push_back(EntryRecord{day, {}, {}, {}, {}});
         m_entry = &document.entries.back();
+        document.entryPlaces.push_back(EntryPlace{day, at, -1});
         m_entry->foreign.attributes = (specified(attributes, {"date"}));
         frame.place = Place::Entry;
         break;
@@ -627,6 +667,8 @@ void Reading::end() {
         break;
     case Place::Entry:
         m_entry = nullptr;
+        document.entryPlaces.back().end =
+            XML_GetCurrentByteCount(m_parser) == 0 ? frame.startEnd : eventEnd();
         break;
     case Place::Entries:
     case Place::Journal:
@@ -822,10 +864,103 @@ QString nameAt(QByteArrayView text, int64_t at) {
     return Utf8Characters(text.sliced(at, end - at));
 }
 
+std::optional<QString> Reading::entityFault(const std::string& name,
+                                            std::vector<std::string>& through,
+                                            std::unordered_set<std::string>& fine) const {
+    const auto found = m_entities.find(name);
+    if (found == m_entities.end() || !found->second || fine.contains(name))
+        return std::nullopt;
+    const auto said = [&](const QString& fault) {
+        QString path;
+        for (size_t i = 0; i + 1 < through.size(); ++i)
+            path += (i == 0 ? QStringLiteral(" through \"") : QStringLiteral(", \"")) +
+                    utf8Text(through[i]) + u'"';
+        return QStringLiteral("the entity \"%1\" used there%2 %3")
+            .arg(utf8Text(through.back()), path, fault);
+    };
+    if (std::find(through.begin(), through.end(), name) != through.end())
+        return said(name == through.back()
+                        ? QStringLiteral("refers to itself")
+                        : QStringLiteral("refers to \"%1\", which refers to it").arg(utf8Text(name)));
+    through.push_back(name);
+    const std::string& text = *found->second;
+    // The entities it refers to are looked at first, and read as nothing in
+    // its own text, so that each fault is found where it is.
+    std::string content = "<x>";
+    for (size_t i = 0; i < text.size();) {
+        const size_t end = text[i] == '&' ? text.find(';', i) : std::string::npos;
+        const std::string referred =
+            end == std::string::npos ? std::string() : text.substr(i + 1, end - i - 1);
+        const bool isName = !referred.empty() && referred[0] != '#' &&
+                            referred.find_first_of(" \t\r\n&<") == std::string::npos;
+        static const std::array<std::string_view, 5> predefined{"amp", "lt", "gt", "quot",
+                                                                "apos"};
+        if (!isName ||
+            std::find(predefined.begin(), predefined.end(), referred) != predefined.end()) {
+            content += text[i++];
+            continue;
+        }
+        if (!m_entities.contains(referred))
+            return said(QStringLiteral("holds \"&%1;\", an entity Duderud does not know")
+                            .arg(utf8Text(referred)));
+        if (std::optional<QString> fault = entityFault(referred, through, fine))
+            return fault;
+        i = end + 1;
+    }
+    content += "</x>";
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    const bool wellFormed =
+        XML_Parse(parser, content.data(), int(content.size()), XML_TRUE) == XML_STATUS_OK;
+    const XML_Error code = XML_GetErrorCode(parser);
+    const int64_t at = XML_GetCurrentByteIndex(parser);
+    XML_ParserFree(parser);
+    if (wellFormed) {
+        through.pop_back();
+        fine.insert(name);
+        return std::nullopt;
+    }
+    if (referenceStart(content, std::clamp<int64_t>(at, 0, int64_t(content.size()) - 1)) >= 0)
+        return said(QStringLiteral("holds an \"&\" that begins no reference"));
+    if (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_JUNK_AFTER_DOC_ELEMENT ||
+        code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_NO_ELEMENTS)
+        return said(QStringLiteral("holds an element it does not close, or the end tag of one it "
+                                   "did not open"));
+    QString rule = brokenRule(code);
+    if (rule.endsWith(QStringLiteral(" there")))
+        rule.chop(6);
+    return said(QStringLiteral("holds ") + rule);
+}
+
+std::optional<QString> Reading::referenceOrMarkCause(int64_t at) const {
+    constexpr std::string_view kMark = "\xef\xbb\xbf";
+    // Elsewhere U+FEFF is a character, and may stand in a name.
+    if (at == int64_t(kMark.size()) && m_text.startsWith(kMark.data()) &&
+        m_text.sliced(at).startsWith(kMark.data()))
+        return QStringLiteral("the XML is not valid there (a second byte-order mark, U+FEFF: a "
+                              "file begins with one at most)");
+    if (at >= m_text.size() || m_text[at] != '&')
+        return std::nullopt;
+    int64_t end = at + 1;
+    while (end < m_text.size() && !std::strchr(" \t\r\n;&<>", m_text[end]))
+        ++end;
+    std::vector<std::string> through;
+    std::unordered_set<std::string> fine;
+    const std::optional<QString> fault =
+        entityFault(std::string(m_text.data() + at + 1, size_t(end - at - 1)), through, fine);
+    if (!fault)
+        return std::nullopt;
+    return QStringLiteral("the XML is not valid there (%1)").arg(*fault);
+}
+
 void Reading::failure() {
     failed = true;
     const XML_Error code = XML_GetErrorCode(m_parser);
     int64_t at = std::clamp<int64_t>(place(), 0, m_text.size());
+    if (const std::optional<QString> cause = referenceOrMarkCause(at)) {
+        damage(*cause, at);
+        return;
+    }
     QString cause;
     // A token or an element still open where the text ends.
     if (at >= m_text.size() || code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
@@ -875,6 +1010,7 @@ void Reading::run(Part part, int64_t from, int64_t to) {
     XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
     XML_SetSkippedEntityHandler(m_parser, onSkippedEntity);
     XML_SetExternalEntityRefHandler(m_parser, onExternalEntity);
+    XML_SetEntityDeclHandler(m_parser, onEntityDeclaration);
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
     m_offset = from;
     m_partEnd = to;
@@ -949,11 +1085,13 @@ std::vector<int64_t> partCuts(QByteArrayView text) {
 }
 
 // The line and column (both from 1) of `at` in the text: lines end at a
-// line feed, a carriage return, or both; a column counts characters.
+// line feed, a carriage return, or both; a column counts characters, a
+// byte-order mark that begins the text being none.
 std::pair<int64_t, int64_t> lineAndColumn(QByteArrayView text, int64_t at) {
     int64_t line = 1;
-    int64_t lineStart = 0;
-    for (int64_t i = 0; i < at; ++i) {
+    const int64_t mark = text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    int64_t lineStart = std::min(mark, at);
+    for (int64_t i = lineStart; i < at; ++i) {
         const char c = text[i];
         if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
             ++line;
@@ -1010,6 +1148,8 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, QByteArrayView p
     for (size_t i = 1; i < parts.size(); ++i) {
         JournalDocument& part = parts[i]->document;
         std::move(part.entries.begin(), part.entries.end(), std::back_inserter(document.entries));
+        document.entryPlaces.insert(document.entryPlaces.end(), part.entryPlaces.begin(),
+                                    part.entryPlaces.end());
     }
     // What follows the entries, in the last part.
     JournalDocument& last = parts.back()->document;

@@ -61,6 +61,8 @@ struct JournalDocument {
     std::optional<int32_t> fix;
     JournalLists lists;
     std::vector<EntryRecord> entries;
+    // Where each entry read stands, in the text's order.
+    std::vector<EntryPlace> entryPlaces;
     // The first damage: where the text breaks XML's rules, or where reading
     // on would lose what it holds. What follows it is not read.
     std::optional<Damage> damage;

@@ -153,7 +153,8 @@ TEST_F(JournalReading, FilesThatAreNoJournalAreNotRead) {
         {"not xml at all", "The file is not XML"},
         {"<?xml version=\"1.0\"?>\n", "The file is not XML (it ends before its first element)"},
         {"<?xml version=\"1.0\"?>\n<notes version=\"1\">\n</notes>\n",
-         "The file is not a Duderud journal (it begins with <notes>): it holds no entries."},
+         "The file is not a Duderud journal (it begins with <notes>): Duderud read no entries "
+         "from it."},
         {"<notes version=\"1\">\n</notes>\n",
          "The file is not a Duderud journal (it begins with <notes>)"},
     };

@@ -222,10 +222,11 @@ TEST_F(JournalReadEdges, AFileThisReaderCannotTakeIsMetAsDamage) {
         const char* said;
     } cases[] = {
         {"<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?>\n<journal version=\"1\"/>\n",
-         "The file declares the encoding \"EBCDIC-CP-US\", which Duderud does not read: it holds "
-         "no entries."},
+         "The file declares the encoding \"EBCDIC-CP-US\", which Duderud does not read: "
+         "Duderud read no entries from it."},
         {"\x4c\x6f\xa7\x94\x93\x40\xa5\x85\x99\xa2\x89\x96\x95\x7e\x7f\xf1\x4b\xf0\x7f\x6f\x6e",
-         "The file is written in EBCDIC, which Duderud does not read: it holds no entries."},
+         "The file is written in EBCDIC, which Duderud does not read: Duderud read no entries "
+         "from it."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);

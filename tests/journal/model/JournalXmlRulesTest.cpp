@@ -291,6 +291,6 @@ TEST_F(JournalXmlRules, EveryEncodingIsReadOrNamed) {
     QByteArray eleven = fourDays("");
     eleven.replace("version=\"1.0\"", "version=\"1.1\"");
     const QString xml11 = onlyAlertReading(eleven, true);
-    EXPECT_TRUE(xml11.contains(u"the file is XML 1.1, which Duderud does not read"))
+    EXPECT_TRUE(xml11.contains(u"The file is XML 1.1, which Duderud does not read"))
         << xml11.toStdString();
 }
