@@ -195,7 +195,9 @@ QString RecoveryPicturesFolder(const QString& recoveryFile);
 
 // The recovery files written since the last save this program made, by
 // their folders' records (never by time stamps, which another clock may have
-// set): changes that a save could not put in the journal.
+// set): changes that a save could not put in the journal. None once the
+// journal file holds the same bytes as the newest of them: the person put it
+// in the journal's place.
 QStringList RecoveryCopiesSinceLastSave();
 
 // Whether the journal file on disk is no longer the one last read or saved:

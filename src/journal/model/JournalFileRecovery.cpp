@@ -251,6 +251,9 @@ QStringList RecoveryCopiesSinceLastSave() {
                 copies.append(copy);
         }
     }
+    if (!copies.isEmpty() && QFileInfo(copies.back()).size() == QFileInfo(g_databasePath).size() &&
+        sameReadableBytes(copies.back(), g_databasePath))
+        return {};
     return copies;
 }
 

@@ -578,6 +578,31 @@ TEST_F(JournalSafety, ARecoveryFileIsNamedWhenTheJournalsTimeStampLiesAhead) {
     nextStartNamesTheRecoveryFile(state + "/TesslyWren");
 }
 
+// The person puts the recovery file in the journal's place, as its alert
+// asks: the next start shows the journal with its changes and says nothing
+// more of them.
+TEST_F(JournalSafety, ARecoveryFilePutInPlaceIsNamedNoMore) {
+    const QString state = m_home.path() + "/state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
+    writeJournalTheStartRepairs();
+    // A folder where the backup goes makes the save fail, also for root.
+    ASSERT_TRUE(QDir().mkpath(journalFolder() + "/Duderud~.xml/in the way"));
+    const std::unique_ptr<QProcess> program = startProgram();
+    ASSERT_TRUE(programHasReadTheJournal());
+    ASSERT_EQ(kill(pid_t(program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_EQ(program->exitCode(), 1) << "the save failed";
+    const QString folder = state + "/TesslyWren";
+    const QStringList copies = QDir(folder).entryList({"Duderud (recovered *).xml"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_TRUE(QFile::remove(journalPath()));
+    ASSERT_TRUE(QFile::copy(folder + u'/' + copies[0], journalPath()));
+    m_alerts.messages.clear();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(m_alerts.messages.isEmpty()) << m_alerts.explanations.join('\n').toStdString();
+    EXPECT_FALSE(g_dirty) << "the journal shown is the repaired one, which needs no repair";
+}
+
 // The journal changed by another program while the window had changes: a
 // signal (a logout, say) asks nobody, so it never replaces that file; the
 // changes go to a recovery file the next start names.
