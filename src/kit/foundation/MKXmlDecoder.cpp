@@ -29,11 +29,6 @@ inline bool IsSpace(char16_t c) {
     return QChar::isSpace(char32_t(c));
 }
 
-// XML's own white space, which strict reading holds to.
-inline bool IsXmlBlank(char16_t c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Upper-case (with title-case) and lower-case letters; other letters do not count.
 inline bool IsLetter(char16_t c) {
     if (c < 128)
@@ -55,11 +50,8 @@ enum SkipResult { kSkipText = 0, kSkipTag = 1, kSkipTextNode = 23 };
 // entity references between tags. Answers kSkipTag at a "<" or the end of the
 // text, kSkipText at text or at an unterminated comment or instruction
 // (position at its "<"), kSkipTextNode at text while coalescing. A
-// declaration is read by XML's rules; an instruction too when `strict`. Where
-// `declarations` is false (inside the root) only comments and CDATA may
-// begin with "<!": another declaration there is text, and so a failure.
-int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing, bool instructions = true,
-                    bool strict = false, bool declarations = true) {
+// declaration is read by XML's rules.
+int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing, bool instructions = true) {
     const char16_t* data = text.utf16();
     const uint64_t size = uint64_t(text.size());
     uint64_t p = position;
@@ -74,24 +66,16 @@ int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing, bool 
         } else if (c == '<') {
             if (instructions && p + 1 < size && data[p + 1] == '?') {
                 const qsizetype close = text.indexOf(u"?>", qsizetype(p + 2));
-                const std::optional<qsizetype> end =
-                    strict ? XmlInstructionEnd(text, qsizetype(p))
-                           : (close < 0 ? std::nullopt : std::optional(close + 2));
-                if (!end) {
+                if (close < 0) {
                     position = p;
                     return kSkipText;
                 }
-                p = uint64_t(*end);
+                p = uint64_t(close) + 2;
                 continue;
             }
             if (size - p < 7 || data[p + 1] != '!') {
                 position = p;
                 return kSkipTag;
-            }
-            if (!declarations && !(data[p + 2] == '-' && data[p + 3] == '-') &&
-                !text.sliced(qsizetype(p)).startsWith(u"<![CDATA[")) {
-                position = p;
-                return kSkipText;
             }
             if (data[p + 2] == '-' && data[p + 3] == '-') {
                 const qsizetype close = text.indexOf(u"-->", qsizetype(p + 4));
@@ -456,38 +440,6 @@ bool MKXmlDecoder::fail() {
     return false;
 }
 
-// Passes the ">" of an end tag whose name ends at `at`. The lenient reader
-// steps over one unit (at the scan limit none) without looking at it.
-bool MKXmlDecoder::passEndTagClose(uint64_t& at) const {
-    if (!m_strict) {
-        if (at < m_length)
-            ++at;
-        return true;
-    }
-    uint64_t p = at;
-    while (p < m_size && IsXmlBlank(m_data[p]))
-        ++p;
-    if (p >= m_size || m_data[p] != '>')
-        return false;
-    at = p + 1;
-    return true;
-}
-
-// An end tag closes the innermost open element; in strict reading only when
-// it names that element.
-bool MKXmlDecoder::closeElement() {
-    const QStringView open = m_open.empty() ? QStringView() : m_open.back();
-    if (m_strict && (m_open.empty() || (!open.isEmpty() && !SameText(open, m_tag)))) {
-        if (m_error.isEmpty())
-            m_unclosedTag = open.toString();
-        return false;
-    }
-    if (!m_open.empty())
-        m_open.pop_back();
-    --m_level;
-    return true;
-}
-
 void MKXmlDecoder::clearTagState() {
     m_value = QString();
     m_unknownReference = QString();
@@ -500,8 +452,7 @@ void MKXmlDecoder::clearTagState() {
 MKXmlDecoder::TagScan MKXmlDecoder::scanTag(uint64_t from) const {
     TagScan scan;
     uint64_t p = from;
-    const int skipped =
-        SkipXmlComments(m_xml, p, m_coalescing, true, m_strict, !(m_strict && m_haveRoot));
+    const int skipped = SkipXmlComments(m_xml, p, m_coalescing);
     scan.stop = p;
     if (skipped == kSkipTextNode) {
         scan.found = scan.textNode = true;
@@ -545,9 +496,7 @@ bool MKXmlDecoder::getNextTag() {
                 return fail();
             m_charIndex = uint64_t(declarationEnd) + 2;
         }
-    } else if (m_charIndex >= m_length || (m_strict && !m_error.isEmpty())) {
-        // Strict reading ends at its first failure, so that the tag and place
-        // it names stay those of that failure.
+    } else if (m_charIndex >= m_length) {
         return false;
     }
 
@@ -579,8 +528,10 @@ bool MKXmlDecoder::getNextTag() {
             m_svg = true;
     }
     if (m_endTag) {
-        if (!passEndTagClose(m_charIndex) || !closeElement())
-            return fail();
+        // The ">" is stepped over (at the scan limit nothing) without a look.
+        if (m_charIndex < m_length)
+            ++m_charIndex;
+        --m_level;
         return true;
     }
     if (m_charIndex >= m_length)
@@ -611,16 +562,12 @@ bool MKXmlDecoder::getNextTag() {
 
     switch (readValue()) {
     case Content::Failed:
-        // Strict reading names the place in the text where the rules broke.
-        if (m_strict)
-            m_tagStartIndex = std::min(m_charIndex, m_length);
         return fail();
     case Content::Closed:
         m_endTag = true;
         return true;
     case Content::Open:
         ++m_level;
-        m_open.push_back(m_tag);
         return true;
     }
     return true;
@@ -709,10 +656,6 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
         const uint64_t open = uint64_t(scan - m_data);
         if (open > segment) {
             const QStringView text(m_data + segment, qsizetype(open - segment));
-            if (const qsizetype cdataEnd = m_strict ? text.indexOf(u"]]>") : -1; cdataEnd >= 0) {
-                m_charIndex = segment + uint64_t(cdataEnd);
-                return Content::Failed;
-            }
             if (value.isNull())
                 value = references
                             ? m_packer.pack(decodeTagEscapes(text), qsizetype(m_length - segment))
@@ -747,15 +690,12 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
             const bool comment = m_data[open + 1] == '!';
             const qsizetype close =
                 m_xml.indexOf(comment ? u"-->" : u"?>", qsizetype(open + (comment ? 4 : 2)));
-            const std::optional<qsizetype> end =
-                m_strict && !comment ? XmlInstructionEnd(m_xml, qsizetype(open))
-                : close < 0          ? std::nullopt
-                                     : std::optional(close + (comment ? 3 : 2));
-            if (!end || uint64_t(*end) > m_length) {
+            const qsizetype end = close < 0 ? -1 : close + (comment ? 3 : 2);
+            if (end < 0 || uint64_t(end) > m_length) {
                 m_charIndex = open;
                 return Content::Failed;
             }
-            p = segment = uint64_t(*end);
+            p = segment = uint64_t(end);
             continue;
         }
         m_charIndex = open;
@@ -763,16 +703,10 @@ MKXmlDecoder::Content MKXmlDecoder::readValue() {
         break;
     }
     // The element's own end tag is recognised by its key, so two names without a key
-    // count as the same; in strict reading by its name.
+    // count as the same.
     const TagScan next = scanTag(m_charIndex);
-    if (next.found && next.endTag &&
-        (SameText(next.name, m_tag) || (!m_strict && keyFor(next.name) == m_key))) {
-        uint64_t close = next.stop;
-        if (m_strict && !passEndTagClose(close)) {
-            m_charIndex = next.stop;
-            return Content::Failed;
-        }
-        m_charIndex = m_strict ? close : next.stop + 1;
+    if (next.found && next.endTag && (SameText(next.name, m_tag) || keyFor(next.name) == m_key)) {
+        m_charIndex = next.stop + 1;
         return Content::Closed;
     }
     return Content::Open;
@@ -845,7 +779,6 @@ bool MKXmlDecoder::skipToTag(const QString& name) {
     m_charIndex = uint64_t(found + needle.size());
     m_level = 2;
     m_tag = QStringView(m_data + found + 1, name.size());
-    m_open = {QStringView(), m_tag};
     m_key = keyFor(m_tag);
     m_startTag = true;
     m_endTag = false;
@@ -873,7 +806,6 @@ MKXmlSkipMark MKXmlDecoder::skipTag() {
 void MKXmlDecoder::unskipTag(const MKXmlSkipMark& mark) {
     m_charIndex = mark.index;
     m_level = mark.level;
-    m_open.resize(size_t(std::max<int64_t>(m_level, 0)));
 }
 
 std::optional<QString> MKXmlDecoder::followingTagWithAttributes(QHash<QString, QString>* attributes,
@@ -888,7 +820,6 @@ std::optional<QString> MKXmlDecoder::followingTagWithAttributes(QHash<QString, Q
     const uint64_t charIndex = m_charIndex;
     const uint64_t tagStartIndex = m_tagStartIndex;
     const int64_t level = m_level;
-    const std::vector<QStringView> open = m_open;
     const bool started = m_started;
     const bool haveRoot = m_haveRoot;
     const bool svg = m_svg;
@@ -912,7 +843,6 @@ std::optional<QString> MKXmlDecoder::followingTagWithAttributes(QHash<QString, Q
     m_charIndex = charIndex;
     m_tagStartIndex = tagStartIndex;
     m_level = level;
-    m_open = open;
     m_started = started;
     m_haveRoot = haveRoot;
     m_svg = svg;
@@ -928,29 +858,7 @@ std::optional<QString> MKXmlDecoder::extractTag() {
         return std::nullopt;
     m_charIndex = uint64_t(found + needle.size());
     --m_level;
-    if (!m_open.empty())
-        m_open.pop_back();
     return m_xml.mid(qsizetype(m_tagStartIndex), qsizetype(m_charIndex - m_tagStartIndex));
-}
-
-bool MKXmlDecoder::skipElement() {
-    if (!m_startTag || m_endTag)
-        return true;
-    const XmlElementEnd end = FindXmlElementEnd(m_xml, qsizetype(m_charIndex), m_tag);
-    m_charIndex = uint64_t(end.at);
-    if (!end.closed) {
-        m_tagStartIndex = m_charIndex;
-        if (!end.endTag.isEmpty() && m_error.isEmpty()) {
-            m_tag = end.endTag;
-            m_unclosedTag = end.openTag.toString();
-        }
-        return fail();
-    }
-    m_endTag = true;
-    --m_level;
-    if (!m_open.empty())
-        m_open.pop_back();
-    return true;
 }
 
 void MKXmlDecoder::coalesceMixedContent() {

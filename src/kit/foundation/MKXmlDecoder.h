@@ -95,17 +95,6 @@ public:
     void setAllowNumericTags(bool allow) { m_allowNumericTags = allow; }
     bool allowSpaceInAttr() const { return m_allowSpaceInAttr; }
     void setAllowSpaceInAttr(bool allow) { m_allowSpaceInAttr = allow; }
-    // Strict reading keeps to XML's rules where the reader otherwise lets a
-    // text pass: an end tag closes only the open element of its name (else
-    // an element's own end tag is known by its key, and two names without
-    // one count as the same), white space may stand before its ">", text
-    // holds no "]]>", and an instruction has a target. Off at first.
-    bool strict() const { return m_strict; }
-    void setStrict(bool strict) { m_strict = strict; }
-    // After a failure at an end tag that closes another element than the
-    // one open there (strict reading): that element's name, xmlTag() giving
-    // the end tag's; empty otherwise.
-    const QString& unclosedTag() const { return m_unclosedTag; }
 
     // The value as an integer: leading white space and a sign allowed, reading stops
     // at the first non-digit, 0 without digits; out-of-range values saturate.
@@ -135,12 +124,6 @@ public:
                                                       QString* value);
     // The source of the current open element up to and including its end tag.
     std::optional<QString> extractTag();
-    // Steps past the rest of the open element whose start tag was read
-    // last, by XML's rules (FindXmlElementEnd) and without reading what it
-    // holds: position() is then just past its end tag. False, with the
-    // failure recorded and tagStart() where the rules are broken, when the
-    // text breaks them or ends first; true at once when no element is open.
-    bool skipElement();
     // Turns the current open element into a leaf whose value is all its text.
     void coalesceMixedContent();
 
@@ -191,8 +174,6 @@ private:
     Content readValue();
     bool fail();
     void clearTagState();
-    bool passEndTagClose(uint64_t& at) const;
-    bool closeElement();
 
     std::shared_ptr<const MKXmlKeyTable> m_keyDecoder;
     QString m_xml;
@@ -205,10 +186,6 @@ private:
     QString m_error;
     QString m_unknownReference;
     QStringView m_tag;
-    // The names of the open elements, outermost first, one for each level;
-    // an empty name where a jump (skipToTag, unskipTag) left it unknown.
-    std::vector<QStringView> m_open;
-    QString m_unclosedTag;
     int32_t m_key = 0;
     std::vector<Attribute> m_attributes;
     mutable QHash<QString, QString> m_attributeTable;
@@ -228,7 +205,6 @@ private:
     bool m_coalescing = false;
     bool m_allowNumericTags = false;
     bool m_allowSpaceInAttr = false;
-    bool m_strict = false;
 };
 
 // Replaces the named entities &quot; &lt; &gt; &apos; &nbsp; &amp; in place and

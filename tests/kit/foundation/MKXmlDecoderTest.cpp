@@ -13,7 +13,6 @@ namespace {
 struct ReaderOptions {
     bool numericTags = false;
     bool spaceInAttr = false;
-    bool strict = false;
 };
 
 // One line per step: name, "end" when the element closed, the level, the value
@@ -24,7 +23,6 @@ QStringList Trace(const QString& xml, ReaderOptions options = {}) {
         return {QStringLiteral("refused")};
     reader->setAllowNumericTags(options.numericTags);
     reader->setAllowSpaceInAttr(options.spaceInAttr);
-    reader->setStrict(options.strict);
     QStringList steps;
     while (reader->getNextTag()) {
         QString step = reader->xmlTag();
@@ -41,8 +39,6 @@ QStringList Trace(const QString& xml, ReaderOptions options = {}) {
     }
     EXPECT_TRUE(reader->isDone());
     steps << (reader->error().isEmpty() ? QStringLiteral("eof") : reader->error());
-    if (!reader->unclosedTag().isEmpty())
-        steps << QStringLiteral("</%1> in <%2>").arg(reader->xmlTag(), reader->unclosedTag());
     return steps;
 }
 
@@ -160,47 +156,6 @@ const TraceCase kTraceCases[] = {
     {"UnterminatedDoctypeFails",
      "<?xml?><!DOCTYPE j [ <!ENTITY a \"->]><j><a>1</a></j>",
      {"this is not a valid XML file (offset 0x34)"}},
-    {"StrictEndTagOfAnotherNameDoesNotCloseTheLeaf",
-     "<?xml?><r><a>x</b></r>",
-     {"r L1", "a L2 =x", "this is not a valid XML file (offset 0x12)", "</b> in <a>"},
-     {false, false, true}},
-    {"StrictEndTagOfAnotherNameAfterALeaf",
-     "<?xml?><r><e><l>S</l><d>R</n></e></r>",
-     {"r L1", "e L2", "l end L2 =S", "d L3 =R", "this is not a valid XML file (offset 0x1d)",
-      "</n> in <d>"},
-     {false, false, true}},
-    {"StrictEndTagClosesOnlyTheElementOpenThere",
-     "<?xml?><r><a><b>x</b></r></a>",
-     {"r L1", "a L2", "b end L2 =x", "this is not a valid XML file (offset 0x19)", "</r> in <a>"},
-     {false, false, true}},
-    {"StrictEndTagsMayHaveWhiteSpaceBeforeTheirClose",
-     "<?xml?><r><a>x</a ><b><c/></b\n></r >",
-     {"r L1", "a end L1 =x", "b L2", "c end L2", "b end L1", "r end L0", "eof"},
-     {false, false, true}},
-    {"StrictEndTagTakesOnlyXmlsWhiteSpaceBeforeItsClose",
-     "<?xml?><r><a>x</a\f></r>",
-     {"r L1", "this is not a valid XML file (offset 0x11)"},
-     {false, false, true}},
-    {"StrictEndTagWithoutItsCloseFails",
-     "<?xml?><r><a>x</a b></r>",
-     {"r L1", "this is not a valid XML file (offset 0x11)"},
-     {false, false, true}},
-    {"StrictTextHoldsNoCDataEnd",
-     "<?xml?><r><a>x]]>y</a></r>",
-     {"r L1", "this is not a valid XML file (offset 0xe)"},
-     {false, false, true}},
-    {"StrictInstructionsHaveATarget",
-     "<?xml?><r><a>x<?>y?></a></r>",
-     {"r L1", "this is not a valid XML file (offset 0xe)"},
-     {false, false, true}},
-    {"StrictInstructionsBetweenTagsHaveATarget",
-     "<?xml?><r><a/><? x?><b/></r>",
-     {"r L1", "a end L1", "this is not a valid XML file (offset 0xe)"},
-     {false, false, true}},
-    {"StrictInstructionsWithATargetAreReadPast",
-     "<?xml?><r><a>x<?pi?>y<?pi </a> ?></a><?pi?></r>",
-     {"r L1", "a end L1 =xy", "r end L0", "eof"},
-     {false, false, true}},
     {"SvgDropsWhiteSpaceBeforeChildren",
      "<svg width='2'>\n<g>\n<rect x='1'/>\n</g>\n</svg>",
      {"svg L1 @width=2", "g L2", "rect end L2 @x=1", "g end L1", "svg end L0", "eof"}},
@@ -478,60 +433,6 @@ TEST(XmlDecoder, ExtractTagGivesTheElementSource) {
     ASSERT_TRUE(reader->getNextTag());
     EXPECT_EQ(reader->xmlTag(), QStringLiteral("r"));
     EXPECT_EQ(reader->level(), 0);
-}
-
-// Passed over by XML's rules, an element's end is its own end tag: not one
-// inside CDATA, a comment or an instruction, nor an end tag of another name.
-TEST(XmlDecoder, SkipElementPassesOverAnElementByXmlsRules) {
-    const struct {
-        const char* element;
-        // The failure's place in the element, and the end tag quoted; -1
-        // when it is passed over.
-        int failsAt;
-        const char* quoted;
-    } cases[] = {
-        {"<p><p>a</p><p>b<p/></p></p>", -1, ""},
-        {"<p>a <!-- </p> > --> <b k='>' l=\"/p>\">c</b> d</p>", -1, ""},
-        {"<p><![CDATA[</p> ]] </r>]]></p>", -1, ""},
-        {"<p><?pi </p> ?>x<?app ?>?></p>", -1, ""},
-        {"<p>\u65e5\u8a18 <q\u00e9 a = \"1\" >x</q\u00e9 ></p >", -1, ""},
-        {"<p>a</r></p>", 4, "</r> in <p>"},
-        {"<p><b>a</p></b></p>", 7, "</p> in <b>"},
-        {"<p><b/>a]]>b</p>", 8, ""},
-        {"<p><b/><?>x?></p>", 7, ""},
-        {"<p><b k='<'/></p>", 3, ""},
-        {"<p><b/><!DOCTYPE x></p>", 7, ""},
-        {"<p><b></p>", 6, "</p> in <b>"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.element);
-        const QString element = QString::fromUtf8(c.element);
-        const QString head = QStringLiteral("<?xml?><r>");
-        const auto reader = MKXmlDecoder::create(head + element + QStringLiteral("<after/></r>"));
-        ASSERT_TRUE(reader);
-        reader->setStrict(true);
-        ASSERT_TRUE(reader->getNextTag());
-        ASSERT_TRUE(reader->getNextTag());
-        EXPECT_EQ(reader->xmlTag(), QStringLiteral("p"));
-        const bool passed = reader->skipElement();
-        EXPECT_EQ(passed, c.failsAt < 0);
-        if (!passed) {
-            EXPECT_EQ(reader->tagStart(), uint64_t(head.size() + c.failsAt));
-            const QString quoted =
-                reader->unclosedTag().isEmpty()
-                    ? QString()
-                    : QStringLiteral("</%1> in <%2>").arg(reader->xmlTag(), reader->unclosedTag());
-            EXPECT_EQ(quoted, QString::fromUtf8(c.quoted));
-            continue;
-        }
-        EXPECT_EQ(reader->position(), uint64_t(head.size() + element.size()));
-        EXPECT_EQ(reader->level(), 1);
-        ASSERT_TRUE(reader->getNextTag());
-        EXPECT_EQ(reader->xmlTag(), QStringLiteral("after"));
-        ASSERT_TRUE(reader->getNextTag());
-        EXPECT_EQ(reader->xmlTag(), QStringLiteral("r"));
-        EXPECT_TRUE(reader->error().isEmpty());
-    }
 }
 
 TEST(XmlDecoder, ForceDoneEndsReading) {
