@@ -313,7 +313,7 @@ void reportStrayBytes(const XmlFileText& decoded, QByteArrayView text,
     // The log names them all; the alert as many as it can show at once.
     QStringList shown = names.first(std::min(names.size(), kMostNamedEntries));
     if (const qsizetype more = names.size() - shown.size(); more > 0)
-        shown.append(QStringLiteral("and %1 more").arg(QLocale(QLocale::English).toString(more)));
+        shown.append(QStringLiteral("and %1 more").arg(more));
     const auto [copy, copyFailure] = keepDamagedCopy(fileBytes(g_databasePath));
     state.keepDamagedCopy = copyFailure.has_value();
     const QString& encoding = decoded.encoding;

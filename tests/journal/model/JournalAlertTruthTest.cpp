@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QLocale>
 #include <QStringEncoder>
 
 namespace {
@@ -133,8 +132,7 @@ TEST_F(JournalAlertTruth, ALongListOfEntriesIsCutAndCounted) {
     for (qsizetype i = 0; i < 12; ++i)
         EXPECT_TRUE(alert.contains(shortDate(days[i]) + u';')) << alert.toStdString();
     EXPECT_FALSE(alert.contains(shortDate(days[12]))) << alert.toStdString();
-    EXPECT_TRUE(alert.contains(QStringLiteral("; and %1 more.")
-                                   .arg(QLocale(QLocale::English).toString(days.size() - 12))))
+    EXPECT_TRUE(alert.contains(QStringLiteral("; and %1 more.").arg(days.size() - 12)))
         << alert.toStdString();
     EXPECT_FALSE(alert.contains(u"no entry"));
 }
