@@ -867,8 +867,12 @@ QString nameAt(QByteArrayView text, int64_t at) {
 std::optional<QString> Reading::entityFault(const std::string& name,
                                             std::vector<std::string>& through,
                                             std::unordered_set<std::string>& fine) const {
+    // Entities nested deeper than any a person writes are not followed, so
+    // that a hostile chain of them takes no more stack than this.
+    constexpr size_t kDeepestEntity = 64;
     const auto found = m_entities.find(name);
-    if (found == m_entities.end() || !found->second || fine.contains(name))
+    if (found == m_entities.end() || !found->second || fine.contains(name) ||
+        through.size() >= kDeepestEntity)
         return std::nullopt;
     const auto said = [&](const QString& fault) {
         QString path;
