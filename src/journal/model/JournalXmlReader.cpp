@@ -883,22 +883,28 @@ std::optional<QString> Reading::entityFault(const std::string& name,
             .arg(utf8Text(through.back()), path, fault);
     };
     if (std::find(through.begin(), through.end(), name) != through.end())
-        return said(name == through.back()
-                        ? QStringLiteral("refers to itself")
-                        : QStringLiteral("refers to \"%1\", which refers to it").arg(utf8Text(name)));
+        return said(
+            name == through.back()
+                ? QStringLiteral("refers to itself")
+                : QStringLiteral("refers to \"%1\", which refers to it").arg(utf8Text(name)));
     through.push_back(name);
     const std::string& text = *found->second;
     // The entities it refers to are looked at first, and read as nothing in
     // its own text, so that each fault is found where it is.
+    // A reference's name is looked for within the longest name taken, so
+    // that a text of many "&" is read once.
+    constexpr size_t kLongestName = 256;
     std::string content = "<x>";
     for (size_t i = 0; i < text.size();) {
-        const size_t end = text[i] == '&' ? text.find(';', i) : std::string::npos;
+        const size_t semicolon =
+            text[i] == '&' ? std::string_view(text).substr(i, kLongestName + 2).find(';')
+                           : std::string_view::npos;
+        const size_t end = semicolon == std::string_view::npos ? semicolon : i + semicolon;
         const std::string referred =
             end == std::string::npos ? std::string() : text.substr(i + 1, end - i - 1);
         const bool isName = !referred.empty() && referred[0] != '#' &&
                             referred.find_first_of(" \t\r\n&<") == std::string::npos;
-        static const std::array<std::string_view, 5> predefined{"amp", "lt", "gt", "quot",
-                                                                "apos"};
+        static const std::array<std::string_view, 5> predefined{"amp", "lt", "gt", "quot", "apos"};
         if (!isName ||
             std::find(predefined.begin(), predefined.end(), referred) != predefined.end()) {
             content += text[i++];

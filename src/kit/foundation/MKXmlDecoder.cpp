@@ -51,7 +51,8 @@ enum SkipResult { kSkipText = 0, kSkipTag = 1, kSkipTextNode = 23 };
 // text, kSkipText at text or at an unterminated comment or instruction
 // (position at its "<"), kSkipTextNode at text while coalescing. A
 // declaration is read by XML's rules.
-int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing, bool instructions = true) {
+int SkipXmlComments(QStringView text, uint64_t& position, bool coalescing,
+                    bool instructions = true) {
     const char16_t* data = text.utf16();
     const uint64_t size = uint64_t(text.size());
     uint64_t p = position;

@@ -37,8 +37,7 @@ protected:
 // Four days, from 1 to 4 January 2020, each entry's start tag as `tag`
 // writes it for its date and its lunch as `lunch` gives it.
 QByteArray fourDays(const std::function<QByteArray(const QByteArray&)>& tag,
-                    const std::function<QByteArray(int)>& lunch,
-                    const QByteArray& between = "") {
+                    const std::function<QByteArray(int)>& lunch, const QByteArray& between = "") {
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n"
                       "<entries>\n";
     for (int day = 1; day <= 4; ++day)
@@ -89,13 +88,16 @@ TEST_F(JournalAlertTruth, StrayBytesNameTheEntriesTheReadingFoundThemIn) {
                   cafeFromTheSecond),
          false},
         {"another attribute before the date",
-         fourDays([](const QByteArray& date) { return "<entry mood=\"calm\" date=\"" + date + "\">"; },
-                  cafeFromTheSecond),
+         fourDays(
+             [](const QByteArray& date) { return "<entry mood=\"calm\" date=\"" + date + "\">"; },
+             cafeFromTheSecond),
          false},
         {"UTF-16 in single quotes",
          utf16(fourDays([](const QByteArray& date) { return "<entry date='" + date + "'>"; },
-                        [](int day) { return day == 1 ? QByteArray("Tea \xf0\x9f\x98\x80")
-                                                      : QByteArray("Caf\xef\xbf\xbd"); })),
+                        [](int day) {
+                            return day == 1 ? QByteArray("Tea \xf0\x9f\x98\x80")
+                                            : QByteArray("Caf\xef\xbf\xbd");
+                        })),
          false},
         {"between two entries as well",
          fourDays(doubleQuoted, cafeFromTheSecond, "<!-- caf\xe9 -->\n"), true},
@@ -163,30 +165,25 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
         QByteArray file;
         QString said;
     } cases[] = {
-        {"an element of a bad name in an entity",
-         withEntity("<!ENTITY e \"<1a/>\">", "&e;"),
+        {"an element of a bad name in an entity", withEntity("<!ENTITY e \"<1a/>\">", "&e;"),
          inEntity + "the entity \"e\" used there holds a character or a mark XML does not "
                     "allow)"},
-        {"a bare & in an entity",
-         withEntity("<!ENTITY e \"a&#38;b\">", "&e;"),
+        {"a bare & in an entity", withEntity("<!ENTITY e \"a&#38;b\">", "&e;"),
          inEntity + "the entity \"e\" used there holds an \"&\" that begins no reference)"},
         {"a bare & in an entity another entity refers to",
          withEntity("<!ENTITY i \"a&#38;b\"><!ENTITY e \"[&i;]\">", "&e;"),
          inEntity + "the entity \"i\" used there through \"e\" holds an \"&\" that begins no "
                     "reference)"},
-        {"an end tag in an entity",
-         withEntity("<!ENTITY e \"</dinner><dinner>\">", "&e;"),
+        {"an end tag in an entity", withEntity("<!ENTITY e \"</dinner><dinner>\">", "&e;"),
          inEntity + "the entity \"e\" used there holds an element it does not close, or the end "
                     "tag of one it did not open)"},
         {"an external entity another entity refers to",
          withEntity("<!ENTITY inner SYSTEM \"inner.xml\"><!ENTITY ext \"[&inner;]\">", "&ext;"),
          "line 6, column 52: \"&inner;\" in <dinner>, an entity Duderud does not know"},
-        {"XML 1.1",
-         QByteArray(oneLine).replace("version=\"1.0\"", "version=\"1.1\""),
+        {"XML 1.1", QByteArray(oneLine).replace("version=\"1.0\"", "version=\"1.1\""),
          "The journal file is damaged.\nThe file is XML 1.1, which Duderud does not read (it "
          "reads XML 1.0): Duderud read no entries from it."},
-        {"two byte-order marks",
-         "\xef\xbb\xbf\xef\xbb\xbf" + oneLine,
+        {"two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbf" + oneLine,
          "The file is not XML (the XML is not valid there (a second byte-order mark, U+FEFF: a "
          "file begins with one at most) at line 1, column 1)"},
         {"a control character on line 1", oneLine,
