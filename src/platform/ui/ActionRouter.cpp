@@ -44,6 +44,13 @@ namespace ActionRouter {
 
 QWidget* keyboardWidget() {
     QWidget* focus = QApplication::focusWidget();
+    // A menu moved through by keys holds the keyboard while it shows, so
+    // that its submenus would otherwise ask the menu itself; the window
+    // under it keeps its own focus widget, the one the commands are for.
+    if (qobject_cast<QMenu*>(focus)) {
+        if (QWidget* window = QApplication::activeWindow())
+            focus = window->focusWidget() ? window->focusWidget() : window;
+    }
     if (qobject_cast<QMenuBar*>(focus)) {
         QWidget* before = widgetBeforeMenuBar();
         if (before && before->isVisible() && before->window() == focus->window())

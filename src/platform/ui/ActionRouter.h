@@ -21,8 +21,9 @@ namespace ActionRouter {
 void setWindowController(QWidget* window, Responder* controller);
 Responder* windowController(const QWidget* window);
 
-// The widget the commands act on: the focus widget, or, while a menu bar
-// holds the keyboard, the widget it took the keyboard from.
+// The widget the commands act on: the focus widget; while a menu holds the
+// keyboard, the focus widget of the window under it; while a menu bar holds
+// the keyboard, the widget it took the keyboard from.
 QWidget* keyboardWidget();
 // The responder that would receive `action` now, or null.
 Responder* targetForAction(const QString& action);
