@@ -1,6 +1,7 @@
 // Keys typed on a real X server (through its XTEST extension) reach what a
 // person means them for, with or without a window manager: a submenu
-// opened by keys offers the commands the pointer's would.
+// opened by keys offers the commands the pointer's would; a change of view
+// keeps the day with the keyboard.
 // These run on a private Xvfb display through Qt's xcb platform (the
 // journal_ui_x11 and journal_ui_wm tests); elsewhere they are skipped.
 #include "DateEntryList.h"
@@ -150,6 +151,50 @@ TEST_F(X11KeysReach, ASubmenuOpenedByKeysEnablesItsItemsAsThePointerDoes) {
         ASSERT_TRUE(m_keys.tap(XKeyboard::Escape));
         top->close();
         ASSERT_TRUE(QTest::qWaitFor([top, sub] { return !top->isVisible() && !sub->isVisible(); }));
+    }
+}
+
+// From a month view the day framed there stays the current day in the view
+// chosen with Ctrl+Alt and its number, whether the arrows moved the frame or not.
+TEST_F(X11KeysReach, AChangeOfViewFromAMonthViewKeepsTheFramedDay) {
+    constexpr int32_t start = 20261216;
+    QList<int32_t> days;
+    for (int32_t day = 20261101; day <= 20261231; day = AddToDayIndex(day, 0, 0, 1))
+        days << day;
+    for (int32_t day = 20251201; day <= 20251231; ++day)
+        days << day;
+    const struct {
+        int months;
+        int ups;
+        int view;
+        int32_t expected;
+    } cases[] = {
+        {kViewAllMonths, 3, kViewMonth, 20261213},
+        {kViewAllMonths, 3, kViewYear, 20261213},
+        {kViewAllMonths, 0, kViewSameDay, start},
+        {kViewAllMonths, 3, kViewWeekday, 20261213},
+        {kViewAllMonths, 3, kViewMonthEveryYear, 20261213},
+        {kViewMonthEveryYear, 2, kViewSameDay, 20261214},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "view " << c.months << ", Up " << c.ups << " times, then view " << c.view);
+        showDays(days, start);
+        ASSERT_TRUE(m_keys.tap(uint32_t('0' + c.months), {XKeyboard::ControlL, XKeyboard::AltL}));
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return g_viewMode == c.months; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return dayWithKeyboard() == start; }));
+        for (int up = 0; up < c.ups; ++up) {
+            const int32_t before = dayWithKeyboard();
+            ASSERT_TRUE(m_keys.tap(kUp));
+            ASSERT_TRUE(QTest::qWaitFor([before] { return dayWithKeyboard() == before - 1; }));
+        }
+        ASSERT_TRUE(m_keys.tap(uint32_t('0' + c.view), {XKeyboard::ControlL, XKeyboard::AltL}));
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return g_viewMode == c.view; }));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return dayWithKeyboard() == c.expected; }))
+            << dayWithKeyboard();
+        if (!ShowingMonths(c.view)) {
+            EXPECT_EQ(g_dayIndex, c.expected);
+        }
     }
 }
 

@@ -93,7 +93,7 @@ PimWindowController::PimWindowController() {
     ActionRouter::setWindowController(m_window.get(), this);
 
     setActionHandler(QStringLiteral("setView:"),
-                     [this](QObject* sender) { setView(tagOf(sender)); });
+                     [this](QObject* sender) { changeView(tagOf(sender)); });
     setActionHandler(QStringLiteral("addRelativeEntry:"),
                      [this](QObject* sender) { addEntryOffset(tagOf(sender)); });
     setActionHandler(QStringLiteral("deleteEntry:"), [this](QObject*) { deleteEntry(); });
@@ -110,8 +110,7 @@ PimWindowController::PimWindowController() {
         if (!showingMonths()) {
             resetNewEntryWithDisplay(true);
         } else {
-            g_viewMode = kViewSameDay;
-            setView(std::nullopt);
+            changeView(kViewSameDay);
         }
     });
     setActionHandler(QStringLiteral("find:"), [this](QObject*) {
@@ -396,6 +395,14 @@ std::optional<uint64_t> PimWindowController::placeOfMissingDay() const {
             return descending ? day > g_dayIndex : day < g_dayIndex;
         });
     return uint64_t(place - m_dayIndexes.begin());
+}
+
+void PimWindowController::changeView(int32_t mode) {
+    // A month view's current day follows its first column shown, while the
+    // person is on the day framed, which may lie in a later month.
+    if (showingMonths())
+        g_dayIndex = keyboardDay();
+    setView(mode);
 }
 
 void PimWindowController::setView(std::optional<int32_t> mode) {

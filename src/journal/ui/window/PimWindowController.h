@@ -116,6 +116,9 @@ public:
     // Switches to view mode `mode` (kept as it is when absent), keeping the
     // current day when the new mode shows it.
     void setView(std::optional<int32_t> mode);
+    // A view command: switches to view mode `mode` from the day that has the
+    // keyboard, which in a month view is the day framed there.
+    void changeView(int32_t mode);
     // Makes the day current and shows it, in view mode 3 when a month view is up.
     void showDay(int32_t day);
     // Go to Date: asks for a day, starting at the one that has the keyboard,

@@ -233,5 +233,5 @@ QVariantList PimWindowController::tabsForSegments(MKToolbarSegments*) {
 }
 
 void PimWindowController::tabWasSelected(int64_t tab, MKToolbarSegments*) {
-    setView(ModeForViewSegment(int(tab)));
+    changeView(ModeForViewSegment(int(tab)));
 }
