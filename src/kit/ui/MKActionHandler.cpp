@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QSysInfo>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -56,6 +57,8 @@ const QStringList& MKActionHandler::actionNames() {
 
 MKActionHandler::MKActionHandler() : m_aboutString(tr("A TesslyWren app.")) {
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this,
+            [](QWindow* focus) { PassKeyboardToBlockingModal(focus); });
     setActionHandler(QStringLiteral("showAbout:"),
                      [this](QObject*) { MKAboutController::introduceTesslyApp(m_aboutString); });
     setActionHandler(QStringLiteral("nextWindow:"), [this](QObject*) { nextWindow(); });

@@ -31,3 +31,32 @@ void TakeUpActivationLostToPopup() {
         }
     }
 }
+
+void PassKeyboardToBlockingModal(QWindow* focus) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!focus || !modal || modal->windowHandle() == focus)
+        return;
+    QWidget* focused = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowHandle() == focus)
+            focused = window;
+    }
+    if (!focused)
+        return;
+    // The modal window's own windows (its chooser, its pop-ups) are not
+    // blocked by it.
+    for (const QWidget* owner = focused; owner; owner = owner->parentWidget()) {
+        if (owner == modal)
+            return;
+    }
+    // A sheet blocks only the windows it belongs to.
+    if (modal->windowModality() == Qt::WindowModal) {
+        bool blocked = false;
+        for (const QWidget* owner = modal->parentWidget(); owner && !blocked;
+             owner = owner->parentWidget())
+            blocked = owner->window() == focused;
+        if (!blocked)
+            return;
+    }
+    GiveKeyboardTo(modal);
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 class QWidget;
+class QWindow;
 
 // Activates `window` and asks the window system to give it the keyboard.
 void GiveKeyboardTo(QWidget* window);
@@ -24,3 +25,12 @@ void GiveKeyboardTo(QWidget* window);
 // the active one, as Qt would have had the popup not been open; otherwise it
 // does nothing.
 void TakeUpActivationLostToPopup();
+
+// A click on a window that a modal window blocks (a sheet's owner, or any
+// other window of the program under an application-modal dialog) gives that
+// window the keyboard in the window system's eyes: Qt asks for it on each
+// click, and a window manager gives it as well. Qt then drops every key
+// meant for the blocked window, so no key reaches either window. Called
+// with the window that has just got the keyboard, this hands it on to the
+// modal window that blocks it; otherwise it does nothing.
+void PassKeyboardToBlockingModal(QWindow* focus);

@@ -1,7 +1,8 @@
 // Keys typed on a real X server (through its XTEST extension) reach what a
 // person means them for, with or without a window manager: a submenu
 // opened by keys offers the commands the pointer's would; a change of view
-// keeps the day with the keyboard.
+// keeps the day with the keyboard; a click on the journal window behind the
+// picture sheet leaves the keys with the sheet.
 // These run on a private Xvfb display through Qt's xcb platform (the
 // journal_ui_x11 and journal_ui_wm tests); elsewhere they are skipped.
 #include "DateEntryList.h"
@@ -195,6 +196,41 @@ TEST_F(X11KeysReach, AChangeOfViewFromAMonthViewKeepsTheFramedDay) {
         if (!ShowingMonths(c.view)) {
             EXPECT_EQ(g_dayIndex, c.expected);
         }
+    }
+}
+
+// A click on the journal window while the picture sheet is up: Escape and
+// Return still end the sheet, which kept the keyboard.
+TEST_F(X11KeysReach, AClickOnTheWindowBehindThePictureSheetLeavesTheKeysWithTheSheet) {
+    showDays({g_dayIndex}, g_dayIndex);
+    ASSERT_TRUE(m_pointer.isReady());
+    for (const uint32_t key : {uint32_t(XKeyboard::Escape), uint32_t(XKeyboard::Return)}) {
+        SCOPED_TRACE(key == XKeyboard::Escape ? "Escape" : "Return");
+        QPointer<QDialog> sheet = PimImageDialog::editImage(*currentDayView());
+        ASSERT_TRUE(sheet);
+        const auto sheetWindow = xcb_window_t(sheet->winId());
+        ASSERT_TRUE(keyboardSettlesOn(sheetWindow));
+        // A place on the journal window the sheet does not cover.
+        QWidget* const parts[] = {controller().window()->header(),
+                                  controller().window()->scrollView()};
+        std::optional<QPoint> place;
+        for (QWidget* part : parts) {
+            for (const QPoint at : {part->rect().center(),
+                                    part->rect().bottomLeft() + QPoint(part->width() / 8, -4)}) {
+                const QPoint global = part->mapToGlobal(at);
+                if (!place && !sheet->frameGeometry().contains(global))
+                    place = global;
+            }
+        }
+        ASSERT_TRUE(place.has_value());
+        ASSERT_TRUE(m_pointer.click(*place, XPointer::Left));
+        EXPECT_TRUE(keyboardSettlesOn(sheetWindow));
+        ASSERT_TRUE(m_keys.tap(key));
+        EXPECT_TRUE(QTest::qWaitFor([&sheet] { return !sheet || !sheet->isVisible(); }));
+        if (sheet)
+            sheet->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&sheet] { return !sheet; }));
+        ASSERT_TRUE(keyboardSettlesOn(xcb_window_t(window()->winId())));
     }
 }
 
