@@ -2,7 +2,8 @@
 // person means them for, with or without a window manager: a submenu
 // opened by keys offers the commands the pointer's would; a change of view
 // keeps the day with the keyboard; a click on the journal window behind the
-// picture sheet leaves the keys with the sheet.
+// picture sheet leaves the keys with the sheet; and after the alert that a
+// damaged journal brings at the start, the current day has the keyboard.
 // These run on a private Xvfb display through Qt's xcb platform (the
 // journal_ui_x11 and journal_ui_wm tests); elsewhere they are skipped.
 #include "DateEntryList.h"
@@ -231,6 +232,66 @@ TEST_F(X11KeysReach, AClickOnTheWindowBehindThePictureSheetLeavesTheKeysWithTheS
             sheet->reject();
         ASSERT_TRUE(QTest::qWaitFor([&sheet] { return !sheet; }));
         ASSERT_TRUE(keyboardSettlesOn(xcb_window_t(window()->winId())));
+    }
+}
+
+// A journal damaged in the day before its current day, 6 July 2023, so that
+// the days up to the damage are read and the current day is not: after
+// Return or Escape at the alert the list has the keyboard at the day's
+// place, as the current day's view has it after an ordinary start.
+TEST_F(X11KeysReach, AfterTheDamageAlertAtTheStartTheCurrentDayHasTheKeyboard) {
+    const auto journal = [](const QByteArray& damage) {
+        QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n"
+                       "\t<date>20230706</date>\n\t<view>2</view>\n\t<entries>\n");
+        for (int day = 1; day <= 6; ++day) {
+            const QByteArray date = QByteArray::number(20230700 + day);
+            xml += "\t\t<entry date=\"" + date + "\">\n\t\t\t<lunch>Lunch of " + date +
+                   (day == 5 ? damage : QByteArray()) + "</lunch>\n\t\t</entry>\n";
+        }
+        return xml + "\t</entries>\n</journal>\n";
+    };
+    const struct {
+        const char* name;
+        QByteArray damage;
+        uint32_t key;
+    } cases[] = {
+        {"a bare ampersand, Return", " & more", XKeyboard::Return},
+        {"an open comment, Escape", " <!-- more", XKeyboard::Escape},
+    };
+    m_alerts.enabled = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(journalFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(journalFolder()));
+        ASSERT_TRUE(WriteFileBytes(journalPath(), journal(c.damage)));
+        // The alert runs inside the start; the key is typed once the X
+        // server gives it the keyboard.
+        QStringList seen;
+        QTimer typist;
+        typist.setInterval(20);
+        QObject::connect(&typist, &QTimer::timeout, [this, &c, &seen] {
+            auto* alert = dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
+            if (!alert || !alert->isVisible() || keyboardWindow() != xcb_window_t(alert->winId()))
+                return;
+            if (seen.isEmpty()) {
+                seen << alert->messageField()->text();
+                m_keys.tap(c.key);
+            }
+        });
+        typist.start();
+        ASSERT_TRUE(restart());
+        typist.stop();
+        ASSERT_EQ(seen.value(0), QStringLiteral("The journal file is damaged."));
+        ASSERT_EQ(g_dayIndex, 20230706);
+        ASSERT_FALSE(dateEntries().findDay(20230706));
+        ASSERT_TRUE(dateEntries().findDay(20230705));
+        const auto journalWindow = xcb_window_t(window()->winId());
+        EXPECT_TRUE(keyboardSettlesOn(journalWindow));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            return QApplication::focusWidget() == controller().window()->scrollView();
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "no widget");
     }
 }
 

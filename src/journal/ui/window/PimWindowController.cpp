@@ -225,8 +225,14 @@ void PimWindowController::windowDidBecomeKey() {
     // never through the day hidden behind the panel.
     if (showingMonths() || MKToolbarEditView::isCustomizingOver(m_window.get()))
         return;
-    if (PimDayView* current = currentDayView())
+    if (PimDayView* current = currentDayView()) {
         current->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (const QWidget* focus = m_window->focusWidget();
+               !focus || focus == m_window.get()) {
+        // The current day has no entry (a journal read only up to a damage
+        // before it, say): the list holds the keyboard at the day's mark.
+        m_window->scrollView()->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void PimWindowController::windowDidResignKey() {
