@@ -196,6 +196,43 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
     return true;
 }
 
+// Whether the text holds nothing but white space: a journal cut off before
+// its first element.
+bool isEmptyText(const QByteArray& text) {
+    constexpr qsizetype kLargestEmpty = 4096;
+    return text.size() <= kLargestEmpty && text.trimmed().isEmpty();
+}
+
+// Reads the text of the journal file as the journal at the start: nothing
+// at all, an encoding this program does not read, or a byte-order mark and a
+// declaration that disagree are met as damage; bytes that are no character
+// of the text's encoding are told once it is read.
+bool readJournalText(const QByteArray& text, ReadingState& reading, JournalFileState& state,
+                     QString* failure) {
+    // Nothing at all is the most that can be cut off: met as damage, with
+    // the backup offered.
+    if (isEmptyText(text)) {
+        reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0}, reading, state);
+        return true;
+    }
+    std::optional<XmlFileText> decoded;
+    QString cause;
+    const std::optional<QByteArray> utf8 = JournalTextAsUtf8(text, decoded, &cause);
+    if (!utf8) {
+        // Read as nothing at all, as a file that is no journal.
+        reportDamage(Damage{cause, 0, 0}, reading, state);
+        return true;
+    }
+    std::vector<EntryPlace> entryPlaces;
+    if (!readJournalXml(*utf8, reading, state, failure, &entryPlaces))
+        return false;
+    // The damage report keeps the file as it was already, and says where
+    // the reading stopped.
+    if (decoded && !decoded->strayBytes.isEmpty() && !g_journalDamaged)
+        reportStrayBytes(*decoded, *utf8, entryPlaces, state);
+    return true;
+}
+
 } // namespace
 
 bool ReadJournalXml(QByteArrayView utf8, QString* failure) {
@@ -223,9 +260,6 @@ bool JournalFileChangedOnDisk() {
 
 namespace {
 
-// How much of the file's start is looked at for its encoding.
-constexpr qint64 kDeclarationPeek = 512;
-
 // Why a journal file gave no document, read again on this path only: it
 // cannot be read, which ends the start; none when it can.
 std::optional<QString> readFailure(const QString& path) {
@@ -233,31 +267,6 @@ std::optional<QString> readFailure(const QString& path) {
     if (file.open(QIODevice::ReadOnly) && file.read(1).size() == 1)
         return std::nullopt;
     return QStringLiteral("The file can't be read: %1.").arg(file.errorString());
-}
-
-// Why a file that can be read is not read at all: it declares an encoding
-// this program does not read (a web page in Windows-1252, say). None when
-// it declares none or one this program reads.
-std::optional<QString> unknownEncodingCause(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray start = file.peek(kDeclarationPeek);
-    if (std::optional<QString> conflict = XmlEncodingConflict(start))
-        return conflict;
-    QString encoding;
-    if (XmlFileEncoding(start, &encoding))
-        return std::nullopt;
-    return UnreadEncodingCause(encoding);
-}
-
-// Whether the file holds nothing but white space: a journal cut off before
-// its first element.
-bool isEmptyFile(const QString& path) {
-    constexpr qint64 kLargestEmpty = 4096;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.size() <= kLargestEmpty &&
-           file.readAll().trimmed().isEmpty() && file.error() == QFileDevice::NoError;
 }
 
 // Why the file at `path` is not read: it is larger than any journal this
@@ -308,23 +317,8 @@ bool ReadCurrentFile(QString* failure) {
         // Not read at all, so that a file of any size that is no journal
         // costs no memory; it is kept as a damaged journal is.
         reportDamage(Damage{*tooLarge, 0, 0, true}, reading, state);
-    } else if (isEmptyFile(g_databasePath)) {
-        // Nothing at all is the most that can be cut off: met as damage,
-        // with the backup offered.
-        reportDamage(Damage{QStringLiteral("the file is empty"), 0, 0}, reading, state);
-    } else if (const std::optional<QString> encoding = unknownEncodingCause(g_databasePath)) {
-        // A file in an encoding this program does not read is read as
-        // nothing at all, as one that is no journal.
-        reportDamage(Damage{*encoding, 0, 0}, reading, state);
     } else if (const std::optional<QByteArray> bytes = fileBytes(g_databasePath)) {
-        std::optional<XmlFileText> decoded;
-        const std::optional<QByteArray> text = JournalTextAsUtf8(*bytes, decoded);
-        std::vector<EntryPlace> entryPlaces;
-        read = text && readJournalXml(*text, reading, state, failure, &entryPlaces);
-        // The damage report keeps the file as it was already, and says
-        // where the reading stopped.
-        if (read && decoded && !decoded->strayBytes.isEmpty() && !g_journalDamaged)
-            reportStrayBytes(*decoded, *text, entryPlaces, state);
+        read = readJournalText(*bytes, reading, state, failure);
     } else if (const std::optional<QString> reason = readFailure(g_databasePath)) {
         if (failure)
             *failure = *reason;

@@ -1258,23 +1258,15 @@ JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
 
 std::optional<QByteArray> JournalTextAsUtf8(const QByteArray& bytes, std::optional<XmlFileText>& decoded,
                                       QString* cause) {
-    if (const std::optional<QString> conflict = XmlEncodingConflict(bytes)) {
+    const XmlEncoding encoding = XmlFileEncoding(bytes);
+    if (!encoding.encoding) {
         if (cause)
-            *cause = *conflict;
+            *cause = encoding.conflict.value_or(UnreadEncodingCause(encoding.name));
         return std::nullopt;
     }
-    QString name;
-    const std::optional<QStringConverter::Encoding> encoding = XmlFileEncoding(bytes, &name);
-    if (!encoding) {
-        if (cause)
-            *cause = UnreadEncodingCause(name);
-        return std::nullopt;
-    }
-    if (IsWholeUtf8Xml(bytes))
+    if (IsWholeUtf8Xml(bytes, encoding))
         return bytes;
-    decoded = DecodeXmlFile(bytes);
-    if (!decoded)
-        return std::nullopt;
+    decoded = DecodeXmlFile(bytes, encoding);
     // The file's own byte-order mark is gone from the text; a U+FEFF that
     // begins it is a character before the document. Marked as UTF-8, the
     // text keeps the parser from taking that character for a mark.

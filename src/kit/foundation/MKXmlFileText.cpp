@@ -2,15 +2,13 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-// How far into the file the declaration is looked for.
-constexpr qsizetype kDeclarationRoom = 512;
 
 // The first Latin-1 letter: below it, from 0x80, are control characters,
 // which a stray byte there hardly meant.
@@ -32,31 +30,34 @@ std::optional<QStringConverter::Encoding> encodingNamed(const QString& name) {
     return std::nullopt;
 }
 
-// The encoding the declaration at the start of a file without a byte-order
-// mark names; none when it names none.
-std::optional<QString> declaredEncoding(QByteArrayView start) {
-    const QByteArrayView head = start.first(std::min(start.size(), kDeclarationRoom));
-    const qsizetype declarationEnd = head.indexOf("?>");
+// The encoding the XML declaration at the start of `text` names, the text
+// being in `encoding`: the declaration runs from "<?xml" and a blank to the
+// first "?>", however far that is. None when the text begins with no
+// declaration, or it names no encoding.
+std::optional<QString> declaredEncoding(QByteArrayView text, QStringConverter::Encoding encoding) {
+    QStringEncoder encode(encoding);
+    const QByteArray open = encode(u"<?xml");
+    const QByteArray close = encode(u"?>");
+    const qsizetype unit = open.size() / 5;
+    if (!text.startsWith(open))
+        return std::nullopt;
+    qsizetype end = text.indexOf(close, open.size());
+    while (end >= 0 && end % unit != 0)
+        end = text.indexOf(close, end + 1);
+    if (end < 0)
+        return std::nullopt;
+    QStringDecoder decode(encoding);
+    const QString declaration = decode(text.first(end));
     // "<?xml" and a blank: an instruction whose target only begins with
     // "xml" ("<?xml-stylesheet", say) declares nothing.
-    const bool declaration = head.startsWith("<?xml") && head.size() > 5 &&
-                             std::strchr(" \t\r\n", head[5]) && head[5] != '\0';
-    if (!declaration || declarationEnd < 0)
+    if (declaration.size() < 6 || !QStringView(u" \t\r\n").contains(declaration[5]))
         return std::nullopt;
-    static const QRegularExpression encoding(
+    static const QRegularExpression name(
         QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-    const QRegularExpressionMatch match =
-        encoding.match(QString::fromLatin1(head.first(declarationEnd)));
+    const QRegularExpressionMatch match = name.match(declaration);
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
-}
-
-// Whether the file declares US-ASCII, which is read as the UTF-8 it is a
-// part of, a character beyond it noted.
-bool declaresAscii(QByteArrayView bytes) {
-    const QString declared = declaredEncoding(bytes).value_or(QString()).toLower();
-    return declared == u"us-ascii" || declared == u"ascii";
 }
 
 // Whether any byte is beyond ASCII.
@@ -129,9 +130,12 @@ void decodeWideUnits(QStringConverter::Encoding encoding, QByteArrayView bytes,
 
 } // namespace
 
-bool IsWholeUtf8Xml(const QByteArray& bytes) {
-    return XmlFileEncoding(bytes) == QStringConverter::Utf8 &&
-           ValidUtf8Length(bytes) == bytes.size() && !(declaresAscii(bytes) && beyondAscii(bytes));
+bool IsWholeUtf8Xml(QByteArrayView bytes, const XmlEncoding& encoding) {
+    if (encoding.encoding != QStringConverter::Utf8)
+        return false;
+    if (encoding.name == u"US-ASCII")
+        return !beyondAscii(bytes);
+    return ValidUtf8Length(bytes) == bytes.size();
 }
 
 QString Utf8Characters(QByteArrayView utf8) {
@@ -185,92 +189,83 @@ qsizetype ValidUtf8Length(QByteArrayView bytes) {
     return at;
 }
 
-std::optional<QStringConverter::Encoding> XmlFileEncoding(QByteArrayView start, QString* name) {
-    // UTF-32 first: its little-endian byte-order mark begins as UTF-16's does.
-    if (start.startsWith(QByteArrayView("\0\0\xfe\xff", 4)) ||
-        start.startsWith(QByteArrayView("\0\0\0<", 4)))
-        return QStringConverter::Utf32BE;
-    if (start.startsWith(QByteArrayView("\xff\xfe\0\0", 4)) ||
-        start.startsWith(QByteArrayView("<\0\0\0", 4)))
-        return QStringConverter::Utf32LE;
+XmlEncoding XmlFileEncoding(QByteArrayView bytes) {
+    XmlEncoding decided;
     // "<?xm" in EBCDIC, whose code pages this reader does not know.
-    if (start.startsWith("\x4c\x6f\xa7\x94")) {
-        if (name)
-            *name = QStringLiteral("EBCDIC");
-        return std::nullopt;
+    if (bytes.startsWith("\x4c\x6f\xa7\x94")) {
+        decided.name = QStringLiteral("EBCDIC");
+        return decided;
     }
-    if (start.startsWith("\xfe\xff") || start.startsWith(QByteArrayView("\0<\0?", 4)))
-        return QStringConverter::Utf16BE;
-    if (start.startsWith("\xff\xfe") || start.startsWith(QByteArrayView("<\0?\0", 4)))
-        return QStringConverter::Utf16LE;
-    if (start.startsWith("\xef\xbb\xbf"))
-        return QStringConverter::Utf8;
-    const std::optional<QString> declared = declaredEncoding(start);
-    if (!declared)
-        return QStringConverter::Utf8;
-    const std::optional<QStringConverter::Encoding> named = encodingNamed(*declared);
-    if (!named && name)
-        *name = *declared;
-    return named;
-}
-
-std::optional<QString> XmlEncodingConflict(QByteArrayView start) {
-    std::optional<QStringConverter::Encoding> marked;
-    qsizetype markSize = 0;
-    for (const auto& [mark, encoding] :
-         {std::pair{QByteArrayView("\xef\xbb\xbf"), QStringConverter::Utf8},
-          std::pair{QByteArrayView("\0\0\xfe\xff", 4), QStringConverter::Utf32BE},
-          std::pair{QByteArrayView("\xff\xfe\0\0", 4), QStringConverter::Utf32LE},
-          std::pair{QByteArrayView("\xfe\xff"), QStringConverter::Utf16BE},
-          std::pair{QByteArrayView("\xff\xfe"), QStringConverter::Utf16LE}}) {
-        if (start.startsWith(mark)) {
-            marked = encoding;
-            markSize = mark.size();
-            break;
+    // The byte-order marks, and the first characters of a declaration in an
+    // encoding without one; UTF-32 first, whose little-endian mark begins as
+    // UTF-16's does.
+    static const struct {
+        QByteArrayView start;
+        QStringConverter::Encoding encoding;
+        bool mark;
+    } starts[] = {
+        {QByteArrayView("\0\0\xfe\xff", 4), QStringConverter::Utf32BE, true},
+        {QByteArrayView("\0\0\0<", 4), QStringConverter::Utf32BE, false},
+        {QByteArrayView("\xff\xfe\0\0", 4), QStringConverter::Utf32LE, true},
+        {QByteArrayView("<\0\0\0", 4), QStringConverter::Utf32LE, false},
+        {QByteArrayView("\xfe\xff", 2), QStringConverter::Utf16BE, true},
+        {QByteArrayView("\0<\0?", 4), QStringConverter::Utf16BE, false},
+        {QByteArrayView("\xff\xfe", 2), QStringConverter::Utf16LE, true},
+        {QByteArrayView("<\0?\0", 4), QStringConverter::Utf16LE, false},
+        {QByteArrayView("\xef\xbb\xbf", 3), QStringConverter::Utf8, true},
+    };
+    for (const auto& [start, encoding, mark] : starts) {
+        if (!bytes.startsWith(start))
+            continue;
+        decided.encoding = encoding;
+        decided.name = encodingName(encoding);
+        const std::optional<QString> declared =
+            mark ? declaredEncoding(bytes.sliced(start.size()), encoding) : std::nullopt;
+        if (!declared)
+            return decided;
+        const QString lower = declared->toLower();
+        // "utf-16le" agrees with either mark of UTF-16; "utf8" with UTF-8's.
+        const bool agrees = encoding == QStringConverter::Utf8
+                                ? encodingNamed(lower) == QStringConverter::Utf8 &&
+                                      lower.startsWith(u"utf")
+                                : lower.startsWith(decided.name.toLower());
+        if (!agrees) {
+            decided.conflict =
+                QStringLiteral("the file declares the encoding \"%1\" but begins with the "
+                               "byte-order mark of %2")
+                    .arg(*declared, decided.name);
+            decided.encoding.reset();
+            decided.name = *declared;
         }
+        return decided;
     }
-    if (!marked)
-        return std::nullopt;
-    QStringDecoder decoder(*marked);
-    const QString head =
-        decoder(start.sliced(markSize).first(std::min(start.size() - markSize, kDeclarationRoom)));
-    static const QRegularExpression declared(
-        QStringLiteral("^<\\?xml\\s[^>]*\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-    const QRegularExpressionMatch match = declared.match(head);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QString name = match.captured(1).toLower();
-    // "utf-16le" agrees with either mark of UTF-16; "utf8" with UTF-8's.
-    const bool agrees = *marked == QStringConverter::Utf8
-                            ? encodingNamed(name) == QStringConverter::Utf8 && name.startsWith(u"utf")
-                            : name.startsWith(encodingName(*marked).toLower());
-    if (agrees)
-        return std::nullopt;
-    return QStringLiteral("the file declares the encoding \"%1\" but begins with the byte-order "
-                          "mark of %2")
-        .arg(match.captured(1), encodingName(*marked));
+    const std::optional<QString> declared = declaredEncoding(bytes, QStringConverter::Latin1);
+    decided.encoding = declared ? encodingNamed(*declared) : QStringConverter::Utf8;
+    if (!decided.encoding)
+        decided.name = *declared;
+    else if (declared && (declared->toLower() == u"us-ascii" || declared->toLower() == u"ascii"))
+        decided.name = QStringLiteral("US-ASCII");
+    else
+        decided.name = encodingName(*decided.encoding);
+    return decided;
 }
 
-std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, QString* unknownEncoding) {
-    const std::optional<QStringConverter::Encoding> encoding =
-        XmlFileEncoding(bytes, unknownEncoding);
-    if (!encoding)
+std::optional<XmlFileText> DecodeXmlFile(const QByteArray& bytes, const XmlEncoding& encoding) {
+    if (!encoding.encoding)
         return std::nullopt;
     XmlFileText decoded;
-    decoded.encoding = encodingName(*encoding);
-    if (*encoding == QStringConverter::Latin1) {
+    decoded.encoding = encoding.name;
+    if (*encoding.encoding == QStringConverter::Latin1) {
         decoded.text = QString::fromLatin1(bytes);
         return decoded;
     }
-    if (*encoding != QStringConverter::Utf8) {
-        decodeWideUnits(*encoding, bytes, decoded);
+    if (*encoding.encoding != QStringConverter::Utf8) {
+        decodeWideUnits(*encoding.encoding, bytes, decoded);
         return decoded;
     }
     const qsizetype bom = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
     const QByteArrayView rest(bytes.constData() + bom, bytes.size() - bom);
-    const bool ascii = declaresAscii(bytes);
-    if (ascii)
-        decoded.encoding = QStringLiteral("US-ASCII");
+    const bool ascii = encoding.name == u"US-ASCII";
     decoded.text.reserve(rest.size());
     qsizetype at = 0;
     while (at < rest.size()) {

@@ -246,6 +246,81 @@ TEST_F(JournalReadEdges, AFileThisReaderCannotTakeIsMetAsDamage) {
 
 // A damaged journal on a disk with no room left: the damaged file is kept
 // (a hard link needs no room), and no later save lets it go.
+// The encoding is decided once, from the whole declaration however far it
+// runs, for the start and the reading alike: a declaration that names
+// another encoding than the byte-order mark, or one this reader does not
+// know, is met as damage with its cause and the backup offered, wherever
+// its name ends; one that names Latin-1 is read as Latin-1.
+TEST_F(JournalReadEdges, TheEncodingIsDecidedOnceWhereverTheDeclarationEnds) {
+    const auto lunch = [](int i) {
+        return i == 4 ? QStringLiteral("Caf\u00e9 cr\u00e8me") : plainLunch(i);
+    };
+    // A declaration whose encoding's closing quote is its character `at`.
+    const auto declaration = [](const char* encoding, int at) {
+        const QString open = QStringLiteral("<?xml version=\"1.0\"");
+        const QString name = QStringLiteral("encoding=\"%1").arg(QLatin1String(encoding));
+        return open + QString(at - open.size() - name.size(), u' ') + name +
+               QStringLiteral("\"?>");
+    };
+    const QByteArray utf8Mark("\xef\xbb\xbf");
+    const QByteArray utf16Mark("\xff\xfe");
+    const struct {
+        const char* name;
+        QByteArray mark;
+        QStringConverter::Encoding encoding;
+        QString declaration;
+        // The damage's cause; empty for a journal read whole.
+        const char* cause;
+    } cases[] = {
+        {"UTF-8 mark, UTF-16 declared, the name ending at the 510th byte after the mark",
+         utf8Mark, QStringConverter::Utf8, declaration("UTF-16", 510),
+         "The file declares the encoding \"UTF-16\" but begins with the byte-order mark of "
+         "UTF-8: it holds no entries."},
+        {"UTF-8 mark, UTF-16 declared, the name ending at the 600th byte", utf8Mark,
+         QStringConverter::Utf8, declaration("UTF-16", 600),
+         "The file declares the encoding \"UTF-16\" but begins with the byte-order mark of "
+         "UTF-8: it holds no entries."},
+        {"UTF-16 mark, UTF-8 declared, the name ending at the 600th character", utf16Mark,
+         QStringConverter::Utf16LE, declaration("UTF-8", 600),
+         "The file declares the encoding \"UTF-8\" but begins with the byte-order mark of "
+         "UTF-16: it holds no entries."},
+        {"KOI8-R declared, the name ending at the 600th byte", QByteArray(),
+         QStringConverter::Utf8, declaration("KOI8-R", 600),
+         "The file declares the encoding \"KOI8-R\", which Duderud does not read: it holds no "
+         "entries."},
+        {"ISO-8859-1 declared, the name ending at the 600th byte", QByteArray(),
+         QStringConverter::Latin1, declaration("ISO-8859-1", 600), ""},
+    };
+    const QByteArray backup =
+        journalText(3, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch).toUtf8();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        m_alerts.clear();
+        QStringEncoder encode(test.encoding);
+        const QByteArray file = test.mark + QByteArray(encode(journalText(45, test.declaration, lunch)));
+        writeJournal(file);
+        ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud~.xml")), backup));
+        QString failure;
+        ASSERT_TRUE(ReadCurrentFile(&failure)) << failure.toStdString();
+        if (QLatin1String(test.cause).isEmpty()) {
+            EXPECT_EQ(m_alerts, QStringList());
+            EXPECT_EQ(dateEntries().count(), 45u);
+            EXPECT_EQ(lunchOf(20230304), QStringLiteral("Caf\u00e9 cr\u00e8me"));
+            continue;
+        }
+        EXPECT_TRUE(g_journalDamaged);
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].startsWith(QStringLiteral("The journal file is damaged.")));
+        EXPECT_TRUE(m_alerts[0].contains(QString::fromUtf8(test.cause))) << m_alerts[0].toStdString();
+        EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("Open the backup instead?")))
+            << m_alerts[0].toStdString();
+        ASSERT_EQ(damagedCopies().size(), 1);
+        EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), file);
+    }
+}
+
 TEST_F(JournalReadEdges, ADamagedJournalOnAFullDiskIsKept) {
     const QString folder = m_dir.path() + QStringLiteral("/small");
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -3,6 +3,15 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+namespace {
+
+// The bytes decoded in the encoding decided for them.
+std::optional<XmlFileText> decode(const QByteArray& bytes) {
+    return DecodeXmlFile(bytes, XmlFileEncoding(bytes));
+}
+
+} // namespace
+
 TEST(XmlFileText, TheMarkOrTheDeclarationGivesTheEncoding) {
     using E = QStringConverter::Encoding;
     const struct {
@@ -14,7 +23,11 @@ TEST(XmlFileText, TheMarkOrTheDeclarationGivesTheEncoding) {
         {"<?xml version=\"1.0\" encoding=\"us-ascii\"?>", E::Utf8},
         {"<?xml version='1.0' encoding='ISO-8859-1'?>", E::Latin1},
         {"<?xml version=\"1.0\" encoding = \"latin1\" ?>", E::Latin1},
-        {"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", E::Utf8},
+        {"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf8\"?>", E::Utf8},
+        // A mark and a declaration that name two encodings are read in neither.
+        {"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", std::nullopt},
+        {QByteArray("\xff\xfe<\0?\0x\0m\0l\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0U\0T\0F\0-\0\x38\0'\0?\0>\0", 50),
+         std::nullopt},
         {QByteArray("\xff\xfe<\0?\0", 6), E::Utf16LE},
         {QByteArray("\xfe\xff\0<\0?", 6), E::Utf16BE},
         {QByteArray("<\0?\0x\0m\0l\0", 10), E::Utf16LE},
@@ -23,10 +36,9 @@ TEST(XmlFileText, TheMarkOrTheDeclarationGivesTheEncoding) {
         {"<?xml version=\"1.0\"?><a encoding=\"KOI8-R\"/>", E::Utf8},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(XmlFileEncoding(test.start), test.encoding) << test.start.toStdString();
-    QString name;
-    XmlFileEncoding("<?xml version=\"1.0\" encoding=\"KOI8-R\"?>", &name);
-    EXPECT_EQ(name, QStringLiteral("KOI8-R"));
+        EXPECT_EQ(XmlFileEncoding(test.start).encoding, test.encoding) << test.start.toStdString();
+    EXPECT_EQ(XmlFileEncoding("<?xml version=\"1.0\" encoding=\"KOI8-R\"?>").name,
+              QStringLiteral("KOI8-R"));
 }
 
 TEST(XmlFileText, EachEncodingDecodesToTheSameText) {
@@ -40,7 +52,7 @@ TEST(XmlFileText, EachEncodingDecodesToTheSameText) {
             QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(declared)) +
             body;
         QStringEncoder encode(encoding);
-        const std::optional<XmlFileText> decoded = DecodeXmlFile(mark + QByteArray(encode(text)));
+        const std::optional<XmlFileText> decoded = decode(mark + QByteArray(encode(text)));
         ASSERT_TRUE(decoded) << declared;
         EXPECT_EQ(decoded->text, text) << declared;
         EXPECT_TRUE(decoded->strayBytes.isEmpty()) << declared;
@@ -49,7 +61,7 @@ TEST(XmlFileText, EachEncodingDecodesToTheSameText) {
 
 TEST(XmlFileText, StrayBytesInUtf8AreReadAsLatin1AndNoted) {
     const std::optional<XmlFileText> decoded =
-        DecodeXmlFile("<a>Caf\xe9</a><b>\x85\xc3\xa9\xc3</b>");
+        decode("<a>Caf\xe9</a><b>\x85\xc3\xa9\xc3</b>");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->text, QStringLiteral("<a>Caf\u00e9</a><b>\ufffd\u00e9\u00c3</b>"));
     EXPECT_EQ(decoded->strayBytes, (QList<qsizetype>{6, 14, 16}));
@@ -85,7 +97,7 @@ TEST(XmlFileText, UnitsThatAreNoCharacterInUtf16AndUtf32AreNoted) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const std::optional<XmlFileText> decoded = DecodeXmlFile(test.bytes);
+        const std::optional<XmlFileText> decoded = decode(test.bytes);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->text, test.text);
         EXPECT_EQ(decoded->strayBytes, test.strayBytes);
@@ -98,7 +110,7 @@ TEST(XmlFileText, AFeffThatBeginsATextIsKept) {
     EXPECT_EQ(Utf8Characters("\xef\xbb\xbf" "a"), QStringLiteral("\ufeffa"));
     EXPECT_EQ(Utf8Characters("a\xef\xbb\xbf"), QStringLiteral("a\ufeff"));
     EXPECT_EQ(Utf8Characters(""), QString());
-    const std::optional<XmlFileText> decoded = DecodeXmlFile("<a>\xe9\xef\xbb\xbf</a>");
+    const std::optional<XmlFileText> decoded = decode("<a>\xe9\xef\xbb\xbf</a>");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->text, QStringLiteral("<a>\u00e9\ufeff</a>"));
 }
@@ -108,7 +120,7 @@ TEST(XmlFileText, AFeffThatBeginsATextIsKept) {
 TEST(XmlFileText, AsciiDeclaredIsReadAsUtf8WithEachCharacterBeyondItNoted) {
     const QByteArray declared = "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>";
     const std::optional<XmlFileText> decoded =
-        DecodeXmlFile(declared + "<a>Caf\xc3\xa9 \xf0\x9f\x98\x80 \xe9</a>");
+        decode(declared + "<a>Caf\xc3\xa9 \xf0\x9f\x98\x80 \xe9</a>");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->text, QString::fromUtf8(declared) + QStringLiteral("<a>Caf\u00e9 \U0001f600 \u00e9</a>"));
     const qsizetype at = declared.size() + 6;
@@ -129,5 +141,5 @@ TEST(XmlFileText, AsciiDeclaredIsReadAsUtf8WithEachCharacterBeyondItNoted) {
         {QByteArray("\xff\xfe<\0a\0>\0", 8), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsWholeUtf8Xml(c.bytes), c.whole) << c.bytes.toStdString();
+        EXPECT_EQ(IsWholeUtf8Xml(c.bytes, XmlFileEncoding(c.bytes)), c.whole) << c.bytes.toStdString();
 }
