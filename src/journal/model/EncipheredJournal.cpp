@@ -18,9 +18,9 @@ bool g_passwordPending = false;
 
 namespace {
 
-std::optional<QString> decipherJournalText(const QString& thirdPart, const QString& hash) {
+std::optional<QByteArray> decipherJournalText(const QString& thirdPart, const QString& hash) {
     SetEncryptionPassword(hash);
-    return UnencryptString(thirdPart);
+    return UnencryptBytes(thirdPart);
 }
 
 } // namespace
@@ -35,11 +35,11 @@ std::optional<JournalContainer> SplitJournalContainer(const QString& text) {
 }
 
 std::optional<QByteArray> ComposeJournalContainer(const QString& hash, const QString& hint,
-                                                  const QString& xml) {
+                                                  QByteArrayView text) {
     SetEncryptionPassword(JournalProgramKey());
     const std::optional<QString> firstPart = EncryptString(hash);
     SetEncryptionPassword(hash);
-    const std::optional<QString> thirdPart = EncryptString(xml);
+    const std::optional<QString> thirdPart = EncryptBytes(text);
     if (!firstPart || !thirdPart)
         return std::nullopt;
     return (*firstPart + u',' + hint + u',' + *thirdPart).toUtf8();
@@ -48,27 +48,19 @@ std::optional<QByteArray> ComposeJournalContainer(const QString& hash, const QSt
 std::optional<QByteArray> JournalFileBytes(const QString& xml) {
     if (!g_passwordHash)
         return xml.toUtf8();
-    std::optional<QByteArray> bytes = ComposeJournalContainer(*g_passwordHash, g_passwordHint, xml);
+    std::optional<QByteArray> bytes =
+        ComposeJournalContainer(*g_passwordHash, g_passwordHint, xml.toUtf8());
     if (!bytes)
         LogString(QStringLiteral("Can't encrypt database"));
     return bytes;
-}
-
-bool ReadEncryptedJournal(const QString& thirdPart, const QString& hash) {
-    const std::optional<QString> xml = decipherJournalText(thirdPart, hash);
-    if (!xml)
-        return false;
-    return ReadJournalXml(xml->toUtf8());
 }
 
 bool PasswordOpensJournal(const QString& password, const QString& thirdPart) {
     const std::optional<QString> hash = EncryptPassword(password, JournalCryptSetting());
     if (!hash)
         return false;
-    const std::optional<QString> xml = decipherJournalText(thirdPart, *hash);
-    if (!xml)
-        return false;
-    return IsJournalText(xml->toUtf8());
+    const std::optional<QByteArray> text = decipherJournalText(thirdPart, *hash);
+    return text && IsJournalText(*text);
 }
 
 bool ReadEncipheredFile(QString* failure) {
@@ -113,13 +105,10 @@ bool ReadEncipheredFile(QString* failure) {
         QString::fromLatin1(kJournalPasswordAccount), g_passwordHash, JournalCryptSetting());
     if (password) {
         password->fill(u'\0');
-        g_fixedFile = false;
-        if (!ReadEncryptedJournal(container->thirdPart, *g_passwordHash))
-            return fail(QStringLiteral("The journal in the file can't be deciphered or read."),
-                        QStringLiteral("Can't read the enciphered journal %1").arg(g_databasePath));
-        // A repair made while reading counts as a change, as for a plain journal.
-        if (g_fixedFile)
-            g_dirty = true;
+        if (!ReadCurrentFile(failure)) {
+            LogString(QStringLiteral("Can't read the enciphered journal %1").arg(g_databasePath));
+            return false;
+        }
         return true;
     }
     g_passwordPending = true;
@@ -141,7 +130,10 @@ std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
     if (!plain.open(QIODevice::ReadOnly) ||
         (text = plain.readAll(), plain.error() != QFileDevice::NoError))
         failure = plain.errorString();
-    else if (!(bytes = JournalFileBytes(QString::fromUtf8(text))))
+    // Its bytes as they are, in whatever encoding: read back, they are read
+    // as the plain file was.
+    else if (!g_passwordHash ||
+             !(bytes = ComposeJournalContainer(*g_passwordHash, g_passwordHint, text)))
         failure = QStringLiteral("it can't be enciphered");
     else if (bytes->size() > largestBytes)
         failure = QStringLiteral("enciphered, it would take more than %1 MB, the most Duderud "
@@ -166,15 +158,23 @@ std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
     return std::nullopt;
 }
 
-std::optional<QString> DecipheredJournalText(const QString& fileText) {
-    const std::optional<JournalContainer> container = SplitJournalContainer(fileText);
+std::optional<QByteArray> DecipheredJournalText(const QByteArray& fileBytes,
+                                                const std::optional<QString>& hash) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(fileBytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    const std::optional<JournalContainer> container = SplitJournalContainer(text.trimmed());
     if (!container)
         return std::nullopt;
-    SetEncryptionPassword(JournalProgramKey());
-    const std::optional<QString> hash = UnencryptString(container->firstPart);
-    if (!hash || !IsPasswordHash(*hash))
-        return std::nullopt;
-    return decipherJournalText(container->thirdPart, *hash);
+    std::optional<QString> key = hash;
+    if (!key) {
+        SetEncryptionPassword(JournalProgramKey());
+        key = UnencryptString(container->firstPart);
+        if (!key || !IsPasswordHash(*key))
+            return std::nullopt;
+    }
+    return decipherJournalText(container->thirdPart, *key);
 }
 
 void ResetJournalPassword() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -35,22 +36,19 @@ struct JournalContainer {
 // commas, Base64 never does). None with fewer than two commas.
 std::optional<JournalContainer> SplitJournalContainer(const QString& text);
 
-// The file text for the journal XML under the password hash, or none when
-// enciphering fails.
+// The file text for the journal's text (its bytes, in whatever encoding
+// they are) under the password hash, or none when enciphering fails.
 std::optional<QByteArray> ComposeJournalContainer(const QString& hash, const QString& hint,
-                                                  const QString& xml);
+                                                  QByteArrayView text);
 
 // Reads the enciphered file at g_databasePath: takes the hash and the hint,
-// then opens the journal with the password kept in the keychain, or, when
-// the keychain has none that matches, queues the password request and leaves
-// the journal empty with g_passwordPending set. False when the file cannot be
-// read, is not a container, or its journal cannot be read; `failure`, when
-// given, then gets a sentence that says which.
+// then opens the journal with the password kept in the keychain as
+// ReadCurrentFile reads it, or, when the keychain has none that matches,
+// queues the password request and leaves the journal empty with
+// g_passwordPending set. False when the file cannot be read, is not a
+// container, or its journal cannot be read; `failure`, when given, then
+// gets a sentence that says which.
 bool ReadEncipheredFile(QString* failure = nullptr);
-
-// Deciphers the third part under the hash and reads the journal from it.
-// False when deciphering fails or the reader refuses the text.
-bool ReadEncryptedJournal(const QString& thirdPart, const QString& hash);
 
 // Whether `password` deciphers the third part into a journal document: the
 // check for a container whose first part could not be read, so that no hash
@@ -71,9 +69,12 @@ std::optional<QByteArray> JournalFileBytes(const QString& xml);
 std::optional<QString> EncipherPlainBackup(const QString& plainBackup,
                                            const QString& encipheredBackup, qint64 largestBytes);
 
-// The journal XML of an enciphered file's text, deciphered under the hash
-// its first part holds; none when it is no container or does not decipher.
-std::optional<QString> DecipheredJournalText(const QString& fileText);
+// The journal's text in an enciphered file's bytes: the bytes its third
+// part deciphers to (in whatever encoding they are), under `hash`, or
+// without one under the hash its first part holds; none when the bytes are
+// no container or do not decipher.
+std::optional<QByteArray> DecipheredJournalText(const QByteArray& fileBytes,
+                                                const std::optional<QString>& hash = std::nullopt);
 
 // Forgets the password and anything pending.
 void ResetJournalPassword();

@@ -7,6 +7,7 @@
 
 #include "DateEntryList.h"
 #include "DurableFile.h"
+#include "EncipheredJournal.h"
 #include "JournalCatalogues.h"
 #include "JournalState.h"
 #include "MKMemory.h"
@@ -73,6 +74,14 @@ const QString& slotTag(int slot) {
         return made;
     }();
     return tags[size_t(slot)];
+}
+
+std::optional<QByteArray> journalTextOf(const QString& path, const QByteArray& bytes) {
+    if (!path.endsWith(QStringLiteral(".xml_pp")))
+        return bytes;
+    if (!g_passwordHash)
+        return std::nullopt;
+    return DecipheredJournalText(bytes, *g_passwordHash);
 }
 
 std::optional<std::vector<std::unique_ptr<PimDateEntry>>> entriesOf(const QByteArray& bytes,
@@ -318,7 +327,16 @@ bool ReadCurrentFile(QString* failure) {
         // costs no memory; it is kept as a damaged journal is.
         reportDamage(Damage{*tooLarge, 0, 0, true}, reading, state);
     } else if (const std::optional<QByteArray> bytes = fileBytes(g_databasePath)) {
-        read = readJournalText(*bytes, reading, state, failure);
+        const std::optional<QByteArray> text = journalTextOf(g_databasePath, *bytes);
+        if (!text) {
+            LogString(QStringLiteral("Can't decipher the journal %1").arg(g_databasePath));
+            if (failure)
+                *failure = QStringLiteral("The journal in the file can't be deciphered: the file "
+                                          "is no enciphered journal, or its enciphered part is "
+                                          "damaged.");
+            return false;
+        }
+        read = readJournalText(*text, reading, state, failure);
     } else if (const std::optional<QString> reason = readFailure(g_databasePath)) {
         if (failure)
             *failure = *reason;

@@ -68,14 +68,18 @@ struct SizeTooLarge {
 };
 std::optional<SizeTooLarge> SizeTooLargeToRead(const QString& path);
 
-// Reads the journal at g_databasePath into the empty start-up state. A file
-// that is empty, no XML, no journal (another root element) or larger than
-// any journal a save writes is met as a damaged journal: kept beside it, the
-// user told why, the backup offered, and true. False when the file cannot be
-// opened or read, is in an encoding this program does not read, or was
-// written by a newer version (the user is told), and when the backup chosen
-// cannot take its place; `failure`, when given, then gets a sentence that
-// says which. A read that repaired the entries marks the journal changed.
+// Reads the journal at g_databasePath into the empty start-up state; an
+// enciphered one ("Duderud.xml_pp") is deciphered under g_passwordHash
+// first, and its text read as a plain file's. A file
+// that is empty, no XML, no journal (another root element), in an encoding
+// this program does not read or larger than any journal a save writes is
+// met as a damaged journal: kept beside it, the user told why, the backup
+// offered (one of the enciphered form when it deciphers under the same
+// password), and true. False when the file cannot be opened, read or
+// deciphered, or was written by a newer version (the user is told), and
+// when the backup chosen cannot take its place; `failure`, when given, then
+// gets a sentence that says which. A read that repaired the entries marks
+// the journal changed.
 bool ReadCurrentFile(QString* failure = nullptr);
 
 // Reads one journal document, its UTF-8 text, then imports the catalogues
@@ -89,8 +93,9 @@ bool ReadCurrentFile(QString* failure = nullptr);
 // where the reading stopped and why.
 bool ReadJournalXml(QByteArrayView utf8, QString* failure = nullptr);
 
-// Whether UTF-8 text is a journal's: its first element is "journal".
-bool IsJournalText(QByteArrayView utf8);
+// Whether the text of a journal file, read in its encoding as the journal
+// is, is a journal's: its first element is "journal".
+bool IsJournalText(const QByteArray& text);
 
 // The entries of a journal file's bytes, as far as they can be read (none
 // when it holds no journal). With `pictures` false, their pictures are ignored.

@@ -41,7 +41,8 @@ std::optional<BackupSummary> summarizeBackup(const QString& backup,
     const std::optional<QByteArray> bytes = fileBytes(backup);
     if (!bytes || bytes->isEmpty() || bytes == damaged)
         return std::nullopt;
-    const auto read = entriesOf(*bytes, false);
+    const std::optional<QByteArray> text = journalTextOf(backup, *bytes);
+    const auto read = text ? entriesOf(*text, false) : std::nullopt;
     if (!read || read->empty())
         return std::nullopt;
     const auto& entries = *read;

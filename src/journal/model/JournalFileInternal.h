@@ -138,6 +138,11 @@ std::optional<QString> linkToNothing(const QString& path);
 // (kept <now>)" with its extension; the system's reason when it cannot.
 std::optional<QString> keepAside(const QString& path);
 
+// The journal's text in the bytes of the file at `path`: the bytes
+// themselves, or for an enciphered file (".xml_pp") the bytes they decipher
+// to under the journal's password; none when they do not decipher.
+std::optional<QByteArray> journalTextOf(const QString& path, const QByteArray& bytes);
+
 // The entries of a journal file's bytes (with their pictures when
 // `pictures`), as far as they can be read; none when it holds no journal
 // this program can read.

@@ -158,11 +158,8 @@ bool spareThePicturesOf(const QFileInfo& file, QSet<QString>& unnamed) {
     if (!backup.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = backup.readAll();
-    std::optional<QByteArray> xml = bytes;
-    if (file.suffix() != u"xml") {
-        const std::optional<QString> text = DecipheredJournalText(QString::fromUtf8(bytes).trimmed());
-        xml = text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt;
-    }
+    const std::optional<QByteArray> xml =
+        file.suffix() == u"xml" ? std::optional<QByteArray>(bytes) : DecipheredJournalText(bytes);
     const auto entries = xml ? entriesOf(*xml, true) : std::nullopt;
     if (!entries)
         return false;

@@ -1282,7 +1282,11 @@ QString UnreadEncodingCause(const QString& name) {
 
 } // namespace JournalFileInternal
 
-bool IsJournalText(QByteArrayView utf8) {
+bool IsJournalText(const QByteArray& text) {
+    std::optional<XmlFileText> decoded;
+    const std::optional<QByteArray> utf8 = JournalFileInternal::JournalTextAsUtf8(text, decoded);
+    if (!utf8)
+        return false;
     struct First {
         XML_Parser parser;
         bool journal = false;
@@ -1295,7 +1299,7 @@ bool IsJournalText(QByteArrayView utf8) {
         found->journal = std::string_view(name) == "journal";
         XML_StopParser(found->parser, XML_FALSE);
     });
-    XML_Parse(first.parser, utf8.data(), int(utf8.size()), XML_TRUE);
+    XML_Parse(first.parser, utf8->data(), int(utf8->size()), XML_TRUE);
     XML_ParserFree(first.parser);
     return first.journal;
 }

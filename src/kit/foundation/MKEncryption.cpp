@@ -72,13 +72,12 @@ void SetEncryptionPassword(const QString& password) {
     bytes.fill(0);
 }
 
-std::optional<QString> EncryptString(const QString& text) {
-    QByteArray bytes = text.toUtf8();
+std::optional<QString> EncryptBytes(QByteArrayView bytes) {
     const qsizetype padded = (bytes.size() + kBlock - 1) / kBlock * kBlock;
     QByteArray enciphered(padded + 1, '\0');
     enciphered[0] = char(padded - bytes.size());
-    std::memcpy(enciphered.data() + 1, bytes.constData(), size_t(bytes.size()));
-    bytes.fill(0);
+    if (!bytes.isEmpty())
+        std::memcpy(enciphered.data() + 1, bytes.data(), size_t(bytes.size()));
     const DesCipher::Key& key = *currentKey();
     auto* const blocks = reinterpret_cast<uint8_t*>(enciphered.data() + 1);
     for (qsizetype offset = 0; offset < padded; offset += kBlock)
@@ -86,7 +85,14 @@ std::optional<QString> EncryptString(const QString& text) {
     return Base64WithLineFeeds(enciphered);
 }
 
-std::optional<QString> UnencryptString(const QString& base64) {
+std::optional<QString> EncryptString(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    std::optional<QString> enciphered = EncryptBytes(bytes);
+    bytes.fill(0);
+    return enciphered;
+}
+
+std::optional<QByteArray> UnencryptBytes(const QString& base64) {
     std::optional<QByteArray> data = NewDataFromBase64String(base64);
     if (!data || data->size() % kBlock != 1 || uint8_t(data->at(0)) >= kBlock)
         return std::nullopt;
@@ -98,9 +104,16 @@ std::optional<QString> UnencryptString(const QString& base64) {
         key.decryptBlock(blocks + offset);
     if (!plain.isEmpty())
         plain.chop(padding);
+    return plain;
+}
+
+std::optional<QString> UnencryptString(const QString& base64) {
+    std::optional<QByteArray> plain = UnencryptBytes(base64);
+    if (!plain)
+        return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(plain);
-    plain.fill(0);
+    QString text = decoder.decode(*plain);
+    plain->fill(0);
     if (decoder.hasError())
         return std::nullopt;
     return text;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -23,12 +24,16 @@ bool IsPasswordHash(const QString& text);
 // is process state: set it right before each use, on the main thread.
 void SetEncryptionPassword(const QString& password);
 
-// The text's UTF-8 bytes enciphered: one byte counting the zero bytes added
-// to fill the last block (0-7), then the blocks; as Base64 text.
+// The bytes enciphered: one byte counting the zero bytes added to fill the
+// last block (0-7), then the blocks; as Base64 text.
+std::optional<QString> EncryptBytes(QByteArrayView bytes);
+// The text's UTF-8 bytes enciphered as EncryptBytes does.
 std::optional<QString> EncryptString(const QString& text);
-// The text EncryptString made under the same key; none when the Base64 is
-// bad, its bytes are not a count byte below 8 and whole blocks, or the
-// deciphered bytes are not UTF-8.
+// The bytes EncryptBytes enciphered under the same key; none when the
+// Base64 is bad, or its bytes are not a count byte below 8 and whole blocks.
+std::optional<QByteArray> UnencryptBytes(const QString& base64);
+// The text EncryptString made under the same key; none as for
+// UnencryptBytes, or when the deciphered bytes are not UTF-8.
 std::optional<QString> UnencryptString(const QString& base64);
 
 // Standard Base64 with "=" padding and a line feed before the 77th, 153rd,

@@ -7,10 +7,12 @@
 #include "MKPasswordManager.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
+#include "PimPrefSettings.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QUuid>
 
 namespace {
@@ -77,7 +79,7 @@ TEST_F(EncipheredJournal, ContainerOfAnotherImplementationOpens) {
     EXPECT_EQ(g_passwordHash, EncryptPassword(QStringLiteral("open sesame"), "_3p/.MVQD"));
     EXPECT_EQ(g_passwordHint, QStringLiteral("it opens, says me"));
     EXPECT_TRUE(dateEntries().isEmpty());
-    ASSERT_TRUE(ReadEncryptedJournal(*third, *g_passwordHash));
+    ASSERT_TRUE(ReadCurrentFile());
     ASSERT_EQ(dateEntries().count(), 1u);
     EXPECT_EQ(dateEntries().findDay(20230704)->storedValue(kFieldLunch),
               QStringLiteral("Soup, warm"));
@@ -109,7 +111,7 @@ TEST_F(EncipheredJournal, SavedWithAPasswordNoPlainTextStays) {
     ASSERT_TRUE(third);
     EXPECT_EQ(g_passwordHint, QStringLiteral("one, two, three"));
     EXPECT_EQ(g_passwordHash, hash);
-    ASSERT_TRUE(ReadEncryptedJournal(*third, *hash));
+    ASSERT_TRUE(ReadCurrentFile());
     EXPECT_EQ(JournalSnapshot::take(), before);
 }
 
@@ -216,6 +218,105 @@ TEST_F(EncipheredJournal, UnreadableFirstPartStillOpensWithTheRightPassword) {
             QStringLiteral("open sesame"));
         EXPECT_FALSE(PasswordOpensJournal(QStringLiteral("wrong one"), *third));
         EXPECT_TRUE(PasswordOpensJournal(QStringLiteral("open sesame"), *third));
+    }
+}
+
+// An enciphered journal whose text is not UTF-8, or is damaged, opened with
+// the password the keychain keeps: deciphered, the text is read as the
+// plain file is, by the same start: its encoding decided as there, bytes
+// that are no character told by their days, damage told with its cause and
+// the backup offered, the container kept as it was.
+TEST_F(EncipheredJournal, TheDecipheredTextIsReadAsAPlainJournalIs) {
+    const QString journal = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"%1\"?>\n<journal version=\"1\">\n\t<entries>\n"
+        "\t\t<entry date=\"20200106\">\n\t\t\t<lunch>Soup</lunch>\n\t\t</entry>\n"
+        "\t\t<entry date=\"20200107\">\n\t\t\t<lunch>Caf\u00e9</lunch>\n\t\t</entry>\n"
+        "\t\t<entry date=\"20200108\">\n\t\t\t<lunch>Stew</lunch>\n\t\t</entry>\n"
+        "\t</entries>\n</journal>\n");
+    const auto encoded = [&](const char* declared, QStringConverter::Encoding encoding) {
+        QStringEncoder encode(encoding);
+        return QByteArray(encode(journal.arg(QLatin1String(declared))));
+    };
+    const QByteArray utf8 = encoded("UTF-8", QStringConverter::Utf8);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        // The alert's first line and words in it; none for no alert.
+        const char* alert;
+        QStringList said;
+        // The days read.
+        QList<int32_t> days;
+    };
+    const Case cases[] = {
+        {"one Latin-1 byte in UTF-8", QByteArray(utf8).replace("Caf\xc3\xa9", "Caf\xe9"),
+         "Some of the journal file was not UTF-8 text.",
+         {QStringLiteral("It was in: ") + PimDateEntry(20200107).shortDate()},
+         {20200106, 20200107, 20200108}},
+        {"UTF-16 with its mark", "\xff\xfe" + encoded("UTF-16", QStringConverter::Utf16LE),
+         nullptr, {}, {20200106, 20200107, 20200108}},
+        {"ISO-8859-1 as declared", encoded("ISO-8859-1", QStringConverter::Latin1), nullptr, {},
+         {20200106, 20200107, 20200108}},
+        {"a comment left open after the first day",
+         QByteArray(utf8).replace("\t\t<entry date=\"20200107\">", "\t\t<!-- \n<entry date=\"20200107\">"),
+         "The journal file is damaged.",
+         {QStringLiteral("Duderud read 1 entry"), QStringLiteral("Open the backup instead?")},
+         {20200106}},
+        {"a UTF-8 mark and UTF-16 declared",
+         "\xef\xbb\xbf" + encoded("UTF-16", QStringConverter::Utf8), "The journal file is damaged.",
+         {QStringLiteral("The file declares the encoding \"UTF-16\" but begins with the "
+                         "byte-order mark of UTF-8: it holds no entries."),
+          QStringLiteral("Open the backup instead?")},
+         {}},
+    };
+    const QString password = QStringLiteral("open sesame");
+    const std::optional<QString> hash = EncryptPassword(password, JournalCryptSetting());
+    ASSERT_TRUE(hash);
+    const QByteArray backup = *ComposeJournalContainer(
+        *hash, QStringLiteral("a hint"),
+        QByteArray(utf8).replace("20200108", "20191231").replace("20200106", "20191230"));
+    const JournalHooks hooks = journalHooks();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        m_alerts.clear();
+        ResetJournalState();
+        ResetJournalFileState();
+        SetJournalHooks(hooks);
+        g_databasePath = path(QStringLiteral("Duderud.xml_pp"));
+        g_picturesPath = path(QStringLiteral("Pictures"));
+        const std::optional<QByteArray> container =
+            ComposeJournalContainer(*hash, QStringLiteral("a hint"), test.text);
+        ASSERT_TRUE(container);
+        ASSERT_TRUE(WriteFileBytes(g_databasePath, *container));
+        ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud~.xml_pp")), backup));
+        MKPasswordManager& manager = MKPasswordManager::sharedInstance();
+        manager.setUseKeychain(true);
+        manager.storePassword(password, QString::fromLatin1(kJournalPasswordAccount));
+        QString failure;
+        ASSERT_TRUE(ReadEncipheredFile(&failure)) << failure.toStdString();
+        EXPECT_FALSE(g_passwordPending);
+        QList<int32_t> days;
+        for (const auto& entry : dateEntries())
+            days << entry->dayIndex();
+        EXPECT_EQ(days, test.days);
+        if (test.days.contains(20200107)) {
+            EXPECT_EQ(dateEntries().findDay(20200107)->storedValue(kFieldLunch),
+                      QStringLiteral("Caf\u00e9"));
+        }
+        if (!test.alert) {
+            EXPECT_EQ(m_alerts, QStringList());
+            continue;
+        }
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].startsWith(QLatin1String(test.alert))) << m_alerts[0].toStdString();
+        for (const QString& said : test.said)
+            EXPECT_TRUE(m_alerts[0].contains(said)) << m_alerts[0].toStdString();
+        // The file as it was is kept, still enciphered.
+        const QStringList kept =
+            QDir(m_folder).entryList({QStringLiteral("Duderud (damaged *).xml_pp")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(ReadFileBytes(path(kept.front())), *container);
     }
 }
 

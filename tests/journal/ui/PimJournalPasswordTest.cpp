@@ -53,14 +53,17 @@ protected:
         ProcessEventsUntil([] { return dynamic_cast<Sheet*>(flows().sheet()) != nullptr; });
         return dynamic_cast<Sheet*>(flows().sheet());
     }
-    // The bytes of an enciphered journal holding `text`, under the password
-    // "open sesame"; empty when they cannot be made.
-    static QByteArray encipheredJournal(const QString& text) {
+    // The bytes of an enciphered journal whose text is `bytes`, under the
+    // password "open sesame"; empty when they cannot be made.
+    static QByteArray encipheredBytes(const QByteArray& bytes) {
         const std::optional<QString> hash =
             EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting());
         if (!hash)
             return {};
-        return ComposeJournalContainer(*hash, QString(), text).value_or(QByteArray());
+        return ComposeJournalContainer(*hash, QString(), bytes).value_or(QByteArray());
+    }
+    static QByteArray encipheredJournal(const QString& text) {
+        return encipheredBytes(text.toUtf8());
     }
     static void type(QLineEdit* field, const QString& text) {
         field->setFocus();
@@ -215,10 +218,13 @@ TEST_F(JournalPassword, CancelAtThePromptQuitsWithoutChanges) {
     EXPECT_EQ(folderBytes(), before);
 }
 
-TEST_F(JournalPassword, UnreadableJournalAfterTheRightPasswordFailsTheStart) {
+// An enciphered part that does not decipher fails the start after the
+// right password, and the alert says why; the file stays as it was.
+TEST_F(JournalPassword, UndecipherableJournalAfterTheRightPasswordFailsTheStartSayingWhy) {
     ASSERT_TRUE(QDir().mkpath(journalFolder()));
-    const QByteArray container = encipheredJournal(QStringLiteral("not a journal"));
+    QByteArray container = encipheredJournal(QStringLiteral("<journal version=\"1\"/>"));
     ASSERT_FALSE(container.isEmpty());
+    container = container.left(container.lastIndexOf(',') + 1) + "not Base64!";
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", container));
     ASSERT_TRUE(start());
     auto* verify = waitForSheet<MKPasswordVerifyDialog>();
@@ -226,8 +232,37 @@ TEST_F(JournalPassword, UnreadableJournalAfterTheRightPasswordFailsTheStart) {
     type(verify->passwordField(), QStringLiteral("open sesame"));
     QTest::mouseClick(verify->okButton(), Qt::LeftButton);
     EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
+    EXPECT_TRUE(m_alerts.explanations.value(0).contains(
+        QStringLiteral("The journal in the file can't be deciphered")))
+        << m_alerts.explanations.value(0).toStdString();
     EXPECT_TRUE(flows().quitRequested());
     EXPECT_EQ(ReadFileBytes(journalFolder() + "/Duderud.xml_pp"), container);
+}
+
+// The text an enciphered journal deciphers to is read, after the right
+// password, as the plain journal's: a Latin-1 byte in UTF-8 is read as the
+// letter it is and told by its day, and the start goes on.
+TEST_F(JournalPassword, ALatin1ByteInTheDecipheredTextIsToldAfterThePassword) {
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    const QByteArray container = encipheredBytes(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>"
+        "<entry date=\"20200107\"><lunch>Caf\xe9</lunch></entry></entries></journal>\n");
+    ASSERT_FALSE(container.isEmpty());
+    ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", container));
+    ASSERT_TRUE(start());
+    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+    ASSERT_NE(verify, nullptr);
+    type(verify->passwordField(), QStringLiteral("open sesame"));
+    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    EXPECT_EQ(m_alerts.messages, QStringList{"Some of the journal file was not UTF-8 text."});
+    EXPECT_TRUE(m_alerts.explanations.value(0).contains(
+        QStringLiteral("It was in: ") + PimDateEntry(20200107).shortDate()))
+        << m_alerts.explanations.value(0).toStdString();
+    EXPECT_FALSE(flows().quitRequested());
+    EXPECT_FALSE(g_passwordPending);
+    ASSERT_NE(dateEntries().findDay(20200107), nullptr);
+    EXPECT_EQ(dateEntries().findDay(20200107)->storedValue(kFieldLunch), QStringLiteral("Caf\u00e9"));
+    EXPECT_TRUE(controller().window()->scrollView()->isEnabled());
 }
 
 TEST_F(JournalPassword, RemovingThePasswordWritesThePlainJournal) {

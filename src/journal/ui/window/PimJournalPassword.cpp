@@ -2,8 +2,10 @@
 
 #include "EncipheredJournal.h"
 #include "HelpTopics.h"
+#include "JournalFile.h"
 #include "JournalState.h"
 #include "MKEncryption.h"
+#include "MKMemory.h"
 #include "MKPasswordManager.h"
 #include "MKUndoManager.h"
 #include "NotificationCenter.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 
 #include <utility>
@@ -68,7 +71,6 @@ void PimJournalPassword::setJournalEnabled(bool enabled) {
 }
 
 void PimJournalPassword::askForPassword(const QString& thirdPart) {
-    m_encryptedXml = thirdPart;
     setJournalEnabled(false);
     // Without a readable hash, a password counts when it opens the journal.
     const auto opens = [thirdPart](const QString& password) {
@@ -82,7 +84,6 @@ void PimJournalPassword::askForPassword(const QString& thirdPart) {
 }
 
 void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
-    const QString encrypted = std::exchange(m_encryptedXml, QString());
     if (!valid)
         return quit();
     std::optional<QString> password = info.takePassword();
@@ -90,12 +91,19 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
     // the password that deciphers it; the next save writes a sound first part.
     if (!g_passwordHash)
         g_passwordHash = EncryptPassword(*password, JournalCryptSetting());
-    g_fixedFile = false;
-    if (!g_passwordHash || !ReadEncryptedJournal(encrypted, *g_passwordHash)) {
+    // The journal is read as a plain one is, once deciphered: damage and
+    // bytes that are no character are told as they are there.
+    QString failure;
+    if (!g_passwordHash)
+        failure = tr("The password could not be made into the journal's key.");
+    if (!g_passwordHash || !ReadCurrentFile(&failure)) {
+        LogString(QStringLiteral("Startup failed: %1: %2").arg(g_databasePath, failure));
         MKAlert::sharedInstance().giveAlertMessage(
             tr("Startup failed."),
-            tr("I couldn't open the journal file. Please contact Tessly Wren for help at %1.")
-                .arg(QLatin1String(kMakerWebAddress)));
+            tr("I couldn't open the journal file.\n\n%1\n%2\n\nPlease contact Tessly Wren for "
+               "help at %3.")
+                .arg(QDir::toNativeSeparators(g_databasePath), failure,
+                     QLatin1String(kMakerWebAddress)));
         password->fill(u'\0');
         return quit();
     }
@@ -104,9 +112,6 @@ void PimJournalPassword::passwordValidated(bool valid, PasswordInfo info) {
         return quit();
     }
     g_passwordPending = false;
-    // A repair made while reading counts as a change, as after a plain start.
-    if (g_fixedFile)
-        g_dirty = true;
     m_controller.updateEditedMark();
     setJournalEnabled(true);
     m_controller.selectDays();

@@ -52,7 +52,6 @@ private:
 
     PimWindowController& m_controller;
     std::function<bool()> m_journalRead;
-    QString m_encryptedXml;
     QPointer<MKPasswordSheet> m_sheet;
     // A password set or removed since the last save (none: protection
     // removed). The keychain follows the file: until the journal is saved
