@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the readers of an enciphered journal file: the
 // split into its three parts, the Base64 reader and the decipherer of the
 // first and last part. Checks that the parts join back into the text, and
-// that whatever deciphers enciphers back to the same Base64 once the line
-// feeds are put in their places.
+// that whatever deciphers, as bytes or as text, enciphers back to the same.
 #include "EncipheredJournal.h"
 #include "MKEncryption.h"
 #include "MKMemory.h"
@@ -18,6 +17,12 @@ void CheckPart(const QString& part, const QString& key) {
     if (data && NewDataFromBase64String(Base64WithLineFeeds(*data)) != data)
         std::abort();
     SetEncryptionPassword(key);
+    // Whatever bytes a part deciphers to, in any encoding, encipher back to them.
+    if (const std::optional<QByteArray> bytes = UnencryptBytes(part)) {
+        const std::optional<QString> again = EncryptBytes(*bytes);
+        if (!again || UnencryptBytes(*again) != bytes)
+            std::abort();
+    }
     const std::optional<QString> text = UnencryptString(part);
     if (!text)
         return;

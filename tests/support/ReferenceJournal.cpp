@@ -154,19 +154,23 @@ bool doctypeWithoutBlank(QByteArrayView bytes) {
     return false;
 }
 
-void parse(QByteArrayView bytes, Parsed& parsed) {
+// The options of every reading: the DOCTYPE's own entities expanded, CDATA
+// read as the text it is; no external DTD (no XML_PARSE_DTDLOAD), no
+// network, no recovery.
+constexpr int kOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOCDATA;
+
+// Reads the bytes; as UTF-8 whatever their declaration names when `asText`.
+void parse(QByteArrayView bytes, Parsed& parsed, bool asText = false) {
     setUpOnce();
     parsed.context = xmlNewParserCtxt();
     if (!parsed.context)
         return;
     t_notes = &parsed.notes;
     xmlSetStructuredErrorFunc(nullptr, noteError);
-    // The DOCTYPE's own entities expanded, CDATA read as the text it is; no
-    // external DTD (no XML_PARSE_DTDLOAD), no network, no recovery.
-    const int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOCDATA;
+    const int options = asText ? kOptions | XML_PARSE_IGNORE_ENC : kOptions;
     // libxml2 passes over a byte left over at the end of UTF-16; it is half
     // a character, which no UTF-16 text ends with.
-    if (isUtf16(bytes) && bytes.size() % 2 != 0) {
+    if (!asText && isUtf16(bytes) && bytes.size() % 2 != 0) {
         parsed.notes.error = QStringLiteral("input conversion failed: a byte left over at the "
                                             "end of UTF-16");
         parsed.notes.firstFatalSeen = true;
@@ -176,11 +180,11 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
     }
     // libxml2 has no UTF-32 of its own: such a text is given to it as UTF-8.
     QByteArray converted;
-    const char* encoding = nullptr;
-    if (bytes.startsWith(QByteArrayView("\xff\xfe\0\0", 4)) ||
-        bytes.startsWith(QByteArrayView("\0\0\xfe\xff", 4)) ||
-        bytes.startsWith(QByteArrayView("<\0\0\0", 4)) ||
-        bytes.startsWith(QByteArrayView("\0\0\0<", 4))) {
+    const char* encoding = asText ? "UTF-8" : nullptr;
+    if (!asText && (bytes.startsWith(QByteArrayView("\xff\xfe\0\0", 4)) ||
+                    bytes.startsWith(QByteArrayView("\0\0\xfe\xff", 4)) ||
+                    bytes.startsWith(QByteArrayView("<\0\0\0", 4)) ||
+                    bytes.startsWith(QByteArrayView("\0\0\0<", 4)))) {
         const bool little = bytes[0] != '\0';
         // A unit that is no character is an encoding error, as libxml2's own
         // conversions take it: the text is refused there.
@@ -215,7 +219,7 @@ void parse(QByteArrayView bytes, Parsed& parsed) {
     parsed.wellFormed = parsed.doc && parsed.context->wellFormed;
     // libxml2 stops at a NUL after the document's element as at the end of
     // the text; XML allows no NUL anywhere.
-    if (parsed.wellFormed && holdsNul(bytes)) {
+    if (parsed.wellFormed && (asText ? bytes.contains('\0') : holdsNul(bytes))) {
         parsed.wellFormed = false;
         parsed.notes.error = QStringLiteral("a NUL character, which XML does not allow");
         parsed.notes.firstFatalSeen = true;
@@ -533,9 +537,11 @@ ReferenceVerdict ReferenceWellFormed(QByteArrayView bytes) {
     return {parsed.wellFormed, parsed.notes.error, parsed.notes.line, parsed.notes.column};
 }
 
-ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
+namespace {
+
+ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
     Parsed parsed;
-    parse(bytes, parsed);
+    parse(bytes, parsed, asText);
     ReferenceJournal reading;
     reading.wellFormed = parsed.wellFormed;
     reading.error = parsed.notes.error;
@@ -546,7 +552,8 @@ ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
     QStringList& causes = reading.notTaken;
     if (text(parsed.doc->version) != u"1.0")
         addCause(causes, kCauseXmlVersion);
-    if (!readerEncoding(bytes, parsed.doc))
+    // A text was read in the encoding the reader decided.
+    if (!asText && !readerEncoding(bytes, parsed.doc))
         addCause(causes, kCauseEncoding);
     if (parsed.notes.externalEntity)
         addCause(causes, kCauseExternalEntity);
@@ -600,6 +607,66 @@ ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
         }
     }
     return reading;
+}
+
+} // namespace
+
+ReferenceJournal ReadReferenceJournal(QByteArrayView bytes) {
+    return readReference(bytes, false);
+}
+
+ReferenceJournal ReadReferenceJournalText(QByteArrayView utf8) {
+    return readReference(utf8, true);
+}
+
+QList<ReferenceEntry> ReferenceEntriesBefore(QByteArrayView utf8, qsizetype end) {
+    setUpOnce();
+    QList<ReferenceEntry> entries;
+    ParseNotes notes;
+    t_notes = &notes;
+    xmlSetStructuredErrorFunc(nullptr, noteError);
+    // As xmlCtxtReadMemory reads, but the document kept as far as it was
+    // read before the first fault.
+    xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(utf8.data(), int(std::min(end, utf8.size())));
+    if (context) {
+        xmlCtxtUseOptions(context, kOptions | XML_PARSE_IGNORE_ENC);
+        if (xmlCharEncodingHandlerPtr utf8Handler = xmlFindCharEncodingHandler("UTF-8"))
+            xmlSwitchToEncoding(context, utf8Handler);
+        xmlParseDocument(context);
+        // The elements still open where the reading stopped.
+        QSet<const xmlNode*> open;
+        for (const xmlNode* node = context->node; node; node = node->parent)
+            open.insert(node);
+        const xmlNode* root = context->myDoc ? xmlDocGetRootElement(context->myDoc) : nullptr;
+        for (const xmlNode* child = root && qualifiedName(root) == u"journal" ? root->children
+                                                                              : nullptr;
+             child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE || qualifiedName(child) != u"entries")
+                continue;
+            // A day that another entry names as well, whole or not, may
+            // hold what the reader read of that one before it stopped.
+            QMap<int32_t, int> named;
+            for (const xmlNode* entry = child->children; entry; entry = entry->next) {
+                if (entry->type == XML_ELEMENT_NODE && qualifiedName(entry) == u"entry")
+                    ++named[dayNamed(attributeText(entry, "date"))];
+            }
+            for (const xmlNode* entry = child->children; entry; entry = entry->next) {
+                if (entry->type != XML_ELEMENT_NODE || qualifiedName(entry) != u"entry" ||
+                    open.contains(entry))
+                    continue;
+                QStringList causes;
+                ReferenceEntry read = readEntry(entry, causes);
+                if (causes.isEmpty() && read.day != 0 && named.value(read.day) == 1)
+                    entries << read;
+            }
+        }
+        if (context->myDoc)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    t_notes = nullptr;
+    return entries;
 }
 
 QString DescribeReference(const ReferenceJournal& reading) {
@@ -708,6 +775,30 @@ QString HeldJournalDiffers(const ReferenceJournal& expected) {
         const ReferenceEntry* const want = entryOf(expected, day);
         const PimDateEntry* const read = dateEntries().findDay(day);
         for (int field = 0; read && field < kJournalFieldCount; ++field) {
+            const QString wanted = want->fields[size_t(field)].value_or(QString());
+            const QString had = read->fieldValue(field).value_or(QString());
+            if (field != kFieldDate && field != kFieldPicture && had != wanted &&
+                !fromAnniversaries(*want, field))
+                out << QStringLiteral("day %1's <%2> read as \"%3\", not \"%4\"")
+                           .arg(day)
+                           .arg(fieldKey(field), had.left(200), wanted.left(200));
+        }
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+QString HeldJournalLacks(const QList<ReferenceEntry>& entries) {
+    ReferenceJournal reading;
+    reading.entries = entries;
+    QStringList out;
+    for (const int32_t day : singleDays(reading)) {
+        const ReferenceEntry* const want = entryOf(reading, day);
+        const PimDateEntry* const read = dateEntries().findDay(day);
+        if (!read) {
+            out << QStringLiteral("day %1 is missing").arg(day);
+            continue;
+        }
+        for (int field = 0; field < kJournalFieldCount; ++field) {
             const QString wanted = want->fields[size_t(field)].value_or(QString());
             const QString had = read->fieldValue(field).value_or(QString());
             if (field != kFieldDate && field != kFieldPicture && had != wanted &&

@@ -57,6 +57,18 @@ struct ReferenceJournal {
 // byte-order mark or the declaration decides).
 ReferenceJournal ReadReferenceJournal(QByteArrayView bytes);
 
+// Reads the text the journal reader reads, as UTF-8 whatever its
+// declaration names: what libxml2 makes of a file's text once the reader
+// decided its encoding and read each byte that was no character of it as
+// the letter it put in its place.
+ReferenceJournal ReadReferenceJournalText(QByteArrayView utf8);
+
+// The entries libxml2 reads whole, their end tags read, in the first `end`
+// bytes of a text read as ReadReferenceJournalText reads it, before the
+// text's first fault; each holding only what the journal reader takes, and
+// naming a day no other entry there names.
+QList<ReferenceEntry> ReferenceEntriesBefore(QByteArrayView utf8, qsizetype end);
+
 // Only whether the bytes are well-formed XML 1.0, with the parser's
 // message, line and column where they are not.
 struct ReferenceVerdict {
@@ -77,6 +89,11 @@ QString ReferenceDifferences(const ReferenceJournal& expected, const ReferenceJo
 // The same of the journal this process holds (its days and field texts)
 // against a reading.
 QString HeldJournalDiffers(const ReferenceJournal& expected);
+
+// Each of these entries whose day no other of them names that the journal
+// this process holds lacks, or holds with other field texts; empty when it
+// holds them all.
+QString HeldJournalLacks(const QList<ReferenceEntry>& entries);
 
 // A short account of what a reading holds, for failure messages.
 QString DescribeReference(const ReferenceJournal& reading);

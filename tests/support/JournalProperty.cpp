@@ -1,0 +1,183 @@
+#include "JournalProperty.h"
+
+#include "DateEntryList.h"
+#include "EncipheredJournal.h"
+#include "JournalFile.h"
+#include "JournalState.h"
+#include "JournalXmlReader.h"
+#include "MKEncryption.h"
+#include "MKXmlFileText.h"
+#include "PimFields.h"
+#include "PimPrefSettings.h"
+#include "ReferenceJournal.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
+namespace {
+
+// Everything of the entries and the other program's parts that a save writes.
+QStringList snapshot() {
+    QStringList lines;
+    for (const auto& entry : dateEntries()) {
+        QString line = QString::number(entry->dayIndex());
+        for (int field = 0; field < kJournalFieldCount; ++field)
+            line += u'|' + entry->fieldValue(field).value_or(QStringLiteral("-"));
+        line += u'|' + QString::number(entry->weatherMask()) + u'|' +
+                entry->imagePath().value_or(QString());
+        if (const ForeignXml* foreign = entry->foreignXml())
+            line += u'|' + foreign->elements.join(u'|');
+        lines << line;
+    }
+    lines << g_foreignJournalXml.elements;
+    return lines;
+}
+
+// What the start made of a journal file.
+struct StartRead {
+    bool read = false;
+    bool damaged = false;
+    // The alerts' messages, and their explanations.
+    QStringList messages;
+    QStringList explanations;
+    QStringList journal;
+};
+
+// The journal state as the start finds it, with the journal at `path`.
+void startFresh(const QString& folder, const QString& name) {
+    ResetJournalState();
+    ResetJournalFileState();
+    g_databasePath = folder + u'/' + name;
+    g_picturesPath = folder + QStringLiteral("/Pictures");
+}
+
+// The password hash every enciphered file is written under.
+const QString& passwordHash() {
+    static const QString hash =
+        EncryptPassword(QStringLiteral("open sesame"), JournalCryptSetting()).value_or(QString());
+    return hash;
+}
+
+// Reads the bytes as the start reads the journal file: plain, or as the
+// text of an enciphered file whose password was given.
+StartRead readAsTheStart(const QByteArray& bytes, const QString& folder, bool enciphered) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    startFresh(folder, enciphered ? QStringLiteral("Duderud.xml_pp") : QStringLiteral("Duderud.xml"));
+    StartRead start;
+    JournalHooks hooks;
+    hooks.alert = [&start](const QString& message, const QString& moreInfo) {
+        start.messages << message;
+        start.explanations << moreInfo;
+    };
+    SetJournalHooks(hooks);
+    QByteArray file = bytes;
+    if (enciphered) {
+        g_passwordHash = passwordHash();
+        file = ComposeJournalContainer(passwordHash(), QStringLiteral("a hint"), bytes)
+                   .value_or(QByteArray());
+    }
+    QFile out(g_databasePath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+        return start;
+    out.close();
+    start.read = ReadCurrentFile();
+    start.damaged = g_journalDamaged;
+    start.journal = snapshot();
+    return start;
+}
+
+// The end of the character at `line` and `column` (both from 1) of UTF-8
+// text, counted as the reader counts them: lines end at a line feed, a
+// carriage return or both, and a column counts characters.
+qsizetype endOfCharacterAt(QByteArrayView text, int64_t line, int64_t column) {
+    qsizetype at = 0;
+    for (int64_t lines = 1; lines < line && at < text.size(); ++at) {
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n')))
+            ++lines;
+    }
+    for (int64_t columns = 0; columns < column && at < text.size(); ++columns) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
+            ++at;
+    }
+    return at;
+}
+
+// Reads a saved text; why it fails, empty when it was read whole.
+QString savedReadFails(const QString& saved) {
+    ResetJournalState();
+    ResetJournalFileState();
+    if (!ReadJournalXml(saved.toUtf8()) || g_journalDamaged)
+        return QStringLiteral("a save read back as damage: ") + saved.left(2000);
+    return QString();
+}
+
+} // namespace
+
+QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
+    const StartRead ciphered = readAsTheStart(bytes, folder, true);
+    const StartRead plain = readAsTheStart(bytes, folder, false);
+    // The text the reader reads: the bytes, or what it decoded them to.
+    std::optional<XmlFileText> decoded;
+    const std::optional<QByteArray> text = JournalFileInternal::JournalTextAsUtf8(bytes, decoded);
+    const bool stray = decoded && !decoded->strayBytes.isEmpty();
+    const ReferenceJournal reference =
+        stray ? ReadReferenceJournalText(*text) : ReadReferenceJournal(bytes);
+    const auto fails = [&reference](const QString& what) {
+        return what + QStringLiteral("\nlibxml2 reads it ") + DescribeReference(reference);
+    };
+    if (ciphered.read != plain.read || ciphered.damaged != plain.damaged ||
+        ciphered.messages != plain.messages || ciphered.journal != plain.journal)
+        return fails(QStringLiteral("read otherwise through the container: %1 (%2), not %3 (%4)")
+                         .arg(ciphered.messages.join(u'|'), ciphered.explanations.join(u'|'),
+                              plain.messages.join(u'|'), plain.explanations.join(u'|')));
+    if (!plain.read || plain.damaged) {
+        if (reference.wellFormed && reference.notTaken.isEmpty())
+            return fails(QStringLiteral("a well-formed journal met as damage: ") +
+                         plain.explanations.join(u' ').left(300));
+        // What was read whole before the place where the reading stopped
+        // is kept.
+        if (!text)
+            return QString();
+        const std::optional<JournalFileInternal::Damage> damage =
+            JournalFileInternal::ReadJournalDocument(*text).damage;
+        if (!damage || damage->line == 0)
+            return QString();
+        const QList<ReferenceEntry> before = ReferenceEntriesBefore(
+            *text, endOfCharacterAt(*text, damage->line, damage->column));
+        if (const QString lost = HeldJournalLacks(before); !lost.isEmpty())
+            return fails(QStringLiteral("a day before the damage at line %1, column %2 lost: %3")
+                             .arg(damage->line)
+                             .arg(damage->column)
+                             .arg(lost));
+        return QString();
+    }
+    const bool strayTold =
+        plain.messages.value(0).startsWith(QStringLiteral("Some of the journal file was not "));
+    if (stray != strayTold)
+        return fails(stray ? QStringLiteral("bytes that are no character read without a word")
+                           : QStringLiteral("bytes told as no character where all are"));
+    if (!reference.wellFormed)
+        return fails(QStringLiteral("a text that is not well-formed read as a whole journal"));
+    if (const QString wrong = HeldJournalDiffers(reference); !wrong.isEmpty())
+        return fails(QStringLiteral("read otherwise than written: ") + wrong);
+
+    const QString first = JournalXml().value_or(QString());
+    const ReferenceJournal saved = ReadReferenceJournal(first.toUtf8());
+    if (!saved.wellFormed)
+        return fails(QStringLiteral("saved into text that is not well-formed: ") + first);
+    if (const QString wrong = ReferenceDifferences(reference, saved); !wrong.isEmpty())
+        return fails(QStringLiteral("saved otherwise than read: ") + wrong);
+    if (const QString failure = savedReadFails(first); !failure.isEmpty())
+        return fails(failure);
+    const QStringList read = snapshot();
+    const QString second = JournalXml().value_or(QString());
+    if (const QString failure = savedReadFails(second); !failure.isEmpty())
+        return fails(failure);
+    if (JournalXml().value_or(QString()) != second || snapshot() != read)
+        return fails(QStringLiteral("saved again otherwise"));
+    return QString();
+}

@@ -1,0 +1,31 @@
+// The journal reader's property, held against libxml2's reading
+// (ReferenceJournal.h), as the fuzz target asks it of every input and the
+// journal model's tests of every seed: the bytes are a journal file read by
+// the start (ReadCurrentFile) in a folder of their own, plain and
+// enciphered, and
+// - read through the container they are read as the plain file is: the same
+//   days and fields, the same damage and the same alerts;
+// - a text libxml2 refuses is never read as a whole journal: the reading
+//   reports damage;
+// - bytes that are no character of the file's encoding are told, and the
+//   text is read as libxml2 reads it with the letters the reader put in
+//   their places;
+// - a text libxml2 takes is read with the same days and the same text in
+//   each field, or met as damage only where it holds something the README
+//   says the reader does not take;
+// - where the reading stops at damage, every day whose entry libxml2 reads
+//   whole before that place is held, with its fields' texts;
+// - what was read saves into a text libxml2 reads with those days, field
+//   texts and other programs' parts, which reads back without damage; read
+//   and saved again it keeps the same entries, fields and parts, and the
+//   same text. (The first save may differ from the input: the writer blanks
+//   characters XML cannot carry, which can reorder keys that held them.)
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Why the bytes fail the property, with what libxml2 reads of them; empty
+// when they hold it. `folder` is a folder for the journal's files only,
+// emptied before each read; the journal state and its hooks are reset.
+QString JournalPropertyFails(const QByteArray& bytes, const QString& folder);
