@@ -115,6 +115,39 @@ TEST_F(EncipheredJournal, SavedWithAPasswordNoPlainTextStays) {
     EXPECT_EQ(JournalSnapshot::take(), before);
 }
 
+// A plain backup in another encoding than UTF-8, or holding a byte that is
+// not UTF-8, is enciphered byte for byte when the journal takes a password:
+// read back, it is read as the plain backup was.
+TEST_F(EncipheredJournal, APlainBackupIsEncipheredByteForByte) {
+    const QByteArray journal =
+        "<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries><entry date=\"20230704\">"
+        "<lunch>Soup</lunch></entry></entries></journal>\n";
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    const struct {
+        const char* name;
+        QByteArray backup;
+    } cases[] = {
+        {"a Latin-1 byte", QByteArray(journal).replace("Soup", "Caf\xe9")},
+        {"UTF-16", "\xff\xfe" + QByteArray(utf16(QString::fromUtf8(journal).replace(
+                                    "<?xml version=\"1.0\"?>",
+                                    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>")))},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        ResetJournalPassword();
+        g_databasePath = path(QStringLiteral("Duderud.xml"));
+        addEntry(20230705, QStringLiteral("Stew"));
+        ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("Duderud~.xml")), test.backup));
+        g_passwordHash = EncryptPassword(QStringLiteral("open sesame"), "_3p/.MVQD");
+        ASSERT_TRUE(SaveJournal());
+        ASSERT_EQ(files(), (QStringList{"Duderud.xml_pp", "Duderud~.xml_pp"}));
+        EXPECT_EQ(DecipheredJournalText(ReadFileBytes(path(QStringLiteral("Duderud~.xml_pp")))),
+                  test.backup);
+    }
+}
+
 // The enciphered backup cannot be written where a folder stands in its
 // way: the plain backup is then the only copy of the journal before the
 // password, and stays, and the user is told.
