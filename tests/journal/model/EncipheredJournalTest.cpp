@@ -297,7 +297,7 @@ TEST_F(EncipheredJournal, TheDecipheredTextIsReadAsAPlainJournalIs) {
         {"a UTF-8 mark and UTF-16 declared",
          "\xef\xbb\xbf" + encoded("UTF-16", QStringConverter::Utf8), "The journal file is damaged.",
          {QStringLiteral("The file declares the encoding \"UTF-16\" but begins with the "
-                         "byte-order mark of UTF-8: it holds no entries."),
+                         "byte-order mark of UTF-8: Duderud read no entries from it."),
           QStringLiteral("Open the backup instead?")},
          {}},
     };

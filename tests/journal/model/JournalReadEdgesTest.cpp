@@ -275,19 +275,19 @@ TEST_F(JournalReadEdges, TheEncodingIsDecidedOnceWhereverTheDeclarationEnds) {
         {"UTF-8 mark, UTF-16 declared, the name ending at the 510th byte after the mark",
          utf8Mark, QStringConverter::Utf8, declaration("UTF-16", 510),
          "The file declares the encoding \"UTF-16\" but begins with the byte-order mark of "
-         "UTF-8: it holds no entries."},
+         "UTF-8: Duderud read no entries from it."},
         {"UTF-8 mark, UTF-16 declared, the name ending at the 600th byte", utf8Mark,
          QStringConverter::Utf8, declaration("UTF-16", 600),
          "The file declares the encoding \"UTF-16\" but begins with the byte-order mark of "
-         "UTF-8: it holds no entries."},
+         "UTF-8: Duderud read no entries from it."},
         {"UTF-16 mark, UTF-8 declared, the name ending at the 600th character", utf16Mark,
          QStringConverter::Utf16LE, declaration("UTF-8", 600),
          "The file declares the encoding \"UTF-8\" but begins with the byte-order mark of "
-         "UTF-16: it holds no entries."},
+         "UTF-16: Duderud read no entries from it."},
         {"KOI8-R declared, the name ending at the 600th byte", QByteArray(),
          QStringConverter::Utf8, declaration("KOI8-R", 600),
-         "The file declares the encoding \"KOI8-R\", which Duderud does not read: it holds no "
-         "entries."},
+         "The file declares the encoding \"KOI8-R\", which Duderud does not read: Duderud read "
+         "no entries from it."},
         {"ISO-8859-1 declared, the name ending at the 600th byte", QByteArray(),
          QStringConverter::Latin1, declaration("ISO-8859-1", 600), ""},
     };
