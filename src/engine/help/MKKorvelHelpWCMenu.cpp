@@ -10,6 +10,7 @@
 #include "MKActionHandler.h"
 #include "MKKernel.h"
 #include "MKKorvelHelpView.h"
+#include "MKMenuBarKeys.h"
 #include "alerts/MKPopoverBaseVC.h"
 #include "SystemBeep.h"
 #include "document/KorvelDoc.h"
@@ -176,6 +177,7 @@ void MKKorvelHelpWC::installCommands() {
         m_commands.insert(action, command.perform);
     }
     setMenuBar(bar);
+    GiveMenuBarKeysBack(bar);
     updateSpeechCommands();
 
     // F10 opens the first menu; arrows and letters go on from there.

@@ -13,9 +13,9 @@ namespace {
 
 const char* const kActionProperty = "duderud.action";
 
-// The widget a menu bar took the keyboard from. Escape out of an open menu
-// (or Alt alone) leaves the bar holding the keyboard until the next click or
-// key; the commands still belong to the widget that had it.
+// The widget a menu bar took the keyboard from. A menu opened by its
+// mnemonic, and Alt alone, leave the bar holding the keyboard for a while;
+// the commands still belong to the widget that had it.
 QPointer<QWidget>& widgetBeforeMenuBar() {
     static QPointer<QWidget> widget;
     return widget;

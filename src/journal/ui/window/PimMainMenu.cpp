@@ -3,6 +3,7 @@
 #include "ActionRouter.h"
 #include "AppInfo.h"
 #include "MKActionHandler.h"
+#include "MKMenuBarKeys.h"
 #include "MKUndoManager.h"
 #include "PimDayGrid.h"
 #include "PimPrefController.h"
@@ -298,6 +299,7 @@ PimMainMenu BuildMainMenu(QMenuBar* bar) {
         });
         window->addAction(openMenuBar);
     }
+    GiveMenuBarKeysBack(bar);
     return {fields};
 }
 
