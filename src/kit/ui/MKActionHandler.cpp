@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QSysInfo>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 
 namespace {
@@ -25,6 +26,8 @@ constexpr int kSecondKeyboardTryMs = 150;
 
 // Windows the cycle never brings forward.
 bool isPassedOver(const QWidget* window) {
+    if (const QVariant marked = window->property(kExcludedProperty); marked.isValid())
+        return marked.toBool();
     const Qt::WindowType type = window->windowType();
     return type == Qt::Tool || type == Qt::Dialog || type == Qt::Popup || type == Qt::ToolTip ||
            type == Qt::SplashScreen || qobject_cast<const QDialog*>(window) ||

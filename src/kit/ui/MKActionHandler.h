@@ -77,6 +77,8 @@ private:
     QList<QPointer<QWidget>> m_activationOrder; // front first
 };
 
-// Marks `window` as kept out of the Windows menu, so the window cycle passes it over.
+// Marks `window` as kept out of the Windows menu, so the window cycle passes
+// it over; marked as not excluded, the cycle reaches it even when it is a
+// dialog or a panel, which unmarked ones are passed over as.
 void SetExcludedFromWindowsMenu(QWidget* window, bool excluded);
 bool IsExcludedFromWindowsMenu(const QWidget* window);

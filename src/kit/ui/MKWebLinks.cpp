@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QObject>
 
+#include <memory>
+
 QString TypedAddress(const QUrl& url) {
     if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
         return url.path();
@@ -16,10 +18,18 @@ QString TypedAddress(const QUrl& url) {
 }
 
 void OpenLink(const QUrl& url, const QString& failure, const QString& info) {
-    Workspace::openUrl(url, [failure, info](bool opened) {
-        if (!opened)
+    // An opener's end can come long after the command, while the person types
+    // on: that news must not take the keys being typed.
+    const auto commandDone = std::make_shared<bool>(false);
+    Workspace::openUrl(url, [failure, info, commandDone](bool opened) {
+        if (opened)
+            return;
+        if (*commandDone)
+            MKAlert::sharedInstance().showAlertAside(failure, info);
+        else
             MKAlert::sharedInstance().giveAlertMessage(failure, info);
     });
+    *commandDone = true;
 }
 
 void OpenLink(const QUrl& url) {

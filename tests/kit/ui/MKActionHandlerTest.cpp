@@ -360,10 +360,16 @@ TEST_F(ActionHandlerTest, EveryLinkSaysWhenTheOpenerFails) {
             SCOPED_TRACE(std::string(c.what) + (installed ? ", opener exits 3" : ", no opener"));
             QFile::remove(asked);
             QList<QStringList> alerts;
-            // The alert comes once the opener has ended, whenever that is.
+            // The alert comes once the opener has ended, whenever that is: at
+            // once, running modally, or later, shown aside.
             QTimer answerer;
             QObject::connect(&answerer, &QTimer::timeout, [&alerts] {
-                auto* alert = dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
+                MKAlertController* alert = nullptr;
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* shown = dynamic_cast<MKAlertController*>(window);
+                        shown && shown->isVisible())
+                        alert = shown;
+                }
                 if (!alert || alert->property("answered").toBool())
                     return;
                 alert->setProperty("answered", true);

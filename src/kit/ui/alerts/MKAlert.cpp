@@ -1,6 +1,7 @@
 #include "alerts/MKAlert.h"
 
 #include "AppInfo.h"
+#include "MKActionHandler.h"
 #include "MKMnemonics.h"
 #include "UserFolders.h"
 
@@ -217,6 +218,22 @@ void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
                              completion(*alert, result);
                      });
     alert->open();
+}
+
+void MKAlert::showAlertAside(const QString& message, const QString& moreInfo) {
+    const QPointer<QWidget> front = QApplication::activeWindow();
+    auto* alert = new MKAlertController(message, moreInfo, {}, nullptr, front);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setAttribute(Qt::WA_ShowWithoutActivating);
+    // A dialog is passed over by the window cycle; this one is a window the
+    // person goes to.
+    SetExcludedFromWindowsMenu(alert, false);
+    QObject::connect(alert, &QDialog::finished, alert, [front] {
+        if (front && front->isVisible())
+            front->activateWindow();
+    });
+    alert->show();
+    QApplication::alert(alert);
 }
 
 bool OkToProceed(const QString& message, const QString& moreInfo, MKConsequence consequence) {

@@ -83,6 +83,15 @@ public:
                            const QStringList& buttons, bool showSuppressButton, QWidget* hostWindow,
                            SheetCompletion completion);
 
+    // The form for news that comes later than the command that caused it (an
+    // opener that failed after a while): the alert shows over the window in
+    // front without taking the keyboard, so that the keys being typed go on
+    // where they were meant, and asks for the person's attention. It waits
+    // for an answer until the person goes to it, with a click or by cycling
+    // through the windows; the window it showed over then has the keyboard
+    // again. Returns at once.
+    void showAlertAside(const QString& message, const QString& moreInfo);
+
     // True while a modal alert runs; alertNesting() counts nested ones.
     static bool isAlertActive() { return s_alertNesting != 0; }
     static int64_t alertNesting() { return s_alertNesting; }
