@@ -24,6 +24,13 @@ void X11Journal::SetUp() {
     movePointerOverWindow();
 }
 
+void X11JournalKeys::SetUp() {
+    X11Journal::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
+}
+
 xcb_connection_t* X11Journal::connection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "JournalAppFixture.h"
+#include "XKeyboard.h"
 
 #include <xcb/xcb.h>
 
@@ -25,4 +26,12 @@ protected:
     // The window the X server sends key presses to, whatever Qt believes.
     static xcb_window_t keyboardWindow();
     static PimDayView* currentDayView();
+};
+
+// The same with a person's keyboard on that server.
+class X11JournalKeys : public X11Journal {
+protected:
+    void SetUp() override;
+
+    XKeyboard m_keys;
 };

@@ -12,7 +12,6 @@
 #include "PimViewModes.h"
 #include "TestSupport.h"
 #include "X11JournalFixture.h"
-#include "XKeyboard.h"
 #include "alerts/MKAlert.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
@@ -28,13 +27,10 @@
 
 namespace {
 
-class X11LateAlert : public X11Journal {
+class X11LateAlert : public X11JournalKeys {
 protected:
     void SetUp() override {
-        X11Journal::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
+        X11JournalKeys::SetUp();
         m_alerts.enabled = false;
     }
 
@@ -52,7 +48,6 @@ protected:
         return view->fieldEditor() ? view->fieldEditor()->text() : QString();
     }
 
-    XKeyboard m_keys;
     // The desktop's opener fails, once the command has returned.
     ScopedEnv m_path{"PATH", (m_home.path() + QStringLiteral("/bin")).toUtf8()};
 };

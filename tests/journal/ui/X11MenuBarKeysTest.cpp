@@ -11,7 +11,6 @@
 #include "PimViewModes.h"
 #include "TestSupport.h"
 #include "X11JournalFixture.h"
-#include "XKeyboard.h"
 #include "XPointer.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
@@ -29,13 +28,12 @@
 
 namespace {
 
-class X11MenuBarKeys : public X11Journal {
+class X11MenuBarKeys : public X11JournalKeys {
 protected:
     void SetUp() override {
-        X11Journal::SetUp();
+        X11JournalKeys::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
         ASSERT_TRUE(m_pointer.isReady());
     }
 
@@ -56,7 +54,6 @@ protected:
                QTest::qWaitFor([open] { return !open->isVisible(); });
     }
 
-    XKeyboard m_keys;
     XPointer m_pointer;
 };
 
