@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
-namespace {
+void EntryJoiner::JoinedField::addPieces(const QString& text) {
+    for (const QStringView piece : QStringView(text).split(QStringLiteral("; ")))
+        pieces.insert(piece.toString());
+}
 
-// Moves everything of `from` into `into`, the entry that stays for the day.
-// Answers a description of what was joined.
-QString joinEntries(PimDateEntry& into, const PimDateEntry& from) {
+QString EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
+    std::vector<JoinedField>& fields = m_days[&into];
     QStringList joined;
     for (int field = 1; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
@@ -22,19 +24,40 @@ QString joinEntries(PimDateEntry& into, const PimDateEntry& from) {
             into.setFieldMask(into.fieldMask() | (from.fieldMask() & (1u << kFieldPicture)));
             continue;
         }
-        const std::optional<QString> kept = into.fieldValue(field);
-        if (kept && kept->split(QStringLiteral("; ")).contains(*extra))
+        auto gathered = std::find_if(fields.begin(), fields.end(),
+                                     [field](const JoinedField& f) { return f.field == field; });
+        if (gathered == fields.end()) {
+            gathered = fields.insert(fields.end(), JoinedField{field, false, {}, {}});
+            if (const std::optional<QString> kept = into.fieldValue(field)) {
+                gathered->texts << *kept;
+                gathered->addPieces(*kept);
+            }
+        }
+        if (gathered->pieces.contains(*extra))
             continue;
-        into.setValue(kept ? *kept + QStringLiteral("; ") + *extra : *extra, field);
+        gathered->texts << *extra;
+        gathered->addPieces(*extra);
+        gathered->added = true;
         joined << g_fieldInfo[size_t(field)].key.toString();
     }
     if (from.imagePath() && into.imagePath() != from.imagePath())
         joined << QStringLiteral("image %1 dropped").arg(*from.imagePath());
     into.setWeatherMask(into.weatherMask() | from.weatherMask());
-    return joined.join(QStringLiteral(", "));
+    const QString what = joined.join(QStringLiteral(", "));
+    return QStringLiteral("Joined a repeated entry for %1%2%3")
+        .arg(into.dayIndex())
+        .arg(what.isEmpty() ? QString() : QStringLiteral(": "), what);
 }
 
-} // namespace
+void EntryJoiner::finish() {
+    for (auto& [into, fields] : m_days) {
+        for (const JoinedField& gathered : fields) {
+            if (gathered.added)
+                into->setValue(gathered.texts.join(QStringLiteral("; ")), gathered.field);
+        }
+    }
+    m_days.clear();
+}
 
 PimDateEntry* DateEntryList::findDay(int32_t day, uint64_t* position) const {
     uint64_t low = 0;
@@ -91,17 +114,16 @@ QStringList DateEntryList::addEntries(std::vector<std::unique_ptr<PimDateEntry>>
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const auto& a, const auto& b) { return a->dayIndex() < b->dayIndex(); });
     QStringList merged;
+    EntryJoiner joiner;
     auto kept = m_entries.begin();
     for (auto next = kept + 1; kept != m_entries.end() && next != m_entries.end(); ++next) {
         if ((*next)->dayIndex() != (*kept)->dayIndex()) {
             *++kept = std::move(*next);
             continue;
         }
-        const QString what = joinEntries(**kept, **next);
-        merged << QStringLiteral("Joined a repeated entry for %1%2%3")
-                      .arg((*kept)->dayIndex())
-                      .arg(what.isEmpty() ? QString() : QStringLiteral(": "), what);
+        merged << joiner.join(**kept, **next);
     }
+    joiner.finish();
     if (kept != m_entries.end())
         m_entries.erase(kept + 1, m_entries.end());
     return merged;

@@ -6,12 +6,41 @@
 
 #include "PimDateEntry.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+// Joins entries of one day into the first of them, the entry that stays
+// for the day: a field whose texts differ keeps them all, joined by "; " (a
+// text that is one of the pieces already there is not added again), the
+// weather symbols add up and the first picture wins. The texts are joined
+// once, by finish(): joined entry by entry, a day's text so far would be
+// copied, and added to the completions, at every entry, which grows with
+// the square of the entries.
+class EntryJoiner {
+public:
+    // Joins `from` into `into`; answers a line for the log.
+    QString join(PimDateEntry& into, const PimDateEntry& from);
+    // Puts the joined texts into the entries that stay.
+    void finish();
+
+private:
+    struct JoinedField {
+        int field;
+        // Whether a text was added to the one the entry that stays holds.
+        bool added;
+        QStringList texts;
+        // The texts' "; "-separated pieces.
+        QSet<QString> pieces;
+        void addPieces(const QString& text);
+    };
+    std::unordered_map<PimDateEntry*, std::vector<JoinedField>> m_days;
+};
 
 class DateEntryList {
 public:
@@ -33,9 +62,8 @@ public:
 
     // Adds entries read from a file, which may be out of order or repeat a
     // day (also a day the list holds already). Entries of one day are joined
-    // into the first of them: a field whose texts differ keeps them all,
-    // joined by "; ", the weather symbols add up and the first picture wins.
-    // Answers one line per joined day, for the log.
+    // into the first of them, as EntryJoiner joins them. Answers one line per
+    // joined entry, for the log.
     QStringList addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries);
 
     auto begin() const { return m_entries.begin(); }

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_map>
 
 using namespace JournalFileInternal;
 
@@ -37,10 +38,15 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
 }
 
 // The entries of the records, in their order.
+// The entries of the records. With `join`, entries of one day are joined
+// as they are made, each join logged: a day written many times then takes
+// the memory of one entry, not of each.
 std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>& records,
-                                                       bool pictures) {
+                                                       bool pictures, bool join = false) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
+    std::unordered_map<int32_t, PimDateEntry*> firstOfDay;
+    EntryJoiner joiner;
     for (EntryRecord& record : records) {
         auto entry = std::make_unique<PimDateEntry>(record.day);
         for (auto& [field, text] : record.fields)
@@ -50,8 +56,16 @@ std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>&
         if (record.picture && pictures)
             readPictureName(*record.picture, *entry);
         entry->setForeignXml(std::move(record.foreign));
+        if (join) {
+            const auto [first, fresh] = firstOfDay.try_emplace(record.day, entry.get());
+            if (!fresh) {
+                LogString(joiner.join(*first->second, *entry));
+                continue;
+            }
+        }
         entries.push_back(std::move(entry));
     }
+    joiner.finish();
     return entries;
 }
 
@@ -194,7 +208,7 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
         const CompletionBatch completions;
         takeLists(document.lists);
         for (const QString& line :
-             dateEntries().addEntries(entriesFrom(document.entries, true)))
+             dateEntries().addEntries(entriesFrom(document.entries, true, true)))
             LogString(line);
         ImportCatalogues(document.fix.value_or(0));
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 class EntryList : public ::testing::Test {
@@ -80,5 +83,52 @@ TEST_F(EntryList, CompactLayoutFixMovesFieldsOnce) {
         const uint32_t expectedMask = (*test.playsAfter ? 1u << kFieldPlays : 0) |
                                       (*test.specialAfter ? 1u << kFieldSpecialEvents : 0);
         EXPECT_EQ(entry.fieldMask(), expectedMask) << test.concerts << test.plays;
+    }
+}
+
+// Entries of one day read from a file are joined into one: a field keeps
+// each text that is not one of its "; "-separated pieces yet, in the order
+// read. The joined text is made once, so the completions hold it and the
+// texts read, never each text on the way (which grew with the square of the
+// repeats).
+TEST_F(EntryList, RepeatedDaysAreJoinedOnce) {
+    const struct {
+        std::vector<const char*> lunches;
+        const char* joined;
+    } cases[] = {
+        {{"a", "b", "c"}, "a; b; c"},
+        {{"a", "a", "b", "a"}, "a; b"},
+        {{"a; b", "b", "c"}, "a; b; c"},
+        {{"a", "b; c", "c"}, "a; b; c"},
+        {{"a", "", "b"}, "a; b"},
+        {{"", "a"}, "a"},
+        {{"x1", "x2", "x3", "x4", "x5"}, "x1; x2; x3; x4; x5"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.joined);
+        ResetJournalState();
+        std::vector<std::unique_ptr<PimDateEntry>> entries;
+        for (const char* lunch : test.lunches) {
+            auto entry = std::make_unique<PimDateEntry>(20230704);
+            entry->setValue(QString::fromUtf8(lunch), kFieldLunch);
+            entries.push_back(std::move(entry));
+        }
+        entries.push_back(std::make_unique<PimDateEntry>(20230701));
+        dateEntries().addEntries(std::move(entries));
+        ASSERT_EQ(dateEntries().count(), 2u);
+        const QString joined = QString::fromUtf8(test.joined);
+        EXPECT_EQ(dateEntries().findDay(20230704)->fieldValue(kFieldLunch).value_or(QString()).toStdString(),
+                  joined.toStdString());
+        QStringList expected;
+        for (const char* lunch : test.lunches) {
+            if (*lunch && !expected.contains(QString::fromUtf8(lunch)))
+                expected << QString::fromUtf8(lunch);
+        }
+        if (!expected.contains(joined))
+            expected << joined;
+        QStringList completions = g_foodAutoCompleteStrings;
+        completions.sort();
+        expected.sort();
+        EXPECT_EQ(completions.join(u'|').toStdString(), expected.join(u'|').toStdString());
     }
 }
