@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include "DateEntryList.h"
+#include "JournalXmlReader.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -74,6 +75,10 @@ void setUpOnce() {
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(refuseExternal);
+        // libxml2 refuses an element once as many are open as this limit
+        // and one more; the journal reader refuses one beyond its own
+        // limit: one level fewer makes both refuse the same element.
+        xmlParserMaxDepth = JournalFileInternal::kDeepestNesting - 1;
     });
 }
 

@@ -423,6 +423,18 @@ void Reading::start(const char* name, const char** attributes) {
         return;
     }
     const int64_t at = place();
+    // Elements nested deeper than the limit are damage where the first one
+    // begins, and the reading ends there: the parser's stack of open
+    // elements, and this reader's, would grow with the file.
+    if (m_open.size() >= size_t(kDeepestNesting)) {
+        damage(QStringLiteral("the element <%1> at level %2, deeper than the %3 levels of "
+                              "elements Duderud reads")
+                   .arg(utf8Text(name))
+                   .arg(m_open.size() + 1)
+                   .arg(kDeepestNesting),
+               at, true);
+        return;
+    }
     Frame frame{Place::Inside, 0, -1, at, eventEnd(), name};
     if (m_passingOver >= 0) {
         m_open.push_back(std::move(frame));

@@ -68,6 +68,11 @@ struct JournalDocument {
     std::optional<Damage> damage;
 };
 
+// The most levels of elements a journal document may nest, the journal's
+// own element the first (as libxml2 allows by default); an element deeper
+// is damage.
+inline constexpr int kDeepestNesting = 256;
+
 // Reads the UTF-8 text of a journal document. With `entriesOnly` the lists
 // and settings are passed over. No external entity or DTD is ever loaded.
 JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly = false);

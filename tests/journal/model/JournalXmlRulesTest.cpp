@@ -6,7 +6,9 @@
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalState.h"
+#include "JournalXmlReader.h"
 #include "PimFields.h"
+#include "ReferenceJournal.h"
 
 #include "TestSupport.h"
 
@@ -210,6 +212,66 @@ TEST_F(JournalXmlRules, AFieldHoldingMarkupIsDamageNeverSplit) {
         EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread") << "never the inner element's text";
         EXPECT_FALSE(fieldOf(20200102, kFieldConcerts));
         EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+    }
+}
+
+// Elements nest as deep as the limit, the journal's own element the first
+// level: another program's element nested deeper is damage at the element
+// that passes the limit, with the days before it read; libxml2 refuses the
+// same element.
+TEST_F(JournalXmlRules, NestingDeeperThanTheLimitIsDamage) {
+    // Another program's element holding `levels` levels of <a>.
+    const auto nested = [](int levels) {
+        return "<deep>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) +
+               "</deep>";
+    };
+    const auto beside = [&](int levels) {
+        return fourDays("").replace("</entries>\n", "</entries>\n" + nested(levels));
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        // The level of <deep>, and its <a> levels.
+        int deepAt;
+        int levels;
+    } cases[] = {
+        {"255 levels in an entry", fourDays(nested(251)), 4, 251},
+        {"256 levels in an entry", fourDays(nested(252)), 4, 252},
+        {"257 levels in an entry", fourDays(nested(253)), 4, 253},
+        {"256 levels beside the entries", beside(254), 2, 254},
+        {"257 levels beside the entries", beside(255), 2, 255},
+        {"a million levels in an entry", fourDays(nested(1000000)), 4, 1000000},
+    };
+    using JournalFileInternal::kDeepestNesting;
+    ASSERT_EQ(kDeepestNesting, 256);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tooDeep = c.deepAt + c.levels > kDeepestNesting;
+        EXPECT_EQ(ReadReferenceJournal(c.file).wellFormed, !tooDeep);
+        m_alerts.clear();
+        writeJournal(c.file);
+        ASSERT_TRUE(readAgain());
+        EXPECT_EQ(g_journalDamaged, tooDeep);
+        EXPECT_EQ(m_alerts.size(), tooDeep ? 1 : 0) << m_alerts.join('\n').toStdString();
+        const QString alert = m_alerts.value(0);
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        if (!tooDeep) {
+            EXPECT_EQ(dateEntries().count(), 4u);
+            EXPECT_TRUE(saveTwice().contains(nested(c.levels)));
+            continue;
+        }
+        // The first <a> past the limit.
+        const qsizetype at =
+            c.file.indexOf("<deep>") + 6 + 3 * (kDeepestNesting - c.deepAt);
+        const qsizetype lineStart = c.file.lastIndexOf('\n', at) + 1;
+        EXPECT_TRUE(alert.contains(QStringLiteral("line %1, column %2: the element <a> at level "
+                                                  "257, deeper than the 256 levels of elements "
+                                                  "Duderud reads")
+                                       .arg(c.file.left(at).count('\n') + 1)
+                                       .arg(at - lineStart + 1)))
+            << alert.toStdString();
+        // Beside the entries, the damage comes after every day.
+        EXPECT_EQ(dateEntries().count(), c.deepAt == 4 ? 2u : 4u);
     }
 }
 
