@@ -38,6 +38,9 @@ const QString kCauseListItem = QStringLiteral(
     "anniversary without a day, a name for no field)");
 const QString kCauseExternalEntity =
     QStringLiteral("a reference to an entity declared outside the file or not at all");
+const QString kCauseFifthEditionName =
+    QStringLiteral("a name that only XML's fifth edition allows (the reader takes names by the "
+                   "fourth)");
 
 // What one parse noticed through libxml2's callbacks.
 struct ParseNotes {
@@ -164,15 +167,16 @@ bool doctypeWithoutBlank(QByteArrayView bytes) {
 // network, no recovery.
 constexpr int kOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOCDATA;
 
-// Reads the bytes; as UTF-8 whatever their declaration names when `asText`.
-void parse(QByteArrayView bytes, Parsed& parsed, bool asText = false) {
+// Reads the bytes, with `extraOptions`; as UTF-8 whatever their declaration
+// names when `asText`.
+void parse(QByteArrayView bytes, Parsed& parsed, bool asText = false, int extraOptions = 0) {
     setUpOnce();
     parsed.context = xmlNewParserCtxt();
     if (!parsed.context)
         return;
     t_notes = &parsed.notes;
     xmlSetStructuredErrorFunc(nullptr, noteError);
-    const int options = asText ? kOptions | XML_PARSE_IGNORE_ENC : kOptions;
+    const int options = (asText ? kOptions | XML_PARSE_IGNORE_ENC : kOptions) | extraOptions;
     // libxml2 passes over a byte left over at the end of UTF-16; it is half
     // a character, which no UTF-16 text ends with.
     if (!asText && isUtf16(bytes) && bytes.size() % 2 != 0) {
@@ -562,6 +566,10 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
         addCause(causes, kCauseEncoding);
     if (parsed.notes.externalEntity)
         addCause(causes, kCauseExternalEntity);
+    // libxml2 takes names by XML's fifth edition, and by the fourth, which
+    // the reader keeps to, when asked for the old rules.
+    if (Parsed old; parse(bytes, old, asText, XML_PARSE_OLD10), !old.wellFormed)
+        addCause(causes, kCauseFifthEditionName);
     const xmlNode* root = xmlDocGetRootElement(parsed.doc);
     reading.journal = root && qualifiedName(root) == u"journal";
     if (!reading.journal) {

@@ -74,21 +74,8 @@ struct Frame {
     std::string name;
 };
 
-// Characters of names that XML's fifth edition allows and the parser, which
-// keeps to the fourth edition's names, does not: each read as another of as
-// many bytes that the text does not hold, and put back in what is read.
-struct NameStandIns {
-    std::vector<std::pair<QString, QString>> standInAndCharacter;
-};
-thread_local const NameStandIns* t_standIns = nullptr;
-
 QString utf8Text(std::string_view text) {
-    QString made = Utf8Characters(QByteArrayView(text.data(), qsizetype(text.size())));
-    if (t_standIns) {
-        for (const auto& [standIn, character] : t_standIns->standInAndCharacter)
-            made.replace(standIn, character);
-    }
-    return made;
+    return Utf8Characters(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 QString attributeCause(const std::pair<QString, QString>& attribute, std::string_view tag) {
@@ -149,11 +136,7 @@ int32_t low32(const std::optional<QString>& text) {
 // of their own, and their end tags after it).
 class Reading {
 public:
-    // Reads `parsed`: `text`, or the same with stand-ins for some characters
-    // of names, byte for byte as long.
-    Reading(QByteArrayView text, QByteArrayView parsed, const NameStandIns* standIns,
-            bool entriesOnly)
-        : m_text(text), m_parsed(parsed), m_standIns(standIns), m_entriesOnly(entriesOnly) {}
+    Reading(QByteArrayView text, bool entriesOnly) : m_text(text), m_entriesOnly(entriesOnly) {}
 
     enum class Part { Whole, First, Between, Last };
     // Reads the whole text, or text[from, to) as a part of it: the first
@@ -174,9 +157,6 @@ public:
     bool sawEntries = false;
     // The part could not be read: the text broke XML's rules in it.
     bool failed = false;
-    // Where the parser refused a character of a name that XML's fifth
-    // edition allows; -1 when it did not.
-    int64_t fifthEditionNameAt = -1;
 
 private:
     static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes);
@@ -222,14 +202,12 @@ private:
     QList<std::pair<QString, QString>> specified(const char** attributes,
                                                  std::initializer_list<std::string_view> known) const;
     std::optional<QString> attribute(const char** attributes, std::string_view name) const;
-    // The attribute's value as the parser gives it (UTF-8, stand-ins and
-    // all); null when it is not there.
+    // The attribute's value as the parser gives it, in UTF-8; null when it
+    // is not there.
     static const char* rawAttribute(const char** attributes, std::string_view name);
     void stopParser(bool all);
 
     QByteArrayView m_text;
-    QByteArrayView m_parsed;
-    const NameStandIns* m_standIns;
     bool m_entriesOnly;
     XML_Parser m_parser = nullptr;
     // Where the part read begins in the text, less what stands before it.
@@ -622,8 +600,6 @@ void Reading::keepForeign(const Frame& frame) {
 QString Reading::leafText() {
     if (m_leafText.empty())
         return QString();
-    if (t_standIns)
-        return utf8Text(m_leafText);
     m_units.resize(qsizetype(m_leafText.size()));
     QChar* const start = m_units.data();
     const QChar* const end =
@@ -791,10 +767,21 @@ bool isNameCharacter(char32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// The first character beyond ASCII that XML's fifth edition allows in names,
-// in the name or reference around `at`; -1 when there is none.
-int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at,
-                                      const NameStandIns* standIns) {
+// Whether the parser, which keeps to the names of XML's fourth edition,
+// takes `c` in a name: as its first character, or after another.
+bool parserTakesInName(char32_t c, bool first) {
+    const QByteArray element =
+        (first ? QByteArray("<") : QByteArray("<a")) + characterText(c).toUtf8() + "/>";
+    const XML_Parser parser = XML_ParserCreate("UTF-8");
+    const bool taken =
+        XML_Parse(parser, element.data(), int(element.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return taken;
+}
+
+// The first character of the name or reference around `at` that XML's
+// fifth edition allows there and the parser does not; -1 when there is none.
+int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
     constexpr int64_t kLongestName = 256;
     const auto inName = [&](int64_t i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -808,15 +795,11 @@ int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at,
         if (static_cast<unsigned char>(text[i]) < 0xc0)
             continue;
         const auto found = characterAt(text, i);
-        if (!found || !isNameCharacter(found->first))
+        if (!found)
             continue;
-        // A stand-in put there before is one the parser takes.
-        const QString character = characterText(found->first);
-        const bool standIn =
-            standIns && std::any_of(standIns->standInAndCharacter.begin(),
-                                    standIns->standInAndCharacter.end(),
-                                    [&](const auto& pair) { return pair.first.contains(character); });
-        if (!standIn)
+        const bool first = i == start;
+        const char32_t c = found->first;
+        if ((first ? isNameStart(c) : isNameCharacter(c)) && !parserTakesInName(c, first))
             return i;
     }
     return -1;
@@ -1001,10 +984,20 @@ void Reading::failure() {
         cause = QStringLiteral("\"&%1;\" in <%2>, an entity Duderud does not know")
                     .arg(nameAt(m_text, at + 1),
                          m_open.empty() ? QString() : utf8Text(m_open.back().name));
-    } else if (const int64_t name = fifthEditionNameCharacterNear(m_parsed, at, m_standIns);
-               code == XML_ERROR_INVALID_TOKEN && name >= 0) {
-        fifthEditionNameAt = name;
-        cause = QStringLiteral("the XML is not valid there (%1)").arg(brokenRule(code));
+    } else if (const int64_t name = code == XML_ERROR_INVALID_TOKEN
+                                        ? fifthEditionNameCharacterNear(m_text, at)
+                                        : -1;
+               name >= 0) {
+        // XML's fifth edition allows names the fourth did not; the parser
+        // keeps to the fourth's, and reading such a name by other rules of
+        // this reader's own could change the text around it.
+        at = name;
+        const char32_t c = characterAt(m_text, name)->first;
+        cause = QStringLiteral("a name holding \"%1\" (U+%2), a character that only XML's fifth "
+                               "edition allows in names: Duderud's reader takes names by XML's "
+                               "fourth edition")
+                    .arg(characterText(c),
+                         QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
     } else if (code == XML_ERROR_INVALID_TOKEN && at >= 2 && m_text.sliced(at - 2, 2) == "--") {
         // A "--" inside a comment: most often a later comment's start, in
         // a comment left open before it.
@@ -1023,7 +1016,6 @@ void Reading::failure() {
 }
 
 void Reading::run(Part part, int64_t from, int64_t to) {
-    t_standIns = m_standIns;
     m_parser = XML_ParserCreate("UTF-8");
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, onStart, onEnd);
@@ -1064,7 +1056,7 @@ void Reading::run(Part part, int64_t from, int64_t to) {
         read = feed(kWrapperStart.data(), m_prefix, false);
     }
     const bool closedAfter = part == Part::First || part == Part::Between;
-    read = read && feed(m_parsed.data() + from, to - from, !closedAfter);
+    read = read && feed(m_text.data() + from, to - from, !closedAfter);
     if (read && part == Part::First) {
         // The part must end between two entries, as the others begin.
         const bool between = m_open.size() == 2 && m_open[0].place == Place::Journal &&
@@ -1078,7 +1070,6 @@ void Reading::run(Part part, int64_t from, int64_t to) {
         failure();
     XML_ParserFree(m_parser);
     m_parser = nullptr;
-    t_standIns = nullptr;
 }
 
 // Where the text is cut into parts read at once, each cut just before an
@@ -1141,12 +1132,11 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
 // The text read in parts on several threads at once; none when a part
 // found what only a reading of the whole text can tell (damage, a DOCTYPE,
 // a cut that was not between two entries), which then reads it whole.
-std::optional<JournalDocument> readInParts(QByteArrayView text, QByteArrayView parsed,
-                                           const NameStandIns* standIns,
-                                           const std::vector<int64_t>& cuts, bool entriesOnly) {
+std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vector<int64_t>& cuts,
+                                           bool entriesOnly) {
     std::vector<std::unique_ptr<Reading>> parts;
     for (size_t i = 0; i <= cuts.size(); ++i)
-        parts.push_back(std::make_unique<Reading>(text, parsed, standIns, entriesOnly));
+        parts.push_back(std::make_unique<Reading>(text, entriesOnly));
     std::vector<std::thread> threads;
     for (size_t i = 1; i <= cuts.size(); ++i) {
         const bool last = i == cuts.size();
@@ -1196,76 +1186,14 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, QByteArrayView p
 
 } // namespace
 
-namespace {
-
-// A stand-in for the name character `c` of `size` bytes, that the parser
-// takes where XML's fifth edition takes `c` and that `text` does not hold:
-// letters for a character that may begin a name, combining marks for one
-// that may only follow. None when every candidate is in the text.
-std::optional<QString> standInFor(char32_t c, int size, QByteArrayView text) {
-    const bool start = isNameStart(c);
-    // Two-byte letters (U+0100-U+0131) and marks (U+0300-U+0345) of the
-    // fourth edition; three-byte ones (CJK ideographs, U+20D0-U+20DC).
-    for (char32_t first = 0; first < 128; ++first) {
-        QString candidate;
-        const auto two = [&](char32_t i) { return start ? 0x100 + (i % 50) : 0x300 + (i % 0x46); };
-        if (size == 2)
-            candidate = characterText(two(first));
-        else if (size == 3)
-            candidate = characterText(start ? 0x4E00 + first * 97 : 0x20D0 + first % 13);
-        else
-            candidate = characterText(two(first)) + characterText(two(first + 7));
-        if (candidate.toUtf8().size() == size && !text.contains(candidate.toUtf8()))
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-JournalDocument readDocument(QByteArrayView utf8, QByteArrayView parsed,
-                             const NameStandIns* standIns, bool entriesOnly,
-                             int64_t& fifthEditionNameAt) {
-    fifthEditionNameAt = -1;
-    if (const std::vector<int64_t> cuts = partCuts(parsed); !cuts.empty()) {
-        if (std::optional<JournalDocument> read = readInParts(utf8, parsed, standIns, cuts, entriesOnly))
+JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
+    if (const std::vector<int64_t> cuts = partCuts(utf8); !cuts.empty()) {
+        if (std::optional<JournalDocument> read = readInParts(utf8, cuts, entriesOnly))
             return std::move(*read);
     }
-    Reading whole(utf8, parsed, standIns, entriesOnly);
+    Reading whole(utf8, entriesOnly);
     whole.run(Reading::Part::Whole, 0, utf8.size());
-    fifthEditionNameAt = whole.fifthEditionNameAt;
     return finished(utf8, whole);
-}
-
-} // namespace
-
-JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
-    NameStandIns standIns;
-    QByteArray parsed;
-    int64_t nameAt = -1;
-    JournalDocument document = readDocument(utf8, utf8, nullptr, entriesOnly, nameAt);
-    // Each name character of the fifth edition the parser refused is read
-    // through a stand-in, everywhere in the text, and the text read again.
-    constexpr int kMostStandIns = 128;
-    while (nameAt >= 0 && int(standIns.standInAndCharacter.size()) < kMostStandIns) {
-        const QByteArrayView current = parsed.isEmpty() ? utf8 : QByteArrayView(parsed);
-        const auto [c, size] = *characterAt(current, nameAt);
-        const std::optional<QString> standIn = standInFor(c, size, current);
-        if (!standIn)
-            break;
-        const QString character = characterText(c);
-        if (parsed.isEmpty())
-            parsed = utf8.toByteArray();
-        // A byte-order mark that begins the text stays the mark it is.
-        const qsizetype mark = parsed.startsWith("\xef\xbb\xbf") ? 3 : 0;
-        parsed = parsed.first(mark) + parsed.sliced(mark).replace(character.toUtf8(), standIn->toUtf8());
-        standIns.standInAndCharacter.emplace_back(*standIn, character);
-        const int64_t before = nameAt;
-        JournalDocument again = readDocument(utf8, parsed, &standIns, entriesOnly, nameAt);
-        // A stand-in that takes the parser no further was not what it refused.
-        if (nameAt == before)
-            break;
-        document = std::move(again);
-    }
-    return document;
 }
 
 std::optional<QByteArray> JournalTextAsUtf8(const QByteArray& bytes, std::optional<XmlFileText>& decoded,

@@ -98,17 +98,18 @@ std::optional<QString> leftOutByCatalogue(const ConformanceCase& c) {
         return QStringLiteral("TYPE error: a parser may refuse it or not");
     if (c.version.contains(u"1.1") || c.recommendation.contains(u"1.1"))
         return QStringLiteral("XML 1.1");
+    // libxml2, the reference, follows the fifth edition.
     if (!c.edition.isEmpty() && !c.edition.split(u' ').contains(u"5"))
-        return QStringLiteral("holds only before XML 1.0's fifth edition, whose names are read");
+        return QStringLiteral("judged by an edition of XML 1.0 before the fifth; the fifth's cases "
+                              "are tried");
     if (c.entities != u"none")
         return QStringLiteral("needs an external entity (ENTITIES=%1), never loaded")
             .arg(c.entities);
-    // Names of the fifth edition are read where the text writes them; a
-    // name that only an entity's replacement text writes, by character
-    // references, is not (the README says so).
+    // Met as damage at the entity's reference, the cause told there being
+    // the fault the entity's text holds.
     if (c.id == u"invalid-sa-140" || c.id == u"invalid-sa-141")
-        return QStringLiteral("a name of the fifth edition written only by character references "
-                              "in an entity's text, which the reader does not take");
+        return QStringLiteral("a name that only XML's fifth edition allows, written by character "
+                              "references in an entity's text: damage at the reference");
     if (c.type == u"not-wf" && c.recommendation.startsWith(u"NS"))
         return QStringLiteral("not well-formed only under Namespaces in XML, which a journal "
                               "is not read by");
@@ -160,6 +161,10 @@ struct Embedded {
     // 0 where the document's prolog does not end, so its fault runs on.
     int entryLine = 0;
 };
+
+// What the alert says of a name that only XML's fifth edition allows.
+const QString kFourthEditionNames =
+    QStringLiteral("Duderud's reader takes names by XML's fourth edition");
 
 const QString kBefore = QStringLiteral("\n<journal version=\"1\"><entries>\n"
                                        "<entry date=\"20200101\"><lunch>Soup</lunch></entry>\n"
@@ -399,7 +404,7 @@ protected:
     // set when the journal was met as damage naming its encoding, which the
     // reader does not read.
     QString tryWellFormed(const Embedded& embedded, const ReferenceJournal& reference,
-                          bool& encodingNamed) {
+                          bool& encodingNamed, bool& fifthEditionNamed) {
         startAfresh();
         writeJournal(embedded.journal);
         if (const std::optional<QString> failure = read())
@@ -408,6 +413,13 @@ protected:
         if (!readerEncoding(embedded.encoding) && g_journalDamaged &&
             alerts.contains(embedded.encoding, Qt::CaseInsensitive)) {
             encodingNamed = true;
+            return QString();
+        }
+        // A name only XML's fifth edition allows is damage, named so; libxml2
+        // takes it, and says the reader does not.
+        if (g_journalDamaged && alerts.contains(kFourthEditionNames) &&
+            reference.notTaken.join(u' ').contains(u"only XML's fifth edition allows")) {
+            fifthEditionNamed = true;
             return QString();
         }
         if (g_journalDamaged || !m_alerts.isEmpty())
@@ -477,6 +489,7 @@ protected:
         QMap<QString, QStringList> leftOut;
         QStringList failed;
         QStringList disagreeing;
+        QStringList fifthEditionNames;
         int tried = 0;
         int encodingsNamed = 0;
         const bool wellFormed = !types.contains(QStringLiteral("not-wf"));
@@ -517,9 +530,13 @@ protected:
                 disagreeing << c.id;
             ++tried;
             bool encodingNamed = false;
-            const QString failure = wellFormed ? tryWellFormed(embedded, reference, encodingNamed)
-                                               : tryNotWellFormed(embedded, reference);
+            bool fifthEditionNamed = false;
+            const QString failure =
+                wellFormed ? tryWellFormed(embedded, reference, encodingNamed, fifthEditionNamed)
+                           : tryNotWellFormed(embedded, reference);
             encodingsNamed += encodingNamed ? 1 : 0;
+            if (fifthEditionNamed)
+                fifthEditionNames << c.id;
             if (!failure.isEmpty())
                 failed << c.id + QStringLiteral(": ") + failure;
         }
@@ -529,6 +546,9 @@ protected:
         if (encodingsNamed > 0)
             std::cout << " (" << encodingsNamed
                       << " met as damage naming an encoding the reader does not read)";
+        if (!fifthEditionNames.isEmpty())
+            std::cout << " (" << fifthEditionNames.size()
+                      << " met as damage naming a name only XML's fifth edition allows)";
         int left = 0;
         for (const QStringList& ids : leftOut)
             left += int(ids.size());
@@ -536,6 +556,12 @@ protected:
         for (auto reason = leftOut.begin(); reason != leftOut.end(); ++reason)
             std::cout << "  " << reason->size() << " " << reason.key().toStdString() << ": "
                       << reason->join(u' ').toStdString() << "\n";
+        if (!fifthEditionNames.isEmpty())
+            std::cout << "  " << fifthEditionNames.size()
+                      << " met as damage, tried and passed: a name in them that only XML's fifth "
+                         "edition allows, which the reader does not take (it takes names by the "
+                         "fourth, and says so): "
+                      << fifthEditionNames.join(u' ').toStdString() << "\n";
         if (!disagreeing.isEmpty())
             std::cout << "  libxml2 itself disagrees with the catalogue on "
                       << disagreeing.join(u' ').toStdString() << "\n";

@@ -59,6 +59,14 @@ QByteArray fourDays(const QByteArray& middle, const QByteArray& head = "") {
            "</entries>\n</journal>\n";
 }
 
+// U+0100-U+0131, letters of names by every edition of XML.
+const QByteArray kLatinExtended = [] {
+    QString letters;
+    for (char16_t c = 0x100; c <= 0x131; ++c)
+        letters += QChar(c);
+    return letters.toUtf8();
+}();
+
 } // namespace
 
 // Text a conforming parser refuses is damage where it refuses it: the days
@@ -153,8 +161,13 @@ TEST_F(JournalXmlRules, AWellFormedJournalIsReadWholeAndKept) {
         {"Hebrew, Arabic, Thai names and a combining mark",
          fourDays("<\xd7\x99\xd7\x95\xd7\x9e\xd7\x9f/><\xd8\xaf\xd9\x81\xd8\xaa\xd8\xb1/>"
                   "<\xe0\xb8\x9a\xe0\xb8\xb1\xe0\xb8\x99\xe0\xb8\x97\xe0\xb8\xb6\xe0\xb8\x81/>"
-                  "<a\xcc\x81/><\xc5\xbf/>"),
-         "<\xc5\xbf/>"},
+                  "<a\xcc\x81/>"),
+         "<a\xcc\x81/>"},
+        // The letters a parser may once have put for others, in a text and
+        // a name, are read as they are.
+        {"a field holding U+0100-U+0131 beside a name of them",
+         fourDays("<dinner>" + kLatinExtended + "</dinner><" + kLatinExtended + "/>"),
+         "<dinner>" + kLatinExtended + "</dinner>"},
         {"an attribute name with a dot", fourDays("<note a.b=\"1\"/>"), "<note a.b=\"1\"/>"},
         {"a character reference before another program's element",
          fourDays("&#65;<note>n</note>"), "<note>n</note>"},
@@ -172,10 +185,6 @@ TEST_F(JournalXmlRules, AWellFormedJournalIsReadWholeAndKept) {
         // for a byte-order mark.
         {"a field beginning with U+FEFF", fourDays("<dinner>\xef\xbb\xbf" "Fish</dinner>"),
          "<dinner>\xef\xbb\xbf" "Fish</dinner>"},
-        {"U+FEFF in a name",
-         fourDays("<no\xef\xbb\xbfte>n</no\xef\xbb\xbfte>",
-                  "<!DOCTYPE jour\xef\xbb\xbfnal>\n"),
-         "<no\xef\xbb\xbfte>n</no\xef\xbb\xbfte>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +221,69 @@ TEST_F(JournalXmlRules, AFieldHoldingMarkupIsDamageNeverSplit) {
         EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread") << "never the inner element's text";
         EXPECT_FALSE(fieldOf(20200102, kFieldConcerts));
         EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+    }
+}
+
+// A name that only XML's fifth edition allows is damage at its first such
+// character, the alert naming it and the edition the reader takes names by:
+// the days before it are read, every character as written, and the file is
+// kept aside as it was. libxml2, which takes such names, finds the document
+// well-formed and holding what the reader does not take.
+TEST_F(JournalXmlRules, NamesOnlyTheFifthEditionAllowsAreDamage) {
+    const QByteArray smile = "\xf0\x9f\x98\x80 smile";
+    const struct {
+        const char* name;
+        QByteArray file;
+        // The character named, and the first day's Lunch.
+        const char* character;
+        const char* code;
+        QByteArray firstLunch;
+    } cases[] = {
+        {"a Romanian element", fourDays("<men\xc8\x9biune/>"), "\xc8\x9b", "021B", "Soup"},
+        {"an emoji element, the emoji in a field before it",
+         fourDays("<\xf0\x9f\x98\x80/>").replace("Soup", smile), "\xf0\x9f\x98\x80", "1F600",
+         smile},
+        {"the long s", fourDays("<\xc5\xbf/>"), "\xc5\xbf", "017F", "Soup"},
+        {"a Sinhala word",
+         fourDays("<\xe0\xb7\x83\xe0\xb7\x92\xe0\xb6\x82\xe0\xb7\x84\xe0\xb6\xbd/>"),
+         "\xe0\xb7\x83", "0DC3", "Soup"},
+        {"U+FEFF in a name", fourDays("<no\xef\xbb\xbfte>n</no\xef\xbb\xbfte>"),
+         "\xef\xbb\xbf", "FEFF", "Soup"},
+        {"a name of the fourth edition before it", fourDays("<\xc4\x80\xc8\x9b/>"), "\xc8\x9b",
+         "021B", "Soup"},
+        {"an attribute's name", fourDays("<note b\xc8\x9b=\"1\"/>"), "\xc8\x9b", "021B", "Soup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReferenceJournal reference = ReadReferenceJournal(c.file);
+        EXPECT_TRUE(reference.wellFormed) << reference.error.toStdString();
+        EXPECT_FALSE(reference.notTaken.isEmpty());
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        const QString alert = onlyAlertReading(c.file, true);
+        const qsizetype at = c.file.indexOf(c.character, c.file.indexOf("Bread"));
+        const qsizetype lineStart = c.file.lastIndexOf('\n', at) + 1;
+        // (A U+FEFF that begins a text would be taken for a byte-order mark.)
+        const QString character = QString::fromUtf8(QByteArray("x") + c.character).mid(1);
+        EXPECT_TRUE(alert.contains(
+            QStringLiteral("line %1, column %2: a name holding \"%3\" (U+%4), a character that "
+                           "only XML's fifth edition allows in names: Duderud's reader takes "
+                           "names by XML's fourth edition")
+                .arg(c.file.left(at).count('\n') + 1)
+                .arg(QString::fromUtf8(c.file.mid(lineStart, at - lineStart)).size() + 1)
+                .arg(character, QLatin1String(c.code))))
+            << alert.toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), QString::fromUtf8(c.firstLunch));
+        EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread");
+        EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+        bool kept = false;
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            kept = kept || (name.contains(u"damaged") && ReadFileBytes(path(name)) == c.file);
+        EXPECT_TRUE(kept);
+        // What was read is saved as it was read.
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        EXPECT_TRUE(ReadFileBytes(g_databasePath).contains("<lunch>" + c.firstLunch + "</lunch>"));
     }
 }
 
