@@ -4,14 +4,38 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whether `text` is one of the "; "-separated pieces of `joined`.
+bool isPieceOf(const QString& text, const QString& joined) {
+    for (const QStringView piece : QStringView(joined).tokenize(u"; "))
+        if (piece == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void EntryJoiner::JoinedField::addPieces(const QString& text) {
-    for (const QStringView piece : QStringView(text).split(QStringLiteral("; ")))
+    // A text of one piece is kept once, shared with the texts.
+    if (!text.contains(QStringLiteral("; "))) {
+        pieces.insert(text);
+        return;
+    }
+    for (const QStringView piece : QStringView(text).tokenize(u"; "))
         pieces.insert(piece.toString());
 }
 
-QString EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
-    std::vector<JoinedField>& fields = m_days[&into];
-    QStringList joined;
+void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
+    const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
+    if (fresh)
+        m_days.push_back(Day{&into, 0, {}, {}});
+    Day& day = m_days[found->second];
+    ++day.entries;
+    const auto tell = [&day](const QString& what) {
+        if (!day.joined.contains(what))
+            day.joined << what;
+    };
     for (int field = 1; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
             continue;
@@ -24,39 +48,46 @@ QString EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
             into.setFieldMask(into.fieldMask() | (from.fieldMask() & (1u << kFieldPicture)));
             continue;
         }
-        auto gathered = std::find_if(fields.begin(), fields.end(),
+        const std::optional<QString> kept = into.fieldValue(field);
+        auto gathered = std::find_if(day.fields.begin(), day.fields.end(),
                                      [field](const JoinedField& f) { return f.field == field; });
-        if (gathered == fields.end()) {
-            gathered = fields.insert(fields.end(), JoinedField{field, false, {}, {}});
-            if (const std::optional<QString> kept = into.fieldValue(field)) {
+        if (gathered == day.fields.end()) {
+            // Nothing added to the field yet: its own pieces are looked
+            // through, and nothing is kept for a text it holds already.
+            if (kept && isPieceOf(*extra, *kept))
+                continue;
+            gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}});
+            if (kept) {
                 gathered->texts << *kept;
                 gathered->addPieces(*kept);
             }
-        }
-        if (gathered->pieces.contains(*extra))
+        } else if (gathered->pieces.contains(*extra)) {
             continue;
+        }
         gathered->texts << *extra;
         gathered->addPieces(*extra);
-        gathered->added = true;
-        joined << g_fieldInfo[size_t(field)].key.toString();
+        tell(g_fieldInfo[size_t(field)].key.toString());
     }
     if (from.imagePath() && into.imagePath() != from.imagePath())
-        joined << QStringLiteral("image %1 dropped").arg(*from.imagePath());
+        tell(QStringLiteral("image %1 dropped").arg(*from.imagePath()));
     into.setWeatherMask(into.weatherMask() | from.weatherMask());
-    const QString what = joined.join(QStringLiteral(", "));
-    return QStringLiteral("Joined a repeated entry for %1%2%3")
-        .arg(into.dayIndex())
-        .arg(what.isEmpty() ? QString() : QStringLiteral(": "), what);
 }
 
-void EntryJoiner::finish() {
-    for (auto& [into, fields] : m_days) {
-        for (const JoinedField& gathered : fields) {
-            if (gathered.added)
-                into->setValue(gathered.texts.join(QStringLiteral("; ")), gathered.field);
-        }
+QStringList EntryJoiner::finish() {
+    QStringList lines;
+    for (Day& day : m_days) {
+        for (const JoinedField& gathered : day.fields)
+            day.into->setValue(gathered.texts.join(QStringLiteral("; ")), gathered.field);
+        const QString what = day.joined.join(QStringLiteral(", "));
+        lines << (day.entries == 1 ? QStringLiteral("Joined a repeated entry for %1")
+                                   : QStringLiteral("Joined %2 repeated entries for %1"))
+                         .arg(day.into->dayIndex())
+                         .arg(day.entries) +
+                     (what.isEmpty() ? QString() : QStringLiteral(": ") + what);
     }
     m_days.clear();
+    m_dayOf.clear();
+    return lines;
 }
 
 PimDateEntry* DateEntryList::findDay(int32_t day, uint64_t* position) const {
@@ -113,7 +144,6 @@ QStringList DateEntryList::addEntries(std::vector<std::unique_ptr<PimDateEntry>>
         return {};
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const auto& a, const auto& b) { return a->dayIndex() < b->dayIndex(); });
-    QStringList merged;
     EntryJoiner joiner;
     auto kept = m_entries.begin();
     for (auto next = kept + 1; kept != m_entries.end() && next != m_entries.end(); ++next) {
@@ -121,12 +151,11 @@ QStringList DateEntryList::addEntries(std::vector<std::unique_ptr<PimDateEntry>>
             *++kept = std::move(*next);
             continue;
         }
-        merged << joiner.join(**kept, **next);
+        joiner.join(**kept, **next);
     }
-    joiner.finish();
     if (kept != m_entries.end())
         m_entries.erase(kept + 1, m_entries.end());
-    return merged;
+    return joiner.finish();
 }
 
 DateEntryList& dateEntries() {

@@ -24,22 +24,31 @@
 // the square of the entries.
 class EntryJoiner {
 public:
-    // Joins `from` into `into`; answers a line for the log.
-    QString join(PimDateEntry& into, const PimDateEntry& from);
-    // Puts the joined texts into the entries that stay.
-    void finish();
+    // Joins `from` into `into`.
+    void join(PimDateEntry& into, const PimDateEntry& from);
+    // Puts the joined texts into the entries that stay. Answers one line per
+    // joined day, for the log.
+    QStringList finish();
 
 private:
+    // A field a text was added to: the texts to join, the first the one
+    // the entry that stays holds (when it holds one).
     struct JoinedField {
         int field;
-        // Whether a text was added to the one the entry that stays holds.
-        bool added;
         QStringList texts;
         // The texts' "; "-separated pieces.
         QSet<QString> pieces;
         void addPieces(const QString& text);
     };
-    std::unordered_map<PimDateEntry*, std::vector<JoinedField>> m_days;
+    struct Day {
+        PimDateEntry* into;
+        // The entries joined into it, and what of them.
+        int entries;
+        QStringList joined;
+        std::vector<JoinedField> fields;
+    };
+    std::vector<Day> m_days;
+    std::unordered_map<PimDateEntry*, size_t> m_dayOf;
 };
 
 class DateEntryList {
@@ -63,7 +72,7 @@ public:
     // Adds entries read from a file, which may be out of order or repeat a
     // day (also a day the list holds already). Entries of one day are joined
     // into the first of them, as EntryJoiner joins them. Answers one line per
-    // joined entry, for the log.
+    // joined day, for the log.
     QStringList addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries);
 
     auto begin() const { return m_entries.begin(); }

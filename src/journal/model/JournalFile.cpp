@@ -39,8 +39,8 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
 
 // The entries of the records, in their order.
 // The entries of the records. With `join`, entries of one day are joined
-// as they are made, each join logged: a day written many times then takes
-// the memory of one entry, not of each.
+// as they are made, a line for each joined day logged: a day written many
+// times then takes the memory of one entry, not of each.
 std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>& records,
                                                        bool pictures, bool join = false) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
@@ -59,13 +59,14 @@ std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>&
         if (join) {
             const auto [first, fresh] = firstOfDay.try_emplace(record.day, entry.get());
             if (!fresh) {
-                LogString(joiner.join(*first->second, *entry));
+                joiner.join(*first->second, *entry);
                 continue;
             }
         }
         entries.push_back(std::move(entry));
     }
-    joiner.finish();
+    for (const QString& line : joiner.finish())
+        LogString(line);
     return entries;
 }
 

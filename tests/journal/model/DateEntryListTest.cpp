@@ -90,7 +90,7 @@ TEST_F(EntryList, CompactLayoutFixMovesFieldsOnce) {
 // each text that is not one of its "; "-separated pieces yet, in the order
 // read. The joined text is made once, so the completions hold it and the
 // texts read, never each text on the way (which grew with the square of the
-// repeats).
+// repeats), and the log has one line for the day.
 TEST_F(EntryList, RepeatedDaysAreJoinedOnce) {
     const struct {
         std::vector<const char*> lunches;
@@ -114,8 +114,15 @@ TEST_F(EntryList, RepeatedDaysAreJoinedOnce) {
             entries.push_back(std::move(entry));
         }
         entries.push_back(std::make_unique<PimDateEntry>(20230701));
-        dateEntries().addEntries(std::move(entries));
+        const QStringList logged = dateEntries().addEntries(std::move(entries));
         ASSERT_EQ(dateEntries().count(), 2u);
+        // One line for the day, however many entries it was written in.
+        const qsizetype repeats = qsizetype(test.lunches.size()) - 1;
+        EXPECT_EQ(logged.join(u'\n').toStdString(),
+                  (repeats == 1 ? QStringLiteral("Joined a repeated entry for 20230704: lunch")
+                                : QStringLiteral("Joined %1 repeated entries for 20230704: lunch")
+                                      .arg(repeats))
+                      .toStdString());
         const QString joined = QString::fromUtf8(test.joined);
         EXPECT_EQ(dateEntries().findDay(20230704)->fieldValue(kFieldLunch).value_or(QString()).toStdString(),
                   joined.toStdString());

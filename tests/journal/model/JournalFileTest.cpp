@@ -372,7 +372,7 @@ TEST_F(JournalReading, EntriesOutOfOrderAreSortedAndRepeatedDaysJoined) {
     EXPECT_EQ(joined->fieldValue(kFieldDinner), u"Rice");
     EXPECT_EQ(joined->weatherMask(), 5u);
     EXPECT_EQ(joined->fieldMask(), (1u << kFieldLunch) | (1u << kFieldDinner));
-    EXPECT_TRUE(logged(QStringLiteral("Joined a repeated entry for 20230705: dinner, lunch")))
+    EXPECT_TRUE(logged(QStringLiteral("Joined 2 repeated entries for 20230705: dinner, lunch")))
         << m_log.join(u'\n').toStdString();
 }
 
