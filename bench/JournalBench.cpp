@@ -210,8 +210,7 @@ BENCHMARK(BM_JournalUtf8)->Unit(benchmark::kMillisecond);
 // file once. The child times its own read and prints it with its peak
 // memory; the process's start and end are left out, as they are the same
 // for every reader.
-void runReadChild(const char* what, benchmark::State& state) {
-    const JournalFiles& files = journalFiles(int(state.range(0)));
+void runReadChild(const char* what, const JournalFiles& files, benchmark::State& state) {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments({QString::fromLatin1(what), files.databasePath});
@@ -224,12 +223,87 @@ void runReadChild(const char* what, benchmark::State& state) {
         peak = figures[1].toDouble();
     }
     state.counters["peak_MB"] = peak / 1024;
+    state.counters["MB"] = double(files.bytes.size()) / (1024 * 1024);
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
+}
+
+void runReadChild(const char* what, benchmark::State& state) {
+    runReadChild(what, journalFiles(int(state.range(0))), state);
 }
 
 // The journal read into the model in a new process.
 void BM_ReadNewProcess(benchmark::State& state) {
     runReadChild("--read-model", state);
+}
+
+// Journals of a shape another program or a fault may leave, each beside a
+// generated 40-year journal padded to as many bytes: one day written
+// 200,000 times, its Lunch another each time (well-formed; the days are
+// joined); another program's element in a day nested a million levels deep
+// (met as damage where it passes the reader's limit); and the generated
+// 40-year journal with every day written twice.
+enum Shape : int { kRepeatedDay, kDeepNesting, kEveryDayTwice };
+
+QByteArray shapeText(Shape shape) {
+    if (shape == kEveryDayTwice) {
+        const QByteArray& once = journalFiles(40).bytes;
+        const qsizetype from = once.indexOf("<entries>") + 9;
+        const qsizetype to = once.indexOf("</entries>");
+        return once.left(to) + once.mid(from, to - from) + once.mid(to);
+    }
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">"
+                      "<entries>\n";
+    if (shape == kRepeatedDay) {
+        constexpr int kRepeats = 200000;
+        for (int repeat = 1; repeat <= kRepeats; ++repeat)
+            text += "<entry date=\"20200101\"><lunch>x" + QByteArray::number(repeat) +
+                    "</lunch></entry>\n";
+    } else {
+        constexpr int kLevels = 1000000;
+        text += "<entry date=\"20200101\"><lunch>Soup</lunch><deep>";
+        text += QByteArray("<a>").repeated(kLevels) + QByteArray("</a>").repeated(kLevels);
+        text += "</deep></entry>\n";
+    }
+    return text + "</entries></journal>\n";
+}
+
+// The journal of the shape, or with `yardstick` the generated one of as
+// many bytes; made once.
+JournalFiles& shapeFiles(Shape shape, bool yardstick) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<JournalFiles>> saved;
+    std::unique_ptr<JournalFiles>& files = saved[{shape, yardstick}];
+    if (!files) {
+        files = std::make_unique<JournalFiles>();
+        const QString folder = files->dir.path() + QStringLiteral("/Duderud.REvudorer");
+        QDir().mkpath(folder + QStringLiteral("/Pictures"));
+        files->databasePath = folder + QStringLiteral("/Duderud.xml");
+        files->picturesPath = folder + QStringLiteral("/Pictures");
+        const QByteArray text = shapeText(shape);
+        if (yardstick) {
+            ResetJournalState();
+            g_databasePath = files->databasePath;
+            g_picturesPath = files->picturesPath;
+            GenerateJournal(40, 1);
+            padJournalTo(text.size());
+            SaveJournal();
+        } else {
+            QFile file(files->databasePath);
+            file.open(QIODevice::WriteOnly);
+            file.write(text);
+        }
+        QFile file(files->databasePath);
+        file.open(QIODevice::ReadOnly);
+        files->bytes = file.readAll();
+    }
+    return *files;
+}
+
+void BM_ReadShapeNewProcess(benchmark::State& state) {
+    runReadChild("--read-model", shapeFiles(Shape(state.range(0)), false), state);
+}
+
+void BM_ReadPaddedNewProcess(benchmark::State& state) {
+    runReadChild("--read-model", shapeFiles(Shape(state.range(0)), true), state);
 }
 
 // pugixml in a new process, one string kept for every value.
@@ -323,6 +397,21 @@ BENCHMARK(BM_PugixmlKeepNewProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlNewProcess)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 0: one day written 200,000 times; 1: a million levels of another
+// program's element; 2: 40 years, every day written twice; each beside a
+// 40-year journal of as many bytes.
+BENCHMARK(BM_ReadShapeNewProcess)
+    ->Arg(kRepeatedDay)
+    ->Arg(kDeepNesting)
+    ->Arg(kEveryDayTwice)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPaddedNewProcess)
+    ->Arg(kRepeatedDay)
+    ->Arg(kDeepNesting)
+    ->Arg(kEveryDayTwice)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -354,6 +443,9 @@ int main(int argc, char** argv) {
     reporter.printRatio(
         QStringLiteral("BM_ReadNewProcess/%1/manual_time").arg(kNearTheLimit),
         QStringLiteral("BM_PugixmlKeepNewProcess/%1/manual_time").arg(kNearTheLimit));
+    for (const Shape shape : {kRepeatedDay, kDeepNesting, kEveryDayTwice})
+        reporter.printRatio(QStringLiteral("BM_ReadShapeNewProcess/%1/manual_time").arg(shape),
+                            QStringLiteral("BM_ReadPaddedNewProcess/%1/manual_time").arg(shape));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
