@@ -8,9 +8,10 @@ namespace {
 
 // Whether `text` is one of the "; "-separated pieces of `joined`.
 bool isPieceOf(const QString& text, const QString& joined) {
-    for (const QStringView piece : QStringView(joined).tokenize(u"; "))
+    for (const QStringView piece : QStringView(joined).tokenize(u"; ")) {
         if (piece == text)
             return true;
+    }
     return false;
 }
 

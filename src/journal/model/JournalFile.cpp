@@ -37,10 +37,9 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
                       .arg(entry.dayIndex()));
 }
 
-// The entries of the records, in their order.
-// The entries of the records. With `join`, entries of one day are joined
-// as they are made, a line for each joined day logged: a day written many
-// times then takes the memory of one entry, not of each.
+// The entries of the records, in their order. With `join`, entries of one
+// day are joined as they are made, a line for each joined day logged: a day
+// written many times then takes the memory of one entry, not of each.
 std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>& records,
                                                        bool pictures, bool join = false) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
