@@ -2,7 +2,10 @@
 // no part of this program, that the tests and the fuzz target hold the
 // journal reader's reading against. It never loads an external DTD or
 // entity (nor anything from the network), expands the entities the
-// document's own DOCTYPE declares, and stops at the first fault.
+// document's own DOCTYPE declares, and stops at the first fault. It
+// refuses the element that nests deeper than the reader's limit, as the
+// reader does, and takes names by XML's fifth edition, noting a name only
+// that edition allows as one the reader does not take.
 #pragma once
 
 #include "PimFields.h"
