@@ -69,8 +69,8 @@ struct JournalDocument {
 };
 
 // The most levels of elements a journal document may nest, the journal's
-// own element the first (as libxml2 allows by default); an element deeper
-// is damage.
+// own element the first (libxml2's default limit, which it counts one level
+// later); an element deeper is damage.
 inline constexpr int kDeepestNesting = 256;
 
 // Reads the UTF-8 text of a journal document. With `entriesOnly` the lists
