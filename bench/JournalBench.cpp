@@ -43,9 +43,11 @@
 namespace {
 
 struct JournalFiles {
+    JournalFiles() { QDir().mkpath(picturesPath); }
+
     QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/bench-journal-XXXXXX")};
-    QString databasePath;
-    QString picturesPath;
+    QString databasePath = dir.path() + QStringLiteral("/Duderud.REvudorer/Duderud.xml");
+    QString picturesPath = dir.path() + QStringLiteral("/Duderud.REvudorer/Pictures");
     QByteArray bytes;
 };
 
@@ -84,10 +86,6 @@ JournalFiles& journalFiles(int years = 40) {
     std::unique_ptr<JournalFiles>& files = saved[years];
     if (!files) {
         files = std::make_unique<JournalFiles>();
-        const QString folder = files->dir.path() + QStringLiteral("/Duderud.REvudorer");
-        QDir().mkpath(folder + QStringLiteral("/Pictures"));
-        files->databasePath = folder + QStringLiteral("/Duderud.xml");
-        files->picturesPath = folder + QStringLiteral("/Pictures");
         ResetJournalState();
         g_databasePath = files->databasePath;
         g_picturesPath = files->picturesPath;
@@ -274,10 +272,6 @@ JournalFiles& shapeFiles(Shape shape, bool yardstick) {
     std::unique_ptr<JournalFiles>& files = saved[{shape, yardstick}];
     if (!files) {
         files = std::make_unique<JournalFiles>();
-        const QString folder = files->dir.path() + QStringLiteral("/Duderud.REvudorer");
-        QDir().mkpath(folder + QStringLiteral("/Pictures"));
-        files->databasePath = folder + QStringLiteral("/Duderud.xml");
-        files->picturesPath = folder + QStringLiteral("/Pictures");
         const QByteArray text = shapeText(shape);
         if (yardstick) {
             ResetJournalState();

@@ -775,6 +775,23 @@ QString ReferenceDifferences(const ReferenceJournal& expected, const ReferenceJo
     return out.join(QStringLiteral("; "));
 }
 
+namespace {
+
+// What of `want`'s fields the day held as `read` does not hold.
+void heldFieldsDiffer(const ReferenceEntry& want, const PimDateEntry& read, QStringList& out) {
+    for (int field = 0; field < kJournalFieldCount; ++field) {
+        const QString wanted = want.fields[size_t(field)].value_or(QString());
+        const QString had = read.fieldValue(field).value_or(QString());
+        if (field != kFieldDate && field != kFieldPicture && had != wanted &&
+            !fromAnniversaries(want, field))
+            out << QStringLiteral("day %1's <%2> read as \"%3\", not \"%4\"")
+                       .arg(read.dayIndex())
+                       .arg(fieldKey(field), had.left(200), wanted.left(200));
+    }
+}
+
+} // namespace
+
 QString HeldJournalDiffers(const ReferenceJournal& expected) {
     QStringList out;
     QList<int32_t> held;
@@ -787,15 +804,8 @@ QString HeldJournalDiffers(const ReferenceJournal& expected) {
     for (const int32_t day : singleDays(expected)) {
         const ReferenceEntry* const want = entryOf(expected, day);
         const PimDateEntry* const read = dateEntries().findDay(day);
-        for (int field = 0; read && field < kJournalFieldCount; ++field) {
-            const QString wanted = want->fields[size_t(field)].value_or(QString());
-            const QString had = read->fieldValue(field).value_or(QString());
-            if (field != kFieldDate && field != kFieldPicture && had != wanted &&
-                !fromAnniversaries(*want, field))
-                out << QStringLiteral("day %1's <%2> read as \"%3\", not \"%4\"")
-                           .arg(day)
-                           .arg(fieldKey(field), had.left(200), wanted.left(200));
-        }
+        if (read)
+            heldFieldsDiffer(*want, *read, out);
     }
     return out.join(QStringLiteral("; "));
 }
@@ -811,15 +821,7 @@ QString HeldJournalLacks(const QList<ReferenceEntry>& entries) {
             out << QStringLiteral("day %1 is missing").arg(day);
             continue;
         }
-        for (int field = 0; field < kJournalFieldCount; ++field) {
-            const QString wanted = want->fields[size_t(field)].value_or(QString());
-            const QString had = read->fieldValue(field).value_or(QString());
-            if (field != kFieldDate && field != kFieldPicture && had != wanted &&
-                !fromAnniversaries(*want, field))
-                out << QStringLiteral("day %1's <%2> read as \"%3\", not \"%4\"")
-                           .arg(day)
-                           .arg(fieldKey(field), had.left(200), wanted.left(200));
-        }
+        heldFieldsDiffer(*want, *read, out);
     }
     return out.join(QStringLiteral("; "));
 }

@@ -8,6 +8,7 @@
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
@@ -29,6 +30,21 @@ void X11JournalKeys::SetUp() {
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
+}
+
+bool X11JournalKeys::keyboardSettlesOn(xcb_window_t x) {
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer steady;
+    steady.start();
+    while (total.elapsed() < 5000) {
+        if (keyboardWindow() != x)
+            steady.restart();
+        else if (steady.elapsed() >= 300)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
 }
 
 xcb_connection_t* X11Journal::connection() {

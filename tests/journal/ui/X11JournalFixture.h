@@ -33,5 +33,10 @@ class X11JournalKeys : public X11Journal {
 protected:
     void SetUp() override;
 
+    // The X server's keyboard goes to `x` and stays there a while: a window
+    // manager that moves it on its own has done so by then, as it has
+    // before a person's next key.
+    static bool keyboardSettlesOn(xcb_window_t x);
+
     XKeyboard m_keys;
 };

@@ -86,32 +86,9 @@ private:
     QElapsedTimer m_elapsed;
 };
 
-class X11Keyboard : public X11Journal {
+class X11Keyboard : public X11JournalKeys {
 protected:
-    void SetUp() override {
-        X11Journal::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
-    }
 
-    // The X server's keyboard goes to `x` and stays there a while: a window
-    // manager that moves it on its own when a window goes has done so by
-    // then, as it has before a person's next key.
-    static bool keyboardSettlesOn(xcb_window_t x) {
-        QElapsedTimer total;
-        total.start();
-        QElapsedTimer steady;
-        steady.start();
-        while (total.elapsed() < 5000) {
-            if (keyboardWindow() != x)
-                steady.restart();
-            else if (steady.elapsed() >= 300)
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
-    }
 
     // The window other than the journal window that has the keyboard, as
     // the X server and Qt see it; null while there is none.
@@ -156,7 +133,6 @@ protected:
         return QStringLiteral("outside");
     }
 
-    XKeyboard m_keys;
 };
 
 TEST_F(X11Keyboard, TabStaysInsideCustomizeToolbarAndEscapeEndsIt) {

@@ -40,32 +40,9 @@ namespace {
 constexpr uint32_t kUp = 0xff52;
 constexpr uint32_t kDown = 0xff54;
 
-class X11KeysReach : public X11Journal {
+class X11KeysReach : public X11JournalKeys {
 protected:
-    void SetUp() override {
-        X11Journal::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_keys.isReady()) << "the X server has no XTEST extension";
-    }
 
-    // The X server's keyboard goes to `x` and stays there a while: a window
-    // manager that moves it on its own has done so by then, as it has
-    // before a person's next key.
-    static bool keyboardSettlesOn(xcb_window_t x) {
-        QElapsedTimer total;
-        total.start();
-        QElapsedTimer steady;
-        steady.start();
-        while (total.elapsed() < 5000) {
-            if (keyboardWindow() != x)
-                steady.restart();
-            else if (steady.elapsed() >= 300)
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
-    }
 
     // Entries for `days`, then the journal showing `current` as Same Day
     // Every Year does, with the keyboard on it.
@@ -95,7 +72,6 @@ protected:
         return 0;
     }
 
-    XKeyboard m_keys;
     XPointer m_pointer;
 };
 
