@@ -1,5 +1,6 @@
 #include "alerts/MKAlert.h"
 
+#include "AccessibleEvents.h"
 #include "AppInfo.h"
 #include "MKMnemonics.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -347,5 +349,35 @@ TEST_F(AlertTest, SheetReturnsAtOnceAndCompletesWithButtonAndBox) {
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(boxInCompletion);
     EXPECT_TRUE(MKAlert::suppressFutureAlerts());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return watch.isNull(); }));
+}
+
+// An alert shown aside keeps the keyboard where it was, yet a reader hears it
+// come: a notification shows, named by the message and the keys that reach
+// it, taking no room in the alert.
+TEST_F(AlertTest, AlertShownAsideIsToldToAReaderWithTheKeysThatReachIt) {
+    QLineEdit typing;
+    typing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&typing));
+    AccessibleEvents events;
+    MKAlert::sharedInstance().showAlertAside("Visit Website failed.", "No program opens it.");
+    auto* alert = typing.findChild<MKAlertController*>();
+    ASSERT_NE(alert, nullptr);
+    const QPointer<MKAlertController> watch(alert);
+    EXPECT_TRUE(alert->isVisible());
+    QStringList told;
+    for (const AccessibleEvents::Event& event : events.ofType(QAccessible::ObjectShow)) {
+        if (event.about && event.about->role() == QAccessible::Notification) {
+            told << event.about->text(QAccessible::Name);
+            EXPECT_TRUE(event.about->rect().isEmpty());
+        }
+    }
+    const QString keys =
+        QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft).toString(QKeySequence::NativeText);
+    EXPECT_TRUE(told.contains(QStringLiteral("Visit Website failed. %1 goes to it.").arg(keys)))
+        << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), &typing);
+    EXPECT_TRUE(typing.hasFocus());
+    alert->closeAlert(0);
     EXPECT_TRUE(ProcessEventsUntil([&] { return watch.isNull(); }));
 }

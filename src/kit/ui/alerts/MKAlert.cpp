@@ -3,12 +3,14 @@
 #include "AppInfo.h"
 #include "MKActionHandler.h"
 #include "MKMnemonics.h"
+#include "MKStatusLine.h"
 #include "UserFolders.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -234,6 +236,14 @@ void MKAlert::showAlertAside(const QString& message, const QString& moreInfo) {
     });
     alert->show();
     QApplication::alert(alert);
+    // A reader hears of a window only as it takes the keyboard, which this
+    // one does not: a notification in it says what came and how to reach it.
+    // It takes no room, so the alert looks as any other.
+    auto* notice = new MKStatusLine(alert);
+    notice->setFixedSize(0, 0);
+    notice->show();
+    const QString keys = MKActionHandler::nextWindowKeys().toString(QKeySequence::NativeText);
+    notice->setStatus(QObject::tr("%1 %2 goes to it.").arg(alert->messageField()->text(), keys));
 }
 
 bool OkToProceed(const QString& message, const QString& moreInfo, MKConsequence consequence) {

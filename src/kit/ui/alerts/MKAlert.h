@@ -89,7 +89,8 @@ public:
     // where they were meant, and asks for the person's attention. It waits
     // for an answer until the person goes to it, with a click or by cycling
     // through the windows; the window it showed over then has the keyboard
-    // again. Returns at once.
+    // again. A screen reader hears it come all the same: its message and the
+    // keys that go to it. Returns at once.
     void showAlertAside(const QString& message, const QString& moreInfo);
 
     // True while a modal alert runs; alertNesting() counts nested ones.
