@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -112,7 +113,8 @@ void MKAlertController::fitOnScreen(QVBoxLayout* layout) {
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->replaceWidget(m_infoField, scroller);
+    // The item that held the explanation is the caller's to free.
+    const std::unique_ptr<QLayoutItem> replaced(layout->replaceWidget(m_infoField, scroller));
     const int height = std::max(m_infoField->sizeHint().height() - excess, 0);
     scroller->setWidget(m_infoField);
     scroller->setFixedSize(kAlertWidth + scroller->verticalScrollBar()->sizeHint().width(), height);
