@@ -27,11 +27,19 @@ void EntryJoiner::JoinedField::addPieces(const QString& text) {
         pieces.insert(piece.toString());
 }
 
-void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
+EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
         m_days.push_back(Day{&into, 0, {}, {}});
-    Day& day = m_days[found->second];
+    return m_days[found->second];
+}
+
+void EntryJoiner::count(PimDateEntry& into, int entries) {
+    dayOf(into).entries += entries;
+}
+
+void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
+    Day& day = dayOf(into);
     ++day.entries;
     const auto tell = [&day](const QString& what) {
         if (!day.joined.contains(what))
@@ -80,10 +88,11 @@ QStringList EntryJoiner::finish() {
         for (const JoinedField& gathered : day.fields)
             day.into->setValue(gathered.texts.join(QStringLiteral("; ")), gathered.field);
         const QString what = day.joined.join(QStringLiteral(", "));
-        lines << (day.entries == 1 ? QStringLiteral("Joined a repeated entry for %1")
-                                   : QStringLiteral("Joined %2 repeated entries for %1"))
-                         .arg(day.into->dayIndex())
-                         .arg(day.entries) +
+        lines << (day.entries == 1
+                      ? QStringLiteral("Joined a repeated entry for %1").arg(day.into->dayIndex())
+                      : QStringLiteral("Joined %1 repeated entries for %2")
+                            .arg(day.entries)
+                            .arg(day.into->dayIndex())) +
                      (what.isEmpty() ? QString() : QStringLiteral(": ") + what);
     }
     m_days.clear();

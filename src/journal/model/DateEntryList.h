@@ -26,6 +26,8 @@ class EntryJoiner {
 public:
     // Joins `from` into `into`.
     void join(PimDateEntry& into, const PimDateEntry& from);
+    // Counts `entries` more entries joined into `into` that add nothing to it.
+    void count(PimDateEntry& into, int entries);
     // Puts the joined texts into the entries that stay. Answers one line per
     // joined day, for the log.
     QStringList finish();
@@ -47,6 +49,7 @@ private:
         QStringList joined;
         std::vector<JoinedField> fields;
     };
+    Day& dayOf(PimDateEntry& into);
     std::vector<Day> m_days;
     std::unordered_map<PimDateEntry*, size_t> m_dayOf;
 };

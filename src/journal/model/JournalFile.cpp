@@ -39,7 +39,9 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
 
 // The entries of the records, in their order. With `join`, entries of one
 // day are joined as they are made, a line for each joined day logged: a day
-// written many times then takes the memory of one entry, not of each.
+// written many times then takes the memory of one entry, not of each. The
+// entries the reading joined into a record are joined after it, each as it
+// was read.
 std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>& records,
                                                        bool pictures, bool join = false) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
@@ -48,21 +50,41 @@ std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>&
     EntryJoiner joiner;
     for (EntryRecord& record : records) {
         auto entry = std::make_unique<PimDateEntry>(record.day);
-        for (auto& [field, text] : record.fields)
-            entry->setValue(std::move(text), field);
+        auto repeat = record.repeatStarts.begin();
+        const auto end = [&](auto start) {
+            return start == record.repeatStarts.end() ? record.fields.size() : size_t(*start);
+        };
+        for (size_t i = 0; i < end(repeat); ++i)
+            entry->setValue(std::move(record.fields[i].second), record.fields[i].first);
         if (record.weather)
             entry->setWeatherMask(*record.weather);
         if (record.picture && pictures)
             readPictureName(*record.picture, *entry);
         entry->setForeignXml(std::move(record.foreign));
+        PimDateEntry* day = entry.get();
         if (join) {
             const auto [first, fresh] = firstOfDay.try_emplace(record.day, entry.get());
-            if (!fresh) {
-                joiner.join(*first->second, *entry);
-                continue;
-            }
+            day = first->second;
+            if (!fresh)
+                joiner.join(*day, *entry);
         }
-        entries.push_back(std::move(entry));
+        if (day == entry.get())
+            entries.push_back(std::move(entry));
+        for (; repeat != record.repeatStarts.end(); ++repeat) {
+            PimDateEntry later(record.day);
+            for (size_t i = *repeat; i < end(repeat + 1); ++i) {
+                auto& [slot, text] = record.fields[i];
+                if (slot != kEntryImage)
+                    later.setValue(std::move(text), slot);
+                else if (pictures)
+                    readPictureName(text, later);
+            }
+            joiner.join(*day, later);
+        }
+        if (const auto unchanged = record.repeats - uint32_t(record.repeatStarts.size()))
+            joiner.count(*day, int(unchanged));
+        // The texts are in the entries now; the room that held them goes.
+        std::vector<std::pair<int, QString>>().swap(record.fields);
     }
     for (const QString& line : joiner.finish())
         LogString(line);
@@ -153,7 +175,7 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
             *failure = reason;
         return false;
     };
-    JournalDocument document = ReadJournalDocument(utf8);
+    JournalDocument document = ReadJournalDocument(utf8, false, true);
     // Read as the journal at the start, a file that holds no journal at all
     // is met as damage: kept aside, with the backup offered.
     const auto noJournal = [&](const QString& cause) {

@@ -5,6 +5,7 @@
 #include "MKStringPacker.h"
 #include "PimFields.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <expat.h>
@@ -131,12 +132,26 @@ int32_t low32(const std::optional<QString>& text) {
     return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
 }
 
+// A text a day's record holds for a slot, when later entries of the day
+// are joined into it.
+struct HeldText {
+    uint32_t record;
+    int slot;
+    QStringView text;
+    bool operator==(const HeldText&) const = default;
+};
+
+size_t qHash(const HeldText& held, size_t seed) {
+    return qHashMulti(seed, held.record, held.slot, held.text);
+}
+
 // One parse of the text, or of a part of it between two entries (then with
 // the journal's and the entries' start tags before it, which open nothing
 // of their own, and their end tags after it).
 class Reading {
 public:
-    Reading(QByteArrayView text, bool entriesOnly) : m_text(text), m_entriesOnly(entriesOnly) {}
+    Reading(QByteArrayView text, bool entriesOnly, bool joinDays)
+        : m_text(text), m_entriesOnly(entriesOnly), m_joinDays(joinDays) {}
 
     enum class Part { Whole, First, Between, Last };
     // Reads the whole text, or text[from, to) as a part of it: the first
@@ -178,6 +193,8 @@ private:
     void startInEntry(Frame& frame, const char* name, const char** attributes);
     void markupInLeaf(const char* name);
     void endField(const Frame& frame);
+    // Joins the later entry of a day just read into the day's record.
+    void joinRepeat();
     // The text of the element that just ended, packed.
     QString leafText();
     void endListItem(const Frame& frame);
@@ -209,6 +226,7 @@ private:
 
     QByteArrayView m_text;
     bool m_entriesOnly;
+    bool m_joinDays;
     XML_Parser m_parser = nullptr;
     // Where the part read begins in the text, less what stands before it.
     int64_t m_offset = 0;
@@ -219,6 +237,13 @@ private:
     int64_t m_passingOver = -1;
     std::string m_leafText;
     EntryRecord* m_entry = nullptr;
+    // With the days joined: each day's record in the part, by day; a later
+    // entry of a day, read apart and then joined into the record (by index)
+    // as it ends; and the texts the records that took one hold.
+    std::unordered_map<int32_t, uint32_t> m_recordOfDay;
+    EntryRecord m_repeat;
+    uint32_t m_repeatOf = 0;
+    QSet<HeldText> m_heldTexts;
     std::optional<QString> m_itemAttribute;
     // The texts of the fields share a few blocks rather than taking an
     // allocation each; `m_units` is room to decode one into.
@@ -474,9 +499,31 @@ void Reading::start(const char* name, const char** attributes) {
             passOverRest(Place::Entries);
             break;
         }
-        document.entries.push_back(EntryRecord{day, {}, {}, {}, {}});
-        m_entry = &document.entries.back();
-        document.entryPlaces.push_back(EntryPlace{day, at, -1});
+        // A later entry of a day whose end the reading passed over is
+        // joined as far as it was read, as a first one is kept.
+        if (m_entry == &m_repeat)
+            joinRepeat();
+        const auto [record, fresh] =
+            m_joinDays ? m_recordOfDay.try_emplace(day, uint32_t(document.entries.size()))
+                       : std::pair(m_recordOfDay.end(), true);
+        if (fresh) {
+            document.entries.emplace_back().day = day;
+            m_entry = &document.entries.back();
+        } else {
+            m_repeatOf = record->second;
+            m_repeat = EntryRecord();
+            m_repeat.day = day;
+            m_entry = &m_repeat;
+        }
+        // Entries of one day with nothing but white space between them
+        // stand as one place: no byte the alerts name is white space.
+        std::vector<EntryPlace>& places = document.entryPlaces;
+        if (!places.empty() && places.back().day == day && places.back().end >= 0 &&
+            std::all_of(m_text.begin() + places.back().end, m_text.begin() + at,
+                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
+            places.back().end = -1;
+        else
+            places.push_back(EntryPlace{day, at, -1});
         m_entry->foreign.attributes = (specified(attributes, {"date"}));
         frame.place = Place::Entry;
         break;
@@ -628,6 +675,39 @@ void Reading::endField(const Frame& frame) {
     earlier->second = std::move(text);
 }
 
+void Reading::joinRepeat() {
+    EntryRecord& record = document.entries[m_repeatOf];
+    if (record.repeats++ == 0) {
+        for (const auto& [slot, text] : record.fields)
+            m_heldTexts.insert(HeldText{m_repeatOf, slot, text});
+        if (record.picture)
+            m_heldTexts.insert(HeldText{m_repeatOf, kEntryImage, *record.picture});
+    }
+    if (m_repeat.weather)
+        record.weather = record.weather.value_or(0) | *m_repeat.weather;
+    const auto start = uint32_t(record.fields.size());
+    const auto add = [&](int slot, QString& text) {
+        // The Anniversaries field's text is the day's in the journal's table,
+        // which each entry sets in turn; a text holding "; " is joined again
+        // however often it comes. Any other text the record holds already,
+        // or an empty field, adds nothing to the day.
+        if (slot != kFieldAnniversaries && !text.contains(QStringLiteral("; "))) {
+            if ((text.isEmpty() && slot != kEntryImage) ||
+                m_heldTexts.contains(HeldText{m_repeatOf, slot, text}))
+                return;
+            m_heldTexts.insert(HeldText{m_repeatOf, slot, text});
+        }
+        record.fields.emplace_back(slot, std::move(text));
+    };
+    for (auto& [slot, text] : m_repeat.fields)
+        add(slot, text);
+    if (m_repeat.picture)
+        add(kEntryImage, *m_repeat.picture);
+    if (record.fields.size() > start)
+        record.repeatStarts.push_back(start);
+    m_entry = nullptr;
+}
+
 void Reading::end() {
     if (m_open.empty())
         return;
@@ -654,6 +734,8 @@ void Reading::end() {
         endListItem(frame);
         break;
     case Place::Entry:
+        if (m_entry == &m_repeat)
+            joinRepeat();
         m_entry = nullptr;
         document.entryPlaces.back().end =
             XML_GetCurrentByteCount(m_parser) == 0 ? frame.startEnd : eventEnd();
@@ -1068,6 +1150,9 @@ void Reading::run(Part part, int64_t from, int64_t to) {
         read = feed(kWrapperEnd.data(), int64_t(kWrapperEnd.size()), true);
     if (!read && XML_GetErrorCode(m_parser) != XML_ERROR_ABORTED)
         failure();
+    // A later entry of a day the reading stopped in, as far as it was read.
+    if (m_entry == &m_repeat)
+        joinRepeat();
     XML_ParserFree(m_parser);
     m_parser = nullptr;
 }
@@ -1133,10 +1218,10 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
 // found what only a reading of the whole text can tell (damage, a DOCTYPE,
 // a cut that was not between two entries), which then reads it whole.
 std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vector<int64_t>& cuts,
-                                           bool entriesOnly) {
+                                           bool entriesOnly, bool joinDays) {
     std::vector<std::unique_ptr<Reading>> parts;
     for (size_t i = 0; i <= cuts.size(); ++i)
-        parts.push_back(std::make_unique<Reading>(text, entriesOnly));
+        parts.push_back(std::make_unique<Reading>(text, entriesOnly, joinDays));
     std::vector<std::thread> threads;
     for (size_t i = 1; i <= cuts.size(); ++i) {
         const bool last = i == cuts.size();
@@ -1186,12 +1271,12 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
 
 } // namespace
 
-JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly) {
+JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly, bool joinDays) {
     if (const std::vector<int64_t> cuts = partCuts(utf8); !cuts.empty()) {
-        if (std::optional<JournalDocument> read = readInParts(utf8, cuts, entriesOnly))
+        if (std::optional<JournalDocument> read = readInParts(utf8, cuts, entriesOnly, joinDays))
             return std::move(*read);
     }
-    Reading whole(utf8, entriesOnly);
+    Reading whole(utf8, entriesOnly, joinDays);
     whole.run(Reading::Part::Whole, 0, utf8.size());
     return finished(utf8, whole);
 }

@@ -26,11 +26,22 @@ struct EntryRecord {
     int32_t day = 0;
     // The fields' texts by field number, in the order first met; a field
     // written twice with the same text, or a second empty copy, counts once.
+    // After them, what later entries of the day add (below).
     std::vector<std::pair<int, QString>> fields;
     std::optional<uint64_t> weather;
     // The picture element's text: a file name in "Pictures".
     std::optional<QString> picture;
     ForeignXml foreign;
+    // The later entries of the same day in the same part of the text, when
+    // the reading joins them into the day's first record as each ends, so
+    // that a day written many times takes the memory of what it holds, not
+    // of each entry: how many there were, and where in `fields` the texts of
+    // each that adds one begin (its picture's name under kEntryImage). An
+    // entry adds only the texts the record does not hold for the same field
+    // already; its weather is added to `weather`, and what another program
+    // wrote in it is dropped, as the joining of entries drops it.
+    uint32_t repeats = 0;
+    std::vector<uint32_t> repeatStarts;
 };
 
 // The items of the journal's lists, each as it passed its test.
@@ -61,7 +72,8 @@ struct JournalDocument {
     std::optional<int32_t> fix;
     JournalLists lists;
     std::vector<EntryRecord> entries;
-    // Where each entry read stands, in the text's order.
+    // Where each entry read stands, in the text's order; entries of one day
+    // with nothing but white space between them stand as one.
     std::vector<EntryPlace> entryPlaces;
     // The first damage: where the text breaks XML's rules, or where reading
     // on would lose what it holds. What follows it is not read.
@@ -74,8 +86,11 @@ struct JournalDocument {
 inline constexpr int kDeepestNesting = 256;
 
 // Reads the UTF-8 text of a journal document. With `entriesOnly` the lists
-// and settings are passed over. No external entity or DTD is ever loaded.
-JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly = false);
+// and settings are passed over; with `joinDays` the later entries of a day
+// are joined into its first record of their part (EntryRecord's `repeats`).
+// No external entity or DTD is ever loaded.
+JournalDocument ReadJournalDocument(QByteArrayView utf8, bool entriesOnly = false,
+                                    bool joinDays = false);
 
 // The bytes of a journal file as UTF-8 for the reader: as they are when the
 // file is UTF-8, else decoded by its byte-order mark or declaration (with

@@ -2,11 +2,13 @@
 #include "DateEntryList.h"
 #include "JournalFixture.h"
 #include "JournalModelGenerator.h"
+#include "JournalXmlReader.h"
 #include "PimFields.h"
 
 #include "AppInfo.h"
 #include "TestSupport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -374,6 +376,60 @@ TEST_F(JournalReading, EntriesOutOfOrderAreSortedAndRepeatedDaysJoined) {
     EXPECT_EQ(joined->fieldMask(), (1u << kFieldLunch) | (1u << kFieldDinner));
     EXPECT_TRUE(logged(QStringLiteral("Joined 2 repeated entries for 20230705: dinner, lunch")))
         << m_log.join(u'\n').toStdString();
+}
+
+// A day written many times in each part of a file read in parts at once,
+// its picture, weather and a flag in later entries, a Latin-1 byte in the
+// last: the day is joined as its entries one by one, each part of the
+// reading keeps one record of it, and the stray-byte alert names it.
+TEST_F(JournalReading, ADayWrittenManyTimesInEveryPartIsJoinedAsItsEntriesAre) {
+    const auto day = [](const QByteArray& inside, int times = 1) {
+        return QByteArray("\t\t<entry date=\"19000101\">" + inside + "</entry>\n").repeated(times);
+    };
+    const QByteArray blocks[] = {
+        day("<lunch>Soup</lunch><wicon>1</wicon>") + day("<lunch>Soup</lunch>", 100) +
+            day("<lunch>Bread</lunch>"),
+        day("<lunch>Soup</lunch>", 100) + day("<lunch>Rice</lunch><image>19000101.jpg</image>") +
+            day("<lunch>Soup</lunch><exer>x</exer>"),
+        day("<lunch>Bread</lunch>", 100) + day("<image>other.jpg</image><wicon>4</wicon>"),
+        day("<lunch>Caf\xe9</lunch>"),
+    };
+    QByteArray entries = blocks[0];
+    int days = 0;
+    for (QDate date(1950, 1, 1); date.year() < 2026; date = date.addDays(1), ++days) {
+        entries += "\t\t<entry date=\"" + date.toString(u"yyyyMMdd").toLatin1() +
+                   "\"><lunch>Lunch of day " + QByteArray::number(days) + "</lunch></entry>\n";
+        if (days == 9000 || days == 18000)
+            entries += blocks[days / 9000];
+    }
+    const QByteArray file = journalDocument("\t<entries>\n" + entries + blocks[3] +
+                                            "\t</entries>\n");
+    ASSERT_GT(file.size(), 512 * 1024 * 2) << "large enough to be read in parts";
+
+    std::optional<XmlFileText> decoded;
+    const std::optional<QByteArray> text = JournalFileInternal::JournalTextAsUtf8(file, decoded);
+    ASSERT_TRUE(text);
+    const JournalFileInternal::JournalDocument document =
+        JournalFileInternal::ReadJournalDocument(*text, false, true);
+    // At most one record, and one place, of the day for each of at most eight parts.
+    EXPECT_LE(document.entries.size(), size_t(days + 8));
+    EXPECT_LE(document.entryPlaces.size(), size_t(days + 8));
+
+    writeJournal(file);
+    ASSERT_TRUE(readAgain());
+    ASSERT_EQ(dateEntries().count(), size_t(days + 1));
+    const PimDateEntry& joined = dateEntries().at(0);
+    EXPECT_EQ(joined.fieldValue(kFieldLunch), QStringLiteral("Soup; Bread; Rice; Caf\u00e9"));
+    EXPECT_EQ(joined.fieldValue(kFieldExercise), g_checkmark);
+    EXPECT_EQ(joined.weatherMask(), 5u);
+    EXPECT_EQ(joined.imagePath(), path(QStringLiteral("Pictures/19000101.jpg")));
+    EXPECT_TRUE(logged(QStringLiteral("Joined 305 repeated entries for 19000101: lunch, exer, "
+                                      "image %1 dropped")
+                           .arg(path(QStringLiteral("Pictures/other.jpg")))))
+        << m_log.filter(u"Joined").join(u'\n').toStdString();
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].contains(joined.shortDate())) << m_alerts[0].toStdString();
+    EXPECT_FALSE(m_alerts[0].contains(u"no entry")) << m_alerts[0].toStdString();
 }
 
 TEST_F(JournalReading, PictureNamesMustBeFilesInsidePictures) {
