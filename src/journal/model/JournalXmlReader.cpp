@@ -193,6 +193,8 @@ private:
     void startInEntry(Frame& frame, const char* name, const char** attributes);
     void markupInLeaf(const char* name);
     void endField(const Frame& frame);
+    // The index of the day's record in the part; none when it has none yet.
+    std::optional<uint32_t> recordOf(int32_t day);
     // Joins the later entry of a day just read into the day's record.
     void joinRepeat();
     // The text of the element that just ended, packed.
@@ -237,7 +239,8 @@ private:
     int64_t m_passingOver = -1;
     std::string m_leafText;
     EntryRecord* m_entry = nullptr;
-    // With the days joined: each day's record in the part, by day; a later
+    // With the days joined: each day's record in the part, by day, once a
+    // day came out of order (until then the records are in order); a later
     // entry of a day, read apart and then joined into the record (by index)
     // as it ends; and the texts the records that took one hold.
     std::unordered_map<int32_t, uint32_t> m_recordOfDay;
@@ -503,14 +506,14 @@ void Reading::start(const char* name, const char** attributes) {
         // joined as far as it was read, as a first one is kept.
         if (m_entry == &m_repeat)
             joinRepeat();
-        const auto [record, fresh] =
-            m_joinDays ? m_recordOfDay.try_emplace(day, uint32_t(document.entries.size()))
-                       : std::pair(m_recordOfDay.end(), true);
-        if (fresh) {
+        const std::optional<uint32_t> record = m_joinDays ? recordOf(day) : std::nullopt;
+        if (!record) {
+            if (!m_recordOfDay.empty())
+                m_recordOfDay.emplace(day, uint32_t(document.entries.size()));
             document.entries.emplace_back().day = day;
             m_entry = &document.entries.back();
         } else {
-            m_repeatOf = record->second;
+            m_repeatOf = *record;
             m_repeat = EntryRecord();
             m_repeat.day = day;
             m_entry = &m_repeat;
@@ -673,6 +676,25 @@ void Reading::endField(const Frame& frame) {
         return;
     }
     earlier->second = std::move(text);
+}
+
+std::optional<uint32_t> Reading::recordOf(int32_t day) {
+    const std::vector<EntryRecord>& records = document.entries;
+    if (m_recordOfDay.empty()) {
+        // Days in order, as a journal writes them, are found without a table.
+        if (records.empty() || records.back().day < day)
+            return std::nullopt;
+        const auto found = std::lower_bound(
+            records.begin(), records.end(), day,
+            [](const EntryRecord& record, int32_t of) { return record.day < of; });
+        if (found->day == day)
+            return uint32_t(found - records.begin());
+        for (size_t i = 0; i < records.size(); ++i)
+            m_recordOfDay.emplace(records[i].day, uint32_t(i));
+        return std::nullopt;
+    }
+    const auto found = m_recordOfDay.find(day);
+    return found == m_recordOfDay.end() ? std::nullopt : std::optional(found->second);
 }
 
 void Reading::joinRepeat() {
