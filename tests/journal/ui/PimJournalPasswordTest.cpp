@@ -69,6 +69,13 @@ protected:
         field->setFocus();
         QTest::keyClicks(field, text);
     }
+    // The password sheet of a start answered with "open sesame" and OK.
+    static void answerPassword() {
+        auto* verify = waitForSheet<MKPasswordVerifyDialog>();
+        ASSERT_NE(verify, nullptr);
+        type(verify->passwordField(), QStringLiteral("open sesame"));
+        QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    }
     // The menu item of an action, validated as the menu would before showing.
     static QAction* validatedItem(const QString& action) {
         for (QAction* menu : controller().window()->menuBar()->actions()) {
@@ -227,10 +234,7 @@ TEST_F(JournalPassword, UndecipherableJournalAfterTheRightPasswordFailsTheStartS
     container = container.left(container.lastIndexOf(',') + 1) + "not Base64!";
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", container));
     ASSERT_TRUE(start());
-    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
-    ASSERT_NE(verify, nullptr);
-    type(verify->passwordField(), QStringLiteral("open sesame"));
-    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(answerPassword());
     EXPECT_EQ(m_alerts.messages, QStringList{"Startup failed."});
     EXPECT_TRUE(m_alerts.explanations.value(0).contains(
         QStringLiteral("The journal in the file can't be deciphered")))
@@ -250,10 +254,7 @@ TEST_F(JournalPassword, ALatin1ByteInTheDecipheredTextIsToldAfterThePassword) {
     ASSERT_FALSE(container.isEmpty());
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", container));
     ASSERT_TRUE(start());
-    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
-    ASSERT_NE(verify, nullptr);
-    type(verify->passwordField(), QStringLiteral("open sesame"));
-    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(answerPassword());
     EXPECT_EQ(m_alerts.messages, QStringList{"Some of the journal file was not UTF-8 text."});
     EXPECT_TRUE(m_alerts.explanations.value(0).contains(
         QStringLiteral("It was in: ") + PimDateEntry(20200107).shortDate()))
@@ -374,10 +375,7 @@ TEST_F(JournalPassword, TheViewSegmentsShowTheViewReadAfterThePassword) {
     ASSERT_FALSE(g_dirty);
 
     ASSERT_TRUE(restart());
-    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
-    ASSERT_NE(verify, nullptr);
-    type(verify->passwordField(), QStringLiteral("open sesame"));
-    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(answerPassword());
     ASSERT_FALSE(g_passwordPending);
     EXPECT_EQ(g_viewMode, kViewYear);
     MKToolbarSegments* segments = nullptr;
@@ -515,10 +513,7 @@ TEST_F(JournalPassword, TheFieldsMenuAfterThePasswordIsTheMenuOfAPlainStart) {
     controller().saveDocument();
     ASSERT_FALSE(g_dirty);
     ASSERT_TRUE(restart());
-    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
-    ASSERT_NE(verify, nullptr);
-    type(verify->passwordField(), QStringLiteral("open sesame"));
-    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(answerPassword());
     ASSERT_FALSE(g_passwordPending);
     ProcessEventsUntil([] { return flows().sheet() == nullptr; });
     EXPECT_EQ(fieldsMenu(), plain);
@@ -545,10 +540,7 @@ TEST_F(JournalPassword, ARepairMadeWhileReadingAfterThePasswordIsAChange) {
     ASSERT_FALSE(container.isEmpty());
     ASSERT_TRUE(WriteFileBytes(journalFolder() + "/Duderud.xml_pp", container));
     ASSERT_TRUE(start());
-    auto* verify = waitForSheet<MKPasswordVerifyDialog>();
-    ASSERT_NE(verify, nullptr);
-    type(verify->passwordField(), QStringLiteral("open sesame"));
-    QTest::mouseClick(verify->okButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(answerPassword());
     ASSERT_FALSE(g_passwordPending);
     EXPECT_TRUE(g_dirty);
     EXPECT_TRUE(controller().window()->isWindowModified());
