@@ -883,10 +883,13 @@ bool parserTakesInName(char32_t c, bool first) {
     return taken;
 }
 
+// How far a name or a reference is looked for around a fault: longer than
+// any a person writes, so that a text of many names is read once.
+constexpr int64_t kLongestName = 256;
+
 // The first character of the name or reference around `at` that XML's
 // fifth edition allows there and the parser does not; -1 when there is none.
 int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
-    constexpr int64_t kLongestName = 256;
     const auto inName = [&](int64_t i) {
         const auto c = static_cast<unsigned char>(text[i]);
         return c >= 0x80 || std::isalnum(c) || std::strchr("_:.-", c);
@@ -912,7 +915,6 @@ int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
 // Where the "&" stands that begins the reference the parser refused at
 // `at` (a bare "&" before a word, say); -1 when none does.
 int64_t referenceStart(QByteArrayView text, int64_t at) {
-    constexpr int64_t kLongestName = 256;
     for (int64_t i = at; i >= 0 && at - i < kLongestName; --i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '&')
@@ -992,11 +994,10 @@ std::optional<QString> Reading::entityFault(const std::string& name,
     // its own text, so that each fault is found where it is.
     // A reference's name is looked for within the longest name taken, so
     // that a text of many "&" is read once.
-    constexpr size_t kLongestName = 256;
     std::string content = "<x>";
     for (size_t i = 0; i < text.size();) {
         const size_t semicolon =
-            text[i] == '&' ? std::string_view(text).substr(i, kLongestName + 2).find(';')
+            text[i] == '&' ? std::string_view(text).substr(i, size_t(kLongestName) + 2).find(';')
                            : std::string_view::npos;
         const size_t end = semicolon == std::string_view::npos ? semicolon : i + semicolon;
         const std::string referred =
