@@ -1,7 +1,8 @@
 // Reading the journal file: which file to read, its encoding, its entries,
 // lists and settings, where the reading stopped and why, and going over to
-// the backup when the user chooses it. Also the element names and the
-// entries of another journal file (a backup's), which the other files share.
+// the backup when the user chooses it. Also the element names, and the
+// entries and days of another journal file (a backup's), which the other
+// files share.
 #include "JournalFile.h"
 #include "JournalFileInternal.h"
 
@@ -129,6 +130,27 @@ std::optional<std::vector<std::unique_ptr<PimDateEntry>>> entriesOf(const QByteA
     if (document.rootName != u"journal" || document.version > kJournalVersion)
         return std::nullopt;
     return entriesFrom(document.entries, pictures);
+}
+
+std::optional<JournalDays> journalDaysOf(const QByteArray& bytes) {
+    const std::optional<QByteArray> text = readableText(bytes);
+    if (!text)
+        return std::nullopt;
+    // Joined as they are read, a day written many times takes the memory of
+    // one entry; a day written in parts of the text far apart is still
+    // counted once below.
+    const JournalDocument document = ReadJournalDocument(*text, true, true);
+    if (document.rootName != u"journal" || document.version > kJournalVersion)
+        return std::nullopt;
+    std::vector<int32_t> days;
+    days.reserve(document.entries.size());
+    for (const EntryRecord& record : document.entries)
+        days.push_back(record.day);
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    if (days.empty())
+        return std::nullopt;
+    return JournalDays{uint64_t(days.size()), PimDateEntry(days.back()).shortDate()};
 }
 
 } // namespace JournalFileInternal

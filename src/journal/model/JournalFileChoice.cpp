@@ -53,14 +53,10 @@ std::optional<StandIn> standInOf(const QFileInfo& file) {
     QFile handle(file.absoluteFilePath());
     if (!handle.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const auto read = entriesOf(handle.readAll(), false);
-    if (!read || read->empty())
+    const std::optional<JournalDays> days = journalDaysOf(handle.readAll());
+    if (!days)
         return std::nullopt;
-    const auto latest =
-        std::max_element(read->begin(), read->end(), [](const auto& a, const auto& b) {
-            return a->dayIndex() < b->dayIndex();
-        });
-    return StandIn{file, uint64_t(read->size()), (*latest)->shortDate()};
+    return StandIn{file, days->count, days->latest};
 }
 
 // The backups and copies in `folder`, best first: of the plain files the one

@@ -28,8 +28,7 @@ namespace {
 // What a backup holds, told when the journal beside it is damaged.
 struct BackupSummary {
     QDateTime saved;
-    uint64_t days = 0;
-    QString latest;
+    JournalDays days;
 };
 
 // The backup of a damaged journal, when it is a journal with entries and
@@ -42,16 +41,10 @@ std::optional<BackupSummary> summarizeBackup(const QString& backup,
     if (!bytes || bytes->isEmpty() || bytes == damaged)
         return std::nullopt;
     const std::optional<QByteArray> text = journalTextOf(backup, *bytes);
-    const auto read = text ? entriesOf(*text, false) : std::nullopt;
-    if (!read || read->empty())
+    const std::optional<JournalDays> days = text ? journalDaysOf(*text) : std::nullopt;
+    if (!days)
         return std::nullopt;
-    const auto& entries = *read;
-    const auto latest =
-        std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            return a->dayIndex() < b->dayIndex();
-        });
-    return BackupSummary{QFileInfo(backup).lastModified(), uint64_t(entries.size()),
-                         (*latest)->shortDate()};
+    return BackupSummary{QFileInfo(backup).lastModified(), *days};
 }
 
 // The places `at` of the decoded text (in order) as places in `utf8`, the
@@ -289,7 +282,7 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
             .arg(QFileInfo(backup).fileName(),
                  QLocale(QLocale::English)
                      .toString(summary->saved, QStringLiteral("yyyy MMMM d, HH:mm")))
-            .arg(dayCount(summary->days), summary->latest);
+            .arg(dayCount(summary->days.count), summary->days.latest);
     const QStringList buttons = {QStringLiteral("Open the Backup"),
                                  QStringLiteral("Keep What Was Read")};
     int answer = 1;

@@ -149,6 +149,16 @@ std::optional<QByteArray> journalTextOf(const QString& path, const QByteArray& b
 std::optional<std::vector<std::unique_ptr<PimDateEntry>>> entriesOf(const QByteArray& bytes,
                                                                     bool pictures);
 
+// The days a journal file's bytes hold, as the start and the damage report
+// tell and compare them: each day once, however many entries it is written
+// in, and the latest of them as the alerts name it ("2023 March 2"). None
+// when the bytes hold no day, or no journal this program can read.
+struct JournalDays {
+    uint64_t count = 0;
+    QString latest;
+};
+std::optional<JournalDays> journalDaysOf(const QByteArray& bytes);
+
 // The journal file as it is, kept beside it as "<name> (damaged <when>)"
 // unless an identical copy is there already: a copy, else (on a full disk,
 // say) a hard link, which needs no room. Bytes not read (none) are kept by a

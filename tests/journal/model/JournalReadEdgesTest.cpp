@@ -109,6 +109,75 @@ TEST_F(JournalReadEdges, AnEmptyJournalIsKeptAsideAndTheBackupOffered) {
         << m_alerts[0].toStdString();
 }
 
+// A backup or copy that writes its days many times is said to hold its
+// days, not its entries, and the start's choice among copies compares days:
+// a copy of more days, each written once, comes before one of fewer days
+// written many times.
+TEST_F(JournalReadEdges, DaysAreCountedAsDaysNotEntries) {
+    // Two days, 1 and 2 March 2023, in five entries.
+    QString twoDays = journalText(5, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch);
+    for (const int i : {3, 5})
+        twoDays.replace(QStringLiteral("\"%1\"").arg(20230300 + i), QStringLiteral("\"20230301\""));
+    twoDays.replace(QStringLiteral("\"20230304\""), QStringLiteral("\"20230302\""));
+    const QByteArray fiveEntries = twoDays.toUtf8();
+    ASSERT_EQ(fiveEntries.count("<entry "), 5);
+    const QByteArray threeDays =
+        journalText(3, QStringLiteral("<?xml version=\"1.0\"?>"), plainLunch).toUtf8();
+    const QString kept = QStringLiteral("Duderud (kept 2023-03-10 08-00-00).xml");
+    const struct {
+        const char* name;
+        // The files of the folder, the first the newest.
+        std::vector<std::pair<QString, QByteArray>> files;
+        // What the one question the start asks says.
+        QStringList said;
+    } cases[] = {
+        {"a damaged journal beside a backup of two days in five entries",
+         {{QStringLiteral("Duderud.xml"), "<?xml version=\"1.0\"?>\n<journal version=\"1\">"},
+          {QStringLiteral("Duderud~.xml"), fiveEntries}},
+         {QStringLiteral("The journal file is damaged."),
+          QStringLiteral("holds 2 days (the latest for 2023 March 2)")}},
+        {"no journal, a backup of two days in five entries beside an older copy of three days",
+         {{QStringLiteral("Duderud~.xml"), fiveEntries}, {kept, threeDays}},
+         {QStringLiteral("The journal file is missing."),
+          QStringLiteral("\"Duderud~.xml\", saved "),
+          QStringLiteral("with 2 days (the latest for 2023 March 2)"),
+          QStringLiteral("with 3 days (the latest for 2023 March 3)"),
+          QStringLiteral("Open \"%1\"?").arg(kept)}},
+        {"both forms, the plain one of two days in five entries",
+         {{QStringLiteral("Duderud.xml"), fiveEntries},
+          {QStringLiteral("Duderud.xml_pp"), "enciphered journal"}},
+         {QStringLiteral("Both forms of the journal are there."),
+          QStringLiteral("\"Duderud.xml\", saved "),
+          QStringLiteral("with 2 days (the latest for 2023 March 2)")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        m_alerts.clear();
+        const QDateTime now = QDateTime::currentDateTime();
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            QFile file(path(c.files[i].first));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.files[i].second), c.files[i].second.size());
+            ASSERT_TRUE(file.setFileTime(now.addDays(-int(i)), QFileDevice::FileModificationTime));
+        }
+        // Keeps what was read, starts no new journal, or quits: the folder
+        // stays as it is.
+        answerWith(1);
+        const JournalChoice choice = ChooseJournalFile(m_folder);
+        if (!choice.stop && !choice.path.isEmpty()) {
+            g_databasePath = choice.path;
+            ASSERT_TRUE(readAgain());
+        }
+        ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('\n').toStdString();
+        for (const QString& said : c.said)
+            EXPECT_TRUE(m_alerts[0].contains(said)) << said.toStdString() << "\n"
+                                                    << m_alerts[0].toStdString();
+        EXPECT_FALSE(m_alerts[0].contains(u"5 days")) << m_alerts[0].toStdString();
+    }
+}
+
 // The same journal in each encoding a journal file may declare: every
 // entry is read, letters and all, and the save writes UTF-8.
 TEST_F(JournalReadEdges, TheDeclaredEncodingIsHonoured) {
