@@ -887,8 +887,30 @@ bool parserTakesInName(char32_t c, bool first) {
 // any a person writes, so that a text of many names is read once.
 constexpr int64_t kLongestName = 256;
 
+// White space as XML has it.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether an attribute's value begins at `at` without a quote: after "="
+// and blanks, inside a tag (a "<" after the last ">"; a ">" in a quoted
+// value before it leaves the fault to the general words).
+bool unquotedValueAt(QByteArrayView text, int64_t at) {
+    if (at >= text.size() || static_cast<unsigned char>(text[at]) <= ' ' || text[at] == '&' ||
+        text[at] == '<')
+        return false;
+    int64_t equals = at;
+    while (equals > 0 && at - equals < kLongestName && isBlank(text[equals - 1]))
+        --equals;
+    if (equals == 0 || text[equals - 1] != '=')
+        return false;
+    const QByteArrayView before = text.first(equals);
+    return before.lastIndexOf('<') > before.lastIndexOf('>');
+}
+
 // The first character of the name or reference around `at` that XML's
 // fifth edition allows there and the parser does not; -1 when there is none.
+// A word after an "&" that no ";" ends is no reference: the "&" is the fault.
 int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
     const auto inName = [&](int64_t i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -898,6 +920,13 @@ int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
     int64_t start = at < text.size() && !inName(at) ? at + 1 : at;
     while (start > 0 && at - start < kLongestName && inName(start - 1))
         --start;
+    if (start > 0 && (text[start - 1] == '&' || text[start - 1] == '%')) {
+        int64_t end = start;
+        while (end < text.size() && end - start < 2 * kLongestName && inName(end))
+            ++end;
+        if (end >= text.size() || text[end] != ';')
+            return -1;
+    }
     for (int64_t i = start; i < text.size() && i - start < 2 * kLongestName && inName(i); ++i) {
         if (static_cast<unsigned char>(text[i]) < 0xc0)
             continue;
@@ -1036,6 +1065,8 @@ std::optional<QString> Reading::entityFault(const std::string& name,
         code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_NO_ELEMENTS)
         return said(QStringLiteral("holds an element it does not close, or the end tag of one it "
                                    "did not open"));
+    if (code == XML_ERROR_UNCLOSED_CDATA_SECTION)
+        return said(QStringLiteral("holds a CDATA section it does not close"));
     QString rule = brokenRule(code);
     if (rule.endsWith(QStringLiteral(" there")))
         rule.chop(6);
@@ -1089,9 +1120,11 @@ void Reading::failure() {
         cause = QStringLiteral("\"&%1;\" in <%2>, an entity Duderud does not know")
                     .arg(nameAt(m_text, at + 1),
                          m_open.empty() ? QString() : utf8Text(m_open.back().name));
-    } else if (const int64_t name = code == XML_ERROR_INVALID_TOKEN
-                                        ? fifthEditionNameCharacterNear(m_text, at)
-                                        : -1;
+    } else if (code == XML_ERROR_INVALID_TOKEN && unquotedValueAt(m_text, at)) {
+        cause = QStringLiteral("the XML is not valid there (an attribute's value without quotes; "
+                               "XML writes it in quotes)");
+    } else if (const int64_t name =
+                   code == XML_ERROR_INVALID_TOKEN ? fifthEditionNameCharacterNear(m_text, at) : -1;
                name >= 0) {
         // XML's fifth edition allows names the fourth did not; the parser
         // keeps to the fourth's, and reading such a name by other rules of

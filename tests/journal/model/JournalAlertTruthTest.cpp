@@ -177,6 +177,8 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
         {"an end tag in an entity", withEntity("<!ENTITY e \"</dinner><dinner>\">", "&e;"),
          inEntity + "the entity \"e\" used there holds an element it does not close, or the end "
                     "tag of one it did not open)"},
+        {"a CDATA section an entity leaves open", withEntity("<!ENTITY e \"<![CDATA[x\">", "&e;"),
+         inEntity + "the entity \"e\" used there holds a CDATA section it does not close)"},
         {"an external entity another entity refers to",
          withEntity("<!ENTITY inner SYSTEM \"inner.xml\"><!ENTITY ext \"[&inner;]\">", "&ext;"),
          "line 6, column 52: \"&inner;\" in <dinner>, an entity Duderud does not know"},

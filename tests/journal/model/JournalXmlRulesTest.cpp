@@ -287,6 +287,71 @@ TEST_F(JournalXmlRules, NamesOnlyTheFifthEditionAllowsAreDamage) {
     }
 }
 
+// A fault beside a character that only XML's fifth edition allows in names
+// is told as the fault it is, where libxml2 finds it: an attribute's value
+// without quotes where the value begins, a bare "&" where it stands; only a
+// reference, which a ";" ends, is a name. The days before it are read.
+TEST_F(JournalXmlRules, AFaultBesideAFifthEditionCharacterIsToldAsItself) {
+    const QByteArray t = "\xc8\x9b";
+    const QString unquoted = QStringLiteral(
+        "the XML is not valid there (an attribute's value without quotes; XML writes it in "
+        "quotes)");
+    const QString bareAmpersand = QStringLiteral(
+        "the XML is not valid there (an \"&\" that begins no reference; XML writes it "
+        "\"&amp;\")");
+    const struct {
+        const char* name;
+        QByteArray middle;
+        // Where the fault stands in `middle`, the cause told, and libxml2's
+        // words for it.
+        QByteArray place;
+        QString cause;
+        const char* reference;
+    } cases[] = {
+        {"an unquoted value ending in the character", "<note a=b" + t + "/>", "b" + t, unquoted,
+         "AttValue: \" or ' expected"},
+        {"an unquoted value of the character", "<note a=" + t + "/>", t, unquoted,
+         "AttValue: \" or ' expected"},
+        {"an unquoted value beginning with it on a line of its own", "<note\n a =\n " + t + "b/>",
+         t + "b", unquoted, "AttValue: \" or ' expected"},
+        {"an unquoted value of ASCII", "<note a=b/>", "b/", unquoted, "AttValue: \" or ' expected"},
+        {"a bare & before the character", "<dinner>a &" + t + " b</dinner>", "&", bareAmpersand,
+         "EntityRef: expecting ';'"},
+        {"a bare & before a word holding it", "<dinner>a &x" + t + " b</dinner>", "&",
+         bareAmpersand, "EntityRef: expecting ';'"},
+        {"a bare & before it in an attribute's value", "<note a=\"&" + t + " \"/>", "&",
+         bareAmpersand, "EntityRef: expecting ';'"},
+        {"a reference to a name of the character", "<dinner>&" + t + ";</dinner>", t,
+         QStringLiteral("a name holding \"\u021b\" (U+021B), a character that only XML's "
+                        "fifth edition allows in names"),
+         "Entity '\xc8\x9b' not defined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = fourDays(c.middle);
+        const ReferenceVerdict reference = ReferenceWellFormed(file);
+        EXPECT_FALSE(reference.wellFormed);
+        EXPECT_TRUE(reference.error.contains(QString::fromUtf8(c.reference)))
+            << reference.error.toStdString();
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        const QString alert = onlyAlertReading(file, true);
+        const qsizetype at = file.indexOf(c.place, file.indexOf("Bread"));
+        const qsizetype lineStart = file.lastIndexOf('\n', at) + 1;
+        const int line = int(file.left(at).count('\n')) + 1;
+        EXPECT_EQ(reference.line, line);
+        EXPECT_TRUE(alert.contains(
+            QStringLiteral("stopped at line %1, column %2: %3")
+                .arg(line)
+                .arg(QString::fromUtf8(file.mid(lineStart, at - lineStart)).size() + 1)
+                .arg(c.cause)))
+            << alert.toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread");
+        EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+    }
+}
+
 // Elements nest as deep as the limit, the journal's own element the first
 // level: another program's element nested deeper is damage at the element
 // that passes the limit, with the days before it read; libxml2 refuses the
