@@ -216,6 +216,12 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
             return noJournal(QStringLiteral("the file is not XML (it ends before its first "
                                             "element)"));
         const Damage& damage = *document.damage;
+        // Such a name is XML all the same: damage where it stands, as in
+        // the journal's element, never a file that is not XML.
+        if (damage.fifthEditionName) {
+            reportDamage(damage, reading, state);
+            return true;
+        }
         // A cause about the file as a whole (its version of XML) is told as it is.
         if (damage.cause.startsWith(u"the file is "))
             return noJournal(damage.cause);

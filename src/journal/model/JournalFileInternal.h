@@ -56,6 +56,10 @@ struct Damage {
     // The file was not read at all (it is too large): its bytes are never
     // taken into memory, and it is kept by a hard link where one can be made.
     bool unread = false;
+    // The cause is a name only XML's fifth edition allows: the text is XML
+    // by that edition, and told so wherever the name stands, before the
+    // journal's element as well.
+    bool fifthEditionName = false;
 };
 
 // Where an entry stands in the text read: from its start tag's "<" to just

@@ -1136,6 +1136,11 @@ void Reading::failure() {
                                "fourth edition")
                     .arg(characterText(c),
                          QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+        const bool first = !document.damage;
+        damage(cause, at);
+        if (first)
+            document.damage->fifthEditionName = true;
+        return;
     } else if (code == XML_ERROR_INVALID_TOKEN && at >= 2 && m_text.sliced(at - 2, 2) == "--") {
         // A "--" inside a comment: most often a later comment's start, in
         // a comment left open before it.

@@ -227,18 +227,34 @@ TEST_F(JournalXmlRules, AFieldHoldingMarkupIsDamageNeverSplit) {
 // A name that only XML's fifth edition allows is damage at its first such
 // character, the alert naming it and the edition the reader takes names by:
 // the days before it are read, every character as written, and the file is
-// kept aside as it was. libxml2, which takes such names, finds the document
-// well-formed and holding what the reader does not take.
+// kept aside as it was. Before the journal's element (in the DOCTYPE, an
+// instruction's target) it is the same damage, never a file that is not XML.
+// libxml2, which takes such names, finds the document well-formed and
+// holding what the reader does not take.
 TEST_F(JournalXmlRules, NamesOnlyTheFifthEditionAllowsAreDamage) {
     const QByteArray smile = "\xf0\x9f\x98\x80 smile";
+    const QByteArray t = "\xc8\x9b";
     const struct {
         const char* name;
         QByteArray file;
-        // The character named, and the first day's Lunch.
+        // The character named, and the first day's Lunch: none when the
+        // name stands before the journal's element, and no day is read.
         const char* character;
         const char* code;
         QByteArray firstLunch;
     } cases[] = {
+        {"the DOCTYPE's name", fourDays("", "<!DOCTYPE men" + t + "iune>\n"), "\xc8\x9b", "021B",
+         ""},
+        {"an instruction's target", fourDays("", "<?men" + t + "iune x?>\n"), "\xc8\x9b", "021B",
+         ""},
+        {"an entity's name in the DOCTYPE",
+         fourDays("", "<!DOCTYPE journal [\n<!ENTITY e" + t + " \"x\">]>\n"), "\xc8\x9b", "021B",
+         ""},
+        {"an attribute declared in the DOCTYPE",
+         fourDays("", "<!DOCTYPE journal [<!ATTLIST journal a" + t + " CDATA #IMPLIED>]>\n"),
+         "\xc8\x9b", "021B", ""},
+        {"the DOCTYPE's name after a byte-order mark",
+         "\xef\xbb\xbf" + fourDays("", "<!DOCTYPE \xc5\xbf>\n"), "\xc5\xbf", "017F", ""},
         {"a Romanian element", fourDays("<men\xc8\x9biune/>"), "\xc8\x9b", "021B", "Soup"},
         {"an emoji element, the emoji in a field before it",
          fourDays("<\xf0\x9f\x98\x80/>").replace("Soup", smile), "\xf0\x9f\x98\x80", "1F600",
@@ -247,8 +263,8 @@ TEST_F(JournalXmlRules, NamesOnlyTheFifthEditionAllowsAreDamage) {
         {"a Sinhala word",
          fourDays("<\xe0\xb7\x83\xe0\xb7\x92\xe0\xb6\x82\xe0\xb7\x84\xe0\xb6\xbd/>"),
          "\xe0\xb7\x83", "0DC3", "Soup"},
-        {"U+FEFF in a name", fourDays("<no\xef\xbb\xbfte>n</no\xef\xbb\xbfte>"),
-         "\xef\xbb\xbf", "FEFF", "Soup"},
+        {"U+FEFF in a name", fourDays("<no\xef\xbb\xbfte>n</no\xef\xbb\xbfte>"), "\xef\xbb\xbf",
+         "FEFF", "Soup"},
         {"a name of the fourth edition before it", fourDays("<\xc4\x80\xc8\x9b/>"), "\xc8\x9b",
          "021B", "Soup"},
         {"an attribute's name", fourDays("<note b\xc8\x9b=\"1\"/>"), "\xc8\x9b", "021B", "Soup"},
@@ -261,21 +277,29 @@ TEST_F(JournalXmlRules, NamesOnlyTheFifthEditionAllowsAreDamage) {
         for (const QString& name : QDir(m_folder).entryList(QDir::Files))
             QFile::remove(path(name));
         const QString alert = onlyAlertReading(c.file, true);
-        const qsizetype at = c.file.indexOf(c.character, c.file.indexOf("Bread"));
+        const bool beforeTheJournal = c.firstLunch.isEmpty();
+        const qsizetype at =
+            c.file.indexOf(c.character, beforeTheJournal ? 0 : c.file.indexOf("Bread"));
         const qsizetype lineStart = c.file.lastIndexOf('\n', at) + 1;
         // (A U+FEFF that begins a text would be taken for a byte-order mark.)
         const QString character = QString::fromUtf8(QByteArray("x") + c.character).mid(1);
         EXPECT_TRUE(alert.contains(
-            QStringLiteral("line %1, column %2: a name holding \"%3\" (U+%4), a character that "
-                           "only XML's fifth edition allows in names: Duderud's reader takes "
-                           "names by XML's fourth edition")
+            QStringLiteral(
+                "stopped at line %1, column %2: a name holding \"%3\" (U+%4), a "
+                "character that only XML's fifth edition allows in names: Duderud's "
+                "reader takes names by XML's fourth edition. What follows it is missing.")
                 .arg(c.file.left(at).count('\n') + 1)
                 .arg(QString::fromUtf8(c.file.mid(lineStart, at - lineStart)).size() + 1)
                 .arg(character, QLatin1String(c.code))))
             << alert.toStdString();
-        EXPECT_EQ(fieldOf(20200101, kFieldLunch), QString::fromUtf8(c.firstLunch));
-        EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread");
-        EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+        EXPECT_FALSE(alert.contains(u"not XML")) << alert.toStdString();
+        if (beforeTheJournal) {
+            EXPECT_EQ(dateEntries().count(), 0u);
+        } else {
+            EXPECT_EQ(fieldOf(20200101, kFieldLunch), QString::fromUtf8(c.firstLunch));
+            EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread");
+            EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+        }
         bool kept = false;
         for (const QString& name : QDir(m_folder).entryList(QDir::Files))
             kept = kept || (name.contains(u"damaged") && ReadFileBytes(path(name)) == c.file);
@@ -283,7 +307,9 @@ TEST_F(JournalXmlRules, NamesOnlyTheFifthEditionAllowsAreDamage) {
         // What was read is saved as it was read.
         g_dirty = true;
         ASSERT_TRUE(SaveJournal());
-        EXPECT_TRUE(ReadFileBytes(g_databasePath).contains("<lunch>" + c.firstLunch + "</lunch>"));
+        const QByteArray saved = ReadFileBytes(g_databasePath);
+        EXPECT_EQ(saved.contains("<lunch>" + c.firstLunch + "</lunch>"), !beforeTheJournal)
+            << saved.toStdString();
     }
 }
 
