@@ -910,7 +910,10 @@ bool unquotedValueAt(QByteArrayView text, int64_t at) {
 
 // The first character of the name or reference around `at` that XML's
 // fifth edition allows there and the parser does not; -1 when there is none.
-// A word after an "&" that no ";" ends is no reference: the "&" is the fault.
+// A name follows "<", "/", "?", "&", "%", a blank, or in a DOCTYPE "(", "|"
+// or ","; a word anywhere else (after a quote, or where the text begins, a
+// byte-order mark with it) is none, and a word after an "&" that no ";" ends
+// is no reference: the "&" is the fault.
 int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
     const auto inName = [&](int64_t i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -920,7 +923,9 @@ int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
     int64_t start = at < text.size() && !inName(at) ? at + 1 : at;
     while (start > 0 && at - start < kLongestName && inName(start - 1))
         --start;
-    if (start > 0 && (text[start - 1] == '&' || text[start - 1] == '%')) {
+    if (start == 0 || text[start - 1] == '\0' || !std::strchr("</?&%(|, \t\r\n", text[start - 1]))
+        return -1;
+    if (text[start - 1] == '&' || text[start - 1] == '%') {
         int64_t end = start;
         while (end < text.size() && end - start < 2 * kLongestName && inName(end))
             ++end;

@@ -188,6 +188,10 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
         {"two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbf" + oneLine,
          "The file is not XML (the XML is not valid there (a second byte-order mark, U+FEFF: a "
          "file begins with one at most) at line 1, column 1)"},
+        {"a letter before the first element, after a byte-order mark",
+         "\xef\xbb\xbf\xc8\x9b" + oneLine,
+         "The file is not XML (the XML is not valid there (a character or a mark XML does not "
+         "allow there) at line 1, column 1)"},
         {"a control character on line 1", oneLine,
          "stopped at line 1, column 133: the XML is not valid there"},
         {"a control character on line 1 after a byte-order mark", "\xef\xbb\xbf" + oneLine,

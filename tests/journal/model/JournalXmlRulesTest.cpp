@@ -347,6 +347,10 @@ TEST_F(JournalXmlRules, AFaultBesideAFifthEditionCharacterIsToldAsItself) {
          bareAmpersand, "EntityRef: expecting ';'"},
         {"a bare & before it in an attribute's value", "<note a=\"&" + t + " \"/>", "&",
          bareAmpersand, "EntityRef: expecting ';'"},
+        {"a name after a quoted value, no blank between", "<note a=\"1\"b" + t + "/>", "b" + t,
+         QStringLiteral("the XML is not valid there (a character or a mark XML does not allow "
+                        "there)"),
+         "attributes construct error"},
         {"a reference to a name of the character", "<dinner>&" + t + ";</dinner>", t,
          QStringLiteral("a name holding \"\u021b\" (U+021B), a character that only XML's "
                         "fifth edition allows in names"),
