@@ -1,6 +1,6 @@
 // The keyboard around a window's menu bar, as the desktop's own applications
 // have it: a key meant for the field being edited never runs a command that
-// nothing on screen shows.
+// nothing on screen shows, and never undoes what was typed there.
 #pragma once
 
 class QMenuBar;
@@ -9,6 +9,9 @@ class QMenuBar;
 // that had it before the menu opened, as a click outside the menu does.
 // While the bar itself holds the keyboard (Alt pressed and released alone)
 // the title that has it shows highlighted, and a typed character that is no
-// title's mnemonic gives the keyboard back and goes on to that widget. For
-// the menus the bar has when called.
+// title's mnemonic gives the keyboard back and goes on to that widget. The
+// Escape that closes a menu or leaves the bar, and one more pressed right
+// after it, go no further: a person pressing Escape until the menus are gone
+// keeps the field's edit, which a later Escape drops as usual. For the menus
+// the bar has when called.
 void GiveMenuBarKeysBack(QMenuBar* bar);

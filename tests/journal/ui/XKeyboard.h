@@ -20,6 +20,7 @@ public:
         Escape = 0xff1b,
         Left = 0xff51,
         Right = 0xff53,
+        End = 0xff57,
         Menu = 0xff67,
         F10 = 0xffc7,
         ShiftL = 0xffe1,
