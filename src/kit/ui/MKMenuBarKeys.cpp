@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,6 +39,21 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
+
+// A key that types or edits text: a character (a space too), Backspace and
+// Delete (a word with Ctrl), a dead key. With Alt or Meta a key is a
+// command's.
+bool EditsText(const QKeyEvent* press) {
+    const Qt::KeyboardModifiers held = press->modifiers();
+    if (held & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int key = press->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+        (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay))
+        return true;
+    const QString text = press->text();
+    return !(held & Qt::ControlModifier) && !text.isEmpty() && text.front().isPrint();
+}
 
 // After the Escape that closes a menu or leaves the bar, the window's
 // field has the keyboard again, and a person still pressing Escape to be
@@ -101,6 +117,9 @@ class MenuBarKeys : public QObject {
 public:
     explicit MenuBarKeys(QMenuBar* bar)
         : QObject(bar), m_bar(bar), m_escapes(new EscapesAfterMenus(this)) {
+        // An input method composes for the bar as for a field (a dead key,
+        // then a letter), and what it composes goes on to the field.
+        bar->setAttribute(Qt::WA_InputMethodEnabled);
         bar->installEventFilter(this);
         for (QAction* title : bar->actions()) {
             if (title->menu())
@@ -125,9 +144,9 @@ protected:
 
 private:
     // An event that reaches the bar while it holds the keyboard with no
-    // menu open: the titles' mnemonics, arrows and Return work there as
-    // usual, Escape leaves the bar, and any other character was meant for
-    // the field.
+    // menu open: the titles' mnemonics, the arrows and Return work there as
+    // usual, Escape leaves the bar, and a key that types or edits text was
+    // meant for the field.
     bool barEvent(QEvent* event) {
         if (!m_bar->hasFocus() || QApplication::activePopupWidget())
             return false;
@@ -138,26 +157,56 @@ private:
             event->accept();
             return true;
         }
-        if (m_passing || event->type() != QEvent::KeyPress)
+        if (m_passing)
             return false;
-        auto* press = static_cast<QKeyEvent*>(event);
-        if (press->key() == Qt::Key_Escape) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            auto* press = static_cast<QKeyEvent*>(event);
+            if (!meantForField(press))
+                return false;
+            // The field decides, as if it had held the keyboard, whether
+            // the key is its own or a command's (Ctrl+Backspace deletes a
+            // word, not the entry); the press then goes to the field.
             giveKeyboardBack();
-            m_escapes->watch(m_bar->window());
+            if (QWidget* field = fieldWithKeyboard())
+                pass(field, press);
             return true;
         }
-        const QString text = press->text();
-        const bool typed =
-            text.size() == 1 && text.front().isPrint() && !text.front().isSpace() &&
-            !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (!typed || isTitleMnemonic(text.front()))
-            return false;
-        giveKeyboardBack();
-        if (QWidget* field = fieldWithKeyboard()) {
-            const std::unique_ptr<QKeyEvent> again(press->clone());
-            pass(field, again.get());
+        case QEvent::KeyPress: {
+            auto* press = static_cast<QKeyEvent*>(event);
+            if (press->key() == Qt::Key_Escape) {
+                giveKeyboardBack();
+                m_escapes->watch(m_bar->window());
+                return true;
+            }
+            if (!meantForField(press))
+                return false;
+            giveKeyboardBack();
+            if (QWidget* field = fieldWithKeyboard()) {
+                const std::unique_ptr<QKeyEvent> again(press->clone());
+                pass(field, again.get());
+            }
+            return true;
         }
-        return true;
+        case QEvent::InputMethod: {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (input->commitString().isEmpty() && input->preeditString().isEmpty())
+                return false;
+            giveKeyboardBack();
+            if (QWidget* field = fieldWithKeyboard())
+                pass(field, input);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool meantForField(const QKeyEvent* press) const {
+        if (!EditsText(press))
+            return false;
+        const QString text = press->text();
+        return text.size() != 1 || !isTitleMnemonic(text.front());
     }
 
     bool isTitleMnemonic(QChar typed) const {

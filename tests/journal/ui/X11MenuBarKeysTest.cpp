@@ -3,10 +3,13 @@
 // of a menu, however it opened, gives the keyboard back to the field being
 // edited, and the Escapes a person presses to be rid of the menus leave the
 // field's edit as it is. After Alt alone the bar shows which title has the
-// keyboard, and a letter that is no title's mnemonic goes to the field. What
-// was typed reaches the journal file, and no day is lost.
+// keyboard, and a key that types or edits text (a letter no title has, a
+// space, Backspace, Delete, a dead key) acts in the field. What was typed
+// reaches the journal file, and no day is lost.
 #include "DateEntryList.h"
+#include "HelpState.h"
 #include "JournalState.h"
+#include "MKKorvelHelpWC.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
@@ -15,14 +18,17 @@
 #include "XPointer.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "toolbar/MKToolbarView.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -262,6 +268,145 @@ TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
             savesAs(c.day, QString(), count, false);
         }
     }
+}
+
+// After Alt alone, a key that types or edits text gives the keyboard back
+// and acts in the field; a title's mnemonic, the arrows and Return still
+// work the bar.
+TEST_F(X11MenuBarKeys, AfterAltAloneKeysThatEditTextActInTheField) {
+    const struct {
+        const char* keys;
+        int32_t day;
+        const char* typed;
+        std::function<bool()> before; // while the field has the keyboard
+        std::function<bool()> after;  // once Alt alone gave it to the bar
+        const char* stored;
+    } cases[] = {
+        // A space would open File and the letters choose in it.
+        {"a space, then letters", 20230901, "Lunch", nullptr,
+         [this] { return m_keys.type(QStringLiteral(" at noon")); }, "Lunch at noon"},
+        {"Backspace", 20230902, "Lunchx", nullptr,
+         [this] { return m_keys.tap(XKeyboard::Backspace); }, "Lunch"},
+        {"Delete", 20230903, "Lunchx", [this] { return m_keys.tap(XKeyboard::Left); },
+         [this] { return m_keys.tap(XKeyboard::Delete); }, "Lunch"},
+        // Deletes the word, where the window's Delete Entry would delete the day.
+        {"Ctrl+Backspace", 20230904, "Lunch at noon", nullptr,
+         [this] { return m_keys.tap(XKeyboard::Backspace, {XKeyboard::ControlL}); }, "Lunch at "},
+        {"Edit's mnemonic, then Escape", 20230905, "Lunch", nullptr,
+         [this] {
+             return opens(QStringLiteral("Edit"), 'e') && escapeOut() &&
+                    m_keys.type(QStringLiteral(" at noon"));
+         },
+         "Lunch at noon"},
+        {"Right, then Return", 20230906, "Lunch", nullptr,
+         [this] {
+             return m_keys.tap(XKeyboard::Right) && QTest::qWaitFor([] {
+                        return bar()->activeAction() == title(QStringLiteral("Edit")) &&
+                               QApplication::focusWidget() == bar();
+                    }) &&
+                    opens(QStringLiteral("Edit"), XKeyboard::Return) && escapeOut() &&
+                    m_keys.type(QStringLiteral(" at noon"));
+         },
+         "Lunch at noon"},
+        {"Down", 20230907, "Lunch", nullptr,
+         [this] {
+             return opens(QStringLiteral("File"), XKeyboard::Down) && escapeOut() &&
+                    m_keys.type(QStringLiteral(" at noon"));
+         },
+         "Lunch at noon"},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, QString::fromUtf8(c.typed)));
+        if (c.before) {
+            ASSERT_TRUE(c.before());
+        }
+        ASSERT_TRUE(altAlone());
+        ASSERT_TRUE(c.after());
+        savesAs(c.day, QString::fromUtf8(c.stored), count);
+    }
+}
+
+// A dead key pressed while the bar holds the keyboard composes with the
+// next letter in the field, a title's mnemonic as that letter too. Needs a
+// keyboard with dead keys: the journal_ui_de test sets the German layout.
+TEST_F(X11MenuBarKeys, AfterAltAloneADeadKeyComposesInTheField) {
+    if (!m_keys.hasKey(XKeyboard::DeadAcute) || !m_keys.hasKey(XKeyboard::DeadCircumflex))
+        GTEST_SKIP() << "the keyboard has no dead acute and circumflex keys";
+    const struct {
+        const char* keys;
+        int32_t day;
+        const char* typed;
+        uint32_t dead;
+        const char* then;
+        const char* stored;
+    } cases[] = {
+        {"´ then a", 20231001, "Lunch in M", XKeyboard::DeadAcute, "alaga", "Lunch in Málaga"},
+        // E opens Edit.
+        {"^ then e", 20231002, "F", XKeyboard::DeadCircumflex, "ete", "Fête"},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, QString::fromUtf8(c.typed)));
+        ASSERT_TRUE(altAlone());
+        ASSERT_TRUE(m_keys.tap(c.dead));
+        ASSERT_TRUE(m_keys.type(QString::fromUtf8(c.then)));
+        savesAs(c.day, QString::fromUtf8(c.stored), count);
+    }
+}
+
+// The help window's bar shares the keys: after Alt alone a space, Backspace
+// and Delete go to its search field, and after Escape out of a menu a
+// title's letter is typed there.
+TEST_F(X11MenuBarKeys, TheHelpWindowsBarGivesItsSearchFieldTheSameKeys) {
+    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+    QAction* show = menuItem("showHelp:");
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    const QPointer<MKKorvelHelpWC> help = MKKorvelHelpWC::builtInHelpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    const auto helpX = xcb_window_t(help->winId());
+    ASSERT_TRUE(keyboardSettlesOn(helpX));
+    QMenuBar* helpBar = help->commandMenuBar();
+    auto* search = help->toolbar()->findChild<QLineEdit*>();
+    ASSERT_NE(helpBar, nullptr);
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(m_keys.tap('f', {XKeyboard::ControlL}));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->hasFocus(); }));
+    const auto barHolds = [helpBar] {
+        return QTest::qWaitFor([helpBar] { return QApplication::focusWidget() == helpBar; });
+    };
+
+    ASSERT_TRUE(m_keys.type(QStringLiteral("Linkx")));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Backspace));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.type(QStringLiteral(" to")));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Left));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Delete));
+    ASSERT_TRUE(m_keys.tap('e', {XKeyboard::AltL}));
+    QMenu* edit = helpBar->actions().front()->menu();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }));
+    ASSERT_TRUE(escape());
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->hasFocus(); }));
+    ASSERT_TRUE(escape());
+    ASSERT_TRUE(m_keys.type(QStringLiteral("Window")));
+    EXPECT_TRUE(QTest::qWaitFor([search] { return search->text() == "Link tWindow"; }))
+        << search->text().toStdString();
+    EXPECT_TRUE(search->hasFocus());
+    help->close();
 }
 
 } // namespace
