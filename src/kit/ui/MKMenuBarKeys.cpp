@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -38,9 +40,86 @@ public:
     }
 };
 
+// A key that types or edits text: a character (a space too), Backspace and
+// Delete (a word with Ctrl), a dead key. With Alt or Meta a key is a
+// command's.
+bool EditsText(const QKeyEvent* press) {
+    const Qt::KeyboardModifiers held = press->modifiers();
+    if (held & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int key = press->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+        (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay))
+        return true;
+    const QString text = press->text();
+    return !(held & Qt::ControlModifier) && !text.isEmpty() && text.front().isPrint();
+}
+
+// After the Escape that closes a menu or leaves the bar, the window's
+// field has the keyboard again, and a person still pressing Escape to be
+// rid of the menus would drop its edit (or run the window's command on
+// Escape). One more Escape in that window goes no further, nor do the
+// repeats of a held Escape; any other key, or a click, ends the watch, and
+// the Escape after that acts as usual.
+class EscapesAfterMenus : public QObject {
+public:
+    using QObject::QObject;
+
+    void watch(QWidget* window) {
+        m_window = window;
+        m_oneMore = true;
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            stop();
+            return false;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+        }
+        // A key goes to the window system's window first, then to the
+        // widget that has the keyboard.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        auto* press = static_cast<QKeyEvent*>(event);
+        if (press->key() != Qt::Key_Escape || widget->window() != m_window ||
+            (!m_oneMore && !press->isAutoRepeat())) {
+            stop();
+            return false;
+        }
+        // The shortcut override comes first: accepted, no command takes
+        // the key, and its press then ends here.
+        if (event->type() == QEvent::KeyPress && !press->isAutoRepeat())
+            m_oneMore = false;
+        press->accept();
+        return true;
+    }
+
+private:
+    void stop() {
+        qApp->removeEventFilter(this);
+        m_window = nullptr;
+    }
+
+    QPointer<QWidget> m_window;
+    bool m_oneMore = false;
+};
+
 class MenuBarKeys : public QObject {
 public:
-    explicit MenuBarKeys(QMenuBar* bar) : QObject(bar), m_bar(bar) {
+    explicit MenuBarKeys(QMenuBar* bar)
+        : QObject(bar), m_bar(bar), m_escapes(new EscapesAfterMenus(this)) {
+        // An input method composes for the bar as for a field (a dead key,
+        // then a letter), and what it composes goes on to the field.
+        bar->setAttribute(Qt::WA_InputMethodEnabled);
         bar->installEventFilter(this);
         for (QAction* title : bar->actions()) {
             if (title->menu())
@@ -50,40 +129,84 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || m_passing)
-            return false;
-        auto* press = static_cast<QKeyEvent*>(event);
         if (watched == m_bar)
-            return barKey(press);
-        if (press->key() != Qt::Key_Escape)
+            return barEvent(event);
+        if (m_passing || event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return false;
         // Qt closes the menu and leaves the bar holding the keyboard, where
         // the next letter would open a menu and choose in it unseen.
-        pass(watched, press);
+        pass(watched, event);
         giveKeyboardBack();
+        m_escapes->watch(m_bar->window());
         return true;
     }
 
 private:
-    // A key that reaches the bar while it holds the keyboard with no menu
-    // open: the titles' mnemonics, arrows, Return and Escape work there as
-    // usual; any other character was meant for the field.
-    bool barKey(QKeyEvent* press) {
+    // An event that reaches the bar while it holds the keyboard with no
+    // menu open: the titles' mnemonics, the arrows and Return work there as
+    // usual, Escape leaves the bar, and a key that types or edits text was
+    // meant for the field.
+    bool barEvent(QEvent* event) {
         if (!m_bar->hasFocus() || QApplication::activePopupWidget())
             return false;
-        const QString text = press->text();
-        const bool typed =
-            text.size() == 1 && text.front().isPrint() && !text.front().isSpace() &&
-            !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (!typed || isTitleMnemonic(text.front()))
-            return false;
-        giveKeyboardBack();
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && focus != m_bar) {
-            const std::unique_ptr<QKeyEvent> again(press->clone());
-            pass(focus, again.get());
+        // Escape leaves the bar before any command of the window on the same
+        // key, the one sent here to give the keyboard back too.
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
         }
-        return true;
+        if (m_passing)
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            auto* press = static_cast<QKeyEvent*>(event);
+            if (!meantForField(press))
+                return false;
+            // The field decides, as if it had held the keyboard, whether
+            // the key is its own or a command's (Ctrl+Backspace deletes a
+            // word, not the entry); the press then goes to the field.
+            giveKeyboardBack();
+            if (QWidget* field = fieldWithKeyboard())
+                pass(field, press);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            auto* press = static_cast<QKeyEvent*>(event);
+            if (press->key() == Qt::Key_Escape) {
+                giveKeyboardBack();
+                m_escapes->watch(m_bar->window());
+                return true;
+            }
+            if (!meantForField(press))
+                return false;
+            giveKeyboardBack();
+            if (QWidget* field = fieldWithKeyboard()) {
+                const std::unique_ptr<QKeyEvent> again(press->clone());
+                pass(field, again.get());
+            }
+            return true;
+        }
+        case QEvent::InputMethod: {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (input->commitString().isEmpty() && input->preeditString().isEmpty())
+                return false;
+            giveKeyboardBack();
+            if (QWidget* field = fieldWithKeyboard())
+                pass(field, input);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool meantForField(const QKeyEvent* press) const {
+        if (!EditsText(press))
+            return false;
+        const QString text = press->text();
+        return text.size() != 1 || !isTitleMnemonic(text.front());
     }
 
     bool isTitleMnemonic(QChar typed) const {
@@ -103,13 +226,19 @@ private:
         pass(m_bar, &escape);
     }
 
-    void pass(QObject* receiver, QKeyEvent* press) {
+    QWidget* fieldWithKeyboard() const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != m_bar ? focus : nullptr;
+    }
+
+    void pass(QObject* receiver, QEvent* event) {
         m_passing = true;
-        QCoreApplication::sendEvent(receiver, press);
+        QCoreApplication::sendEvent(receiver, event);
         m_passing = false;
     }
 
     QMenuBar* m_bar;
+    EscapesAfterMenus* m_escapes;
     bool m_passing = false;
 };
 

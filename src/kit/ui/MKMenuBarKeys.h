@@ -1,6 +1,6 @@
 // The keyboard around a window's menu bar, as the desktop's own applications
 // have it: a key meant for the field being edited never runs a command that
-// nothing on screen shows.
+// nothing on screen shows, and never undoes what was typed there.
 #pragma once
 
 class QMenuBar;
@@ -8,7 +8,12 @@ class QMenuBar;
 // Escape out of one of the bar's menus gives the keyboard back to the widget
 // that had it before the menu opened, as a click outside the menu does.
 // While the bar itself holds the keyboard (Alt pressed and released alone)
-// the title that has it shows highlighted, and a typed character that is no
-// title's mnemonic gives the keyboard back and goes on to that widget. For
-// the menus the bar has when called.
+// the title that has it shows highlighted; a key that types or edits text
+// (a character that is no title's mnemonic, a space, Backspace, Delete, a
+// dead key and what it composes) gives the keyboard back and acts in that
+// widget, while the arrows, Return and Escape work the bar. The Escape that
+// closes a menu or leaves the bar, and one more pressed right after it, go
+// no further: a person pressing Escape until the menus are gone keeps the
+// field's edit, which a later Escape drops as usual. For the menus the bar
+// has when called.
 void GiveMenuBarKeysBack(QMenuBar* bar);

@@ -1,11 +1,15 @@
 // Typing on after a look at the menus, on a real X server (keys and clicks
 // through its XTEST extension), with or without a window manager: Escape out
 // of a menu, however it opened, gives the keyboard back to the field being
-// edited, and after Alt alone the bar shows which title has the keyboard
-// and a letter that is no title's mnemonic goes to the field. What was
-// typed reaches the journal file, and no day is lost.
+// edited, and the Escapes a person presses to be rid of the menus leave the
+// field's edit as it is. After Alt alone the bar shows which title has the
+// keyboard, and a key that types or edits text (a letter no title has, a
+// space, Backspace, Delete, a dead key) acts in the field. What was typed
+// reaches the journal file, and no day is lost.
 #include "DateEntryList.h"
+#include "HelpState.h"
 #include "JournalState.h"
+#include "MKKorvelHelpWC.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimViewModes.h"
@@ -14,19 +18,40 @@
 #include "XPointer.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "toolbar/MKToolbarView.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
 
 namespace {
+
+// Counts the key releases the X server delivers to the program's windows.
+// Qt takes a press that comes in the same millisecond as the release before
+// it for the key's auto-repeat, as a held key makes them: a test presses a
+// key again only once Qt has had the release.
+class KeyReleases : public QObject {
+public:
+    KeyReleases() { qApp->installEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType())
+            ++count;
+        return false;
+    }
+};
 
 class X11MenuBarKeys : public X11JournalKeys {
 protected:
@@ -35,6 +60,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(m_pointer.isReady());
+        PimPrefController& settings = PimPrefController::sharedInstance();
+        settings.setAutoSpellingCorrections(false);
+        settings.setCheckSpelling(false);
     }
 
     static QMenuBar* bar() { return controller().window()->menuBar(); }
@@ -45,89 +73,340 @@ protected:
         return shown ? shown->menuAction() : nullptr;
     }
 
-    // Escape once the menu shows; true when it then closed.
-    bool escapeFrom(const QString& name) {
-        QMenu* open = menu(name);
-        if (!open || !QTest::qWaitFor([open] { return open->isVisible(); }))
+    // Days of the journal, saved, shown in the year's list.
+    static void showDays(const QList<int32_t>& days) {
+        for (const int32_t day : days)
+            controller().addEntryForDay(day);
+        controller().saveDocument();
+        g_dayIndex = days.front();
+        controller().setView(kViewYear);
+    }
+
+    // A click on the Appointments field of `day`, then `text` typed into it.
+    bool typeIntoAppointments(int32_t day, const QString& text) {
+        PimDayView* view = dayView(day);
+        if (!view)
             return false;
+        QTest::mouseClick(
+            view, Qt::LeftButton, {},
+            view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
+        return QTest::qWaitFor([view] {
+                   return view->editingField() == kFieldAppointments &&
+                          view->fieldEditor()->hasFocus();
+               }) &&
+               m_keys.type(text) &&
+               QTest::qWaitFor([view, &text] { return view->fieldEditor()->text() == text; });
+    }
+
+    // The menu of that title shows once `keysym` is pressed with `held`.
+    bool opens(const QString& name, uint32_t keysym, std::initializer_list<uint32_t> held = {}) {
+        QMenu* open = menu(name);
+        return open && m_keys.tap(keysym, held) &&
+               QTest::qWaitFor([open] { return open->isVisible(); });
+    }
+
+    // Alt pressed and released alone: the bar holds the keyboard.
+    bool altAlone() {
+        return m_keys.tap(XKeyboard::AltL) &&
+               QTest::qWaitFor([] { return QApplication::focusWidget() == bar(); });
+    }
+
+    // Escape pressed, and its release seen by Qt.
+    bool escape() {
+        const int before = m_releases.count;
         return m_keys.tap(XKeyboard::Escape) &&
-               QTest::qWaitFor([open] { return !open->isVisible(); });
+               QTest::qWaitFor([this, before] { return m_releases.count > before; });
+    }
+
+    // Escape in an open menu or in the bar: the menus are gone and the
+    // widget that had the keyboard before has it again.
+    bool escapeOut() {
+        return escape() && QTest::qWaitFor([] {
+                   QWidget* focus = QApplication::focusWidget();
+                   return !QApplication::activePopupWidget() && focus && focus != bar();
+               });
+    }
+
+    // The Appointments text the journal file holds for `day`; null when none.
+    QString storedAppointments(int32_t day) const {
+        const QString file = QString::fromUtf8(ReadFileBytes(journalPath()));
+        const qsizetype entry = file.indexOf(QStringLiteral("<entry date=\"%1\">").arg(day));
+        if (entry < 0)
+            return {};
+        const qsizetype end = file.indexOf(QStringLiteral("</entry>"), entry);
+        const qsizetype open = file.indexOf(QStringLiteral("<appt>"), entry);
+        if (open < 0 || open > end)
+            return {};
+        const qsizetype text = open + qsizetype(qstrlen("<appt>"));
+        return file.mid(text, file.indexOf(QStringLiteral("</appt>"), text) - text);
+    }
+
+    // Return ends the field (when it still edits), Ctrl+S saves; the file
+    // then holds `expected` for `day`, every day is kept and no alert came.
+    void savesAs(int32_t day, const QString& expected, uint64_t days, bool editing = true) {
+        if (editing) {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        }
+        ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return storedAppointments(day) == expected; }))
+            << "the file holds \"" << storedAppointments(day).toStdString() << "\"";
+        EXPECT_EQ(dateEntries().count(), days);
+        EXPECT_TRUE(m_alerts.messages.isEmpty()) << m_alerts.messages.join(u'|').toStdString();
+        m_alerts.messages.clear();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
 
     XPointer m_pointer;
+    KeyReleases m_releases;
 };
 
 TEST_F(X11MenuBarKeys, TypingAfterTheMenusGoesIntoTheFieldAndRunsNoCommand) {
-    PimPrefController& settings = PimPrefController::sharedInstance();
-    settings.setAutoSpellingCorrections(false);
-    settings.setCheckSpelling(false);
+    const QString winter = QStringLiteral("Winter came");
     const struct {
         const char* way;
         int32_t day;
         const char* guest;
         std::function<bool()> in;
+        // What is typed next; with a title's mnemonic first, it opens that
+        // menu if the bar still holds the keyboard.
+        QString then;
     } ways[] = {
         {"Alt+E, then Escape", 20230704, "Ingrid",
-         [this] {
-             return m_keys.tap('e', {XKeyboard::AltL}) && escapeFrom(QStringLiteral("Edit"));
-         }},
+         [this] { return opens(QStringLiteral("Edit"), 'e', {XKeyboard::AltL}) && escapeOut(); },
+         winter},
         {"a click on Entry, then Escape", 20230705, "Ola",
          [this] {
              QAction* entry = title(QStringLiteral("Entry"));
              return entry &&
                     m_pointer.click(bar()->mapToGlobal(bar()->actionGeometry(entry).center()),
                                     XPointer::Left) &&
-                    escapeFrom(QStringLiteral("Entry"));
-         }},
+                    QTest::qWaitFor([entry] { return entry->menu()->isVisible(); }) && escapeOut();
+         },
+         winter},
         {"F10, then Escape", 20230706, "Siri",
-         [this] { return m_keys.tap(XKeyboard::F10) && escapeFrom(QStringLiteral("File")); }},
+         [this] { return opens(QStringLiteral("File"), XKeyboard::F10) && escapeOut(); }, winter},
         {"Alt alone", 20230707, "Tor",
          [this] {
              // The title that has the keyboard shows it.
              const QRect first = bar()->actionGeometry(bar()->actions().front());
              const QImage before = bar()->grab(first).toImage();
-             if (!m_keys.tap(XKeyboard::AltL) ||
-                 !QTest::qWaitFor([] { return QApplication::focusWidget() == bar(); }))
+             if (!altAlone())
                  return false;
              EXPECT_TRUE(bar()->grab(first).toImage() != before) << "the title looks the same";
              return true;
-         }},
+         },
+         QStringLiteral("and then we left")},
     };
+    QList<int32_t> days;
     for (const auto& way : ways)
-        controller().addEntryForDay(way.day);
-    controller().saveDocument();
-    const uint64_t days = dateEntries().count();
-    g_dayIndex = ways[0].day;
-    controller().setView(kViewYear);
+        days << way.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        PimDayView* view = dayView(way.day);
-        ASSERT_NE(view, nullptr);
-        QTest::mouseClick(
-            view, Qt::LeftButton, {},
-            view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
-        ASSERT_TRUE(QTest::qWaitFor([view] {
-            return view->editingField() == kFieldAppointments && view->fieldEditor()->hasFocus();
-        }));
         const QString dinner = QStringLiteral("Dinner with %1 ").arg(QLatin1String(way.guest));
-        ASSERT_TRUE(m_keys.type(dinner));
-        ASSERT_TRUE(
-            QTest::qWaitFor([view, &dinner] { return view->fieldEditor()->text() == dinner; }));
-
+        ASSERT_TRUE(typeIntoAppointments(way.day, dinner));
         ASSERT_TRUE(way.in());
-        ASSERT_TRUE(m_keys.type(QStringLiteral("and then we left")));
-        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
-        ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
-
-        // The day holds the whole line, in the file, and every day is kept.
-        const QByteArray stored = "<appt>" + dinner.toUtf8() + "and then we left</appt>";
-        EXPECT_TRUE(QTest::qWaitFor([this, &stored] {
-            return ReadFileBytes(journalPath()).contains(stored);
-        })) << ReadFileBytes(journalPath()).toStdString();
-        EXPECT_EQ(dateEntries().count(), days);
-        EXPECT_TRUE(m_alerts.messages.isEmpty()) << m_alerts.messages.join(u'|').toStdString();
-        m_alerts.messages.clear();
+        ASSERT_TRUE(m_keys.type(way.then));
+        // The day holds the whole line, in the file.
+        savesAs(way.day, dinner + way.then, count);
     }
+}
+
+// Pressing Escape until the menus are gone: the Escape that closes a menu or
+// leaves the bar and one more right after it keep the field's edit; an
+// Escape after those, or after another key, drops the edit and leaves the
+// field, as in a field alone.
+TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
+    const auto escape = [this] { return this->escape(); };
+    const auto altE = [this] { return opens(QStringLiteral("Edit"), 'e', {XKeyboard::AltL}); };
+    const struct {
+        const char* keys;
+        int32_t day;
+        std::function<bool()> press;
+        bool kept;
+    } cases[] = {
+        {"Alt+E, Escape, Escape", 20230801, [&] { return altE() && escapeOut() && escape(); },
+         true},
+        {"F10, Escape, Escape", 20230802,
+         [&] { return opens(QStringLiteral("File"), XKeyboard::F10) && escapeOut() && escape(); },
+         true},
+        {"Alt alone, Escape", 20230803, [&] { return altAlone() && escapeOut(); }, true},
+        {"Alt alone, Escape, Escape", 20230804,
+         [&] { return altAlone() && escapeOut() && escape(); }, true},
+        {"Alt+E, Right, Right, Left, Escape, Escape", 20230805,
+         [&] {
+             return altE() && m_keys.tap(XKeyboard::Right) && m_keys.tap(XKeyboard::Right) &&
+                    m_keys.tap(XKeyboard::Left) &&
+                    QTest::qWaitFor([] { return menu(QStringLiteral("Entry"))->isVisible(); }) &&
+                    escapeOut() && escape();
+         },
+         true},
+        {"Alt+E, Escape, Escape, Escape", 20230806,
+         [&] { return altE() && escapeOut() && escape() && escape(); }, false},
+        {"Alt+E, Escape, End, Escape", 20230807,
+         [&] { return altE() && escapeOut() && m_keys.tap(XKeyboard::End) && escape(); }, false},
+        {"Alt alone, Escape, Escape, Escape", 20230808,
+         [&] { return altAlone() && escapeOut() && escape() && escape(); }, false},
+        {"Escape in the field", 20230809, escape, false},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    const QString dinner = QStringLiteral("Dinner with Liv ");
+    const QString after = QStringLiteral("and then we left");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, dinner));
+        ASSERT_TRUE(c.press());
+        if (c.kept) {
+            ASSERT_TRUE(m_keys.type(after));
+            savesAs(c.day, dinner + after, count);
+        } else {
+            savesAs(c.day, QString(), count, false);
+        }
+    }
+}
+
+// After Alt alone, a key that types or edits text gives the keyboard back
+// and acts in the field; a title's mnemonic, the arrows and Return still
+// work the bar.
+TEST_F(X11MenuBarKeys, AfterAltAloneKeysThatEditTextActInTheField) {
+    const struct {
+        const char* keys;
+        int32_t day;
+        const char* typed;
+        std::function<bool()> before; // while the field has the keyboard
+        std::function<bool()> after;  // once Alt alone gave it to the bar
+        const char* stored;
+    } cases[] = {
+        // A space would open File and the letters choose in it.
+        {"a space, then letters", 20230901, "Lunch", nullptr,
+         [this] { return m_keys.type(QStringLiteral(" at noon")); }, "Lunch at noon"},
+        {"Backspace", 20230902, "Lunchx", nullptr,
+         [this] { return m_keys.tap(XKeyboard::Backspace); }, "Lunch"},
+        {"Delete", 20230903, "Lunchx", [this] { return m_keys.tap(XKeyboard::Left); },
+         [this] { return m_keys.tap(XKeyboard::Delete); }, "Lunch"},
+        // Deletes the word, where the window's Delete Entry would delete the day.
+        {"Ctrl+Backspace", 20230904, "Lunch at noon", nullptr,
+         [this] { return m_keys.tap(XKeyboard::Backspace, {XKeyboard::ControlL}); }, "Lunch at "},
+        {"Edit's mnemonic, then Escape", 20230905, "Lunch", nullptr,
+         [this] {
+             return opens(QStringLiteral("Edit"), 'e') && escapeOut() &&
+                    m_keys.type(QStringLiteral(" at noon"));
+         },
+         "Lunch at noon"},
+        {"Right, then Return", 20230906, "Lunch", nullptr,
+         [this] {
+             return m_keys.tap(XKeyboard::Right) && QTest::qWaitFor([] {
+                        return bar()->activeAction() == title(QStringLiteral("Edit")) &&
+                               QApplication::focusWidget() == bar();
+                    }) &&
+                    opens(QStringLiteral("Edit"), XKeyboard::Return) && escapeOut() &&
+                    m_keys.type(QStringLiteral(" at noon"));
+         },
+         "Lunch at noon"},
+        {"Down", 20230907, "Lunch", nullptr,
+         [this] {
+             return opens(QStringLiteral("File"), XKeyboard::Down) && escapeOut() &&
+                    m_keys.type(QStringLiteral(" at noon"));
+         },
+         "Lunch at noon"},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, QString::fromUtf8(c.typed)));
+        if (c.before) {
+            ASSERT_TRUE(c.before());
+        }
+        ASSERT_TRUE(altAlone());
+        ASSERT_TRUE(c.after());
+        savesAs(c.day, QString::fromUtf8(c.stored), count);
+    }
+}
+
+// A dead key pressed while the bar holds the keyboard composes with the
+// next letter in the field, a title's mnemonic as that letter too. Needs a
+// keyboard with dead keys: the journal_ui_de test sets the German layout.
+TEST_F(X11MenuBarKeys, AfterAltAloneADeadKeyComposesInTheField) {
+    if (!m_keys.hasKey(XKeyboard::DeadAcute) || !m_keys.hasKey(XKeyboard::DeadCircumflex))
+        GTEST_SKIP() << "the keyboard has no dead acute and circumflex keys";
+    const struct {
+        const char* keys;
+        int32_t day;
+        const char* typed;
+        uint32_t dead;
+        const char* then;
+        const char* stored;
+    } cases[] = {
+        {"´ then a", 20231001, "Lunch in M", XKeyboard::DeadAcute, "alaga", "Lunch in Málaga"},
+        // E opens Edit.
+        {"^ then e", 20231002, "F", XKeyboard::DeadCircumflex, "ete", "Fête"},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, QString::fromUtf8(c.typed)));
+        ASSERT_TRUE(altAlone());
+        ASSERT_TRUE(m_keys.tap(c.dead));
+        ASSERT_TRUE(m_keys.type(QString::fromUtf8(c.then)));
+        savesAs(c.day, QString::fromUtf8(c.stored), count);
+    }
+}
+
+// The help window's bar shares the keys: after Alt alone a space, Backspace
+// and Delete go to its search field, and after Escape out of a menu a
+// title's letter is typed there.
+TEST_F(X11MenuBarKeys, TheHelpWindowsBarGivesItsSearchFieldTheSameKeys) {
+    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+    QAction* show = menuItem("showHelp:");
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    const QPointer<MKKorvelHelpWC> help = MKKorvelHelpWC::builtInHelpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    const auto helpX = xcb_window_t(help->winId());
+    ASSERT_TRUE(keyboardSettlesOn(helpX));
+    QMenuBar* helpBar = help->commandMenuBar();
+    auto* search = help->toolbar()->findChild<QLineEdit*>();
+    ASSERT_NE(helpBar, nullptr);
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(m_keys.tap('f', {XKeyboard::ControlL}));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->hasFocus(); }));
+    const auto barHolds = [helpBar] {
+        return QTest::qWaitFor([helpBar] { return QApplication::focusWidget() == helpBar; });
+    };
+
+    ASSERT_TRUE(m_keys.type(QStringLiteral("Linkx")));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Backspace));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.type(QStringLiteral(" to")));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Left));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Delete));
+    ASSERT_TRUE(m_keys.tap('e', {XKeyboard::AltL}));
+    QMenu* edit = helpBar->actions().front()->menu();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }));
+    ASSERT_TRUE(escape());
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->hasFocus(); }));
+    ASSERT_TRUE(escape());
+    ASSERT_TRUE(m_keys.type(QStringLiteral("Window")));
+    EXPECT_TRUE(QTest::qWaitFor([search] { return search->text() == "Link tWindow"; }))
+        << search->text().toStdString();
+    EXPECT_TRUE(search->hasFocus());
+    help->close();
 }
 
 } // namespace

@@ -15,16 +15,22 @@ class XKeyboard {
 public:
     // Keysyms of the keys the tests press.
     enum : uint32_t {
+        Backspace = 0xff08,
         Tab = 0xff09,
         Return = 0xff0d,
         Escape = 0xff1b,
         Left = 0xff51,
         Right = 0xff53,
+        Down = 0xff54,
+        End = 0xff57,
         Menu = 0xff67,
         F10 = 0xffc7,
         ShiftL = 0xffe1,
         ControlL = 0xffe3,
         AltL = 0xffe9,
+        DeadAcute = 0xfe51,
+        DeadCircumflex = 0xfe52,
+        Delete = 0xffff,
     };
 
     XKeyboard();
@@ -34,6 +40,9 @@ public:
 
     // Whether the server answers and has the extension.
     bool isReady() const { return m_ready; }
+    // Whether a key of the keyboard types `keysym` unshifted (a dead key
+    // only some layouts have, say).
+    bool hasKey(uint32_t keysym) const { return m_ready && keycodeOf(keysym) != 0; }
     // Presses `keysym` with the modifier keys held (pressed first, released
     // last); false when the keyboard has no key for one of them.
     bool tap(uint32_t keysym, std::initializer_list<uint32_t> held = {});
