@@ -28,6 +28,8 @@ packages=(
   # a window manager on that display, for the tests of window placement, and
   # the X client library those tests ask which window has the keyboard
   openbox libxcb1-dev
+  # another keyboard layout set on the tests' display (dead keys composing)
+  x11-xkb-utils
   # a family whose only heavy face is "Demi" (the font tests' bold search)
   fonts-urw-base35
   # Thai cut into words (Qt's word boundaries ask libthai) with a Thai
