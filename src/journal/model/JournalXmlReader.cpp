@@ -1064,7 +1064,8 @@ std::optional<QString> Reading::entityFault(const std::string& name,
         fine.insert(name);
         return std::nullopt;
     }
-    if (referenceStart(content, std::clamp<int64_t>(at, 0, int64_t(content.size()) - 1)) >= 0)
+    if (code == XML_ERROR_INVALID_TOKEN &&
+        referenceStart(content, std::clamp<int64_t>(at, 0, int64_t(content.size()) - 1)) >= 0)
         return said(QStringLiteral("holds an \"&\" that begins no reference"));
     if (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_JUNK_AFTER_DOC_ELEMENT ||
         code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_NO_ELEMENTS)

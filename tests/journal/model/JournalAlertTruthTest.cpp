@@ -179,6 +179,10 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
                     "tag of one it did not open)"},
         {"a CDATA section an entity leaves open", withEntity("<!ENTITY e \"<![CDATA[x\">", "&e;"),
          inEntity + "the entity \"e\" used there holds a CDATA section it does not close)"},
+        {"a reference to no character in an entity used in a field",
+         withEntity("<!ENTITY e \"&#38;#1;\">", "&e;"),
+         inEntity + "the entity \"e\" used there holds a reference to a character XML does not "
+                    "allow)"},
         {"an external entity another entity refers to",
          withEntity("<!ENTITY inner SYSTEM \"inner.xml\"><!ENTITY ext \"[&inner;]\">", "&ext;"),
          "line 6, column 52: \"&inner;\" in <dinner>, an entity Duderud does not know"},
