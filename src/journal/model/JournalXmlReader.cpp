@@ -205,12 +205,19 @@ private:
     // entity whose text breaks XML's rules, or a byte-order mark where none
     // may be; none for any other.
     std::optional<QString> referenceOrMarkCause(int64_t at) const;
+    // The cause and place of a failure at the start tag at `at` that is a
+    // reference in one of its attributes' values: to an entity nobody
+    // declares, to one declared outside the file, or to one whose text XML
+    // does not allow there; none for any other.
+    std::optional<std::pair<QString, int64_t>> attributeReferenceCause(int64_t at) const;
     // What is wrong in the text of the declared entity `name`, the entities
-    // it refers to looked at first; none when nothing is. `through` holds the
-    // entities from the one the document refers to down to this one, and
-    // `fine` those found well-formed.
+    // it refers to looked at first, as an element's content or as an
+    // attribute's value; none when nothing is. `through` holds the entities
+    // from the one the document refers to down to this one, and `fine` those
+    // found well-formed.
     std::optional<QString> entityFault(const std::string& name, std::vector<std::string>& through,
-                                       std::unordered_set<std::string>& fine) const;
+                                       std::unordered_set<std::string>& fine,
+                                       bool inAttribute = false) const;
     void keepForeign(const Frame& frame);
     // The first damage, at `at` in the text read; `stopAll` ends the reading.
     void damage(const QString& cause, int64_t at, bool stopAll = false);
@@ -991,6 +998,11 @@ QString brokenRule(XML_Error code) {
     }
 }
 
+// Whether `name` is one of the five entities XML declares itself.
+bool isPredefinedEntity(std::string_view name) {
+    return name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+}
+
 // The name that stands at `at` in the text, up to a blank, ";" or ">".
 QString nameAt(QByteArrayView text, int64_t at) {
     int64_t end = at;
@@ -1001,7 +1013,8 @@ QString nameAt(QByteArrayView text, int64_t at) {
 
 std::optional<QString> Reading::entityFault(const std::string& name,
                                             std::vector<std::string>& through,
-                                            std::unordered_set<std::string>& fine) const {
+                                            std::unordered_set<std::string>& fine,
+                                            bool inAttribute) const {
     // Entities nested deeper than any a person writes are not followed, so
     // that a hostile chain of them takes no more stack than this.
     constexpr size_t kDeepestEntity = 64;
@@ -1028,7 +1041,7 @@ std::optional<QString> Reading::entityFault(const std::string& name,
     // its own text, so that each fault is found where it is.
     // A reference's name is looked for within the longest name taken, so
     // that a text of many "&" is read once.
-    std::string content = "<x>";
+    std::string content;
     for (size_t i = 0; i < text.size();) {
         const size_t semicolon =
             text[i] == '&' ? std::string_view(text).substr(i, size_t(kLongestName) + 2).find(';')
@@ -1038,24 +1051,38 @@ std::optional<QString> Reading::entityFault(const std::string& name,
             end == std::string::npos ? std::string() : text.substr(i + 1, end - i - 1);
         const bool isName = !referred.empty() && referred[0] != '#' &&
                             referred.find_first_of(" \t\r\n&<") == std::string::npos;
-        static const std::array<std::string_view, 5> predefined{"amp", "lt", "gt", "quot", "apos"};
-        if (!isName ||
-            std::find(predefined.begin(), predefined.end(), referred) != predefined.end()) {
+        if (!isName || isPredefinedEntity(referred)) {
             content += text[i++];
             continue;
         }
         if (!m_entities.contains(referred))
             return said(QStringLiteral("holds \"&%1;\", an entity Duderud does not know")
                             .arg(utf8Text(referred)));
-        if (std::optional<QString> fault = entityFault(referred, through, fine))
+        if (inAttribute && !m_entities.at(referred))
+            return said(QStringLiteral("holds \"&%1;\", an entity declared outside the file, "
+                                       "which XML does not allow in an attribute's value")
+                            .arg(utf8Text(referred)));
+        if (std::optional<QString> fault = entityFault(referred, through, fine, inAttribute))
             return fault;
         i = end + 1;
     }
-    content += "</x>";
+    std::string document;
+    if (inAttribute) {
+        if (content.find('<') != std::string::npos)
+            return said(
+                QStringLiteral("holds \"<\", which XML does not allow in an attribute's value"));
+        // A quote it holds is a character of the value.
+        document = "<x a=\"";
+        for (const char c : content)
+            document += c == '"' ? std::string_view("&quot;") : std::string_view(&c, 1);
+        document += "\"/>";
+    } else {
+        document = "<x>" + content + "</x>";
+    }
     XML_Parser parser = XML_ParserCreate("UTF-8");
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
     const bool wellFormed =
-        XML_Parse(parser, content.data(), int(content.size()), XML_TRUE) == XML_STATUS_OK;
+        XML_Parse(parser, document.data(), int(document.size()), XML_TRUE) == XML_STATUS_OK;
     const XML_Error code = XML_GetErrorCode(parser);
     const int64_t at = XML_GetCurrentByteIndex(parser);
     XML_ParserFree(parser);
@@ -1064,7 +1091,8 @@ std::optional<QString> Reading::entityFault(const std::string& name,
         fine.insert(name);
         return std::nullopt;
     }
-    if (referenceStart(content, std::clamp<int64_t>(at, 0, int64_t(content.size()) - 1)) >= 0)
+    if (code == XML_ERROR_INVALID_TOKEN &&
+        referenceStart(document, std::clamp<int64_t>(at, 0, int64_t(document.size()) - 1)) >= 0)
         return said(QStringLiteral("holds an \"&\" that begins no reference"));
     if (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_JUNK_AFTER_DOC_ELEMENT ||
         code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_NO_ELEMENTS)
@@ -1099,6 +1127,50 @@ std::optional<QString> Reading::referenceOrMarkCause(int64_t at) const {
     return QStringLiteral("the XML is not valid there (%1)").arg(*fault);
 }
 
+std::optional<std::pair<QString, int64_t>> Reading::attributeReferenceCause(int64_t at) const {
+    if (at + 1 >= m_text.size() || m_text[at] != '<' || std::strchr("!?/", m_text[at + 1]))
+        return std::nullopt;
+    const QByteArrayView text = m_text;
+    int64_t i = at + 1;
+    while (i < text.size() && !std::strchr(" \t\r\n/>", text[i]))
+        ++i;
+    const std::string tag(text.data() + at + 1, size_t(i - at - 1));
+    // One look at each entity, however often the tag uses it.
+    std::vector<std::string> through;
+    std::unordered_set<std::string> fine;
+    // The parser took the tag apart before it read the values: each is
+    // quoted, and each reference in one ends at a ";".
+    while (i < text.size() && text[i] != '>') {
+        const char quote = text[i++];
+        if (quote != '"' && quote != '\'')
+            continue;
+        const int64_t close = text.indexOf(quote, i);
+        if (close < 0)
+            return std::nullopt;
+        for (; i < close; ++i) {
+            if (text[i] != '&' || text[i + 1] == '#')
+                continue;
+            const int64_t end = text.indexOf(';', i);
+            if (end < 0 || end > close)
+                return std::nullopt;
+            const std::string name(text.data() + i + 1, size_t(end - i - 1));
+            if (isPredefinedEntity(name))
+                continue;
+            const auto found = m_entities.find(name);
+            if (found == m_entities.end())
+                return std::pair(unknownEntityCause(name, tag), i);
+            if (!found->second)
+                return std::pair(QStringLiteral("the XML is not valid there (%1)")
+                                     .arg(brokenRule(XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF)),
+                                 i);
+            if (const std::optional<QString> fault = entityFault(name, through, fine, true))
+                return std::pair(QStringLiteral("the XML is not valid there (%1)").arg(*fault), i);
+        }
+        i = close + 1;
+    }
+    return std::nullopt;
+}
+
 void Reading::failure() {
     failed = true;
     const XML_Error code = XML_GetErrorCode(m_parser);
@@ -1106,6 +1178,17 @@ void Reading::failure() {
     if (const std::optional<QString> cause = referenceOrMarkCause(at)) {
         damage(*cause, at);
         return;
+    }
+    // A reference in an attribute's value the parser refused where the tag begins.
+    static constexpr std::array<XML_Error, 6> inValues{
+        XML_ERROR_UNDEFINED_ENTITY,     XML_ERROR_INVALID_TOKEN,
+        XML_ERROR_RECURSIVE_ENTITY_REF, XML_ERROR_BAD_CHAR_REF,
+        XML_ERROR_BINARY_ENTITY_REF,    XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF};
+    if (std::find(inValues.begin(), inValues.end(), code) != inValues.end()) {
+        if (const auto reference = attributeReferenceCause(at)) {
+            damage(reference->first, reference->second);
+            return;
+        }
     }
     QString cause;
     // A token or an element still open where the text ends.

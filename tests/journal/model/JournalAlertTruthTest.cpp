@@ -1,12 +1,14 @@
 // What the alerts of a reading say is true of the file read: the entries
 // that held stray bytes as the reading met them, however the tags are
 // written; a list of thousands of days cut to what can be read; a fault in
-// a declared entity told at its reference with the entity's name; the XML
-// version and the byte-order marks as they are.
+// a declared entity, or a reference an attribute's value may not hold, told
+// at the reference with the entity's name; the XML version and the
+// byte-order marks as they are.
 #include "DateEntryList.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "PimFields.h"
+#include "ReferenceJournal.h"
 
 #include "TestSupport.h"
 
@@ -139,13 +141,16 @@ TEST_F(JournalAlertTruth, ALongListOfEntriesIsCutAndCounted) {
     EXPECT_FALSE(alert.contains(u"no entry"));
 }
 
-// Damage in a declared entity's text, in the XML version or in the marks
-// at the file's start: told at the true place, with a cause that names
-// what is wrong, in words that agree with it.
+// Damage in a declared entity's text, in a reference an attribute's value
+// holds, in the XML version or in the marks at the file's start: told at
+// the true place, with a cause that names what is wrong, in words that
+// agree with it.
 TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
     const auto withEntity = [](const QByteArray& declarations, const QByteArray& dinner) {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE journal [" + declarations +
-               "]>\n<journal version=\"1\">\n<entries>\n"
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+               (declarations.isEmpty() ? QByteArray()
+                                       : "<!DOCTYPE journal [" + declarations + "]>\n") +
+               "<journal version=\"1\">\n<entries>\n"
                "<entry date=\"20200101\"><lunch>Soup</lunch></entry>\n"
                "<entry date=\"20200102\"><lunch>Bread</lunch><dinner>" +
                dinner +
@@ -160,10 +165,20 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
         "Soup</lunch></entry><entry date=\"20200102\"><lunch>a\x01</lunch></entry></entries>"
         "</journal>\n";
     const QString inEntity = QStringLiteral("line 6, column 52: the XML is not valid there (");
+    // The second day's entry as `entry` writes it.
+    const auto secondDay = [&](const QByteArray& declarations, const QByteArray& entry) {
+        return withEntity(declarations, "Tea")
+            .replace("<entry date=\"20200102\"><lunch>Bread</lunch><dinner>Tea</dinner></entry>",
+                     entry);
+    };
     const struct {
         const char* name;
         QByteArray file;
         QString said;
+        // libxml2's words for the fault, where it is compared: it refuses
+        // the file on the line the alert names, and the days before the
+        // fault are read.
+        const char* reference = nullptr;
     } cases[] = {
         {"an element of a bad name in an entity", withEntity("<!ENTITY e \"<1a/>\">", "&e;"),
          inEntity + "the entity \"e\" used there holds a character or a mark XML does not "
@@ -179,9 +194,75 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
                     "tag of one it did not open)"},
         {"a CDATA section an entity leaves open", withEntity("<!ENTITY e \"<![CDATA[x\">", "&e;"),
          inEntity + "the entity \"e\" used there holds a CDATA section it does not close)"},
+        {"a reference to no character in an entity used in a field",
+         withEntity("<!ENTITY e \"&#38;#1;\">", "&e;"),
+         inEntity + "the entity \"e\" used there holds a reference to a character XML does not "
+                    "allow)"},
         {"an external entity another entity refers to",
          withEntity("<!ENTITY inner SYSTEM \"inner.xml\"><!ENTITY ext \"[&inner;]\">", "&ext;"),
          "line 6, column 52: \"&inner;\" in <dinner>, an entity Duderud does not know"},
+        {"an undeclared entity in another program's attribute",
+         secondDay("", "<entry date=\"20200102\"><note a=\"&x;\">t</note></entry>"),
+         "line 5, column 33: \"&x;\" in <note>, an entity Duderud does not know",
+         "Entity 'x' not defined"},
+        {"an undeclared entity in an attribute after others",
+         secondDay("<!ENTITY e \"d\">",
+                   "<entry date=\"20200102\"><note a=\"&e;\"\n  b='&amp;&e;&y;'/></entry>"),
+         "line 7, column 14: \"&y;\" in <note>, an entity Duderud does not know",
+         "Entity 'y' not defined"},
+        {"an undeclared entity in an entry's attribute",
+         secondDay("", "<entry date=\"20200102\" a=\"&x;\"><lunch>Bread</lunch></entry>"),
+         "line 5, column 27: \"&x;\" in <entry>, an entity Duderud does not know",
+         "Entity 'x' not defined"},
+        {"an entity holding < in an attribute",
+         secondDay("<!ENTITY l \"&#60;\">",
+                   "<entry date=\"20200102\"><note a=\"1&l;\">t</note></entry>"),
+         "line 6, column 34: the XML is not valid there (the entity \"l\" used there holds "
+         "\"<\", which XML does not allow in an attribute's value)",
+         "'<' in entity 'l' is not allowed in attributes values"},
+        {"an entity holding < in an attribute through another",
+         secondDay("<!ENTITY l \"<b/>\"><!ENTITY e \"[&l;]\">",
+                   "<entry date=\"20200102\"><note a=\"&e;\">t</note></entry>"),
+         "line 6, column 33: the XML is not valid there (the entity \"l\" used there through "
+         "\"e\" holds \"<\", which XML does not allow in an attribute's value)",
+         "'<' in entity 'l' is not allowed in attributes values"},
+        {"an undeclared entity in an entity used in an attribute",
+         secondDay("<!ENTITY e \"[&x;]\">",
+                   "<entry date=\"20200102\"><note b='\">' a=\"&e;\">t</note></entry>"),
+         "line 6, column 40: the XML is not valid there (the entity \"e\" used there holds "
+         "\"&x;\", an entity Duderud does not know)",
+         "Entity 'x' not defined"},
+        {"an external entity in an entity used in an attribute",
+         secondDay("<!ENTITY ext SYSTEM \"ext.xml\"><!ENTITY e \"[&ext;]\">",
+                   "<entry date=\"20200102\"><note a=\"&e;\">t</note></entry>"),
+         "line 6, column 33: the XML is not valid there (the entity \"e\" used there holds "
+         "\"&ext;\", an entity declared outside the file, which XML does not allow in an "
+         "attribute's value)",
+         "Attribute references external entity 'ext'"},
+        {"an entity referring to itself in an attribute",
+         secondDay("<!ENTITY e \"[&e;]\">",
+                   "<entry date=\"20200102\"><note a=\"&e;\">t</note></entry>"),
+         "line 6, column 33: the XML is not valid there (the entity \"e\" used there refers "
+         "to itself)",
+         "Detected an entity reference loop"},
+        {"a bare & in an entity used in an attribute",
+         secondDay("<!ENTITY e \"a&#38;b\">",
+                   "<entry date=\"20200102\"><note a=\"&e;\">t</note></entry>"),
+         "line 6, column 33: the XML is not valid there (the entity \"e\" used there holds an "
+         "\"&\" that begins no reference)",
+         "EntityRef: expecting ';'"},
+        {"a reference to no character in an entity used in an attribute",
+         secondDay("<!ENTITY e \"&#38;#1;\">",
+                   "<entry date=\"20200102\"><note a=\"&e;\">t</note></entry>"),
+         "line 6, column 33: the XML is not valid there (the entity \"e\" used there holds a "
+         "reference to a character XML does not allow)",
+         "invalid xmlChar value 1"},
+        {"an external entity in an attribute",
+         secondDay("<!ENTITY ext SYSTEM \"ext.xml\">",
+                   "<entry date=\"20200102\"><note a=\"&ext;\">t</note></entry>"),
+         "line 6, column 33: the XML is not valid there (a reference to an entity that XML "
+         "does not allow there)",
+         "Attribute references external entity 'ext'"},
         {"XML 1.1", QByteArray(oneLine).replace("version=\"1.0\"", "version=\"1.1\""),
          "The journal file is damaged.\nThe file is XML 1.1, which Duderud does not read (it "
          "reads XML 1.0): Duderud read no entries from it."},
@@ -202,5 +283,15 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
         const QString alert = alertReading(c.file);
         EXPECT_TRUE(g_journalDamaged);
         EXPECT_TRUE(alert.contains(c.said)) << alert.toStdString();
+        if (!c.reference)
+            continue;
+        const ReferenceVerdict reference = ReferenceWellFormed(c.file);
+        EXPECT_FALSE(reference.wellFormed);
+        EXPECT_TRUE(reference.error.contains(QString::fromUtf8(c.reference)))
+            << reference.error.toStdString();
+        EXPECT_TRUE(c.said.startsWith(QStringLiteral("line %1, ").arg(reference.line)))
+            << reference.line;
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
     }
 }
