@@ -2,7 +2,8 @@
 // server (keys through its XTEST extension), with or without a window
 // manager: the keys typed on reach the field, the alert waits aside, beside
 // whatever has the keyboard, until the person goes to it, and answering it
-// gives the keyboard back.
+// gives the keyboard back. A failure that comes at once is asked as any
+// alert is.
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "JournalState.h"
@@ -216,6 +217,33 @@ TEST_F(X11LateAlert, KeysTypedOnReachTheFieldAndTheAlertWaitsToBeRead) {
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->fieldValue(kFieldEvents).value_or(QString()).trimmed(),
               QStringLiteral("six seven eight"));
+}
+
+// A failure that comes while the person still waits on the command is
+// asked at once: the alert has the keyboard, and Return answers it.
+TEST_F(X11LateAlert, AnOpenerThatFailsAtOnceAsksAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(useOpener(false));
+    QWidget* journal = window();
+    QPointer<MKAlertController> alert;
+    bool modal = false;
+    const std::string stalled = takeSteps({
+        {"the command", [] { return ActionRouter::sendAction(QStringLiteral("donations:")); }},
+        {"the alert comes",
+         [&alert] {
+             alert = shownAlert(QStringLiteral("Donate failed."));
+             return !alert.isNull();
+         }},
+        {"the alert has the keyboard",
+         [&] {
+             modal = QApplication::activeModalWidget() == alert;
+             return hasKeyboard(alert);
+         }},
+        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
+        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+    });
+    EXPECT_EQ(stalled, "");
+    EXPECT_TRUE(modal);
 }
 
 // A late alert that comes while the question at Quit holds the keyboard

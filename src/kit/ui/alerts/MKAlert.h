@@ -84,7 +84,7 @@ public:
                            SheetCompletion completion);
 
     // The form for news that comes later than the command that caused it (an
-    // opener that failed later): the alert is shown
+    // opener that failed after the person moved on): the alert is shown
     // aside (ShowAside), without taking the keyboard, so that the keys being
     // typed go on where they were meant, beside the window that has them,
     // and asks for the person's attention. It waits for an answer until the
