@@ -1,12 +1,15 @@
-// An alert that comes later than the command that caused it, on a real X
-// server (keys through its XTEST extension), with or without a window
-// manager: the keys typed on reach the field, the alert waits aside, beside
-// whatever has the keyboard, until the person goes to it, and answering it
-// gives the keyboard back. A failure that comes at once is asked as any
-// alert is.
+// Windows that come when the person did not ask for them at that moment (an
+// opener's failure that comes later than its command, the answer of an
+// automatic news or update check), on a real X server (keys through its
+// XTEST extension), with or without a window manager: the keys typed on
+// reach the field, the window waits aside, beside whatever has the
+// keyboard, until the person goes to it, and answering it gives the keyboard
+// back. A failure that comes at once is asked as any alert is.
 #include "ActionRouter.h"
 #include "DateEntryList.h"
+#include "Defaults.h"
 #include "JournalState.h"
+#include "LoopbackServer.h"
 #include "MKAboutController.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
@@ -17,6 +20,9 @@
 #include "alerts/MKAlert.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
+#include "updates/MKUpdateSettings.h"
 #include "window/PimWindowController.h"
 
 #include <QApplication>
@@ -31,6 +37,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -342,6 +349,91 @@ TEST_F(X11LateAlert, AnAboutLinksLateAlertOutlivesTheBox) {
         {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
     });
     EXPECT_EQ(stalled, "");
+}
+
+// The answer of an automatic check comes while the person types: the keys
+// go on into the field, the answer waits aside until the person goes to it,
+// and asked for by hand the check's window has the keyboard as before.
+TEST_F(X11LateAlert, AnAutomaticChecksAnswerWaitsAsideWhileThePersonTypes) {
+    LoopbackServer server;
+    server.route(QStringLiteral("/news"),
+                 LoopbackResponse(200, "<html><body><h1>TesslyWren news</h1>\n"
+                                       "<p>5/2/24: Duderud 2.2 is out.</p>\n"
+                                       "<p>Copyright TesslyWren</p></body></html>\n"));
+    server.route(QStringLiteral("/dl"),
+                 LoopbackResponse(200, "<a href=\"Duderud_220.zip\">new</a>\n"));
+    Defaults::shared().setString(MKUpdateSettings::newsPageUrlKey(),
+                                 server.url(QStringLiteral("/news")).toString());
+    Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
+                                 server.url(QStringLiteral("/dl")).toString());
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<MKPageChecker>()> make;
+    } checks[] = {
+        {"news",
+         [] {
+             auto news = std::make_unique<MKNewsUpdater>();
+             news->setClock([] { return QDate(2024, 5, 3); });
+             return std::unique_ptr<MKPageChecker>(std::move(news));
+         }},
+        {"update", [] { return std::unique_ptr<MKPageChecker>(new MKAppUpdater); }},
+    };
+    const int32_t today = 20230704;
+    PimDayView* view = editEvents(today);
+    ASSERT_NE(view, nullptr);
+    QWidget* journal = window();
+    QString typed = QStringLiteral("six ");
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.name);
+        const std::unique_ptr<MKPageChecker> checker = check.make();
+        QWidget* answer = checker->window();
+        const std::string stalled = takeSteps({
+            {"the check starts",
+             [&checker] {
+                 checker->setAutoCheck(true);
+                 checker->startAutoCheck();
+                 return true;
+             }},
+            {"the answer comes", [answer] { return answer->isVisible(); }},
+            {"keys typed as it comes",
+             [&] {
+                 typed += QStringLiteral("seven eight ");
+                 return m_keys.type(QStringLiteral("seven eight "));
+             }},
+            {"the keys reach the field", [&] { return fieldText(view) == typed; }},
+            {"the answer waits aside",
+             [&] {
+                 EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
+                 EXPECT_TRUE(answer->isVisible());
+                 EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                 EXPECT_FALSE(answer->frameGeometry().intersects(fieldOnScreen(view)));
+                 return true;
+             }},
+            {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+            {"the answer has the keyboard", [answer] { return hasKeyboard(answer); }},
+            {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"the answer goes", [answer] { return !answer->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+            // The same window asked for by hand takes the keyboard.
+            {"the check asked for",
+             [&checker] {
+                 QTimer::singleShot(0, checker.get(), [&checker] {
+                     if (auto* news = dynamic_cast<MKNewsUpdater*>(checker.get()))
+                         news->displayUpdateDialog();
+                     else
+                         static_cast<MKAppUpdater*>(checker.get())->displayUpdateDialog();
+                 });
+                 return true;
+             }},
+            {"its window has the keyboard", [answer] { return hasKeyboard(answer); }},
+            {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"its window goes", [answer] { return !answer->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        });
+        EXPECT_EQ(stalled, "");
+        checker->setAutoCheck(false);
+        checker->startAutoCheck();
+    }
 }
 
 } // namespace
