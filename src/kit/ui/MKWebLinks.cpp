@@ -3,10 +3,45 @@
 #include "Workspace.h"
 #include "alerts/MKAlert.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QObject>
 
 #include <memory>
+
+namespace {
+
+// How long an outcome counts as the command's own answer, which the person
+// still waits for.
+constexpr qint64 kAtOnceMs = 2000;
+
+// Whether the person still waits on a command: until a key or a mouse
+// button is pressed after it, or kAtOnceMs have passed.
+class CommandWait : public QObject {
+public:
+    CommandWait() {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    bool stillWaiting() const { return !m_movedOn && !m_clock.hasExpired(kAtOnceMs); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+            m_movedOn = true;
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    bool m_movedOn = false;
+};
+
+} // namespace
 
 QString TypedAddress(const QUrl& url) {
     if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
@@ -20,16 +55,15 @@ QString TypedAddress(const QUrl& url) {
 void OpenLink(const QUrl& url, const QString& failure, const QString& info) {
     // An opener's end can come long after the command, while the person types
     // on: that news must not take the keys being typed.
-    const auto commandDone = std::make_shared<bool>(false);
-    Workspace::openUrl(url, [failure, info, commandDone](bool opened) {
+    const auto wait = std::make_shared<CommandWait>();
+    Workspace::openUrl(url, [failure, info, wait](bool opened) {
         if (opened)
             return;
-        if (*commandDone)
-            MKAlert::sharedInstance().showAlertAside(failure, info);
-        else
+        if (wait->stillWaiting())
             MKAlert::sharedInstance().giveAlertMessage(failure, info);
+        else
+            MKAlert::sharedInstance().showAlertAside(failure, info);
     });
-    *commandDone = true;
 }
 
 void OpenLink(const QUrl& url) {

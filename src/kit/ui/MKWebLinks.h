@@ -15,8 +15,10 @@ class QLabel;
 QString TypedAddress(const QUrl& url);
 
 // Opens `url`; when that fails, the alert `failure` with `info`, which
-// says what to do instead: at once when the failure is known at once, else
-// shown aside (MKAlert::showAlertAside), never taking the keys being typed.
+// says what to do instead. A failure that comes while the person still
+// waits on the command (within two seconds, before any key or mouse button
+// is pressed) is asked as any alert; one that comes later is shown aside
+// (MKAlert::showAlertAside), never taking the keys being typed.
 void OpenLink(const QUrl& url, const QString& failure, const QString& info);
 // The same with the alert of any link: a web page to visit in the browser,
 // or an address to write to from the mail program.

@@ -1,11 +1,16 @@
-// An alert that comes later than the command that caused it, on a real X
-// server (keys through its XTEST extension), with or without a window
-// manager: the keys typed on after the command all reach the field, the
-// alert waits aside until the person goes to it, and answering it gives the
-// keyboard back to the journal window, the typing kept.
+// Windows that come when the person did not ask for them at that moment (an
+// opener's failure that comes later than its command, the answer of an
+// automatic news or update check), on a real X server (keys through its
+// XTEST extension), with or without a window manager: the keys typed on
+// reach the field, the window waits aside, beside whatever has the
+// keyboard, until the person goes to it, and answering it gives the keyboard
+// back. A failure that comes at once is asked as any alert is.
 #include "ActionRouter.h"
 #include "DateEntryList.h"
+#include "Defaults.h"
 #include "JournalState.h"
+#include "LoopbackServer.h"
+#include "MKAboutController.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
@@ -15,17 +20,31 @@
 #include "alerts/MKAlert.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "updates/MKAppUpdater.h"
+#include "updates/MKNewsUpdater.h"
+#include "updates/MKUpdateSettings.h"
 #include "window/PimWindowController.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace {
+
+// One step of a person's session, tried until it answers true.
+using Step = std::pair<const char*, std::function<bool()>>;
 
 class X11LateAlert : public X11JournalKeys {
 protected:
@@ -34,13 +53,68 @@ protected:
         m_alerts.enabled = false;
     }
 
-    // The alert showing, or null.
-    static MKAlertController* shownAlert() {
+    // The steps, one after another, from a timer: they go on inside a
+    // window's modal loop, where the test's own code waits until the loop
+    // ends. A run that stalls answers every dialog still showing with its
+    // Escape button, so that each loop ends. Answers the name of the step
+    // it stalled at; empty when every step was taken.
+    static std::string takeSteps(const std::vector<Step>& steps) {
+        constexpr int kStallMs = 20000;
+        size_t done = 0;
+        bool busy = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (busy)
+                return;
+            if (clock.hasExpired(kStallMs)) {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* dialog = qobject_cast<QDialog*>(window);
+                        dialog && dialog->isVisible())
+                        dialog->reject();
+                }
+                return;
+            }
+            busy = true;
+            if (done < steps.size() && steps[done].second())
+                ++done;
+            busy = false;
+        });
+        timer.start(10);
+        (void)QTest::qWaitFor([&] { return done == steps.size() || clock.hasExpired(kStallMs); },
+                              kStallMs + 5000);
+        return done == steps.size() ? std::string() : steps[done].first;
+    }
+
+    // The alert showing with `message`, or null.
+    static MKAlertController* shownAlert(const QString& message) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* alert = dynamic_cast<MKAlertController*>(window); alert && alert->isVisible())
+            if (auto* alert = dynamic_cast<MKAlertController*>(window);
+                alert && alert->isVisible() && alert->messageField()->text() == message)
                 return alert;
         }
         return nullptr;
+    }
+
+    // Whether the X server sends the keys to `window` and Qt counts it as active.
+    static bool hasKeyboard(QWidget* window) {
+        return window && keyboardWindow() == xcb_window_t(window->winId()) &&
+               QApplication::activeWindow() == window;
+    }
+
+    // The window the X server's window manager keeps `window` in front of.
+    static xcb_window_t transientFor(QWidget* window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection(),
+            xcb_get_property(connection(), 0, xcb_window_t(window->winId()),
+                             XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t owner = XCB_WINDOW_NONE;
+        if (reply && xcb_get_property_value_length(reply) >= int(sizeof(owner)))
+            owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return owner;
     }
 
     // What the field being edited holds; empty when no field is.
@@ -48,74 +122,318 @@ protected:
         return view->fieldEditor() ? view->fieldEditor()->text() : QString();
     }
 
-    // The desktop's opener fails, once the command has returned.
+    // The field editor's place on the screen.
+    static QRect fieldOnScreen(PimDayView* view) {
+        QWidget* field = view->fieldEditor();
+        return QRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+    }
+
+    // A day with its Events field being edited, "six " typed into it.
+    PimDayView* editEvents(int32_t today) {
+        PimPrefController& settings = PimPrefController::sharedInstance();
+        settings.setAutoSpellingCorrections(false);
+        settings.setCheckSpelling(false);
+        controller().addEntryForDay(today);
+        controller().saveDocument();
+        g_dayIndex = today;
+        controller().setView(kViewYear);
+        PimDayView* view = dayView(today);
+        if (!view)
+            return nullptr;
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          view->layout().slots[size_t(kFieldEvents)]->rect.center().toPoint());
+        if (!QTest::qWaitFor([view] {
+                return view->editingField() == kFieldEvents && view->fieldEditor()->hasFocus();
+            }) ||
+            !m_keys.type(QStringLiteral("six ")) ||
+            !QTest::qWaitFor([view] { return fieldText(view) == QLatin1String("six "); }))
+            return nullptr;
+        return view;
+    }
+
+    // The desktop's opener: it ends in failure (status 3, no program for
+    // the address), at once, or only once go() is called.
+    void useOpener(bool waitsForGo) {
+        const QString bin = m_home.path() + QStringLiteral("/bin");
+        ASSERT_TRUE(QDir().mkpath(bin));
+        // A waiting opener gives up after a while, so that none outlives a
+        // test that stalls.
+        const QByteArray script =
+            waitsForGo
+                ? "#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '" + m_home.filePath("started").toUtf8() +
+                      "'\nn=0\nwhile [ ! -e '" + m_home.filePath("go").toUtf8() +
+                      "' ] && [ $n -lt 1500 ]; do sleep 0.02; n=$((n+1)); done\nexit 3\n"
+                : QByteArray("#!/bin/sh\nexit 3\n");
+        ASSERT_TRUE(WriteFileBytes(bin + QStringLiteral("/xdg-open"), script));
+        QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool openerStarted() const { return QFile::exists(m_home.filePath("started")); }
+    bool go() const { return WriteFileBytes(m_home.filePath("go"), ""); }
+
     ScopedEnv m_path{"PATH", (m_home.path() + QStringLiteral("/bin")).toUtf8()};
 };
 
+// Whether two windows' frames share no point on the screen.
+bool apart(const QWidget* one, const QWidget* other) {
+    return !one->frameGeometry().intersects(other->frameGeometry());
+}
+
 TEST_F(X11LateAlert, KeysTypedOnReachTheFieldAndTheAlertWaitsToBeRead) {
-    const QString bin = m_home.path() + QStringLiteral("/bin");
-    ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_TRUE(WriteFileBytes(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nexit 1\n"));
-    QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    PimPrefController& settings = PimPrefController::sharedInstance();
-    settings.setAutoSpellingCorrections(false);
-    settings.setCheckSpelling(false);
+    ASSERT_NO_FATAL_FAILURE(useOpener(true));
     const int32_t today = 20230704;
-    controller().addEntryForDay(today);
-    controller().saveDocument();
-    g_dayIndex = today;
-    controller().setView(kViewYear);
-    PimDayView* view = dayView(today);
+    PimDayView* view = editEvents(today);
     ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view, Qt::LeftButton, {},
-                      view->layout().slots[size_t(kFieldEvents)]->rect.center().toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([view] {
-        return view->editingField() == kFieldEvents && view->fieldEditor()->hasFocus();
-    }));
-    ASSERT_TRUE(m_keys.type(QStringLiteral("six ")));
-    ASSERT_TRUE(QTest::qWaitFor([view] { return fieldText(view) == QLatin1String("six "); }));
+    QWidget* journal = window();
 
-    // The person types on as the alert comes. An alert that ran modally
-    // would hold the test in its loop, so the keys go from a timer; one that
-    // is never answered is closed after a while, so that the test ends.
-    bool typed = false;
-    QTimer typist;
-    QObject::connect(&typist, &QTimer::timeout, [this, &typed] {
-        if (!typed && shownAlert())
-            typed = m_keys.type(QStringLiteral("seven eight "));
+    // The person types on after the command; its opener fails later.
+    QPointer<MKAlertController> alert;
+    const std::string stalled = takeSteps({
+        {"the command", [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
+        {"the opener starts", [this] { return openerStarted(); }},
+        {"keys typed on", [this] { return m_keys.type(QStringLiteral("seven ")); }},
+        {"the opener fails", [this] { return go(); }},
+        {"the alert comes",
+         [&alert] {
+             alert = shownAlert(QStringLiteral("Visit Website failed."));
+             return !alert.isNull();
+         }},
+        {"keys typed as it comes", [this] { return m_keys.type(QStringLiteral("eight ")); }},
+        {"the keys reach the field",
+         [view] { return fieldText(view) == QLatin1String("six seven eight "); }},
+        {"the alert waits aside",
+         [&] {
+             EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
+             EXPECT_TRUE(alert && alert->isVisible()) << "the alert was closed unread";
+             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+             // The field being typed in stays in view, and the alert in
+             // front of the journal window.
+             EXPECT_FALSE(alert && alert->frameGeometry().intersects(fieldOnScreen(view)));
+             EXPECT_EQ(transientFor(alert), xcb_window_t(journal->winId()));
+             return true;
+         }},
+        // The person goes to it by keys and answers it.
+        {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+        {"the alert has the keyboard", [&alert] { return hasKeyboard(alert); }},
+        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
+        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
     });
-    typist.start(10);
-    QTimer::singleShot(15000, [] {
-        if (MKAlertController* alert = shownAlert())
-            alert->closeAlert(1);
-    });
-    ActionRouter::sendAction(QStringLiteral("visitWebsite:"));
-    ASSERT_TRUE(QTest::qWaitFor([&typed] { return typed; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([view] {
-        return fieldText(view) == QLatin1String("six seven eight ");
-    })) << fieldText(view).toStdString();
-    MKAlertController* alert = shownAlert();
-    ASSERT_NE(alert, nullptr) << "the alert was closed unread";
-    EXPECT_EQ(alert->messageField()->text(), QStringLiteral("Visit Website failed."));
-    EXPECT_EQ(keyboardWindow(), xcb_window_t(window()->winId()));
-
-    // The person goes to the alert by keys and answers it; the journal
-    // window has the keyboard again, and the day what was typed.
-    ASSERT_TRUE(m_keys.tap('`', {XKeyboard::ControlL}));
-    const auto alertWindow = xcb_window_t(alert->winId());
-    ASSERT_TRUE(QTest::qWaitFor([alertWindow] { return keyboardWindow() == alertWindow; }));
-    ASSERT_TRUE(QTest::qWaitFor([alert] { return QApplication::activeWindow() == alert; }));
-    const QPointer<MKAlertController> answered = alert;
-    ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
-    ASSERT_TRUE(QTest::qWaitFor([&answered] { return !answered || !answered->isVisible(); }));
-    const auto journalWindow = xcb_window_t(window()->winId());
-    ASSERT_TRUE(QTest::qWaitFor([journalWindow] { return keyboardWindow() == journalWindow; }));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
+    ASSERT_EQ(stalled, "");
     const PimDateEntry* day = dateEntries().findDay(today);
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->fieldValue(kFieldEvents).value_or(QString()).trimmed(),
               QStringLiteral("six seven eight"));
+}
+
+// A failure that comes while the person still waits on the command is
+// asked at once: the alert has the keyboard, and Return answers it.
+TEST_F(X11LateAlert, AnOpenerThatFailsAtOnceAsksAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(useOpener(false));
+    QWidget* journal = window();
+    QPointer<MKAlertController> alert;
+    bool modal = false;
+    const std::string stalled = takeSteps({
+        {"the command", [] { return ActionRouter::sendAction(QStringLiteral("donations:")); }},
+        {"the alert comes",
+         [&alert] {
+             alert = shownAlert(QStringLiteral("Donate failed."));
+             return !alert.isNull();
+         }},
+        {"the alert has the keyboard",
+         [&] {
+             modal = QApplication::activeModalWidget() == alert;
+             return hasKeyboard(alert);
+         }},
+        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
+        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+    });
+    EXPECT_EQ(stalled, "");
+    EXPECT_TRUE(modal);
+}
+
+// A late alert that comes while the question at Quit holds the keyboard
+// stays off the question, whose buttons Return and Escape press, and waits
+// until the person goes to it once the question is answered.
+TEST_F(X11LateAlert, ALateAlertLeavesTheQuestionThatHasTheKeyboardInView) {
+    ASSERT_NO_FATAL_FAILURE(useOpener(true));
+    controller().addEntryForDay(20230705);
+    ASSERT_TRUE(g_dirty);
+    QWidget* journal = window();
+    QPointer<MKAlertController> question;
+    QPointer<MKAlertController> alert;
+    const std::string stalled = takeSteps({
+        {"the command", [] { return ActionRouter::sendAction(QStringLiteral("donations:")); }},
+        {"the opener starts", [this] { return openerStarted(); }},
+        {"Ctrl+Q pressed", [this] { return m_keys.tap('q', {XKeyboard::ControlL}); }},
+        {"the question has the keyboard",
+         [&question] {
+             question = shownAlert(QStringLiteral("Save changes to the journal?"));
+             return hasKeyboard(question);
+         }},
+        {"the opener fails", [this] { return go(); }},
+        {"the alert comes",
+         [&alert] {
+             alert = shownAlert(QStringLiteral("Donate failed."));
+             return !alert.isNull();
+         }},
+        {"the question stays in view and keeps the keyboard",
+         [&] {
+             EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(question->winId())));
+             EXPECT_TRUE(apart(alert, question))
+                 << "the alert covers the question that has the keyboard";
+             return true;
+         }},
+        {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+        {"the question is answered", [&question] { return !question || !question->isVisible(); }},
+        {"the journal has the keyboard", [journal] { return hasKeyboard(journal); }},
+        {"the alert still waits",
+         [&alert] {
+             EXPECT_TRUE(alert && alert->isVisible()) << "the alert closed with the question";
+             return true;
+         }},
+        {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+        {"the alert has the keyboard", [&alert] { return hasKeyboard(alert); }},
+        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
+        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+    });
+    EXPECT_EQ(stalled, "");
+    EXPECT_TRUE(g_dirty) << "the question was not cancelled";
+}
+
+// An About link's late alert shows beside the About box and outlives it:
+// closed, the box leaves the alert for the window cycle to reach.
+TEST_F(X11LateAlert, AnAboutLinksLateAlertOutlivesTheBox) {
+    ASSERT_NO_FATAL_FAILURE(useOpener(true));
+    QWidget* journal = window();
+    QPointer<MKAboutController> about;
+    QPointer<MKAlertController> alert;
+    const QString message = QStringLiteral("The link could not be opened.");
+    const std::string stalled = takeSteps({
+        {"About opened", [] { return ActionRouter::sendAction(QStringLiteral("showAbout:")); }},
+        {"the box has the keyboard",
+         [&about] {
+             about = MKAboutController::aboutWindow();
+             return hasKeyboard(about) && about->focusWidget() == about->linkView();
+         }},
+        {"Return on its link", [this] { return m_keys.tap(XKeyboard::Return); }},
+        {"the opener starts", [this] { return openerStarted(); }},
+        {"Tab pressed", [this] { return m_keys.tap(XKeyboard::Tab); }},
+        {"the opener fails", [this] { return go(); }},
+        {"the alert comes",
+         [&] {
+             alert = shownAlert(message);
+             return !alert.isNull();
+         }},
+        {"the box stays in view and keeps the keyboard",
+         [&] {
+             EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(about->winId())));
+             EXPECT_TRUE(apart(alert, about)) << "the alert covers the About box";
+             return true;
+         }},
+        {"Escape closes the box", [this] { return m_keys.tap(XKeyboard::Escape); }},
+        {"the box goes", [&about] { return !about || !about->isVisible(); }},
+        {"the journal has the keyboard", [journal] { return hasKeyboard(journal); }},
+        {"the alert still waits in front of the journal window",
+         [&] {
+             EXPECT_TRUE(alert && alert->isVisible()) << "the alert closed with the box";
+             EXPECT_EQ(alert ? transientFor(alert) : 0, xcb_window_t(journal->winId()));
+             return true;
+         }},
+        {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+        {"the alert has the keyboard", [&alert] { return hasKeyboard(alert); }},
+        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
+        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+    });
+    EXPECT_EQ(stalled, "");
+}
+
+// The answer of an automatic check comes while the person types: the keys
+// go on into the field, the answer waits aside until the person goes to it,
+// and asked for by hand the check's window has the keyboard as before.
+TEST_F(X11LateAlert, AnAutomaticChecksAnswerWaitsAsideWhileThePersonTypes) {
+    LoopbackServer server;
+    server.route(QStringLiteral("/news"),
+                 LoopbackResponse(200, "<html><body><h1>TesslyWren news</h1>\n"
+                                       "<p>5/2/24: Duderud 2.2 is out.</p>\n"
+                                       "<p>Copyright TesslyWren</p></body></html>\n"));
+    server.route(QStringLiteral("/dl"),
+                 LoopbackResponse(200, "<a href=\"Duderud_220.zip\">new</a>\n"));
+    Defaults::shared().setString(MKUpdateSettings::newsPageUrlKey(),
+                                 server.url(QStringLiteral("/news")).toString());
+    Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
+                                 server.url(QStringLiteral("/dl")).toString());
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<MKPageChecker>()> make;
+    } checks[] = {
+        {"news",
+         [] {
+             auto news = std::make_unique<MKNewsUpdater>();
+             news->setClock([] { return QDate(2024, 5, 3); });
+             return std::unique_ptr<MKPageChecker>(std::move(news));
+         }},
+        {"update", [] { return std::unique_ptr<MKPageChecker>(new MKAppUpdater); }},
+    };
+    const int32_t today = 20230704;
+    PimDayView* view = editEvents(today);
+    ASSERT_NE(view, nullptr);
+    QWidget* journal = window();
+    QString typed = QStringLiteral("six ");
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.name);
+        const std::unique_ptr<MKPageChecker> checker = check.make();
+        QWidget* answer = checker->window();
+        const std::string stalled = takeSteps({
+            {"the check starts",
+             [&checker] {
+                 checker->setAutoCheck(true);
+                 checker->startAutoCheck();
+                 return true;
+             }},
+            {"the answer comes", [answer] { return answer->isVisible(); }},
+            {"keys typed as it comes",
+             [&] {
+                 typed += QStringLiteral("seven eight ");
+                 return m_keys.type(QStringLiteral("seven eight "));
+             }},
+            {"the keys reach the field", [&] { return fieldText(view) == typed; }},
+            {"the answer waits aside",
+             [&] {
+                 EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
+                 EXPECT_TRUE(answer->isVisible());
+                 EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                 EXPECT_FALSE(answer->frameGeometry().intersects(fieldOnScreen(view)));
+                 return true;
+             }},
+            {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+            {"the answer has the keyboard", [answer] { return hasKeyboard(answer); }},
+            {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"the answer goes", [answer] { return !answer->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+            // The same window asked for by hand takes the keyboard.
+            {"the check asked for",
+             [&checker] {
+                 QTimer::singleShot(0, checker.get(), [&checker] {
+                     if (auto* news = dynamic_cast<MKNewsUpdater*>(checker.get()))
+                         news->displayUpdateDialog();
+                     else
+                         static_cast<MKAppUpdater*>(checker.get())->displayUpdateDialog();
+                 });
+                 return true;
+             }},
+            {"its window has the keyboard", [answer] { return hasKeyboard(answer); }},
+            {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"its window goes", [answer] { return !answer->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        });
+        EXPECT_EQ(stalled, "");
+        checker->setAutoCheck(false);
+        checker->startAutoCheck();
+    }
 }
 
 } // namespace

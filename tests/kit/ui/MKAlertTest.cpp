@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,15 @@
 #include <vector>
 
 namespace {
+
+// The alert shown without a modal loop, or null.
+MKAlertController* shownAlert() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* alert = dynamic_cast<MKAlertController*>(window); alert && alert->isVisible())
+            return alert;
+    }
+    return nullptr;
+}
 
 MKAlertController* openAlert() {
     return dynamic_cast<MKAlertController*>(QApplication::activeModalWidget());
@@ -353,18 +363,18 @@ TEST_F(AlertTest, SheetReturnsAtOnceAndCompletesWithButtonAndBox) {
 }
 
 // An alert shown aside keeps the keyboard where it was, yet a reader hears it
-// come: a notification shows, named by the message and the keys that reach
-// it, taking no room in the alert.
-TEST_F(AlertTest, AlertShownAsideIsToldToAReaderWithTheKeysThatReachIt) {
+// come: a notification shows, named by the message and the ways to reach it
+// (keys that some keyboards cannot type, and the menu item), taking no room
+// in the alert.
+TEST_F(AlertTest, AlertShownAsideIsToldToAReaderWithTheWaysToReachIt) {
     QLineEdit typing;
     typing.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&typing));
     AccessibleEvents events;
     MKAlert::sharedInstance().showAlertAside("Visit Website failed.", "No program opens it.");
-    auto* alert = typing.findChild<MKAlertController*>();
+    MKAlertController* alert = shownAlert();
     ASSERT_NE(alert, nullptr);
     const QPointer<MKAlertController> watch(alert);
-    EXPECT_TRUE(alert->isVisible());
     QStringList told;
     for (const AccessibleEvents::Event& event : events.ofType(QAccessible::ObjectShow)) {
         if (event.about && event.about->role() == QAccessible::Notification) {
@@ -374,10 +384,30 @@ TEST_F(AlertTest, AlertShownAsideIsToldToAReaderWithTheKeysThatReachIt) {
     }
     const QString keys =
         QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft).toString(QKeySequence::NativeText);
-    EXPECT_TRUE(told.contains(QStringLiteral("Visit Website failed. %1 goes to it.").arg(keys)))
-        << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(told, QStringList(QStringLiteral("Visit Website failed. %1 or Window › Cycle "
+                                               "Through Windows goes to it.")
+                                    .arg(keys)));
     EXPECT_EQ(QApplication::activeWindow(), &typing);
     EXPECT_TRUE(typing.hasFocus());
     alert->closeAlert(0);
     EXPECT_TRUE(ProcessEventsUntil([&] { return watch.isNull(); }));
+}
+
+// The window an alert showed aside over may close first (an About box, a
+// question): the alert stays until the person answers it.
+TEST_F(AlertTest, AlertShownAsideOutlivesTheWindowItShowedOver) {
+    auto* box = new QDialog;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<QDialog> boxWatch(box);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    MKAlert::sharedInstance().showAlertAside("Donate failed.", "No program opens it.");
+    const QPointer<MKAlertController> alert = shownAlert();
+    ASSERT_FALSE(alert.isNull());
+    box->close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return boxWatch.isNull(); }));
+    ASSERT_FALSE(alert.isNull()) << "the alert closed with the box";
+    EXPECT_TRUE(alert->isVisible());
+    alert->closeAlert(0);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return alert.isNull(); }));
 }

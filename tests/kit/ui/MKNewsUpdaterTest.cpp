@@ -1,9 +1,12 @@
 #include "updates/MKNewsUpdater.h"
 
+#include "AccessibleEvents.h"
 #include "Defaults.h"
 #include "updates/MKUpdateSettings.h"
 #include "UpdateTestSupport.h"
 
+#include <QApplication>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 
 namespace {
@@ -74,26 +77,55 @@ TEST_F(NewsUpdaterTest, FirstCheckShowsEveryItemAsPlainTextAndRemembersIt) {
     EXPECT_EQ(checkByHand(news), MKNewsUpdater::Pane::UpToDate);
 }
 
-TEST_F(NewsUpdaterTest, AutomaticCheckOnANewDayShowsOnlyNewerItems) {
+// The news of an automatic check comes when the person did not ask for it
+// at that moment: it shows aside, without taking the keyboard, and a reader
+// hears it come with the ways to reach it.
+TEST_F(NewsUpdaterTest, AutomaticCheckOnANewDayShowsOnlyNewerItemsAside) {
     Defaults::shared().setInteger(MKUpdateSettings::lastNewsDateKey(), 20240401);
     Defaults::shared().setInteger(MKUpdateSettings::lastNewsCheckKey(), 20240502);
     Defaults::shared().setBool(MKUpdateSettings::autoNewsCheckKey(), true);
     MKNewsUpdater news;
     news.setClock([this] { return m_today; });
-    QString shown;
-    // The window runs modally once the news arrives; look for it from inside that run.
+    AccessibleEvents events;
+    // A window run modally would hold the test in its loop: it is looked for
+    // from inside that run, and ended.
+    bool ranModally = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!news.window()->isVisible())
+        if (QApplication::activeModalWidget() != news.window())
             return;
-        shown = news.newsText();
+        ranModally = true;
         news.window()->done(0);
     });
     watcher.start(10);
     news.startAutoCheck();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, 10000));
-    EXPECT_EQ(shown.toStdString(), "5/2/24: Duderud 2.2 is out. Get it here.");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return news.window()->isVisible(); }, 10000));
+    EXPECT_FALSE(ranModally);
+    EXPECT_EQ(news.currentPane(), MKNewsUpdater::Pane::NewsDisplay);
+    EXPECT_EQ(news.newsText().toStdString(), "5/2/24: Duderud 2.2 is out. Get it here.");
     EXPECT_EQ(Defaults::shared().integerForKey(MKUpdateSettings::lastNewsDateKey()), 20240502);
+    // Which window has the keyboard is the X11 tests' to see: the offscreen
+    // platform gives it to every window that shows.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QStringList told;
+    for (const AccessibleEvents::Event& event : events.ofType(QAccessible::ObjectShow)) {
+        if (event.about && event.about->role() == QAccessible::Notification)
+            told << event.about->text(QAccessible::Name);
+    }
+    const QString keys =
+        QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft).toString(QKeySequence::NativeText);
+    EXPECT_EQ(told, QStringList(QStringLiteral("There is news from TesslyWren. %1 or Window › "
+                                               "Cycle Through Windows goes to it.")
+                                    .arg(keys)));
+
+    // Asked for by hand while it waits, the window comes forward as it is.
+    news.displayUpdateDialog();
+    EXPECT_FALSE(ranModally);
+    EXPECT_TRUE(news.window()->isVisible());
+    EXPECT_EQ(news.currentPane(), MKNewsUpdater::Pane::NewsDisplay);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == news.window(); }));
+    news.window()->done(0);
+    EXPECT_FALSE(news.window()->isVisible());
 }
 
 TEST_F(NewsUpdaterTest, FailedOrCancelledChecks) {

@@ -1,16 +1,14 @@
 #include "alerts/MKAlert.h"
 
 #include "AppInfo.h"
-#include "MKActionHandler.h"
 #include "MKMnemonics.h"
-#include "MKStatusLine.h"
 #include "UserFolders.h"
+#include "alerts/MKAside.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -225,27 +223,12 @@ void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
 }
 
 void MKAlert::showAlertAside(const QString& message, const QString& moreInfo) {
-    const QPointer<QWidget> front = QApplication::activeWindow();
-    auto* alert = new MKAlertController(message, moreInfo, {}, nullptr, front);
+    // Without a parent, so that it outlives the window it comes over.
+    auto* alert = new MKAlertController(message, moreInfo, {}, nullptr);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setAttribute(Qt::WA_ShowWithoutActivating);
-    // A dialog is passed over by the window cycle; this one is a window the
-    // person goes to.
-    SetExcludedFromWindowsMenu(alert, false);
-    QObject::connect(alert, &QDialog::finished, alert, [front] {
-        if (front && front->isVisible())
-            front->activateWindow();
-    });
-    alert->show();
-    QApplication::alert(alert);
-    // A reader hears of a window only as it takes the keyboard, which this
-    // one does not: a notification in it says what came and how to reach it.
-    // It takes no room, so the alert looks as any other.
-    auto* notice = new MKStatusLine(alert);
-    notice->setFixedSize(0, 0);
-    notice->show();
-    const QString keys = MKActionHandler::nextWindowKeys().toString(QKeySequence::NativeText);
-    notice->setStatus(QObject::tr("%1 %2 goes to it.").arg(alert->messageField()->text(), keys));
+    // One still unanswered at quit goes with the program's windows.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, alert, [alert] { delete alert; });
+    ShowAside(alert, alert->messageField()->text());
 }
 
 bool OkToProceed(const QString& message, const QString& moreInfo, MKConsequence consequence) {

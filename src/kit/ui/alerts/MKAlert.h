@@ -84,13 +84,12 @@ public:
                            SheetCompletion completion);
 
     // The form for news that comes later than the command that caused it (an
-    // opener that failed after a while): the alert shows over the window in
-    // front without taking the keyboard, so that the keys being typed go on
-    // where they were meant, and asks for the person's attention. It waits
-    // for an answer until the person goes to it, with a click or by cycling
-    // through the windows; the window it showed over then has the keyboard
-    // again. A screen reader hears it come all the same: its message and the
-    // keys that go to it. Returns at once.
+    // opener that failed after the person moved on): the alert is shown
+    // aside (ShowAside), without taking the keyboard, so that the keys being
+    // typed go on where they were meant, beside the window that has them,
+    // and asks for the person's attention. It waits for an answer until the
+    // person goes to it, with a click or by cycling through the windows, and
+    // outlives the window it came over. Returns at once.
     void showAlertAside(const QString& message, const QString& moreInfo);
 
     // True while a modal alert runs; alertNesting() counts nested ones.

@@ -126,6 +126,8 @@ void MKAppUpdater::checkStarting() {
 }
 
 void MKAppUpdater::displayUpdateDialog() {
+    if (raiseShownAnswer())
+        return;
     m_intervalBox->setCurrentIndex(m_checkMonthly ? 1 : 0);
     setPane(Pane::Main);
     runDialog();
@@ -211,8 +213,7 @@ void MKAppUpdater::reportCheckResults(const MKFetchResult& result, bool reportFa
                 : m_checkFailStringCopy);
     }
     setPane(pane);
-    if (!m_window->isVisible())
-        m_window->runModal();
+    showAnswer(tr("%1 %2 is available.").arg(AppInfo::displayName(), m_versionPath.text()));
 }
 
 void MKAppUpdater::reportDownloadResults(const MKFetchResult& result) {

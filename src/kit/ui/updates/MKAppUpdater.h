@@ -40,6 +40,7 @@ public:
     MKAppUpdater();
 
     // The dialog, run modally; the automatic-check choices are stored when it closes.
+    // While an automatic check's answer shows aside, its window comes forward instead.
     void displayUpdateDialog();
     // The current pane's two buttons.
     void proceed();

@@ -123,6 +123,8 @@ void MKNewsUpdater::dropThread() {
 }
 
 void MKNewsUpdater::displayUpdateDialog() {
+    if (raiseShownAnswer())
+        return;
     m_window->setWindowTitle(tr("Check for TesslyWren News"));
     m_lastCheckField->setText(formatNewsDate(
         int32_t(Defaults::shared().integerForKey(MKUpdateSettings::lastNewsCheckKey()))));
@@ -178,8 +180,7 @@ void MKNewsUpdater::reportCheckResults(const MKFetchResult& result, bool reportF
     shared.sync();
     if (show) {
         setPane(*pane);
-        if (!m_window->isVisible())
-            m_window->runModal();
+        showAnswer(tr("There is news from TesslyWren."));
     }
 }
 

@@ -25,6 +25,7 @@ public:
     MKNewsUpdater();
 
     // The dialog, run modally; the automatic-check choice is stored when it closes.
+    // While an automatic check's answer shows aside, its window comes forward instead.
     void displayUpdateDialog();
     void proceed();
     void cancel();

@@ -69,3 +69,16 @@ void MKPageChecker::runDialog() {
     Defaults::shared().sync();
     startAutoCheck();
 }
+
+void MKPageChecker::showAnswer(const QString& told) {
+    if (!m_window->isVisible())
+        m_window->showAside(told);
+}
+
+bool MKPageChecker::raiseShownAnswer() {
+    if (!m_window->isVisible())
+        return false;
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}

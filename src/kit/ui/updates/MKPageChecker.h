@@ -61,6 +61,14 @@ protected:
     // Shows the choice and runs the dialog modally; when it closes, stores
     // the choices and starts or stops the timer by them.
     void runDialog();
+    // Shows the window with the pane the check's answer set. A check asked
+    // for by hand runs it already; the answer of an automatic check comes
+    // when the person did not ask for it at that moment, and is shown aside
+    // (a reader hears `told`).
+    void showAnswer(const QString& told);
+    // The window of an automatic check's answer, still showing, comes
+    // forward as it is, the answer kept; false when it is not showing.
+    bool raiseShownAnswer();
 
     std::unique_ptr<MKPaneWindow> m_window;
     QPointer<MKAppUpdaterThread> m_currentDownload;

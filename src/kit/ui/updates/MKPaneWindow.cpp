@@ -1,6 +1,7 @@
 #include "updates/MKPaneWindow.h"
 
 #include "MKContextHelp.h"
+#include "alerts/MKAside.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -124,6 +125,10 @@ void MKPaneWindow::runModal() {
         move(screen->availableGeometry().center() - rect().center());
     exec();
     hide();
+}
+
+void MKPaneWindow::showAside(const QString& told) {
+    ShowAside(this, told);
 }
 
 void SetAppName(QWidget* view, const QString& name) {

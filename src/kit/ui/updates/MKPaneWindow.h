@@ -45,6 +45,9 @@ public:
                         const std::function<void()>& closed);
     // Centres the window on its screen and runs it modally; it is hidden when the run ends.
     void runModal();
+    // Shows the window aside (ShowAside), for an answer the person did not
+    // ask for at that moment; a reader hears `told` of it. Returns at once.
+    void showAside(const QString& told);
     // Gives every pane a Help button, at the left of its buttons, that opens
     // the guide's chapter `topic` (MKContextHelp); once.
     void addHelpButton(int topic);
