@@ -171,6 +171,23 @@ protected:
     bool openerStarted() const { return QFile::exists(m_home.filePath("started")); }
     bool go() const { return WriteFileBytes(m_home.filePath("go"), ""); }
 
+    // The person goes to the alert waiting aside by the window cycle's keys
+    // and answers it; the journal window has the keyboard again.
+    std::vector<Step> goesToTheAlertAndAnswersIt(QPointer<MKAlertController>& alert,
+                                                 QWidget* journal) {
+        return {
+            {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+            {"the alert has the keyboard", [&alert] { return hasKeyboard(alert); }},
+            {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
+            {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        };
+    }
+    static std::vector<Step> joined(std::vector<Step> steps, const std::vector<Step>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    }
+
     ScopedEnv m_path{"PATH", (m_home.path() + QStringLiteral("/bin")).toUtf8()};
 };
 
@@ -188,37 +205,35 @@ TEST_F(X11LateAlert, KeysTypedOnReachTheFieldAndTheAlertWaitsToBeRead) {
 
     // The person types on after the command; its opener fails later.
     QPointer<MKAlertController> alert;
-    const std::string stalled = takeSteps({
-        {"the command", [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
-        {"the opener starts", [this] { return openerStarted(); }},
-        {"keys typed on", [this] { return m_keys.type(QStringLiteral("seven ")); }},
-        {"the opener fails", [this] { return go(); }},
-        {"the alert comes",
-         [&alert] {
-             alert = shownAlert(QStringLiteral("Visit Website failed."));
-             return !alert.isNull();
-         }},
-        {"keys typed as it comes", [this] { return m_keys.type(QStringLiteral("eight ")); }},
-        {"the keys reach the field",
-         [view] { return fieldText(view) == QLatin1String("six seven eight "); }},
-        {"the alert waits aside",
-         [&] {
-             EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
-             EXPECT_TRUE(alert && alert->isVisible()) << "the alert was closed unread";
-             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-             // The field being typed in stays in view, and the alert in
-             // front of the journal window.
-             EXPECT_FALSE(alert && alert->frameGeometry().intersects(fieldOnScreen(view)));
-             EXPECT_EQ(transientFor(alert), xcb_window_t(journal->winId()));
-             return true;
-         }},
-        // The person goes to it by keys and answers it.
-        {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
-        {"the alert has the keyboard", [&alert] { return hasKeyboard(alert); }},
-        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
-        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
-        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
-    });
+    const std::string stalled = takeSteps(joined(
+        {
+            {"the command",
+             [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
+            {"the opener starts", [this] { return openerStarted(); }},
+            {"keys typed on", [this] { return m_keys.type(QStringLiteral("seven ")); }},
+            {"the opener fails", [this] { return go(); }},
+            {"the alert comes",
+             [&alert] {
+                 alert = shownAlert(QStringLiteral("Visit Website failed."));
+                 return !alert.isNull();
+             }},
+            {"keys typed as it comes", [this] { return m_keys.type(QStringLiteral("eight ")); }},
+            {"the keys reach the field",
+             [view] { return fieldText(view) == QLatin1String("six seven eight "); }},
+            {"the alert waits aside",
+             [&] {
+                 EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
+                 EXPECT_TRUE(alert && alert->isVisible()) << "the alert was closed unread";
+                 EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                 // The field being typed in stays in view, and the alert in
+                 // front of the journal window.
+                 EXPECT_FALSE(alert && alert->frameGeometry().intersects(fieldOnScreen(view)));
+                 EXPECT_EQ(transientFor(alert), xcb_window_t(journal->winId()));
+                 return true;
+             }},
+            // The person goes to it by keys and answers it.
+        },
+        goesToTheAlertAndAnswersIt(alert, journal)));
     ASSERT_EQ(stalled, "");
     const PimDateEntry* day = dateEntries().findDay(today);
     ASSERT_NE(day, nullptr);
@@ -263,42 +278,40 @@ TEST_F(X11LateAlert, ALateAlertLeavesTheQuestionThatHasTheKeyboardInView) {
     QWidget* journal = window();
     QPointer<MKAlertController> question;
     QPointer<MKAlertController> alert;
-    const std::string stalled = takeSteps({
-        {"the command", [] { return ActionRouter::sendAction(QStringLiteral("donations:")); }},
-        {"the opener starts", [this] { return openerStarted(); }},
-        {"Ctrl+Q pressed", [this] { return m_keys.tap('q', {XKeyboard::ControlL}); }},
-        {"the question has the keyboard",
-         [&question] {
-             question = shownAlert(QStringLiteral("Save changes to the journal?"));
-             return hasKeyboard(question);
-         }},
-        {"the opener fails", [this] { return go(); }},
-        {"the alert comes",
-         [&alert] {
-             alert = shownAlert(QStringLiteral("Donate failed."));
-             return !alert.isNull();
-         }},
-        {"the question stays in view and keeps the keyboard",
-         [&] {
-             EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(question->winId())));
-             EXPECT_TRUE(apart(alert, question))
-                 << "the alert covers the question that has the keyboard";
-             return true;
-         }},
-        {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
-        {"the question is answered", [&question] { return !question || !question->isVisible(); }},
-        {"the journal has the keyboard", [journal] { return hasKeyboard(journal); }},
-        {"the alert still waits",
-         [&alert] {
-             EXPECT_TRUE(alert && alert->isVisible()) << "the alert closed with the question";
-             return true;
-         }},
-        {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
-        {"the alert has the keyboard", [&alert] { return hasKeyboard(alert); }},
-        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
-        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
-        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
-    });
+    const std::string stalled = takeSteps(joined(
+        {
+            {"the command", [] { return ActionRouter::sendAction(QStringLiteral("donations:")); }},
+            {"the opener starts", [this] { return openerStarted(); }},
+            {"Ctrl+Q pressed", [this] { return m_keys.tap('q', {XKeyboard::ControlL}); }},
+            {"the question has the keyboard",
+             [&question] {
+                 question = shownAlert(QStringLiteral("Save changes to the journal?"));
+                 return hasKeyboard(question);
+             }},
+            {"the opener fails", [this] { return go(); }},
+            {"the alert comes",
+             [&alert] {
+                 alert = shownAlert(QStringLiteral("Donate failed."));
+                 return !alert.isNull();
+             }},
+            {"the question stays in view and keeps the keyboard",
+             [&] {
+                 EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(question->winId())));
+                 EXPECT_TRUE(apart(alert, question))
+                     << "the alert covers the question that has the keyboard";
+                 return true;
+             }},
+            {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"the question is answered",
+             [&question] { return !question || !question->isVisible(); }},
+            {"the journal has the keyboard", [journal] { return hasKeyboard(journal); }},
+            {"the alert still waits",
+             [&alert] {
+                 EXPECT_TRUE(alert && alert->isVisible()) << "the alert closed with the question";
+                 return true;
+             }},
+        },
+        goesToTheAlertAndAnswersIt(alert, journal)));
     EXPECT_EQ(stalled, "");
     EXPECT_TRUE(g_dirty) << "the question was not cancelled";
 }
@@ -311,43 +324,40 @@ TEST_F(X11LateAlert, AnAboutLinksLateAlertOutlivesTheBox) {
     QPointer<MKAboutController> about;
     QPointer<MKAlertController> alert;
     const QString message = QStringLiteral("The link could not be opened.");
-    const std::string stalled = takeSteps({
-        {"About opened", [] { return ActionRouter::sendAction(QStringLiteral("showAbout:")); }},
-        {"the box has the keyboard",
-         [&about] {
-             about = MKAboutController::aboutWindow();
-             return hasKeyboard(about) && about->focusWidget() == about->linkView();
-         }},
-        {"Return on its link", [this] { return m_keys.tap(XKeyboard::Return); }},
-        {"the opener starts", [this] { return openerStarted(); }},
-        {"Tab pressed", [this] { return m_keys.tap(XKeyboard::Tab); }},
-        {"the opener fails", [this] { return go(); }},
-        {"the alert comes",
-         [&] {
-             alert = shownAlert(message);
-             return !alert.isNull();
-         }},
-        {"the box stays in view and keeps the keyboard",
-         [&] {
-             EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(about->winId())));
-             EXPECT_TRUE(apart(alert, about)) << "the alert covers the About box";
-             return true;
-         }},
-        {"Escape closes the box", [this] { return m_keys.tap(XKeyboard::Escape); }},
-        {"the box goes", [&about] { return !about || !about->isVisible(); }},
-        {"the journal has the keyboard", [journal] { return hasKeyboard(journal); }},
-        {"the alert still waits in front of the journal window",
-         [&] {
-             EXPECT_TRUE(alert && alert->isVisible()) << "the alert closed with the box";
-             EXPECT_EQ(alert ? transientFor(alert) : 0, xcb_window_t(journal->winId()));
-             return true;
-         }},
-        {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
-        {"the alert has the keyboard", [&alert] { return hasKeyboard(alert); }},
-        {"Return pressed", [this] { return m_keys.tap(XKeyboard::Return); }},
-        {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
-        {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
-    });
+    const std::string stalled = takeSteps(joined(
+        {
+            {"About opened", [] { return ActionRouter::sendAction(QStringLiteral("showAbout:")); }},
+            {"the box has the keyboard",
+             [&about] {
+                 about = MKAboutController::aboutWindow();
+                 return hasKeyboard(about) && about->focusWidget() == about->linkView();
+             }},
+            {"Return on its link", [this] { return m_keys.tap(XKeyboard::Return); }},
+            {"the opener starts", [this] { return openerStarted(); }},
+            {"Tab pressed", [this] { return m_keys.tap(XKeyboard::Tab); }},
+            {"the opener fails", [this] { return go(); }},
+            {"the alert comes",
+             [&] {
+                 alert = shownAlert(message);
+                 return !alert.isNull();
+             }},
+            {"the box stays in view and keeps the keyboard",
+             [&] {
+                 EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(about->winId())));
+                 EXPECT_TRUE(apart(alert, about)) << "the alert covers the About box";
+                 return true;
+             }},
+            {"Escape closes the box", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"the box goes", [&about] { return !about || !about->isVisible(); }},
+            {"the journal has the keyboard", [journal] { return hasKeyboard(journal); }},
+            {"the alert still waits in front of the journal window",
+             [&] {
+                 EXPECT_TRUE(alert && alert->isVisible()) << "the alert closed with the box";
+                 EXPECT_EQ(alert ? transientFor(alert) : 0, xcb_window_t(journal->winId()));
+                 return true;
+             }},
+        },
+        goesToTheAlertAndAnswersIt(alert, journal)));
     EXPECT_EQ(stalled, "");
 }
 
