@@ -251,7 +251,8 @@ private:
     // day came out of order (until then the records are in order); a later
     // entry of a day, read apart and then joined into the record (by index)
     // as it ends; and the texts (their pieces) and other program's
-    // attributes the records that took one hold.
+    // attributes (by name, under slot 0, to their value) the records that
+    // took one hold.
     std::unordered_map<int32_t, uint32_t> m_recordOfDay;
     EntryRecord m_repeat;
     uint32_t m_repeatOf = 0;
