@@ -115,6 +115,61 @@ QString savedReadFails(const QString& saved) {
     return QString();
 }
 
+// What another program wrote in the day 2020 January 1, read: its
+// attributes by name, then its elements in order; empty without the day.
+QStringList dayParts() {
+    const PimDateEntry* const day = dateEntries().findDay(20200101);
+    const ForeignXml* const foreign = day ? day->foreignXml() : nullptr;
+    if (!foreign)
+        return {};
+    QStringList parts;
+    for (const auto& [name, value] : foreign->attributes)
+        parts << name + QStringLiteral("=\"") + value + u'"';
+    return parts + foreign->elements;
+}
+
+// The journal just read holds other programs' parts in its entries: each of
+// them, after a ledger of the test's own, is written in the later entry of
+// a day written twice, under the journal's prolog (the entities the parts
+// use). Read, saved and read again twice, the day holds them after its own,
+// in the order written, and an attribute of both entries once.
+QString dayWrittenTwiceFails() {
+    QStringList parts = {QStringLiteral("<ledger amount=\"12\">paid the rent</ledger>")};
+    for (const auto& entry : dateEntries()) {
+        if (const ForeignXml* const foreign = entry->foreignXml())
+            parts << foreign->elements;
+    }
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + g_journalProlog +
+        QStringLiteral("\n<journal version=\"1\"><entries>"
+                       "<entry date=\"20200101\" mood=\"calm\"><lunch>Soup</lunch>"
+                       "<note>first</note></entry>"
+                       "<entry date=\"20200102\"><lunch>Bread</lunch></entry>"
+                       "<entry date=\"20200101\" mood=\"calm\" later=\"1\"><dinner>Stew</dinner>") +
+        parts.join(QString()) + QStringLiteral("</entry></entries></journal>\n");
+    const QStringList expected =
+        QStringList{QStringLiteral("later=\"1\""), QStringLiteral("mood=\"calm\""),
+                    QStringLiteral("<note>first</note>")} +
+        parts;
+    QString saved = text;
+    for (int read = 0; read < 3; ++read) {
+        if (const QString failure = savedReadFails(saved); !failure.isEmpty())
+            return QStringLiteral("a day written twice: ") + failure;
+        if (const QStringList held = dayParts(); held != expected)
+            return QStringLiteral("a day written twice holds [%1], not [%2], read %3 times")
+                .arg(held.join(u' ').left(400), expected.join(u' ').left(400))
+                .arg(read + 1);
+        const PimDateEntry* const day = dateEntries().findDay(20200101);
+        if (day->fieldValue(kFieldLunch) != u"Soup" || day->fieldValue(kFieldDinner) != u"Stew")
+            return QStringLiteral("a day written twice lost its fields");
+        const QString again = JournalXml().value_or(QString());
+        if (read == 2 && again != saved)
+            return QStringLiteral("a day written twice saved again otherwise");
+        saved = again;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
@@ -143,7 +198,7 @@ QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
         if (!text)
             return QString();
         const std::optional<JournalFileInternal::Damage> damage =
-            JournalFileInternal::ReadJournalDocument(*text).damage;
+            JournalFileInternal::ReadJournalDocument(*text, false, true).damage;
         if (!damage || damage->line == 0)
             return QString();
         const QList<ReferenceEntry> before = ReferenceEntriesBefore(
@@ -179,5 +234,7 @@ QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
         return fails(failure);
     if (JournalXml().value_or(QString()) != second || snapshot() != read)
         return fails(QStringLiteral("saved again otherwise"));
+    if (const QString failure = dayWrittenTwiceFails(); !failure.isEmpty())
+        return fails(failure);
     return QString();
 }

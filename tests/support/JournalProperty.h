@@ -20,6 +20,10 @@
 //   and saved again it keeps the same entries, fields and parts, and the
 //   same text. (The first save may differ from the input: the writer blanks
 //   characters XML cannot carry, which can reorder keys that held them.)
+// - the other programs' parts of its entries, written in the later entry of
+//   a day written twice (under the journal's prolog, whose entities they may
+//   use), are kept with the day after its own parts, in the order written,
+//   through two saves each read again.
 #pragma once
 
 #include <QByteArray>

@@ -29,6 +29,8 @@ const QString kCauseEntryDate = QStringLiteral("an entry whose date is not a day
 const QString kCauseFieldAttribute = QStringLiteral("a field with an attribute");
 const QString kCauseFieldTwice = QStringLiteral("a field written twice with other text");
 const QString kCauseFieldMarkup = QStringLiteral("a field holding markup");
+const QString kCauseAttributeTwice =
+    QStringLiteral("an attribute that entries of one day give two values");
 const QString kCauseSettingMarkup =
     QStringLiteral("a setting of the journal (<date>, <view>, <fix>) holding markup");
 const QString kCauseNotAnEntry =
@@ -465,6 +467,27 @@ bool usableListItem(const QString& list, const xmlNode* item) {
     return true;
 }
 
+// The attributes of an entry but its date, namespace declarations among
+// them, by name as written.
+QMap<QString, QString> entryAttributes(const xmlNode* element) {
+    QMap<QString, QString> attributes;
+    for (const xmlNs* ns = element->nsDef; ns; ns = ns->next)
+        attributes.insert(ns->prefix ? QStringLiteral("xmlns:") + text(ns->prefix)
+                                     : QStringLiteral("xmlns"),
+                          text(ns->href));
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+        const QString name = attribute->ns && attribute->ns->prefix
+                                 ? text(attribute->ns->prefix) + u':' + text(attribute->name)
+                                 : text(attribute->name);
+        if (name == u"date")
+            continue;
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
+        attributes.insert(name, text(value));
+        xmlFree(value);
+    }
+    return attributes;
+}
+
 ReferenceEntry readEntry(const xmlNode* element, QStringList& causes) {
     ReferenceEntry entry;
     entry.day = dayNamed(attributeText(element, "date"));
@@ -610,13 +633,28 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
         }
         if (name != u"entries")
             continue;
+        // The attributes each day's entries gave so far.
+        QMap<int32_t, QMap<QString, QString>> dayAttributes;
         for (const xmlNode* entry = child->children; entry; entry = entry->next) {
             if (entry->type != XML_ELEMENT_NODE)
                 continue;
-            if (qualifiedName(entry) == u"entry")
-                reading.entries << readEntry(entry, causes);
-            else
+            if (qualifiedName(entry) != u"entry") {
                 addCause(causes, kCauseNotAnEntry);
+                continue;
+            }
+            reading.entries << readEntry(entry, causes);
+            const int32_t day = reading.entries.back().day;
+            if (day == 0)
+                continue;
+            QMap<QString, QString>& held = dayAttributes[day];
+            const QMap<QString, QString> attributes = entryAttributes(entry);
+            for (auto attribute = attributes.begin(); attribute != attributes.end(); ++attribute) {
+                const auto found = held.constFind(attribute.key());
+                if (found == held.cend())
+                    held.insert(attribute.key(), attribute.value());
+                else if (*found != attribute.value())
+                    addCause(causes, kCauseAttributeTwice);
+            }
         }
     }
     return reading;

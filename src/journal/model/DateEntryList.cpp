@@ -1,36 +1,45 @@
 #include "DateEntryList.h"
 
+#include "JoinedDay.h"
 #include "PimFields.h"
 
 #include <algorithm>
 
 namespace {
 
-// Whether `text` is one of the "; "-separated pieces of `joined`.
-bool isPieceOf(const QString& text, const QString& joined) {
-    for (const QStringView piece : QStringView(joined).tokenize(u"; ")) {
-        if (piece == text)
-            return true;
-    }
-    return false;
+// Whether `piece` is one of the pieces of the field's text `joined`.
+bool isPieceOf(int field, QStringView piece, const QString& joined) {
+    bool found = false;
+    JoinedDay::HoldPieces(field, joined, [&](QStringView held) { found = found || held == piece; });
+    return found;
 }
 
 } // namespace
 
-void EntryJoiner::JoinedField::addPieces(const QString& text) {
-    // A text of one piece is kept once, shared with the texts.
-    if (!text.contains(QStringLiteral("; "))) {
-        pieces.insert(text);
-        return;
+void EntryJoiner::JoinedField::add(const QString& text) {
+    texts << text;
+    JoinedDay::HoldPieces(field, texts.back(), [this](QStringView piece) { pieces.insert(piece); });
+}
+
+void EntryJoiner::Day::tell(const QString& what) {
+    if (!told.contains(what)) {
+        told.insert(what);
+        joined << what;
     }
-    for (const QStringView piece : QStringView(text).tokenize(u"; "))
-        pieces.insert(piece.toString());
+}
+
+void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom,
+                                 qsizetype attributesFrom) {
+    for (qsizetype i = elementsFrom; i < parts.elements.size(); ++i)
+        tell(JoinedDay::ElementName(parts.elements[i]));
+    for (qsizetype i = attributesFrom; i < parts.attributes.size(); ++i)
+        tell(parts.attributes[i].first);
 }
 
 EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
-        m_days.push_back(Day{&into, 0, {}, {}});
+        m_days.push_back(Day{&into, 0, {}, {}, {}});
     return m_days[found->second];
 }
 
@@ -38,14 +47,15 @@ void EntryJoiner::count(PimDateEntry& into, int entries) {
     dayOf(into).entries += entries;
 }
 
+void EntryJoiner::tellLaterParts(PimDateEntry& into, const ForeignXml& parts,
+                                 qsizetype elementsFrom, qsizetype attributesFrom) {
+    dayOf(into).tellParts(parts, elementsFrom, attributesFrom);
+}
+
 void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
     Day& day = dayOf(into);
     ++day.entries;
-    const auto tell = [&day](const QString& what) {
-        if (!day.joined.contains(what))
-            day.joined << what;
-    };
-    for (int field = 1; field < kJournalFieldCount; ++field) {
+    for (int field = 0; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
             continue;
         const std::optional<QString> extra = from.fieldValue(field);
@@ -60,26 +70,36 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
         const std::optional<QString> kept = into.fieldValue(field);
         auto gathered = std::find_if(day.fields.begin(), day.fields.end(),
                                      [field](const JoinedField& f) { return f.field == field; });
-        if (gathered == day.fields.end()) {
-            // Nothing added to the field yet: its own pieces are looked
-            // through, and nothing is kept for a text it holds already.
-            if (kept && isPieceOf(*extra, *kept))
-                continue;
-            gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}});
-            if (kept) {
-                gathered->texts << *kept;
-                gathered->addPieces(*kept);
-            }
-        } else if (gathered->pieces.contains(*extra)) {
+        // Until a text is added to the field, its own pieces are looked
+        // through, and nothing is kept for a text it holds already.
+        const bool first = gathered == day.fields.end();
+        const auto holds = [&](QStringView piece) {
+            return first ? kept && isPieceOf(field, piece, *kept)
+                         : gathered->pieces.contains(piece);
+        };
+        if (JoinedDay::LaterText(field, *extra, holds) != JoinedDay::Text::Joins)
             continue;
+        if (first) {
+            gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}});
+            if (kept)
+                gathered->add(*kept);
         }
-        gathered->texts << *extra;
-        gathered->addPieces(*extra);
-        tell(g_fieldInfo[size_t(field)].key.toString());
+        gathered->add(*extra);
+        day.tell(g_fieldInfo[size_t(field)].key.toString());
     }
     if (from.imagePath() && into.imagePath() != from.imagePath())
-        tell(QStringLiteral("image %1 dropped").arg(*from.imagePath()));
+        day.tell(QStringLiteral("image %1 dropped").arg(*from.imagePath()));
     into.setWeatherMask(into.weatherMask() | from.weatherMask());
+    if (const ForeignXml* const parts = from.foreignXml()) {
+        ForeignXml joined = into.foreignXml() ? *into.foreignXml() : ForeignXml();
+        const qsizetype elements = joined.elements.size();
+        const qsizetype attributes = joined.attributes.size();
+        const auto dropped = JoinedDay::JoinForeign(joined, *parts);
+        day.tellParts(joined, elements, attributes);
+        for (const auto& [name, value] : dropped)
+            day.tell(QStringLiteral("%1=\"%2\" dropped").arg(name, value));
+        into.setForeignXml(std::move(joined));
+    }
 }
 
 QStringList EntryJoiner::finish() {

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -16,18 +17,24 @@
 #include <vector>
 
 // Joins entries of one day into the first of them, the entry that stays
-// for the day: a field whose texts differ keeps them all, joined by "; " (a
-// text that is one of the pieces already there is not added again), the
-// weather symbols add up and the first picture wins. The texts are joined
-// once, by finish(): joined entry by entry, a day's text so far would be
-// copied, and added to the completions, at every entry, which grows with
-// the square of the entries.
+// for the day, by the rule of JoinedDay.h: a field whose texts differ keeps
+// them all, joined by "; ", the weather symbols add up, the first picture
+// wins, and another program's parts of every entry are kept (an attribute
+// the day holds with another value keeps the day's, and the log says so).
+// The texts are joined once, by finish(): joined entry by entry, a day's
+// text so far would be copied, and added to the completions, at every
+// entry, which grows with the square of the entries.
 class EntryJoiner {
 public:
     // Joins `from` into `into`.
     void join(PimDateEntry& into, const PimDateEntry& from);
     // Counts `entries` more entries joined into `into` that add nothing to it.
     void count(PimDateEntry& into, int entries);
+    // Tells, for the log, what later entries of the day joined into `parts`
+    // before they came here (the reading joins them): its elements and
+    // attributes from those numbers on.
+    void tellLaterParts(PimDateEntry& into, const ForeignXml& parts, qsizetype elementsFrom,
+                        qsizetype attributesFrom);
     // Puts the joined texts into the entries that stay. Answers one line per
     // joined day, for the log.
     QStringList finish();
@@ -38,16 +45,19 @@ private:
     struct JoinedField {
         int field;
         QStringList texts;
-        // The texts' "; "-separated pieces.
-        QSet<QString> pieces;
-        void addPieces(const QString& text);
+        // The texts' "; "-separated pieces, within `texts`.
+        QSet<QStringView> pieces;
+        void add(const QString& text);
     };
     struct Day {
         PimDateEntry* into;
-        // The entries joined into it, and what of them.
+        // The entries joined into it, and what of them, each named once.
         int entries;
         QStringList joined;
+        QSet<QString> told;
         std::vector<JoinedField> fields;
+        void tell(const QString& what);
+        void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };
     Day& dayOf(PimDateEntry& into);
     std::vector<Day> m_days;

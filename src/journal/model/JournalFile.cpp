@@ -61,16 +61,16 @@ std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>&
             entry->setWeatherMask(*record.weather);
         if (record.picture && pictures)
             readPictureName(*record.picture, *entry);
-        entry->setForeignXml(std::move(record.foreign));
         PimDateEntry* day = entry.get();
-        if (join) {
-            const auto [first, fresh] = firstOfDay.try_emplace(record.day, entry.get());
-            day = first->second;
-            if (!fresh)
-                joiner.join(*day, *entry);
-        }
-        if (day == entry.get())
+        if (join)
+            day = firstOfDay.try_emplace(record.day, entry.get()).first->second;
+        const bool stays = day == entry.get();
+        if (stays) {
             entries.push_back(std::move(entry));
+        } else {
+            entry->setForeignXml(std::move(record.foreign));
+            joiner.join(*day, *entry);
+        }
         for (; repeat != record.repeatStarts.end(); ++repeat) {
             PimDateEntry later(record.day);
             for (size_t i = *repeat; i < end(repeat + 1); ++i) {
@@ -84,6 +84,15 @@ std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>&
         }
         if (const auto unchanged = record.repeats - uint32_t(record.repeatStarts.size()))
             joiner.count(*day, int(unchanged));
+        if (stays) {
+            // What the reading joined into the record of the later entries'
+            // other program's parts is told after their texts, as a joining
+            // tells them.
+            if (record.repeats > 0)
+                joiner.tellLaterParts(*day, record.foreign, record.laterElements,
+                                      record.laterAttributes);
+            day->setForeignXml(std::move(record.foreign));
+        }
         // The texts are in the entries now; the room that held them goes.
         std::vector<std::pair<int, QString>>().swap(record.fields);
     }

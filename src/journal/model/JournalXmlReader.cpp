@@ -1,10 +1,12 @@
 #include "JournalXmlReader.h"
 
+#include "JoinedDay.h"
 #include "JournalFile.h"
 #include "LeadingInteger.h"
 #include "MKStringPacker.h"
 #include "PimFields.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -195,6 +197,12 @@ private:
     void endField(const Frame& frame);
     // The index of the day's record in the part; none when it has none yet.
     std::optional<uint32_t> recordOf(int32_t day);
+    // Notes what the record holds, as a later entry of its day begins to be
+    // joined into it for the first time.
+    void holdRecord(uint32_t record);
+    // The record's value of another program's attribute; none when it has
+    // none.
+    std::optional<QStringView> heldAttribute(uint32_t record, QStringView name) const;
     // Joins the later entry of a day just read into the day's record.
     void joinRepeat();
     // The text of the element that just ended, packed.
@@ -249,11 +257,14 @@ private:
     // With the days joined: each day's record in the part, by day, once a
     // day came out of order (until then the records are in order); a later
     // entry of a day, read apart and then joined into the record (by index)
-    // as it ends; and the texts the records that took one hold.
+    // as it ends; and the texts (their pieces) and other program's
+    // attributes (by name, under slot 0, to their value) the records that
+    // took one hold.
     std::unordered_map<int32_t, uint32_t> m_recordOfDay;
     EntryRecord m_repeat;
     uint32_t m_repeatOf = 0;
     QSet<HeldText> m_heldTexts;
+    QHash<HeldText, QStringView> m_heldAttributes;
     std::optional<QString> m_itemAttribute;
     // The texts of the fields share a few blocks rather than taking an
     // allocation each; `m_units` is room to decode one into.
@@ -514,6 +525,25 @@ void Reading::start(const char* name, const char** attributes) {
         if (m_entry == &m_repeat)
             joinRepeat();
         const std::optional<uint32_t> record = m_joinDays ? recordOf(day) : std::nullopt;
+        QList<std::pair<QString, QString>> foreignAttributes = specified(attributes, {"date"});
+        if (record) {
+            if (document.entries[*record].repeats == 0)
+                holdRecord(*record);
+            // What another program wrote in the entry is kept with the day,
+            // but for an attribute the day holds with another value.
+            if (const auto conflict =
+                    JoinedDay::FirstConflict(foreignAttributes, [&](QStringView name) {
+                        return heldAttribute(*record, name);
+                    })) {
+                damage(attributeCause({conflict->name, conflict->later}, name) +
+                           QStringLiteral(" (an entry of the same day before it holds "
+                                          "%1=\"%2\")")
+                               .arg(conflict->name, conflict->held),
+                       at);
+                passOverRest(Place::Entries);
+                break;
+            }
+        }
         if (!record) {
             if (!m_recordOfDay.empty())
                 m_recordOfDay.emplace(day, uint32_t(document.entries.size()));
@@ -534,7 +564,7 @@ void Reading::start(const char* name, const char** attributes) {
             places.back().end = -1;
         else
             places.push_back(EntryPlace{day, at, -1});
-        m_entry->foreign.attributes = (specified(attributes, {"date"}));
+        m_entry->foreign.attributes = std::move(foreignAttributes);
         frame.place = Place::Entry;
         break;
     }
@@ -704,36 +734,65 @@ std::optional<uint32_t> Reading::recordOf(int32_t day) {
     return found == m_recordOfDay.end() ? std::nullopt : std::optional(found->second);
 }
 
+void Reading::holdRecord(uint32_t index) {
+    EntryRecord& record = document.entries[index];
+    for (const auto& [slot, text] : record.fields) {
+        JoinedDay::HoldPieces(slot, text, [&, slot = slot](QStringView piece) {
+            m_heldTexts.insert(HeldText{index, slot, piece});
+        });
+    }
+    if (record.picture)
+        m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture});
+    for (const auto& [name, value] : record.foreign.attributes)
+        m_heldAttributes.insert(HeldText{index, 0, name}, value);
+    record.laterElements = uint32_t(record.foreign.elements.size());
+    record.laterAttributes = uint32_t(record.foreign.attributes.size());
+}
+
+std::optional<QStringView> Reading::heldAttribute(uint32_t record, QStringView name) const {
+    const auto found = m_heldAttributes.constFind(HeldText{record, 0, name});
+    return found == m_heldAttributes.cend() ? std::nullopt : std::optional(*found);
+}
+
 void Reading::joinRepeat() {
     EntryRecord& record = document.entries[m_repeatOf];
-    if (record.repeats++ == 0) {
-        for (const auto& [slot, text] : record.fields)
-            m_heldTexts.insert(HeldText{m_repeatOf, slot, text});
-        if (record.picture)
-            m_heldTexts.insert(HeldText{m_repeatOf, kEntryImage, *record.picture});
-    }
+    ++record.repeats;
     if (m_repeat.weather)
         record.weather = record.weather.value_or(0) | *m_repeat.weather;
     const auto start = uint32_t(record.fields.size());
-    const auto add = [&](int slot, QString& text) {
-        // The Anniversaries field's text is the day's in the journal's table,
-        // which each entry sets in turn; a text holding "; " is joined again
-        // however often it comes. Any other text the record holds already,
-        // or an empty field, adds nothing to the day.
-        if (slot != kFieldAnniversaries && !text.contains(QStringLiteral("; "))) {
-            if ((text.isEmpty() && slot != kEntryImage) ||
-                m_heldTexts.contains(HeldText{m_repeatOf, slot, text}))
-                return;
-            m_heldTexts.insert(HeldText{m_repeatOf, slot, text});
+    for (auto& [slot, text] : m_repeat.fields) {
+        const auto holds = [&, slot = slot](QStringView piece) {
+            return m_heldTexts.contains(HeldText{m_repeatOf, slot, piece});
+        };
+        switch (JoinedDay::LaterText(slot, text, holds)) {
+        case JoinedDay::Text::Repeats:
+            continue;
+        case JoinedDay::Text::Joins:
+            JoinedDay::HoldPieces(slot, text, [&, slot = slot](QStringView piece) {
+                m_heldTexts.insert(HeldText{m_repeatOf, slot, piece});
+            });
+            break;
+        case JoinedDay::Text::Sets:
+            break;
         }
         record.fields.emplace_back(slot, std::move(text));
-    };
-    for (auto& [slot, text] : m_repeat.fields)
-        add(slot, text);
-    if (m_repeat.picture)
-        add(kEntryImage, *m_repeat.picture);
+    }
+    // The first picture stays; another is passed on, for the log to tell
+    // it dropped.
+    if (m_repeat.picture &&
+        !m_heldTexts.contains(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture})) {
+        m_heldTexts.insert(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture});
+        record.fields.emplace_back(kEntryImage, std::move(*m_repeat.picture));
+    }
     if (record.fields.size() > start)
         record.repeatStarts.push_back(start);
+    JoinedDay::JoinForeign(
+        record.foreign, std::move(m_repeat.foreign),
+        [this](QStringView name) { return heldAttribute(m_repeatOf, name); },
+        [&](qsizetype added) {
+            const auto& [name, value] = record.foreign.attributes[added];
+            m_heldAttributes.insert(HeldText{m_repeatOf, 0, name}, value);
+        });
     m_entry = nullptr;
 }
 
@@ -1363,9 +1422,28 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
     return document;
 }
 
+// Whether another program's attribute has two values on the entries of a
+// day in two parts of the reading: where the later one stands, a reading
+// of the whole text tells, as damage there.
+bool attributeConflictsAcrossParts(const std::vector<std::unique_ptr<Reading>>& parts) {
+    std::unordered_map<int32_t, ForeignXml> days;
+    for (const auto& part : parts) {
+        for (const EntryRecord& record : part->document.entries) {
+            if (record.foreign.attributes.isEmpty())
+                continue;
+            ForeignXml& day = days[record.day];
+            if (JoinedDay::FirstConflict(day.attributes, record.foreign.attributes))
+                return true;
+            JoinedDay::JoinForeign(day, ForeignXml{record.foreign.attributes, {}});
+        }
+    }
+    return false;
+}
+
 // The text read in parts on several threads at once; none when a part
 // found what only a reading of the whole text can tell (damage, a DOCTYPE,
-// a cut that was not between two entries), which then reads it whole.
+// a cut that was not between two entries, an attribute a day's entries in
+// two parts give two values), which then reads it whole.
 std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vector<int64_t>& cuts,
                                            bool entriesOnly, bool joinDays) {
     std::vector<std::unique_ptr<Reading>> parts;
@@ -1386,6 +1464,8 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
         if (part->failed || part->stopped || part->irregular || part->document.damage)
             return std::nullopt;
     }
+    if (joinDays && attributeConflictsAcrossParts(parts))
+        return std::nullopt;
     JournalDocument document = finished(text, *parts.front());
     size_t entries = 0;
     for (const auto& part : parts)

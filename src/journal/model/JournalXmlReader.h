@@ -24,6 +24,9 @@ namespace JournalFileInternal {
 // One entry as the file holds it.
 struct EntryRecord {
     int32_t day = 0;
+    // Where in `foreign` the elements that later entries of the day added
+    // begin (below).
+    uint32_t laterElements = 0;
     // The fields' texts by field number, in the order first met; a field
     // written twice with the same text, or a second empty copy, counts once.
     // After them, what later entries of the day add (below).
@@ -33,14 +36,15 @@ struct EntryRecord {
     std::optional<QString> picture;
     ForeignXml foreign;
     // The later entries of the same day in the same part of the text, when
-    // the reading joins them into the day's first record as each ends, so
-    // that a day written many times takes the memory of what it holds, not
-    // of each entry: how many there were, and where in `fields` the texts of
-    // each that adds one begin (its picture's name under kEntryImage). An
-    // entry adds only the texts the record does not hold for the same field
-    // already; its weather is added to `weather`, and what another program
-    // wrote in it is dropped, as the joining of entries drops it.
+    // the reading joins them into the day's first record as each ends, by
+    // the rule of JoinedDay.h, so that a day written many times takes the
+    // memory of what it holds, not of each entry: how many there were, and
+    // where in `fields` the texts of each that adds one begin (its picture's
+    // name under kEntryImage). An entry adds only the texts the day does not
+    // hold yet; its weather is added to `weather`, and what another program
+    // wrote in it to `foreign` (new attributes from `laterAttributes` on).
     uint32_t repeats = 0;
+    uint32_t laterAttributes = 0;
     std::vector<uint32_t> repeatStarts;
 };
 

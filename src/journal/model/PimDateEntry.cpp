@@ -85,8 +85,7 @@ void PimDateEntry::setValue(QString value, int field) {
         std::optional<QString>& slot = fieldValues_[size_t(field)];
         if (!stored)
             slot.reset();
-        else if ((field == kFieldExercise || field == kFieldFun) &&
-                 value.compare(QStringLiteral("x"), Qt::CaseInsensitive) == 0)
+        else if (storedForm(field, value) == g_checkmark)
             slot = g_checkmark;
         else
             slot = std::move(value);
@@ -95,6 +94,23 @@ void PimDateEntry::setValue(QString value, int field) {
     }
     const uint32_t bit = 1u << field;
     fieldMask_ = stored ? fieldMask_ | bit : fieldMask_ & ~bit;
+}
+
+QStringView PimDateEntry::storedForm(int field, QStringView value) {
+    if ((field == kFieldExercise || field == kFieldFun) &&
+        value.compare(u"x", Qt::CaseInsensitive) == 0)
+        return g_checkmark;
+    return value;
+}
+
+void PimDateEntry::setForeignXml(ForeignXml foreign) {
+    if (foreign.isEmpty()) {
+        foreign_ = nullptr;
+        return;
+    }
+    std::stable_sort(foreign.attributes.begin(), foreign.attributes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    foreign_ = std::make_shared<const ForeignXml>(std::move(foreign));
 }
 
 void PimDateEntry::addCompletion(const QString& value, int field) const {

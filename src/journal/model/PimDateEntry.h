@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <cstddef>
@@ -63,6 +64,9 @@ public:
     // Stores a value (empty text clears the field) for fields 0-23; other
     // numbers are ignored. Keeps the field mask and completion lists current.
     void setValue(QString value, int field);
+    // The text as the field stores it: "x" or "X" in Exercise and Fun is
+    // the check mark.
+    static QStringView storedForm(int field, QStringView value);
     // Fills an empty field; adds "; text" to a Books, Movies or Videos value.
     void appendValue(const QString& value, int field);
 
@@ -100,12 +104,10 @@ public:
     uint64_t weatherMask() const { return weatherMask_; }
     void setWeatherMask(uint64_t mask) { weatherMask_ = mask; }
     // What the entry's element held that this program does not know; none
-    // for most entries. Copies of the entry share it.
+    // for most entries. Copies of the entry share it. Its attributes are
+    // kept by name, as the reader keeps any tag's.
     const ForeignXml* foreignXml() const { return foreign_.get(); }
-    void setForeignXml(ForeignXml foreign) {
-        foreign_ =
-            foreign.isEmpty() ? nullptr : std::make_shared<const ForeignXml>(std::move(foreign));
-    }
+    void setForeignXml(ForeignXml foreign);
 
 private:
     void addCompletion(const QString& value, int field) const;

@@ -139,3 +139,31 @@ TEST_F(EntryList, RepeatedDaysAreJoinedOnce) {
         EXPECT_EQ(completions.join(u'|').toStdString(), expected.join(u'|').toStdString());
     }
 }
+
+// Entries read for a day the list holds already: what another program wrote
+// in them joins the day's, its elements in the order read and each
+// attribute once; an attribute the day holds with another value keeps the
+// day's, and the log names the other as dropped.
+TEST_F(EntryList, AnotherProgramsPartsJoinADayHeld) {
+    const auto entryWith = [](QList<std::pair<QString, QString>> attributes, QStringList elements) {
+        auto entry = std::make_unique<PimDateEntry>(20230704);
+        entry->setForeignXml(ForeignXml{std::move(attributes), std::move(elements)});
+        return entry;
+    };
+    dateEntries().insert(entryWith({{"mood", "calm"}, {"src", "phone"}}, {"<a/>"}));
+    std::vector<std::unique_ptr<PimDateEntry>> read;
+    read.push_back(std::make_unique<PimDateEntry>(20230701));
+    read.push_back(entryWith({{"mood", "sad"}, {"src", "phone"}, {"id", "7"}},
+                             {"<ledger amount=\"12\">rent</ledger>", "<a/>"}));
+    const QStringList logged = dateEntries().addEntries(std::move(read));
+    EXPECT_EQ(logged.join(u'\n').toStdString(),
+              "Joined a repeated entry for 20230704: <ledger>, <a>, id, mood=\"sad\" dropped");
+    const ForeignXml* const kept = dateEntries().findDay(20230704)->foreignXml();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->elements.join(u' ').toStdString(),
+              "<a/> <ledger amount=\"12\">rent</ledger> <a/>");
+    QStringList attributes;
+    for (const auto& [name, value] : kept->attributes)
+        attributes << name + u'=' + value;
+    EXPECT_EQ(attributes.join(u' ').toStdString(), "id=7 mood=calm src=phone");
+}

@@ -1,0 +1,68 @@
+#include "JoinedDay.h"
+
+#include <QHash>
+
+namespace JoinedDay {
+
+namespace {
+
+// The day's attributes by name: looked through one by one while they are
+// few, by a table once they are many, so that entries holding thousands of
+// attributes each are joined in the time of their attributes, not of their
+// square.
+class HeldAttributes {
+public:
+    explicit HeldAttributes(const QList<std::pair<QString, QString>>& day) : m_day(day) {
+        constexpr qsizetype kFewest = 16;
+        if (day.size() < kFewest)
+            return;
+        m_index.reserve(day.size());
+        for (qsizetype i = 0; i < day.size(); ++i)
+            m_index.insert(day[i].first, i);
+    }
+    std::optional<QStringView> operator()(QStringView name) const {
+        if (!m_index.isEmpty()) {
+            const auto found = m_index.constFind(name);
+            return found == m_index.cend() ? std::nullopt
+                                           : std::optional<QStringView>(m_day[*found].second);
+        }
+        for (const auto& [held, value] : m_day) {
+            if (held == name)
+                return value;
+        }
+        return std::nullopt;
+    }
+    // The day's attribute at `index` was added.
+    void add(qsizetype index) {
+        if (!m_index.isEmpty())
+            m_index.insert(m_day[index].first, index);
+    }
+
+private:
+    const QList<std::pair<QString, QString>>& m_day;
+    QHash<QStringView, qsizetype> m_index;
+};
+
+} // namespace
+
+std::optional<AttributeConflict> FirstConflict(const QList<std::pair<QString, QString>>& day,
+                                               const QList<std::pair<QString, QString>>& later) {
+    if (day.isEmpty() || later.isEmpty())
+        return std::nullopt;
+    return FirstConflict(later, HeldAttributes(day));
+}
+
+QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later) {
+    HeldAttributes held(day.attributes);
+    return JoinForeign(day, std::move(later), held, [&held](qsizetype index) { held.add(index); });
+}
+
+QString ElementName(const QString& source) {
+    qsizetype end = 1;
+    while (end < source.size() && !source[end].isSpace() && source[end] != u'/' &&
+           source[end] != u'>')
+        ++end;
+    return source.left(end) + u'>';
+}
+
+} // namespace JoinedDay
