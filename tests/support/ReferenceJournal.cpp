@@ -26,7 +26,8 @@ const QString kCauseEncoding = QStringLiteral("an encoding the reader does not r
 const QString kCauseNotJournal = QStringLiteral("a root element other than <journal>");
 const QString kCauseNewerJournal = QStringLiteral("a journal version newer than 1");
 const QString kCauseEntryDate = QStringLiteral("an entry whose date is not a day");
-const QString kCauseFieldAttribute = QStringLiteral("a field with an attribute");
+const QString kCauseFieldAttribute =
+    QStringLiteral("a field, the weather or the picture's name with an attribute");
 const QString kCauseFieldTwice = QStringLiteral("a field written twice with other text");
 const QString kCauseFieldMarkup = QStringLiteral("a field holding markup");
 const QString kCauseAttributeTwice =
@@ -516,9 +517,13 @@ ReferenceEntry readEntry(const xmlNode* element, QStringList& causes) {
                 earlier = *value;
             continue;
         }
-        // The journal's own marks: the picture's name and mark, the weather.
-        if (name == u"image" || name == u"wicon")
+        // The journal's own marks: the picture's name and mark, the weather,
+        // which keep no attribute either.
+        if (name == u"image" || name == u"wicon") {
+            if (hasAttributes(child))
+                addCause(causes, kCauseFieldAttribute);
             continue;
+        }
         if (name == u"picture" && !hasAttributes(child) && value &&
             (value->isEmpty() || *value == g_checkmark))
             continue;

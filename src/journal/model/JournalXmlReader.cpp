@@ -636,15 +636,17 @@ void Reading::startInEntry(Frame& frame, const char* name, const char** attribut
         // The Date field is the entry's day: text of its own is another
         // program's, as is any other element.
         frame.place = Place::Foreign;
-    } else if (slot < kJournalFieldCount) {
-        frame.place = Place::Field;
+    } else {
+        frame.place = slot < kJournalFieldCount ? Place::Field
+                      : slot == kEntryWeather   ? Place::Weather
+                                                : Place::Image;
+        // A field, the weather and the picture's name are written back as
+        // text alone: an attribute of theirs would be lost at the next save.
         if (const auto own = specified(attributes, {}); !own.empty()) {
             damage(attributeCause(own.front(), name), frame.start);
             passOverRest(Place::Entries);
             frame.place = Place::Inside;
         }
-    } else {
-        frame.place = slot == kEntryWeather ? Place::Weather : Place::Image;
     }
 }
 
