@@ -52,6 +52,9 @@ struct ParseNotes {
     int line = 0;
     int column = 0;
     bool externalEntity = false;
+    // The first fault is a start tag without its end: libxml2 has made the
+    // element and taken it off its stack of open ones, whole as it seems.
+    bool startTagUnfinished = false;
 };
 thread_local ParseNotes* t_notes = nullptr;
 
@@ -65,6 +68,7 @@ void noteError(void*, xmlErrorPtr error) {
         t_notes->error = QString::fromUtf8(error->message ? error->message : "").trimmed();
         t_notes->line = error->line;
         t_notes->column = error->int2;
+        t_notes->startTagUnfinished = error->code == XML_ERR_GT_REQUIRED;
     }
 }
 
@@ -702,10 +706,16 @@ QList<ReferenceEntry> ReferenceEntriesBefore(QByteArrayView utf8, qsizetype end)
             // A day that another entry names as well, whole or not, may
             // hold what the reader read of that one before it stopped.
             QMap<int32_t, int> named;
+            const xmlNode* last = nullptr;
             for (const xmlNode* entry = child->children; entry; entry = entry->next) {
-                if (entry->type == XML_ELEMENT_NODE && qualifiedName(entry) == u"entry")
+                if (entry->type != XML_ELEMENT_NODE)
+                    continue;
+                last = entry;
+                if (qualifiedName(entry) == u"entry")
                     ++named[dayNamed(attributeText(entry, "date"))];
             }
+            if (notes.startTagUnfinished && last)
+                open.insert(last);
             for (const xmlNode* entry = child->children; entry; entry = entry->next) {
                 if (entry->type != XML_ELEMENT_NODE || qualifiedName(entry) != u"entry" ||
                     open.contains(entry))
