@@ -1199,14 +1199,18 @@ std::optional<std::pair<QString, int64_t>> Reading::attributeReferenceCause(int6
     // One look at each entity, however often the tag uses it.
     std::vector<std::string> through;
     std::unordered_set<std::string> fine;
-    // The parser took the tag apart before it read the values: each is
-    // quoted, and each reference in one ends at a ";".
+    // Where the parser took the tag apart before it read the values, each is
+    // quoted and each reference in one ends at a ";". A "<" shows a tag
+    // broken before its end: the fault is the tag's, and what follows it
+    // belongs to no value of it.
     while (i < text.size() && text[i] != '>') {
         const char quote = text[i++];
+        if (quote == '<')
+            return std::nullopt;
         if (quote != '"' && quote != '\'')
             continue;
         const int64_t close = text.indexOf(quote, i);
-        if (close < 0)
+        if (close < 0 || text.sliced(i, close - i).contains('<'))
             return std::nullopt;
         for (; i < close; ++i) {
             if (text[i] != '&' || text[i + 1] == '#')

@@ -251,6 +251,12 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
          "line 6, column 33: the XML is not valid there (the entity \"e\" used there holds an "
          "\"&\" that begins no reference)",
          "EntityRef: expecting ';'"},
+        {"a tag broken before its end, an unknown entity in a later quote",
+         secondDay("", "<entry date=\"20200102\"><note x<y a=1\">t</note>\n"
+                       "<note b='&zz;'>u</note></entry>"),
+         "line 5, column 31: the XML is not valid there (a character or a mark XML does not "
+         "allow there)",
+         "Specification mandates value for attribute x"},
         {"a reference to no character in an entity used in an attribute",
          secondDay("<!ENTITY e \"&#38;#1;\">",
                    "<entry date=\"20200102\"><note a=\"&e;\">t</note></entry>"),
