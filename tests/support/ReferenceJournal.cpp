@@ -619,6 +619,8 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
         QStringLiteral("anniversaries"), QStringLiteral("configurations"),
         QStringLiteral("names"),         QStringLiteral("date"),
         QStringLiteral("view"),          QStringLiteral("fix")};
+    // The attributes each day's entries gave so far, in every <entries>.
+    QMap<int32_t, QMap<QString, QString>> dayAttributes;
     for (const xmlNode* child = root->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
@@ -642,8 +644,6 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
         }
         if (name != u"entries")
             continue;
-        // The attributes each day's entries gave so far.
-        QMap<int32_t, QMap<QString, QString>> dayAttributes;
         for (const xmlNode* entry = child->children; entry; entry = entry->next) {
             if (entry->type != XML_ELEMENT_NODE)
                 continue;
