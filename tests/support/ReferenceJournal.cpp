@@ -7,6 +7,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -52,9 +53,6 @@ struct ParseNotes {
     int line = 0;
     int column = 0;
     bool externalEntity = false;
-    // The first fault is a start tag without its end: libxml2 has made the
-    // element and taken it off its stack of open ones, whole as it seems.
-    bool startTagUnfinished = false;
 };
 thread_local ParseNotes* t_notes = nullptr;
 
@@ -68,7 +66,6 @@ void noteError(void*, xmlErrorPtr error) {
         t_notes->error = QString::fromUtf8(error->message ? error->message : "").trimmed();
         t_notes->line = error->line;
         t_notes->column = error->int2;
-        t_notes->startTagUnfinished = error->code == XML_ERR_GT_REQUIRED;
     }
 }
 
@@ -679,6 +676,20 @@ ReferenceJournal ReadReferenceJournalText(QByteArrayView utf8) {
     return readReference(utf8, true);
 }
 
+namespace {
+
+thread_local QSet<const xmlNode*>* t_ended = nullptr;
+
+// The end of an element, noted before the tree is told of it.
+void noteEnd(void* parser, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
+    const auto* context = static_cast<xmlParserCtxtPtr>(parser);
+    if (t_ended && context->node)
+        t_ended->insert(context->node);
+    xmlSAX2EndElementNs(parser, name, prefix, uri);
+}
+
+} // namespace
+
 QList<ReferenceEntry> ReferenceEntriesBefore(QByteArrayView utf8, qsizetype end) {
     setUpOnce();
     QList<ReferenceEntry> entries;
@@ -692,11 +703,14 @@ QList<ReferenceEntry> ReferenceEntriesBefore(QByteArrayView utf8, qsizetype end)
         xmlCtxtUseOptions(context, kOptions | XML_PARSE_IGNORE_ENC);
         if (xmlCharEncodingHandlerPtr utf8Handler = xmlFindCharEncodingHandler("UTF-8"))
             xmlSwitchToEncoding(context, utf8Handler);
+        // Whole are the elements whose end the parser read: it makes an
+        // element of a start tag it then refuses, and takes elements off its
+        // stack where the text ends, neither of them read whole.
+        QSet<const xmlNode*> ended;
+        t_ended = &ended;
+        context->sax->endElementNs = noteEnd;
         xmlParseDocument(context);
-        // The elements still open where the reading stopped.
-        QSet<const xmlNode*> open;
-        for (const xmlNode* node = context->node; node; node = node->parent)
-            open.insert(node);
+        t_ended = nullptr;
         const xmlNode* root = context->myDoc ? xmlDocGetRootElement(context->myDoc) : nullptr;
         for (const xmlNode* child = root && qualifiedName(root) == u"journal" ? root->children
                                                                               : nullptr;
@@ -706,19 +720,13 @@ QList<ReferenceEntry> ReferenceEntriesBefore(QByteArrayView utf8, qsizetype end)
             // A day that another entry names as well, whole or not, may
             // hold what the reader read of that one before it stopped.
             QMap<int32_t, int> named;
-            const xmlNode* last = nullptr;
             for (const xmlNode* entry = child->children; entry; entry = entry->next) {
-                if (entry->type != XML_ELEMENT_NODE)
-                    continue;
-                last = entry;
-                if (qualifiedName(entry) == u"entry")
+                if (entry->type == XML_ELEMENT_NODE && qualifiedName(entry) == u"entry")
                     ++named[dayNamed(attributeText(entry, "date"))];
             }
-            if (notes.startTagUnfinished && last)
-                open.insert(last);
             for (const xmlNode* entry = child->children; entry; entry = entry->next) {
                 if (entry->type != XML_ELEMENT_NODE || qualifiedName(entry) != u"entry" ||
-                    open.contains(entry))
+                    !ended.contains(entry))
                     continue;
                 QStringList causes;
                 ReferenceEntry read = readEntry(entry, causes);
