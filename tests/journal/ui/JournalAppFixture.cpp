@@ -98,7 +98,9 @@ bool JournalApp::start() {
 }
 
 bool JournalApp::startWithEmptyJournal() {
-    if (!start() || !QTest::qWaitForWindowActive(controller().window()))
+    // A window manager started beside the tests may still be coming up on a
+    // busy machine when the first window shows.
+    if (!start() || !QTest::qWaitForWindowActive(controller().window(), 20000))
         return false;
     dateEntries().clear();
     return true;

@@ -21,7 +21,7 @@ void X11Journal::SetUp() {
     JournalApp::SetUp();
     ASSERT_TRUE(startWithEmptyJournal());
     window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window(), 20000));
     movePointerOverWindow();
 }
 
