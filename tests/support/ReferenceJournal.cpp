@@ -712,27 +712,30 @@ QList<ReferenceEntry> ReferenceEntriesBefore(QByteArrayView utf8, qsizetype end)
         xmlParseDocument(context);
         t_ended = nullptr;
         const xmlNode* root = context->myDoc ? xmlDocGetRootElement(context->myDoc) : nullptr;
+        QList<const xmlNode*> all;
         for (const xmlNode* child = root && qualifiedName(root) == u"journal" ? root->children
                                                                               : nullptr;
              child; child = child->next) {
             if (child->type != XML_ELEMENT_NODE || qualifiedName(child) != u"entries")
                 continue;
-            // A day that another entry names as well, whole or not, may
-            // hold what the reader read of that one before it stopped.
-            QMap<int32_t, int> named;
             for (const xmlNode* entry = child->children; entry; entry = entry->next) {
                 if (entry->type == XML_ELEMENT_NODE && qualifiedName(entry) == u"entry")
-                    ++named[dayNamed(attributeText(entry, "date"))];
+                    all << entry;
             }
-            for (const xmlNode* entry = child->children; entry; entry = entry->next) {
-                if (entry->type != XML_ELEMENT_NODE || qualifiedName(entry) != u"entry" ||
-                    !ended.contains(entry))
-                    continue;
-                QStringList causes;
-                ReferenceEntry read = readEntry(entry, causes);
-                if (causes.isEmpty() && read.day != 0 && named.value(read.day) == 1)
-                    entries << read;
-            }
+        }
+        // A day that another entry names as well, in any list of entries and
+        // whole or not, may hold what the reader read of that one before it
+        // stopped.
+        QMap<int32_t, int> named;
+        for (const xmlNode* entry : all)
+            ++named[dayNamed(attributeText(entry, "date"))];
+        for (const xmlNode* entry : all) {
+            if (!ended.contains(entry))
+                continue;
+            QStringList causes;
+            ReferenceEntry read = readEntry(entry, causes);
+            if (causes.isEmpty() && read.day != 0 && named.value(read.day) == 1)
+                entries << read;
         }
         if (context->myDoc)
             xmlFreeDoc(context->myDoc);
