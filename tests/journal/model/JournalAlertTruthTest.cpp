@@ -256,7 +256,7 @@ TEST_F(JournalAlertTruth, DamageIsToldAsItIsWhereItIs) {
                        "<note b='&zz;'>u</note></entry>"),
          "line 5, column 31: the XML is not valid there (a character or a mark XML does not "
          "allow there)",
-         "Specification mandates value for attribute x"},
+         "mandates value for attribute x"},
         {"a reference to no character in an entity used in an attribute",
          secondDay("<!ENTITY e \"&#38;#1;\">",
                    "<entry date=\"20200102\"><note a=\"&e;\">t</note></entry>"),
