@@ -55,6 +55,25 @@ bool EditsText(const QKeyEvent* press) {
     return !(held & Qt::ControlModifier) && !text.isEmpty() && text.front().isPrint();
 }
 
+// A key that moves in a field or on to the next one: Tab and Shift+Tab,
+// Home, End, Page Up and Page Down (with Shift selecting, with Ctrl going
+// further). With Alt or Meta a key is a command's.
+bool MovesInField(const QKeyEvent* press) {
+    if (press->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (press->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // After the Escape that closes a menu or leaves the bar, the window's
 // field has the keyboard again, and a person still pressing Escape to be
 // rid of the menus would drop its edit (or run the window's command on
@@ -145,8 +164,8 @@ protected:
 private:
     // An event that reaches the bar while it holds the keyboard with no
     // menu open: the titles' mnemonics, the arrows and Return work there as
-    // usual, Escape leaves the bar, and a key that types or edits text was
-    // meant for the field.
+    // usual, Escape leaves the bar, and a key that types, edits or moves in
+    // text was meant for the field.
     bool barEvent(QEvent* event) {
         if (!m_bar->hasFocus() || QApplication::activePopupWidget())
             return false;
@@ -203,10 +222,15 @@ private:
     }
 
     bool meantForField(const QKeyEvent* press) const {
+        if (MovesInField(press))
+            return true;
         if (!EditsText(press))
             return false;
+        // The bar takes a title's letter only with no modifier held, as Qt's
+        // does: a capital typed with Shift is the field's.
         const QString text = press->text();
-        return text.size() != 1 || !isTitleMnemonic(text.front());
+        return text.size() != 1 || press->modifiers() != Qt::NoModifier ||
+               !isTitleMnemonic(text.front());
     }
 
     bool isTitleMnemonic(QChar typed) const {

@@ -8,10 +8,12 @@ class QMenuBar;
 // Escape out of one of the bar's menus gives the keyboard back to the widget
 // that had it before the menu opened, as a click outside the menu does.
 // While the bar itself holds the keyboard (Alt pressed and released alone)
-// the title that has it shows highlighted; a key that types or edits text
-// (a character that is no title's mnemonic, a space, Backspace, Delete, a
-// dead key and what it composes) gives the keyboard back and acts in that
-// widget, while the arrows, Return and Escape work the bar. The Escape that
+// the title that has it shows highlighted; a key that types, edits or moves
+// in text (a character, a capital typed with Shift too, a space, Backspace,
+// Delete, a dead key and what it composes, Tab, Shift+Tab, Home, End, Page
+// Up and Page Down) gives the keyboard back and acts in that widget, while a
+// title's mnemonic typed without Shift, the arrows, Return and Escape work
+// the bar. The Escape that
 // closes a menu or leaves the bar, and one more pressed right after it, go
 // no further: a person pressing Escape until the menus are gone keeps the
 // field's edit, which a later Escape drops as usual. For the menus the bar

@@ -3,9 +3,10 @@
 // of a menu, however it opened, gives the keyboard back to the field being
 // edited, and the Escapes a person presses to be rid of the menus leave the
 // field's edit as it is. After Alt alone the bar shows which title has the
-// keyboard, and a key that types or edits text (a letter no title has, a
-// space, Backspace, Delete, a dead key) acts in the field. What was typed
-// reaches the journal file, and no day is lost.
+// keyboard, and a key that types, edits or moves in text (a letter no title
+// has, a capital, a space, Backspace, Delete, a dead key, Tab, Home, End,
+// the page keys) acts in the field. What was typed reaches the journal
+// file, and no day is lost.
 #include "DateEntryList.h"
 #include "HelpState.h"
 #include "JournalState.h"
@@ -18,6 +19,7 @@
 #include "XPointer.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "list/PimScrollView.h"
 #include "toolbar/MKToolbarView.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -51,6 +54,32 @@ protected:
             ++count;
         return false;
     }
+};
+
+// Notes the title of each window of the program that shows besides the
+// journal window, and closes it: a dialog that keys meant for a field open
+// would wait for a person otherwise.
+class OtherWindows : public QObject {
+public:
+    explicit OtherWindows(const QWidget* journal) : m_journal(journal) {
+        qApp->installEventFilter(this);
+    }
+
+    QStringList titles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* shown = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && shown && shown != m_journal &&
+            (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog)) {
+            titles << shown->windowTitle();
+            QTimer::singleShot(0, shown, &QWidget::close);
+        }
+        return false;
+    }
+
+private:
+    const QWidget* m_journal;
 };
 
 class X11MenuBarKeys : public X11JournalKeys {
@@ -129,16 +158,23 @@ protected:
 
     // The Appointments text the journal file holds for `day`; null when none.
     QString storedAppointments(int32_t day) const {
+        return storedText(day, QStringLiteral("appt"));
+    }
+
+    // The text the journal file holds for `day` in the field stored under
+    // `tag`; null when none.
+    QString storedText(int32_t day, const QString& tag) const {
         const QString file = QString::fromUtf8(ReadFileBytes(journalPath()));
         const qsizetype entry = file.indexOf(QStringLiteral("<entry date=\"%1\">").arg(day));
         if (entry < 0)
             return {};
         const qsizetype end = file.indexOf(QStringLiteral("</entry>"), entry);
-        const qsizetype open = file.indexOf(QStringLiteral("<appt>"), entry);
+        const QString opening = u'<' + tag + u'>';
+        const qsizetype open = file.indexOf(opening, entry);
         if (open < 0 || open > end)
             return {};
-        const qsizetype text = open + qsizetype(qstrlen("<appt>"));
-        return file.mid(text, file.indexOf(QStringLiteral("</appt>"), text) - text);
+        const qsizetype text = open + opening.size();
+        return file.mid(text, file.indexOf(QStringLiteral("</%1>").arg(tag), text) - text);
     }
 
     // Return ends the field (when it still edits), Ctrl+S saves; the file
@@ -270,9 +306,10 @@ TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
     }
 }
 
-// After Alt alone, a key that types or edits text gives the keyboard back
-// and acts in the field; a title's mnemonic, the arrows and Return still
-// work the bar.
+// After Alt alone, a key that types, edits or moves in text gives the
+// keyboard back and acts in the field, a capital that is a title's letter
+// too; a title's mnemonic without Shift, the arrows and Return still work
+// the bar.
 TEST_F(X11MenuBarKeys, AfterAltAloneKeysThatEditTextActInTheField) {
     const struct {
         const char* keys;
@@ -314,12 +351,40 @@ TEST_F(X11MenuBarKeys, AfterAltAloneKeysThatEditTextActInTheField) {
                     m_keys.type(QStringLiteral(" at noon"));
          },
          "Lunch at noon"},
+        {"Home, then letters", 20230908, "Lunch", nullptr,
+         [this] { return m_keys.tap(XKeyboard::Home) && m_keys.type(QStringLiteral("Late ")); },
+         "Late Lunch"},
+        {"End, then letters", 20230909, "Lunch",
+         [this] { return m_keys.tap(XKeyboard::Left) && m_keys.tap(XKeyboard::Left); },
+         [this] { return m_keys.tap(XKeyboard::End) && m_keys.type(QStringLiteral(" at noon")); },
+         "Lunch at noon"},
+        // Selects the field's text, which the letters then replace.
+        {"Shift+Page Up, then letters", 20230910, "Lunch", nullptr,
+         [this] {
+             return m_keys.tap(XKeyboard::PageUp, {XKeyboard::ShiftL}) &&
+                    m_keys.type(QStringLiteral("Tea"));
+         },
+         "Tea"},
+        {"Shift+Page Down, then letters", 20230911, "Lunch",
+         [this] { return m_keys.tap(XKeyboard::Home); },
+         [this] {
+             return m_keys.tap(XKeyboard::PageDown, {XKeyboard::ShiftL}) &&
+                    m_keys.type(QStringLiteral("Tea"));
+         },
+         "Tea"},
+        // W is Window's letter; then i would open Fields and n choose Field
+        // Names in it.
+        {"a capital that is a title's letter, then letters", 20230912, "Dinner at ", nullptr,
+         [this] { return m_keys.type(QStringLiteral("Winter Fest")); }, "Dinner at Winter Fest"},
+        {"Shift+E, Edit's letter, then letters", 20230913, "Lunch with ", nullptr,
+         [this] { return m_keys.type(QStringLiteral("Emma")); }, "Lunch with Emma"},
     };
     QList<int32_t> days;
     for (const auto& c : cases)
         days << c.day;
     showDays(days);
     const uint64_t count = dateEntries().count();
+    OtherWindows opened(controller().window());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(typeIntoAppointments(c.day, QString::fromUtf8(c.typed)));
@@ -329,7 +394,87 @@ TEST_F(X11MenuBarKeys, AfterAltAloneKeysThatEditTextActInTheField) {
         ASSERT_TRUE(altAlone());
         ASSERT_TRUE(c.after());
         savesAs(c.day, QString::fromUtf8(c.stored), count);
+        EXPECT_TRUE(opened.titles.isEmpty())
+            << "opened: " << opened.titles.join(u'|').toStdString();
+        opened.titles.clear();
     }
+}
+
+// Tab and Shift+Tab after Alt alone go on from the field to the next or
+// the previous one, as they do from the field.
+TEST_F(X11MenuBarKeys, AfterAltAloneTabGoesOnToTheNextField) {
+    const struct {
+        const char* keys;
+        int32_t day;
+        bool shift;
+        int32_t field;
+        const char* tag;
+    } cases[] = {
+        {"Tab", 20231201, false, kFieldAnniversaries, "anniv"},
+        {"Shift+Tab", 20231202, true, kFieldSpecialEvents, "special"},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    const QString lunch = QStringLiteral("Lunch");
+    const QString then = QStringLiteral("Tor turns forty");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, lunch));
+        ASSERT_TRUE(altAlone());
+        if (c.shift) {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Tab, {XKeyboard::ShiftL}));
+        } else {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
+        }
+        PimDayView* view = dayView(c.day);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([view, &c] {
+            return view->editingField() == c.field && view->fieldEditor()->hasFocus();
+        })) << "the bar has the keyboard: "
+            << (QApplication::focusWidget() == bar());
+        ASSERT_TRUE(m_keys.type(then));
+        savesAs(c.day, lunch, count);
+        EXPECT_EQ(storedText(c.day, QString::fromUtf8(c.tag)), then);
+    }
+}
+
+// Page Up and Page Down after Alt alone page the list of days behind the
+// field, as they do from the field; what was typed is kept.
+TEST_F(X11MenuBarKeys, AfterAltAloneThePageKeysPageTheListBehindTheField) {
+    QList<int32_t> days;
+    for (int32_t day = 20231101; day <= 20231130; ++day)
+        days << day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    PimScrollView& list = *controller().window()->scrollView();
+    ASSERT_GT(list.scrollLimit(true), list.verticalState().visibleEntries);
+    ASSERT_TRUE(typeIntoAppointments(days.front(), QStringLiteral("Lunch")));
+    // The list shows the latest days first: the day being edited, the
+    // earliest, is at its end.
+    ASSERT_GT(list.position(true), 0u);
+    const struct {
+        const char* keys;
+        uint32_t key;
+        bool forward;
+    } pages[] = {
+        {"Page Up", XKeyboard::PageUp, false},
+        {"Page Down", XKeyboard::PageDown, true},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.keys);
+        const uint64_t from = list.position(true);
+        ASSERT_TRUE(altAlone());
+        ASSERT_TRUE(m_keys.tap(page.key));
+        EXPECT_TRUE(QTest::qWaitFor([&list, &page, from] {
+            return page.forward ? list.position(true) > from : list.position(true) < from;
+        })) << "the list stays at "
+            << from;
+        EXPECT_NE(QApplication::focusWidget(), bar());
+    }
+    savesAs(days.front(), QStringLiteral("Lunch"), count, false);
 }
 
 // A dead key pressed while the bar holds the keyboard composes with the
@@ -365,9 +510,9 @@ TEST_F(X11MenuBarKeys, AfterAltAloneADeadKeyComposesInTheField) {
     }
 }
 
-// The help window's bar shares the keys: after Alt alone a space, Backspace
-// and Delete go to its search field, and after Escape out of a menu a
-// title's letter is typed there.
+// The help window's bar shares the keys: after Alt alone a space, Backspace,
+// Delete, Home, End and a capital that is a title's letter go to its search
+// field, and after Escape out of a menu a title's letter is typed there.
 TEST_F(X11MenuBarKeys, TheHelpWindowsBarGivesItsSearchFieldTheSameKeys) {
     SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
     QAction* show = menuItem("showHelp:");
@@ -403,7 +548,16 @@ TEST_F(X11MenuBarKeys, TheHelpWindowsBarGivesItsSearchFieldTheSameKeys) {
     ASSERT_TRUE(QTest::qWaitFor([search] { return search->hasFocus(); }));
     ASSERT_TRUE(escape());
     ASSERT_TRUE(m_keys.type(QStringLiteral("Window")));
-    EXPECT_TRUE(QTest::qWaitFor([search] { return search->text() == "Link tWindow"; }))
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->text() == "Link tWindow"; }))
+        << search->text().toStdString();
+    // F and E are the letters of Find and Edit.
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Home));
+    ASSERT_TRUE(m_keys.type(QStringLiteral("Find ")));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::AltL) && barHolds());
+    ASSERT_TRUE(m_keys.tap(XKeyboard::End));
+    ASSERT_TRUE(m_keys.type(QStringLiteral("Edit")));
+    EXPECT_TRUE(QTest::qWaitFor([search] { return search->text() == "Find Link tWindowEdit"; }))
         << search->text().toStdString();
     EXPECT_TRUE(search->hasFocus());
     help->close();
