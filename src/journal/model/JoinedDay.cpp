@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace JoinedDay {
 
 namespace {
@@ -62,6 +64,19 @@ std::optional<AttributeConflict> FirstConflict(const QList<std::pair<QString, QS
 QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later) {
     HeldAttributes held(day.attributes);
     return JoinForeign(day, std::move(later), held, [&held](qsizetype index) { held.add(index); });
+}
+
+std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
+                                                QList<std::pair<QString, QString>> later) {
+    if (std::optional<AttributeConflict> conflict =
+            FirstConflict(std::as_const(held), std::as_const(later)))
+        return conflict;
+    ForeignXml joined{std::move(held), {}};
+    JoinForeign(joined, ForeignXml{std::move(later), {}});
+    held = std::move(joined.attributes);
+    std::stable_sort(held.begin(), held.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return std::nullopt;
 }
 
 QString ElementName(const QString& source) {

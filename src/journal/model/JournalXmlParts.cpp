@@ -118,6 +118,14 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
     }
     if (joinDays && attributeConflictsAcrossParts(parts))
         return std::nullopt;
+    // The lists of entries the parts opened, their attributes joined in
+    // order; one they give two values a reading of the whole text tells.
+    QList<std::pair<QString, QString>> entriesAttributes;
+    for (const auto& part : parts) {
+        if (part->sawEntries &&
+            JoinedDay::JoinAttributes(entriesAttributes, part->document.entriesAttributes))
+            return std::nullopt;
+    }
     JournalDocument document = finished(text, *parts.front());
     size_t entries = 0;
     for (const auto& part : parts)
@@ -145,8 +153,7 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
     append(document.lists.configurations, last.lists.configurations);
     append(document.lists.names, last.lists.names);
     append(document.foreign.elements, last.foreign.elements);
-    if (parts.back()->sawEntries)
-        document.entriesAttributes = std::move(last.entriesAttributes);
+    document.entriesAttributes = std::move(entriesAttributes);
     return document;
 }
 

@@ -411,8 +411,16 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
         return;
     if (tag == "entries") {
         frame.place = Place::Entries;
-        document.entriesAttributes = (specified(attributes, {}));
         sawEntries = true;
+        // Every list of entries keeps its attributes, as a day's entries do.
+        if (const auto conflict =
+                JoinedDay::JoinAttributes(document.entriesAttributes, specified(attributes, {}))) {
+            damage(attributeCause({conflict->name, conflict->later}, name) +
+                       QStringLiteral(" (a list of entries before it holds %1=\"%2\")")
+                           .arg(conflict->name, conflict->held),
+                   frame.start);
+            m_passingOver = int64_t(m_open.size());
+        }
         return;
     }
     static const std::array<std::pair<std::string_view, Setting>, 3> settings{
