@@ -17,6 +17,7 @@
 #include "RatioReporter.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -238,19 +239,32 @@ void BM_ReadNewProcess(benchmark::State& state) {
 // generated 40-year journal padded to as many bytes: one day written
 // 200,000 times, its Lunch another each time (well-formed; the days are
 // joined); another program's element in a day nested a million levels deep
-// (met as damage where it passes the reader's limit); and the generated
-// 40-year journal with every day written twice.
-enum Shape : int { kRepeatedDay, kDeepNesting, kEveryDayTwice };
+// (met as damage where it passes the reader's limit); the generated
+// 40-year journal with every day written twice; and 200,000 short days of
+// two fields, the list of them written twice.
+enum Shape : int { kRepeatedDay, kDeepNesting, kEveryDayTwice, kShortDaysTwice };
+
+// The text's entries written twice, the second time after the first.
+QByteArray entriesTwice(const QByteArray& once) {
+    const qsizetype from = once.indexOf("<entries>") + 9;
+    const qsizetype to = once.indexOf("</entries>");
+    return once.left(to) + once.mid(from, to - from) + once.mid(to);
+}
 
 QByteArray shapeText(Shape shape) {
-    if (shape == kEveryDayTwice) {
-        const QByteArray& once = journalFiles(40).bytes;
-        const qsizetype from = once.indexOf("<entries>") + 9;
-        const qsizetype to = once.indexOf("</entries>");
-        return once.left(to) + once.mid(from, to - from) + once.mid(to);
-    }
+    if (shape == kEveryDayTwice)
+        return entriesTwice(journalFiles(40).bytes);
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">"
                       "<entries>\n";
+    if (shape == kShortDaysTwice) {
+        constexpr int kDays = 200000;
+        const QDate first(1500, 1, 1);
+        for (int day = 0; day < kDays; ++day)
+            text += "<entry date=\"" + first.addDays(day).toString(u"yyyyMMdd").toLatin1() +
+                    "\"><lunch>Soup " + QByteArray::number(day % 97) + "</lunch><dinner>Bread " +
+                    QByteArray::number(day) + "</dinner></entry>\n";
+        return entriesTwice(text + "</entries></journal>\n");
+    }
     if (shape == kRepeatedDay) {
         constexpr int kRepeats = 200000;
         for (int repeat = 1; repeat <= kRepeats; ++repeat)
@@ -298,6 +312,42 @@ void BM_ReadShapeNewProcess(benchmark::State& state) {
 
 void BM_ReadPaddedNewProcess(benchmark::State& state) {
     runReadChild("--read-model", shapeFiles(Shape(state.range(0)), true), state);
+}
+
+// One entry carrying many attributes of another program's (a1="1",
+// a2="1", …): alone in a journal small enough to be read in one part; in the
+// generated 40-year journal, its day in the middle, read in parts; or there
+// and written again at the end, so that the day is joined across the parts.
+enum AttributesJournal : int { kOnePart, kInParts, kInPartsTwice };
+
+QByteArray attributesText(int attributes, AttributesJournal journal) {
+    const QByteArray date = "<entry date=\"20060101\"";
+    QByteArray list;
+    list.reserve(qsizetype(attributes) * 12);
+    for (int attribute = 1; attribute <= attributes; ++attribute)
+        list += " a" + QByteArray::number(attribute) + "=\"1\"";
+    const QByteArray entry = date + list + "><lunch>Soup</lunch></entry>\n";
+    if (journal == kOnePart)
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>\n" +
+               entry + "</entries></journal>\n";
+    QByteArray text = journalFiles(40).bytes;
+    text.insert(text.indexOf(date) + date.size(), list);
+    if (journal == kInPartsTwice)
+        text.insert(text.indexOf("</entries>"), entry);
+    return text;
+}
+
+void BM_ReadAttributesNewProcess(benchmark::State& state) {
+    static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<JournalFiles>> saved;
+    std::unique_ptr<JournalFiles>& files = saved[{state.range(0), state.range(1)}];
+    if (!files) {
+        files = std::make_unique<JournalFiles>();
+        files->bytes = attributesText(int(state.range(0)), AttributesJournal(state.range(1)));
+        QFile file(files->databasePath);
+        file.open(QIODevice::WriteOnly);
+        file.write(files->bytes);
+    }
+    runReadChild("--read-model", *files, state);
 }
 
 // pugixml in a new process, one string kept for every value.
@@ -392,18 +442,28 @@ BENCHMARK(BM_PugixmlKeepNewProcess)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlNewProcess)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 // 0: one day written 200,000 times; 1: a million levels of another
-// program's element; 2: 40 years, every day written twice; each beside a
-// 40-year journal of as many bytes.
+// program's element; 2: 40 years, every day written twice; 3: 200,000
+// short days, each written twice; each beside a 40-year journal of as many
+// bytes.
 BENCHMARK(BM_ReadShapeNewProcess)
     ->Arg(kRepeatedDay)
     ->Arg(kDeepNesting)
     ->Arg(kEveryDayTwice)
+    ->Arg(kShortDaysTwice)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPaddedNewProcess)
     ->Arg(kRepeatedDay)
     ->Arg(kDeepNesting)
     ->Arg(kEveryDayTwice)
+    ->Arg(kShortDaysTwice)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The number of attributes of the one entry, and the journal it stands in
+// (0: read in one part; 1: the 40-year journal, read in parts; 2: the same,
+// the entry written again at the end).
+BENCHMARK(BM_ReadAttributesNewProcess)
+    ->ArgsProduct({{0, 20000, 40000, 80000}, {kOnePart, kInParts, kInPartsTwice}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -437,7 +497,7 @@ int main(int argc, char** argv) {
     reporter.printRatio(
         QStringLiteral("BM_ReadNewProcess/%1/manual_time").arg(kNearTheLimit),
         QStringLiteral("BM_PugixmlKeepNewProcess/%1/manual_time").arg(kNearTheLimit));
-    for (const Shape shape : {kRepeatedDay, kDeepNesting, kEveryDayTwice})
+    for (const Shape shape : {kRepeatedDay, kDeepNesting, kEveryDayTwice, kShortDaysTwice})
         reporter.printRatio(QStringLiteral("BM_ReadShapeNewProcess/%1/manual_time").arg(shape),
                             QStringLiteral("BM_ReadPaddedNewProcess/%1/manual_time").arg(shape));
     rusage usage{};

@@ -33,6 +33,8 @@ const QString kCauseFieldTwice = QStringLiteral("a field written twice with othe
 const QString kCauseFieldMarkup = QStringLiteral("a field holding markup");
 const QString kCauseAttributeTwice =
     QStringLiteral("an attribute that entries of one day give two values");
+const QString kCauseListAttributeTwice =
+    QStringLiteral("an attribute that two lists of entries give two values");
 const QString kCauseSettingMarkup =
     QStringLiteral("a setting of the journal (<date>, <view>, <fix>) holding markup");
 const QString kCauseNotAnEntry =
@@ -469,9 +471,9 @@ bool usableListItem(const QString& list, const xmlNode* item) {
     return true;
 }
 
-// The attributes of an entry but its date, namespace declarations among
-// them, by name as written.
-QMap<QString, QString> entryAttributes(const xmlNode* element) {
+// The attributes of an entry but its date (of a list of entries, with
+// `withDate`, all), namespace declarations among them, by name as written.
+QMap<QString, QString> entryAttributes(const xmlNode* element, bool withDate = false) {
     QMap<QString, QString> attributes;
     for (const xmlNs* ns = element->nsDef; ns; ns = ns->next)
         attributes.insert(ns->prefix ? QStringLiteral("xmlns:") + text(ns->prefix)
@@ -481,7 +483,7 @@ QMap<QString, QString> entryAttributes(const xmlNode* element) {
         const QString name = attribute->ns && attribute->ns->prefix
                                  ? text(attribute->ns->prefix) + u':' + text(attribute->name)
                                  : text(attribute->name);
-        if (name == u"date")
+        if (name == u"date" && !withDate)
             continue;
         xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
         attributes.insert(name, text(value));
@@ -616,8 +618,10 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
         QStringLiteral("anniversaries"), QStringLiteral("configurations"),
         QStringLiteral("names"),         QStringLiteral("date"),
         QStringLiteral("view"),          QStringLiteral("fix")};
-    // The attributes each day's entries gave so far, in every <entries>.
+    // The attributes each day's entries gave so far, in every <entries>, and
+    // those the lists of entries gave.
     QMap<int32_t, QMap<QString, QString>> dayAttributes;
+    QMap<QString, QString> listAttributes;
     for (const xmlNode* child = root->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
@@ -641,6 +645,14 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
         }
         if (name != u"entries")
             continue;
+        const QMap<QString, QString> attributes = entryAttributes(child, true);
+        for (auto attribute = attributes.begin(); attribute != attributes.end(); ++attribute) {
+            const auto found = listAttributes.constFind(attribute.key());
+            if (found == listAttributes.cend())
+                listAttributes.insert(attribute.key(), attribute.value());
+            else if (*found != attribute.value())
+                addCause(causes, kCauseListAttributeTwice);
+        }
         for (const xmlNode* entry = child->children; entry; entry = entry->next) {
             if (entry->type != XML_ELEMENT_NODE)
                 continue;

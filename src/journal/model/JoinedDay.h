@@ -15,6 +15,9 @@
 //   attributes once each, a later entry's new ones after the day's. One the
 //   day holds with another value cannot be kept: the reading meets it as
 //   damage, the entry list keeps the day's value.
+//
+// The attributes of the journal's lists of entries, when a file holds
+// several, are joined by the same rule as a day's (JoinAttributes).
 #pragma once
 
 #include "PimDateEntry.h"
@@ -112,6 +115,13 @@ QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later
     return dropped;
 }
 QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later);
+
+// Joins the attributes of a later list of the journal's entries into those
+// of the lists before it, as a day's are joined: each once, kept by name as
+// a day's are. Answers the first of them held with another value, and then
+// joins none.
+std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
+                                                QList<std::pair<QString, QString>> later);
 
 // The element's name as a log names it ("<ledger>"), from its source.
 QString ElementName(const QString& source);

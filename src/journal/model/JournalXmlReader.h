@@ -68,7 +68,8 @@ struct JournalDocument {
     // only white space does.
     QString prolog;
     // The journal element's attributes but "version" and "app", its elements
-    // this program does not know, and the attributes of "entries".
+    // this program does not know, and the attributes of every "entries",
+    // each once (JoinedDay::JoinAttributes).
     ForeignXml foreign;
     QList<std::pair<QString, QString>> entriesAttributes;
     std::optional<int32_t> date;

@@ -1,0 +1,431 @@
+// Why the XML stops where it stops: the parser's failure made into the
+// rule broken, in plain words, at the place where the fault begins.
+#include "JournalXmlReading.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace JournalFileInternal {
+
+namespace {
+
+// The character whose UTF-8 begins at `at`, and its length; none when no
+// whole character does.
+std::optional<std::pair<char32_t, int>> characterAt(QByteArrayView text, int64_t at) {
+    const qsizetype length =
+        ValidUtf8Length(text.sliced(at, std::min<int64_t>(4, text.size() - at)));
+    if (length == 0)
+        return std::nullopt;
+    const auto first = static_cast<unsigned char>(text[at]);
+    const int size = first < 0x80 ? 1 : first < 0xe0 ? 2 : first < 0xf0 ? 3 : 4;
+    if (size > length)
+        return std::nullopt;
+    const QList<uint> code = Utf8Characters(text.sliced(at, size)).toUcs4();
+    return code.size() == 1 ? std::optional(std::pair(char32_t(code[0]), size)) : std::nullopt;
+}
+
+// The character `c` as text. (QString::fromUcs4 takes a U+FEFF at the start
+// for a byte-order mark and gives nothing for it.)
+QString characterText(char32_t c) {
+    if (!QChar::requiresSurrogates(c))
+        return QString(QChar(char16_t(c)));
+    const QChar pair[] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return QString(pair, 2);
+}
+
+// Whether `c` may begin a name, and may stand in one, by XML's fifth edition.
+bool isNameStart(char32_t c) {
+    return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool isNameCharacter(char32_t c) {
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Whether the parser, which keeps to the names of XML's fourth edition,
+// takes `c` in a name: as its first character, or after another.
+bool parserTakesInName(char32_t c, bool first) {
+    const QByteArray element =
+        (first ? QByteArray("<") : QByteArray("<a")) + characterText(c).toUtf8() + "/>";
+    const XML_Parser parser = XML_ParserCreate("UTF-8");
+    const bool taken =
+        XML_Parse(parser, element.data(), int(element.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return taken;
+}
+
+// How far a name or a reference is looked for around a fault: longer than
+// any a person writes, so that a text of many names is read once.
+constexpr int64_t kLongestName = 256;
+
+// White space as XML has it.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether an attribute's value begins at `at` without a quote: after "="
+// and blanks, inside a tag (a "<" after the last ">"; a ">" in a quoted
+// value before it leaves the fault to the general words).
+bool unquotedValueAt(QByteArrayView text, int64_t at) {
+    if (at >= text.size() || static_cast<unsigned char>(text[at]) <= ' ' || text[at] == '&' ||
+        text[at] == '<')
+        return false;
+    int64_t equals = at;
+    while (equals > 0 && at - equals < kLongestName && isBlank(text[equals - 1]))
+        --equals;
+    if (equals == 0 || text[equals - 1] != '=')
+        return false;
+    const QByteArrayView before = text.first(equals);
+    return before.lastIndexOf('<') > before.lastIndexOf('>');
+}
+
+// The first character of the name or reference around `at` that XML's
+// fifth edition allows there and the parser does not; -1 when there is none.
+// A name follows "<", "/", "?", "&", "%", a blank, or in a DOCTYPE "(", "|"
+// or ","; a word anywhere else (after a quote, or where the text begins, a
+// byte-order mark with it) is none, and a word after an "&" that no ";" ends
+// is no reference: the "&" is the fault.
+int64_t fifthEditionNameCharacterNear(QByteArrayView text, int64_t at) {
+    const auto inName = [&](int64_t i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return c >= 0x80 || std::isalnum(c) || std::strchr("_:.-", c);
+    };
+    // The parser may stand on the "<", "&" or "/" before the name.
+    int64_t start = at < text.size() && !inName(at) ? at + 1 : at;
+    while (start > 0 && at - start < kLongestName && inName(start - 1))
+        --start;
+    if (start == 0 || text[start - 1] == '\0' || !std::strchr("</?&%(|, \t\r\n", text[start - 1]))
+        return -1;
+    if (text[start - 1] == '&' || text[start - 1] == '%') {
+        int64_t end = start;
+        while (end < text.size() && end - start < 2 * kLongestName && inName(end))
+            ++end;
+        if (end >= text.size() || text[end] != ';')
+            return -1;
+    }
+    for (int64_t i = start; i < text.size() && i - start < 2 * kLongestName && inName(i); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0xc0)
+            continue;
+        const auto found = characterAt(text, i);
+        if (!found)
+            continue;
+        const bool first = i == start;
+        const char32_t c = found->first;
+        if ((first ? isNameStart(c) : isNameCharacter(c)) && !parserTakesInName(c, first))
+            return i;
+    }
+    return -1;
+}
+
+// Where the "&" stands that begins the reference the parser refused at
+// `at` (a bare "&" before a word, say); -1 when none does.
+int64_t referenceStart(QByteArrayView text, int64_t at) {
+    for (int64_t i = at; i >= 0 && at - i < kLongestName; --i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '&')
+            return i;
+        if (i < at && !(std::isalnum(c) || c >= 0x80 || std::strchr("_:.-#", c)))
+            return -1;
+    }
+    return -1;
+}
+
+// What XML's rule broken at `at` is, in plain words.
+QString brokenRule(XML_Error code) {
+    switch (code) {
+    case XML_ERROR_SYNTAX:
+    case XML_ERROR_INVALID_TOKEN:
+        return QStringLiteral("a character or a mark XML does not allow there");
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        return QStringLiteral("an attribute written twice in one tag");
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        return QStringLiteral("more after the journal's end tag");
+    case XML_ERROR_BAD_CHAR_REF:
+        return QStringLiteral("a reference to a character XML does not allow");
+    case XML_ERROR_RECURSIVE_ENTITY_REF:
+        return QStringLiteral("an entity that refers to itself");
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+        return QStringLiteral("entities that grow the text far beyond what the file holds");
+    case XML_ERROR_MISPLACED_XML_PI:
+        return QStringLiteral("an XML declaration that is not at the file's start");
+    case XML_ERROR_XML_DECL:
+    case XML_ERROR_TEXT_DECL:
+        return QStringLiteral("a damaged XML declaration");
+    case XML_ERROR_BINARY_ENTITY_REF:
+    case XML_ERROR_ASYNC_ENTITY:
+    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
+        return QStringLiteral("a reference to an entity that XML does not allow there");
+    case XML_ERROR_PARAM_ENTITY_REF:
+        return QStringLiteral("a parameter entity XML does not allow there");
+    default:
+        return QString::fromUtf8(XML_ErrorString(code));
+    }
+}
+
+// Whether `name` is one of the five entities XML declares itself.
+bool isPredefinedEntity(std::string_view name) {
+    return name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+}
+
+// The name that stands at `at` in the text, up to a blank, ";" or ">".
+QString nameAt(QByteArrayView text, int64_t at) {
+    int64_t end = at;
+    while (end < text.size() && !std::strchr(" \t\r\n;>/", text[end]))
+        ++end;
+    return Utf8Characters(text.sliced(at, end - at));
+}
+
+} // namespace
+
+std::optional<QString> Reading::entityFault(const std::string& name,
+                                            std::vector<std::string>& through,
+                                            std::unordered_set<std::string>& fine,
+                                            bool inAttribute) const {
+    // Entities nested deeper than any a person writes are not followed, so
+    // that a hostile chain of them takes no more stack than this.
+    constexpr size_t kDeepestEntity = 64;
+    const auto found = m_entities.find(name);
+    if (found == m_entities.end() || !found->second || fine.contains(name) ||
+        through.size() >= kDeepestEntity)
+        return std::nullopt;
+    const auto said = [&](const QString& fault) {
+        QString path;
+        for (size_t i = 0; i + 1 < through.size(); ++i)
+            path += (i == 0 ? QStringLiteral(" through \"") : QStringLiteral(", \"")) +
+                    utf8Text(through[i]) + u'"';
+        return QStringLiteral("the entity \"%1\" used there%2 %3")
+            .arg(utf8Text(through.back()), path, fault);
+    };
+    if (std::find(through.begin(), through.end(), name) != through.end())
+        return said(
+            name == through.back()
+                ? QStringLiteral("refers to itself")
+                : QStringLiteral("refers to \"%1\", which refers to it").arg(utf8Text(name)));
+    through.push_back(name);
+    const std::string& text = *found->second;
+    // The entities it refers to are looked at first, and read as nothing in
+    // its own text, so that each fault is found where it is.
+    // A reference's name is looked for within the longest name taken, so
+    // that a text of many "&" is read once.
+    std::string content;
+    for (size_t i = 0; i < text.size();) {
+        const size_t semicolon =
+            text[i] == '&' ? std::string_view(text).substr(i, size_t(kLongestName) + 2).find(';')
+                           : std::string_view::npos;
+        const size_t end = semicolon == std::string_view::npos ? semicolon : i + semicolon;
+        const std::string referred =
+            end == std::string::npos ? std::string() : text.substr(i + 1, end - i - 1);
+        const bool isName = !referred.empty() && referred[0] != '#' &&
+                            referred.find_first_of(" \t\r\n&<") == std::string::npos;
+        if (!isName || isPredefinedEntity(referred)) {
+            content += text[i++];
+            continue;
+        }
+        if (!m_entities.contains(referred))
+            return said(QStringLiteral("holds \"&%1;\", an entity Duderud does not know")
+                            .arg(utf8Text(referred)));
+        if (inAttribute && !m_entities.at(referred))
+            return said(QStringLiteral("holds \"&%1;\", an entity declared outside the file, "
+                                       "which XML does not allow in an attribute's value")
+                            .arg(utf8Text(referred)));
+        if (std::optional<QString> fault = entityFault(referred, through, fine, inAttribute))
+            return fault;
+        i = end + 1;
+    }
+    std::string document;
+    if (inAttribute) {
+        if (content.find('<') != std::string::npos)
+            return said(
+                QStringLiteral("holds \"<\", which XML does not allow in an attribute's value"));
+        // A quote it holds is a character of the value.
+        document = "<x a=\"";
+        for (const char c : content)
+            document += c == '"' ? std::string_view("&quot;") : std::string_view(&c, 1);
+        document += "\"/>";
+    } else {
+        document = "<x>" + content + "</x>";
+    }
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    const bool wellFormed =
+        XML_Parse(parser, document.data(), int(document.size()), XML_TRUE) == XML_STATUS_OK;
+    const XML_Error code = XML_GetErrorCode(parser);
+    const int64_t at = XML_GetCurrentByteIndex(parser);
+    XML_ParserFree(parser);
+    if (wellFormed) {
+        through.pop_back();
+        fine.insert(name);
+        return std::nullopt;
+    }
+    if (code == XML_ERROR_INVALID_TOKEN &&
+        referenceStart(document, std::clamp<int64_t>(at, 0, int64_t(document.size()) - 1)) >= 0)
+        return said(QStringLiteral("holds an \"&\" that begins no reference"));
+    if (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_JUNK_AFTER_DOC_ELEMENT ||
+        code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_NO_ELEMENTS)
+        return said(QStringLiteral("holds an element it does not close, or the end tag of one it "
+                                   "did not open"));
+    if (code == XML_ERROR_UNCLOSED_CDATA_SECTION)
+        return said(QStringLiteral("holds a CDATA section it does not close"));
+    QString rule = brokenRule(code);
+    if (rule.endsWith(QStringLiteral(" there")))
+        rule.chop(6);
+    return said(QStringLiteral("holds ") + rule);
+}
+
+std::optional<QString> Reading::referenceOrMarkCause(int64_t at) const {
+    constexpr std::string_view kMark = "\xef\xbb\xbf";
+    // Elsewhere U+FEFF is a character, and may stand in a name.
+    if (at == int64_t(kMark.size()) && m_text.startsWith(kMark.data()) &&
+        m_text.sliced(at).startsWith(kMark.data()))
+        return QStringLiteral("the XML is not valid there (a second byte-order mark, U+FEFF: a "
+                              "file begins with one at most)");
+    if (at >= m_text.size() || m_text[at] != '&')
+        return std::nullopt;
+    int64_t end = at + 1;
+    while (end < m_text.size() && !std::strchr(" \t\r\n;&<>", m_text[end]))
+        ++end;
+    std::vector<std::string> through;
+    std::unordered_set<std::string> fine;
+    const std::optional<QString> fault =
+        entityFault(std::string(m_text.data() + at + 1, size_t(end - at - 1)), through, fine);
+    if (!fault)
+        return std::nullopt;
+    return QStringLiteral("the XML is not valid there (%1)").arg(*fault);
+}
+
+std::optional<std::pair<QString, int64_t>> Reading::attributeReferenceCause(int64_t at) const {
+    if (at + 1 >= m_text.size() || m_text[at] != '<' || std::strchr("!?/", m_text[at + 1]))
+        return std::nullopt;
+    const QByteArrayView text = m_text;
+    int64_t i = at + 1;
+    while (i < text.size() && !std::strchr(" \t\r\n/>", text[i]))
+        ++i;
+    const std::string tag(text.data() + at + 1, size_t(i - at - 1));
+    // One look at each entity, however often the tag uses it.
+    std::vector<std::string> through;
+    std::unordered_set<std::string> fine;
+    // Where the parser took the tag apart before it read the values, each is
+    // quoted and each reference in one ends at a ";". A "<" shows a tag
+    // broken before its end: the fault is the tag's, and what follows it
+    // belongs to no value of it.
+    while (i < text.size() && text[i] != '>') {
+        const char quote = text[i++];
+        if (quote == '<')
+            return std::nullopt;
+        if (quote != '"' && quote != '\'')
+            continue;
+        const int64_t close = text.indexOf(quote, i);
+        if (close < 0 || text.sliced(i, close - i).contains('<'))
+            return std::nullopt;
+        for (; i < close; ++i) {
+            if (text[i] != '&' || text[i + 1] == '#')
+                continue;
+            const int64_t end = text.indexOf(';', i);
+            if (end < 0 || end > close)
+                return std::nullopt;
+            const std::string name(text.data() + i + 1, size_t(end - i - 1));
+            if (isPredefinedEntity(name))
+                continue;
+            const auto found = m_entities.find(name);
+            if (found == m_entities.end())
+                return std::pair(unknownEntityCause(name, tag), i);
+            if (!found->second)
+                return std::pair(QStringLiteral("the XML is not valid there (%1)")
+                                     .arg(brokenRule(XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF)),
+                                 i);
+            if (const std::optional<QString> fault = entityFault(name, through, fine, true))
+                return std::pair(QStringLiteral("the XML is not valid there (%1)").arg(*fault), i);
+        }
+        i = close + 1;
+    }
+    return std::nullopt;
+}
+
+void Reading::failure() {
+    failed = true;
+    const XML_Error code = XML_GetErrorCode(m_parser);
+    int64_t at = std::clamp<int64_t>(place(), 0, m_text.size());
+    if (const std::optional<QString> cause = referenceOrMarkCause(at)) {
+        damage(*cause, at);
+        return;
+    }
+    // A reference in an attribute's value the parser refused where the tag begins.
+    static constexpr std::array<XML_Error, 6> inValues{
+        XML_ERROR_UNDEFINED_ENTITY,     XML_ERROR_INVALID_TOKEN,
+        XML_ERROR_RECURSIVE_ENTITY_REF, XML_ERROR_BAD_CHAR_REF,
+        XML_ERROR_BINARY_ENTITY_REF,    XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF};
+    if (std::find(inValues.begin(), inValues.end(), code) != inValues.end()) {
+        if (const auto reference = attributeReferenceCause(at)) {
+            damage(reference->first, reference->second);
+            return;
+        }
+    }
+    QString cause;
+    // A token or an element still open where the text ends.
+    if (at >= m_text.size() || code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
+        code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION) {
+        cause = QStringLiteral("the file ends there, too early");
+        at = m_text.size();
+    } else if (code == XML_ERROR_TAG_MISMATCH) {
+        // The parser stands on the end tag's name.
+        while (at > 0 && m_text[at] != '<')
+            --at;
+        const QString open = m_open.empty() ? QString() : utf8Text(m_open.back().name);
+        cause = QStringLiteral("</%1>, which does not close the <%2> open there")
+                    .arg(nameAt(m_text, at + 2), open);
+    } else if (code == XML_ERROR_UNDEFINED_ENTITY && m_text[at] == '&') {
+        cause = QStringLiteral("\"&%1;\" in <%2>, an entity Duderud does not know")
+                    .arg(nameAt(m_text, at + 1),
+                         m_open.empty() ? QString() : utf8Text(m_open.back().name));
+    } else if (code == XML_ERROR_INVALID_TOKEN && unquotedValueAt(m_text, at)) {
+        cause = QStringLiteral("the XML is not valid there (an attribute's value without quotes; "
+                               "XML writes it in quotes)");
+    } else if (const int64_t name =
+                   code == XML_ERROR_INVALID_TOKEN ? fifthEditionNameCharacterNear(m_text, at) : -1;
+               name >= 0) {
+        // XML's fifth edition allows names the fourth did not; the parser
+        // keeps to the fourth's, and reading such a name by other rules of
+        // this reader's own could change the text around it.
+        at = name;
+        const char32_t c = characterAt(m_text, name)->first;
+        cause = QStringLiteral("a name holding \"%1\" (U+%2), a character that only XML's fifth "
+                               "edition allows in names: Duderud's reader takes names by XML's "
+                               "fourth edition")
+                    .arg(characterText(c),
+                         QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+        const bool first = !document.damage;
+        damage(cause, at);
+        if (first)
+            document.damage->fifthEditionName = true;
+        return;
+    } else if (code == XML_ERROR_INVALID_TOKEN && at >= 2 && m_text.sliced(at - 2, 2) == "--") {
+        // A "--" inside a comment: most often a later comment's start, in
+        // a comment left open before it.
+        at -= at >= 4 && m_text.sliced(at - 4, 2) == "<!" ? 4 : 2;
+        cause = QStringLiteral("the XML is not valid there (\"--\" inside a comment: a comment "
+                               "left open before it)");
+    } else if (const int64_t reference = referenceStart(m_text, at);
+               reference >= 0 && code == XML_ERROR_INVALID_TOKEN) {
+        at = reference;
+        cause = QStringLiteral("the XML is not valid there (an \"&\" that begins no reference; "
+                               "XML writes it \"&amp;\")");
+    } else {
+        cause = QStringLiteral("the XML is not valid there (%1)").arg(brokenRule(code));
+    }
+    damage(cause, at);
+}
+
+} // namespace JournalFileInternal

@@ -1,0 +1,208 @@
+// One parse of a journal document's text with expat, and what it keeps as
+// it goes. The reader's three files share it: the elements made into days
+// (JournalXmlReader.cpp), why the XML stops where it stops
+// (JournalXmlCauses.cpp), and a large text read in parts at once
+// (JournalXmlParts.cpp). Only they include it.
+#pragma once
+
+#include "JournalXmlReader.h"
+#include "MKStringPacker.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <expat.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace JournalFileInternal {
+
+// What an open element is to the reader.
+enum class Place : uint8_t {
+    Journal,
+    Setting, // date, view, fix
+    List,
+    ListItem,
+    Entries,
+    Entry,
+    Field,
+    PictureMark, // the Picture field, a mark of the entry's picture unless it holds more
+    Weather,
+    Image,
+    Foreign, // another program's element, kept as written
+    Inside,  // within another program's element, or passed over
+};
+
+enum class Setting : uint8_t { Date, View, Fix };
+
+enum class ListKind : uint8_t { Acronyms, Anniversaries, Configurations, Names };
+
+struct Frame {
+    Place place;
+    uint8_t kind = 0; // Setting or ListKind
+    int slot = -1;
+    // Where the element's start tag begins and ends in the text read.
+    int64_t start = 0;
+    int64_t startEnd = 0;
+    std::string name;
+};
+
+// The UTF-8 `text` as a string.
+QString utf8Text(std::string_view text);
+
+// Why a reference to the entity `name` in the element `tag` is damage.
+QString unknownEntityCause(std::string_view name, std::string_view tag);
+
+// A text a day's record holds for a slot, when later entries of the day
+// are joined into it.
+struct HeldText {
+    uint32_t record;
+    int slot;
+    QStringView text;
+    bool operator==(const HeldText&) const = default;
+};
+
+inline size_t qHash(const HeldText& held, size_t seed) {
+    return qHashMulti(seed, held.record, held.slot, held.text);
+}
+
+// One parse of the text, or of a part of it between two entries (then with
+// the journal's and the entries' start tags before it, which open nothing
+// of their own, and their end tags after it).
+class Reading {
+public:
+    Reading(QByteArrayView text, bool entriesOnly, bool joinDays)
+        : m_text(text), m_entriesOnly(entriesOnly), m_joinDays(joinDays) {}
+
+    enum class Part { Whole, First, Between, Last };
+    // Reads the whole text, or text[from, to) as a part of it: the first
+    // part, ending between two entries; a part between entries; or the last
+    // part, from between two entries to the end.
+    void run(Part part, int64_t from, int64_t to);
+
+    JournalDocument document;
+    // The damage's place in the text read, for the line and column.
+    int64_t damageAt = -1;
+    // As a part: it opened or closed something at the journal's level (only
+    // the last part may), or it began with a DOCTYPE (only the first may).
+    bool irregular = false;
+    // Where the entries' element was open at the end of the first part read
+    // alone, with nothing else: the part ends between two entries.
+    bool stopped = false;
+    // The part opened an "entries" element of its own.
+    bool sawEntries = false;
+    // The part could not be read: the text broke XML's rules in it.
+    bool failed = false;
+
+private:
+    static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes);
+    static void XMLCALL onEnd(void* user, const XML_Char* name);
+    static void XMLCALL onText(void* user, const XML_Char* text, int length);
+    static void XMLCALL onDeclaration(void* user, const XML_Char* version, const XML_Char*, int);
+    static void XMLCALL onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*,
+                                  int);
+    static void XMLCALL onSkippedEntity(void* user, const XML_Char* name, int parameter);
+    static int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char* context, const XML_Char*,
+                                        const XML_Char*, const XML_Char*);
+    static void XMLCALL onEntityDeclaration(void* user, const XML_Char* name, int parameter,
+                                            const XML_Char* value, int length, const XML_Char*,
+                                            const XML_Char*, const XML_Char*, const XML_Char*);
+
+    void start(const char* name, const char** attributes);
+    void end();
+    void startInJournal(Frame& frame, const char* name, const char** attributes);
+    void startInEntry(Frame& frame, const char* name, const char** attributes);
+    void markupInLeaf(const char* name);
+    void endField(const Frame& frame);
+    // The index of the day's record in the part; none when it has none yet.
+    std::optional<uint32_t> recordOf(int32_t day);
+    // Notes what the record holds, as a later entry of its day begins to be
+    // joined into it for the first time.
+    void holdRecord(uint32_t record);
+    // The record's value of another program's attribute; none when it has
+    // none.
+    std::optional<QStringView> heldAttribute(uint32_t record, QStringView name) const;
+    // Joins the later entry of a day just read into the day's record.
+    void joinRepeat();
+    // The text of the element that just ended, packed.
+    QString leafText();
+    void endListItem(const Frame& frame);
+    void failure();
+    // The cause of a failure at `at` that is a reference to a declared
+    // entity whose text breaks XML's rules, or a byte-order mark where none
+    // may be; none for any other.
+    std::optional<QString> referenceOrMarkCause(int64_t at) const;
+    // The cause and place of a failure at the start tag at `at` that is a
+    // reference in one of its attributes' values: to an entity nobody
+    // declares, to one declared outside the file, or to one whose text XML
+    // does not allow there; none for any other.
+    std::optional<std::pair<QString, int64_t>> attributeReferenceCause(int64_t at) const;
+    // What is wrong in the text of the declared entity `name`, the entities
+    // it refers to looked at first, as an element's content or as an
+    // attribute's value; none when nothing is. `through` holds the entities
+    // from the one the document refers to down to this one, and `fine` those
+    // found well-formed.
+    std::optional<QString> entityFault(const std::string& name, std::vector<std::string>& through,
+                                       std::unordered_set<std::string>& fine,
+                                       bool inAttribute = false) const;
+    void keepForeign(const Frame& frame);
+    // The first damage, at `at` in the text read; `stopAll` ends the reading.
+    void damage(const QString& cause, int64_t at, bool stopAll = false);
+    // Passes over the rest of the innermost list or the entries.
+    void passOverRest(Place container);
+    int64_t place() const;
+    int64_t eventEnd() const;
+    QList<std::pair<QString, QString>>
+    specified(const char** attributes, std::initializer_list<std::string_view> known) const;
+    std::optional<QString> attribute(const char** attributes, std::string_view name) const;
+    // The attribute's value as the parser gives it, in UTF-8; null when it
+    // is not there.
+    static const char* rawAttribute(const char** attributes, std::string_view name);
+    void stopParser(bool all);
+
+    QByteArrayView m_text;
+    bool m_entriesOnly;
+    bool m_joinDays;
+    XML_Parser m_parser = nullptr;
+    // Where the part read begins in the text, less what stands before it.
+    int64_t m_offset = 0;
+    int64_t m_prefix = 0;
+    int m_wrappers = 0;
+    std::vector<Frame> m_open;
+    // The open list or entries whose rest is passed over, by depth; -1 when none.
+    int64_t m_passingOver = -1;
+    std::string m_leafText;
+    EntryRecord* m_entry = nullptr;
+    // With the days joined: each day's record in the part, by day, once a
+    // day came out of order (until then the records are in order); a later
+    // entry of a day, read apart and then joined into the record (by index)
+    // as it ends; and the texts (their pieces) and other program's
+    // attributes (by name, under slot 0, to their value) the records that
+    // took one hold.
+    std::unordered_map<int32_t, uint32_t> m_recordOfDay;
+    EntryRecord m_repeat;
+    uint32_t m_repeatOf = 0;
+    QSet<HeldText> m_heldTexts;
+    QHash<HeldText, QStringView> m_heldAttributes;
+    std::optional<QString> m_itemAttribute;
+    // The texts of the fields share a few blocks rather than taking an
+    // allocation each; `m_units` is room to decode one into.
+    MKStringPacker m_packer;
+    // A U+FEFF that begins a field's text is a character of it, not a mark.
+    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                         QStringConverter::Flag::ConvertInitialBom};
+    QString m_units;
+    int64_t m_declarationEnd = -1;
+    // The general entities the DOCTYPE declares, by name: their text, none
+    // for an external one.
+    std::unordered_map<std::string, std::optional<std::string>> m_entities;
+    bool m_last = false;
+    int64_t m_partEnd = 0;
+};
+
+} // namespace JournalFileInternal

@@ -1,0 +1,202 @@
+// A journal whose entries another program wrote in several lists of
+// entries, each with attributes of its own: the attributes of every list are
+// kept, each once, and written back on the journal's one list through saves
+// and a new start; an attribute two lists give different values is met as
+// damage that names both.
+#include "DateEntryList.h"
+#include "JournalFile.h"
+#include "JournalFixture.h"
+#include "JournalState.h"
+#include "PimFields.h"
+
+#include "TestSupport.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace {
+
+class JournalEntriesLists : public JournalFolder {};
+
+// Days of their own in the first list, enough of them that the reading cuts
+// the text into parts at once and the lists fall in different parts.
+QByteArray daysBefore() {
+    QByteArray days;
+    for (QDate date(1900, 1, 1); date.year() < 1975; date = date.addDays(1))
+        days += "\t\t<entry date=\"" + date.toString(u"yyyyMMdd").toLatin1() +
+                "\"><lunch>Lunch of " + date.toString(u"yyyyMMdd").toLatin1() +
+                "</lunch></entry>\n";
+    return days;
+}
+
+struct ListsCase {
+    const char* name;
+    // The attributes of each list of entries, each after a blank; list i
+    // holds the day 2020 January i + 1.
+    QList<QByteArray> lists;
+    // The lists in different parts of a large text read at once.
+    bool apart;
+    // The attributes the journal's list keeps, as written (by name); or the attribute
+    // the alert names as not kept, and the value the lists before it hold.
+    QByteArray kept;
+    QByteArray conflict;
+    QByteArray held;
+};
+
+int32_t dayOfList(qsizetype list) {
+    return 20200101 + int32_t(list);
+}
+
+QString lunchOfList(qsizetype list) {
+    return QStringLiteral("Lunch %1").arg(list);
+}
+
+// The Lunch read for the day of the list; none when its day was not read.
+std::optional<QString> lunchRead(qsizetype list) {
+    const PimDateEntry* const day = dateEntries().findDay(dayOfList(list));
+    return day ? day->fieldValue(kFieldLunch) : std::nullopt;
+}
+
+QByteArray journalOf(const ListsCase& test) {
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n";
+    for (qsizetype list = 0; list < test.lists.size(); ++list) {
+        file += "\t<entries" + test.lists[list] + ">\n";
+        if (list == 0 && test.apart)
+            file += daysBefore();
+        file += "\t\t<entry date=\"" + QByteArray::number(dayOfList(list)) + "\"><lunch>" +
+                lunchOfList(list).toUtf8() + "</lunch></entry>\n\t</entries>\n";
+    }
+    return file + "\t<acronyms><acronym name=\"Dr\">Doctor</acronym></acronyms>\n</journal>\n";
+}
+
+// Why the journal does not hold what the case keeps, read and in the file;
+// empty when it does.
+QString keptWrong(const ListsCase& test, const QByteArray& file) {
+    QStringList wrong;
+    for (qsizetype list = 0; list < test.lists.size(); ++list) {
+        if (lunchRead(list) != lunchOfList(list))
+            wrong << QStringLiteral("the day of list %1 lost").arg(list);
+    }
+    QByteArray attributes;
+    for (const auto& [name, value] : g_foreignEntriesAttributes)
+        attributes += ' ' + name.toUtf8() + "=\"" + value.toUtf8() + '"';
+    if (attributes != test.kept)
+        wrong << QStringLiteral("holds the attributes [%1]").arg(QString::fromUtf8(attributes));
+    if (!file.contains("<entries" + test.kept + '>') || file.count("<entries") != 1)
+        wrong << QStringLiteral("is not written in one list of entries with those attributes");
+    return wrong.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+// Each case is read, saved, read again as by a new start and saved again:
+// the journal keeps the attributes of every list, each once, by name as a
+// day's; the file is written alike both times.
+// An attribute that a list gives another value than a list before it stops
+// the reading there, as one a day's entries give two values does: the alert
+// names both, the entries before it are read, and the file is kept aside.
+TEST_F(JournalEntriesLists, EveryListKeepsItsAttributes) {
+    const ListsCase cases[] = {
+        {"two lists, different attributes",
+         {" src=\"listA\"", " origin=\"listB\""},
+         false,
+         " origin=\"listB\" src=\"listA\"",
+         "",
+         ""},
+        {"an attribute repeated with the same value",
+         {" src=\"listA\" kind=\"daily\"", " src=\"listA\""},
+         false,
+         " kind=\"daily\" src=\"listA\"",
+         "",
+         ""},
+        {"three lists",
+         {" a=\"1\"", " b=\"2\" a=\"1\"", " c=\"3\""},
+         false,
+         " a=\"1\" b=\"2\" c=\"3\"",
+         "",
+         ""},
+        {"attributes only on the first list",
+         {" src=\"listA\"", ""},
+         false,
+         " src=\"listA\"",
+         "",
+         ""},
+        {"two lists in different parts of the reading",
+         {" src=\"listA\"", " origin=\"listB\" src=\"listA\""},
+         true,
+         " origin=\"listB\" src=\"listA\"",
+         "",
+         ""},
+        {"a conflicting value",
+         {" src=\"listA\"", " src=\"listB\""},
+         false,
+         "",
+         "src=\"listB\"",
+         "src=\"listA\""},
+        {"a conflicting value in the third list",
+         {" a=\"1\"", " b=\"2\"", " c=\"3\" b=\"two\""},
+         false,
+         "",
+         "b=\"two\"",
+         "b=\"2\""},
+        {"a conflicting value in another part of the reading",
+         {" src=\"listA\"", " src=\"listB\""},
+         true,
+         "",
+         "src=\"listB\"",
+         "src=\"listA\""},
+    };
+    for (const ListsCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ResetJournalFileState();
+        QDir(m_folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Pictures"))));
+        m_alerts.clear();
+        const QByteArray file = journalOf(test);
+        if (test.apart) {
+            ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+        }
+        writeJournal(file);
+        ASSERT_TRUE(readAgain());
+        if (!test.conflict.isEmpty()) {
+            // The reading stopped at the last list: the lists before it are
+            // read, its day is not.
+            EXPECT_TRUE(g_journalDamaged);
+            EXPECT_EQ(m_alerts.size(), 1);
+            const QString alert = m_alerts.value(0);
+            EXPECT_TRUE(alert.contains(QString::fromUtf8(test.conflict) +
+                                       QStringLiteral(" of <entries>")) &&
+                        alert.contains(QString::fromUtf8(test.held)))
+                << alert.toStdString();
+            const qsizetype line = file.left(file.lastIndexOf("<entries")).count('\n') + 1;
+            EXPECT_TRUE(alert.contains(QStringLiteral("line %1, column 2:").arg(line)))
+                << alert.toStdString();
+            for (qsizetype list = 0; list + 1 < test.lists.size(); ++list)
+                EXPECT_EQ(lunchRead(list), lunchOfList(list));
+            EXPECT_FALSE(lunchRead(test.lists.size() - 1));
+            const QStringList kept =
+                QDir(m_folder).entryList({QStringLiteral("Duderud (damaged *).xml")}, QDir::Files);
+            EXPECT_EQ(kept.size(), 1);
+            EXPECT_TRUE(!kept.isEmpty() && alert.contains(kept[0])) << alert.toStdString();
+            EXPECT_TRUE(!kept.isEmpty() && ReadFileBytes(path(kept[0])) == file);
+            continue;
+        }
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        QByteArray saved;
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE(save);
+            g_dirty = true;
+            ASSERT_TRUE(SaveJournal());
+            const QByteArray written = ReadFileBytes(g_databasePath);
+            EXPECT_EQ(keptWrong(test, written).toStdString(), "") << written.left(400).data();
+            if (save == 2) {
+                EXPECT_EQ(written, saved);
+            }
+            saved = written;
+            ASSERT_TRUE(readAgain());
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+            EXPECT_EQ(keptWrong(test, written).toStdString(), "");
+        }
+    }
+}
