@@ -50,6 +50,11 @@ struct JournalSnapshot {
 
 void PrintTo(const JournalSnapshot& snapshot, std::ostream* out);
 
+// Entries of days of their own (1900 to 1974, a Lunch each), enough of them
+// between two entries of a day that the reading cuts the text into parts at
+// once and the two fall in different parts.
+QByteArray DaysFillingParts();
+
 class JournalFolder : public ::testing::Test {
 protected:
     void SetUp() override;
