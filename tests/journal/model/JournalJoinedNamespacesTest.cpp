@@ -3,6 +3,7 @@
 // and every file a save writes is namespace-well-formed, as a
 // namespace-aware reader (Qt's QXmlStreamReader) reads it.
 #include "DateEntryList.h"
+#include "DayNamespaces.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalState.h"
@@ -11,9 +12,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QXmlStreamReader>
-
-#include <algorithm>
 
 namespace {
 
@@ -47,85 +45,14 @@ QByteArray journalOf(const NamespacesCase& test) {
            "</entry>\n\t</entries>\n</journal>\n";
 }
 
-// What the entries of 2020 January 1 mean under XML namespaces, read by a
-// namespace-aware reader: the namespace of the (first) entry and of its
-// fields, its attributes by namespace and local name, its fields' texts, and
-// every other element, with each of its names by namespace, in order.
-struct DayMeaning {
-    QString entryNamespace;
-    QStringList fieldNamespaces;
-    QStringList attributes;
-    QStringList fields;
-    QStringList parts;
-    bool operator==(const DayMeaning&) const = default;
-};
-
-QString expanded(QStringView uri, QStringView local) {
-    return u'{' + uri.toString() + u'}' + local.toString();
-}
-
-// The element the reader stands at, to its end, with its names expanded.
-QString elementMeaning(QXmlStreamReader& xml) {
-    QString text = u'<' + expanded(xml.namespaceUri(), xml.name());
-    QStringList attributes;
-    for (const QXmlStreamAttribute& attribute : xml.attributes())
-        attributes << expanded(attribute.namespaceUri(), attribute.name()) + u'=' +
-                          attribute.value().toString();
-    attributes.sort();
-    text += u' ' + attributes.join(u' ') + u'>';
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement())
-            text += elementMeaning(xml);
-        else if (xml.isCharacters())
-            text += xml.text();
-        else if (xml.isEndElement())
-            break;
-    }
-    return text + QStringLiteral("</>");
-}
-
-// Why the text is not namespace-well-formed, with the day's meaning; the
-// error is empty when it is.
+// What the entries of 2020 January 1 mean in the text, and why it is not
+// namespace-well-formed (empty when it is).
 std::pair<QString, DayMeaning> readDay(const QByteArray& file) {
-    static const QStringList fieldNames = {QStringLiteral("lunch"), QStringLiteral("dinner")};
-    QXmlStreamReader xml(file);
-    DayMeaning meaning;
-    bool first = true;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement() || xml.name() != u"entry" ||
-            xml.attributes().value(QStringLiteral("date")) != u"20200101")
-            continue;
-        if (first)
-            meaning.entryNamespace = xml.namespaceUri().toString();
-        first = false;
-        for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-            if (attribute.qualifiedName() != u"date")
-                meaning.attributes << expanded(attribute.namespaceUri(), attribute.name()) + u'=' +
-                                          attribute.value().toString();
-        }
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement())
-                break;
-            if (!xml.isStartElement())
-                continue;
-            if (fieldNames.contains(xml.name().toString())) {
-                meaning.fieldNamespaces << xml.namespaceUri().toString();
-                meaning.fields << xml.name().toString() + u'=' + xml.readElementText();
-            } else {
-                meaning.parts << elementMeaning(xml);
-            }
-        }
-    }
-    meaning.attributes.sort();
-    meaning.attributes.removeDuplicates();
-    meaning.fields.sort();
-    meaning.fieldNamespaces.removeDuplicates();
-    return {xml.hasError() ? xml.errorString() + QStringLiteral(" at line %1").arg(xml.lineNumber())
-                           : QString(),
-            meaning};
+    QString error;
+    const DayMeaning meaning =
+        MeaningOfDay(file, QStringLiteral("20200101"),
+                     {QStringLiteral("lunch"), QStringLiteral("dinner")}, error);
+    return {error, meaning};
 }
 
 } // namespace
@@ -218,11 +145,7 @@ TEST_F(JournalJoinedNamespaces, AJoinedDayMeansWhatItsEntriesMeant) {
             const QByteArray shown = written.mid(day, written.indexOf("</entry>", day) - day + 8);
             const auto [savedError, kept] = readDay(written);
             EXPECT_EQ(savedError.toStdString(), "") << shown.data();
-            EXPECT_EQ(kept.entryNamespace, meant.entryNamespace) << shown.data();
-            EXPECT_EQ(kept.fieldNamespaces, QStringList{meant.entryNamespace}) << shown.data();
-            EXPECT_EQ(kept.attributes, meant.attributes) << shown.data();
-            EXPECT_EQ(kept.fields, meant.fields) << shown.data();
-            EXPECT_EQ(kept.parts, meant.parts) << shown.data();
+            EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "") << shown.data();
             if (save == 2) {
                 EXPECT_EQ(written, saved);
             }
