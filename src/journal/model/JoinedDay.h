@@ -203,7 +203,8 @@ private:
 
 // What an entry holds, to know an entry that repeats another of its day. The
 // same entry always gives the same print; two that differ give the same one
-// only by a chance of one in 2^128.
+// only by chance: two hashes of 64 bits each, under seeds of the process
+// that no file can know.
 struct Print {
     size_t first = 0;
     size_t second = 0;
@@ -213,7 +214,8 @@ inline size_t qHash(const Print& print, size_t seed = 0) {
     return qHashMulti(seed, print.first, print.second);
 }
 
-// Makes an entry's print from its parts, given in any order.
+// Makes an entry's print: its fields in any order, then its weather, its
+// picture and another program's parts, in that order.
 class Printer {
 public:
     void field(int field, QStringView text);
