@@ -10,8 +10,6 @@
 
 #include "TestSupport.h"
 
-#include <QDir>
-
 namespace {
 
 class JournalCopiedDay : public JournalFolder {};
@@ -125,17 +123,11 @@ TEST_F(JournalCopiedDay, ADayWrittenAgainIsNotDoubled) {
     };
     for (const CopiedDayCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ResetJournalFileState();
-        QDir(m_folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Pictures"))));
-        m_alerts.clear();
-        m_log.clear();
         const QByteArray file = journalOf(test);
         if (test.apart) {
             ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
         }
-        writeJournal(file);
-        ASSERT_TRUE(readAgain());
+        ASSERT_TRUE(readAfresh(file));
         EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
         EXPECT_TRUE(m_log.contains(test.logged)) << m_log.join(u'\n').toStdString();
         QByteArray saved;

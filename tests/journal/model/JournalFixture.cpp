@@ -73,6 +73,17 @@ void JournalFolder::writeJournal(const QByteArray& xml) const {
     ASSERT_TRUE(WriteFileBytes(g_databasePath, xml));
 }
 
+bool JournalFolder::readAfresh(const QByteArray& xml) {
+    ResetJournalFileState();
+    QDir(m_folder).removeRecursively();
+    if (!QDir().mkpath(path(QStringLiteral("Pictures"))))
+        return false;
+    m_alerts.clear();
+    m_log.clear();
+    writeJournal(xml);
+    return readAgain();
+}
+
 bool JournalFolder::readAgain() {
     const QString databasePath = g_databasePath;
     const JournalHooks hooks = journalHooks();

@@ -11,8 +11,6 @@
 
 #include "TestSupport.h"
 
-#include <QDir>
-
 namespace {
 
 class JournalJoinedNamespaces : public JournalFolder {};
@@ -108,19 +106,13 @@ TEST_F(JournalJoinedNamespaces, AJoinedDayMeansWhatItsEntriesMeant) {
     };
     for (const NamespacesCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ResetJournalFileState();
-        QDir(m_folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Pictures"))));
-        m_alerts.clear();
-        m_log.clear();
         const QByteArray file = journalOf(test);
         const auto [error, meant] = readDay(file);
         ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
         if (test.apart) {
             ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
         }
-        writeJournal(file);
-        ASSERT_TRUE(readAgain());
+        ASSERT_TRUE(readAfresh(file));
         if (!test.conflict.isEmpty()) {
             EXPECT_EQ(m_alerts.size(), 1);
             const QString alert = m_alerts.value(0);
