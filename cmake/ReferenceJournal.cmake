@@ -8,7 +8,9 @@ if(NOT TARGET reference_journal)
   add_library(reference_journal STATIC ${PROJECT_SOURCE_DIR}/tests/support/ReferenceJournal.h
     ${PROJECT_SOURCE_DIR}/tests/support/ReferenceJournal.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/JournalProperty.h
-    ${PROJECT_SOURCE_DIR}/tests/support/JournalProperty.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/support/JournalProperty.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/DayNamespaces.h
+    ${PROJECT_SOURCE_DIR}/tests/support/DayNamespaces.cpp)
   target_include_directories(reference_journal PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_libraries(reference_journal PUBLIC journal_model PRIVATE PkgConfig::REFERENCE_LIBXML2)
 endif()

@@ -1,6 +1,7 @@
 #include "JournalProperty.h"
 
 #include "DateEntryList.h"
+#include "DayNamespaces.h"
 #include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
@@ -170,6 +171,72 @@ QString dayWrittenTwiceFails() {
     return QString();
 }
 
+// The journal just read holds other programs' parts in its entries: each of
+// them, after a ledger of the test's own, is written in the later entry of a
+// day whose entries bind a prefix otherwise than the journal and each other,
+// and the later one the default namespace, and give one attribute under two
+// prefixes of its namespace; the day's first entry is then written once
+// more, a copy. Read, saved and read again twice, each saved text is
+// namespace-well-formed and its day means what its entries meant, the copy
+// adding nothing. (Parts that are not namespace-well-formed there, using a
+// prefix the input's journal bound, leave only the ledger.)
+QString namespacedDayFails() {
+    QStringList parts;
+    for (const auto& entry : dateEntries()) {
+        if (const ForeignXml* const foreign = entry->foreignXml())
+            parts << foreign->elements;
+    }
+    const QString first = QStringLiteral(
+        "<entry date=\"20200101\" xmlns:o=\"urn:first\" p:mood=\"calm\"><lunch>Soup</lunch>"
+        "<o:note>first</o:note></entry>");
+    const auto textOf = [&](const QStringList& laterParts, bool copied) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + g_journalProlog +
+               QStringLiteral("\n<journal version=\"1\" xmlns:o=\"urn:journal\" "
+                              "xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"><entries>") +
+               first +
+               QStringLiteral("<entry date=\"20200102\"><lunch>Bread</lunch></entry>"
+                              "<entry date=\"20200101\" xmlns=\"urn:other\" xmlns:o=\"urn:later\" "
+                              "xmlns:z=\"urn:z\" q:mood=\"calm\" z:id=\"7\"><dinner>Stew</dinner>"
+                              "<o:ledger amount=\"12\">paid</o:ledger>") +
+               laterParts.join(QString()) + QStringLiteral("</entry>") +
+               (copied ? first : QString()) + QStringLiteral("</entries></journal>\n");
+    };
+    const QStringList fields = {QStringLiteral("lunch"), QStringLiteral("dinner")};
+    const QString day = QStringLiteral("20200101");
+    QString error;
+    DayMeaning meant = MeaningOfDay(textOf(parts, false).toUtf8(), day, fields, error);
+    if (!error.isEmpty()) {
+        parts.clear();
+        meant = MeaningOfDay(textOf(parts, false).toUtf8(), day, fields, error);
+    }
+    if (!error.isEmpty())
+        return QStringLiteral("a day with namespaces written: ") + error;
+    QString saved = textOf(parts, true);
+    for (int read = 0; read < 3; ++read) {
+        if (const QString failure = savedReadFails(saved); !failure.isEmpty())
+            return QStringLiteral("a day with namespaces: ") + failure;
+        const PimDateEntry* const held = dateEntries().findDay(20200101);
+        if (!held || held->fieldValue(kFieldLunch) != u"Soup" ||
+            held->fieldValue(kFieldDinner) != u"Stew")
+            return QStringLiteral("a day with namespaces holds other fields, read %1 times")
+                .arg(read + 1);
+        const QString again = JournalXml().value_or(QString());
+        const DayMeaning kept = MeaningOfDay(again.toUtf8(), day, fields, error);
+        if (!error.isEmpty())
+            return QStringLiteral("a day with namespaces saved into text that is not "
+                                  "namespace-well-formed: ") +
+                   error;
+        if (const QString wrong = MeaningDifferences(meant, kept); !wrong.isEmpty())
+            return QStringLiteral("a day with namespaces saved holds %1, read %2 times")
+                .arg(wrong.left(800))
+                .arg(read + 1);
+        if (read == 2 && again != saved)
+            return QStringLiteral("a day with namespaces saved again otherwise");
+        saved = again;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
@@ -235,6 +302,8 @@ QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
     if (JournalXml().value_or(QString()) != second || snapshot() != read)
         return fails(QStringLiteral("saved again otherwise"));
     if (const QString failure = dayWrittenTwiceFails(); !failure.isEmpty())
+        return fails(failure);
+    if (const QString failure = namespacedDayFails(); !failure.isEmpty())
         return fails(failure);
     return QString();
 }

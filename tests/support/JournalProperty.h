@@ -23,7 +23,12 @@
 // - the other programs' parts of its entries, written in the later entry of
 //   a day written twice (under the journal's prolog, whose entities they may
 //   use), are kept with the day after its own parts, in the order written,
-//   through two saves each read again.
+//   through two saves each read again;
+// - written so in a day whose entries bind prefixes and the default
+//   namespace otherwise than the journal and each other, with the first
+//   entry copied once more, they mean under namespaces through two saves
+//   what they meant, each saved text namespace-well-formed and the copy
+//   adding nothing.
 #pragma once
 
 #include <QByteArray>

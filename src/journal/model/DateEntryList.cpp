@@ -30,6 +30,8 @@ void EntryJoiner::Day::tell(const QString& what) {
 
 void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom,
                                  qsizetype attributesFrom) {
+    if (elementsFrom < parts.elements.size() || attributesFrom < parts.attributes.size())
+        asRead = false;
     for (qsizetype i = elementsFrom; i < parts.elements.size(); ++i)
         tell(JoinedDay::ElementName(parts.elements[i]));
     for (qsizetype i = attributesFrom; i < parts.attributes.size(); ++i)
@@ -39,7 +41,7 @@ void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom
 EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
-        m_days.push_back(Day{&into, 0, {}, {}, {}});
+        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false});
     return m_days[found->second];
 }
 
@@ -52,9 +54,26 @@ void EntryJoiner::tellLaterParts(PimDateEntry& into, const ForeignXml& parts,
     dayOf(into).tellParts(parts, elementsFrom, attributesFrom);
 }
 
-void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
+void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole) {
     Day& day = dayOf(into);
     ++day.entries;
+    // Only another program's elements would be kept again for an entry that
+    // repeats an earlier one: only entries that hold some are looked at.
+    const auto holdsElements = [](const PimDateEntry& entry) {
+        return entry.foreignXml() && !entry.foreignXml()->elements.isEmpty();
+    };
+    if (!day.printed) {
+        day.printed = true;
+        if (day.asRead && holdsElements(into))
+            day.prints.insert(JoinedDay::PrintOf(into));
+    }
+    if (whole && holdsElements(from)) {
+        const JoinedDay::Print print = JoinedDay::PrintOf(from);
+        if (day.prints.contains(print))
+            return;
+        day.prints.insert(print);
+    }
+    day.asRead = false;
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
             continue;
@@ -79,12 +98,13 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
         };
         if (JoinedDay::LaterText(field, *extra, holds) != JoinedDay::Text::Joins)
             continue;
+        const QString added = JoinedDay::NewPieces(field, *extra, holds);
         if (first) {
             gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}});
             if (kept)
                 gathered->add(*kept);
         }
-        gathered->add(*extra);
+        gathered->add(added);
         day.tell(g_fieldInfo[size_t(field)].key.toString());
     }
     if (from.imagePath() && into.imagePath() != from.imagePath())
@@ -94,7 +114,7 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
         ForeignXml joined = into.foreignXml() ? *into.foreignXml() : ForeignXml();
         const qsizetype elements = joined.elements.size();
         const qsizetype attributes = joined.attributes.size();
-        const auto dropped = JoinedDay::JoinForeign(joined, *parts);
+        const auto dropped = JoinedDay::ForeignDay(joined, m_outer).join(joined, *parts);
         day.tellParts(joined, elements, attributes);
         for (const auto& [name, value] : dropped)
             day.tell(QStringLiteral("%1=\"%2\" dropped").arg(name, value));

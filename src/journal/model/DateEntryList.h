@@ -4,7 +4,9 @@
 // pointers to them while the list is re-sorted.
 #pragma once
 
+#include "JoinedDay.h"
 #include "PimDateEntry.h"
+#include "XmlNamespaces.h"
 
 #include <QSet>
 #include <QString>
@@ -13,21 +15,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 // Joins entries of one day into the first of them, the entry that stays
-// for the day, by the rule of JoinedDay.h: a field whose texts differ keeps
-// them all, joined by "; ", the weather symbols add up, the first picture
-// wins, and another program's parts of every entry are kept (an attribute
-// the day holds with another value keeps the day's, and the log says so).
+// for the day, by the rule of JoinedDay.h: an entry that repeats an earlier
+// one adds nothing, a field whose texts differ keeps them all, joined by
+// "; ", the weather symbols add up, the first picture wins, and another
+// program's parts of every entry are kept, by their namespaces in `outer`
+// (the journal's and the entries' declarations; an attribute the day holds
+// with another value keeps the day's, and the log says so).
 // The texts are joined once, by finish(): joined entry by entry, a day's
 // text so far would be copied, and added to the completions, at every
 // entry, which grows with the square of the entries.
 class EntryJoiner {
 public:
-    // Joins `from` into `into`.
-    void join(PimDateEntry& into, const PimDateEntry& from);
+    explicit EntryJoiner(std::optional<XmlNamespaces::Scope> outer = std::nullopt)
+        : m_outer(std::move(outer)) {}
+    // Joins `from` into `into`: one entry as read when `whole`, else entries
+    // the reading joined.
+    void join(PimDateEntry& into, const PimDateEntry& from, bool whole = true);
     // Counts `entries` more entries joined into `into` that add nothing to it.
     void count(PimDateEntry& into, int entries);
     // Tells, for the log, what later entries of the day joined into `parts`
@@ -56,10 +64,18 @@ private:
         QStringList joined;
         QSet<QString> told;
         std::vector<JoinedField> fields;
+        // The prints of its entries as read that hold another program's
+        // elements; whether the entry that stays is still as read (the
+        // reading may have joined others into it), and whether its print was
+        // taken, at its first join.
+        QSet<JoinedDay::Print> prints;
+        bool asRead;
+        bool printed;
         void tell(const QString& what);
         void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };
     Day& dayOf(PimDateEntry& into);
+    std::optional<XmlNamespaces::Scope> m_outer;
     std::vector<Day> m_days;
     std::unordered_map<PimDateEntry*, size_t> m_dayOf;
 };

@@ -4,31 +4,45 @@
 // reading's data put into the journal, across the parts; the entry list,
 // against the days it holds: EntryJoiner in DateEntryList.h).
 //
+// - An entry that repeats an earlier entry of its day adds nothing.
 // - A field keeps each text once, in the order read, joined by "; ": a later
-//   text adds nothing when it is empty or one of the "; "-separated pieces of
-//   the texts the day holds for the field, as the field stores them ("x" in
-//   Exercise and Fun is the check mark).
+//   text adds only those of its "; "-separated pieces that are none of the
+//   pieces of the texts the day holds for the field, as the field stores
+//   them ("x" in Exercise and Fun is the check mark).
 // - The Anniversaries are the journal's table's, one text a date, which each
 //   entry sets in turn: they are never joined.
 // - The weather symbols add up; the first picture stays.
 // - Another program's elements are all kept, in the order read; its
-//   attributes once each, a later entry's new ones after the day's. One the
-//   day holds with another value cannot be kept: the reading meets it as
-//   damage, the entry list keeps the day's value.
+//   attributes once each, a later entry's new ones after the day's. Two
+//   attributes are one when their namespace and local name are, whatever
+//   their prefixes. One the day holds with another value cannot be kept:
+//   the reading meets it as damage, the entry list keeps the day's value.
+// - A joined day means under XML namespaces what each of its entries meant:
+//   a later entry's declarations go with its elements that use them, not
+//   onto the day's entry, whose own elements and fields they would move;
+//   one of its attributes whose prefix the day leaves unbound brings its
+//   declaration along, one whose prefix the day binds to another namespace
+//   is written with a prefix the day binds to its own, and cannot be kept
+//   when there is none.
 //
 // The attributes of the journal's lists of entries, when a file holds
-// several, are joined by the same rule as a day's (JoinAttributes).
+// several, are joined each once by their names (JoinAttributes); one two
+// lists give different values is met as damage.
 #pragma once
 
 #include "PimDateEntry.h"
 #include "PimFields.h"
+#include "XmlNamespaces.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringTokenizer>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -42,13 +56,36 @@ enum class Text : uint8_t {
 };
 
 // `holds` answers whether the day holds a piece (as the field stores it) for
-// the field.
+// the field. A text repeats when each of its pieces does.
 template <typename Holds> Text LaterText(int field, QStringView text, Holds&& holds) {
     if (field == kFieldAnniversaries)
         return Text::Sets;
-    if (text.isEmpty() || holds(PimDateEntry::storedForm(field, text)))
-        return Text::Repeats;
-    return Text::Joins;
+    for (const QStringView piece : PimDateEntry::storedForm(field, text).tokenize(u"; ")) {
+        if (!piece.isEmpty() && !holds(piece))
+            return Text::Joins;
+    }
+    return Text::Repeats;
+}
+
+// What a later text that joins adds to the field: its pieces the day does
+// not hold, each once, in their order, joined by "; ". `holds` is as for
+// LaterText.
+template <typename Holds> QString NewPieces(int field, QStringView text, Holds&& holds) {
+    const QStringView stored = PimDateEntry::storedForm(field, text);
+    QList<QStringView> added;
+    for (const QStringView piece : stored.tokenize(u"; ")) {
+        if (!piece.isEmpty() && !holds(piece) && !added.contains(piece))
+            added << piece;
+    }
+    if (added.size() == 1 && added.front().size() == stored.size())
+        return stored.toString();
+    QString joined;
+    for (const QStringView piece : added) {
+        if (!joined.isEmpty())
+            joined += u"; ";
+        joined += piece;
+    }
+    return joined;
 }
 
 // Calls `hold` with each piece of a text the day holds for the field, the
@@ -58,11 +95,17 @@ template <typename Hold> void HoldPieces(int field, QStringView text, Hold&& hol
         hold(piece);
 }
 
-// A later entry's attribute the day holds with another value.
+// A later entry's attribute the day holds with another value (`name` as
+// the later entry writes it, `heldName` as the day does: another prefix may
+// name the same namespace), or, with `namespaces`, one whose prefix names a
+// namespace (first) the day binds the prefix away from (second) while none
+// of the day's prefixes names it.
 struct AttributeConflict {
     QString name;
     QString held;
     QString later;
+    QString heldName;
+    std::optional<std::pair<QString, QString>> namespaces;
 };
 
 // What a later entry's attribute is to the day's: `held` is the day's value
@@ -83,7 +126,7 @@ std::optional<AttributeConflict> FirstConflict(const QList<std::pair<QString, QS
     for (const auto& [name, value] : later) {
         const std::optional<QStringView> heldValue = held(name);
         if (LaterAttribute(heldValue, value) == Attribute::Conflicts)
-            return AttributeConflict{name, heldValue->toString(), value};
+            return AttributeConflict{name, heldValue->toString(), value, name, std::nullopt};
     }
     return std::nullopt;
 }
@@ -116,12 +159,88 @@ QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later
 }
 QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later);
 
-// Joins the attributes of a later list of the journal's entries into those
-// of the lists before it, as a day's are joined: each once, kept by name as
-// a day's are. Answers the first of them held with another value, and then
-// joins none.
-std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
-                                                QList<std::pair<QString, QString>> later);
+// Another program's parts of a day that later entries are joined into, by
+// their namespaces. Each entry's names mean what the declarations of its own
+// start tag, within the scope around the entries (the journal's and the
+// entries' declarations), bind; while that scope is not known (a part of a
+// text read alone), a name that needs it is compared as written and
+// neededOuter() tells so.
+class ForeignDay {
+public:
+    ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer);
+
+    // The first of a later entry's attributes that cannot join the day
+    // (`day`, as for join()); none when each can.
+    std::optional<AttributeConflict>
+    firstConflict(const ForeignXml& day, const QList<std::pair<QString, QString>>& later) const;
+
+    // Joins a later entry's parts into the day's (`day`, as given when this
+    // was made and joined since): its elements after the day's, each with the
+    // declarations it needs to mean what it meant; its new attributes after
+    // the day's, each told to `added` as it joins (a declaration it brings
+    // before it). Answers the attributes not kept (firstConflict's).
+    QList<std::pair<QString, QString>> join(
+        ForeignXml& day, ForeignXml later,
+        const std::function<void(qsizetype)>& added = [](qsizetype) {});
+
+    // An answer needed the scope around the entries, which was not known.
+    bool neededOuter() const { return m_neededOuter; }
+
+private:
+    // The attribute's name as one attribute of whatever prefix: the
+    // namespace and local name, or the name as written when it has no
+    // namespace or its prefix cannot be resolved.
+    QString key(const XmlNamespaces::Scope& own, QStringView name) const;
+    std::optional<QString> resolve(const XmlNamespaces::Scope& own, QStringView prefix) const;
+    // The name a later attribute takes on the day, its prefix bound (in
+    // `own`) to `uri`: its own when the day binds the prefix alike or not at
+    // all, else another prefix the day binds to `uri`; none when there is none.
+    std::optional<QString> nameOnDay(QStringView name, const QString& uri) const;
+
+    const std::optional<XmlNamespaces::Scope>& m_outer;
+    // The declarations on the day's entry.
+    XmlNamespaces::Scope m_declared;
+    // The day's attributes (not its declarations) by key.
+    QHash<QString, qsizetype> m_held;
+    mutable bool m_neededOuter = false;
+};
+
+// What an entry holds, to know an entry that repeats another of its day. The
+// same entry always gives the same print; two that differ give the same one
+// only by chance: two hashes of 64 bits each, under seeds of the process
+// that no file can know.
+struct Print {
+    size_t first = 0;
+    size_t second = 0;
+    bool operator==(const Print&) const = default;
+};
+inline size_t qHash(const Print& print, size_t seed = 0) {
+    return qHashMulti(seed, print.first, print.second);
+}
+
+// Makes an entry's print: its fields in any order, then its weather, its
+// picture and another program's parts, in that order.
+class Printer {
+public:
+    void field(int field, QStringView text);
+    void weather(uint64_t symbols);
+    void picture(QStringView name);
+    void foreign(const ForeignXml& parts);
+    Print print() const;
+
+private:
+    std::array<Print, kJournalFieldCount> m_fields{};
+    Print m_rest;
+    void add(Print& into, QStringView text) const;
+};
+
+// The print of an entry of the journal's model: its fields, weather,
+// picture and other program's parts.
+Print PrintOf(const PimDateEntry& entry);
+//
+// The attributes of the journal's lists of entries, when a file holds
+// several, are joined each once by their names (JoinAttributes); one two
+// lists give different values is met as damage.
 
 // The element's name as a log names it ("<ledger>"), from its source.
 QString ElementName(const QString& source);

@@ -11,11 +11,12 @@
 #include "EncipheredJournal.h"
 #include "JournalCatalogues.h"
 #include "JournalState.h"
+#include "JournalXmlReader.h"
 #include "MKMemory.h"
 #include "MKPaths.h"
-#include "JournalXmlReader.h"
 #include "MKXmlFileText.h"
 #include "PimFields.h"
+#include "XmlNamespaces.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,13 +43,14 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
 // day are joined as they are made, a line for each joined day logged: a day
 // written many times then takes the memory of one entry, not of each. The
 // entries the reading joined into a record are joined after it, each as it
-// was read.
-std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>& records,
-                                                       bool pictures, bool join = false) {
+// was read. `outer` is the scope of namespaces the entries stand in.
+std::vector<std::unique_ptr<PimDateEntry>>
+entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
+            std::optional<XmlNamespaces::Scope> outer = std::nullopt) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
     std::unordered_map<int32_t, PimDateEntry*> firstOfDay;
-    EntryJoiner joiner;
+    EntryJoiner joiner(std::move(outer));
     for (EntryRecord& record : records) {
         auto entry = std::make_unique<PimDateEntry>(record.day);
         auto repeat = record.repeatStarts.begin();
@@ -68,8 +70,14 @@ std::vector<std::unique_ptr<PimDateEntry>> entriesFrom(std::vector<EntryRecord>&
         if (stays) {
             entries.push_back(std::move(entry));
         } else {
+            // The later entries the reading joined into the record added
+            // nothing of another program's parts or texts to its first.
+            const bool asRead =
+                record.repeatStarts.empty() &&
+                record.foreign.elements.size() <= qsizetype(record.laterElements) &&
+                record.foreign.attributes.size() <= qsizetype(record.laterAttributes);
             entry->setForeignXml(std::move(record.foreign));
-            joiner.join(*day, *entry);
+            joiner.join(*day, *entry, record.repeats == 0 || asRead);
         }
         for (; repeat != record.repeatStarts.end(); ++repeat) {
             PimDateEntry later(record.day);
@@ -266,8 +274,11 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
         // lists, so they are put in order before it.
         const CompletionBatch completions;
         takeLists(document.lists);
+        XmlNamespaces::Scope outer;
+        XmlNamespaces::Declare(outer, g_foreignJournalXml.attributes);
+        XmlNamespaces::Declare(outer, g_foreignEntriesAttributes);
         for (const QString& line :
-             dateEntries().addEntries(entriesFrom(document.entries, true, true)))
+             dateEntries().addEntries(entriesFrom(document.entries, true, true, std::move(outer))))
             LogString(line);
         ImportCatalogues(document.fix.value_or(0));
     }

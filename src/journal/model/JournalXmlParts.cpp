@@ -75,18 +75,28 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
 }
 
 // Whether another program's attribute has two values on the entries of a
-// day in two parts of the reading: where the later one stands, a reading
-// of the whole text tells, as damage there.
+// day in two parts of the reading, or one has a namespace the day has no
+// prefix for: where the later one stands, a reading of the whole text
+// tells, as damage there.
 bool attributeConflictsAcrossParts(const std::vector<std::unique_ptr<Reading>>& parts) {
+    const JournalDocument& first = parts.front()->document;
+    std::optional<XmlNamespaces::Scope> outer(std::in_place);
+    XmlNamespaces::Declare(*outer, first.foreign.attributes);
+    XmlNamespaces::Declare(*outer, first.entriesAttributes);
     std::unordered_map<int32_t, ForeignXml> days;
     for (const auto& part : parts) {
         for (const EntryRecord& record : part->document.entries) {
             if (record.foreign.attributes.isEmpty())
                 continue;
-            ForeignXml& day = days[record.day];
-            if (JoinedDay::FirstConflict(day.attributes, record.foreign.attributes))
+            const auto [found, fresh] =
+                days.try_emplace(record.day, ForeignXml{record.foreign.attributes, {}});
+            if (fresh)
+                continue;
+            ForeignXml& day = found->second;
+            JoinedDay::ForeignDay joining(day, outer);
+            if (joining.firstConflict(day, record.foreign.attributes))
                 return true;
-            JoinedDay::JoinForeign(day, ForeignXml{record.foreign.attributes, {}});
+            joining.join(day, ForeignXml{record.foreign.attributes, {}});
         }
     }
     return false;

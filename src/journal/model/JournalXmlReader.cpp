@@ -84,6 +84,18 @@ int32_t low32(const std::optional<QString>& text) {
     return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
 }
 
+// The print of an entry as read, before later entries of its day joined it.
+JoinedDay::Print printOf(const EntryRecord& entry) {
+    JoinedDay::Printer printer;
+    for (const auto& [slot, text] : entry.fields)
+        printer.field(slot, text);
+    printer.weather(entry.weather.value_or(0));
+    if (entry.picture)
+        printer.picture(*entry.picture);
+    printer.foreign(entry.foreign);
+    return printer.print();
+}
+
 constexpr std::string_view kWrapperStart = "<journal><entries>";
 constexpr std::string_view kWrapperEnd = "</entries></journal>";
 
@@ -298,6 +310,9 @@ void Reading::start(const char* name, const char** attributes) {
             return;
         }
         document.foreign.attributes = (specified(attributes, {"version", "app"}));
+        m_journalScope.emplace();
+        XmlNamespaces::Declare(*m_journalScope, document.foreign.attributes);
+        m_outer = m_journalScope;
         frame.place = Place::Journal;
         m_open.push_back(std::move(frame));
         return;
@@ -346,16 +361,27 @@ void Reading::start(const char* name, const char** attributes) {
             if (document.entries[*record].repeats == 0)
                 holdRecord(*record);
             // What another program wrote in the entry is kept with the day,
-            // but for an attribute the day holds with another value.
-            if (const auto conflict =
-                    JoinedDay::FirstConflict(foreignAttributes, [&](QStringView name) {
-                        return heldAttribute(*record, name);
-                    })) {
-                damage(attributeCause({conflict->name, conflict->later}, name) +
-                           QStringLiteral(" (an entry of the same day before it holds "
-                                          "%1=\"%2\")")
-                               .arg(conflict->name, conflict->held),
-                       at);
+            // but for an attribute the day holds with another value, or one
+            // whose namespace the day has no prefix for.
+            const EntryRecord& held = document.entries[*record];
+            const auto conflict =
+                foreignAttributes.isEmpty() && held.foreign.attributes.isEmpty()
+                    ? std::nullopt
+                    : foreignDay(*record).firstConflict(held.foreign, foreignAttributes);
+            if (const auto joining = m_foreignDays.find(*record);
+                joining != m_foreignDays.end() && joining->second.neededOuter())
+                irregular = true;
+            if (conflict) {
+                const QString why =
+                    conflict->namespaces
+                        ? QStringLiteral(" (its prefix names the namespace \"%1\", and an entry "
+                                         "of the same day before it binds that prefix to "
+                                         "\"%2\")")
+                              .arg(conflict->namespaces->first, conflict->namespaces->second)
+                        : QStringLiteral(" (an entry of the same day before it holds "
+                                         "%1=\"%2\")")
+                              .arg(conflict->heldName, conflict->held);
+                damage(attributeCause({conflict->name, conflict->later}, name) + why, at);
                 passOverRest(Place::Entries);
                 break;
             }
@@ -421,6 +447,9 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
                    frame.start);
             m_passingOver = int64_t(m_open.size());
         }
+        m_outer = m_journalScope;
+        if (m_outer)
+            XmlNamespaces::Declare(*m_outer, document.entriesAttributes);
         return;
     }
     static const std::array<std::pair<std::string_view, Setting>, 3> settings{
@@ -569,20 +598,31 @@ void Reading::holdRecord(uint32_t index) {
     }
     if (record.picture)
         m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture});
-    for (const auto& [name, value] : record.foreign.attributes)
-        m_heldAttributes.insert(HeldText{index, 0, name}, value);
+    if (!record.foreign.elements.isEmpty())
+        m_prints.insert({index, printOf(record)});
     record.laterElements = uint32_t(record.foreign.elements.size());
     record.laterAttributes = uint32_t(record.foreign.attributes.size());
 }
 
-std::optional<QStringView> Reading::heldAttribute(uint32_t record, QStringView name) const {
-    const auto found = m_heldAttributes.constFind(HeldText{record, 0, name});
-    return found == m_heldAttributes.cend() ? std::nullopt : std::optional(*found);
+JoinedDay::ForeignDay& Reading::foreignDay(uint32_t record) {
+    auto found = m_foreignDays.find(record);
+    if (found == m_foreignDays.end())
+        found = m_foreignDays.try_emplace(record, document.entries[record].foreign, m_outer).first;
+    return found->second;
 }
 
 void Reading::joinRepeat() {
     EntryRecord& record = document.entries[m_repeatOf];
     ++record.repeats;
+    m_entry = nullptr;
+    // An entry that repeats an earlier one of its day adds nothing; only
+    // another program's elements would be kept again.
+    if (!m_repeat.foreign.elements.isEmpty()) {
+        const std::pair<uint32_t, JoinedDay::Print> print{m_repeatOf, printOf(m_repeat)};
+        if (m_prints.contains(print))
+            return;
+        m_prints.insert(print);
+    }
     if (m_repeat.weather)
         record.weather = record.weather.value_or(0) | *m_repeat.weather;
     const auto start = uint32_t(record.fields.size());
@@ -612,14 +652,14 @@ void Reading::joinRepeat() {
     }
     if (record.fields.size() > start)
         record.repeatStarts.push_back(start);
-    JoinedDay::JoinForeign(
-        record.foreign, std::move(m_repeat.foreign),
-        [this](QStringView name) { return heldAttribute(m_repeatOf, name); },
-        [&](qsizetype added) {
-            const auto& [name, value] = record.foreign.attributes[added];
-            m_heldAttributes.insert(HeldText{m_repeatOf, 0, name}, value);
-        });
-    m_entry = nullptr;
+    if (m_repeat.foreign.attributes.isEmpty() && record.foreign.attributes.isEmpty()) {
+        record.foreign.elements.append(std::move(m_repeat.foreign.elements));
+        return;
+    }
+    JoinedDay::ForeignDay& day = foreignDay(m_repeatOf);
+    day.join(record.foreign, std::move(m_repeat.foreign));
+    if (day.neededOuter())
+        irregular = true;
 }
 
 void Reading::end() {

@@ -5,8 +5,10 @@
 // (JournalXmlParts.cpp). Only they include it.
 #pragma once
 
+#include "JoinedDay.h"
 #include "JournalXmlReader.h"
 #include "MKStringPacker.h"
+#include "XmlNamespaces.h"
 
 #include <QHash>
 #include <QSet>
@@ -89,7 +91,9 @@ public:
     // The damage's place in the text read, for the line and column.
     int64_t damageAt = -1;
     // As a part: it opened or closed something at the journal's level (only
-    // the last part may), or it began with a DOCTYPE (only the first may).
+    // the last part may), it began with a DOCTYPE (only the first may), or it
+    // joined a day whose parts' namespaces the journal's declarations, which
+    // it did not read, decide.
     bool irregular = false;
     // Where the entries' element was open at the end of the first part read
     // alone, with nothing else: the part ends between two entries.
@@ -124,9 +128,9 @@ private:
     // Notes what the record holds, as a later entry of its day begins to be
     // joined into it for the first time.
     void holdRecord(uint32_t record);
-    // The record's value of another program's attribute; none when it has
-    // none.
-    std::optional<QStringView> heldAttribute(uint32_t record, QStringView name) const;
+    // What joins later entries' other program's parts into the record's,
+    // made once either holds an attribute.
+    JoinedDay::ForeignDay& foreignDay(uint32_t record);
     // Joins the later entry of a day just read into the day's record.
     void joinRepeat();
     // The text of the element that just ended, packed.
@@ -181,14 +185,19 @@ private:
     // With the days joined: each day's record in the part, by day, once a
     // day came out of order (until then the records are in order); a later
     // entry of a day, read apart and then joined into the record (by index)
-    // as it ends; and the texts (their pieces) and other program's
-    // attributes (by name, under slot 0, to their value) the records that
-    // took one hold.
+    // as it ends; the texts (their pieces) the records that took one hold,
+    // their other program's attributes, and the prints of their entries that
+    // hold another program's elements.
     std::unordered_map<int32_t, uint32_t> m_recordOfDay;
     EntryRecord m_repeat;
     uint32_t m_repeatOf = 0;
     QSet<HeldText> m_heldTexts;
-    QHash<HeldText, QStringView> m_heldAttributes;
+    std::unordered_map<uint32_t, JoinedDay::ForeignDay> m_foreignDays;
+    QSet<std::pair<uint32_t, JoinedDay::Print>> m_prints;
+    // The namespaces the journal's element declares, and those in scope
+    // around the entries read now; none in a part that did not read them.
+    std::optional<XmlNamespaces::Scope> m_journalScope;
+    std::optional<XmlNamespaces::Scope> m_outer;
     std::optional<QString> m_itemAttribute;
     // The texts of the fields share a few blocks rather than taking an
     // allocation each; `m_units` is room to decode one into.

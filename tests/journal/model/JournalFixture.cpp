@@ -4,6 +4,7 @@
 #include "JournalFile.h"
 #include "MKMemory.h"
 
+#include <QDate>
 #include <QDir>
 
 #include "TestSupport.h"
@@ -28,6 +29,15 @@ JournalSnapshot JournalSnapshot::take(bool withFieldMasks) {
     snapshot.dayIndex = g_dayIndex;
     snapshot.viewMode = g_viewMode;
     return snapshot;
+}
+
+QByteArray DaysFillingParts() {
+    QByteArray days;
+    for (QDate date(1900, 1, 1); date.year() < 1975; date = date.addDays(1))
+        days += "\t\t<entry date=\"" + date.toString(u"yyyyMMdd").toLatin1() +
+                "\"><lunch>Lunch of " + date.toString(u"yyyyMMdd").toLatin1() +
+                "</lunch></entry>\n";
+    return days;
 }
 
 void PrintTo(const JournalSnapshot& snapshot, std::ostream* out) {
@@ -61,6 +71,17 @@ void JournalFolder::TearDown() {
 
 void JournalFolder::writeJournal(const QByteArray& xml) const {
     ASSERT_TRUE(WriteFileBytes(g_databasePath, xml));
+}
+
+bool JournalFolder::readAfresh(const QByteArray& xml) {
+    ResetJournalFileState();
+    QDir(m_folder).removeRecursively();
+    if (!QDir().mkpath(path(QStringLiteral("Pictures"))))
+        return false;
+    m_alerts.clear();
+    m_log.clear();
+    writeJournal(xml);
+    return readAgain();
 }
 
 bool JournalFolder::readAgain() {

@@ -50,6 +50,11 @@ struct JournalSnapshot {
 
 void PrintTo(const JournalSnapshot& snapshot, std::ostream* out);
 
+// Entries of days of their own (1900 to 1974, a Lunch each), enough of them
+// between two entries of a day that the reading cuts the text into parts at
+// once and the two fall in different parts.
+QByteArray DaysFillingParts();
+
 class JournalFolder : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -61,6 +66,9 @@ protected:
     void writeJournal(const QByteArray& xml) const;
     // Starts again from the start-up state with the same folder, then reads the file.
     bool readAgain();
+    // Starts afresh with an empty journal folder, no alerts and no log, the
+    // journal file holding `xml`, and reads it.
+    bool readAfresh(const QByteArray& xml);
     bool logged(const QString& part) const;
     // A field of the day read; none when the day was not read.
     static std::optional<QString> fieldOf(int32_t day, int field);

@@ -1,0 +1,149 @@
+// A day another program wrote in two entries whose parts are bound to XML
+// namespaces: joined, the day means under namespaces what each entry meant,
+// and every file a save writes is namespace-well-formed, as a
+// namespace-aware reader (Qt's QXmlStreamReader) reads it.
+#include "DateEntryList.h"
+#include "DayNamespaces.h"
+#include "JournalFile.h"
+#include "JournalFixture.h"
+#include "JournalState.h"
+#include "PimFields.h"
+
+#include "TestSupport.h"
+
+namespace {
+
+class JournalJoinedNamespaces : public JournalFolder {};
+
+struct NamespacesCase {
+    const char* name;
+    // The journal element's attributes, and the attributes (each after a
+    // blank) and another program's elements of the day's first entry and of
+    // its later one.
+    QByteArray journalAttributes;
+    QByteArray firstAttributes;
+    QByteArray firstParts;
+    QByteArray laterAttributes;
+    QByteArray laterParts;
+    // The day's entries in different parts of a large text read at once.
+    bool apart;
+    // What the alert names when the day cannot be joined: the later entry's
+    // attribute and what the earlier one holds; empty when it can.
+    QByteArray conflict;
+    QByteArray held;
+};
+
+QByteArray journalOf(const NamespacesCase& test) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
+           test.journalAttributes + ">\n\t<entries>\n\t\t<entry date=\"20200101\"" +
+           test.firstAttributes + "><lunch>Soup</lunch>" + test.firstParts +
+           "</entry>\n\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n" +
+           (test.apart ? DaysFillingParts() : QByteArray()) + "\t\t<entry date=\"20200101\"" +
+           test.laterAttributes + "><dinner>Stew</dinner>" + test.laterParts +
+           "</entry>\n\t</entries>\n</journal>\n";
+}
+
+// What the entries of 2020 January 1 mean in the text, and why it is not
+// namespace-well-formed (empty when it is).
+std::pair<QString, DayMeaning> readDay(const QByteArray& file) {
+    QString error;
+    const DayMeaning meaning =
+        MeaningOfDay(file, QStringLiteral("20200101"),
+                     {QStringLiteral("lunch"), QStringLiteral("dinner")}, error);
+    return {error, meaning};
+}
+
+} // namespace
+
+// Each case is read, saved, read again as by a new start and saved again:
+// each saved file is namespace-well-formed, and its day means what the two
+// entries meant (the later entry's own fields are the day's, in the day's
+// namespace). An attribute the day holds with another value under another
+// prefix of the same namespace, or one whose namespace the day has no
+// prefix for, is met as damage that names it.
+TEST_F(JournalJoinedNamespaces, AJoinedDayMeansWhatItsEntriesMeant) {
+    const QByteArray note = "<o:note>first</o:note>";
+    const QByteArray ledger = "<o:ledger amount=\"12\">paid</o:ledger>";
+    const QByteArray ownNote = "<n:note xmlns:n=\"urn:n\">first</n:note>";
+    const NamespacesCase cases[] = {
+        {"two prefixes of one namespace, bound on the journal, give an attribute two values",
+         " xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"", " p:mood=\"calm\"", "", " q:mood=\"sad\"", "",
+         false, "q:mood=\"sad\"", "p:mood=\"calm\""},
+        {"two prefixes of one namespace, bound on the entries, give an attribute two values", "",
+         " xmlns:p=\"urn:p\" p:mood=\"calm\"", "", " xmlns:q=\"urn:p\" q:mood=\"sad\"", "", false,
+         "q:mood=\"sad\"", "p:mood=\"calm\""},
+        {"two prefixes of one namespace in two parts of the reading give two values", "",
+         " xmlns:p=\"urn:p\" p:mood=\"calm\"", "", " xmlns:q=\"urn:p\" q:mood=\"sad\"", "", true,
+         "q:mood=\"sad\"", "p:mood=\"calm\""},
+        {"two prefixes of one namespace give an attribute one value",
+         " xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"", " p:mood=\"calm\"", "", " q:mood=\"calm\"", "",
+         false, "", ""},
+        {"the later entry declares a default namespace", "", "", "<note>first</note>",
+         " xmlns=\"urn:other\"", "<ledger>paid</ledger>", false, "", ""},
+        {"the later entry declares a default namespace, in another part", "", "",
+         "<note>first</note>", " xmlns=\"urn:other\"", "<ledger>paid</ledger>", true, "", ""},
+        {"the first entry declares a default namespace", "", " xmlns=\"urn:first\"",
+         "<note>first</note>", "", "<ledger>paid</ledger>", false, "", ""},
+        {"a prefix bound on the journal, which the first entry binds otherwise",
+         " xmlns:o=\"urn:journal\"", " xmlns:o=\"urn:first\"", note, "", ledger, false, "", ""},
+        {"a prefix bound on the journal, which the first entry binds otherwise, in another part",
+         " xmlns:o=\"urn:journal\"", " xmlns:o=\"urn:first\"", note, "", ledger, true, "", ""},
+        {"the later entry binds a prefix the journal binds otherwise", " xmlns:o=\"urn:journal\"",
+         "", note, " xmlns:o=\"urn:later\"", ledger, false, "", ""},
+        {"the later entry binds a prefix the journal binds otherwise, in another part",
+         " xmlns:o=\"urn:journal\"", "", note, " xmlns:o=\"urn:later\"", ledger, true, "", ""},
+        {"the later entry's attribute of a prefix the day does not bind", "", "", ownNote,
+         " xmlns:o=\"urn:later\" o:mood=\"calm\"", ledger, false, "", ""},
+        {"the later entry's attribute of a prefix the day binds otherwise, under another prefix",
+         "", " xmlns:o=\"urn:first\" xmlns:r=\"urn:later\" r:id=\"7\"", note,
+         " xmlns:o=\"urn:later\" o:mood=\"calm\"", ledger, false, "", ""},
+        {"the later entry's attribute of a prefix the day binds otherwise, with no other prefix",
+         "", " xmlns:o=\"urn:first\"", note, " xmlns:o=\"urn:later\" o:mood=\"calm\"", ledger,
+         false, "o:mood=\"calm\"", "urn:first"},
+        {"the later entry's attribute of a prefix the day binds otherwise, in another part", "",
+         " xmlns:o=\"urn:first\"", note, " xmlns:o=\"urn:later\" o:mood=\"calm\"", ledger, true,
+         "o:mood=\"calm\"", "urn:first"},
+    };
+    for (const NamespacesCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray file = journalOf(test);
+        const auto [error, meant] = readDay(file);
+        ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
+        if (test.apart) {
+            ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+        }
+        ASSERT_TRUE(readAfresh(file));
+        if (!test.conflict.isEmpty()) {
+            EXPECT_EQ(m_alerts.size(), 1);
+            const QString alert = m_alerts.value(0);
+            EXPECT_TRUE(alert.contains(QString::fromUtf8(test.conflict)) &&
+                        alert.contains(QString::fromUtf8(test.held)))
+                << alert.toStdString();
+            const qsizetype line = file.left(file.lastIndexOf("<entry")).count('\n') + 1;
+            EXPECT_TRUE(alert.contains(QStringLiteral("line %1, column 3:").arg(line)))
+                << alert.toStdString();
+            EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+            EXPECT_FALSE(fieldOf(20200101, kFieldDinner));
+            continue;
+        }
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        QByteArray saved;
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE(save);
+            g_dirty = true;
+            ASSERT_TRUE(SaveJournal());
+            const QByteArray written = ReadFileBytes(g_databasePath);
+            const qsizetype day = written.indexOf("<entry date=\"20200101\"");
+            const QByteArray shown = written.mid(day, written.indexOf("</entry>", day) - day + 8);
+            const auto [savedError, kept] = readDay(written);
+            EXPECT_EQ(savedError.toStdString(), "") << shown.data();
+            EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "") << shown.data();
+            if (save == 2) {
+                EXPECT_EQ(written, saved);
+            }
+            saved = written;
+            ASSERT_TRUE(readAgain());
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        }
+    }
+}

@@ -1,0 +1,34 @@
+// What the entries of one day of a journal's text mean under XML namespaces,
+// read by a namespace-aware reader (Qt's QXmlStreamReader): what the tests
+// and the fuzz target hold a joined day's saved entry against.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The namespace of the day's first entry and those of its fields, its
+// entries' attributes by namespace and local name (each once), its fields'
+// texts, and every other element with each of its names by namespace, in
+// order.
+struct DayMeaning {
+    QString entryNamespace;
+    QStringList fieldNamespaces;
+    QStringList attributes;
+    QStringList fields;
+    QStringList parts;
+    bool operator==(const DayMeaning&) const = default;
+};
+
+// The meaning of the entries of `day` (as their date attribute writes it)
+// in the text, whose elements named in `fieldNames` are fields. `error`
+// gets why the text is not namespace-well-formed, and is empty when it is.
+DayMeaning MeaningOfDay(const QByteArray& text, const QString& day, const QStringList& fieldNames,
+                        QString& error);
+
+// The differences between two meanings, for failure messages; empty when
+// they agree. The fields are compared by their texts, and each must be in
+// the day's namespace in `found`.
+QString MeaningDifferences(const DayMeaning& expected, const DayMeaning& found);
