@@ -8,6 +8,7 @@
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
+#include "JournalFile.h"
 #include "JournalState.h"
 #include "LoopbackServer.h"
 #include "MKAboutController.h"
@@ -17,6 +18,7 @@
 #include "PimViewModes.h"
 #include "TestSupport.h"
 #include "X11JournalFixture.h"
+#include "XPointer.h"
 #include "alerts/MKAlert.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
@@ -32,7 +34,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstdlib>
@@ -156,6 +160,8 @@ protected:
     void useOpener(bool waitsForGo) {
         const QString bin = m_home.path() + QStringLiteral("/bin");
         ASSERT_TRUE(QDir().mkpath(bin));
+        for (const char* mark : {"started", "go"})
+            QFile::remove(m_home.filePath(mark));
         // A waiting opener gives up after a while, so that none outlives a
         // test that stalls.
         const QByteArray script =
@@ -183,6 +189,29 @@ protected:
             {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
         };
     }
+
+    // A click on the Appointments field of `day`, shown in the list, then
+    // `text` typed into it.
+    bool typeIntoAppointments(int32_t day, const QString& text) {
+        PimDayView* view = dayView(day);
+        if (!view)
+            return false;
+        QTest::mouseClick(
+            view, Qt::LeftButton, {},
+            view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
+        return QTest::qWaitFor([view] {
+                   return view->editingField() == kFieldAppointments &&
+                          view->fieldEditor()->hasFocus();
+               }) &&
+               m_keys.type(text) &&
+               QTest::qWaitFor([view, &text] { return fieldText(view) == text; });
+    }
+
+    // The days of the journal file, as the program reads them.
+    std::vector<std::unique_ptr<PimDateEntry>> savedDays() const {
+        return ReadDateEntries(ReadFileBytes(journalPath()), false);
+    }
+
     static std::vector<Step> joined(std::vector<Step> steps, const std::vector<Step>& more) {
         steps.insert(steps.end(), more.begin(), more.end());
         return steps;
@@ -235,10 +264,15 @@ TEST_F(X11LateAlert, KeysTypedOnReachTheFieldAndTheAlertWaitsToBeRead) {
         },
         goesToTheAlertAndAnswersIt(alert, journal)));
     ASSERT_EQ(stalled, "");
+    // The field's edit went on through it; Return ends it.
+    EXPECT_EQ(fieldText(view), QStringLiteral("six seven eight "));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
     const PimDateEntry* day = dateEntries().findDay(today);
     ASSERT_NE(day, nullptr);
-    EXPECT_EQ(day->fieldValue(kFieldEvents).value_or(QString()).trimmed(),
-              QStringLiteral("six seven eight"));
+    EXPECT_TRUE(QTest::qWaitFor([day] {
+        return day->fieldValue(kFieldEvents).value_or(QString()).trimmed() ==
+               QLatin1String("six seven eight");
+    }));
 }
 
 // A failure that comes while the person still waits on the command is
@@ -443,6 +477,131 @@ TEST_F(X11LateAlert, AnAutomaticChecksAnswerWaitsAsideWhileThePersonTypes) {
         EXPECT_EQ(stalled, "");
         checker->setAutoCheck(false);
         checker->startAutoCheck();
+    }
+}
+
+// An alert that comes over a field being typed in, asked at once or shown
+// aside, answered by Return, Escape, Space or a click: the field has the
+// keyboard again, at its caret and with its selection, and its edit goes on;
+// Return then ends the edit as it would have without the alert, and no day
+// is added.
+TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
+    XPointer pointer;
+    ASSERT_TRUE(pointer.isReady());
+    const std::function<bool(MKAlertController*)> answers[] = {
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Return); },
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Escape); },
+        [this](MKAlertController*) { return m_keys.type(QStringLiteral(" ")); },
+        [&pointer](MKAlertController* alert) {
+            const QPushButton* ok = alert->button(0);
+            return pointer.click(ok->mapToGlobal(ok->rect().center()), XPointer::Left);
+        },
+    };
+    enum { Return, Escape, Space, Click };
+    const struct {
+        const char* name;
+        bool aside;
+        int answer;
+        // With "c" selected, what is typed after the alert goes over it.
+        bool selects;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"asked at once, Return", false, Return, false, " more", "abc more"},
+        {"asked at once, Return, then Return at once", false, Return, false, "", "abc"},
+        {"asked at once, Escape", false, Escape, true, "c more", "abc more"},
+        {"asked at once, Space", false, Space, false, " more", "abc more"},
+        {"asked at once, a click", false, Click, true, "c more", "abc more"},
+        {"shown aside, Return", true, Return, true, "c more", "abc more"},
+        {"shown aside, Escape", true, Escape, false, " more", "abc more"},
+        {"shown aside, Space", true, Space, true, "c more", "abc more"},
+        {"shown aside, a click", true, Click, false, " more", "abc more"},
+    };
+    PimPrefController& settings = PimPrefController::sharedInstance();
+    settings.setAutoSpellingCorrections(false);
+    settings.setCheckSpelling(false);
+    const int32_t first = 20230710;
+    for (int32_t day = first; day < first + int32_t(std::size(cases)); ++day)
+        controller().addEntryForDay(day);
+    controller().saveDocument();
+    g_dayIndex = first;
+    controller().setView(kViewYear);
+    const uint64_t days = dateEntries().count();
+    QWidget* journal = window();
+    const QString message = QStringLiteral("Visit Website failed.");
+    int32_t day = first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(useOpener(c.aside));
+        ASSERT_TRUE(typeIntoAppointments(day, QStringLiteral("abc")));
+        PimDayView* view = dayView(day);
+        if (c.selects) {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}));
+            ASSERT_TRUE(QTest::qWaitFor([view] {
+                return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
+            }));
+        }
+        const QTextCursor caret = view->fieldEditor()->textCursor();
+        QPointer<MKAlertController> alert;
+        std::vector<Step> steps = {
+            {"the command",
+             [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
+        };
+        if (c.aside) {
+            steps = joined(
+                steps,
+                {
+                    {"the opener starts", [this] { return openerStarted(); }},
+                    // The person goes on (Shift alone changes nothing in the field).
+                    {"a key pressed", [this] { return m_keys.tap(XKeyboard::ShiftL); }},
+                    {"the opener fails", [this] { return go(); }},
+                    {"the alert comes aside",
+                     [&] {
+                         alert = shownAlert(message);
+                         return alert && keyboardSettlesOn(xcb_window_t(journal->winId()));
+                     }},
+                    {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+                });
+        }
+        steps = joined(
+            steps,
+            {
+                {"the alert has the keyboard",
+                 [&] {
+                     alert = shownAlert(message);
+                     return hasKeyboard(alert);
+                 }},
+                {"the alert answered", [&] { return answers[c.answer](alert); }},
+                {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+                {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+            });
+        ASSERT_EQ(takeSteps(steps), "");
+        // The field has it, as the screen reader is told, where it was.
+        EXPECT_TRUE(QTest::qWaitFor([view] {
+            return view->editingField() == kFieldAppointments &&
+                   QApplication::focusWidget() == view->fieldEditor();
+        })) << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        if (view->fieldEditor()) {
+            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), caret.anchor());
+            EXPECT_EQ(view->fieldEditor()->textCursor().position(), caret.position());
+        }
+        ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+        const auto storedOn = [this](int32_t wanted) {
+            for (const auto& saved : savedDays()) {
+                if (saved->dayIndex() == wanted)
+                    return saved->fieldValue(kFieldAppointments).value_or(QString());
+            }
+            return QString();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return storedOn(day) == QLatin1String(c.stored); }))
+            << "the file holds \"" << storedOn(day).toStdString() << "\"";
+        EXPECT_EQ(savedDays().size(), days) << "a day was added";
+        EXPECT_EQ(dateEntries().count(), days);
+        ++day;
     }
 }
 

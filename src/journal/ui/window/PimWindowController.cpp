@@ -236,6 +236,11 @@ void PimWindowController::windowDidBecomeKey() {
 }
 
 void PimWindowController::windowDidResignKey() {
+    // An alert, or a window waiting aside that the person goes to, takes
+    // the keyboard for a moment: the field's edit goes on once the window
+    // has it again, at the caret it had.
+    if (MKAlert::isAlertActive() || IsAlertWindow(QApplication::activeWindow()))
+        return;
     postNormalize();
 }
 

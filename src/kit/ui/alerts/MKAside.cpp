@@ -21,6 +21,7 @@ namespace {
 constexpr int kAsideGap = 8;
 
 const char* const kNoticeName = "asideNotice";
+const char* const kAsideProperty = "duderud.shownAside";
 
 QRect intoScreen(QRect frame, const QRect& screen) {
     frame.moveLeft(std::clamp(frame.left(), screen.left(),
@@ -106,6 +107,10 @@ std::optional<QRect> AsideFrame(const QRect& frame, const QRect& kept, const QRe
     return nearest;
 }
 
+bool IsShownAside(const QWidget* window) {
+    return window->property(kAsideProperty).toBool();
+}
+
 void ShowAside(QDialog* window, const QString& told) {
     const QPointer<QWidget> keyboard = QApplication::activeWindow();
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -122,6 +127,7 @@ void ShowAside(QDialog* window, const QString& told) {
         window->winId();
         window->windowHandle()->setTransientParent(host->windowHandle());
     }
+    window->setProperty(kAsideProperty, true);
     // A reader hears of a window only as it takes the keyboard, which this
     // one does not: a notification in it says what came and how to reach
     // it. It takes no room, so the window looks as it always does.
@@ -135,6 +141,7 @@ void ShowAside(QDialog* window, const QString& told) {
     *answered =
         QObject::connect(window, &QDialog::finished, window, [answered, window, notice, keyboard] {
             QObject::disconnect(*answered);
+            window->setProperty(kAsideProperty, false);
             notice->hide();
             notice->clear();
             // Shown again on request, it takes the keyboard.

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QWidget;
 
 // Shows `window` aside. It should have no parent window, so that it closes
 // with no other (a box or a question it came over may close first). It
@@ -18,8 +19,12 @@ class QDialog;
 // as far as the screen has room beside it; over a window as large as the
 // screen, it covers no part of the control that has the keyboard. A reader
 // is told `told` (a sentence) and the ways to reach it. When the person has
-// answered it, the window that had the keyboard as it came has it again.
+// answered it, the window that had the keyboard as it came has it again,
+// and the control that had it there.
 void ShowAside(QDialog* window, const QString& told);
+
+// Whether `window` is shown aside and not yet answered.
+bool IsShownAside(const QWidget* window);
 
 // Where a window's frame `frame`, placed as wished, goes on `screen` so that
 // it covers nothing of `kept`: moved into the screen, and past the nearest
