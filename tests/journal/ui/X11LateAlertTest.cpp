@@ -166,7 +166,7 @@ protected:
         // test that stalls.
         const QByteArray script =
             waitsForGo
-                ? "#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '" + m_home.filePath("started").toUtf8() +
+                ? "#!/bin/sh\nPATH=/usr/bin:/bin\necho >> '" + m_home.filePath("started").toUtf8() +
                       "'\nn=0\nwhile [ ! -e '" + m_home.filePath("go").toUtf8() +
                       "' ] && [ $n -lt 1500 ]; do sleep 0.02; n=$((n+1)); done\nexit 3\n"
                 : QByteArray("#!/bin/sh\nexit 3\n");
@@ -174,7 +174,11 @@ protected:
         QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    bool openerStarted() const { return QFile::exists(m_home.filePath("started")); }
+    // How many openers have started since the last useOpener.
+    qsizetype openersStarted() const {
+        return ReadFileBytes(m_home.filePath("started")).count('\n');
+    }
+    bool openerStarted() const { return openersStarted() > 0; }
     bool go() const { return WriteFileBytes(m_home.filePath("go"), ""); }
 
     // The person goes to the alert waiting aside by the window cycle's keys
@@ -190,26 +194,24 @@ protected:
         };
     }
 
-    // A click on the Appointments field of `day`, shown in the list, then
-    // `text` typed into it.
-    bool typeIntoAppointments(int32_t day, const QString& text) {
-        PimDayView* view = dayView(day);
-        if (!view)
-            return false;
-        QTest::mouseClick(
-            view, Qt::LeftButton, {},
-            view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
-        return QTest::qWaitFor([view] {
-                   return view->editingField() == kFieldAppointments &&
-                          view->fieldEditor()->hasFocus();
-               }) &&
-               m_keys.type(text) &&
-               QTest::qWaitFor([view, &text] { return fieldText(view) == text; });
-    }
-
     // The days of the journal file, as the program reads them.
     std::vector<std::unique_ptr<PimDateEntry>> savedDays() const {
         return ReadDateEntries(ReadFileBytes(journalPath()), false);
+    }
+
+    // The news page and the download page the checks ask, from `server`:
+    // news of 2 May 2024 and a newer version.
+    static void serveNewsAndUpdate(LoopbackServer& server) {
+        server.route(QStringLiteral("/news"),
+                     LoopbackResponse(200, "<html><body><h1>TesslyWren news</h1>\n"
+                                           "<p>5/2/24: Duderud 2.2 is out.</p>\n"
+                                           "<p>Copyright TesslyWren</p></body></html>\n"));
+        server.route(QStringLiteral("/dl"),
+                     LoopbackResponse(200, "<a href=\"Duderud_220.zip\">new</a>\n"));
+        Defaults::shared().setString(MKUpdateSettings::newsPageUrlKey(),
+                                     server.url(QStringLiteral("/news")).toString());
+        Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
+                                     server.url(QStringLiteral("/dl")).toString());
     }
 
     static std::vector<Step> joined(std::vector<Step> steps, const std::vector<Step>& more) {
@@ -400,16 +402,7 @@ TEST_F(X11LateAlert, AnAboutLinksLateAlertOutlivesTheBox) {
 // and asked for by hand the check's window has the keyboard as before.
 TEST_F(X11LateAlert, AnAutomaticChecksAnswerWaitsAsideWhileThePersonTypes) {
     LoopbackServer server;
-    server.route(QStringLiteral("/news"),
-                 LoopbackResponse(200, "<html><body><h1>TesslyWren news</h1>\n"
-                                       "<p>5/2/24: Duderud 2.2 is out.</p>\n"
-                                       "<p>Copyright TesslyWren</p></body></html>\n"));
-    server.route(QStringLiteral("/dl"),
-                 LoopbackResponse(200, "<a href=\"Duderud_220.zip\">new</a>\n"));
-    Defaults::shared().setString(MKUpdateSettings::newsPageUrlKey(),
-                                 server.url(QStringLiteral("/news")).toString());
-    Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
-                                 server.url(QStringLiteral("/dl")).toString());
+    serveNewsAndUpdate(server);
     const struct {
         const char* name;
         std::function<std::unique_ptr<MKPageChecker>()> make;
@@ -603,6 +596,136 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
         EXPECT_EQ(dateEntries().count(), days);
         ++day;
     }
+}
+
+// Two windows that come aside together, the answers of the automatic news
+// and update checks or the alerts of two openers that failed late: neither
+// covers the other nor the field being typed in, and the window cycle's
+// keys go from the journal window through both and back to it, either way,
+// from whichever of them has the keyboard.
+TEST_F(X11LateAlert, TwoWindowsAsideWaitApartAndTheCycleGoesThroughBoth) {
+    LoopbackServer server;
+    serveNewsAndUpdate(server);
+    MKNewsUpdater news;
+    news.setClock([] { return QDate(2024, 5, 3); });
+    MKAppUpdater update;
+    const auto shownBoth = [](QWidget* one, QWidget* other) {
+        return one && other && one->isVisible() && other->isVisible();
+    };
+    QPointer<QWidget> one;
+    QPointer<QWidget> other;
+    const struct {
+        const char* name;
+        std::vector<Step> come;
+    } cases[] = {
+        {"the news and update answers",
+         {
+             {"both checks start",
+              [&] {
+                  for (MKPageChecker* checker :
+                       {static_cast<MKPageChecker*>(&news), static_cast<MKPageChecker*>(&update)}) {
+                      checker->setAutoCheck(true);
+                      checker->startAutoCheck();
+                  }
+                  return true;
+              }},
+             {"both answers come",
+              [&] {
+                  one = news.window();
+                  other = update.window();
+                  return shownBoth(one, other);
+              }},
+         }},
+        {"two late failures",
+         {
+             {"two commands",
+              [] {
+                  return ActionRouter::sendAction(QStringLiteral("visitWebsite:")) &&
+                         ActionRouter::sendAction(QStringLiteral("donations:"));
+              }},
+             {"both openers start", [this] { return openersStarted() == 2; }},
+             {"a key pressed", [this] { return m_keys.tap(XKeyboard::ShiftL); }},
+             {"both openers fail", [this] { return go(); }},
+             {"both alerts come",
+              [&] {
+                  one = shownAlert(QStringLiteral("Visit Website failed."));
+                  other = shownAlert(QStringLiteral("Donate failed."));
+                  return shownBoth(one, other);
+              }},
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(useOpener(true));
+    PimDayView* view = editEvents(20230704);
+    ASSERT_NE(view, nullptr);
+    QWidget* journal = window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The window each press of the keys brings: the first of the two,
+        // the second, the journal window; backwards the other way round.
+        QPointer<QWidget> first;
+        const auto press = [this](bool backwards) {
+            return backwards ? m_keys.tap('`', {XKeyboard::ControlL, XKeyboard::ShiftL})
+                             : m_keys.tap('`', {XKeyboard::ControlL});
+        };
+        const auto comes = [&](std::function<QWidget*()> expected) {
+            return [&, expected] {
+                QWidget* window = expected();
+                return window && hasKeyboard(window);
+            };
+        };
+        const std::vector<Step> cycle = {
+            {"Ctrl+` from the journal window", [&] { return press(false); }},
+            {"one of them has the keyboard",
+             [&] {
+                 first = hasKeyboard(one)     ? one.data()
+                         : hasKeyboard(other) ? other.data()
+                                              : nullptr;
+                 return first != nullptr;
+             }},
+            {"Ctrl+` from it", [&] { return press(false); }},
+            {"the other has the keyboard",
+             comes([&]() -> QWidget* { return first == one ? other : one; })},
+            {"Ctrl+` from the other", [&] { return press(false); }},
+            {"the journal window has the keyboard", comes([journal] { return journal; })},
+            {"Ctrl+Shift+` from the journal window", [&] { return press(true); }},
+            {"the other has the keyboard back",
+             comes([&]() -> QWidget* { return first == one ? other : one; })},
+            {"Ctrl+Shift+` from it", [&] { return press(true); }},
+            {"the first has the keyboard back", comes([&] { return first; })},
+            {"Ctrl+Shift+` from the first", [&] { return press(true); }},
+            {"the journal window has the keyboard back", comes([journal] { return journal; })},
+        };
+        const std::vector<Step> placed = {
+            {"neither covers the other nor the field",
+             [&] {
+                 EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
+                 EXPECT_TRUE(apart(one, other)) << "one covers the other";
+                 for (const QWidget* shown : {one.data(), other.data()})
+                     EXPECT_FALSE(shown->frameGeometry().intersects(fieldOnScreen(view)));
+                 return true;
+             }},
+        };
+        const auto eitherHasKeyboard = [&] { return hasKeyboard(one) || hasKeyboard(other); };
+        const std::vector<Step> answered = {
+            {"Ctrl+` pressed", [&] { return press(false); }},
+            {"one of them has the keyboard", eitherHasKeyboard},
+            {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"one goes", [&] { return !shownBoth(one, other); }},
+            {"Ctrl+` pressed again", [&] { return press(false); }},
+            {"the other has the keyboard", eitherHasKeyboard},
+            {"Escape pressed again", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"the other goes",
+             [&] { return !(one && one->isVisible()) && !(other && other->isVisible()); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        };
+        EXPECT_EQ(takeSteps(joined(joined(joined(c.come, placed), cycle), answered)), "");
+    }
+    news.setAutoCheck(false);
+    news.startAutoCheck();
+    update.setAutoCheck(false);
+    update.startAutoCheck();
+    // The field's edit went on through all of it.
+    EXPECT_EQ(fieldText(view), QStringLiteral("six "));
 }
 
 } // namespace
