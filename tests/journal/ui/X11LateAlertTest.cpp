@@ -5,6 +5,7 @@
 // reach the field, the window waits aside, beside whatever has the
 // keyboard, until the person goes to it, and answering it gives the keyboard
 // back. A failure that comes at once is asked as any alert is.
+#include "AccessibleEvents.h"
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
@@ -535,6 +536,9 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
             }));
         }
         const QTextCursor caret = view->fieldEditor()->textCursor();
+        const QString fieldName =
+            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name);
+        AccessibleEvents reader;
         QPointer<MKAlertController> alert;
         std::vector<Step> steps = {
             {"the command",
@@ -576,6 +580,10 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
         })) << "the keyboard is on "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                             : "nothing");
+        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
+        EXPECT_TRUE(!told.isEmpty() && told.back().name == fieldName && told.back().shown)
+            << "a reader was last told of "
+            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
         if (view->fieldEditor()) {
             EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), caret.anchor());
             EXPECT_EQ(view->fieldEditor()->textCursor().position(), caret.position());
