@@ -708,8 +708,11 @@ TEST_F(X11LateAlert, TwoWindowsAsideWaitApartAndTheCycleGoesThroughBoth) {
              [&] {
                  EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
                  EXPECT_TRUE(apart(one, other)) << "one covers the other";
+                 const bool editing = view->fieldEditor() != nullptr;
+                 EXPECT_TRUE(editing) << "the field's edit ended";
                  for (const QWidget* shown : {one.data(), other.data()})
-                     EXPECT_FALSE(shown->frameGeometry().intersects(fieldOnScreen(view)));
+                     EXPECT_FALSE(editing &&
+                                  shown->frameGeometry().intersects(fieldOnScreen(view)));
                  return true;
              }},
         };
