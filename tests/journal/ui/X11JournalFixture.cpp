@@ -2,7 +2,10 @@
 
 #include "DayIndex.h"
 #include "JournalState.h"
+#include "PimFields.h"
+#include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimJournalWindow.h"
@@ -45,6 +48,19 @@ bool X11JournalKeys::keyboardSettlesOn(xcb_window_t x) {
         QTest::qWait(20);
     }
     return false;
+}
+
+bool X11JournalKeys::typeIntoAppointments(int32_t day, const QString& text) {
+    PimDayView* view = dayView(day);
+    if (!view)
+        return false;
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
+    return QTest::qWaitFor([view] {
+               return view->editingField() == kFieldAppointments && view->fieldEditor()->hasFocus();
+           }) &&
+           m_keys.type(text) &&
+           QTest::qWaitFor([view, &text] { return view->fieldEditor()->text() == text; });
 }
 
 xcb_connection_t* X11Journal::connection() {

@@ -8,6 +8,10 @@
 #include "JournalAppFixture.h"
 #include "XKeyboard.h"
 
+#include <QString>
+
+#include <cstdint>
+
 #include <xcb/xcb.h>
 
 class PimDayView;
@@ -37,6 +41,9 @@ protected:
     // manager that moves it on its own has done so by then, as it has
     // before a person's next key.
     static bool keyboardSettlesOn(xcb_window_t x);
+    // A click on the Appointments field of `day`, shown in the list, then
+    // `text` typed into it.
+    bool typeIntoAppointments(int32_t day, const QString& text);
 
     XKeyboard m_keys;
 };

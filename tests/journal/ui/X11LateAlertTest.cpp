@@ -5,9 +5,11 @@
 // reach the field, the window waits aside, beside whatever has the
 // keyboard, until the person goes to it, and answering it gives the keyboard
 // back. A failure that comes at once is asked as any alert is.
+#include "AccessibleEvents.h"
 #include "ActionRouter.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
+#include "JournalFile.h"
 #include "JournalState.h"
 #include "LoopbackServer.h"
 #include "MKAboutController.h"
@@ -17,6 +19,7 @@
 #include "PimViewModes.h"
 #include "TestSupport.h"
 #include "X11JournalFixture.h"
+#include "XPointer.h"
 #include "alerts/MKAlert.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
@@ -32,7 +35,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstdlib>
@@ -156,11 +161,13 @@ protected:
     void useOpener(bool waitsForGo) {
         const QString bin = m_home.path() + QStringLiteral("/bin");
         ASSERT_TRUE(QDir().mkpath(bin));
+        for (const char* mark : {"started", "go"})
+            QFile::remove(m_home.filePath(mark));
         // A waiting opener gives up after a while, so that none outlives a
         // test that stalls.
         const QByteArray script =
             waitsForGo
-                ? "#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '" + m_home.filePath("started").toUtf8() +
+                ? "#!/bin/sh\nPATH=/usr/bin:/bin\necho >> '" + m_home.filePath("started").toUtf8() +
                       "'\nn=0\nwhile [ ! -e '" + m_home.filePath("go").toUtf8() +
                       "' ] && [ $n -lt 1500 ]; do sleep 0.02; n=$((n+1)); done\nexit 3\n"
                 : QByteArray("#!/bin/sh\nexit 3\n");
@@ -168,7 +175,11 @@ protected:
         QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    bool openerStarted() const { return QFile::exists(m_home.filePath("started")); }
+    // How many openers have started since the last useOpener.
+    qsizetype openersStarted() const {
+        return ReadFileBytes(m_home.filePath("started")).count('\n');
+    }
+    bool openerStarted() const { return openersStarted() > 0; }
     bool go() const { return WriteFileBytes(m_home.filePath("go"), ""); }
 
     // The person goes to the alert waiting aside by the window cycle's keys
@@ -183,6 +194,27 @@ protected:
             {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
         };
     }
+
+    // The days of the journal file, as the program reads them.
+    std::vector<std::unique_ptr<PimDateEntry>> savedDays() const {
+        return ReadDateEntries(ReadFileBytes(journalPath()), false);
+    }
+
+    // The news page and the download page the checks ask, from `server`:
+    // news of 2 May 2024 and a newer version.
+    static void serveNewsAndUpdate(LoopbackServer& server) {
+        server.route(QStringLiteral("/news"),
+                     LoopbackResponse(200, "<html><body><h1>TesslyWren news</h1>\n"
+                                           "<p>5/2/24: Duderud 2.2 is out.</p>\n"
+                                           "<p>Copyright TesslyWren</p></body></html>\n"));
+        server.route(QStringLiteral("/dl"),
+                     LoopbackResponse(200, "<a href=\"Duderud_220.zip\">new</a>\n"));
+        Defaults::shared().setString(MKUpdateSettings::newsPageUrlKey(),
+                                     server.url(QStringLiteral("/news")).toString());
+        Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
+                                     server.url(QStringLiteral("/dl")).toString());
+    }
+
     static std::vector<Step> joined(std::vector<Step> steps, const std::vector<Step>& more) {
         steps.insert(steps.end(), more.begin(), more.end());
         return steps;
@@ -235,10 +267,15 @@ TEST_F(X11LateAlert, KeysTypedOnReachTheFieldAndTheAlertWaitsToBeRead) {
         },
         goesToTheAlertAndAnswersIt(alert, journal)));
     ASSERT_EQ(stalled, "");
+    // The field's edit went on through it; Return ends it.
+    EXPECT_EQ(fieldText(view), QStringLiteral("six seven eight "));
+    ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
     const PimDateEntry* day = dateEntries().findDay(today);
     ASSERT_NE(day, nullptr);
-    EXPECT_EQ(day->fieldValue(kFieldEvents).value_or(QString()).trimmed(),
-              QStringLiteral("six seven eight"));
+    EXPECT_TRUE(QTest::qWaitFor([day] {
+        return day->fieldValue(kFieldEvents).value_or(QString()).trimmed() ==
+               QLatin1String("six seven eight");
+    }));
 }
 
 // A failure that comes while the person still waits on the command is
@@ -366,16 +403,7 @@ TEST_F(X11LateAlert, AnAboutLinksLateAlertOutlivesTheBox) {
 // and asked for by hand the check's window has the keyboard as before.
 TEST_F(X11LateAlert, AnAutomaticChecksAnswerWaitsAsideWhileThePersonTypes) {
     LoopbackServer server;
-    server.route(QStringLiteral("/news"),
-                 LoopbackResponse(200, "<html><body><h1>TesslyWren news</h1>\n"
-                                       "<p>5/2/24: Duderud 2.2 is out.</p>\n"
-                                       "<p>Copyright TesslyWren</p></body></html>\n"));
-    server.route(QStringLiteral("/dl"),
-                 LoopbackResponse(200, "<a href=\"Duderud_220.zip\">new</a>\n"));
-    Defaults::shared().setString(MKUpdateSettings::newsPageUrlKey(),
-                                 server.url(QStringLiteral("/news")).toString());
-    Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
-                                 server.url(QStringLiteral("/dl")).toString());
+    serveNewsAndUpdate(server);
     const struct {
         const char* name;
         std::function<std::unique_ptr<MKPageChecker>()> make;
@@ -444,6 +472,271 @@ TEST_F(X11LateAlert, AnAutomaticChecksAnswerWaitsAsideWhileThePersonTypes) {
         checker->setAutoCheck(false);
         checker->startAutoCheck();
     }
+}
+
+// An alert that comes over a field being typed in, asked at once or shown
+// aside, answered by Return, Escape, Space or a click: the field has the
+// keyboard again, at its caret and with its selection, and its edit goes on;
+// Return then ends the edit as it would have without the alert, and no day
+// is added.
+TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
+    XPointer pointer;
+    ASSERT_TRUE(pointer.isReady());
+    const std::function<bool(MKAlertController*)> answers[] = {
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Return); },
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Escape); },
+        [this](MKAlertController*) { return m_keys.type(QStringLiteral(" ")); },
+        [&pointer](MKAlertController* alert) {
+            const QPushButton* ok = alert->button(0);
+            return pointer.click(ok->mapToGlobal(ok->rect().center()), XPointer::Left);
+        },
+    };
+    enum { Return, Escape, Space, Click };
+    const struct {
+        const char* name;
+        bool aside;
+        int answer;
+        // With "c" selected, what is typed after the alert goes over it.
+        bool selects;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"asked at once, Return", false, Return, false, " more", "abc more"},
+        {"asked at once, Return, then Return at once", false, Return, false, "", "abc"},
+        {"asked at once, Escape", false, Escape, true, "c more", "abc more"},
+        {"asked at once, Space", false, Space, false, " more", "abc more"},
+        {"asked at once, a click", false, Click, true, "c more", "abc more"},
+        {"shown aside, Return", true, Return, true, "c more", "abc more"},
+        {"shown aside, Escape", true, Escape, false, " more", "abc more"},
+        {"shown aside, Space", true, Space, true, "c more", "abc more"},
+        {"shown aside, a click", true, Click, false, " more", "abc more"},
+    };
+    PimPrefController& settings = PimPrefController::sharedInstance();
+    settings.setAutoSpellingCorrections(false);
+    settings.setCheckSpelling(false);
+    const int32_t first = 20230710;
+    for (int32_t day = first; day < first + int32_t(std::size(cases)); ++day)
+        controller().addEntryForDay(day);
+    controller().saveDocument();
+    g_dayIndex = first;
+    controller().setView(kViewYear);
+    const uint64_t days = dateEntries().count();
+    QWidget* journal = window();
+    const QString message = QStringLiteral("Visit Website failed.");
+    int32_t day = first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(useOpener(c.aside));
+        ASSERT_TRUE(typeIntoAppointments(day, QStringLiteral("abc")));
+        PimDayView* view = dayView(day);
+        if (c.selects) {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}));
+            ASSERT_TRUE(QTest::qWaitFor([view] {
+                return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
+            }));
+        }
+        const QTextCursor caret = view->fieldEditor()->textCursor();
+        const QString fieldName =
+            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name);
+        AccessibleEvents reader;
+        QPointer<MKAlertController> alert;
+        std::vector<Step> steps = {
+            {"the command",
+             [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
+        };
+        if (c.aside) {
+            steps = joined(
+                steps,
+                {
+                    {"the opener starts", [this] { return openerStarted(); }},
+                    // The person goes on (Shift alone changes nothing in the field).
+                    {"a key pressed", [this] { return m_keys.tap(XKeyboard::ShiftL); }},
+                    {"the opener fails", [this] { return go(); }},
+                    {"the alert comes aside",
+                     [&] {
+                         alert = shownAlert(message);
+                         return alert && keyboardSettlesOn(xcb_window_t(journal->winId()));
+                     }},
+                    {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+                });
+        }
+        steps = joined(
+            steps,
+            {
+                {"the alert has the keyboard",
+                 [&] {
+                     alert = shownAlert(message);
+                     return hasKeyboard(alert);
+                 }},
+                {"the alert answered", [&] { return answers[c.answer](alert); }},
+                {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+                {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+            });
+        ASSERT_EQ(takeSteps(steps), "");
+        // The field has it, as the screen reader is told, where it was.
+        EXPECT_TRUE(QTest::qWaitFor([view] {
+            return view->editingField() == kFieldAppointments &&
+                   QApplication::focusWidget() == view->fieldEditor();
+        })) << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
+        EXPECT_TRUE(!told.isEmpty() && told.back().name == fieldName && told.back().shown)
+            << "a reader was last told of "
+            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
+        if (view->fieldEditor()) {
+            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), caret.anchor());
+            EXPECT_EQ(view->fieldEditor()->textCursor().position(), caret.position());
+        }
+        ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+        const auto storedOn = [this](int32_t wanted) {
+            for (const auto& saved : savedDays()) {
+                if (saved->dayIndex() == wanted)
+                    return saved->fieldValue(kFieldAppointments).value_or(QString());
+            }
+            return QString();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return storedOn(day) == QLatin1String(c.stored); }))
+            << "the file holds \"" << storedOn(day).toStdString() << "\"";
+        EXPECT_EQ(savedDays().size(), days) << "a day was added";
+        EXPECT_EQ(dateEntries().count(), days);
+        ++day;
+    }
+}
+
+// Two windows that come aside together, the answers of the automatic news
+// and update checks or the alerts of two openers that failed late: neither
+// covers the other nor the field being typed in, and the window cycle's
+// keys go from the journal window through both and back to it, either way,
+// from whichever of them has the keyboard.
+TEST_F(X11LateAlert, TwoWindowsAsideWaitApartAndTheCycleGoesThroughBoth) {
+    LoopbackServer server;
+    serveNewsAndUpdate(server);
+    MKNewsUpdater news;
+    news.setClock([] { return QDate(2024, 5, 3); });
+    MKAppUpdater update;
+    const auto shownBoth = [](QWidget* one, QWidget* other) {
+        return one && other && one->isVisible() && other->isVisible();
+    };
+    QPointer<QWidget> one;
+    QPointer<QWidget> other;
+    const struct {
+        const char* name;
+        std::vector<Step> come;
+    } cases[] = {
+        {"the news and update answers",
+         {
+             {"both checks start",
+              [&] {
+                  for (MKPageChecker* checker :
+                       {static_cast<MKPageChecker*>(&news), static_cast<MKPageChecker*>(&update)}) {
+                      checker->setAutoCheck(true);
+                      checker->startAutoCheck();
+                  }
+                  return true;
+              }},
+             {"both answers come",
+              [&] {
+                  one = news.window();
+                  other = update.window();
+                  return shownBoth(one, other);
+              }},
+         }},
+        {"two late failures",
+         {
+             {"two commands",
+              [] {
+                  return ActionRouter::sendAction(QStringLiteral("visitWebsite:")) &&
+                         ActionRouter::sendAction(QStringLiteral("donations:"));
+              }},
+             {"both openers start", [this] { return openersStarted() == 2; }},
+             {"a key pressed", [this] { return m_keys.tap(XKeyboard::ShiftL); }},
+             {"both openers fail", [this] { return go(); }},
+             {"both alerts come",
+              [&] {
+                  one = shownAlert(QStringLiteral("Visit Website failed."));
+                  other = shownAlert(QStringLiteral("Donate failed."));
+                  return shownBoth(one, other);
+              }},
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(useOpener(true));
+    PimDayView* view = editEvents(20230704);
+    ASSERT_NE(view, nullptr);
+    QWidget* journal = window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The window each press of the keys brings: the first of the two,
+        // the second, the journal window; backwards the other way round.
+        QPointer<QWidget> first;
+        const auto press = [this](bool backwards) {
+            return backwards ? m_keys.tap('`', {XKeyboard::ControlL, XKeyboard::ShiftL})
+                             : m_keys.tap('`', {XKeyboard::ControlL});
+        };
+        const auto comes = [&](std::function<QWidget*()> expected) {
+            return [&, expected] {
+                QWidget* window = expected();
+                return window && hasKeyboard(window);
+            };
+        };
+        const std::vector<Step> cycle = {
+            {"Ctrl+` from the journal window", [&] { return press(false); }},
+            {"one of them has the keyboard",
+             [&] {
+                 first = hasKeyboard(one)     ? one.data()
+                         : hasKeyboard(other) ? other.data()
+                                              : nullptr;
+                 return first != nullptr;
+             }},
+            {"Ctrl+` from it", [&] { return press(false); }},
+            {"the other has the keyboard",
+             comes([&]() -> QWidget* { return first == one ? other : one; })},
+            {"Ctrl+` from the other", [&] { return press(false); }},
+            {"the journal window has the keyboard", comes([journal] { return journal; })},
+            {"Ctrl+Shift+` from the journal window", [&] { return press(true); }},
+            {"the other has the keyboard back",
+             comes([&]() -> QWidget* { return first == one ? other : one; })},
+            {"Ctrl+Shift+` from it", [&] { return press(true); }},
+            {"the first has the keyboard back", comes([&] { return first; })},
+            {"Ctrl+Shift+` from the first", [&] { return press(true); }},
+            {"the journal window has the keyboard back", comes([journal] { return journal; })},
+        };
+        const std::vector<Step> placed = {
+            {"neither covers the other nor the field",
+             [&] {
+                 EXPECT_TRUE(keyboardSettlesOn(xcb_window_t(journal->winId())));
+                 EXPECT_TRUE(apart(one, other)) << "one covers the other";
+                 const bool editing = view->fieldEditor() != nullptr;
+                 EXPECT_TRUE(editing) << "the field's edit ended";
+                 for (const QWidget* shown : {one.data(), other.data()})
+                     EXPECT_FALSE(editing &&
+                                  shown->frameGeometry().intersects(fieldOnScreen(view)));
+                 return true;
+             }},
+        };
+        const auto eitherHasKeyboard = [&] { return hasKeyboard(one) || hasKeyboard(other); };
+        const std::vector<Step> answered = {
+            {"Ctrl+` pressed", [&] { return press(false); }},
+            {"one of them has the keyboard", eitherHasKeyboard},
+            {"Escape pressed", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"one goes", [&] { return !shownBoth(one, other); }},
+            {"Ctrl+` pressed again", [&] { return press(false); }},
+            {"the other has the keyboard", eitherHasKeyboard},
+            {"Escape pressed again", [this] { return m_keys.tap(XKeyboard::Escape); }},
+            {"the other goes",
+             [&] { return !(one && one->isVisible()) && !(other && other->isVisible()); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        };
+        EXPECT_EQ(takeSteps(joined(joined(joined(c.come, placed), cycle), answered)), "");
+    }
+    news.setAutoCheck(false);
+    news.startAutoCheck();
+    update.setAutoCheck(false);
+    update.startAutoCheck();
+    // The field's edit went on through all of it.
+    EXPECT_EQ(fieldText(view), QStringLiteral("six "));
 }
 
 } // namespace

@@ -111,22 +111,6 @@ protected:
         controller().setView(kViewYear);
     }
 
-    // A click on the Appointments field of `day`, then `text` typed into it.
-    bool typeIntoAppointments(int32_t day, const QString& text) {
-        PimDayView* view = dayView(day);
-        if (!view)
-            return false;
-        QTest::mouseClick(
-            view, Qt::LeftButton, {},
-            view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
-        return QTest::qWaitFor([view] {
-                   return view->editingField() == kFieldAppointments &&
-                          view->fieldEditor()->hasFocus();
-               }) &&
-               m_keys.type(text) &&
-               QTest::qWaitFor([view, &text] { return view->fieldEditor()->text() == text; });
-    }
-
     // The menu of that title shows once `keysym` is pressed with `held`.
     bool opens(const QString& name, uint32_t keysym, std::initializer_list<uint32_t> held = {}) {
         QMenu* open = menu(name);

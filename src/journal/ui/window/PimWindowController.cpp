@@ -226,7 +226,14 @@ void PimWindowController::windowDidBecomeKey() {
     if (showingMonths() || MKToolbarEditView::isCustomizingOver(m_window.get()))
         return;
     if (PimDayView* current = currentDayView()) {
-        current->setFocus(Qt::ActiveWindowFocusReason);
+        // The field being edited takes the keyboard back itself: handed on
+        // by the day, a reader would hear of the day last, as Qt tells of a
+        // widget's focus once its focus-in has run.
+        MKCompletionFieldEditor* field = current->fieldEditor();
+        if (field && field->isVisible())
+            field->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            current->setFocus(Qt::ActiveWindowFocusReason);
     } else if (const QWidget* focus = m_window->focusWidget();
                !focus || focus == m_window.get()) {
         // The current day has no entry (a journal read only up to a damage
@@ -236,6 +243,11 @@ void PimWindowController::windowDidBecomeKey() {
 }
 
 void PimWindowController::windowDidResignKey() {
+    // An alert, or a window waiting aside that the person goes to, takes
+    // the keyboard for a moment: the field's edit goes on once the window
+    // has it again, at the caret it had.
+    if (MKAlert::isAlertActive() || IsAlertWindow(QApplication::activeWindow()))
+        return;
     postNormalize();
 }
 

@@ -231,6 +231,10 @@ void MKAlert::showAlertAside(const QString& message, const QString& moreInfo) {
     ShowAside(alert, alert->messageField()->text());
 }
 
+bool IsAlertWindow(const QWidget* window) {
+    return window && (dynamic_cast<const MKAlertController*>(window) || IsShownAside(window));
+}
+
 bool OkToProceed(const QString& message, const QString& moreInfo, MKConsequence consequence) {
     return MKAlert::sharedInstance().giveAlertMessage(
                message, moreInfo, {QObject::tr("OK"), QObject::tr("Cancel")}, nullptr,

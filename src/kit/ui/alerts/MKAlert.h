@@ -106,6 +106,11 @@ private:
     static inline bool s_suppressFutureAlerts = false;
 };
 
+// Whether `window` is an alert (asked at once, as a sheet or shown aside)
+// or another window shown aside: one that has the keyboard for a moment,
+// after which the person goes on where they were.
+bool IsAlertWindow(const QWidget* window);
+
 // What an OK/Cancel question risks. A step that cannot be undone makes
 // Cancel the default button, so that a hasty Return loses nothing.
 enum class MKConsequence { Undoable, CannotUndo };
