@@ -4,6 +4,7 @@
 // pointers to them while the list is re-sorted.
 #pragma once
 
+#include "OtherPictures.h"
 #include "PimDateEntry.h"
 
 #include <QSet>
@@ -18,12 +19,13 @@
 
 // Joins entries of one day into the first of them, the entry that stays
 // for the day, by the rule of JoinedDay.h: a field whose texts differ keeps
-// them all, joined by "; ", the weather symbols add up, the first picture
-// wins, and another program's parts of every entry are kept (an attribute
-// the day holds with another value keeps the day's, and the log says so).
-// The texts are joined once, by finish(): joined entry by entry, a day's
-// text so far would be copied, and added to the completions, at every
-// entry, which grows with the square of the entries.
+// them all, joined by "; ", the weather symbols add up, the day shows the
+// first picture and keeps the others among its parts (OtherPictures.h), and
+// another program's parts of every entry are kept (an attribute the day
+// holds with another value keeps the day's, and the log says so). The texts
+// and the other pictures are joined once, by finish(): joined entry by
+// entry, a day's text so far would be copied, and added to the completions,
+// at every entry, which grows with the square of the entries.
 class EntryJoiner {
 public:
     // Joins `from` into `into`.
@@ -35,9 +37,10 @@ public:
     // attributes from those numbers on.
     void tellLaterParts(PimDateEntry& into, const ForeignXml& parts, qsizetype elementsFrom,
                         qsizetype attributesFrom);
-    // Puts the joined texts into the entries that stay. Answers one line per
-    // joined day, for the log.
-    QStringList finish();
+    // Puts the joined texts and other pictures into the entries that stay.
+    // Answers one line per joined day, for the log; `kept`, when given, gets
+    // each day that keeps other pictures it did not keep before.
+    QStringList finish(std::vector<OtherPictures::Kept>* kept = nullptr);
 
 private:
     // A field a text was added to: the texts to join, the first the one
@@ -56,10 +59,15 @@ private:
         QStringList joined;
         QSet<QString> told;
         std::vector<JoinedField> fields;
+        // The file names of the pictures later entries named besides the
+        // one the day shows, in the order read, each once.
+        QStringList otherPictures;
         void tell(const QString& what);
         void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };
     Day& dayOf(PimDateEntry& into);
+    // Keeps the day's other pictures among its parts, and tells `kept`.
+    static void keepOtherPictures(const Day& day, std::vector<OtherPictures::Kept>* kept);
     std::vector<Day> m_days;
     std::unordered_map<PimDateEntry*, size_t> m_dayOf;
 };
@@ -85,8 +93,10 @@ public:
     // Adds entries read from a file, which may be out of order or repeat a
     // day (also a day the list holds already). Entries of one day are joined
     // into the first of them, as EntryJoiner joins them. Answers one line per
-    // joined day, for the log.
-    QStringList addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries);
+    // joined day, for the log; `keptPictures` as EntryJoiner::finish gives
+    // its `kept`.
+    QStringList addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries,
+                           std::vector<OtherPictures::Kept>* keptPictures = nullptr);
 
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }

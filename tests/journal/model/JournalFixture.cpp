@@ -4,6 +4,7 @@
 #include "JournalFile.h"
 #include "MKMemory.h"
 
+#include <QDate>
 #include <QDir>
 
 #include "TestSupport.h"
@@ -34,6 +35,15 @@ void PrintTo(const JournalSnapshot& snapshot, std::ostream* out) {
     *out << snapshot.entries.size() << " entries, " << snapshot.anniversaries.size()
          << " anniversaries, " << snapshot.acronyms.size() << " acronyms, day "
          << snapshot.dayIndex;
+}
+
+QByteArray DaysOfTheirOwn() {
+    QByteArray days;
+    for (QDate date(1900, 1, 1); date.year() < 1975; date = date.addDays(1))
+        days += "\t\t<entry date=\"" + date.toString(u"yyyyMMdd").toLatin1() +
+                "\"><lunch>Lunch of " + date.toString(u"yyyyMMdd").toLatin1() +
+                "</lunch></entry>\n";
+    return days;
 }
 
 void JournalFolder::SetUp() {

@@ -50,6 +50,11 @@ struct JournalSnapshot {
 
 void PrintTo(const JournalSnapshot& snapshot, std::ostream* out);
 
+// Entries of days of their own (1900 to 1974, a lunch each), enough of them
+// that a day's entries written before and after them fall in different
+// parts of a text the reading cuts into parts at once.
+QByteArray DaysOfTheirOwn();
+
 class JournalFolder : public ::testing::Test {
 protected:
     void SetUp() override;
