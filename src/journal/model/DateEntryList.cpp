@@ -41,7 +41,7 @@ void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom
 EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
-        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false});
+        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, {}});
     return m_days[found->second];
 }
 
@@ -107,8 +107,17 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole)
         gathered->add(added);
         day.tell(g_fieldInfo[size_t(field)].key.toString());
     }
-    if (from.imagePath() && into.imagePath() != from.imagePath())
-        day.tell(QStringLiteral("image %1 dropped").arg(*from.imagePath()));
+    if (const std::optional<QString>& picture = from.imagePath();
+        picture && into.imagePath() != picture) {
+        // Only a picture in "Pictures" has a name the day's part can keep.
+        const std::optional<QString> name = OtherPictures::NameOf(*picture);
+        if (!name) {
+            day.tell(QStringLiteral("image %1 dropped").arg(*picture));
+        } else if (!day.otherPictures.contains(*name)) {
+            day.otherPictures << *name;
+            day.tell(QStringLiteral("image %1 kept as another picture of the day").arg(*picture));
+        }
+    }
     into.setWeatherMask(into.weatherMask() | from.weatherMask());
     if (const ForeignXml* const parts = from.foreignXml()) {
         ForeignXml joined = into.foreignXml() ? *into.foreignXml() : ForeignXml();
@@ -122,11 +131,35 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole)
     }
 }
 
-QStringList EntryJoiner::finish() {
+void EntryJoiner::keepOtherPictures(const Day& day, std::vector<OtherPictures::Kept>* kept) {
+    if (day.otherPictures.isEmpty())
+        return;
+    PimDateEntry& into = *day.into;
+    ForeignXml parts = into.foreignXml() ? *into.foreignXml() : ForeignXml();
+    const std::optional<QString> shown =
+        into.imagePath() ? OtherPictures::NameOf(*into.imagePath()) : std::nullopt;
+    // A picture the day already keeps (an earlier save wrote it so) is
+    // neither kept again nor told again.
+    QStringList added;
+    for (const QString& name : day.otherPictures) {
+        if (name != shown && !OtherPictures::Keeps(parts, name)) {
+            parts.elements << OtherPictures::Element(name);
+            added << name;
+        }
+    }
+    if (added.isEmpty())
+        return;
+    into.setForeignXml(std::move(parts));
+    if (kept)
+        kept->push_back({into.dayIndex(), shown.value_or(QString()), std::move(added)});
+}
+
+QStringList EntryJoiner::finish(std::vector<OtherPictures::Kept>* kept) {
     QStringList lines;
     for (Day& day : m_days) {
         for (const JoinedField& gathered : day.fields)
             day.into->setValue(gathered.texts.join(QStringLiteral("; ")), gathered.field);
+        keepOtherPictures(day, kept);
         const QString what = day.joined.join(QStringLiteral(", "));
         lines << (day.entries == 1
                       ? QStringLiteral("Joined a repeated entry for %1").arg(day.into->dayIndex())
@@ -182,7 +215,8 @@ void DateEntryList::updateDayIndex(int32_t oldDay, PimDateEntry& entry, int32_t 
     m_entries.insert(m_entries.begin() + qsizetype(position), std::move(kept));
 }
 
-QStringList DateEntryList::addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries) {
+QStringList DateEntryList::addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries,
+                                      std::vector<OtherPictures::Kept>* keptPictures) {
     const auto notAscending = [](const auto& a, const auto& b) {
         return a->dayIndex() >= b->dayIndex();
     };
@@ -205,7 +239,7 @@ QStringList DateEntryList::addEntries(std::vector<std::unique_ptr<PimDateEntry>>
     }
     if (kept != m_entries.end())
         m_entries.erase(kept + 1, m_entries.end());
-    return joiner.finish();
+    return joiner.finish(keptPictures);
 }
 
 DateEntryList& dateEntries() {

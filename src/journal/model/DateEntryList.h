@@ -5,6 +5,7 @@
 #pragma once
 
 #include "JoinedDay.h"
+#include "OtherPictures.h"
 #include "PimDateEntry.h"
 #include "XmlNamespaces.h"
 
@@ -22,13 +23,14 @@
 // Joins entries of one day into the first of them, the entry that stays
 // for the day, by the rule of JoinedDay.h: an entry that repeats an earlier
 // one adds nothing, a field whose texts differ keeps them all, joined by
-// "; ", the weather symbols add up, the first picture wins, and another
-// program's parts of every entry are kept, by their namespaces in `outer`
-// (the journal's and the entries' declarations; an attribute the day holds
-// with another value keeps the day's, and the log says so).
-// The texts are joined once, by finish(): joined entry by entry, a day's
-// text so far would be copied, and added to the completions, at every
-// entry, which grows with the square of the entries.
+// "; ", the weather symbols add up, the day shows the first picture and
+// keeps the others among its parts (OtherPictures.h), and another program's
+// parts of every entry are kept, by their namespaces in `outer` (the
+// journal's and the entries' declarations; an attribute the day holds with
+// another value keeps the day's, and the log says so).
+// The texts and the other pictures are joined once, by finish(): joined
+// entry by entry, a day's text so far would be copied, and added to the
+// completions, at every entry, which grows with the square of the entries.
 class EntryJoiner {
 public:
     explicit EntryJoiner(std::optional<XmlNamespaces::Scope> outer = std::nullopt)
@@ -43,9 +45,10 @@ public:
     // attributes from those numbers on.
     void tellLaterParts(PimDateEntry& into, const ForeignXml& parts, qsizetype elementsFrom,
                         qsizetype attributesFrom);
-    // Puts the joined texts into the entries that stay. Answers one line per
-    // joined day, for the log.
-    QStringList finish();
+    // Puts the joined texts and other pictures into the entries that stay.
+    // Answers one line per joined day, for the log; `kept`, when given, gets
+    // each day that keeps other pictures it did not keep before.
+    QStringList finish(std::vector<OtherPictures::Kept>* kept = nullptr);
 
 private:
     // A field a text was added to: the texts to join, the first the one
@@ -71,11 +74,16 @@ private:
         QSet<JoinedDay::Print> prints;
         bool asRead;
         bool printed;
+        // The file names of the pictures later entries named besides the
+        // one the day shows, in the order read, each once.
+        QStringList otherPictures;
         void tell(const QString& what);
         void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };
     Day& dayOf(PimDateEntry& into);
     std::optional<XmlNamespaces::Scope> m_outer;
+    // Keeps the day's other pictures among its parts, and tells `kept`.
+    static void keepOtherPictures(const Day& day, std::vector<OtherPictures::Kept>* kept);
     std::vector<Day> m_days;
     std::unordered_map<PimDateEntry*, size_t> m_dayOf;
 };
@@ -101,8 +109,10 @@ public:
     // Adds entries read from a file, which may be out of order or repeat a
     // day (also a day the list holds already). Entries of one day are joined
     // into the first of them, as EntryJoiner joins them. Answers one line per
-    // joined day, for the log.
-    QStringList addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries);
+    // joined day, for the log; `keptPictures` as EntryJoiner::finish gives
+    // its `kept`.
+    QStringList addEntries(std::vector<std::unique_ptr<PimDateEntry>> entries,
+                           std::vector<OtherPictures::Kept>* keptPictures = nullptr);
 
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }

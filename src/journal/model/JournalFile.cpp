@@ -43,10 +43,12 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
 // day are joined as they are made, a line for each joined day logged: a day
 // written many times then takes the memory of one entry, not of each. The
 // entries the reading joined into a record are joined after it, each as it
-// was read. `outer` is the scope of namespaces the entries stand in.
+// was read. `outer` is the scope of namespaces the entries stand in; `kept`
+// is as EntryJoiner::finish gives it.
 std::vector<std::unique_ptr<PimDateEntry>>
 entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
-            std::optional<XmlNamespaces::Scope> outer = std::nullopt) {
+            std::optional<XmlNamespaces::Scope> outer = std::nullopt,
+            std::vector<OtherPictures::Kept>* kept = nullptr) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
     std::unordered_map<int32_t, PimDateEntry*> firstOfDay;
@@ -104,7 +106,7 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
         // The texts are in the entries now; the room that held them goes.
         std::vector<std::pair<int, QString>>().swap(record.fields);
     }
-    for (const QString& line : joiner.finish())
+    for (const QString& line : joiner.finish(kept))
         LogString(line);
     return entries;
 }
@@ -261,6 +263,7 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
                         .arg(kJournalVersion));
     }
 
+    std::vector<OtherPictures::Kept> keptPictures;
     // What another program wrote in the journal is kept for the saves.
     g_journalProlog = std::move(document.prolog);
     g_foreignJournalXml = std::move(document.foreign);
@@ -277,13 +280,17 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
         XmlNamespaces::Scope outer;
         XmlNamespaces::Declare(outer, g_foreignJournalXml.attributes);
         XmlNamespaces::Declare(outer, g_foreignEntriesAttributes);
-        for (const QString& line :
-             dateEntries().addEntries(entriesFrom(document.entries, true, true, std::move(outer))))
+        for (const QString& line : dateEntries().addEntries(
+                 entriesFrom(document.entries, true, true, std::move(outer), &keptPictures),
+                 &keptPictures))
             LogString(line);
         ImportCatalogues(document.fix.value_or(0));
     }
     if (document.damage)
         reportDamage(*document.damage, reading, state);
+    // Told of the journal kept, not of one the backup is about to replace.
+    if (!keptPictures.empty() && !reading.openBackup)
+        tellOtherPictures(keptPictures);
     if (entryPlaces)
         *entryPlaces = std::move(document.entryPlaces);
     return true;

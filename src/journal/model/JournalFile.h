@@ -78,8 +78,9 @@ std::optional<SizeTooLarge> SizeTooLargeToRead(const QString& path);
 // password), and true. False when the file cannot be opened, read or
 // deciphered, or was written by a newer version (the user is told), and
 // when the backup chosen cannot take its place; `failure`, when given, then
-// gets a sentence that says which. A read that repaired the entries marks
-// the journal changed.
+// gets a sentence that says which. A read that repaired the entries, or
+// kept a joined day's other pictures (OtherPictures.h), marks the journal
+// changed.
 bool ReadCurrentFile(QString* failure = nullptr);
 
 // Reads one journal document, its UTF-8 text, then imports the catalogues

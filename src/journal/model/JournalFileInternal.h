@@ -5,6 +5,7 @@
 // JournalFile.h.
 #pragma once
 
+#include "OtherPictures.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
 
@@ -192,6 +193,13 @@ void reportStrayBytes(const XmlFileText& decoded, QByteArrayView text,
 
 // Whether `path` names a file directly inside the "Pictures" folder.
 bool isInPicturesFolder(const QString& path);
+
+// The read joined days that named more than one picture, and keeps the
+// others among each day's parts: the user is told once, for each day, which
+// picture it shows and which it keeps naming, in which folder, and that the
+// next save writes the day in one entry (the journal counts as changed, so
+// that a quit asks to save it).
+void tellOtherPictures(const std::vector<OtherPictures::Kept>& kept);
 
 // Where an entry's picture is kept: the day and the picture's extension. An
 // entry moved to another day keeps its picture's name, so the day's name may

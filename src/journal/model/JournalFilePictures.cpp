@@ -28,9 +28,24 @@ using namespace JournalFileInternal;
 
 namespace {
 
+// Calls `named` with the file name in "Pictures" of each picture the entry
+// names: the one it shows, and the others it keeps.
+template <typename Named> void forEachPictureOf(const PimDateEntry& entry, Named&& named) {
+    if (const std::optional<QString>& picture = entry.imagePath();
+        picture && isInPicturesFolder(*picture))
+        named(picture->mid(g_picturesPath.size() + 1));
+    if (const ForeignXml* const parts = entry.foreignXml())
+        OtherPictures::ForEach(*parts, named);
+}
+
+// Whether an entry names the picture at `path`: another entry as the one
+// it shows, or any entry as one it keeps.
 bool namedByAnotherEntry(const QString& path, const PimDateEntry& entry) {
+    const std::optional<QString> name = OtherPictures::NameOf(path);
     for (const auto& other : dateEntries()) {
         if (other.get() != &entry && other->imagePath() == path)
+            return true;
+        if (name && other->foreignXml() && OtherPictures::Keeps(*other->foreignXml(), *name))
             return true;
     }
     return false;
@@ -163,11 +178,8 @@ bool spareThePicturesOf(const QFileInfo& file, QSet<QString>& unnamed) {
     const auto entries = xml ? entriesOf(*xml, true) : std::nullopt;
     if (!entries)
         return false;
-    for (const auto& entry : *entries) {
-        if (const std::optional<QString>& picture = entry->imagePath();
-            picture && isInPicturesFolder(*picture))
-            unnamed.remove(picture->mid(g_picturesPath.size() + 1));
-    }
+    for (const auto& entry : *entries)
+        forEachPictureOf(*entry, [&](const QString& name) { unnamed.remove(name); });
     return true;
 }
 
@@ -205,6 +217,60 @@ std::optional<QString> movePicturesIntoFolder() {
     return std::nullopt;
 }
 
+void tellOtherPictures(const std::vector<OtherPictures::Kept>& kept) {
+    const auto quoted = [](const QString& name) {
+        const bool there = QFileInfo(g_picturesPath + u'/' + name).isFile();
+        return there ? QStringLiteral("\"%1\"").arg(name)
+                     : QStringLiteral("\"%1\" (not in the folder now)").arg(name);
+    };
+    const auto quotedAll = [&](const QStringList& names) {
+        QStringList all;
+        for (const QString& name : names)
+            all << quoted(name);
+        return all.join(QStringLiteral(", "));
+    };
+    const auto shownOf = [&](const OtherPictures::Kept& day) {
+        return day.shown.isEmpty() ? QStringLiteral("its own picture") : quoted(day.shown);
+    };
+    QStringList days;
+    for (const OtherPictures::Kept& day : kept) {
+        days << QStringLiteral("%1 shows %2 and keeps %3")
+                    .arg(PimDateEntry(day.day).shortDate(), shownOf(day), quotedAll(day.names));
+        LogString(QStringLiteral("Kept the other pictures of %1 in its entry: %2")
+                      .arg(day.day)
+                      .arg(day.names.join(QStringLiteral(", "))));
+    }
+    g_fixedFile = true;
+    const auto& alert = journalHooks().alert;
+    if (!alert)
+        return;
+    if (kept.size() == 1) {
+        const OtherPictures::Kept& day = kept.front();
+        const QString date = PimDateEntry(day.day).shortDate();
+        alert(QStringLiteral("%1 names %2 pictures.").arg(date).arg(day.names.size() + 1),
+              QStringLiteral("Another program wrote %1 in several entries, each naming a "
+                             "picture. The day shows the first, %2; its entry keeps naming %3 "
+                             "for that program, so no save deletes %4 from the \"Pictures\" "
+                             "folder (%5). The next save writes the day in one entry.")
+                  .arg(date, shownOf(day), quotedAll(day.names),
+                       day.names.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                       g_picturesPath));
+        return;
+    }
+    // The log names them all; the alert as many as it can show at once.
+    constexpr qsizetype kMostNamedDays = 12;
+    QStringList shown = days.first(std::min(days.size(), kMostNamedDays));
+    if (const qsizetype more = days.size() - shown.size(); more > 0)
+        shown.append(QStringLiteral("and %1 more days").arg(more));
+    alert(QStringLiteral("%1 days name more than one picture.").arg(kept.size()),
+          QStringLiteral("Another program wrote these days in several entries, each naming a "
+                         "picture. Each day shows its first picture, and its entry keeps naming "
+                         "the others for that program, so no save deletes them from the "
+                         "\"Pictures\" folder (%1): %2. The next save writes each day in one "
+                         "entry.")
+              .arg(g_picturesPath, shown.join(QStringLiteral("; "))));
+}
+
 bool deleteUnusedPictures() {
     if (g_journalDamaged) {
         LogString(QStringLiteral("Kept unused pictures: the journal was read only in part"));
@@ -225,11 +291,8 @@ bool deleteUnusedPictures() {
         return false;
     }
     QSet<QString> named;
-    for (const auto& entry : dateEntries()) {
-        if (const std::optional<QString>& picture = entry->imagePath();
-            picture && isInPicturesFolder(*picture))
-            named.insert(picture->mid(g_picturesPath.size() + 1));
-    }
+    for (const auto& entry : dateEntries())
+        forEachPictureOf(*entry, [&](const QString& name) { named.insert(name); });
     // The program's own pictures no entry names; only they are read
     // against the backups, and most saves find none.
     QSet<QString> unnamed;

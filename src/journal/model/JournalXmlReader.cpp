@@ -3,6 +3,7 @@
 #include "JoinedDay.h"
 #include "JournalFile.h"
 #include "LeadingInteger.h"
+#include "OtherPictures.h"
 #include "PimFields.h"
 
 #include <algorithm>
@@ -539,6 +540,18 @@ void Reading::keepForeign(const Frame& frame) {
         document.foreign.elements.append(std::move(source));
 }
 
+// An entry's first picture is the one its day shows; another it names
+// (a save wrote it so, or another program did) is one of its other
+// pictures, kept among its parts, once.
+void Reading::endImage() {
+    QString name = utf8Text(m_leafText);
+    std::optional<QString>& shown = m_entry->picture;
+    if (!shown || shown->isEmpty())
+        shown = std::move(name);
+    else if (name != *shown && !name.isEmpty() && !OtherPictures::Keeps(m_entry->foreign, name))
+        m_entry->foreign.elements.append(OtherPictures::Element(name));
+}
+
 QString Reading::leafText() {
     if (m_leafText.empty())
         return QString();
@@ -713,7 +726,7 @@ void Reading::end() {
         m_entry->weather = uint64_t(LeadingIntegerValue(utf8Text(m_leafText)));
         break;
     case Place::Image:
-        m_entry->picture = utf8Text(m_leafText);
+        endImage();
         break;
     case Place::Foreign:
         keepForeign(frame);

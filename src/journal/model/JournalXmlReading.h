@@ -155,6 +155,7 @@ private:
                                        std::unordered_set<std::string>& fine,
                                        bool inAttribute = false) const;
     void keepForeign(const Frame& frame);
+    void endImage();
     // The first damage, at `at` in the text read; `stopAll` ends the reading.
     void damage(const QString& cause, int64_t at, bool stopAll = false);
     // Passes over the rest of the innermost list or the entries.

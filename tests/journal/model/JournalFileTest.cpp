@@ -381,7 +381,8 @@ TEST_F(JournalReading, EntriesOutOfOrderAreSortedAndRepeatedDaysJoined) {
 // A day written many times in each part of a file read in parts at once,
 // its picture, weather and a flag in later entries, a Latin-1 byte in the
 // last: the day is joined as its entries one by one, each part of the
-// reading keeps one record of it, and the stray-byte alert names it.
+// reading keeps one record of it, the stray-byte alert names it, and the
+// day's other picture is kept and told.
 TEST_F(JournalReading, ADayWrittenManyTimesInEveryPartIsJoinedAsItsEntriesAre) {
     const auto day = [](const QByteArray& inside, int times = 1) {
         return QByteArray("\t\t<entry date=\"19000101\">" + inside + "</entry>\n").repeated(times);
@@ -424,12 +425,13 @@ TEST_F(JournalReading, ADayWrittenManyTimesInEveryPartIsJoinedAsItsEntriesAre) {
     EXPECT_EQ(joined.weatherMask(), 5u);
     EXPECT_EQ(joined.imagePath(), path(QStringLiteral("Pictures/19000101.jpg")));
     EXPECT_TRUE(logged(QStringLiteral("Joined 305 repeated entries for 19000101: lunch, exer, "
-                                      "image %1 dropped")
+                                      "image %1 kept as another picture of the day")
                            .arg(path(QStringLiteral("Pictures/other.jpg")))))
         << m_log.filter(u"Joined").join(u'\n').toStdString();
-    ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_TRUE(m_alerts[0].contains(joined.shortDate())) << m_alerts[0].toStdString();
-    EXPECT_FALSE(m_alerts[0].contains(u"no entry")) << m_alerts[0].toStdString();
+    ASSERT_EQ(m_alerts.size(), 2);
+    EXPECT_TRUE(m_alerts[0].contains(u"keeps naming \"other.jpg\"")) << m_alerts[0].toStdString();
+    EXPECT_TRUE(m_alerts[1].contains(joined.shortDate())) << m_alerts[1].toStdString();
+    EXPECT_FALSE(m_alerts[1].contains(u"no entry")) << m_alerts[1].toStdString();
 }
 
 TEST_F(JournalReading, PictureNamesMustBeFilesInsidePictures) {

@@ -10,7 +10,6 @@
 
 #include "TestSupport.h"
 
-#include <QDate>
 #include <QDir>
 
 namespace {
@@ -18,18 +17,6 @@ namespace {
 class JournalJoinedDay : public JournalFolder {};
 
 constexpr int32_t kDay = 20200101;
-
-// Days of their own between the day's two entries, enough of them that the
-// reading cuts the text into parts at once and the entries fall in different
-// parts.
-QByteArray daysBetween() {
-    QByteArray days;
-    for (QDate date(1900, 1, 1); date.year() < 1975; date = date.addDays(1))
-        days += "\t\t<entry date=\"" + date.toString(u"yyyyMMdd").toLatin1() +
-                "\"><lunch>Lunch of " + date.toString(u"yyyyMMdd").toLatin1() +
-                "</lunch></entry>\n";
-    return days;
-}
 
 struct JoinedDayCase {
     const char* name;
@@ -55,7 +42,7 @@ QByteArray journalOf(const JoinedDayCase& test) {
            "\t\t<entry date=\"20200101\"" +
            test.firstAttributes + "><lunch>Soup</lunch>" + test.firstParts +
            "</entry>\n\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n" +
-           (test.apart ? daysBetween() : QByteArray()) + "\t\t<entry date=\"20200101\"" +
+           (test.apart ? DaysFillingParts() : QByteArray()) + "\t\t<entry date=\"20200101\"" +
            test.laterAttributes + "><dinner>Stew</dinner>" + test.laterParts +
            "</entry>\n\t</entries>\n</journal>\n";
 }

@@ -9,6 +9,7 @@
 #include "MKStrings.h"
 #include "MKTextHelpers.h"
 #include "MKUndoManager.h"
+#include "OtherPictures.h"
 #include "PimPrefSettings.h"
 #include "day/PimUndoKinds.h"
 
@@ -145,6 +146,10 @@ bool ImportImage(int32_t day, MKImage* image, QString* refusal) {
     if (!entry)
         return refuse(QStringLiteral("The picture can be changed only for the current day."));
     entry->setImagePath(path);
+    // A day that keeps other pictures shows the next one, as the next start
+    // would.
+    if (!path)
+        OtherPictures::ShowFirstOther(*entry);
     // The picture given up, replaced or removed, is deleted by a later save
     // once nothing names it.
     if (hadPicture)

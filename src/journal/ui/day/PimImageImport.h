@@ -74,7 +74,8 @@ BroughtPicture PictureFromMimeData(const QMimeData& data, const PastedPicture& p
 // nothing changed, when it is not or has no entry, the picture cannot be saved or the undo record
 // is refused; `refusal`, when given, then gets the sentence that says why.
 // Replacing or removing a picture has the next saves delete the picture
-// files nothing names any more.
+// files nothing names any more. Removing the picture of a day that keeps
+// other pictures shows the first of them instead (OtherPictures.h).
 bool ImportImage(int32_t day, MKImage* image, QString* refusal = nullptr);
 
 // The private folder (mode 0700, under $XDG_RUNTIME_DIR when set) where
