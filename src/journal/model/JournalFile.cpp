@@ -271,8 +271,11 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
             LogString(line);
         ImportCatalogues(document.fix.value_or(0));
     }
-    if (document.damage)
+    if (document.damage) {
+        for (const EntryRecord& record : document.entries)
+            document.damage->entries += 1 + record.repeats;
         reportDamage(*document.damage, reading, state);
+    }
     if (entryPlaces)
         *entryPlaces = std::move(document.entryPlaces);
     return true;

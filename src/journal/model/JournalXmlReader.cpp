@@ -208,6 +208,11 @@ void XMLCALL Reading::onDoctype(void* user, const XML_Char*, const XML_Char*, co
                                 int) {
     // A DOCTYPE's declarations hold for the whole text: it is read in one part.
     static_cast<Reading*>(user)->irregular = true;
+    static_cast<Reading*>(user)->m_inDoctype = true;
+}
+
+void XMLCALL Reading::onDoctypeEnd(void* user) {
+    static_cast<Reading*>(user)->m_inDoctype = false;
 }
 
 void XMLCALL Reading::onSkippedEntity(void* user, const XML_Char* name, int parameter) {
@@ -351,10 +356,14 @@ void Reading::start(const char* name, const char** attributes) {
                     JoinedDay::FirstConflict(foreignAttributes, [&](QStringView name) {
                         return heldAttribute(*record, name);
                     })) {
+                const QString unseen = UnseenDifference(conflict->held, conflict->later);
                 damage(attributeCause({conflict->name, conflict->later}, name) +
                            QStringLiteral(" (an entry of the same day before it holds "
-                                          "%1=\"%2\")")
-                               .arg(conflict->name, conflict->held),
+                                          "%1=\"%2\"%3)")
+                               .arg(conflict->name, conflict->held,
+                                    unseen.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral(", which looks the same: ") + unseen),
                        at);
                 passOverRest(Place::Entries);
                 break;
@@ -723,7 +732,7 @@ void Reading::run(Part part, int64_t from, int64_t to) {
     XML_SetElementHandler(m_parser, onStart, onEnd);
     XML_SetCharacterDataHandler(m_parser, onText);
     XML_SetXmlDeclHandler(m_parser, onDeclaration);
-    XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+    XML_SetDoctypeDeclHandler(m_parser, onDoctype, onDoctypeEnd);
     XML_SetSkippedEntityHandler(m_parser, onSkippedEntity);
     XML_SetExternalEntityRefHandler(m_parser, onExternalEntity);
     XML_SetEntityDeclHandler(m_parser, onEntityDeclaration);
