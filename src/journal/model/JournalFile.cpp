@@ -286,8 +286,11 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
             LogString(line);
         ImportCatalogues(document.fix.value_or(0));
     }
-    if (document.damage)
+    if (document.damage) {
+        for (const EntryRecord& record : document.entries)
+            document.damage->entries += 1 + record.repeats;
         reportDamage(*document.damage, reading, state);
+    }
     // Told of the journal kept, not of one the backup is about to replace.
     if (!keptPictures.empty() && !reading.openBackup)
         tellOtherPictures(keptPictures);

@@ -193,7 +193,10 @@ struct RecoveryCopy {
 // changes: the journal stays changed. A journal larger than the start reads
 // (a save refused it) is written whole all the same: the copy is the only
 // place of its changes, and the next start says how they can be had.
-std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure = nullptr);
+// `overAnotherProgramsFile`: the journal file was not replaced because
+// another program wrote it while this one had it open; the record notes it.
+std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure = nullptr,
+                                             bool overAnotherProgramsFile = false);
 
 // The folder of a recovery file's pictures that were not yet in "Pictures":
 // beside it, "<its name without extension> Pictures".
@@ -205,6 +208,11 @@ QString RecoveryPicturesFolder(const QString& recoveryFile);
 // journal file holds the same bytes as the newest of them: the person put it
 // in the journal's place.
 QStringList RecoveryCopiesSinceLastSave();
+
+// Whether the recovery file was written because another program had written
+// the journal file while this one had it open: the journal file is then
+// that program's, and putting the recovery file in its place replaces it.
+bool RecoveredOverAnotherProgramsFile(const QString& recoveryFile);
 
 // Whether the journal file on disk is no longer the one last read or saved:
 // another program wrote, replaced, made or removed it.

@@ -233,9 +233,16 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
         read = damage.cause.left(1).toUpper() + damage.cause.mid(1) +
                QStringLiteral(": Duderud read no entries from it.");
     } else {
-        read = entries.count() == 1
-                   ? QStringLiteral("Duderud read 1 entry")
-                   : QStringLiteral("Duderud read %1 entries").arg(entries.count());
+        // Days written in several entries are counted as days, as a
+        // backup's are.
+        if (damage.entries > entries.count())
+            read = QStringLiteral("Duderud read %1 written in %2 entries")
+                       .arg(dayCount(entries.count()))
+                       .arg(damage.entries);
+        else
+            read = entries.count() == 1
+                       ? QStringLiteral("Duderud read 1 entry")
+                       : QStringLiteral("Duderud read %1 entries").arg(entries.count());
         if (!entries.isEmpty())
             read += QStringLiteral(" (the latest for %1)")
                         .arg(entries.at(entries.count() - 1).shortDate());

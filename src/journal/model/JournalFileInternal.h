@@ -61,6 +61,9 @@ struct Damage {
     // by that edition, and told so wherever the name stands, before the
     // journal's element as well.
     bool fifthEditionName = false;
+    // How many entries the text held before it, each day's entries counted
+    // apart; 0 when not counted.
+    uint64_t entries = 0;
 };
 
 // Where an entry stands in the text read: from its start tag's "<" to just

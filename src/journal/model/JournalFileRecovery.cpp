@@ -36,6 +36,22 @@ QStringList s_recoveryFolders;
 // cannot tell it, as a journal's time stamp may lie ahead of it.
 const QString kSinceLastSave = QStringLiteral("Duderud recovered since the last save.txt");
 
+// What follows a file name in the record, after a tab, when the journal file
+// was another program's. (No file name this program writes holds a tab.)
+const QByteArray kOverAnotherProgramsFile = "another program's journal file was not replaced";
+
+// The file names the record `record` holds, each with whether it was written
+// over another program's journal file.
+QList<std::pair<QString, bool>> recordedCopies(const QString& record) {
+    QList<std::pair<QString, bool>> copies;
+    for (const QByteArray& line : fileBytes(record).value_or(QByteArray()).split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        copies.emplace_back(QFile::decodeName(tab < 0 ? line : line.left(tab)),
+                            tab >= 0 && line.mid(tab + 1) == kOverAnotherProgramsFile);
+    }
+    return copies;
+}
+
 // Whether `folder` is a folder of this user's own, not a link: a last place
 // such as the temporary folder is shared with every user of the machine.
 bool isOwnFolder(const QString& folder) {
@@ -103,7 +119,8 @@ std::optional<QString> makeRecoveryFolder(const QString& folder) {
 // Writes the recovery file `path`, its pictures that were not yet in
 // "Pictures" copied into its own pictures folder (those that could not be
 // go into `leftOut`), and names it in its folder's record.
-std::optional<QString> writeRecoveryCopy(const QString& path, QStringList& leftOut) {
+std::optional<QString> writeRecoveryCopy(const QString& path, QStringList& leftOut,
+                                         bool overAnotherProgramsFile) {
     const QString picturesFolder = RecoveryPicturesFolder(path);
     std::vector<std::pair<PimDateEntry*, QString>> waiting;
     for (const auto& entry : dateEntries()) {
@@ -146,7 +163,8 @@ std::optional<QString> writeRecoveryCopy(const QString& path, QStringList& leftO
                       .arg(path, record));
         return std::nullopt;
     }
-    *names += QFile::encodeName(QFileInfo(path).fileName()) + '\n';
+    *names += QFile::encodeName(QFileInfo(path).fileName()) +
+              (overAnotherProgramsFile ? '\t' + kOverAnotherProgramsFile : QByteArray()) + '\n';
     if (const auto written = ReplaceFile(record, record, QString(), *names))
         LogString(QStringLiteral("Can't name the recovery file %1 in %2: %3")
                       .arg(path, record, written->reason));
@@ -169,7 +187,7 @@ void SetRecoveryFolder(const QString& folder, const QStringList& lastPlaces) {
         s_recoveryFolders = QStringList{folder} + lastPlaces;
 }
 
-std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure) {
+std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure, bool overAnotherProgramsFile) {
     const auto fail = [failure](const QString& reason) {
         if (failure)
             *failure = reason;
@@ -224,7 +242,8 @@ std::optional<RecoveryCopy> SaveRecoveryCopy(QString* failure) {
         const QString path = freeCopyPath(folder + QStringLiteral("/Duderud.") + extension,
                                           QStringLiteral("recovered"));
         RecoveryCopy copy{path, {}};
-        const std::optional<QString> writeFailure = writeRecoveryCopy(path, copy.picturesLeftOut);
+        const std::optional<QString> writeFailure =
+            writeRecoveryCopy(path, copy.picturesLeftOut, overAnotherProgramsFile);
         if (!writeFailure)
             return copy;
         failures.append(*writeFailure);
@@ -242,11 +261,9 @@ QStringList RecoveryCopiesSinceLastSave() {
     for (const QString& folder : foldersInUse()) {
         if (!isOwnFolder(folder))
             continue;
-        const QList<QByteArray> names =
-            fileBytes(folder + u'/' + kSinceLastSave).value_or(QByteArray()).split('\n');
-        for (const QByteArray& name : names) {
-            const QString copy = folder + u'/' + QFile::decodeName(name);
-            if (!name.isEmpty() && !name.contains('/') && QFileInfo(copy).isFile() &&
+        for (const auto& [name, over] : recordedCopies(folder + u'/' + kSinceLastSave)) {
+            const QString copy = folder + u'/' + name;
+            if (!name.isEmpty() && !name.contains(u'/') && QFileInfo(copy).isFile() &&
                 !copies.contains(copy))
                 copies.append(copy);
         }
@@ -255,6 +272,15 @@ QStringList RecoveryCopiesSinceLastSave() {
         sameReadableBytes(copies.back(), g_databasePath))
         return {};
     return copies;
+}
+
+bool RecoveredOverAnotherProgramsFile(const QString& recoveryFile) {
+    const QFileInfo file(recoveryFile);
+    for (const auto& [name, over] : recordedCopies(file.absolutePath() + u'/' + kSinceLastSave)) {
+        if (name == file.fileName())
+            return over;
+    }
+    return false;
 }
 
 namespace JournalFileInternal {

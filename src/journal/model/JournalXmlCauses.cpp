@@ -175,6 +175,60 @@ QString brokenRule(XML_Error code) {
     }
 }
 
+// Why a name holding `c`, which only XML's fifth edition allows in names,
+// is not read.
+QString fifthEditionNameWords(char32_t c) {
+    return QStringLiteral("a name holding \"%1\" (U+%2), a character that only XML's fifth "
+                          "edition allows in names: Duderud's reader takes names by XML's "
+                          "fourth edition")
+        .arg(characterText(c), QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+}
+
+// The characters as text.
+QString charactersText(const QList<uint>& characters) {
+    QString text;
+    for (const uint c : characters)
+        text += characterText(char32_t(c));
+    return text;
+}
+
+// The characters as text with their codes: "\"é\" (U+0065 U+0301)"; "nothing"
+// for none.
+QString charactersWithCodes(const QList<uint>& characters) {
+    if (characters.isEmpty())
+        return QStringLiteral("nothing");
+    QStringList codes;
+    for (const uint c : characters)
+        codes.append(QStringLiteral("U+") +
+                     QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+    return QStringLiteral("\"%1\" (%2)").arg(charactersText(characters), codes.join(u' '));
+}
+
+// The text as it shows: composed, without the characters that only format
+// it and show nothing of their own (a right-to-left mark, say).
+QString shownText(QStringView text) {
+    QList<uint> shown = text.toUcs4();
+    shown.removeIf([](uint c) { return QChar::category(char32_t(c)) == QChar::Other_Format; });
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(shown.constData()), shown.size())
+        .normalized(QString::NormalizationForm_C);
+}
+
+// Where the stray text the parser refused at `at` begins, before the
+// journal's element and outside any markup: the parser stands where a
+// word of it meets the markup after it ("abc<journal"), or on its first
+// character. A byte-order mark that begins the text is no part of it.
+int64_t strayTextStart(QByteArrayView text, int64_t at) {
+    const int64_t first = text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    const auto inWord = [&](int64_t i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return c >= 0x80 || std::isalnum(c) || std::strchr("_:.-", c);
+    };
+    int64_t start = std::min<int64_t>(at, text.size());
+    while (start > first && at - start < kLongestName && inWord(start - 1))
+        --start;
+    return start;
+}
+
 // Whether `name` is one of the five entities XML declares itself.
 bool isPredefinedEntity(std::string_view name) {
     return name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
@@ -190,10 +244,10 @@ QString nameAt(QByteArrayView text, int64_t at) {
 
 } // namespace
 
-std::optional<QString> Reading::entityFault(const std::string& name,
-                                            std::vector<std::string>& through,
-                                            std::unordered_set<std::string>& fine,
-                                            bool inAttribute) const {
+std::optional<Reading::Cause> Reading::entityFault(const std::string& name,
+                                                   std::vector<std::string>& through,
+                                                   std::unordered_set<std::string>& fine,
+                                                   bool inAttribute) const {
     // Entities nested deeper than any a person writes are not followed, so
     // that a hostile chain of them takes no more stack than this.
     constexpr size_t kDeepestEntity = 64;
@@ -201,13 +255,14 @@ std::optional<QString> Reading::entityFault(const std::string& name,
     if (found == m_entities.end() || !found->second || fine.contains(name) ||
         through.size() >= kDeepestEntity)
         return std::nullopt;
-    const auto said = [&](const QString& fault) {
+    const auto said = [&](const QString& fault, bool fifthEditionName = false) {
         QString path;
         for (size_t i = 0; i + 1 < through.size(); ++i)
             path += (i == 0 ? QStringLiteral(" through \"") : QStringLiteral(", \"")) +
                     utf8Text(through[i]) + u'"';
-        return QStringLiteral("the entity \"%1\" used there%2 %3")
-            .arg(utf8Text(through.back()), path, fault);
+        return Cause{QStringLiteral("the entity \"%1\" used there%2 %3")
+                         .arg(utf8Text(through.back()), path, fault),
+                     fifthEditionName};
     };
     if (std::find(through.begin(), through.end(), name) != through.end())
         return said(
@@ -241,7 +296,7 @@ std::optional<QString> Reading::entityFault(const std::string& name,
             return said(QStringLiteral("holds \"&%1;\", an entity declared outside the file, "
                                        "which XML does not allow in an attribute's value")
                             .arg(utf8Text(referred)));
-        if (std::optional<QString> fault = entityFault(referred, through, fine, inAttribute))
+        if (std::optional<Cause> fault = entityFault(referred, through, fine, inAttribute))
             return fault;
         i = end + 1;
     }
@@ -270,9 +325,17 @@ std::optional<QString> Reading::entityFault(const std::string& name,
         fine.insert(name);
         return std::nullopt;
     }
-    if (code == XML_ERROR_INVALID_TOKEN &&
-        referenceStart(document, std::clamp<int64_t>(at, 0, int64_t(document.size()) - 1)) >= 0)
+    const int64_t fault = std::clamp<int64_t>(at, 0, int64_t(document.size()) - 1);
+    if (code == XML_ERROR_INVALID_TOKEN && referenceStart(document, fault) >= 0)
         return said(QStringLiteral("holds an \"&\" that begins no reference"));
+    // A name XML's fifth edition allows is no fault of the text, as where
+    // the document holds it itself.
+    if (const int64_t character =
+            code == XML_ERROR_INVALID_TOKEN ? fifthEditionNameCharacterNear(document, fault) : -1;
+        character >= 0)
+        return said(QStringLiteral("holds ") +
+                        fifthEditionNameWords(characterAt(document, character)->first),
+                    true);
     if (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_JUNK_AFTER_DOC_ELEMENT ||
         code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_NO_ELEMENTS)
         return said(QStringLiteral("holds an element it does not close, or the end tag of one it "
@@ -285,13 +348,13 @@ std::optional<QString> Reading::entityFault(const std::string& name,
     return said(QStringLiteral("holds ") + rule);
 }
 
-std::optional<QString> Reading::referenceOrMarkCause(int64_t at) const {
+std::optional<Reading::Cause> Reading::referenceOrMarkCause(int64_t at) const {
     constexpr std::string_view kMark = "\xef\xbb\xbf";
     // Elsewhere U+FEFF is a character, and may stand in a name.
     if (at == int64_t(kMark.size()) && m_text.startsWith(kMark.data()) &&
         m_text.sliced(at).startsWith(kMark.data()))
-        return QStringLiteral("the XML is not valid there (a second byte-order mark, U+FEFF: a "
-                              "file begins with one at most)");
+        return Cause{QStringLiteral("the XML is not valid there (a second byte-order mark, "
+                                    "U+FEFF: a file begins with one at most)")};
     if (at >= m_text.size() || m_text[at] != '&')
         return std::nullopt;
     int64_t end = at + 1;
@@ -299,11 +362,11 @@ std::optional<QString> Reading::referenceOrMarkCause(int64_t at) const {
         ++end;
     std::vector<std::string> through;
     std::unordered_set<std::string> fine;
-    const std::optional<QString> fault =
+    std::optional<Cause> fault =
         entityFault(std::string(m_text.data() + at + 1, size_t(end - at - 1)), through, fine);
-    if (!fault)
-        return std::nullopt;
-    return QStringLiteral("the XML is not valid there (%1)").arg(*fault);
+    if (fault && !fault->fifthEditionName)
+        fault->words = QStringLiteral("the XML is not valid there (%1)").arg(fault->words);
+    return fault;
 }
 
 std::optional<std::pair<QString, int64_t>> Reading::attributeReferenceCause(int64_t at) const {
@@ -346,8 +409,9 @@ std::optional<std::pair<QString, int64_t>> Reading::attributeReferenceCause(int6
                 return std::pair(QStringLiteral("the XML is not valid there (%1)")
                                      .arg(brokenRule(XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF)),
                                  i);
-            if (const std::optional<QString> fault = entityFault(name, through, fine, true))
-                return std::pair(QStringLiteral("the XML is not valid there (%1)").arg(*fault), i);
+            if (const std::optional<Cause> fault = entityFault(name, through, fine, true))
+                return std::pair(
+                    QStringLiteral("the XML is not valid there (%1)").arg(fault->words), i);
         }
         i = close + 1;
     }
@@ -358,7 +422,7 @@ void Reading::failure() {
     failed = true;
     const XML_Error code = XML_GetErrorCode(m_parser);
     int64_t at = std::clamp<int64_t>(place(), 0, m_text.size());
-    if (const std::optional<QString> cause = referenceOrMarkCause(at)) {
+    if (const std::optional<Cause> cause = referenceOrMarkCause(at)) {
         damage(*cause, at);
         return;
     }
@@ -399,17 +463,7 @@ void Reading::failure() {
         // XML's fifth edition allows names the fourth did not; the parser
         // keeps to the fourth's, and reading such a name by other rules of
         // this reader's own could change the text around it.
-        at = name;
-        const char32_t c = characterAt(m_text, name)->first;
-        cause = QStringLiteral("a name holding \"%1\" (U+%2), a character that only XML's fifth "
-                               "edition allows in names: Duderud's reader takes names by XML's "
-                               "fourth edition")
-                    .arg(characterText(c),
-                         QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
-        const bool first = !document.damage;
-        damage(cause, at);
-        if (first)
-            document.damage->fifthEditionName = true;
+        damage(Cause{fifthEditionNameWords(characterAt(m_text, name)->first), true}, name);
         return;
     } else if (code == XML_ERROR_INVALID_TOKEN && at >= 2 && m_text.sliced(at - 2, 2) == "--") {
         // A "--" inside a comment: most often a later comment's start, in
@@ -423,9 +477,42 @@ void Reading::failure() {
         cause = QStringLiteral("the XML is not valid there (an \"&\" that begins no reference; "
                                "XML writes it \"&amp;\")");
     } else {
+        // Text before the journal's element, outside any markup, is told
+        // where it begins.
+        if (code == XML_ERROR_INVALID_TOKEN && document.rootName.isEmpty() && !m_inDoctype)
+            at = strayTextStart(m_text, at);
         cause = QStringLiteral("the XML is not valid there (%1)").arg(brokenRule(code));
     }
     damage(cause, at);
+}
+
+void Reading::damage(const Cause& cause, int64_t at) {
+    const bool first = !document.damage;
+    damage(cause.words, at);
+    if (first)
+        document.damage->fifthEditionName = cause.fifthEditionName;
+}
+
+QString UnseenDifference(QStringView held, QStringView later) {
+    if (held == later || shownText(held) != shownText(later))
+        return QString();
+    const QList<uint> first = held.toUcs4();
+    const QList<uint> second = later.toUcs4();
+    qsizetype same = 0;
+    while (same < first.size() && same < second.size() && first[same] == second[same])
+        ++same;
+    qsizetype sameAtEnd = 0;
+    while (sameAtEnd < first.size() - same && sameAtEnd < second.size() - same &&
+           first[first.size() - 1 - sameAtEnd] == second[second.size() - 1 - sameAtEnd])
+        ++sameAtEnd;
+    const auto differing = [&](const QList<uint>& characters) {
+        return charactersWithCodes(characters.mid(same, characters.size() - same - sameAtEnd));
+    };
+    const QString before =
+        same == 0 ? QStringLiteral("at the start")
+                  : QStringLiteral("after \"%1\"").arg(charactersText(first.first(same)));
+    return QStringLiteral("%1 it has %2 where this one has %3")
+        .arg(before, differing(first), differing(second));
 }
 
 } // namespace JournalFileInternal

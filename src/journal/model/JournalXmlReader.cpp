@@ -221,6 +221,11 @@ void XMLCALL Reading::onDoctype(void* user, const XML_Char*, const XML_Char*, co
                                 int) {
     // A DOCTYPE's declarations hold for the whole text: it is read in one part.
     static_cast<Reading*>(user)->irregular = true;
+    static_cast<Reading*>(user)->m_inDoctype = true;
+}
+
+void XMLCALL Reading::onDoctypeEnd(void* user) {
+    static_cast<Reading*>(user)->m_inDoctype = false;
 }
 
 void XMLCALL Reading::onSkippedEntity(void* user, const XML_Char* name, int parameter) {
@@ -373,6 +378,7 @@ void Reading::start(const char* name, const char** attributes) {
                 joining != m_foreignDays.end() && joining->second.neededOuter())
                 irregular = true;
             if (conflict) {
+                const QString unseen = UnseenDifference(conflict->held, conflict->later);
                 const QString why =
                     conflict->namespaces
                         ? QStringLiteral(" (its prefix names the namespace \"%1\", and an entry "
@@ -380,8 +386,11 @@ void Reading::start(const char* name, const char** attributes) {
                                          "\"%2\")")
                               .arg(conflict->namespaces->first, conflict->namespaces->second)
                         : QStringLiteral(" (an entry of the same day before it holds "
-                                         "%1=\"%2\")")
-                              .arg(conflict->heldName, conflict->held);
+                                         "%1=\"%2\"%3)")
+                              .arg(conflict->heldName, conflict->held,
+                                   unseen.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral(", which looks the same: ") + unseen);
                 damage(attributeCause({conflict->name, conflict->later}, name) + why, at);
                 passOverRest(Place::Entries);
                 break;
@@ -784,7 +793,7 @@ void Reading::run(Part part, int64_t from, int64_t to) {
     XML_SetElementHandler(m_parser, onStart, onEnd);
     XML_SetCharacterDataHandler(m_parser, onText);
     XML_SetXmlDeclHandler(m_parser, onDeclaration);
-    XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+    XML_SetDoctypeDeclHandler(m_parser, onDoctype, onDoctypeEnd);
     XML_SetSkippedEntityHandler(m_parser, onSkippedEntity);
     XML_SetExternalEntityRefHandler(m_parser, onExternalEntity);
     XML_SetEntityDeclHandler(m_parser, onEntityDeclaration);

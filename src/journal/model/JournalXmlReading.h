@@ -60,6 +60,11 @@ QString utf8Text(std::string_view text);
 // Why a reference to the entity `name` in the element `tag` is damage.
 QString unknownEntityCause(std::string_view name, std::string_view tag);
 
+// Where two values of an attribute that look the same differ: after what
+// they share, the characters of each up to what they share at the end,
+// with their codes; empty when they look different.
+QString UnseenDifference(QStringView held, QStringView later);
+
 // A text a day's record holds for a slot, when later entries of the day
 // are joined into it.
 struct HeldText {
@@ -110,6 +115,7 @@ private:
     static void XMLCALL onDeclaration(void* user, const XML_Char* version, const XML_Char*, int);
     static void XMLCALL onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*,
                                   int);
+    static void XMLCALL onDoctypeEnd(void* user);
     static void XMLCALL onSkippedEntity(void* user, const XML_Char* name, int parameter);
     static int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char* context, const XML_Char*,
                                         const XML_Char*, const XML_Char*);
@@ -136,11 +142,19 @@ private:
     // The text of the element that just ended, packed.
     QString leafText();
     void endListItem(const Frame& frame);
+    // Why the text breaks XML's rules, in words, and whether the fault is a
+    // name only XML's fifth edition allows (which does not break them).
+    struct Cause {
+        QString words;
+        bool fifthEditionName = false;
+    };
     void failure();
+    // The first damage, told by its cause.
+    void damage(const Cause& cause, int64_t at);
     // The cause of a failure at `at` that is a reference to a declared
     // entity whose text breaks XML's rules, or a byte-order mark where none
     // may be; none for any other.
-    std::optional<QString> referenceOrMarkCause(int64_t at) const;
+    std::optional<Cause> referenceOrMarkCause(int64_t at) const;
     // The cause and place of a failure at the start tag at `at` that is a
     // reference in one of its attributes' values: to an entity nobody
     // declares, to one declared outside the file, or to one whose text XML
@@ -151,9 +165,9 @@ private:
     // attribute's value; none when nothing is. `through` holds the entities
     // from the one the document refers to down to this one, and `fine` those
     // found well-formed.
-    std::optional<QString> entityFault(const std::string& name, std::vector<std::string>& through,
-                                       std::unordered_set<std::string>& fine,
-                                       bool inAttribute = false) const;
+    std::optional<Cause> entityFault(const std::string& name, std::vector<std::string>& through,
+                                     std::unordered_set<std::string>& fine,
+                                     bool inAttribute = false) const;
     void keepForeign(const Frame& frame);
     void endImage();
     // The first damage, at `at` in the text read; `stopAll` ends the reading.
@@ -211,6 +225,7 @@ private:
     // The general entities the DOCTYPE declares, by name: their text, none
     // for an external one.
     std::unordered_map<std::string, std::optional<std::string>> m_entities;
+    bool m_inDoctype = false;
     bool m_last = false;
     int64_t m_partEnd = 0;
 };

@@ -624,6 +624,79 @@ TEST_F(JournalSafety, ASignalNeverReplacesAJournalAnotherProgramChanged) {
     nextStartNamesTheRecoveryFile(state + "/TesslyWren");
 }
 
+// Why a save on a signal left the changes in a recovery file, and what the
+// next start then says the journal it shows is.
+struct RecoveryCause {
+    const char* name;
+    // Made to happen while the program has the journal open; answers the
+    // journal file as the next start finds it.
+    QByteArray (*happen)(const QString& journalFolder, const QByteArray& journal);
+    // Whether the journal file is another program's then.
+    bool anotherProgramsFile;
+};
+
+class RecoveryWords : public JournalSafety, public ::testing::WithParamInterface<RecoveryCause> {};
+
+// The next start says which journal it shows: the one from before the
+// changes when the save failed; when another program had written the
+// journal file, that program's file, and that putting the recovery file in
+// its place replaces it.
+TEST_P(RecoveryWords, TheNextStartSaysWhichJournalItShowsAndWhatTheCopyReplaces) {
+    const QString state = m_home.path() + "/state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
+    const QByteArray journal = writeJournalTheStartRepairs();
+    const std::unique_ptr<QProcess> program = startProgram();
+    ASSERT_TRUE(programHasReadTheJournal());
+    const QByteArray shown = GetParam().happen(journalFolder(), journal);
+    ASSERT_EQ(kill(pid_t(program->processId()), SIGTERM), 0);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_EQ(program->exitCode(), 1) << "the journal was not saved";
+    ASSERT_EQ(ReadFileBytes(journalPath()), shown);
+    nextStartNamesTheRecoveryFile(state + "/TesslyWren");
+    const QString said = m_alerts.explanations.value(0);
+    const QString otherProgramsFile =
+        QStringLiteral("Another program had written \"%1\" while Duderud had it open, so "
+                       "Duderud did not replace it: the journal shown now is that program's "
+                       "file, without those changes.")
+            .arg(journalPath());
+    const QString replaces = QStringLiteral(
+        "without those changes. Putting the recovery file in its place replaces that program's "
+        "file: keep a copy of that file first if you want what it holds.");
+    const QString fromBefore =
+        QStringLiteral("(under that name). The journal shown now is the one from before those "
+                       "changes.");
+    EXPECT_EQ(said.contains(otherProgramsFile), GetParam().anotherProgramsFile)
+        << said.toStdString();
+    EXPECT_EQ(said.contains(replaces), GetParam().anotherProgramsFile) << said.toStdString();
+    EXPECT_EQ(said.contains(fromBefore), !GetParam().anotherProgramsFile) << said.toStdString();
+    EXPECT_EQ(dateEntries().findDay(20230701) != nullptr, GetParam().anotherProgramsFile)
+        << "the journal shown is the file read";
+}
+
+const RecoveryCause kRecoveryCauses[] = {
+    {"TheSaveFailed",
+     [](const QString& folder, const QByteArray& journal) {
+         // A folder where the backup goes makes the save fail, also for root.
+         EXPECT_TRUE(QDir().mkpath(folder + "/Duderud~.xml/in the way"));
+         return journal;
+     },
+     false},
+    {"AnotherProgramWroteTheJournal",
+     [](const QString& folder, const QByteArray&) {
+         const QByteArray outside("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                                  "<entry date=\"20230701\"><lunch>Written elsewhere</lunch>"
+                                  "</entry></entries></journal>\n");
+         EXPECT_TRUE(WriteFileBytes(folder + "/Duderud.xml", outside));
+         return outside;
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, RecoveryWords, ::testing::ValuesIn(kRecoveryCauses),
+                         [](const ::testing::TestParamInfo<RecoveryCause>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A home remounted read-only: neither the journal folder nor the state
 // folder can be written when the signal comes. The changes go to the
 // runtime folder, or when that cannot be written either, to a folder of the

@@ -125,14 +125,32 @@ void tellOfRecoveryCopies() {
     // A save refused as too large leaves a copy as large: it is no journal
     // the start reads, and its changes are had another way.
     const std::optional<SizeTooLarge> tooLarge = SizeTooLargeToRead(copies.back());
+    // A copy written because another program had written the journal file
+    // while it was open: the journal shown is that program's file, and the
+    // copy put in its place replaces it.
+    const bool overAnotherProgramsFile = RecoveredOverAnotherProgramsFile(copies.back());
+    const QString shown =
+        overAnotherProgramsFile
+            ? PimAppController::tr(
+                  "Another program had written \"%1\" while Duderud had it open, so Duderud did "
+                  "not replace it: the journal shown now is that program's file, without those "
+                  "changes.")
+                  .arg(journal)
+            : PimAppController::tr("The journal shown now is the one from before those changes.");
+    const QString replaces =
+        overAnotherProgramsFile
+            ? u' ' + PimAppController::tr("Putting the recovery file in its place replaces that "
+                                          "program's file: keep a copy of that file first if "
+                                          "you want what it holds.")
+            : QString();
     QString moreInfo;
     if (!tooLarge) {
         moreInfo = PimAppController::tr(
                        "When Duderud last ended, the journal could not be saved, and its changes "
                        "were written to \"%1\". It is a whole journal: to use it, quit Duderud "
-                       "and put it in place of \"%2\" (under that name). The journal shown now "
-                       "is the one from before those changes.")
-                       .arg(copy, journal);
+                       "and put it in place of \"%2\" (under that name).")
+                       .arg(copy, journal) +
+                   u' ' + shown + replaces;
     } else if (copies.back().endsWith(QStringLiteral(".xml"))) {
         moreInfo =
             PimAppController::tr(
@@ -142,8 +160,9 @@ void tellOfRecoveryCopies() {
                 "have your typing, open it in a text editor and copy what you want from it into "
                 "the journal shown now; or delete entries you no longer need from it there until "
                 "it holds %3 at most, then quit Duderud and put it in place of \"%4\" (under "
-                "that name). The journal shown now is the one from before those changes.")
-                .arg(copy, tooLarge->size, tooLarge->largest, journal);
+                "that name).")
+                .arg(copy, tooLarge->size, tooLarge->largest, journal) +
+            u' ' + shown + replaces;
     } else {
         moreInfo =
             PimAppController::tr(
@@ -151,9 +170,9 @@ void tellOfRecoveryCopies() {
                 "written to \"%1\". That file holds %2, more than any journal Duderud reads (%3 "
                 "at most), so Duderud cannot open it, and it cannot take the place of \"%4\". "
                 "It is enciphered with the journal's password, so no other program shows its "
-                "text either: it is kept as it is. The journal shown now is the one from before "
-                "those changes.")
-                .arg(copy, tooLarge->size, tooLarge->largest, journal);
+                "text either: it is kept as it is.")
+                .arg(copy, tooLarge->size, tooLarge->largest, journal) +
+            u' ' + shown;
     }
     if (const QString pictures = RecoveryPicturesFolder(copies.back()); QFileInfo(pictures).isDir())
         moreInfo +=
@@ -545,7 +564,8 @@ bool PimAppController::saveUnasked(const QString& why) {
         // No one is there to try again: the changes go to a recovery file,
         // and the next start says where it is.
         QString recoveryFailure;
-        if (const std::optional<RecoveryCopy> copy = SaveRecoveryCopy(&recoveryFailure)) {
+        if (const std::optional<RecoveryCopy> copy =
+                SaveRecoveryCopy(&recoveryFailure, changedOnDisk)) {
             LogString(QStringLiteral("%1: wrote the unsaved journal to %2").arg(why, copy->path));
             if (!copy->picturesLeftOut.isEmpty())
                 LogString(

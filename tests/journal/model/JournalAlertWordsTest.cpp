@@ -1,0 +1,222 @@
+// What the damage alert says is true of the file read where the plain
+// account would mislead: days written in several entries are counted as
+// days; stray text before the journal's element is told where it begins; a
+// name only XML's fifth edition allows is told as such inside an entity's
+// text too; and two values of an attribute that look the same are told
+// with the characters in which they differ.
+#include "DateEntryList.h"
+#include "JournalFile.h"
+#include "JournalFixture.h"
+#include "ReferenceJournal.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+
+namespace {
+
+class JournalAlertWords : public JournalFolder {
+protected:
+    // Reads `file` as the journal in an emptied folder; its one alert.
+    QString alertReading(const QByteArray& file) {
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+            QFile::remove(path(name));
+        m_alerts.clear();
+        writeJournal(file);
+        EXPECT_TRUE(readAgain());
+        EXPECT_EQ(m_alerts.size(), 1) << m_alerts.join('\n').toStdString();
+        return m_alerts.value(0);
+    }
+    static QString shortDate(int32_t day) {
+        const PimDateEntry* entry = dateEntries().findDay(day);
+        return entry ? entry->shortDate() : QString();
+    }
+};
+
+const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// A journal of `entries`, then a control character after them, which stops
+// the reading in no entry.
+QByteArray damagedAfter(const QByteArray& entries) {
+    return kHead + "<journal version=\"1\">\n<entries>\n" + entries +
+           "\x01\n</entries>\n</journal>\n";
+}
+
+QByteArray entryOf(int32_t day, const QByteArray& field) {
+    return "<entry date=\"" + QByteArray::number(day) + "\">" + field + "</entry>\n";
+}
+
+} // namespace
+
+// The days read before the damage are counted as days, however many
+// entries write them, as the same alert counts a backup's; where each day
+// is one entry, the count of entries is as it was.
+TEST_F(JournalAlertWords, DaysReadBeforeTheDamageAreCountedAsDays) {
+    const struct {
+        const char* name;
+        QByteArray entries;
+        const char* said;
+    } cases[] = {
+        {"a day in two entries",
+         entryOf(20200101, "<lunch>Soup</lunch>") + entryOf(20200101, "<dinner>Rice</dinner>") +
+             entryOf(20200102, "<lunch>Bread</lunch>"),
+         "Duderud read 2 days written in 3 entries (the latest for %1) and then stopped at "
+         "line 7,"},
+        {"two days in five entries, the later ones apart",
+         entryOf(20200101, "<lunch>Soup</lunch>") + entryOf(20200102, "<lunch>Bread</lunch>") +
+             entryOf(20200101, "<dinner>Rice</dinner>") +
+             entryOf(20200102, "<dinner>Cake</dinner>") + entryOf(20200101, "<books>Dune</books>"),
+         "Duderud read 2 days written in 5 entries (the latest for %1) and then stopped at "
+         "line 9,"},
+        {"each day in one entry",
+         entryOf(20200101, "<lunch>Soup</lunch>") + entryOf(20200102, "<lunch>Bread</lunch>"),
+         "Duderud read 2 entries (the latest for %1) and then stopped at line 6,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString alert = alertReading(damagedAfter(c.entries));
+        EXPECT_TRUE(g_journalDamaged);
+        ASSERT_EQ(dateEntries().count(), 2u);
+        EXPECT_TRUE(alert.contains(QString::fromUtf8(c.said).arg(shortDate(20200102))))
+            << alert.toStdString();
+    }
+}
+
+// Text before the journal's element is told where it begins, as libxml2
+// tells it; a byte-order mark before it moves no column.
+TEST_F(JournalAlertWords, StrayTextBeforeTheJournalIsToldWhereItBegins) {
+    const QByteArray journal = "<journal version=\"1\"><entries>" +
+                               entryOf(20200101, "<lunch>Soup</lunch>") + "</entries></journal>\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        int line;
+        int column;
+        // libxml2 counts the byte-order mark as a column.
+        bool compared = true;
+    } cases[] = {
+        {"letters before the journal on the declaration's next line", kHead + "abc" + journal, 2,
+         1},
+        {"a word before the declaration", "hello" + kHead + journal, 1, 1},
+        {"letters after a comment", kHead + "<!-- a note -->abc" + journal, 2, 16},
+        {"letters after blanks", kHead + "\n  abc" + journal, 3, 3},
+        {"a letter right after a byte-order mark",
+         "\xef\xbb\xbf"
+         "a" +
+             journal,
+         1, 1, false},
+        {"a word right after a byte-order mark",
+         "\xef\xbb\xbf"
+         "abc" +
+             journal,
+         1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString alert = alertReading(c.file);
+        EXPECT_TRUE(alert.contains(QStringLiteral("The file is not XML (the XML is not valid "
+                                                  "there (a character or a mark XML does not "
+                                                  "allow there) at line %1, column %2)")
+                                       .arg(c.line)
+                                       .arg(c.column)))
+            << alert.toStdString();
+        const ReferenceVerdict reference = ReferenceWellFormed(c.file);
+        EXPECT_FALSE(reference.wellFormed);
+        EXPECT_EQ(reference.line, c.line);
+        if (c.compared) {
+            EXPECT_EQ(reference.column, c.column) << reference.error.toStdString();
+        }
+    }
+}
+
+// A name only XML's fifth edition allows, inside the text of an entity
+// another program's part uses, is told as that name (as the same name
+// written directly is) at the reference; libxml2 reads the file whole. The
+// entities of the W3C suite's not-wf-sa-140 and 141 (and of their errata
+// forms, the same documents) are among them.
+TEST_F(JournalAlertWords, AFifthEditionNameInAnEntitysTextIsToldAsSuch) {
+    const QByteArray mark = "\xe3\x82\x9a"; // U+309A
+    const struct {
+        const char* name;
+        QByteArray declarations;
+        const char* character;
+        const char* code;
+        const char* through = "";
+    } cases[] = {
+        {"an element of the name", "<!ENTITY e \"<" + mark + "></" + mark + ">\">", "\xe3\x82\x9a",
+         "309A"},
+        {"the suite's 140, by character references", "<!ENTITY e \"<&#x309a;></&#x309a;>\">",
+         "\xe3\x82\x9a", "309A"},
+        {"the suite's 141, by character references", "<!ENTITY e \"<X&#xe5c;></X&#xe5c;>\">",
+         "\xe0\xb9\x9c", "0E5C"},
+        {"through another entity", "<!ENTITY i \"<" + mark + "/>\"><!ENTITY e \"[&i;]\">",
+         "\xe3\x82\x9a", "309A", " through \"e\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file =
+            kHead + "<!DOCTYPE journal [" + c.declarations +
+            "]>\n<journal version=\"1\">\n<entries>\n" + entryOf(20200101, "<lunch>Soup</lunch>") +
+            entryOf(20200102, "<lunch>Bread</lunch><note>&e;</note>") +
+            entryOf(20200103, "<lunch>Rice</lunch>") + "</entries>\n</journal>\n";
+        const ReferenceVerdict reference = ReferenceWellFormed(file);
+        EXPECT_TRUE(reference.wellFormed) << reference.error.toStdString();
+        const QString alert = alertReading(file);
+        const QString entity = *c.through ? QStringLiteral("i") : QStringLiteral("e");
+        EXPECT_TRUE(alert.contains(
+            QStringLiteral("stopped at line 6, column 50: the entity \"%1\" used there%2 holds a "
+                           "name holding \"%3\" (U+%4), a character that only XML's fifth "
+                           "edition allows in names: Duderud's reader takes names by XML's "
+                           "fourth edition. What follows it is missing.")
+                .arg(entity, QString::fromUtf8(c.through), QString::fromUtf8(c.character),
+                     QLatin1String(c.code))))
+            << alert.toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        EXPECT_EQ(fieldOf(20200102, kFieldLunch), u"Bread");
+        EXPECT_FALSE(fieldOf(20200103, kFieldLunch));
+    }
+}
+
+// Two values of another program's attribute on the entries of a day that
+// look the same are told with the characters in which they differ, each
+// with its code; values that look different are told as they were.
+TEST_F(JournalAlertWords, ConflictingValuesThatLookTheSameAreToldWhereTheyDiffer) {
+    const struct {
+        const char* name;
+        QByteArray first;
+        QByteArray later;
+        QString said;
+    } cases[] = {
+        {"é as one character and as e with a combining accent", "caf\xc3\xa9", "cafe\xcc\x81",
+         QStringLiteral("(an entry of the same day before it holds mood=\"caf\u00e9\", which looks "
+                        "the same: after \"caf\" it has \"\u00e9\" (U+00E9) where this one has "
+                        "\"e\u0301\" (U+0065 U+0301))")},
+        {"a right-to-left mark at the end", "calm", "calm\xe2\x80\x8f",
+         QStringLiteral("(an entry of the same day before it holds mood=\"calm\", which looks "
+                        "the same: after \"calm\" it has nothing where this one has "
+                        "\"\u200f\" (U+200F))")},
+        {"a mark at the start", "calm",
+         "\xe2\x80\x8e"
+         "calm",
+         QStringLiteral("(an entry of the same day before it holds mood=\"calm\", which looks "
+                        "the same: at the start it has nothing where this one has "
+                        "\"\u200e\" (U+200E))")},
+        {"values that look different", "calm", "sad",
+         QStringLiteral("(an entry of the same day before it holds mood=\"calm\"). What "
+                        "follows it is missing.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString alert = alertReading(damagedAfter(
+            "<entry date=\"20200101\" mood=\"" + c.first + "\"><lunch>Soup</lunch></entry>\n" +
+            "<entry date=\"20200101\" mood=\"" + c.later + "\"><dinner>Rice</dinner></entry>\n"));
+        EXPECT_TRUE(alert.contains(QStringLiteral("stopped at line 5, column 1: the attribute "
+                                                  "mood=\"%1\" of <entry>, which Duderud does "
+                                                  "not keep ")
+                                       .arg(QString::fromUtf8(c.later)) +
+                                   c.said))
+            << alert.toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        EXPECT_FALSE(fieldOf(20200101, kFieldDinner));
+    }
+}
