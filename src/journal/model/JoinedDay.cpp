@@ -68,13 +68,54 @@ QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later
 }
 
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
-                                                QList<std::pair<QString, QString>> later) {
-    if (std::optional<AttributeConflict> conflict =
-            FirstConflict(std::as_const(held), std::as_const(later)))
-        return conflict;
-    ForeignXml joined{std::move(held), {}};
-    JoinForeign(joined, ForeignXml{std::move(later), {}});
-    held = std::move(joined.attributes);
+                                                QList<std::pair<QString, QString>> later,
+                                                const std::optional<XmlNamespaces::Scope>& outer) {
+    // The declarations of both lists stand on the one list written, so every
+    // name means what they bind together; two that bind a prefix otherwise
+    // are themselves the conflict.
+    XmlNamespaces::Scope declared;
+    XmlNamespaces::Declare(declared, held);
+    for (const auto& [name, value] : later) {
+        if (!XmlNamespaces::IsDeclaration(name))
+            continue;
+        const QString prefix = XmlNamespaces::DeclaredPrefix(name).toString();
+        if (const auto found = declared.constFind(prefix);
+            found != declared.cend() && *found != value)
+            return AttributeConflict{name, *found, value, name, std::nullopt};
+        declared.insert(prefix, value);
+    }
+    const auto key = [&](const QString& name) {
+        if (XmlNamespaces::IsDeclaration(name))
+            return name;
+        const QStringView prefix = XmlNamespaces::PrefixOf(name);
+        if (prefix.isEmpty())
+            return name;
+        const std::optional<QString> uri = XmlNamespaces::Resolve(declared, outer, prefix);
+        if (!uri || uri->isEmpty())
+            return name;
+        // No name begins with "{": the key of a name in a namespace is never
+        // that of a name without one.
+        return u'{' + *uri + u'}' + XmlNamespaces::LocalNameOf(name).toString();
+    };
+    QHash<QString, qsizetype> byKey;
+    byKey.reserve(held.size() + later.size());
+    for (qsizetype i = 0; i < held.size(); ++i)
+        byKey.insert(key(held[i].first), i);
+    QList<std::pair<QString, QString>> added;
+    for (auto& attribute : later) {
+        const QString laterKey = key(attribute.first);
+        if (const auto found = byKey.constFind(laterKey); found != byKey.cend()) {
+            const auto& [heldName, heldValue] =
+                *found < held.size() ? held[*found] : added[*found - held.size()];
+            if (heldValue != attribute.second)
+                return AttributeConflict{attribute.first, heldValue, attribute.second, heldName,
+                                         std::nullopt};
+            continue;
+        }
+        byKey.insert(laterKey, held.size() + added.size());
+        added.append(std::move(attribute));
+    }
+    held.append(std::move(added));
     std::stable_sort(held.begin(), held.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return std::nullopt;

@@ -26,8 +26,8 @@
 //   when there is none.
 //
 // The attributes of the journal's lists of entries, when a file holds
-// several, are joined each once by their names (JoinAttributes); one two
-// lists give different values is met as damage.
+// several, are joined each once, by their namespaces as a day's are
+// (JoinAttributes); one two lists give different values is met as damage.
 #pragma once
 
 #include "PimDateEntry.h"
@@ -159,6 +159,17 @@ QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later
 }
 QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later);
 
+// Joins the attributes of a later list of the journal's entries into those
+// of the lists before it, as a day's are joined: each once, two attributes
+// being one when their namespace and local name are (their prefixes bound
+// by the lists' declarations within `outer`, the journal's, or compared as
+// written where the prefix is bound by neither). A declaration joins by its
+// name, since the one list written declares for every entry. Answers the
+// first of them held with another value, and then joins none.
+std::optional<AttributeConflict>
+JoinAttributes(QList<std::pair<QString, QString>>& held, QList<std::pair<QString, QString>> later,
+               const std::optional<XmlNamespaces::Scope>& outer = std::nullopt);
+
 // Another program's parts of a day that later entries are joined into, by
 // their namespaces. Each entry's names mean what the declarations of its own
 // start tag, within the scope around the entries (the journal's and the
@@ -237,10 +248,6 @@ private:
 // The print of an entry of the journal's model: its fields, weather,
 // picture and other program's parts.
 Print PrintOf(const PimDateEntry& entry);
-//
-// The attributes of the journal's lists of entries, when a file holds
-// several, are joined each once by their names (JoinAttributes); one two
-// lists give different values is met as damage.
 
 // The element's name as a log names it ("<ledger>"), from its source.
 QString ElementName(const QString& source);

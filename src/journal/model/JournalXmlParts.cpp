@@ -133,7 +133,8 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
     QList<std::pair<QString, QString>> entriesAttributes;
     for (const auto& part : parts) {
         if (part->sawEntries &&
-            JoinedDay::JoinAttributes(entriesAttributes, part->document.entriesAttributes))
+            JoinedDay::JoinAttributes(entriesAttributes, part->document.entriesAttributes,
+                                      parts.front()->journalScope()))
             return std::nullopt;
     }
     JournalDocument document = finished(text, *parts.front());

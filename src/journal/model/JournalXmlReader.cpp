@@ -450,10 +450,11 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
         sawEntries = true;
         // Every list of entries keeps its attributes, as a day's entries do.
         if (const auto conflict =
-                JoinedDay::JoinAttributes(document.entriesAttributes, specified(attributes, {}))) {
+                JoinedDay::JoinAttributes(document.entriesAttributes, specified(attributes, {}),
+                                          m_journalScope)) {
             damage(attributeCause({conflict->name, conflict->later}, name) +
                        QStringLiteral(" (a list of entries before it holds %1=\"%2\")")
-                           .arg(conflict->name, conflict->held),
+                           .arg(conflict->heldName, conflict->held),
                    frame.start);
             m_passingOver = int64_t(m_open.size());
         }

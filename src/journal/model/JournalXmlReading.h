@@ -107,6 +107,8 @@ public:
     bool sawEntries = false;
     // The part could not be read: the text broke XML's rules in it.
     bool failed = false;
+    // The namespaces the journal's element declares, when this read it.
+    const std::optional<XmlNamespaces::Scope>& journalScope() const { return m_journalScope; }
 
 private:
     static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes);

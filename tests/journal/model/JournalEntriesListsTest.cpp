@@ -90,7 +90,7 @@ QString keptWrong(const ListsCase& test, const QByteArray& file) {
 } // namespace
 
 // Each case is read, saved, read again as by a new start and saved again:
-// the journal keeps the attributes of every list, each once, by name as a
+// the journal keeps the attributes of every list, each once, by namespace and local name as a
 // day's; the file is written alike both times.
 // An attribute that a list gives another value than a list before it stops
 // the reading there, as one a day's entries give two values does: the alert
@@ -139,6 +139,24 @@ TEST_F(JournalEntriesLists, EveryListKeepsItsAttributes) {
          "",
          "b=\"two\"",
          "b=\"2\""},
+        {"one attribute under two prefixes of one namespace",
+         {" xmlns:p=\"urn:p\" p:mood=\"calm\"", " xmlns:q=\"urn:p\" q:mood=\"calm\""},
+         false,
+         " p:mood=\"calm\" xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"",
+         "",
+         ""},
+        {"one attribute under two prefixes of one namespace, two values",
+         {" xmlns:p=\"urn:p\" p:mood=\"calm\"", " xmlns:q=\"urn:p\" q:mood=\"sad\""},
+         false,
+         "",
+         "q:mood=\"sad\"",
+         "p:mood=\"calm\""},
+        {"a prefix two lists bind to two namespaces",
+         {" xmlns:p=\"urn:a\" p:x=\"1\"", " xmlns:p=\"urn:b\" p:y=\"1\""},
+         false,
+         "",
+         "xmlns:p=\"urn:b\"",
+         "xmlns:p=\"urn:a\""},
         {"a conflicting value in another part of the reading",
          {" src=\"listA\"", " src=\"listB\""},
          true,
