@@ -11,9 +11,7 @@ class QMenuBar;
 // the title that has it shows highlighted; a key that types or edits text
 // (a character that is no title's mnemonic, a space, Backspace, Delete, a
 // dead key and what it composes) gives the keyboard back and acts in that
-// widget, while the arrows, Return and Escape work the bar. The Escape that
-// closes a menu or leaves the bar, and one more pressed right after it, go
-// no further: a person pressing Escape until the menus are gone keeps the
-// field's edit, which a later Escape drops as usual. For the menus the bar
-// has when called.
+// widget, while the arrows, Return and Escape work the bar (the Escapes
+// pressed to leave it keep the field's edit: MKMenuEscapes). For the menus
+// the bar has when called.
 void GiveMenuBarKeysBack(QMenuBar* bar);
