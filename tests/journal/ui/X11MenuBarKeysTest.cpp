@@ -149,26 +149,40 @@ protected:
                });
     }
 
+    // Escape pressed: the press comes a millisecond after the keys before
+    // it (XKeyboard::press).
+    bool tapEscape() {
+        return m_keys.press(XKeyboard::Escape) && m_keys.release(XKeyboard::Escape);
+    }
+
     // Escape held down, as people hold it to be sure every menu is gone,
     // long enough for the X server to repeat it (after 660 ms at its
-    // default rate), the program running meanwhile: true once the server
-    // has repeated it and Qt has seen it released.
-    bool holdEscape() {
+    // default rate), the program running meanwhile: `inMenu` opens a menu
+    // and has `press` pressed while it shows. True once the server has
+    // repeated the key and Qt has seen it released.
+    bool holdEscape(const std::function<bool(const std::function<bool()>& press)>& inMenu) {
         const ServerKeyPresses presses;
-        const int before = m_releases.count;
-        if (!m_keys.press(XKeyboard::Escape))
+        int pressedAt = 0;
+        if (!inMenu([this, &presses, &pressedAt] {
+                pressedAt = presses.count;
+                return m_keys.press(XKeyboard::Escape);
+            }))
             return false;
         QTest::qWait(1500);
+        const int before = m_releases.count;
         if (!m_keys.release(XKeyboard::Escape))
             return false;
-        EXPECT_GE(presses.count, 3) << "the X server did not repeat the held key";
-        return presses.count >= 3 &&
+        const int repeats = presses.count - pressedAt - 1;
+        EXPECT_GE(repeats, 2) << "the X server did not repeat the held key";
+        return repeats >= 2 &&
                QTest::qWaitFor([this, before] { return m_releases.count > before; });
     }
 
-    // The field's own menu, once `open` shows it, runs a loop of its own
-    // until it goes: `keys` are pressed from that loop.
-    static bool inFieldMenu(const std::function<bool()>& open, const std::function<bool()>& keys) {
+    // The field's own menu, shown by `open`, runs a loop of its own until
+    // it goes: `escape` is pressed from that loop, and closes it. True once
+    // the menu is gone and the field has the keyboard again.
+    static bool leavesFieldMenu(const std::function<bool()>& open,
+                                const std::function<bool()>& escape) {
         std::optional<bool> pressed;
         QTimer shown;
         QObject::connect(&shown, &QTimer::timeout, [&] {
@@ -176,26 +190,30 @@ protected:
             if (!menu || !menu->isVisible())
                 return;
             shown.stop();
-            pressed = keys();
+            pressed = escape();
         });
         shown.start(10);
-        return open() && QTest::qWaitFor([&pressed] { return pressed.has_value(); }) && *pressed;
+        return open() && QTest::qWaitFor([&pressed] {
+                   QWidget* focus = QApplication::focusWidget();
+                   return pressed && !QApplication::activePopupWidget() && focus && focus != bar();
+               }) &&
+               *pressed;
     }
 
     // The Menu key, with the field holding the keyboard.
-    bool menuKey(const std::function<bool()>& keys) {
-        return inFieldMenu([this] { return m_keys.tap(XKeyboard::Menu); }, keys);
+    bool menuKey(const std::function<bool()>& escape) {
+        return leavesFieldMenu([this] { return m_keys.tap(XKeyboard::Menu); }, escape);
     }
 
     // A right-click on the field being edited on `day`.
-    bool rightClick(int32_t day, const std::function<bool()>& keys) {
-        return inFieldMenu(
+    bool rightClick(int32_t day, const std::function<bool()>& escape) {
+        return leavesFieldMenu(
             [this, day] {
                 QWidget* editor = dayView(day)->fieldEditor();
                 return m_pointer.click(editor->mapToGlobal(editor->rect().center()),
                                        XPointer::Right);
             },
-            keys);
+            escape);
     }
 
     // The Appointments text the journal file holds for `day`; null when none.
@@ -321,11 +339,11 @@ TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
          [&] { return altAlone() && escapeOut() && escape() && escape(); }, false},
         {"Escape in the field", 20230809, escape, false},
         {"Menu key, Escape, Escape", 20230810,
-         [&] { return menuKey([&] { return escapeOut() && escape(); }); }, true},
+         [&] { return menuKey([&] { return tapEscape(); }) && escape(); }, true},
         {"a right-click, Escape, Escape", 20230811,
-         [&] { return rightClick(20230811, [&] { return escapeOut() && escape(); }); }, true},
+         [&] { return rightClick(20230811, [&] { return tapEscape(); }) && escape(); }, true},
         {"Menu key, Escape, Escape, Escape", 20230812,
-         [&] { return menuKey([&] { return escapeOut() && escape() && escape(); }); }, false},
+         [&] { return menuKey([&] { return tapEscape(); }) && escape() && escape(); }, false},
     };
     QList<int32_t> days;
     for (const auto& c : cases)
@@ -352,31 +370,30 @@ TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
 // come, they keep the field's edit; an Escape pressed after that is the one
 // more, and the next drops the edit.
 TEST_F(X11MenuBarKeys, EscapeHeldDownToLeaveAMenuKeepsTheFieldsEdit) {
-    using Keys = std::function<bool()>;
-    const auto altE = [this](const Keys& keys) {
-        return opens(QStringLiteral("Edit"), 'e', {XKeyboard::AltL}) && keys();
+    using Press = std::function<bool()>;
+    const auto altE = [this](const Press& press) {
+        return opens(QStringLiteral("Edit"), 'e', {XKeyboard::AltL}) && press();
     };
+    const auto menu = [this](const Press& press) { return menuKey(press); };
     const struct {
         const char* keys;
         int32_t day;
-        // Opens the menu and presses `keys` while it shows.
-        std::function<bool(const Keys& keys)> inMenu;
+        // Opens the menu and has Escape pressed while it shows.
+        std::function<bool(const Press& press)> inMenu;
         int escapesAfter;
         bool kept;
     } cases[] = {
         {"Alt+E, Escape held", 20231101, altE, 0, true},
         {"F10, Escape held", 20231102,
-         [this](const Keys& keys) {
-             return opens(QStringLiteral("File"), XKeyboard::F10) && keys();
+         [this](const Press& press) {
+             return opens(QStringLiteral("File"), XKeyboard::F10) && press();
          },
          0, true},
-        {"Menu key, Escape held", 20231103, [this](const Keys& keys) { return menuKey(keys); }, 0,
-         true},
+        {"Menu key, Escape held", 20231103, menu, 0, true},
         {"a right-click, Escape held", 20231104,
-         [this](const Keys& keys) { return rightClick(20231104, keys); }, 0, true},
+         [this](const Press& press) { return rightClick(20231104, press); }, 0, true},
         {"Alt+E, Escape held, Escape", 20231105, altE, 1, true},
-        {"Menu key, Escape held, Escape, Escape", 20231106,
-         [this](const Keys& keys) { return menuKey(keys); }, 2, false},
+        {"Menu key, Escape held, Escape, Escape", 20231106, menu, 2, false},
     };
     QList<int32_t> days;
     for (const auto& c : cases)
@@ -388,12 +405,10 @@ TEST_F(X11MenuBarKeys, EscapeHeldDownToLeaveAMenuKeepsTheFieldsEdit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(typeIntoAppointments(c.day, dinner));
-        ASSERT_TRUE(c.inMenu([this, &c] {
-            bool pressed = holdEscape() && !QApplication::activePopupWidget();
-            for (int i = 0; i < c.escapesAfter; ++i)
-                pressed = pressed && escape();
-            return pressed;
-        }));
+        ASSERT_TRUE(holdEscape(c.inMenu));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        for (int i = 0; i < c.escapesAfter; ++i)
+            ASSERT_TRUE(escape());
         if (c.kept) {
             ASSERT_TRUE(m_keys.type(after));
             savesAs(c.day, dinner + after, count);
