@@ -75,23 +75,12 @@ private:
         if (qobject_cast<QMenu*>(QApplication::activePopupWidget()) ||
             qobject_cast<QMenuBar*>(QApplication::focusWidget())) {
             m_stroke = Stroke::LeavesMenu;
-            comeFirst();
             return false;
         }
         if (held)
             return m_stroke == Stroke::LeavesMenu || m_stroke == Stroke::OneMore;
         m_stroke = m_stroke == Stroke::LeavesMenu ? Stroke::OneMore : Stroke::Acts;
         return m_stroke == Stroke::OneMore;
-    }
-
-    // A screen reader's bridge that listens to keys puts its own filter in
-    // front once a reader starts listening; it takes every key and hands
-    // a copy on later, without the window system's time or origin. This
-    // filter goes first again (the one installed last sees events first),
-    // once Qt is done with the event it is delivering.
-    void comeFirst() {
-        QMetaObject::invokeMethod(
-            this, [this] { qApp->installEventFilter(this); }, Qt::QueuedConnection);
     }
 
     struct Answer {
