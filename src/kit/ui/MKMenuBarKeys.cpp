@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
@@ -74,68 +73,9 @@ bool MovesInField(const QKeyEvent* press) {
     }
 }
 
-// After the Escape that closes a menu or leaves the bar, the window's
-// field has the keyboard again, and a person still pressing Escape to be
-// rid of the menus would drop its edit (or run the window's command on
-// Escape). One more Escape in that window goes no further, nor do the
-// repeats of a held Escape; any other key, or a click, ends the watch, and
-// the Escape after that acts as usual.
-class EscapesAfterMenus : public QObject {
-public:
-    using QObject::QObject;
-
-    void watch(QWidget* window) {
-        m_window = window;
-        m_oneMore = true;
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            stop();
-            return false;
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-            break;
-        default:
-            return false;
-        }
-        // A key goes to the window system's window first, then to the
-        // widget that has the keyboard.
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            return false;
-        auto* press = static_cast<QKeyEvent*>(event);
-        if (press->key() != Qt::Key_Escape || widget->window() != m_window ||
-            (!m_oneMore && !press->isAutoRepeat())) {
-            stop();
-            return false;
-        }
-        // The shortcut override comes first: accepted, no command takes
-        // the key, and its press then ends here.
-        if (event->type() == QEvent::KeyPress && !press->isAutoRepeat())
-            m_oneMore = false;
-        press->accept();
-        return true;
-    }
-
-private:
-    void stop() {
-        qApp->removeEventFilter(this);
-        m_window = nullptr;
-    }
-
-    QPointer<QWidget> m_window;
-    bool m_oneMore = false;
-};
-
 class MenuBarKeys : public QObject {
 public:
-    explicit MenuBarKeys(QMenuBar* bar)
-        : QObject(bar), m_bar(bar), m_escapes(new EscapesAfterMenus(this)) {
+    explicit MenuBarKeys(QMenuBar* bar) : QObject(bar), m_bar(bar) {
         // An input method composes for the bar as for a field (a dead key,
         // then a letter), and what it composes goes on to the field.
         bar->setAttribute(Qt::WA_InputMethodEnabled);
@@ -157,7 +97,6 @@ protected:
         // the next letter would open a menu and choose in it unseen.
         pass(watched, event);
         giveKeyboardBack();
-        m_escapes->watch(m_bar->window());
         return true;
     }
 
@@ -195,7 +134,6 @@ private:
             auto* press = static_cast<QKeyEvent*>(event);
             if (press->key() == Qt::Key_Escape) {
                 giveKeyboardBack();
-                m_escapes->watch(m_bar->window());
                 return true;
             }
             if (!meantForField(press))
@@ -262,7 +200,6 @@ private:
     }
 
     QMenuBar* m_bar;
-    EscapesAfterMenus* m_escapes;
     bool m_passing = false;
 };
 

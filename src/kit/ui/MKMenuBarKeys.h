@@ -13,9 +13,6 @@ class QMenuBar;
 // Delete, a dead key and what it composes, Tab, Shift+Tab, Home, End, Page
 // Up and Page Down) gives the keyboard back and acts in that widget, while a
 // title's mnemonic typed without Shift, the arrows, Return and Escape work
-// the bar. The Escape that
-// closes a menu or leaves the bar, and one more pressed right after it, go
-// no further: a person pressing Escape until the menus are gone keeps the
-// field's edit, which a later Escape drops as usual. For the menus the bar
-// has when called.
+// the bar (the Escapes pressed to leave it keep the field's edit:
+// MKMenuEscapes). For the menus the bar has when called.
 void GiveMenuBarKeysBack(QMenuBar* bar);

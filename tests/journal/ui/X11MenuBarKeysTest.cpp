@@ -1,12 +1,12 @@
 // Typing on after a look at the menus, on a real X server (keys and clicks
 // through its XTEST extension), with or without a window manager: Escape out
 // of a menu, however it opened, gives the keyboard back to the field being
-// edited, and the Escapes a person presses to be rid of the menus leave the
-// field's edit as it is. After Alt alone the bar shows which title has the
-// keyboard, and a key that types, edits or moves in text (a letter no title
-// has, a capital, a space, Backspace, Delete, a dead key, Tab, Home, End,
-// the page keys) acts in the field. What was typed reaches the journal
-// file, and no day is lost.
+// edited, and the Escapes a person presses to be rid of the menus, the bar's
+// or the field's own, twice or held down, leave the field's edit as it is.
+// After Alt alone the bar shows which title has the keyboard, and a key that
+// types, edits or moves in text (a letter no title has, a capital, a space,
+// Backspace, Delete, a dead key, Tab, Home, End, the page keys) acts in the
+// field. What was typed reaches the journal file, and no day is lost.
 #include "DateEntryList.h"
 #include "HelpState.h"
 #include "JournalState.h"
@@ -24,6 +24,7 @@
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -34,7 +35,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -82,6 +86,22 @@ private:
     const QWidget* m_journal;
 };
 
+// Counts the key presses the X server sends the program, before any of Qt's
+// filters: while a key is held, its repeats.
+class ServerKeyPresses : public QAbstractNativeEventFilter {
+public:
+    ServerKeyPresses() { qApp->installNativeEventFilter(this); }
+
+    int count = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" &&
+            (static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_KEY_PRESS)
+            ++count;
+        return false;
+    }
+};
+
 class X11MenuBarKeys : public X11JournalKeys {
 protected:
     void SetUp() override {
@@ -127,7 +147,7 @@ protected:
     // Escape pressed, and its release seen by Qt.
     bool escape() {
         const int before = m_releases.count;
-        return m_keys.tap(XKeyboard::Escape) &&
+        return m_keys.press(XKeyboard::Escape) && m_keys.release(XKeyboard::Escape) &&
                QTest::qWaitFor([this, before] { return m_releases.count > before; });
     }
 
@@ -138,6 +158,73 @@ protected:
                    QWidget* focus = QApplication::focusWidget();
                    return !QApplication::activePopupWidget() && focus && focus != bar();
                });
+    }
+
+    // Escape pressed: the press comes a millisecond after the keys before
+    // it (XKeyboard::press).
+    bool tapEscape() {
+        return m_keys.press(XKeyboard::Escape) && m_keys.release(XKeyboard::Escape);
+    }
+
+    // Escape held down, as people hold it to be sure every menu is gone,
+    // long enough for the X server to repeat it (after 660 ms at its
+    // default rate), the program running meanwhile: `inMenu` opens a menu
+    // and has `press` pressed while it shows. True once the server has
+    // repeated the key and Qt has seen it released.
+    bool holdEscape(const std::function<bool(const std::function<bool()>& press)>& inMenu) {
+        const ServerKeyPresses presses;
+        int pressedAt = 0;
+        if (!inMenu([this, &presses, &pressedAt] {
+                pressedAt = presses.count;
+                return m_keys.press(XKeyboard::Escape);
+            }))
+            return false;
+        QTest::qWait(1500);
+        const int before = m_releases.count;
+        if (!m_keys.release(XKeyboard::Escape))
+            return false;
+        const int repeats = presses.count - pressedAt - 1;
+        EXPECT_GE(repeats, 2) << "the X server did not repeat the held key";
+        return repeats >= 2 &&
+               QTest::qWaitFor([this, before] { return m_releases.count > before; });
+    }
+
+    // The field's own menu, shown by `open`, runs a loop of its own until
+    // it goes: `escape` is pressed from that loop, and closes it. True once
+    // the menu is gone and the field has the keyboard again.
+    static bool leavesFieldMenu(const std::function<bool()>& open,
+                                const std::function<bool()>& escape) {
+        std::optional<bool> pressed;
+        QTimer shown;
+        QObject::connect(&shown, &QTimer::timeout, [&] {
+            const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            shown.stop();
+            pressed = escape();
+        });
+        shown.start(10);
+        return open() && QTest::qWaitFor([&pressed] {
+                   QWidget* focus = QApplication::focusWidget();
+                   return pressed && !QApplication::activePopupWidget() && focus && focus != bar();
+               }) &&
+               *pressed;
+    }
+
+    // The Menu key, with the field holding the keyboard.
+    bool menuKey(const std::function<bool()>& escape) {
+        return leavesFieldMenu([this] { return m_keys.tap(XKeyboard::Menu); }, escape);
+    }
+
+    // A right-click on the field being edited on `day`.
+    bool rightClick(int32_t day, const std::function<bool()>& escape) {
+        return leavesFieldMenu(
+            [this, day] {
+                QWidget* editor = dayView(day)->fieldEditor();
+                return m_pointer.click(editor->mapToGlobal(editor->rect().center()),
+                                       XPointer::Right);
+            },
+            escape);
     }
 
     // The Appointments text the journal file holds for `day`; null when none.
@@ -269,6 +356,12 @@ TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
         {"Alt alone, Escape, Escape, Escape", 20230808,
          [&] { return altAlone() && escapeOut() && escape() && escape(); }, false},
         {"Escape in the field", 20230809, escape, false},
+        {"Menu key, Escape, Escape", 20230810,
+         [&] { return menuKey([&] { return tapEscape(); }) && escape(); }, true},
+        {"a right-click, Escape, Escape", 20230811,
+         [&] { return rightClick(20230811, [&] { return tapEscape(); }) && escape(); }, true},
+        {"Menu key, Escape, Escape, Escape", 20230812,
+         [&] { return menuKey([&] { return tapEscape(); }) && escape() && escape(); }, false},
     };
     QList<int32_t> days;
     for (const auto& c : cases)
@@ -281,6 +374,59 @@ TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(typeIntoAppointments(c.day, dinner));
         ASSERT_TRUE(c.press());
+        if (c.kept) {
+            ASSERT_TRUE(m_keys.type(after));
+            savesAs(c.day, dinner + after, count);
+        } else {
+            savesAs(c.day, QString(), count, false);
+        }
+    }
+}
+
+// Escape held down until the X server repeats it, leaving any menu: the
+// bar's or the field's own. However busy the program is when the repeats
+// come, they keep the field's edit; an Escape pressed after that is the one
+// more, and the next drops the edit.
+TEST_F(X11MenuBarKeys, EscapeHeldDownToLeaveAMenuKeepsTheFieldsEdit) {
+    using Press = std::function<bool()>;
+    const auto altE = [this](const Press& press) {
+        return opens(QStringLiteral("Edit"), 'e', {XKeyboard::AltL}) && press();
+    };
+    const auto menu = [this](const Press& press) { return menuKey(press); };
+    const struct {
+        const char* keys;
+        int32_t day;
+        // Opens the menu and has Escape pressed while it shows.
+        std::function<bool(const Press& press)> inMenu;
+        int escapesAfter;
+        bool kept;
+    } cases[] = {
+        {"Alt+E, Escape held", 20231101, altE, 0, true},
+        {"F10, Escape held", 20231102,
+         [this](const Press& press) {
+             return opens(QStringLiteral("File"), XKeyboard::F10) && press();
+         },
+         0, true},
+        {"Menu key, Escape held", 20231103, menu, 0, true},
+        {"a right-click, Escape held", 20231104,
+         [this](const Press& press) { return rightClick(20231104, press); }, 0, true},
+        {"Alt+E, Escape held, Escape", 20231105, altE, 1, true},
+        {"Menu key, Escape held, Escape, Escape", 20231106, menu, 2, false},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    const QString dinner = QStringLiteral("Dinner with Liv ");
+    const QString after = QStringLiteral("and then we left");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, dinner));
+        ASSERT_TRUE(holdEscape(c.inMenu));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        for (int i = 0; i < c.escapesAfter; ++i)
+            ASSERT_TRUE(escape());
         if (c.kept) {
             ASSERT_TRUE(m_keys.type(after));
             savesAs(c.day, dinner + after, count);

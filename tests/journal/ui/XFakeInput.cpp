@@ -40,11 +40,13 @@ bool HasFakeInput(xcb_connection_t* connection) {
     return extension && extension->present;
 }
 
-void FakeInput(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x, int16_t y) {
+void FakeInput(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x, int16_t y,
+               uint32_t delay) {
     FakeInputRequest request{};
     request.type = type;
     request.detail = detail;
-    request.time = XCB_CURRENT_TIME;
+    // The protocol's time is a delay: none is XCB_CURRENT_TIME.
+    request.time = delay;
     // No root window: the one of the screen the pointer is on.
     request.root = XCB_WINDOW_NONE;
     request.rootX = x;

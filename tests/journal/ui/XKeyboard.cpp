@@ -78,3 +78,21 @@ bool XKeyboard::type(const QString& text) {
     }
     return true;
 }
+
+bool XKeyboard::press(uint32_t keysym) {
+    const uint8_t key = m_ready ? keycodeOf(keysym) : 0;
+    if (key == 0)
+        return false;
+    FakeInput(m_connection, XCB_KEY_PRESS, key, 0, 0, 1);
+    WaitForFakeInput(m_connection);
+    return true;
+}
+
+bool XKeyboard::release(uint32_t keysym) {
+    const uint8_t key = m_ready ? keycodeOf(keysym) : 0;
+    if (key == 0)
+        return false;
+    fake(XCB_KEY_RELEASE, key);
+    WaitForFakeInput(m_connection);
+    return true;
+}

@@ -51,6 +51,12 @@ public:
     bool tap(uint32_t keysym, std::initializer_list<uint32_t> held = {});
     // Types ASCII letters, digits and spaces, capitals with Shift.
     bool type(const QString& text);
+    // Presses `keysym` and keeps it down until release(): the server repeats
+    // a key held long enough, as it does a person's. The press comes a
+    // millisecond after the keys before it, so that it never shares the time
+    // of the key's last release, as only a repeat's press does.
+    bool press(uint32_t keysym);
+    bool release(uint32_t keysym);
 
 private:
     uint8_t keycodeOf(uint32_t keysym) const;

@@ -14,10 +14,10 @@
 #include "MKButtonKeys.h"
 #include "MKContextHelp.h"
 #include "MKDialogMnemonics.h"
-#include "views/MKScreenFit.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
+#include "MKMenuEscapes.h"
 #include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
@@ -36,6 +36,7 @@
 #include "text/LineSegments.h"
 #include "updates/MKAppUpdater.h"
 #include "updates/MKNewsUpdater.h"
+#include "views/MKScreenFit.h"
 #include "window/JournalInstance.h"
 #include "window/PimAccessibility.h"
 #include "window/PimJournalPassword.h"
@@ -280,6 +281,7 @@ void PimAppController::applicationWillFinishLaunching() {
     TurnContextHelpIntoHelpRequests();
     KeepAltLettersOutOfFields();
     PressFocusedButtonsWithReturn();
+    KeepEditsThroughMenuEscapes();
 }
 
 bool PimAppController::applicationDidFinishLaunching() {
@@ -559,8 +561,7 @@ bool PimAppController::saveUnasked(const QString& why) {
                                      "is not replaced")
                           .arg(why, g_databasePath));
         else
-            LogString(
-                QStringLiteral("%1: could not save the journal: %2").arg(why, saved->reason));
+            LogString(QStringLiteral("%1: could not save the journal: %2").arg(why, saved->reason));
         // No one is there to try again: the changes go to a recovery file,
         // and the next start says where it is.
         QString recoveryFailure;
