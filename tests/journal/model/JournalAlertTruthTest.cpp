@@ -18,23 +18,7 @@
 
 namespace {
 
-class JournalAlertTruth : public JournalFolder {
-protected:
-    // Reads `file` as the journal in an emptied folder; its one alert.
-    QString alertReading(const QByteArray& file) {
-        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
-            QFile::remove(path(name));
-        m_alerts.clear();
-        writeJournal(file);
-        EXPECT_TRUE(readAgain());
-        EXPECT_EQ(m_alerts.size(), 1) << m_alerts.join('\n').toStdString();
-        return m_alerts.value(0);
-    }
-    static QString shortDate(int32_t day) {
-        const PimDateEntry* entry = dateEntries().findDay(day);
-        return entry ? entry->shortDate() : QString();
-    }
-};
+class JournalAlertTruth : public JournalFolder {};
 
 // Four days, from 1 to 4 January 2020, each entry's start tag as `tag`
 // writes it for its date and its lunch as `lunch` gives it.

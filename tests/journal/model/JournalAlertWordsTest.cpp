@@ -15,23 +15,7 @@
 
 namespace {
 
-class JournalAlertWords : public JournalFolder {
-protected:
-    // Reads `file` as the journal in an emptied folder; its one alert.
-    QString alertReading(const QByteArray& file) {
-        for (const QString& name : QDir(m_folder).entryList(QDir::Files))
-            QFile::remove(path(name));
-        m_alerts.clear();
-        writeJournal(file);
-        EXPECT_TRUE(readAgain());
-        EXPECT_EQ(m_alerts.size(), 1) << m_alerts.join('\n').toStdString();
-        return m_alerts.value(0);
-    }
-    static QString shortDate(int32_t day) {
-        const PimDateEntry* entry = dateEntries().findDay(day);
-        return entry ? entry->shortDate() : QString();
-    }
-};
+class JournalAlertWords : public JournalFolder {};
 
 const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 

@@ -18,17 +18,6 @@ namespace {
 
 class JournalEntriesLists : public JournalFolder {};
 
-// Days of their own in the first list, enough of them that the reading cuts
-// the text into parts at once and the lists fall in different parts.
-QByteArray daysBefore() {
-    QByteArray days;
-    for (QDate date(1900, 1, 1); date.year() < 1975; date = date.addDays(1))
-        days += "\t\t<entry date=\"" + date.toString(u"yyyyMMdd").toLatin1() +
-                "\"><lunch>Lunch of " + date.toString(u"yyyyMMdd").toLatin1() +
-                "</lunch></entry>\n";
-    return days;
-}
-
 struct ListsCase {
     const char* name;
     // The attributes of each list of entries, each after a blank; list i
@@ -62,7 +51,7 @@ QByteArray journalOf(const ListsCase& test) {
     for (qsizetype list = 0; list < test.lists.size(); ++list) {
         file += "\t<entries" + test.lists[list] + ">\n";
         if (list == 0 && test.apart)
-            file += daysBefore();
+            file += DaysFillingParts();
         file += "\t\t<entry date=\"" + QByteArray::number(dayOfList(list)) + "\"><lunch>" +
                 lunchOfList(list).toUtf8() + "</lunch></entry>\n\t</entries>\n";
     }
@@ -166,16 +155,11 @@ TEST_F(JournalEntriesLists, EveryListKeepsItsAttributes) {
     };
     for (const ListsCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ResetJournalFileState();
-        QDir(m_folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Pictures"))));
-        m_alerts.clear();
         const QByteArray file = journalOf(test);
         if (test.apart) {
             ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
         }
-        writeJournal(file);
-        ASSERT_TRUE(readAgain());
+        ASSERT_TRUE(readAfresh(file));
         if (!test.conflict.isEmpty()) {
             // The reading stopped at the last list: the lists before it are
             // read, its day is not.
@@ -201,20 +185,9 @@ TEST_F(JournalEntriesLists, EveryListKeepsItsAttributes) {
         }
         EXPECT_FALSE(g_journalDamaged);
         EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
-        QByteArray saved;
-        for (int save = 1; save <= 2; ++save) {
-            SCOPED_TRACE(save);
-            g_dirty = true;
-            ASSERT_TRUE(SaveJournal());
-            const QByteArray written = ReadFileBytes(g_databasePath);
+        savesTwiceAlike([&test](const QByteArray& written) {
             EXPECT_EQ(keptWrong(test, written).toStdString(), "") << written.left(400).data();
-            if (save == 2) {
-                EXPECT_EQ(written, saved);
-            }
-            saved = written;
-            ASSERT_TRUE(readAgain());
-            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
-            EXPECT_EQ(keptWrong(test, written).toStdString(), "");
-        }
+        });
+        EXPECT_EQ(keptWrong(test, ReadFileBytes(g_databasePath)).toStdString(), "");
     }
 }

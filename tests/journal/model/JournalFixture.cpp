@@ -84,6 +84,38 @@ bool JournalFolder::readAfresh(const QByteArray& xml) {
     return readAgain();
 }
 
+void JournalFolder::savesTwiceAlike(const std::function<void(const QByteArray& written)>& check) {
+    QByteArray saved;
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        const QByteArray written = ReadFileBytes(g_databasePath);
+        check(written);
+        if (save == 2) {
+            EXPECT_EQ(written, saved);
+        }
+        saved = written;
+        ASSERT_TRUE(readAgain());
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+    }
+}
+
+QString JournalFolder::alertReading(const QByteArray& file) {
+    for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+        QFile::remove(path(name));
+    m_alerts.clear();
+    writeJournal(file);
+    EXPECT_TRUE(readAgain());
+    EXPECT_EQ(m_alerts.size(), 1) << m_alerts.join('\n').toStdString();
+    return m_alerts.value(0);
+}
+
+QString JournalFolder::shortDate(int32_t day) {
+    const PimDateEntry* entry = dateEntries().findDay(day);
+    return entry ? entry->shortDate() : QString();
+}
+
 bool JournalFolder::readAgain() {
     const QString databasePath = g_databasePath;
     const JournalHooks hooks = journalHooks();

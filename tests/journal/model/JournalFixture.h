@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,14 @@ protected:
     // journal file holding `xml`, and reads it.
     bool readAfresh(const QByteArray& xml);
     bool logged(const QString& part) const;
+    // Saves the journal read and reads it again as a new start does, twice:
+    // `check` is given each file written (and, after the second, the one
+    // before it, which it must equal); no reading alerts.
+    void savesTwiceAlike(const std::function<void(const QByteArray& written)>& check);
+    // Reads `file` as the journal in a folder emptied of files; its one alert.
+    QString alertReading(const QByteArray& file);
+    // The short date of the day read; empty when the day was not read.
+    static QString shortDate(int32_t day);
     // A field of the day read; none when the day was not read.
     static std::optional<QString> fieldOf(int32_t day, int field);
     // Records one undoable change.

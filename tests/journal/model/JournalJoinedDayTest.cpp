@@ -181,17 +181,11 @@ TEST_F(JournalJoinedDay, AnotherProgramsPartsOfEveryEntryOfADayAreKept) {
     };
     for (const JoinedDayCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ResetJournalFileState();
-        QDir(m_folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Pictures"))));
-        m_alerts.clear();
-        m_log.clear();
         const QByteArray file = journalOf(test);
         if (test.apart) {
             ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
         }
-        writeJournal(file);
-        ASSERT_TRUE(readAgain());
+        ASSERT_TRUE(readAfresh(file));
         if (!test.conflict.isEmpty()) {
             // The reading stopped at the later entry: the days before it
             // are read, the day as its first entry holds it.
@@ -220,20 +214,9 @@ TEST_F(JournalJoinedDay, AnotherProgramsPartsOfEveryEntryOfADayAreKept) {
                 logged(QStringLiteral("Joined a repeated entry for 20200101: dinner, <ledger>")))
                 << m_log.join(u'\n').toStdString();
         }
-        QByteArray saved;
-        for (int save = 1; save <= 2; ++save) {
-            SCOPED_TRACE(save);
-            g_dirty = true;
-            ASSERT_TRUE(SaveJournal());
-            const QByteArray written = ReadFileBytes(g_databasePath);
+        savesTwiceAlike([&test](const QByteArray& written) {
             EXPECT_EQ(keptWrong(test, written).toStdString(), "") << written.left(400).data();
-            if (save == 2) {
-                EXPECT_EQ(written, saved);
-            }
-            saved = written;
-            ASSERT_TRUE(readAgain());
-            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
-            EXPECT_EQ(keptWrong(test, written).toStdString(), "");
-        }
+        });
+        EXPECT_EQ(keptWrong(test, ReadFileBytes(g_databasePath)).toStdString(), "");
     }
 }

@@ -127,23 +127,12 @@ TEST_F(JournalJoinedNamespaces, AJoinedDayMeansWhatItsEntriesMeant) {
             continue;
         }
         EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
-        QByteArray saved;
-        for (int save = 1; save <= 2; ++save) {
-            SCOPED_TRACE(save);
-            g_dirty = true;
-            ASSERT_TRUE(SaveJournal());
-            const QByteArray written = ReadFileBytes(g_databasePath);
+        savesTwiceAlike([&meant = meant](const QByteArray& written) {
             const qsizetype day = written.indexOf("<entry date=\"20200101\"");
             const QByteArray shown = written.mid(day, written.indexOf("</entry>", day) - day + 8);
             const auto [savedError, kept] = readDay(written);
             EXPECT_EQ(savedError.toStdString(), "") << shown.data();
             EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "") << shown.data();
-            if (save == 2) {
-                EXPECT_EQ(written, saved);
-            }
-            saved = written;
-            ASSERT_TRUE(readAgain());
-            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
-        }
+        });
     }
 }
