@@ -70,15 +70,20 @@ template <typename Holds> Text LaterText(int field, QStringView text, Holds&& ho
 // What a later text that joins adds to the field: its pieces the day does
 // not hold, each once, in their order, joined by "; ". `holds` is as for
 // LaterText.
-template <typename Holds> QString NewPieces(int field, QStringView text, Holds&& holds) {
+template <typename Holds> QString NewPieces(int field, const QString& text, Holds&& holds) {
     const QStringView stored = PimDateEntry::storedForm(field, text);
     QList<QStringView> added;
+    bool whole = true;
     for (const QStringView piece : stored.tokenize(u"; ")) {
         if (!piece.isEmpty() && !holds(piece) && !added.contains(piece))
             added << piece;
+        else
+            whole = false;
     }
-    if (added.size() == 1 && added.front().size() == stored.size())
-        return stored.toString();
+    // A text that is new throughout is kept as it is, shared rather than
+    // copied: a day written many times holds each of its texts once.
+    if (whole)
+        return stored.data() == text.constData() ? text : stored.toString();
     QString joined;
     for (const QStringView piece : added) {
         if (!joined.isEmpty())
