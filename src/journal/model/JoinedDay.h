@@ -113,57 +113,6 @@ struct AttributeConflict {
     std::optional<std::pair<QString, QString>> namespaces;
 };
 
-// What a later entry's attribute is to the day's: `held` is the day's value
-// of an attribute of the same name, none when it has none.
-enum class Attribute : uint8_t { Held, New, Conflicts };
-inline Attribute LaterAttribute(std::optional<QStringView> held, QStringView value) {
-    if (!held)
-        return Attribute::New;
-    return *held == value ? Attribute::Held : Attribute::Conflicts;
-}
-
-// The first of a later entry's attributes that the day holds with another
-// value; none when each can be kept. `held` answers the day's value of an
-// attribute by its name (none when it has none).
-template <typename Held>
-std::optional<AttributeConflict> FirstConflict(const QList<std::pair<QString, QString>>& later,
-                                               Held&& held) {
-    for (const auto& [name, value] : later) {
-        const std::optional<QStringView> heldValue = held(name);
-        if (LaterAttribute(heldValue, value) == Attribute::Conflicts)
-            return AttributeConflict{name, heldValue->toString(), value, name, std::nullopt};
-    }
-    return std::nullopt;
-}
-std::optional<AttributeConflict> FirstConflict(const QList<std::pair<QString, QString>>& day,
-                                               const QList<std::pair<QString, QString>>& later);
-
-// Joins a later entry's parts into the day's: its elements after the day's,
-// its new attributes after the day's, each told to `added` as it joins them.
-// Answers the attributes not kept, those the day holds with another value
-// (it keeps its own). `held` is as for FirstConflict.
-template <typename Held, typename Added>
-QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later, Held&& held,
-                                               Added&& added) {
-    day.elements.append(std::move(later.elements));
-    QList<std::pair<QString, QString>> dropped;
-    for (auto& attribute : later.attributes) {
-        switch (LaterAttribute(held(attribute.first), attribute.second)) {
-        case Attribute::Held:
-            break;
-        case Attribute::New:
-            day.attributes.append(std::move(attribute));
-            added(day.attributes.size() - 1);
-            break;
-        case Attribute::Conflicts:
-            dropped.append(std::move(attribute));
-            break;
-        }
-    }
-    return dropped;
-}
-QList<std::pair<QString, QString>> JoinForeign(ForeignXml& day, ForeignXml later);
-
 // Joins the attributes of a later list of the journal's entries into those
 // of the lists before it, as a day's are joined: each once, two attributes
 // being one when their namespace and local name are (their prefixes bound
