@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include <expat.h>
+
 namespace {
 
 QString expanded(QStringView uri, QStringView local) {
@@ -29,7 +31,128 @@ QString elementMeaning(QXmlStreamReader& xml) {
     return text + QStringLiteral("</>");
 }
 
+// What expat's events of one text make of the entries of one day.
+struct ExpatDay {
+    XML_Parser parser;
+    QString day;
+    const QStringList* fieldNames;
+    DayMeaning meaning;
+    bool first = true;
+    // The depth of the elements open, and that of the day's entry open
+    // (-1 when none).
+    int depth = 0;
+    int entryDepth = -1;
+    // The field open in the entry and its text, or the part open and the
+    // meaning made of it so far.
+    bool inField = false;
+    QString field;
+    QString part;
+};
+
+// An expanded name as expat gives it, "uri\x01local" or "local".
+QString expandedName(const XML_Char* name) {
+    const QString text = QString::fromUtf8(name);
+    const qsizetype separator = text.indexOf(QChar(1));
+    return separator < 0 ? expanded(QString(), text)
+                         : expanded(text.left(separator), text.sliced(separator + 1));
+}
+
+QString localOf(const QString& expandedName) {
+    return expandedName.sliced(expandedName.indexOf(u'}') + 1);
+}
+
+void XMLCALL expatStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+    auto* reading = static_cast<ExpatDay*>(user);
+    const QString element = expandedName(name);
+    ++reading->depth;
+    if (reading->entryDepth < 0) {
+        if (localOf(element) != u"entry")
+            return;
+        bool ofDay = false;
+        for (int i = 0; attributes[i]; i += 2)
+            ofDay = ofDay || (QString::fromUtf8(attributes[i]) == u"date" &&
+                              QString::fromUtf8(attributes[i + 1]) == reading->day);
+        if (!ofDay)
+            return;
+        reading->entryDepth = reading->depth;
+        if (reading->first)
+            reading->meaning.entryNamespace = element.mid(1, element.indexOf(u'}') - 1);
+        reading->first = false;
+        for (int i = 0; attributes[i]; i += 2) {
+            if (QString::fromUtf8(attributes[i]) != u"date")
+                reading->meaning.attributes
+                    << expandedName(attributes[i]) + u'=' + QString::fromUtf8(attributes[i + 1]);
+        }
+        return;
+    }
+    if (reading->depth == reading->entryDepth + 1 &&
+        reading->fieldNames->contains(localOf(element))) {
+        reading->inField = true;
+        reading->meaning.fieldNamespaces << element.mid(1, element.indexOf(u'}') - 1);
+        reading->field = element + u'=';
+        return;
+    }
+    if (reading->inField)
+        return;
+    QStringList named;
+    for (int i = 0; attributes[i]; i += 2)
+        named << expandedName(attributes[i]) + u'=' + QString::fromUtf8(attributes[i + 1]);
+    named.sort();
+    reading->part += u'<' + element + u' ' + named.join(u' ') + u'>';
+}
+
+void XMLCALL expatEnd(void* user, const XML_Char*) {
+    auto* reading = static_cast<ExpatDay*>(user);
+    const int depth = reading->depth--;
+    if (reading->entryDepth < 0)
+        return;
+    if (depth == reading->entryDepth) {
+        reading->entryDepth = -1;
+        return;
+    }
+    if (reading->inField) {
+        if (depth == reading->entryDepth + 1) {
+            reading->meaning.fields << reading->field;
+            reading->inField = false;
+        }
+        return;
+    }
+    reading->part += QStringLiteral("</>");
+    if (depth == reading->entryDepth + 1) {
+        reading->meaning.parts << reading->part;
+        reading->part.clear();
+    }
+}
+
+void XMLCALL expatText(void* user, const XML_Char* text, int length) {
+    auto* reading = static_cast<ExpatDay*>(user);
+    if (reading->entryDepth < 0 || reading->depth == reading->entryDepth)
+        return;
+    (reading->inField ? reading->field : reading->part) += QString::fromUtf8(text, length);
+}
+
 } // namespace
+
+DayMeaning MeaningOfDayByExpat(const QByteArray& text, const QString& day,
+                               const QStringList& fieldNames, QString& error) {
+    ExpatDay reading{XML_ParserCreateNS("UTF-8", '\x01'), day, &fieldNames};
+    XML_SetUserData(reading.parser, &reading);
+    XML_SetElementHandler(reading.parser, expatStart, expatEnd);
+    XML_SetCharacterDataHandler(reading.parser, expatText);
+    XML_SetParamEntityParsing(reading.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    error.clear();
+    if (XML_Parse(reading.parser, text.constData(), int(text.size()), XML_TRUE) != XML_STATUS_OK)
+        error = QStringLiteral("expat: %1 at line %2")
+                    .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(reading.parser))))
+                    .arg(XML_GetCurrentLineNumber(reading.parser));
+    XML_ParserFree(reading.parser);
+    DayMeaning& meaning = reading.meaning;
+    meaning.attributes.sort();
+    meaning.attributes.removeDuplicates();
+    meaning.fields.sort();
+    meaning.fieldNamespaces.removeDuplicates();
+    return meaning;
+}
 
 DayMeaning MeaningOfDay(const QByteArray& text, const QString& day, const QStringList& fieldNames,
                         QString& error) {
@@ -57,7 +180,8 @@ DayMeaning MeaningOfDay(const QByteArray& text, const QString& day, const QStrin
                 continue;
             if (fieldNames.contains(xml.name().toString())) {
                 meaning.fieldNamespaces << xml.namespaceUri().toString();
-                meaning.fields << xml.name().toString() + u'=' + xml.readElementText();
+                meaning.fields << expanded(xml.namespaceUri(), xml.name()) + u'=' +
+                                      xml.readElementText();
             } else {
                 meaning.parts << elementMeaning(xml);
             }

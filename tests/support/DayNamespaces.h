@@ -10,9 +10,9 @@
 #include <cstdint>
 
 // The namespace of the day's first entry and those of its fields, its
-// entries' attributes by namespace and local name (each once), its fields'
-// texts, and every other element with each of its names by namespace, in
-// order.
+// entries' attributes by namespace and local name (each once), its fields
+// by namespace and local name with their texts, and every other element with each of its names by
+// namespace, in order.
 struct DayMeaning {
     QString entryNamespace;
     QStringList fieldNamespaces;
@@ -28,7 +28,14 @@ struct DayMeaning {
 DayMeaning MeaningOfDay(const QByteArray& text, const QString& day, const QStringList& fieldNames,
                         QString& error);
 
+// The same meaning as expat's namespace processing reads it: an internal
+// entity's markup is read where it is referred to, its prefixes bound there
+// (Qt's reader, as libxml2, reads it alone, where no declaration binds
+// them, and refuses it or leaves it in no namespace).
+DayMeaning MeaningOfDayByExpat(const QByteArray& text, const QString& day,
+                               const QStringList& fieldNames, QString& error);
+
 // The differences between two meanings, for failure messages; empty when
-// they agree. The fields are compared by their texts, and each must be in
-// the day's namespace in `found`.
+// they agree. The fields are compared by their names and texts, each name by
+// its namespace, and each must be in the day's namespace in `found`.
 QString MeaningDifferences(const DayMeaning& expected, const DayMeaning& found);

@@ -175,11 +175,11 @@ QString dayWrittenTwiceFails() {
 // them, after a ledger of the test's own, is written in the later entry of a
 // day whose entries bind a prefix otherwise than the journal and each other,
 // and the later one the default namespace, and give one attribute under two
-// prefixes of its namespace; the day's first entry is then written once
-// more, a copy. Read, saved and read again twice, each saved text is
-// namespace-well-formed and its day means what its entries meant, the copy
-// adding nothing. (Parts that are not namespace-well-formed there, using a
-// prefix the input's journal bound, leave only the ledger.)
+// prefixes of its namespace; a third entry of the day adds a field, and the
+// day's first entry is then written once more, a copy. Read, saved and read again twice, each saved
+// text is namespace-well-formed and its day means what its entries meant, the copy adding nothing.
+// (Parts that are not namespace-well-formed there, using a prefix the input's journal bound, leave
+// only the ledger.)
 QString namespacedDayFails() {
     QStringList parts;
     for (const auto& entry : dateEntries()) {
@@ -196,9 +196,10 @@ QString namespacedDayFails() {
                first +
                QStringLiteral("<entry date=\"20200102\"><lunch>Bread</lunch></entry>"
                               "<entry date=\"20200101\" xmlns=\"urn:other\" xmlns:o=\"urn:later\" "
-                              "xmlns:z=\"urn:z\" q:mood=\"calm\" z:id=\"7\"><dinner>Stew</dinner>"
+                              "xmlns:z=\"urn:z\" q:mood=\"calm\" z:id=\"7\">"
                               "<o:ledger amount=\"12\">paid</o:ledger>") +
-               laterParts.join(QString()) + QStringLiteral("</entry>") +
+               laterParts.join(QString()) +
+               QStringLiteral("</entry><entry date=\"20200101\"><dinner>Stew</dinner></entry>") +
                (copied ? first : QString()) + QStringLiteral("</entries></journal>\n");
     };
     const QStringList fields = {QStringLiteral("lunch"), QStringLiteral("dinner")};
@@ -232,6 +233,77 @@ QString namespacedDayFails() {
                 .arg(read + 1);
         if (read == 2 && again != saved)
             return QStringLiteral("a day with namespaces saved again otherwise");
+        saved = again;
+    }
+    return QString();
+}
+
+// The journal just read holds other programs' parts in its entries: each of
+// them, after a ledger of the test's own, is written in a later list of
+// entries that binds a prefix otherwise than the journal and declares a
+// default namespace and an attribute, in its day and in a later entry of a
+// day of the first list. Read, saved and read again twice, each saved text
+// is written in one list, is namespace-well-formed, and each day means what
+// it meant in its list. (Parts that are not namespace-well-formed there
+// leave only the ledger.)
+QString listsWithDeclarationsFail() {
+    QStringList parts;
+    for (const auto& entry : dateEntries()) {
+        if (const ForeignXml* const foreign = entry->foreignXml())
+            parts << foreign->elements;
+    }
+    const auto textOf = [&](const QStringList& laterParts) {
+        const QString later =
+            QStringLiteral("<o:ledger amount=\"12\">paid</o:ledger>") + laterParts.join(QString());
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + g_journalProlog +
+               QStringLiteral("\n<journal version=\"1\" xmlns:o=\"urn:journal\"><entries>"
+                              "<entry date=\"20200101\"><lunch>Soup</lunch><o:note>first</o:note>"
+                              "</entry></entries><entries xmlns:o=\"urn:later\" "
+                              "xmlns=\"urn:dflt\" k=\"1\"><entry date=\"20200102\">"
+                              "<lunch>Bread</lunch>") +
+               later + QStringLiteral("</entry><entry date=\"20200101\">") + later +
+               QStringLiteral("</entry></entries></journal>\n");
+    };
+    const QStringList fields = {QStringLiteral("lunch"), QStringLiteral("dinner")};
+    const QStringList days = {QStringLiteral("20200101"), QStringLiteral("20200102")};
+    const auto meaningOf = [&](const QString& text, QString& error) {
+        QList<DayMeaning> meanings;
+        for (const QString& day : days) {
+            meanings << MeaningOfDay(text.toUtf8(), day, fields, error);
+            if (!error.isEmpty())
+                break;
+        }
+        return meanings;
+    };
+    QString error;
+    QList<DayMeaning> meant = meaningOf(textOf(parts), error);
+    if (!error.isEmpty()) {
+        parts.clear();
+        meant = meaningOf(textOf(parts), error);
+    }
+    if (!error.isEmpty())
+        return QStringLiteral("lists with declarations written: ") + error;
+    QString saved = textOf(parts);
+    for (int read = 0; read < 3; ++read) {
+        if (const QString failure = savedReadFails(saved); !failure.isEmpty())
+            return QStringLiteral("lists with declarations: ") + failure;
+        const QString again = JournalXml().value_or(QString());
+        // Another program's parts may hold the name too.
+        if (again.count(QStringLiteral("<entries")) != textOf(parts).count(u"<entries") - 1)
+            return QStringLiteral("lists with declarations saved in other than one list");
+        const QList<DayMeaning> kept = meaningOf(again, error);
+        if (!error.isEmpty())
+            return QStringLiteral("lists with declarations saved into text that is not "
+                                  "namespace-well-formed: ") +
+                   error;
+        for (qsizetype day = 0; day < days.size(); ++day) {
+            if (const QString wrong = MeaningDifferences(meant[day], kept[day]); !wrong.isEmpty())
+                return QStringLiteral("lists with declarations saved hold %1 on %2, read %3 times")
+                    .arg(wrong.left(800), days[day])
+                    .arg(read + 1);
+        }
+        if (read == 2 && again != saved)
+            return QStringLiteral("lists with declarations saved again otherwise");
         saved = again;
     }
     return QString();
@@ -304,6 +376,8 @@ QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
     if (const QString failure = dayWrittenTwiceFails(); !failure.isEmpty())
         return fails(failure);
     if (const QString failure = namespacedDayFails(); !failure.isEmpty())
+        return fails(failure);
+    if (const QString failure = listsWithDeclarationsFail(); !failure.isEmpty())
         return fails(failure);
     return QString();
 }

@@ -25,10 +25,14 @@
 //   use), are kept with the day after its own parts, in the order written,
 //   through two saves each read again;
 // - written so in a day whose entries bind prefixes and the default
-//   namespace otherwise than the journal and each other, with the first
-//   entry copied once more, they mean under namespaces through two saves
-//   what they meant, each saved text namespace-well-formed and the copy
-//   adding nothing.
+//   namespace otherwise than the journal and each other (the fields in the
+//   day's), with the first entry copied once more, they mean under
+//   namespaces through two saves what they meant, each saved text
+//   namespace-well-formed and the copy adding nothing;
+// - written so in a later list of entries that binds a prefix and the
+//   default namespace otherwise than the journal, in its own day and in a
+//   later entry of a day of the first list, they mean under namespaces
+//   through two saves what they meant, each saved text written in one list.
 #pragma once
 
 #include <QByteArray>

@@ -35,6 +35,12 @@ const QString kCauseAttributeTwice =
     QStringLiteral("an attribute that entries of one day give two values");
 const QString kCauseListAttributeTwice =
     QStringLiteral("an attribute that two lists of entries give two values");
+const QString kCauseFieldNamespace =
+    QStringLiteral("a later entry of a day whose fields, weather or picture stand in another "
+                   "default namespace than the day's");
+const QString kCauseListPrefix =
+    QStringLiteral("an attribute of a later list of entries whose prefix the list before it or "
+                   "the journal binds to another namespace");
 const QString kCauseSettingMarkup =
     QStringLiteral("a setting of the journal (<date>, <view>, <fix>) holding markup");
 const QString kCauseNotAnEntry =
@@ -492,6 +498,20 @@ QMap<QString, QString> entryAttributes(const xmlNode* element, bool withDate = f
     return attributes;
 }
 
+// Whether the entry holds a field, the weather, the picture's name or its
+// mark: the elements the journal writes itself, in the entry's namespace.
+bool holdsOwnElements(const xmlNode* element) {
+    for (const xmlNode* child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const QString name = qualifiedName(child);
+        if (textFieldNamed(name) >= 0 || name == u"image" || name == u"wicon" ||
+            (name == u"picture" && !hasAttributes(child)))
+            return true;
+    }
+    return false;
+}
+
 ReferenceEntry readEntry(const xmlNode* element, QStringList& causes) {
     ReferenceEntry entry;
     entry.day = dayNamed(attributeText(element, "date"));
@@ -622,6 +642,11 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
     // those the lists of entries gave.
     QMap<int32_t, QMap<QString, QString>> dayAttributes;
     QMap<QString, QString> listAttributes;
+    // The default namespace each day's first entry stands in, and the
+    // prefixes the first list of entries binds, with the journal's.
+    QMap<int32_t, QString> dayNamespaces;
+    QMap<QString, QString> firstListScope;
+    bool firstList = true;
     for (const xmlNode* child = root->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
@@ -646,6 +671,27 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
         if (name != u"entries")
             continue;
         const QMap<QString, QString> attributes = entryAttributes(child, true);
+        // A later list's attribute is written on the first list, under a
+        // prefix bound to its namespace there.
+        for (const xmlAttr* attribute = child->properties; attribute; attribute = attribute->next) {
+            if (firstList || !attribute->ns || !attribute->ns->prefix)
+                continue;
+            const QString prefix = text(attribute->ns->prefix);
+            const QString uri = text(attribute->ns->href);
+            if (firstListScope.value(prefix, uri) != uri &&
+                !std::any_of(firstListScope.cbegin(), firstListScope.cend(),
+                             [&](const QString& bound) { return bound == uri; }))
+                addCause(causes, kCauseListPrefix);
+        }
+        if (firstList) {
+            xmlNsPtr* const inScope = xmlGetNsList(parsed.doc, child);
+            for (xmlNsPtr* ns = inScope; ns && *ns; ++ns) {
+                if ((*ns)->prefix)
+                    firstListScope.insert(text((*ns)->prefix), text((*ns)->href));
+            }
+            xmlFree(inScope);
+        }
+        firstList = false;
         for (auto attribute = attributes.begin(); attribute != attributes.end(); ++attribute) {
             const auto found = listAttributes.constFind(attribute.key());
             if (found == listAttributes.cend())
@@ -664,6 +710,11 @@ ReferenceJournal readReference(QByteArrayView bytes, bool asText) {
             const int32_t day = reading.entries.back().day;
             if (day == 0)
                 continue;
+            const QString entryNamespace = entry->ns ? text(entry->ns->href) : QString();
+            if (const auto first = dayNamespaces.constFind(day); first == dayNamespaces.cend())
+                dayNamespaces.insert(day, entryNamespace);
+            else if (*first != entryNamespace && holdsOwnElements(entry))
+                addCause(causes, kCauseFieldNamespace);
             QMap<QString, QString>& held = dayAttributes[day];
             const QMap<QString, QString> attributes = entryAttributes(entry);
             for (auto attribute = attributes.begin(); attribute != attributes.end(); ++attribute) {

@@ -9,41 +9,49 @@ namespace JoinedDay {
 
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
                                                 QList<std::pair<QString, QString>> later,
-                                                const std::optional<XmlNamespaces::Scope>& outer) {
-    // The declarations of both lists stand on the one list written, so every
-    // name means what they bind together; two that bind a prefix otherwise
-    // are themselves the conflict.
+                                                const std::optional<XmlNamespaces::Scope>& outer,
+                                                QList<std::pair<QString, QString>>* entries) {
+    // The names of the list written mean what its declarations bind within
+    // `outer`; those of the later list what its own bind there.
     XmlNamespaces::Scope declared;
     XmlNamespaces::Declare(declared, held);
+    XmlNamespaces::Scope own;
+    XmlNamespaces::Declare(own, later);
+    // A declaration of a prefix the list written leaves unbound joins it:
+    // no namespace-well-formed part of another list uses that prefix.
+    QList<std::pair<QString, QString>> added;
     for (const auto& [name, value] : later) {
         if (!XmlNamespaces::IsDeclaration(name))
             continue;
-        const QString prefix = XmlNamespaces::DeclaredPrefix(name).toString();
-        if (const auto found = declared.constFind(prefix);
-            found != declared.cend() && *found != value)
-            return AttributeConflict{name, *found, value, name, std::nullopt};
-        declared.insert(prefix, value);
+        const QStringView prefix = XmlNamespaces::DeclaredPrefix(name);
+        if (prefix.isEmpty() || value.isEmpty() ||
+            !XmlNamespaces::Resolve(declared, outer, prefix).value_or(QString()).isEmpty())
+            continue;
+        declared.insert(prefix.toString(), value);
+        added.append({name, value});
     }
-    const auto key = [&](const QString& name) {
-        if (XmlNamespaces::IsDeclaration(name))
-            return name;
-        const QStringView prefix = XmlNamespaces::PrefixOf(name);
-        if (prefix.isEmpty())
-            return name;
-        const std::optional<QString> uri = XmlNamespaces::Resolve(declared, outer, prefix);
+    const auto key = [](const QString& name, const std::optional<QString>& uri) {
         if (!uri || uri->isEmpty())
             return name;
         // No name begins with "{": the key of a name in a namespace is never
         // that of a name without one.
         return u'{' + *uri + u'}' + XmlNamespaces::LocalNameOf(name).toString();
     };
+    const auto uriOf = [&outer](const XmlNamespaces::Scope& scope, const QString& name) {
+        const QStringView prefix = XmlNamespaces::PrefixOf(name);
+        return prefix.isEmpty() ? std::nullopt : XmlNamespaces::Resolve(scope, outer, prefix);
+    };
     QHash<QString, qsizetype> byKey;
     byKey.reserve(held.size() + later.size());
-    for (qsizetype i = 0; i < held.size(); ++i)
-        byKey.insert(key(held[i].first), i);
-    QList<std::pair<QString, QString>> added;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        if (!XmlNamespaces::IsDeclaration(held[i].first))
+            byKey.insert(key(held[i].first, uriOf(declared, held[i].first)), i);
+    }
     for (auto& attribute : later) {
-        const QString laterKey = key(attribute.first);
+        if (XmlNamespaces::IsDeclaration(attribute.first))
+            continue;
+        const std::optional<QString> uri = uriOf(own, attribute.first);
+        const QString laterKey = key(attribute.first, uri);
         if (const auto found = byKey.constFind(laterKey); found != byKey.cend()) {
             const auto& [heldName, heldValue] =
                 *found < held.size() ? held[*found] : added[*found - held.size()];
@@ -52,8 +60,49 @@ std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString
                                          std::nullopt};
             continue;
         }
+        if (uri && !uri->isEmpty()) {
+            // Written on the one list, the name is to mean what it meant:
+            // under its own prefix where the list binds it alike, else under
+            // another the list binds to its namespace.
+            const QStringView prefix = XmlNamespaces::PrefixOf(attribute.first);
+            const QString onList = XmlNamespaces::Resolve(declared, outer, prefix).value_or(*uri);
+            if (onList != *uri) {
+                QString other;
+                const auto look = [&](const XmlNamespaces::Scope& scope, bool shadowed) {
+                    for (auto binding = scope.cbegin(); binding != scope.cend(); ++binding) {
+                        if (!binding.key().isEmpty() && *binding == *uri &&
+                            !(shadowed && declared.contains(binding.key())) &&
+                            (other.isEmpty() || binding.key() < other))
+                            other = binding.key();
+                    }
+                };
+                look(declared, false);
+                if (other.isEmpty() && outer)
+                    look(*outer, true);
+                if (other.isEmpty()) {
+                    const QString declaration = XmlNamespaces::DeclarationName(prefix);
+                    return AttributeConflict{declaration, onList, *uri, declaration, std::nullopt};
+                }
+                attribute.first =
+                    other + u':' + XmlNamespaces::LocalNameOf(attribute.first).toString();
+            }
+        }
         byKey.insert(laterKey, held.size() + added.size());
         added.append(std::move(attribute));
+    }
+    // The bindings the later list's entries meant that the list written
+    // does not give them go with those entries.
+    if (entries) {
+        entries->clear();
+        QSet<QString> prefixes(own.keyBegin(), own.keyEnd());
+        prefixes.unite(QSet<QString>(declared.keyBegin(), declared.keyEnd()));
+        for (const QString& prefix : prefixes) {
+            const std::optional<QString> meant = XmlNamespaces::Resolve(own, outer, prefix);
+            const std::optional<QString> onList = XmlNamespaces::Resolve(declared, outer, prefix);
+            if (meant && onList && *meant != *onList && (prefix.isEmpty() || !meant->isEmpty()))
+                entries->append({XmlNamespaces::DeclarationName(prefix), *meant});
+        }
+        std::sort(entries->begin(), entries->end());
     }
     held.append(std::move(added));
     std::stable_sort(held.begin(), held.end(),

@@ -24,10 +24,18 @@
 //   declaration along, one whose prefix the day binds to another namespace
 //   is written with a prefix the day binds to its own, and cannot be kept
 //   when there is none.
+// - A later entry whose fields, weather or picture stand in another default
+//   namespace than the day's cannot be joined: written on the day's entry,
+//   they would move into the day's. The reading meets it as damage.
+// - An element of a later entry that holds markup through an entity is
+//   kept with the declarations of the prefixes that markup uses, as its
+//   source does not show them.
 //
 // The attributes of the journal's lists of entries, when a file holds
 // several, are joined each once, by their namespaces as a day's are
 // (JoinAttributes); one two lists give different values is met as damage.
+// The one list written keeps the first list's declarations: a later list's
+// that bind otherwise go onto its own entries, which mean what they meant.
 #pragma once
 
 #include "PimDateEntry.h"
@@ -114,15 +122,23 @@ struct AttributeConflict {
 };
 
 // Joins the attributes of a later list of the journal's entries into those
-// of the lists before it, as a day's are joined: each once, two attributes
-// being one when their namespace and local name are (their prefixes bound
-// by the lists' declarations within `outer`, the journal's, or compared as
-// written where the prefix is bound by neither). A declaration joins by its
-// name, since the one list written declares for every entry. Answers the
-// first of them held with another value, and then joins none.
+// of the one list written (`held`: the first list's, and what later lists
+// added), as a day's are joined: each once, two attributes being one when
+// their namespace and local name are (their prefixes bound by each list's
+// own declarations within `outer`, the journal's, or compared as written
+// where the prefix is bound by neither). A later attribute is written under
+// its own prefix where the list written binds it alike, else under another
+// that list binds to its namespace. A later declaration joins only where it
+// binds a prefix the list written leaves unbound; the bindings the later
+// list gives its entries otherwise (its default namespace among them) go to
+// `entries`, as declarations for each of its entries to carry. Answers the
+// first attribute held with another value, or the declaration of a prefix
+// an attribute needs that the list written binds otherwise, with no other
+// prefix for its namespace; and then joins none.
 std::optional<AttributeConflict>
 JoinAttributes(QList<std::pair<QString, QString>>& held, QList<std::pair<QString, QString>> later,
-               const std::optional<XmlNamespaces::Scope>& outer = std::nullopt);
+               const std::optional<XmlNamespaces::Scope>& outer = std::nullopt,
+               QList<std::pair<QString, QString>>* entries = nullptr);
 
 // Another program's parts of a day that later entries are joined into, by
 // their namespaces. Each entry's names mean what the declarations of its own

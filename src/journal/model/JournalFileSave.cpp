@@ -40,6 +40,16 @@ const std::vector<MKXmlName>& slotNames() {
     return names;
 }
 
+// Queues another program's attribute. An empty one is written only when it
+// declares the default namespace, which it then takes away from the
+// element: without it, the element would stand in the one around it.
+void addForeignAttribute(MKXmlEncoder& encoder, const QString& name, const QString& value) {
+    if (value.isEmpty() && name == u"xmlns")
+        encoder.addEmptyAttribute(name);
+    else
+        encoder.addAttribute(name, value);
+}
+
 // Writes an entry from what it holds; its picture has been moved into the
 // "Pictures" folder before. Reads only, so that several entries can be
 // written at once on different threads. `leaves` is room kept from entry to
@@ -51,7 +61,7 @@ void writeEntry(MKXmlEncoder& encoder, const PimDateEntry& entry, std::vector<MK
     const ForeignXml* const foreign = entry.foreignXml();
     if (foreign) {
         for (const auto& [name, value] : foreign->attributes)
-            encoder.addAttribute(name, value);
+            addForeignAttribute(encoder, name, value);
     }
     encoder.openTag(entryTag);
     const std::vector<MKXmlName>& names = slotNames();
@@ -222,7 +232,7 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
 
     const QString entriesTag = QStringLiteral("entries");
     for (const auto& [name, value] : g_foreignEntriesAttributes)
-        encoder.addAttribute(name, value);
+        addForeignAttribute(encoder, name, value);
     encoder.openTag(entriesTag);
     const bool complete = pieces.handOn([&](QByteArray&& piece) {
         encoder.appendChildren(std::move(piece));

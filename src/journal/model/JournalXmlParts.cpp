@@ -102,6 +102,43 @@ bool attributeConflictsAcrossParts(const std::vector<std::unique_ptr<Reading>>& 
     return false;
 }
 
+// Whether a day has entries in two parts of the reading that do not both
+// leave the default namespace to the scope around them alike: the day's
+// entry written would hold the later one's fields in its own default
+// namespace, which a reading of the whole text tells, where it cannot.
+bool defaultsDifferAcrossParts(const std::vector<std::unique_ptr<Reading>>& parts) {
+    const auto declaredDefault = [](const EntryRecord& record) -> std::optional<QString> {
+        for (const auto& [name, value] : record.foreign.attributes) {
+            if (name == u"xmlns")
+                return value;
+        }
+        return std::nullopt;
+    };
+    // Only a day one of whose entries declares it can differ: the others
+    // are looked at only then.
+    std::unordered_map<int32_t, std::optional<QString>> declaring;
+    for (const auto& part : parts) {
+        for (const EntryRecord& record : part->document.entries) {
+            if (!record.foreign.attributes.isEmpty())
+                if (const std::optional<QString> declared = declaredDefault(record))
+                    declaring.emplace(record.day, declared);
+        }
+    }
+    if (declaring.empty())
+        return false;
+    std::unordered_map<int32_t, std::optional<QString>> first;
+    for (const auto& part : parts) {
+        for (const EntryRecord& record : part->document.entries) {
+            if (!declaring.contains(record.day))
+                continue;
+            const auto [found, fresh] = first.try_emplace(record.day, declaredDefault(record));
+            if (!fresh && found->second != declaredDefault(record))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The text read in parts on several threads at once; none when a part
 // found what only a reading of the whole text can tell (damage, a DOCTYPE,
 // a cut that was not between two entries, an attribute a day's entries in
@@ -126,16 +163,31 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
         if (part->failed || part->stopped || part->irregular || part->document.damage)
             return std::nullopt;
     }
-    if (joinDays && attributeConflictsAcrossParts(parts))
+    if (joinDays && (attributeConflictsAcrossParts(parts) || defaultsDifferAcrossParts(parts)))
         return std::nullopt;
     // The lists of entries the parts opened, their attributes joined in
-    // order; one they give two values a reading of the whole text tells.
-    QList<std::pair<QString, QString>> entriesAttributes;
+    // order; one they give two values a reading of the whole text tells, as
+    // it gives the entries of a later list the namespaces they stood in
+    // when a list declares any.
+    int lists = 0;
+    bool listsDeclare = false;
     for (const auto& part : parts) {
-        if (part->sawEntries &&
-            JoinedDay::JoinAttributes(entriesAttributes, part->document.entriesAttributes,
-                                      parts.front()->journalScope()))
+        lists += part->lists;
+        listsDeclare = listsDeclare || part->listsDeclare;
+    }
+    if (lists > 1 && listsDeclare)
+        return std::nullopt;
+    QList<std::pair<QString, QString>> entriesAttributes;
+    bool first = true;
+    for (const auto& part : parts) {
+        if (!part->sawEntries)
+            continue;
+        if (first)
+            entriesAttributes = part->document.entriesAttributes;
+        else if (JoinedDay::JoinAttributes(entriesAttributes, part->document.entriesAttributes,
+                                           parts.front()->journalScope()))
             return std::nullopt;
+        first = false;
     }
     JournalDocument document = finished(text, *parts.front());
     size_t entries = 0;

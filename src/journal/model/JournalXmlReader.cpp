@@ -363,6 +363,18 @@ void Reading::start(const char* name, const char** attributes) {
         if (m_joinDays)
             record = recordOf(day);
         QList<std::pair<QString, QString>> foreignAttributes = specified(attributes, {"date"});
+        if (!m_entryDeclarations.isEmpty()) {
+            // The bindings of its list that the one list written does not
+            // give go onto the entry, but for a prefix it declares itself.
+            const qsizetype own = foreignAttributes.size();
+            for (const auto& declaration : std::as_const(m_entryDeclarations)) {
+                if (std::none_of(foreignAttributes.cbegin(), foreignAttributes.cbegin() + own,
+                                 [&](const auto& a) { return a.first == declaration.first; }))
+                    foreignAttributes.append(declaration);
+            }
+            std::sort(foreignAttributes.begin(), foreignAttributes.end());
+        }
+        m_otherDefault.reset();
         if (record) {
             if (document.entries[*record].repeats == 0)
                 holdRecord(*record);
@@ -406,6 +418,30 @@ void Reading::start(const char* name, const char** attributes) {
             m_repeat = EntryRecord();
             m_repeat.day = day;
             m_entry = &m_repeat;
+            // The fields, weather and picture are written in the default
+            // namespace of the day's entry: the later entry's own must have
+            // stood in it.
+            const auto declaredDefault =
+                [](const QList<std::pair<QString, QString>>& own) -> std::optional<QString> {
+                for (const auto& [attribute, value] : own) {
+                    if (attribute == u"xmlns")
+                        return value;
+                }
+                return std::nullopt;
+            };
+            const std::optional<QString> later = declaredDefault(foreignAttributes);
+            const std::optional<QString> held =
+                declaredDefault(document.entries[*record].foreign.attributes);
+            if (later != held) {
+                const std::optional<QString> around =
+                    m_outer ? std::optional(m_outer->value(QString())) : std::nullopt;
+                // A part that did not read the scope around the entries
+                // cannot tell what an undeclared default is.
+                if (!around && (!later || !held))
+                    irregular = true;
+                else if (later.value_or(*around) != held.value_or(*around))
+                    m_otherDefault.emplace(later.value_or(*around), held.value_or(*around));
+            }
         }
         // Entries of one day with nothing but white space between them
         // stand as one place: no byte the alerts name is white space.
@@ -426,6 +462,7 @@ void Reading::start(const char* name, const char** attributes) {
     case Place::PictureMark:
         // The Picture field holds more than a mark: another program's.
         parent.place = Place::Foreign;
+        notePrefixesFromEntity(name, attributes);
         break;
     case Place::Setting:
     case Place::ListItem:
@@ -436,6 +473,7 @@ void Reading::start(const char* name, const char** attributes) {
         break;
     case Place::Foreign:
     case Place::Inside:
+        notePrefixesFromEntity(name, attributes);
         break;
     }
     m_open.push_back(std::move(frame));
@@ -448,12 +486,26 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
     if (tag == "entries") {
         frame.place = Place::Entries;
         sawEntries = true;
-        // Every list of entries keeps its attributes, as a day's entries do.
-        if (const auto conflict =
-                JoinedDay::JoinAttributes(document.entriesAttributes, specified(attributes, {}),
-                                          m_journalScope)) {
+        QList<std::pair<QString, QString>> own = specified(attributes, {});
+        listsDeclare = listsDeclare || std::any_of(own.cbegin(), own.cend(), [](const auto& a) {
+                           return XmlNamespaces::IsDeclaration(a.first);
+                       });
+        const bool first = m_fromStart && lists == 0;
+        ++lists;
+        m_entryDeclarations.clear();
+        // The first list's attributes are the one list's written; every
+        // later list keeps its attributes, as a day's entries do, and its
+        // entries the namespaces they stand in.
+        if (first) {
+            document.entriesAttributes = std::move(own);
+        } else if (const auto conflict =
+                       JoinedDay::JoinAttributes(document.entriesAttributes, std::move(own),
+                                                 m_journalScope, &m_entryDeclarations)) {
+            const bool listHolds =
+                document.entriesAttributes.contains({conflict->heldName, conflict->held});
             damage(attributeCause({conflict->name, conflict->later}, name) +
-                       QStringLiteral(" (a list of entries before it holds %1=\"%2\")")
+                       (listHolds ? QStringLiteral(" (a list of entries before it holds %1=\"%2\")")
+                                  : QStringLiteral(" (the journal holds %1=\"%2\")"))
                            .arg(conflict->heldName, conflict->held),
                    frame.start);
             m_passingOver = int64_t(m_open.size());
@@ -494,6 +546,7 @@ void Reading::startInEntry(Frame& frame, const char* name, const char** attribut
     const int slot = found == slots.end() ? -1 : found->second;
     frame.slot = slot;
     m_leafText.clear();
+    m_entityPrefixes.clear();
     if (slot == kFieldPicture && !attributes[0]) {
         frame.place = Place::PictureMark;
     } else if (slot < 0 || slot == kFieldDate || slot == kFieldPicture) {
@@ -504,6 +557,22 @@ void Reading::startInEntry(Frame& frame, const char* name, const char** attribut
         frame.place = slot < kJournalFieldCount ? Place::Field
                       : slot == kEntryWeather   ? Place::Weather
                                                 : Place::Image;
+    }
+    if (m_otherDefault && m_entry == &m_repeat && frame.place != Place::Foreign) {
+        const auto where = [](const QString& uri) {
+            return uri.isEmpty() ? QStringLiteral("in no namespace")
+                                 : QStringLiteral("in the namespace \"%1\"").arg(uri);
+        };
+        damage(
+            QStringLiteral("<%1> %2, which Duderud does not keep there (an entry of the same "
+                           "day before it holds its fields %3)")
+                .arg(utf8Text(name), where(m_otherDefault->first), where(m_otherDefault->second)),
+            frame.start);
+        passOverRest(Place::Entries);
+        frame.place = Place::Inside;
+        return;
+    }
+    if (frame.place != Place::Foreign && frame.place != Place::PictureMark) {
         // A field, the weather and the picture's name are written back as
         // text alone: an attribute of theirs would be lost at the next save.
         if (const auto own = specified(attributes, {}); !own.empty()) {
@@ -544,10 +613,46 @@ void Reading::keepForeign(const Frame& frame) {
     const int64_t end = XML_GetCurrentByteCount(m_parser) == 0 ? frame.startEnd : eventEnd();
     QString source = Utf8Characters(m_text.sliced(frame.start, end - frame.start));
     const Frame& parent = m_open[m_open.size() - 2];
+    if (parent.place == Place::Entry && m_entry == &m_repeat && !m_entityPrefixes.isEmpty()) {
+        // Joined into the day, the element stands in the day's scope: the
+        // prefixes an entity's markup in it uses are declared on it as the
+        // later entry bound them, which its source does not show.
+        XmlNamespaces::Scope own;
+        XmlNamespaces::Declare(own, m_repeat.foreign.attributes);
+        QList<std::pair<QString, QString>> declarations;
+        for (const QString& prefix : std::as_const(m_entityPrefixes)) {
+            const std::optional<QString> uri = XmlNamespaces::Resolve(own, m_outer, prefix);
+            if (!uri)
+                irregular = true;
+            else if (prefix.isEmpty() || !uri->isEmpty())
+                declarations.append({prefix, *uri});
+        }
+        std::sort(declarations.begin(), declarations.end());
+        source = XmlNamespaces::WithDeclarations(source, declarations);
+        m_entityPrefixes.clear();
+    }
     if (parent.place == Place::Entry && m_entry)
         m_entry->foreign.elements.append(std::move(source));
     else if (!m_entriesOnly)
         document.foreign.elements.append(std::move(source));
+}
+
+void Reading::notePrefixesFromEntity(const char* name, const char** attributes) {
+    // What an entity's markup wrote has no start tag of its own in the text:
+    // the parser places it at the reference.
+    if (m_entry != &m_repeat)
+        return;
+    if (const int64_t at = place(); at >= 0 && at < m_text.size() && m_text[at] == '<')
+        return;
+    const QString element = utf8Text(name);
+    if (XmlNamespaces::PrefixOf(element) != u"xml")
+        m_entityPrefixes.insert(XmlNamespaces::PrefixOf(element).toString());
+    for (int i = 0; attributes[i]; i += 2) {
+        const QString attribute = utf8Text(attributes[i]);
+        const QStringView prefix = XmlNamespaces::PrefixOf(attribute);
+        if (!prefix.isEmpty() && prefix != u"xml" && !XmlNamespaces::IsDeclaration(attribute))
+            m_entityPrefixes.insert(prefix.toString());
+    }
 }
 
 // An entry's first picture is the one its day shows; another it names
@@ -801,6 +906,7 @@ void Reading::run(Part part, int64_t from, int64_t to) {
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
     m_offset = from;
     m_partEnd = to;
+    m_fromStart = part == Part::Whole || part == Part::First;
     // Room for more entries than the part can hold at a hundred bytes each:
     // room never written costs no memory, moving the entries into more does.
     constexpr int64_t kSmallestEntryBytes = 100;

@@ -103,8 +103,11 @@ public:
     // Where the entries' element was open at the end of the first part read
     // alone, with nothing else: the part ends between two entries.
     bool stopped = false;
-    // The part opened an "entries" element of its own.
+    // The part opened an "entries" element of its own; how many it opened,
+    // and whether one of them declares a namespace.
     bool sawEntries = false;
+    int lists = 0;
+    bool listsDeclare = false;
     // The part could not be read: the text broke XML's rules in it.
     bool failed = false;
     // The namespaces the journal's element declares, when this read it.
@@ -171,6 +174,9 @@ private:
                                      std::unordered_set<std::string>& fine,
                                      bool inAttribute = false) const;
     void keepForeign(const Frame& frame);
+    // Notes the prefixes a start tag inside a later entry's kept element
+    // uses, when an entity's markup wrote it.
+    void notePrefixesFromEntity(const char* name, const char** attributes);
     void endImage();
     // The first damage, at `at` in the text read; `stopAll` ends the reading.
     void damage(const QString& cause, int64_t at, bool stopAll = false);
@@ -216,6 +222,17 @@ private:
     std::optional<XmlNamespaces::Scope> m_journalScope;
     std::optional<XmlNamespaces::Scope> m_outer;
     std::optional<QString> m_itemAttribute;
+    // The reading begins with the text's beginning, where its first list of
+    // entries is.
+    bool m_fromStart = false;
+    // The declarations each entry of the list read now carries, that it
+    // means what it meant under the one list written.
+    QList<std::pair<QString, QString>> m_entryDeclarations;
+    // Of the later entry of a day read now: the default namespaces its own
+    // fields stand in and the day's, when they differ; and the prefixes
+    // that markup of its kept element now open uses through an entity.
+    std::optional<std::pair<QString, QString>> m_otherDefault;
+    QSet<QString> m_entityPrefixes;
     // The texts of the fields share a few blocks rather than taking an
     // allocation each; `m_units` is room to decode one into.
     MKStringPacker m_packer;

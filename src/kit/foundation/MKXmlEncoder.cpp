@@ -345,6 +345,14 @@ template <typename Name> void MKXmlEncoder::writeNumberAttribute(Name name, int3
     Finish(m_attributes, out);
 }
 
+void MKXmlEncoder::addEmptyAttribute(const QString& name) {
+    char* out = Extend(m_attributes, name.size() * kMostBytes + 4);
+    *out++ = ' ';
+    out = PutText(out, name);
+    out = Put(out, "=\"\"");
+    Finish(m_attributes, out);
+}
+
 void MKXmlEncoder::addAttribute(const QString& name, const QString& string) {
     if (string.isEmpty())
         return;

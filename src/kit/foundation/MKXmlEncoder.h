@@ -52,6 +52,8 @@ public:
     void addAttribute(const QString& name, int32_t number);
     // Queues nothing for an empty string.
     void addAttribute(const QString& name, const QString& string);
+    // Queues an attribute whose value is empty.
+    void addEmptyAttribute(const QString& name);
 
     // Opens a container; closing it at once puts start and end on one line.
     void openTag(const QString& tag);

@@ -4,6 +4,7 @@
 // and a new start; an attribute two lists give different values is met as
 // damage that names both.
 #include "DateEntryList.h"
+#include "DayNamespaces.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalState.h"
@@ -13,6 +14,10 @@
 
 #include <QDate>
 #include <QDir>
+#include <QXmlStreamReader>
+
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -189,5 +194,223 @@ TEST_F(JournalEntriesLists, EveryListKeepsItsAttributes) {
             EXPECT_EQ(keptWrong(test, written).toStdString(), "") << written.left(400).data();
         });
         EXPECT_EQ(keptWrong(test, ReadFileBytes(g_databasePath)).toStdString(), "");
+    }
+}
+
+namespace {
+
+struct ListNamespacesCase {
+    const char* name;
+    // The journal element's attributes, and those of each of the two lists
+    // (each after a blank), with another program's elements of each list's
+    // day.
+    QByteArray journalAttributes;
+    std::array<QByteArray, 2> lists;
+    std::array<QByteArray, 2> parts;
+    // What the entries of 2020 March 1 hold in each list: its day is joined
+    // across them; no such day when empty.
+    std::array<QByteArray, 2> joined;
+    // The first list's days fill parts of a large text read at once, which
+    // puts the second list in another.
+    bool apart;
+    // What the alert names when the journal cannot be kept as it means;
+    // empty when it can.
+    QByteArray alert;
+};
+
+QByteArray journalOf(const ListNamespacesCase& test) {
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
+                      test.journalAttributes + ">\n";
+    for (size_t list = 0; list < test.lists.size(); ++list) {
+        file += "\t<entries" + test.lists[list] + ">\n\t\t<entry date=\"" +
+                QByteArray::number(dayOfList(qsizetype(list))) + "\"><lunch>" +
+                lunchOfList(qsizetype(list)).toUtf8() + "</lunch>" + test.parts[list] +
+                "</entry>\n";
+        if (!test.joined[list].isEmpty())
+            file += "\t\t<entry date=\"20200301\">" + test.joined[list] + "</entry>\n";
+        if (list == 0 && test.apart)
+            file += DaysFillingParts();
+        file += "\t</entries>\n";
+    }
+    return file + "\t<acronyms><acronym name=\"Dr\">Doctor</acronym></acronyms>\n</journal>\n";
+}
+
+const QStringList& listsFieldNames() {
+    static const QStringList names = {QStringLiteral("lunch"), QStringLiteral("dinner")};
+    return names;
+}
+
+// What each of the cases' days means in the text under namespaces, and why
+// it is not namespace-well-formed (empty when it is).
+std::pair<QString, std::vector<DayMeaning>> listsDaysMeaning(const QByteArray& text) {
+    std::vector<DayMeaning> meanings;
+    QString errors;
+    for (const char* day : {"20200101", "20200102", "20200301", "20200401"}) {
+        QString error;
+        meanings.push_back(MeaningOfDay(text, QString::fromLatin1(day), listsFieldNames(), error));
+        errors += error;
+    }
+    return {errors, meanings};
+}
+
+// The namespace an entry without declarations of its own has in the
+// journal's one list of entries of the text: what a day the program writes
+// means.
+QString namespaceOfNewEntries(const QByteArray& text) {
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"entries")
+            return xml.namespaceUri().toString();
+    }
+    return QStringLiteral("(no list)");
+}
+
+} // namespace
+
+// Each case is read, saved, read again as by a new start and saved again
+// (three starts): each saved file is written in one list of entries and is
+// namespace-well-formed, and each day in it means under namespaces what it
+// meant in its list (a namespace-aware reader, Qt's QXmlStreamReader, reads
+// both), a day joined across the lists too. A day written after the start
+// stands where the first list's days stood. What cannot be written so is
+// met as damage that says why.
+TEST_F(JournalEntriesLists, EachListsEntriesKeepTheirNamespaces) {
+    const QByteArray note = "<o:note>first</o:note>";
+    const QByteArray ledger = "<o:ledger amount=\"12\">paid</o:ledger>";
+    const QByteArray plainLedger = "<ledger>paid</ledger>";
+    const ListNamespacesCase cases[] = {
+        {"a later list binds a prefix the journal binds otherwise",
+         " xmlns:o=\"urn:journal\"",
+         {"", " xmlns:o=\"urn:later\""},
+         {note, ledger},
+         {},
+         false,
+         ""},
+        {"a later list declares a default namespace",
+         "",
+         {"", " xmlns=\"urn:dflt\" k=\"1\""},
+         {"<note>first</note>", plainLedger},
+         {},
+         false,
+         ""},
+        {"a day joined across a list binding a prefix otherwise",
+         " xmlns:o=\"urn:journal\"",
+         {"", " xmlns:o=\"urn:later\""},
+         {note, ledger},
+         {"<lunch>Soup</lunch>" + note, "<dinner>Stew</dinner>" + ledger},
+         false,
+         ""},
+        {"a day joined across a list declaring a default namespace, its parts alone",
+         "",
+         {"", " xmlns=\"urn:dflt\" k=\"1\""},
+         {"", plainLedger},
+         {"<lunch>Soup</lunch><note>first</note>", plainLedger},
+         false,
+         ""},
+        {"a day joined across a list declaring a default namespace, with a field",
+         "",
+         {"", " xmlns=\"urn:dflt\" k=\"1\""},
+         {"", plainLedger},
+         {"<lunch>Soup</lunch>", "<dinner>Stew</dinner>"},
+         false,
+         "<dinner> in the namespace \"urn:dflt\""},
+        {"the first list declares a default namespace, a later one none",
+         "",
+         {" xmlns=\"urn:first\"", ""},
+         {"<note>first</note>", plainLedger},
+         {},
+         false,
+         ""},
+        {"the first list binds a prefix the journal binds otherwise, a later one not",
+         " xmlns:o=\"urn:journal\"",
+         {" xmlns:o=\"urn:first\"", ""},
+         {note, ledger},
+         {},
+         false,
+         ""},
+        {"a later list's attribute of a prefix bound otherwise, under another prefix",
+         " xmlns:o=\"urn:journal\" xmlns:j=\"urn:later\"",
+         {"", " xmlns:o=\"urn:later\" o:k=\"1\""},
+         {note, ledger},
+         {},
+         false,
+         ""},
+        {"a later list's attribute of a prefix bound otherwise, with no other prefix",
+         " xmlns:o=\"urn:journal\"",
+         {"", " xmlns:o=\"urn:later\" o:k=\"1\""},
+         {note, ledger},
+         {},
+         false,
+         "xmlns:o=\"urn:later\" of <entries>, which Duderud does not keep (the journal holds "
+         "xmlns:o=\"urn:journal\")"},
+        {"a later list binds a prefix otherwise, in another part",
+         " xmlns:o=\"urn:journal\"",
+         {"", " xmlns:o=\"urn:later\""},
+         {note, ledger},
+         {"<lunch>Soup</lunch>" + note, "<dinner>Stew</dinner>" + ledger},
+         true,
+         ""},
+        {"a later list declares a default namespace, in another part",
+         "",
+         {"", " xmlns=\"urn:dflt\" k=\"1\""},
+         {"", plainLedger},
+         {"<lunch>Soup</lunch><note>first</note>", plainLedger},
+         true,
+         ""},
+        {"the first list declares a default namespace, in another part",
+         "",
+         {" xmlns=\"urn:first\"", ""},
+         {"<note>first</note>", plainLedger},
+         {"<lunch>Soup</lunch>", plainLedger},
+         true,
+         ""},
+        {"a later list declaring a default namespace adds a field, in another part",
+         "",
+         {"", " xmlns=\"urn:dflt\" k=\"1\""},
+         {"", plainLedger},
+         {"<lunch>Soup</lunch>", "<dinner>Stew</dinner>"},
+         true,
+         "<dinner> in the namespace \"urn:dflt\""},
+    };
+    for (const ListNamespacesCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray file = journalOf(test);
+        const auto [error, meant] = listsDaysMeaning(file);
+        ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
+        if (test.apart) {
+            ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+        }
+        ASSERT_TRUE(readAfresh(file));
+        if (!test.alert.isEmpty()) {
+            EXPECT_TRUE(g_journalDamaged);
+            EXPECT_EQ(m_alerts.size(), 1);
+            EXPECT_TRUE(m_alerts.value(0).contains(QString::fromUtf8(test.alert)))
+                << m_alerts.value(0).toStdString();
+            EXPECT_EQ(lunchRead(0), lunchOfList(0));
+            continue;
+        }
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        // A day written after the start, as the program writes one.
+        const QString fresh = namespaceOfNewEntries(file);
+        dateEntries()
+            .insert(std::make_unique<PimDateEntry>(20200401))
+            .setValue(QStringLiteral("New"), kFieldLunch);
+        std::vector<DayMeaning> expected = meant;
+        expected[3] =
+            DayMeaning{fresh, {fresh}, {}, {u'{' + fresh + QStringLiteral("}lunch=New")}, {}};
+        savesTwiceAlike([&](const QByteArray& written) {
+            EXPECT_EQ(written.count("<entries"), 1);
+            const auto [savedError, kept] = listsDaysMeaning(written);
+            EXPECT_EQ(savedError.toStdString(), "") << written.left(1200).data();
+            for (size_t day = 0; day < kept.size(); ++day) {
+                // A day the case does not write is in neither.
+                const QString wrong = expected[day] == DayMeaning()
+                                          ? QString(kept[day] == DayMeaning() ? "" : "written")
+                                          : MeaningDifferences(expected[day], kept[day]);
+                EXPECT_EQ(wrong.toStdString(), "") << "day " << day << ":\n"
+                                                   << written.left(1200).data();
+            }
+        });
     }
 }

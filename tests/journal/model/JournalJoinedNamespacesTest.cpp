@@ -31,6 +31,8 @@ struct NamespacesCase {
     // attribute and what the earlier one holds; empty when it can.
     QByteArray conflict;
     QByteArray held;
+    // The later entry's fields.
+    QByteArray laterFields = "<dinner>Stew</dinner>";
 };
 
 QByteArray journalOf(const NamespacesCase& test) {
@@ -39,7 +41,7 @@ QByteArray journalOf(const NamespacesCase& test) {
            test.firstAttributes + "><lunch>Soup</lunch>" + test.firstParts +
            "</entry>\n\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n" +
            (test.apart ? DaysFillingParts() : QByteArray()) + "\t\t<entry date=\"20200101\"" +
-           test.laterAttributes + "><dinner>Stew</dinner>" + test.laterParts +
+           test.laterAttributes + ">" + test.laterFields + test.laterParts +
            "</entry>\n\t</entries>\n</journal>\n";
 }
 
@@ -57,10 +59,10 @@ std::pair<QString, DayMeaning> readDay(const QByteArray& file) {
 
 // Each case is read, saved, read again as by a new start and saved again:
 // each saved file is namespace-well-formed, and its day means what the two
-// entries meant (the later entry's own fields are the day's, in the day's
-// namespace). An attribute the day holds with another value under another
-// prefix of the same namespace, or one whose namespace the day has no
-// prefix for, is met as damage that names it.
+// entries meant (the later entry's own fields are the day's, in the
+// namespace they stood in). An attribute the day holds with another value
+// under another prefix of the same namespace, or one whose namespace the
+// day has no prefix for, is met as damage that names it.
 TEST_F(JournalJoinedNamespaces, AJoinedDayMeansWhatItsEntriesMeant) {
     const QByteArray note = "<o:note>first</o:note>";
     const QByteArray ledger = "<o:ledger amount=\"12\">paid</o:ledger>";
@@ -79,11 +81,11 @@ TEST_F(JournalJoinedNamespaces, AJoinedDayMeansWhatItsEntriesMeant) {
          " xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"", " p:mood=\"calm\"", "", " q:mood=\"calm\"", "",
          false, "", ""},
         {"the later entry declares a default namespace", "", "", "<note>first</note>",
-         " xmlns=\"urn:other\"", "<ledger>paid</ledger>", false, "", ""},
+         " xmlns=\"urn:other\"", "<ledger>paid</ledger>", false, "", "", ""},
         {"the later entry declares a default namespace, in another part", "", "",
-         "<note>first</note>", " xmlns=\"urn:other\"", "<ledger>paid</ledger>", true, "", ""},
+         "<note>first</note>", " xmlns=\"urn:other\"", "<ledger>paid</ledger>", true, "", "", ""},
         {"the first entry declares a default namespace", "", " xmlns=\"urn:first\"",
-         "<note>first</note>", "", "<ledger>paid</ledger>", false, "", ""},
+         "<note>first</note>", "", "<ledger>paid</ledger>", false, "", "", ""},
         {"a prefix bound on the journal, which the first entry binds otherwise",
          " xmlns:o=\"urn:journal\"", " xmlns:o=\"urn:first\"", note, "", ledger, false, "", ""},
         {"a prefix bound on the journal, which the first entry binds otherwise, in another part",
@@ -132,6 +134,130 @@ TEST_F(JournalJoinedNamespaces, AJoinedDayMeansWhatItsEntriesMeant) {
             const QByteArray shown = written.mid(day, written.indexOf("</entry>", day) - day + 8);
             const auto [savedError, kept] = readDay(written);
             EXPECT_EQ(savedError.toStdString(), "") << shown.data();
+            EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "") << shown.data();
+        });
+    }
+}
+
+namespace {
+
+struct PartsCase {
+    const char* name;
+    // What stands before the journal element, the journal element's
+    // attributes, and the start tag's attributes and the content of the
+    // day's first entry and of its later one.
+    QByteArray prolog;
+    QByteArray journalAttributes;
+    QByteArray firstAttributes;
+    QByteArray first;
+    QByteArray laterAttributes;
+    QByteArray later;
+    // The day's entries in different parts of a large text read at once.
+    bool apart;
+    // What the alert names when the day cannot be joined as it means; empty
+    // when it can.
+    QByteArray alert;
+};
+
+QByteArray journalOf(const PartsCase& test) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + test.prolog + "<journal version=\"1\"" +
+           test.journalAttributes + ">\n\t<entries>\n\t\t<entry date=\"20200101\"" +
+           test.firstAttributes + ">" + test.first +
+           "</entry>\n\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n" +
+           (test.apart ? DaysFillingParts() : QByteArray()) + "\t\t<entry date=\"20200101\"" +
+           test.laterAttributes + ">" + test.later + "</entry>\n\t</entries>\n</journal>\n";
+}
+
+} // namespace
+
+// Each case is read, saved, read again as by a new start and saved again
+// (three starts): each part of the joined day means under namespaces what
+// it meant in the entry it came from, a field by its namespace too, and
+// markup an entity wrote in a later entry's element keeps the namespaces
+// of that entry, which the element's text does not show. A later entry
+// whose fields would stand in another default namespace on the day's entry
+// is met as damage that says so.
+TEST_F(JournalJoinedNamespaces, EachPartMeansWhatItMeantInItsEntry) {
+    const QByteArray entity = "<!DOCTYPE journal [\n<!ENTITY e \"<p:item>in entity</p:item>\">\n"
+                              "<!ENTITY f \"<item p:kind='x'>in entity</item>\">\n]>\n";
+    const PartsCase cases[] = {
+        {"the first entry declares a default namespace, a later one adds a field", "", "",
+         " xmlns=\"urn:other\"", "<lunch>Soup</lunch>", "", "<dinner>Stew</dinner>", false,
+         "<dinner> in no namespace, which Duderud does not keep there (an entry of the same day "
+         "before it holds its fields in the namespace \"urn:other\")"},
+        {"a later entry declares a default namespace and adds a field", "", "", "",
+         "<lunch>Soup</lunch>", " xmlns=\"urn:other\"", "<dinner>Stew</dinner>", false,
+         "<dinner> in the namespace \"urn:other\", which Duderud does not keep there (an entry "
+         "of the same day before it holds its fields in no namespace)"},
+        {"a later entry in another default namespace names a picture", "", "",
+         " xmlns=\"urn:other\"", "<lunch>Soup</lunch>", "", "<image>b.jpg</image>", false,
+         "<image> in no namespace"},
+        {"the first entry declares a default namespace, a later one adds a field, in another "
+         "part",
+         "", "", " xmlns=\"urn:other\"", "<lunch>Soup</lunch>", "", "<dinner>Stew</dinner>", true,
+         "<dinner> in no namespace"},
+        {"both entries declare one default namespace", "", "", " xmlns=\"urn:other\"",
+         "<lunch>Soup</lunch>", " xmlns=\"urn:other\"", "<dinner>Stew</dinner>", false, ""},
+        {"the first entry declares the journal's default namespace", "", " xmlns=\"urn:j\"",
+         " xmlns=\"urn:j\"", "<lunch>Soup</lunch>", "", "<dinner>Stew</dinner>", false, ""},
+        {"the first entry declares the journal's default namespace, in another part", "",
+         " xmlns=\"urn:j\"", " xmlns=\"urn:j\"", "<lunch>Soup</lunch>", "", "<dinner>Stew</dinner>",
+         true, ""},
+        {"an entity's element of a prefix the day binds otherwise", entity, "",
+         " xmlns:p=\"urn:a\"", "<lunch>Soup</lunch><p:x>1</p:x>", " xmlns:p=\"urn:b\"",
+         "<dinner>Stew</dinner><wrap>&e;</wrap>", false, ""},
+        {"an entity's attribute of a prefix the day binds otherwise", entity, "",
+         " xmlns:p=\"urn:a\"", "<lunch>Soup</lunch><p:x>1</p:x>", " xmlns:p=\"urn:b\"",
+         "<dinner>Stew</dinner><wrap>&f;</wrap>", false, ""},
+        {"an entity's element deeper in the later entry's element", entity, " xmlns:p=\"urn:a\"",
+         "", "<lunch>Soup</lunch><p:x>1</p:x>", " xmlns:p=\"urn:b\"",
+         "<dinner>Stew</dinner><wrap><inner>&e;</inner></wrap>", false, ""},
+    };
+    const QStringList fields = {QStringLiteral("lunch"), QStringLiteral("dinner")};
+    for (const PartsCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray file = journalOf(test);
+        // Read by expat's namespace processing, and by Qt's reader where it
+        // reads the entities.
+        const auto meaningOf = [&](const QByteArray& text, QString& error) {
+            const DayMeaning meaning =
+                MeaningOfDayByExpat(text, QStringLiteral("20200101"), fields, error);
+            QString qtError;
+            if (test.prolog.isEmpty()) {
+                const DayMeaning qt =
+                    MeaningOfDay(text, QStringLiteral("20200101"), fields, qtError);
+                EXPECT_TRUE(meaning == qt)
+                    << "Qt reads otherwise: " << MeaningDifferences(meaning, qt).toStdString();
+            }
+            error += qtError;
+            return meaning;
+        };
+        QString error;
+        const DayMeaning meant = meaningOf(file, error);
+        ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
+        if (test.apart) {
+            ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+        }
+        ASSERT_TRUE(readAfresh(file));
+        if (!test.alert.isEmpty()) {
+            EXPECT_TRUE(g_journalDamaged);
+            EXPECT_EQ(m_alerts.size(), 1);
+            EXPECT_TRUE(m_alerts.value(0).contains(QString::fromUtf8(test.alert)))
+                << m_alerts.value(0).toStdString();
+            const qsizetype line = file.left(file.lastIndexOf("<entry")).count('\n') + 1;
+            EXPECT_TRUE(m_alerts.value(0).contains(QStringLiteral("line %1, column").arg(line)))
+                << m_alerts.value(0).toStdString();
+            EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+            EXPECT_FALSE(fieldOf(20200101, kFieldDinner));
+            continue;
+        }
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        savesTwiceAlike([&](const QByteArray& written) {
+            const qsizetype day = written.indexOf("<entry date=\"20200101\"");
+            const QByteArray shown = written.mid(day, written.indexOf("</entry>", day) - day + 8);
+            const DayMeaning kept = meaningOf(written, error);
+            EXPECT_EQ(error.toStdString(), "") << shown.data();
             EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "") << shown.data();
         });
     }
