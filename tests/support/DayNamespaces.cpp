@@ -33,9 +33,9 @@ QString elementMeaning(QXmlStreamReader& xml) {
 
 // What expat's events of one text make of the entries of one day.
 struct ExpatDay {
-    XML_Parser parser;
+    XML_Parser parser = nullptr;
     QString day;
-    const QStringList* fieldNames;
+    const QStringList* fieldNames = nullptr;
     DayMeaning meaning;
     bool first = true;
     // The depth of the elements open, and that of the day's entry open
@@ -135,7 +135,10 @@ void XMLCALL expatText(void* user, const XML_Char* text, int length) {
 
 DayMeaning MeaningOfDayByExpat(const QByteArray& text, const QString& day,
                                const QStringList& fieldNames, QString& error) {
-    ExpatDay reading{XML_ParserCreateNS("UTF-8", '\x01'), day, &fieldNames};
+    ExpatDay reading;
+    reading.parser = XML_ParserCreateNS("UTF-8", '\x01');
+    reading.day = day;
+    reading.fieldNames = &fieldNames;
     XML_SetUserData(reading.parser, &reading);
     XML_SetElementHandler(reading.parser, expatStart, expatEnd);
     XML_SetCharacterDataHandler(reading.parser, expatText);
