@@ -176,30 +176,45 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
         m_held.insert(std::move(held), day.attributes.size());
         append(std::move(name), std::move(value));
     }
-    // The bindings the later entry's elements meant that the day's entry
-    // does not give them.
-    QList<std::pair<QString, QString>> differing;
-    QSet<QString> prefixes(own.keyBegin(), own.keyEnd());
-    prefixes.unite(QSet<QString>(m_declared.keyBegin(), m_declared.keyEnd()));
-    for (const QString& prefix : prefixes) {
-        const std::optional<QString> meant = resolve(own, prefix);
-        const std::optional<QString> onDay = resolve(m_declared, prefix);
+    // A prefix that one of the two entries binds and the other leaves to
+    // the scope around them needs that scope.
+    if (!m_outer) {
+        const auto bound = [](const XmlNamespaces::Scope& scope) {
+            return scope.size() - (scope.contains(QStringLiteral("xml")) ? 1 : 0);
+        };
+        qsizetype both = 0;
+        for (auto prefix = own.keyBegin(); prefix != own.keyEnd(); ++prefix)
+            both += *prefix != u"xml" && m_declared.contains(*prefix) ? 1 : 0;
+        if (bound(own) > both || bound(m_declared) > both)
+            m_neededOuter = true;
+    }
+    // The binding the later entry's elements meant for a prefix when the
+    // day's entry does not give it them. Only a prefix one of the two binds
+    // can differ; each element's own are looked up, so that the time grows
+    // with the elements, not with them times the declarations.
+    const auto differing = [&](const QString& prefix) -> std::optional<QString> {
+        if (!own.contains(prefix) && !m_declared.contains(prefix))
+            return std::nullopt;
+        const std::optional<QString> meant = XmlNamespaces::Resolve(own, m_outer, prefix);
+        const std::optional<QString> onDay = XmlNamespaces::Resolve(m_declared, m_outer, prefix);
         // A prefix cannot be unbound where the day binds it; an element
         // that used it unbound was no namespace's to begin with.
         if (meant && onDay && *meant != *onDay && (prefix.isEmpty() || !meant->isEmpty()))
-            differing.append({prefix, *meant});
-    }
-    day.elements.reserve(day.elements.size() + later.elements.size());
+            return meant;
+        return std::nullopt;
+    };
+    const bool mayDiffer = !own.isEmpty() || !m_declared.isEmpty();
     for (QString& element : later.elements) {
-        if (!differing.isEmpty()) {
-            const QSet<QString> used = XmlNamespaces::FreePrefixes(element);
+        if (mayDiffer) {
             QList<std::pair<QString, QString>> needed;
-            for (const auto& binding : differing) {
-                if (used.contains(binding.first))
-                    needed.append(binding);
+            for (const QString& prefix : XmlNamespaces::FreePrefixes(element)) {
+                if (std::optional<QString> meant = differing(prefix))
+                    needed.append({prefix, std::move(*meant)});
             }
-            if (!needed.isEmpty())
+            if (!needed.isEmpty()) {
+                std::sort(needed.begin(), needed.end());
                 element = XmlNamespaces::WithDeclarations(element, needed);
+            }
         }
         day.elements.append(std::move(element));
     }
