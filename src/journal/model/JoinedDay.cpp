@@ -7,6 +7,20 @@
 
 namespace JoinedDay {
 
+namespace {
+
+// Notes in `first` that `prefix` is bound to `uri`, when it comes first in
+// order among the prefixes bound to it (not the default namespace's).
+void declarePrefixOf(QHash<QString, QString>& first, const QString& prefix, const QString& uri) {
+    if (prefix.isEmpty() || uri.isEmpty())
+        return;
+    QString& found = first[uri];
+    if (found.isEmpty() || prefix < found)
+        found = prefix;
+}
+
+} // namespace
+
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
                                                 QList<std::pair<QString, QString>> later,
                                                 const std::optional<XmlNamespaces::Scope>& outer) {
@@ -64,6 +78,8 @@ std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString
 ForeignDay::ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer)
     : m_outer(outer) {
     XmlNamespaces::Declare(m_declared, day.attributes);
+    for (auto binding = m_declared.cbegin(); binding != m_declared.cend(); ++binding)
+        declarePrefixOf(m_declaredPrefixOf, binding.key(), *binding);
     m_held.reserve(day.attributes.size());
     for (qsizetype i = 0; i < day.attributes.size(); ++i) {
         if (!XmlNamespaces::IsDeclaration(day.attributes[i].first))
@@ -96,22 +112,33 @@ std::optional<QString> ForeignDay::nameOnDay(QStringView name, const QString& ur
     const std::optional<QString> held = resolve(m_declared, prefix);
     if (!held || held->isEmpty() || *held == uri)
         return name.toString();
-    const auto other = [&](const XmlNamespaces::Scope& scope, bool shadowed) -> QString {
-        QString found;
-        for (auto binding = scope.cbegin(); binding != scope.cend(); ++binding) {
-            if (!binding.key().isEmpty() && *binding == uri &&
-                !(shadowed && m_declared.contains(binding.key())) &&
-                (found.isEmpty() || binding.key() < found))
-                found = binding.key();
-        }
-        return found;
-    };
-    QString prefixOnDay = other(m_declared, false);
+    QString prefixOnDay = m_declaredPrefixOf.value(uri);
     if (prefixOnDay.isEmpty() && m_outer)
-        prefixOnDay = other(*m_outer, true);
+        prefixOnDay = outerPrefixOf(uri);
     if (prefixOnDay.isEmpty())
         return std::nullopt;
     return prefixOnDay + u':' + XmlNamespaces::LocalNameOf(name).toString();
+}
+
+QString ForeignDay::outerPrefixOf(const QString& uri) const {
+    // The scope is shared, never changed in place: another is made when
+    // the reading meets another list of entries.
+    if (!m_outerPrefixes || !m_outerPrefixes->scope.isSharedWith(*m_outer)) {
+        m_outerPrefixes.emplace(OuterPrefixes{*m_outer, {}});
+        for (auto binding = m_outer->cbegin(); binding != m_outer->cend(); ++binding) {
+            if (!binding.key().isEmpty())
+                m_outerPrefixes->of[*binding].first.append(binding.key());
+        }
+        for (auto& [prefixes, bound] : m_outerPrefixes->of)
+            std::sort(prefixes.begin(), prefixes.end());
+    }
+    const auto found = m_outerPrefixes->of.find(uri);
+    if (found == m_outerPrefixes->of.end())
+        return QString();
+    auto& [prefixes, bound] = *found;
+    while (bound < prefixes.size() && m_declared.contains(prefixes[bound]))
+        ++bound;
+    return bound < prefixes.size() ? prefixes[bound] : QString();
 }
 
 std::optional<AttributeConflict>
@@ -169,6 +196,7 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
             const QStringView dayPrefix = XmlNamespaces::PrefixOf(*onDay);
             if (resolve(m_declared, dayPrefix).value_or(*uri).isEmpty()) {
                 m_declared.insert(dayPrefix.toString(), *uri);
+                declarePrefixOf(m_declaredPrefixOf, dayPrefix.toString(), *uri);
                 append(XmlNamespaces::DeclarationName(dayPrefix), *uri);
             }
             name = std::move(*onDay);
