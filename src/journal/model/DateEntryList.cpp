@@ -140,11 +140,13 @@ void EntryJoiner::keepOtherPictures(const Day& day, std::vector<OtherPictures::K
     const std::optional<QString> shown =
         into.imagePath() ? OtherPictures::NameOf(*into.imagePath()) : std::nullopt;
     // A picture the day already keeps (an earlier save wrote it so) is
-    // neither kept again nor told again.
+    // neither kept again nor told again; the later entries' pictures are
+    // each named once in the list.
+    QSet<QString> keptBefore;
+    OtherPictures::ForEach(parts, [&](const QString& name) { keptBefore.insert(name); });
     QStringList added;
-    OtherPictures::KeptNames held;
     for (const QString& name : day.otherPictures) {
-        if (name != shown && !held.keeps(parts, name)) {
+        if (name != shown && !keptBefore.contains(name)) {
             parts.elements << OtherPictures::Element(name);
             added << name;
         }
