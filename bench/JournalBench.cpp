@@ -342,17 +342,26 @@ QByteArray attributesText(int attributes, AttributesJournal journal) {
     return text;
 }
 
-void BM_ReadAttributesNewProcess(benchmark::State& state) {
+// Reads in a new process the journal whose text `text` makes of the
+// benchmark's two arguments, written once for them (each benchmark that
+// calls this keeps its own).
+template <typename Text> void readTextNewProcess(benchmark::State& state, Text&& text) {
     static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<JournalFiles>> saved;
     std::unique_ptr<JournalFiles>& files = saved[{state.range(0), state.range(1)}];
     if (!files) {
         files = std::make_unique<JournalFiles>();
-        files->bytes = attributesText(int(state.range(0)), AttributesJournal(state.range(1)));
+        files->bytes = text(state.range(0), state.range(1));
         QFile file(files->databasePath);
         file.open(QIODevice::WriteOnly);
         file.write(files->bytes);
     }
     runReadChild("--read-model", *files, state);
+}
+
+void BM_ReadAttributesNewProcess(benchmark::State& state) {
+    readTextNewProcess(state, [](int64_t attributes, int64_t journal) {
+        return attributesText(int(attributes), AttributesJournal(journal));
+    });
 }
 
 // Days whose joining took a time that grew with the square of their size,
@@ -415,16 +424,8 @@ QByteArray joinShapeText(JoinShape shape, int n) {
 }
 
 void BM_ReadJoinShapeNewProcess(benchmark::State& state) {
-    static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<JournalFiles>> saved;
-    std::unique_ptr<JournalFiles>& files = saved[{state.range(0), state.range(1)}];
-    if (!files) {
-        files = std::make_unique<JournalFiles>();
-        files->bytes = joinShapeText(JoinShape(state.range(0)), int(state.range(1)));
-        QFile file(files->databasePath);
-        file.open(QIODevice::WriteOnly);
-        file.write(files->bytes);
-    }
-    runReadChild("--read-model", *files, state);
+    readTextNewProcess(
+        state, [](int64_t shape, int64_t n) { return joinShapeText(JoinShape(shape), int(n)); });
 }
 
 // pugixml in a new process, one string kept for every value.
