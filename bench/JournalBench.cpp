@@ -209,9 +209,14 @@ BENCHMARK(BM_JournalUtf8)->Unit(benchmark::kMillisecond);
 // file once. The child times its own read and prints it with its peak
 // memory; the process's start and end are left out, as they are the same
 // for every reader.
+//
+// The child is this program, or the one DUDERUD_BENCH_READER names: another
+// build's bench_journal, so that its reading of the same files stands beside
+// this one's in the same minutes.
 void runReadChild(const char* what, const JournalFiles& files, benchmark::State& state) {
     QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
+    const QString reader = qEnvironmentVariable("DUDERUD_BENCH_READER");
+    child.setProgram(reader.isEmpty() ? QCoreApplication::applicationFilePath() : reader);
     child.setArguments({QString::fromLatin1(what), files.databasePath});
     double peak = 0;
     for (auto _ : state) {
@@ -337,17 +342,90 @@ QByteArray attributesText(int attributes, AttributesJournal journal) {
     return text;
 }
 
-void BM_ReadAttributesNewProcess(benchmark::State& state) {
+// Reads in a new process the journal whose text `text` makes of the
+// benchmark's two arguments, written once for them (each benchmark that
+// calls this keeps its own).
+template <typename Text> void readTextNewProcess(benchmark::State& state, Text&& text) {
     static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<JournalFiles>> saved;
     std::unique_ptr<JournalFiles>& files = saved[{state.range(0), state.range(1)}];
     if (!files) {
         files = std::make_unique<JournalFiles>();
-        files->bytes = attributesText(int(state.range(0)), AttributesJournal(state.range(1)));
+        files->bytes = text(state.range(0), state.range(1));
         QFile file(files->databasePath);
         file.open(QIODevice::WriteOnly);
         file.write(files->bytes);
     }
     runReadChild("--read-model", *files, state);
+}
+
+void BM_ReadAttributesNewProcess(benchmark::State& state) {
+    readTextNewProcess(state, [](int64_t attributes, int64_t journal) {
+        return attributesText(int(attributes), AttributesJournal(journal));
+    });
+}
+
+// Days whose joining took a time that grew with the square of their size,
+// each read at a size and at eight times it: one entry naming n pictures;
+// one day written n times, each entry naming a picture of its own; a later
+// entry of a day that binds the n prefixes the first entry binds to other
+// namespaces, and holds n elements, each using one; a later entry of n
+// attributes whose prefixes the day binds to other namespaces (and binds
+// another prefix to each of theirs); and one day written n times, each entry
+// with one of seven attributes, a Lunch and an element of another program's
+// of its own that declares its namespace.
+enum JoinShape : int { kPictures, kDayPictures, kRebound, kRenamedAttributes, kRepeatedParts };
+
+QByteArray joinShapeText(JoinShape shape, int n) {
+    QByteArray entries;
+    const auto each = [n](const auto& part) {
+        QByteArray text;
+        for (int k = 0; k < n; ++k)
+            text += part(QByteArray::number(k));
+        return text;
+    };
+    const QByteArray day = "<entry date=\"20200101\"";
+    switch (shape) {
+    case kPictures:
+        entries = day + "><lunch>Soup</lunch>" +
+                  each([](const QByteArray& k) { return "<image>p" + k + ".jpg</image>"; }) +
+                  "</entry>\n";
+        break;
+    case kDayPictures:
+        entries = each(
+            [&](const QByteArray& k) { return day + "><image>p" + k + ".jpg</image></entry>\n"; });
+        break;
+    case kRebound:
+        entries = day +
+                  each([](const QByteArray& k) { return " xmlns:p" + k + "=\"urn:a" + k + '"'; }) +
+                  "><lunch>Soup</lunch></entry>\n" + day +
+                  each([](const QByteArray& k) { return " xmlns:p" + k + "=\"urn:b" + k + '"'; }) +
+                  '>' + each([](const QByteArray& k) { return "<p" + k + ":x/>"; }) + "</entry>\n";
+        break;
+    case kRenamedAttributes:
+        entries =
+            day + each([](const QByteArray& k) {
+                return " xmlns:p" + k + "=\"urn:d" + k + "\" xmlns:o" + k + "=\"urn:e" + k + '"';
+            }) +
+            "><lunch>Soup</lunch></entry>\n" + day + each([](const QByteArray& k) {
+                return " xmlns:p" + k + "=\"urn:e" + k + "\" p" + k + ":a=\"1\"";
+            }) +
+            "><dinner>Stew</dinner></entry>\n";
+        break;
+    case kRepeatedParts:
+        entries = each([&](const QByteArray& k) {
+            return day + " s" + QByteArray::number(k.toInt() % 7) +
+                   "=\"v\"><lunch>Soup</lunch><ext:p xmlns:ext=\"urn:ext\" n=\"" + k +
+                   "\">x</ext:p>" + "</entry>\n";
+        });
+        break;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>\n" +
+           entries + "</entries></journal>\n";
+}
+
+void BM_ReadJoinShapeNewProcess(benchmark::State& state) {
+    readTextNewProcess(
+        state, [](int64_t shape, int64_t n) { return joinShapeText(JoinShape(shape), int(n)); });
 }
 
 // pugixml in a new process, one string kept for every value.
@@ -464,6 +542,15 @@ BENCHMARK(BM_ReadPaddedNewProcess)
 // the entry written again at the end).
 BENCHMARK(BM_ReadAttributesNewProcess)
     ->ArgsProduct({{0, 20000, 40000, 80000}, {kOnePart, kInParts, kInPartsTwice}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The shape, and n: 2,500 and eight times as many for the first four;
+// 50,000 and 400,000 for the day written with its attributes and elements.
+BENCHMARK(BM_ReadJoinShapeNewProcess)
+    ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes}, {2500, 20000}})
+    ->Args({kRepeatedParts, 50000})
+    ->Args({kRepeatedParts, 400000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -41,7 +41,7 @@ void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom
 EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
-        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, {}});
+        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, {}, {}});
     return m_days[found->second];
 }
 
@@ -113,7 +113,8 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole)
         const std::optional<QString> name = OtherPictures::NameOf(*picture);
         if (!name) {
             day.tell(QStringLiteral("image %1 dropped").arg(*picture));
-        } else if (!day.otherPictures.contains(*name)) {
+        } else if (!day.otherPictureNames.contains(*name)) {
+            day.otherPictureNames.insert(*name);
             day.otherPictures << *name;
             day.tell(QStringLiteral("image %1 kept as another picture of the day").arg(*picture));
         }
@@ -139,10 +140,13 @@ void EntryJoiner::keepOtherPictures(const Day& day, std::vector<OtherPictures::K
     const std::optional<QString> shown =
         into.imagePath() ? OtherPictures::NameOf(*into.imagePath()) : std::nullopt;
     // A picture the day already keeps (an earlier save wrote it so) is
-    // neither kept again nor told again.
+    // neither kept again nor told again; the later entries' pictures are
+    // each named once in the list.
+    QSet<QString> keptBefore;
+    OtherPictures::ForEach(parts, [&](const QString& name) { keptBefore.insert(name); });
     QStringList added;
     for (const QString& name : day.otherPictures) {
-        if (name != shown && !OtherPictures::Keeps(parts, name)) {
+        if (name != shown && !keptBefore.contains(name)) {
             parts.elements << OtherPictures::Element(name);
             added << name;
         }

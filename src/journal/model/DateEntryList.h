@@ -75,8 +75,9 @@ private:
         bool asRead;
         bool printed;
         // The file names of the pictures later entries named besides the
-        // one the day shows, in the order read, each once.
+        // one the day shows, in the order read, each once, and as a set.
         QStringList otherPictures;
+        QSet<QString> otherPictureNames;
         void tell(const QString& what);
         void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };

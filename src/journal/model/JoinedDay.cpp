@@ -7,6 +7,20 @@
 
 namespace JoinedDay {
 
+namespace {
+
+// Notes in `first` that `prefix` is bound to `uri`, when it comes first in
+// order among the prefixes bound to it (not the default namespace's).
+void declarePrefixOf(QHash<QString, QString>& first, const QString& prefix, const QString& uri) {
+    if (prefix.isEmpty() || uri.isEmpty())
+        return;
+    QString& found = first[uri];
+    if (found.isEmpty() || prefix < found)
+        found = prefix;
+}
+
+} // namespace
+
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
                                                 QList<std::pair<QString, QString>> later,
                                                 const std::optional<XmlNamespaces::Scope>& outer,
@@ -113,6 +127,8 @@ std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString
 ForeignDay::ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer)
     : m_outer(outer) {
     XmlNamespaces::Declare(m_declared, day.attributes);
+    for (auto binding = m_declared.cbegin(); binding != m_declared.cend(); ++binding)
+        declarePrefixOf(m_declaredPrefixOf, binding.key(), *binding);
     m_held.reserve(day.attributes.size());
     for (qsizetype i = 0; i < day.attributes.size(); ++i) {
         if (!XmlNamespaces::IsDeclaration(day.attributes[i].first))
@@ -145,22 +161,33 @@ std::optional<QString> ForeignDay::nameOnDay(QStringView name, const QString& ur
     const std::optional<QString> held = resolve(m_declared, prefix);
     if (!held || held->isEmpty() || *held == uri)
         return name.toString();
-    const auto other = [&](const XmlNamespaces::Scope& scope, bool shadowed) -> QString {
-        QString found;
-        for (auto binding = scope.cbegin(); binding != scope.cend(); ++binding) {
-            if (!binding.key().isEmpty() && *binding == uri &&
-                !(shadowed && m_declared.contains(binding.key())) &&
-                (found.isEmpty() || binding.key() < found))
-                found = binding.key();
-        }
-        return found;
-    };
-    QString prefixOnDay = other(m_declared, false);
+    QString prefixOnDay = m_declaredPrefixOf.value(uri);
     if (prefixOnDay.isEmpty() && m_outer)
-        prefixOnDay = other(*m_outer, true);
+        prefixOnDay = outerPrefixOf(uri);
     if (prefixOnDay.isEmpty())
         return std::nullopt;
     return prefixOnDay + u':' + XmlNamespaces::LocalNameOf(name).toString();
+}
+
+QString ForeignDay::outerPrefixOf(const QString& uri) const {
+    // The scope is shared, never changed in place: another is made when
+    // the reading meets another list of entries.
+    if (!m_outerPrefixes || !m_outerPrefixes->scope.isSharedWith(*m_outer)) {
+        m_outerPrefixes.emplace(OuterPrefixes{*m_outer, {}});
+        for (auto binding = m_outer->cbegin(); binding != m_outer->cend(); ++binding) {
+            if (!binding.key().isEmpty())
+                m_outerPrefixes->of[*binding].first.append(binding.key());
+        }
+        for (auto& [prefixes, bound] : m_outerPrefixes->of)
+            std::sort(prefixes.begin(), prefixes.end());
+    }
+    const auto found = m_outerPrefixes->of.find(uri);
+    if (found == m_outerPrefixes->of.end())
+        return QString();
+    auto& [prefixes, bound] = *found;
+    while (bound < prefixes.size() && m_declared.contains(prefixes[bound]))
+        ++bound;
+    return bound < prefixes.size() ? prefixes[bound] : QString();
 }
 
 std::optional<AttributeConflict>
@@ -218,6 +245,7 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
             const QStringView dayPrefix = XmlNamespaces::PrefixOf(*onDay);
             if (resolve(m_declared, dayPrefix).value_or(*uri).isEmpty()) {
                 m_declared.insert(dayPrefix.toString(), *uri);
+                declarePrefixOf(m_declaredPrefixOf, dayPrefix.toString(), *uri);
                 append(XmlNamespaces::DeclarationName(dayPrefix), *uri);
             }
             name = std::move(*onDay);
@@ -225,30 +253,45 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
         m_held.insert(std::move(held), day.attributes.size());
         append(std::move(name), std::move(value));
     }
-    // The bindings the later entry's elements meant that the day's entry
-    // does not give them.
-    QList<std::pair<QString, QString>> differing;
-    QSet<QString> prefixes(own.keyBegin(), own.keyEnd());
-    prefixes.unite(QSet<QString>(m_declared.keyBegin(), m_declared.keyEnd()));
-    for (const QString& prefix : prefixes) {
-        const std::optional<QString> meant = resolve(own, prefix);
-        const std::optional<QString> onDay = resolve(m_declared, prefix);
+    // A prefix that one of the two entries binds and the other leaves to
+    // the scope around them needs that scope.
+    if (!m_outer) {
+        const auto bound = [](const XmlNamespaces::Scope& scope) {
+            return scope.size() - (scope.contains(QStringLiteral("xml")) ? 1 : 0);
+        };
+        qsizetype both = 0;
+        for (auto prefix = own.keyBegin(); prefix != own.keyEnd(); ++prefix)
+            both += *prefix != u"xml" && m_declared.contains(*prefix) ? 1 : 0;
+        if (bound(own) > both || bound(m_declared) > both)
+            m_neededOuter = true;
+    }
+    // The binding the later entry's elements meant for a prefix when the
+    // day's entry does not give it them. Only a prefix one of the two binds
+    // can differ; each element's own are looked up, so that the time grows
+    // with the elements, not with them times the declarations.
+    const auto differing = [&](const QString& prefix) -> std::optional<QString> {
+        if (!own.contains(prefix) && !m_declared.contains(prefix))
+            return std::nullopt;
+        const std::optional<QString> meant = XmlNamespaces::Resolve(own, m_outer, prefix);
+        const std::optional<QString> onDay = XmlNamespaces::Resolve(m_declared, m_outer, prefix);
         // A prefix cannot be unbound where the day binds it; an element
         // that used it unbound was no namespace's to begin with.
         if (meant && onDay && *meant != *onDay && (prefix.isEmpty() || !meant->isEmpty()))
-            differing.append({prefix, *meant});
-    }
-    day.elements.reserve(day.elements.size() + later.elements.size());
+            return meant;
+        return std::nullopt;
+    };
+    const bool mayDiffer = !own.isEmpty() || !m_declared.isEmpty();
     for (QString& element : later.elements) {
-        if (!differing.isEmpty()) {
-            const QSet<QString> used = XmlNamespaces::FreePrefixes(element);
+        if (mayDiffer) {
             QList<std::pair<QString, QString>> needed;
-            for (const auto& binding : differing) {
-                if (used.contains(binding.first))
-                    needed.append(binding);
+            for (const QString& prefix : XmlNamespaces::FreePrefixes(element)) {
+                if (std::optional<QString> meant = differing(prefix))
+                    needed.append({prefix, std::move(*meant)});
             }
-            if (!needed.isEmpty())
+            if (!needed.isEmpty()) {
+                std::sort(needed.begin(), needed.end());
                 element = XmlNamespaces::WithDeclarations(element, needed);
+            }
         }
         day.elements.append(std::move(element));
     }

@@ -44,6 +44,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QStringTokenizer>
 #include <QStringView>
@@ -177,10 +178,24 @@ private:
     // `own`) to `uri`: its own when the day binds the prefix alike or not at
     // all, else another prefix the day binds to `uri`; none when there is none.
     std::optional<QString> nameOnDay(QStringView name, const QString& uri) const;
+    // The first prefix in order the scope around the entries binds to
+    // `uri` that the day's entry does not bind; empty when there is none.
+    QString outerPrefixOf(const QString& uri) const;
 
     const std::optional<XmlNamespaces::Scope>& m_outer;
-    // The declarations on the day's entry.
+    // The declarations on the day's entry, and the first prefix in order
+    // (not the default namespace's) they bind to each namespace.
     XmlNamespaces::Scope m_declared;
+    QHash<QString, QString> m_declaredPrefixOf;
+    // The prefixes the scope around the entries binds to each namespace, in
+    // order, and how many of the first the day's entry binds (it binds ever
+    // more, never fewer); made when first needed, again once that scope is
+    // another.
+    struct OuterPrefixes {
+        XmlNamespaces::Scope scope;
+        QHash<QString, std::pair<QStringList, qsizetype>> of;
+    };
+    mutable std::optional<OuterPrefixes> m_outerPrefixes;
     // The day's attributes (not its declarations) by key.
     QHash<QString, qsizetype> m_held;
     mutable bool m_neededOuter = false;

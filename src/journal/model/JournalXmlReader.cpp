@@ -443,6 +443,7 @@ void Reading::start(const char* name, const char** attributes) {
                     m_otherDefault.emplace(later.value_or(*around), held.value_or(*around));
             }
         }
+        m_keptPictures.clear();
         // Entries of one day with nothing but white space between them
         // stand as one place: no byte the alerts name is white space.
         std::vector<EntryPlace>& places = document.entryPlaces;
@@ -663,7 +664,7 @@ void Reading::endImage() {
     std::optional<QString>& shown = m_entry->picture;
     if (!shown || shown->isEmpty())
         shown = std::move(name);
-    else if (name != *shown && !name.isEmpty() && !OtherPictures::Keeps(m_entry->foreign, name))
+    else if (name != *shown && !name.isEmpty() && !m_keptPictures.keeps(m_entry->foreign, name))
         m_entry->foreign.elements.append(OtherPictures::Element(name));
 }
 

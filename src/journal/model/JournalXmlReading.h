@@ -8,6 +8,7 @@
 #include "JoinedDay.h"
 #include "JournalXmlReader.h"
 #include "MKStringPacker.h"
+#include "OtherPictures.h"
 #include "XmlNamespaces.h"
 
 #include <QHash>
@@ -205,6 +206,8 @@ private:
     int64_t m_passingOver = -1;
     std::string m_leafText;
     EntryRecord* m_entry = nullptr;
+    // The other pictures the entry read now keeps among its parts.
+    OtherPictures::KeptNames m_keptPictures;
     // With the days joined: each day's record in the part, by day, once a
     // day came out of order (until then the records are in order); a later
     // entry of a day, read apart and then joined into the record (by index)

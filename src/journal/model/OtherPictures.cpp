@@ -70,6 +70,21 @@ bool Keeps(const ForeignXml& parts, QStringView name) {
     return kept;
 }
 
+bool KeptNames::keeps(const ForeignXml& parts, const QString& name) {
+    if (m_read > parts.elements.size())
+        clear();
+    for (; m_read < parts.elements.size(); ++m_read) {
+        if (std::optional<QString> kept = NameIn(parts.elements[m_read]))
+            m_names.insert(std::move(*kept));
+    }
+    return m_names.contains(name);
+}
+
+void KeptNames::clear() {
+    m_names.clear();
+    m_read = 0;
+}
+
 std::optional<QString> NameOf(const QString& path) {
     const qsizetype folder = g_picturesPath.size();
     if (path.size() <= folder + 1 || !path.startsWith(g_picturesPath) || path[folder] != u'/' ||

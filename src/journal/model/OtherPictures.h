@@ -7,6 +7,7 @@
 
 #include "PimDateEntry.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -30,6 +31,21 @@ template <typename Kept> void ForEach(const ForeignXml& parts, Kept&& kept) {
 }
 // Whether the parts keep the picture of that file name.
 bool Keeps(const ForeignXml& parts, QStringView name);
+
+// Keeps(), asked again and again of parts that grow: each part is read
+// once, as it is first asked after it was added, so that asking for each
+// of many pictures takes time in proportion to their number.
+class KeptNames {
+public:
+    // `parts` are those of the last call, elements added after them, or any
+    // parts after clear().
+    bool keeps(const ForeignXml& parts, const QString& name);
+    void clear();
+
+private:
+    QSet<QString> m_names;
+    qsizetype m_read = 0;
+};
 
 // The file name of a picture in "Pictures" from its path; none for a path
 // elsewhere.

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -278,4 +279,49 @@ TEST_F(JournalOtherPictures, SeveralDaysAreToldInOneAlert) {
     for (const char* day : {"2020 January 1 shows \"20200101.jpg\" and keeps \"20200101 2.jpg\"",
                             "2020 January 2 shows \"20200102.jpg\" and keeps \"20200102 2.jpg\""})
         EXPECT_TRUE(alert.contains(QString::fromUtf8(day))) << alert.toStdString();
+}
+
+// A picture the journal keeps besides a day's shown one stays in
+// "Pictures" though no other file names it: the file read at the start may
+// be gone or replaced by a journal that does not name it (another program
+// wrote it since) when the save makes it the backup.
+TEST_F(JournalOtherPictures, AKeptPictureStaysThoughTheBackupDoesNotNameIt) {
+    const struct {
+        const char* name;
+        // What stands in the journal's place when the person saves; none
+        // for no file.
+        std::optional<QByteArray> replaced;
+    } cases[] = {
+        {"the file replaced by a journal naming the shown picture only",
+         QByteArray("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                    "<entry date=\"20200101\"><lunch>Soup</lunch>"
+                    "<image>20200101.jpg</image></entry></entries></journal>\n")},
+        {"the file gone", std::nullopt},
+    };
+    const QStringList files{QStringLiteral("20200101.jpg"), QStringLiteral("20200101 2.jpg")};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ResetJournalFileState();
+        QDir(m_folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Pictures"))));
+        for (const QString& file : files)
+            ASSERT_TRUE(WriteFileBytes(picture(file), bytesOf(file)));
+        writeJournal("<?xml version=\"1.0\"?>\n<journal version=\"1\"><entries>"
+                     "<entry date=\"20200101\"><lunch>Soup</lunch><image>20200101.jpg</image>"
+                     "<image>20200101 2.jpg</image></entry></entries></journal>\n");
+        ASSERT_TRUE(readAgain());
+        const PimDateEntry* const day = dateEntries().findDay(kPicturedDay);
+        ASSERT_TRUE(day);
+        ASSERT_EQ(day->imagePath(), picture(files[0]));
+        QFile::remove(g_databasePath);
+        if (test.replaced)
+            writeJournal(*test.replaced);
+        g_dirty = true;
+        ASSERT_TRUE(SaveJournal());
+        const QByteArray backup = ReadFileBytes(path(QStringLiteral("Duderud~.xml")));
+        EXPECT_EQ(backup.count(imageElement(files[1])), 0) << backup.data();
+        EXPECT_EQ(keptIn(ReadFileBytes(g_databasePath), {files[1]}), QStringList{files[1]});
+        for (const QString& file : files)
+            EXPECT_EQ(ReadFileBytes(picture(file)), bytesOf(file)) << file.toStdString();
+    }
 }
