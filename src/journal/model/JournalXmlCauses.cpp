@@ -217,8 +217,13 @@ QString shownText(QStringView text) {
 // journal's element and outside any markup: the parser stands where a
 // word of it meets the markup after it ("abc<journal"), or on its first
 // character. A byte-order mark that begins the text is no part of it.
+// Inside markup (a "<" after the last ">": a DOCTYPE's name, an
+// instruction's target, a keyword) the fault is where the parser stands.
 int64_t strayTextStart(QByteArrayView text, int64_t at) {
     const int64_t first = text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    if (const QByteArrayView before = text.first(std::min<int64_t>(at, text.size()));
+        before.lastIndexOf('<') > before.lastIndexOf('>'))
+        return at;
     const auto inWord = [&](int64_t i) {
         const auto c = static_cast<unsigned char>(text[i]);
         return c >= 0x80 || std::isalnum(c) || std::strchr("_:.-", c);
