@@ -198,10 +198,10 @@ void reportStrayBytes(const XmlFileText& decoded, QByteArrayView text,
 bool isInPicturesFolder(const QString& path);
 
 // The read joined days that named more than one picture, and keeps the
-// others among each day's parts: the user is told once, for each day, which
+// others among each day's parts: the user is told, for each day, which
 // picture it shows and which it keeps naming, in which folder, and that the
-// next save writes the day in one entry (the journal counts as changed, so
-// that a quit asks to save it).
+// next save writes the day in one entry. The journal does not count as
+// changed for it: a start after that save says nothing more.
 void tellOtherPictures(const std::vector<OtherPictures::Kept>& kept);
 
 // Where an entry's picture is kept: the day and the picture's extension. An

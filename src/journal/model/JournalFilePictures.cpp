@@ -240,7 +240,10 @@ void tellOtherPictures(const std::vector<OtherPictures::Kept>& kept) {
                       .arg(day.day)
                       .arg(day.names.join(QStringLiteral(", "))));
     }
-    g_fixedFile = true;
+    // The joining is the program's own, no change of the person's: the
+    // journal is not marked changed by it, so that a quit asks nothing and a
+    // damaged journal's file stays as it is. The person's next save writes
+    // the day in one entry; until then each start reads it joined again.
     const auto& alert = journalHooks().alert;
     if (!alert)
         return;

@@ -106,9 +106,8 @@ extern bool g_checkDeletedImages;
 // A catalogue was read in this run: its fields are imported, not stored.
 extern bool g_haveMovieDatabase;
 extern bool g_haveBookDatabase;
-// The last read repaired the entries for the compact layout, or kept a
-// joined day's other pictures in its entry, which only a save writes so:
-// the journal counts as changed.
+// The last read repaired the entries for the compact layout, which only a
+// save writes so: the journal counts as changed.
 extern bool g_fixedFile;
 // The last read stopped early at damage in the file: what followed it is
 // missing from the journal, so saving keeps every picture.

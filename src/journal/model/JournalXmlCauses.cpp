@@ -204,11 +204,46 @@ QString charactersWithCodes(const QList<uint>& characters) {
     return QStringLiteral("\"%1\" (%2)").arg(charactersText(characters), codes.join(u' '));
 }
 
-// The text as it shows: composed, without the characters that only format
-// it and show nothing of their own (a right-to-left mark, say).
+// Whether `c` shows nothing of its own: a character that only formats the
+// text (a right-to-left mark, say), or one that only chooses how the
+// character before it is drawn (U+034F, a variation selector).
+bool showsNothing(char32_t c) {
+    return QChar::category(c) == QChar::Other_Format || c == 0x034F || c == 0x115F || c == 0x1160 ||
+           c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) || c == 0x3164 ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// The Latin letter a Cyrillic or Greek one is drawn as ("а", U+0430, as
+// "a"); `c` itself for any other character.
+char32_t latinLookAlike(char32_t c) {
+    static constexpr std::array<std::pair<char32_t, char32_t>, 47> kLookAlikes{{
+        {0x0391, 'A'}, {0x0392, 'B'}, {0x0395, 'E'}, {0x0396, 'Z'}, {0x0397, 'H'}, {0x0399, 'I'},
+        {0x039A, 'K'}, {0x039C, 'M'}, {0x039D, 'N'}, {0x039F, 'O'}, {0x03A1, 'P'}, {0x03A4, 'T'},
+        {0x03A5, 'Y'}, {0x03A7, 'X'}, {0x03BD, 'v'}, {0x03BF, 'o'}, {0x0405, 'S'}, {0x0406, 'I'},
+        {0x0408, 'J'}, {0x0410, 'A'}, {0x0412, 'B'}, {0x0415, 'E'}, {0x041A, 'K'}, {0x041C, 'M'},
+        {0x041D, 'H'}, {0x041E, 'O'}, {0x0420, 'P'}, {0x0421, 'C'}, {0x0422, 'T'}, {0x0423, 'Y'},
+        {0x0425, 'X'}, {0x0430, 'a'}, {0x0435, 'e'}, {0x043E, 'o'}, {0x0440, 'p'}, {0x0441, 'c'},
+        {0x0443, 'y'}, {0x0445, 'x'}, {0x0455, 's'}, {0x0456, 'i'}, {0x0458, 'j'}, {0x04AE, 'Y'},
+        {0x04BB, 'h'}, {0x04CF, 'l'}, {0x0501, 'd'}, {0x051B, 'q'}, {0x051D, 'w'},
+    }};
+    const auto found =
+        std::lower_bound(kLookAlikes.begin(), kLookAlikes.end(), c,
+                         [](const auto& pair, char32_t key) { return pair.first < key; });
+    return found != kLookAlikes.end() && found->first == c ? found->second : c;
+}
+
+// The text as it shows: composed, without the characters that show nothing
+// of their own, every space as a space (a no-break space too), and the
+// Cyrillic and Greek letters drawn as Latin ones as those.
 QString shownText(QStringView text) {
-    QList<uint> shown = text.toUcs4();
-    shown.removeIf([](uint c) { return QChar::category(char32_t(c)) == QChar::Other_Format; });
+    QList<uint> shown;
+    for (const uint c : text.toString().normalized(QString::NormalizationForm_D).toUcs4()) {
+        if (showsNothing(char32_t(c)))
+            continue;
+        shown.append(QChar::category(char32_t(c)) == QChar::Separator_Space
+                         ? uint(' ')
+                         : uint(latinLookAlike(char32_t(c))));
+    }
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(shown.constData()), shown.size())
         .normalized(QString::NormalizationForm_C);
 }
@@ -217,8 +252,13 @@ QString shownText(QStringView text) {
 // journal's element and outside any markup: the parser stands where a
 // word of it meets the markup after it ("abc<journal"), or on its first
 // character. A byte-order mark that begins the text is no part of it.
+// Inside markup (a "<" after the last ">": a DOCTYPE's name, an
+// instruction's target, a keyword) the fault is where the parser stands.
 int64_t strayTextStart(QByteArrayView text, int64_t at) {
     const int64_t first = text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    if (const QByteArrayView before = text.first(std::min<int64_t>(at, text.size()));
+        before.lastIndexOf('<') > before.lastIndexOf('>'))
+        return at;
     const auto inWord = [&](int64_t i) {
         const auto c = static_cast<unsigned char>(text[i]);
         return c >= 0x80 || std::isalnum(c) || std::strchr("_:.-", c);
@@ -513,6 +553,11 @@ QString UnseenDifference(QStringView held, QStringView later) {
                   : QStringLiteral("after \"%1\"").arg(charactersText(first.first(same)));
     return QStringLiteral("%1 it has %2 where this one has %3")
         .arg(before, differing(first), differing(second));
+}
+
+QString LooksTheSame(QStringView held, QStringView later) {
+    const QString unseen = UnseenDifference(held, later);
+    return unseen.isEmpty() ? QString() : QStringLiteral(", which looks the same: ") + unseen;
 }
 
 } // namespace JournalFileInternal

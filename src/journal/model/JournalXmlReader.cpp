@@ -42,6 +42,22 @@ QString attributeCause(const std::pair<QString, QString>& attribute, std::string
         .arg(attribute.first, attribute.second, utf8Text(tag));
 }
 
+// Who binds `prefix` where a day's entries stand, for an alert: the day's
+// first entry by its declarations (`day`), else the lists of entries by
+// theirs (`lists`), else the journal.
+QString prefixBinder(const QList<std::pair<QString, QString>>& day,
+                     const QList<std::pair<QString, QString>>& lists, QStringView prefix) {
+    const auto declares = [prefix](const QList<std::pair<QString, QString>>& attributes) {
+        return std::any_of(attributes.begin(), attributes.end(), [prefix](const auto& attribute) {
+            return XmlNamespaces::IsDeclaration(attribute.first) &&
+                   XmlNamespaces::DeclaredPrefix(attribute.first) == prefix;
+        });
+    };
+    if (declares(day))
+        return QStringLiteral("an entry of the same day before it");
+    return declares(lists) ? QStringLiteral("a list of entries") : QStringLiteral("the journal");
+}
+
 QString listName(ListKind kind) {
     switch (kind) {
     case ListKind::Acronyms:
@@ -390,19 +406,20 @@ void Reading::start(const char* name, const char** attributes) {
                 joining != m_foreignDays.end() && joining->second.neededOuter())
                 irregular = true;
             if (conflict) {
-                const QString unseen = UnseenDifference(conflict->held, conflict->later);
                 const QString why =
                     conflict->namespaces
-                        ? QStringLiteral(" (its prefix names the namespace \"%1\", and an entry "
-                                         "of the same day before it binds that prefix to "
-                                         "\"%2\")")
-                              .arg(conflict->namespaces->first, conflict->namespaces->second)
+                        ? QStringLiteral(" (its prefix names the namespace \"%1\", and %2 binds "
+                                         "that prefix to \"%3\"%4)")
+                              .arg(conflict->namespaces->first,
+                                   prefixBinder(held.foreign.attributes, document.entriesAttributes,
+                                                XmlNamespaces::PrefixOf(conflict->name)),
+                                   conflict->namespaces->second,
+                                   LooksTheSame(conflict->namespaces->second,
+                                                conflict->namespaces->first))
                         : QStringLiteral(" (an entry of the same day before it holds "
                                          "%1=\"%2\"%3)")
                               .arg(conflict->heldName, conflict->held,
-                                   unseen.isEmpty()
-                                       ? QString()
-                                       : QStringLiteral(", which looks the same: ") + unseen);
+                                   LooksTheSame(conflict->held, conflict->later));
                 damage(attributeCause({conflict->name, conflict->later}, name) + why, at);
                 passOverRest(Place::Entries);
                 break;
@@ -505,9 +522,10 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
             const bool listHolds =
                 document.entriesAttributes.contains({conflict->heldName, conflict->held});
             damage(attributeCause({conflict->name, conflict->later}, name) +
-                       (listHolds ? QStringLiteral(" (a list of entries before it holds %1=\"%2\")")
-                                  : QStringLiteral(" (the journal holds %1=\"%2\")"))
-                           .arg(conflict->heldName, conflict->held),
+                       (listHolds ? QStringLiteral(" (a list of entries before it holds %1=\"%2\"%3)")
+                                  : QStringLiteral(" (the journal holds %1=\"%2\"%3)"))
+                           .arg(conflict->heldName, conflict->held,
+                                LooksTheSame(conflict->held, conflict->later)),
                    frame.start);
             m_passingOver = int64_t(m_open.size());
         }

@@ -65,6 +65,10 @@ QString unknownEntityCause(std::string_view name, std::string_view tag);
 // they share, the characters of each up to what they share at the end,
 // with their codes; empty when they look different.
 QString UnseenDifference(QStringView held, QStringView later);
+// The words an alert quoting the two values adds after the first: where
+// they differ, when they look the same (", which looks the same: …");
+// empty when they look different.
+QString LooksTheSame(QStringView held, QStringView later);
 
 // A text a day's record holds for a slot, when later entries of the day
 // are joined into it.

@@ -204,3 +204,140 @@ TEST_F(JournalAlertWords, ConflictingValuesThatLookTheSameAreToldWhereTheyDiffer
         EXPECT_FALSE(fieldOf(20200101, kFieldDinner));
     }
 }
+
+// A later entry's attribute whose prefix the day binds to another namespace
+// is told with who binds it there: the journal, a list of entries, or an
+// entry of the day before it.
+TEST_F(JournalAlertWords, APrefixBoundOtherwiseIsToldWithWhoBindsIt) {
+    const struct {
+        const char* name;
+        QByteArray journal;
+        QByteArray entries;
+        QByteArray firstEntry;
+        const char* said;
+    } cases[] = {
+        {"the journal", " xmlns:q=\"urn:Jq\"", "", "",
+         "the journal binds that prefix to \"urn:Jq\""},
+        {"the list", "", " xmlns:q=\"urn:Lq\"", "",
+         "a list of entries binds that prefix to \"urn:Lq\""},
+        {"the first entry", "", "", " xmlns:q=\"urn:Eq\"",
+         "an entry of the same day before it binds that prefix to \"urn:Eq\""},
+        {"the first entry within the journal's", " xmlns:q=\"urn:Jq\"", "", " xmlns:q=\"urn:Eq\"",
+         "an entry of the same day before it binds that prefix to \"urn:Eq\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString alert = alertReading(
+            kHead + "<journal version=\"1\"" + c.journal + ">\n<entries" + c.entries + ">\n" +
+            "<entry date=\"20200101\"" + c.firstEntry + "><lunch>Soup</lunch></entry>\n" +
+            "<entry date=\"20200101\" xmlns:q=\"urn:q\" "
+            "q:id=\"7\"><dinner>Rice</dinner></entry>\n" +
+            "<entry date=\"20200101\"><supper>Tea</supper></entry>\n</entries>\n</journal>\n");
+        EXPECT_TRUE(alert.contains(QStringLiteral("stopped at line 5, column 1: the attribute "
+                                                  "q:id=\"7\" of <entry>, which Duderud does not "
+                                                  "keep (its prefix names the namespace \"urn:q\", "
+                                                  "and ") +
+                                   QString::fromUtf8(c.said) + u')'))
+            << alert.toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+    }
+}
+
+// Every alert that quotes two values as different says where they differ
+// when they look the same: two values of an entry's attribute, of a list's,
+// two namespaces a prefix names on a day's entries, and on two lists; for
+// composed and decomposed letters, marks that show nothing, a no-break
+// space, a variation selector and a Cyrillic letter drawn as a Latin one.
+TEST_F(JournalAlertWords, EveryConflictOfValuesThatLookTheSameSaysWhereTheyDiffer) {
+    enum class Conflict { EntryAttribute, ListAttribute, EntryNamespace, ListNamespace };
+    const struct {
+        const char* name;
+        QString held;
+        QString later;
+        // The text they share before they differ, and what each has there
+        // (empty when they look different).
+        QString shared;
+        QString heldHas;
+        QString laterHas;
+    } values[] = {
+        {"composed and decomposed", QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301"),
+         QStringLiteral("caf"), QStringLiteral("\"\u00e9\" (U+00E9)"),
+         QStringLiteral("\"e\u0301\" (U+0065 U+0301)")},
+        {"a right-to-left mark", QStringLiteral("\u05d9\u05d5\u05de\u05df"),
+         QStringLiteral("\u05d9\u05d5\u05de\u05df\u200f"),
+         QStringLiteral("\u05d9\u05d5\u05de\u05df"), QStringLiteral("nothing"),
+         QStringLiteral("\"\u200f\" (U+200F)")},
+        {"an Arabic letter mark", QStringLiteral("calm"), QStringLiteral("\u061ccalm"), QString(),
+         QStringLiteral("nothing"), QStringLiteral("\"\u061c\" (U+061C)")},
+        {"a no-break space", QStringLiteral("so calm"), QStringLiteral("so\u00a0calm"),
+         QStringLiteral("so"), QStringLiteral("\" \" (U+0020)"),
+         QStringLiteral("\"\u00a0\" (U+00A0)")},
+        {"a combining grapheme joiner", QStringLiteral("calm"), QStringLiteral("cal\u034fm"),
+         QStringLiteral("cal"), QStringLiteral("nothing"), QStringLiteral("\"\u034f\" (U+034F)")},
+        {"a variation selector after a heart", QStringLiteral("\u2764"),
+         QStringLiteral("\u2764\ufe0f"), QStringLiteral("\u2764"), QStringLiteral("nothing"),
+         QStringLiteral("\"\ufe0f\" (U+FE0F)")},
+        {"a Cyrillic a", QStringLiteral("calm"), QStringLiteral("c\u0430lm"), QStringLiteral("c"),
+         QStringLiteral("\"a\" (U+0061)"), QStringLiteral("\"\u0430\" (U+0430)")},
+        {"values that look different", QStringLiteral("calm"), QStringLiteral("sad"), QString(),
+         QString(), QString()},
+    };
+    for (const Conflict conflict : {Conflict::EntryAttribute, Conflict::ListAttribute,
+                                    Conflict::EntryNamespace, Conflict::ListNamespace}) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(v.name) + ", conflict " + std::to_string(int(conflict)));
+            const bool inNamespace =
+                conflict == Conflict::EntryNamespace || conflict == Conflict::ListNamespace;
+            const QString prefix = inNamespace ? QStringLiteral("urn:") : QString();
+            const QString held = prefix + v.held;
+            const QString later = prefix + v.later;
+            const QString name = inNamespace ? QStringLiteral("xmlns:q") : QStringLiteral("mood");
+            const auto attribute = [&](const QString& value) {
+                return (u' ' + name + QStringLiteral("=\"") + value + u'"').toUtf8();
+            };
+            const QByteArray later7 = conflict == Conflict::EntryNamespace ? " q:id=\"7\"" : "";
+            QByteArray journal = kHead + "<journal version=\"1\">\n";
+            if (conflict == Conflict::EntryAttribute || conflict == Conflict::EntryNamespace)
+                journal += "<entries>\n<entry date=\"20200101\"" + attribute(held) +
+                           "><lunch>Soup</lunch></entry>\n<entry date=\"20200101\"" +
+                           attribute(later) + later7 +
+                           "><dinner>Rice</dinner></entry>\n</entries>\n";
+            else
+                journal += "<entries" + attribute(held) +
+                           ">\n<entry date=\"20200101\"><lunch>Soup</lunch></entry>\n</entries>\n"
+                           "<entries" +
+                           attribute(later) +
+                           ">\n<entry date=\"20200102\"><lunch>Rice</lunch></entry>\n</entries>\n";
+            const QString alert = alertReading(journal + "</journal>\n");
+            QString said;
+            switch (conflict) {
+            case Conflict::EntryAttribute:
+                said = QStringLiteral("(an entry of the same day before it holds mood=\"%1\"")
+                           .arg(held);
+                break;
+            case Conflict::ListAttribute:
+                said = QStringLiteral("(a list of entries before it holds mood=\"%1\"").arg(held);
+                break;
+            case Conflict::EntryNamespace:
+                said = QStringLiteral("(its prefix names the namespace \"%1\", and an entry of the "
+                                      "same day before it binds that prefix to \"%2\"")
+                           .arg(later, held);
+                break;
+            case Conflict::ListNamespace:
+                said =
+                    QStringLiteral("(a list of entries before it holds xmlns:q=\"%1\"").arg(held);
+                break;
+            }
+            if (!v.heldHas.isEmpty()) {
+                const QString shared = prefix + v.shared;
+                said += QStringLiteral(", which looks the same: %1 it has %2 where this one has %3")
+                            .arg(shared.isEmpty() ? QStringLiteral("at the start")
+                                                  : QStringLiteral("after \"%1\"").arg(shared),
+                                 v.heldHas, v.laterHas);
+            }
+            said += u')';
+            EXPECT_TRUE(alert.contains(said)) << alert.toStdString() << "\n" << said.toStdString();
+            EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        }
+    }
+}

@@ -588,3 +588,75 @@ TEST_F(JournalConformance, ValidDocumentsAreReadWholeAndWrittenBack) {
 TEST_F(JournalConformance, InvalidButWellFormedDocumentsAreReadWholeAndWrittenBack) {
     tryCases({QStringLiteral("invalid")});
 }
+
+// Where the reader says a document's fault is, read alone as the journal
+// file: a character not allowed inside a token of its markup before any
+// element was read (a DOCTYPE's name, an instruction's target, a keyword,
+// the first start tag) is told where it stands, as libxml2 tells it, never
+// at the start of its token, which holds only what XML allows there.
+TEST_F(JournalConformance, AFaultInsideATokenIsToldWhereLibxml2TellsIt) {
+    const struct {
+        const char* token;
+        QStringList ids;
+    } families[] = {
+        {"a DOCTYPE's name",
+         {"ibm-not-wf-P04-ibm04n01.xml",           "ibm-not-wf-P04-ibm04n02.xml",
+          "ibm-not-wf-P04-ibm04n06.xml",           "ibm-not-wf-P04-ibm04n07.xml",
+          "ibm-not-wf-P04-ibm04n08.xml",           "ibm-not-wf-P04-ibm04n09.xml",
+          "ibm-not-wf-P04-ibm04n12.xml",           "ibm-not-wf-P04-ibm04n13.xml",
+          "ibm-not-wf-P04-ibm04n14.xml",           "ibm-not-wf-P04-ibm04n15.xml",
+          "ibm-not-wf-P04-ibm04n16.xml",           "ibm-not-wf-P04-ibm04n18.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an01.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an02.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an03.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an04.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an05.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an06.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an07.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an08.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an09.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an10.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an11.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an12.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an13.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an14.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an15.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an16.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an17.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an18.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an19.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an20.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an25.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an26.xml",
+          "x-ibm-1-0.5-not-wf-P04a-ibm04an27.xml", "x-ibm-1-0.5-not-wf-P04a-ibm04an28.xml"}},
+        {"an instruction's target (<?XML, <?pitarget+++?>)",
+         {"not-wf-sa-154", "not-wf-sa-155", "o-p16fail3", "o-p23fail1",
+          "ibm-not-wf-P17-ibm17n01.xml", "ibm-not-wf-P17-ibm17n02.xml",
+          "ibm-not-wf-P17-ibm17n04.xml", "ibm-not-wf-P23-ibm23n04.xml",
+          "ibm-not-wf-P24-ibm24n02.xml"}},
+        {"the keyword PUBLIC", {"ibm-not-wf-P75-ibm75n09.xml"}},
+        {"the first start tag's name, attribute or value",
+         {"not-wf-sa-011", "not-wf-sa-034", "o-p04fail1", "o-p04fail2", "o-p04fail3",
+          "ibm-not-wf-P10-ibm10n01.xml", "ibm-not-wf-P10-ibm10n05.xml",
+          "ibm-not-wf-P40-ibm40n01.xml", "ibm-not-wf-P40-ibm40n02.xml",
+          "ibm-not-wf-P40-ibm40n03.xml", "ibm-not-wf-P41-ibm41n02.xml",
+          "ibm-not-wf-P41-ibm41n05.xml", "ibm-not-wf-P41-ibm41n07.xml",
+          "ibm-not-wf-P44-ibm44n02.xml"}},
+    };
+    static const QRegularExpression place(QStringLiteral("line (\\d+), column (\\d+)"));
+    for (const auto& family : families) {
+        SCOPED_TRACE(family.token);
+        for (const QString& id : family.ids) {
+            SCOPED_TRACE(id.toStdString());
+            const auto found = std::find_if(m_cases.begin(), m_cases.end(),
+                                            [&](const ConformanceCase& c) { return c.id == id; });
+            ASSERT_NE(found, m_cases.end());
+            ASSERT_EQ(found->type, QStringLiteral("not-wf"));
+            QFile file(found->path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray document = file.readAll();
+            const ReferenceVerdict reference = ReferenceWellFormed(document);
+            ASSERT_FALSE(reference.wellFormed);
+            startAfresh();
+            writeJournal(document);
+            ASSERT_EQ(read(), std::nullopt);
+            ASSERT_TRUE(g_journalDamaged);
+            const QString alert = m_alerts.join(u'\n');
+            const QRegularExpressionMatch said = place.match(alert);
+            ASSERT_TRUE(said.hasMatch()) << alert.toStdString();
+            EXPECT_EQ(
+                QStringLiteral("line %1, column %2").arg(reference.line).arg(reference.column),
+                said.captured(0))
+                << alert.toStdString();
+        }
+    }
+}

@@ -91,8 +91,9 @@ QStringList keptIn(const QByteArray& file, const QStringList& names) {
 // and saved, three times: every picture the day's entries named is still in
 // "Pictures" with its bytes and named once in the journal and in its backup;
 // the day shows the first and keeps the others, each once; the first start
-// alone tells the person which it shows and which it keeps, and marks the
-// journal changed; and the second and third saves write the same file.
+// alone tells the person which it shows and which it keeps, and leaves the
+// journal unchanged (the joining is no change of the person's: a quit asks
+// nothing); and the second and third saves write the same file.
 TEST_F(JournalOtherPictures, AJoinedDaysOtherPicturesStayNamedAndOnDiskThroughStartsAndSaves) {
     const OtherPicturesCase cases[] = {
         {"two entries, two pictures",
@@ -190,7 +191,7 @@ TEST_F(JournalOtherPictures, AJoinedDaysOtherPicturesStayNamedAndOnDiskThroughSt
                 EXPECT_TRUE(
                     alert.contains(QStringLiteral("\"%1\" (not in the folder now)").arg(name)))
                     << alert.toStdString();
-            EXPECT_TRUE(g_dirty) << "only a save writes the day in one entry";
+            EXPECT_FALSE(g_dirty) << "the person changed nothing";
         }
         QByteArray saved;
         for (int start = 1; start <= 3; ++start) {
