@@ -28,7 +28,12 @@
 //   namespace otherwise than the journal and each other, with the first
 //   entry copied once more, they mean under namespaces through two saves
 //   what they meant, each saved text namespace-well-formed and the copy
-//   adding nothing.
+//   adding nothing;
+// - written so in a day's first entry, copied after a later entry of the
+//   day in other markup of the same meaning (quotes, blanks, attributes'
+//   order, character references, a namespace's prefix, indentation, texts
+//   decomposed), they mean through two saves what the day meant without the
+//   copy.
 #pragma once
 
 #include <QByteArray>

@@ -51,9 +51,34 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             std::vector<OtherPictures::Kept>* kept = nullptr) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
-    std::unordered_map<int32_t, PimDateEntry*> firstOfDay;
+    // Each day's first record, and whether another record of the day follows
+    // (looked at first only when a record's one entry holds another
+    // program's elements: its print is then taken before its texts and parts
+    // move into its entry, to know a copy of it in another record).
+    struct FirstRecord {
+        size_t index;
+        PimDateEntry* entry = nullptr;
+        bool joined = false;
+    };
+    std::unordered_map<int32_t, FirstRecord> firstOfDay;
+    const auto printed = [](const EntryRecord& record) {
+        return record.repeats == 0 && !record.foreign.elements.isEmpty();
+    };
+    const bool printing = join && std::any_of(records.begin(), records.end(), printed);
+    for (size_t i = 0; printing && i < records.size(); ++i) {
+        const auto [found, fresh] = firstOfDay.try_emplace(records[i].day, FirstRecord{i});
+        found->second.joined = found->second.joined || !fresh;
+    }
     EntryJoiner joiner(std::move(outer));
     for (EntryRecord& record : records) {
+        FirstRecord* first = nullptr;
+        if (join) {
+            const size_t index = size_t(&record - records.data());
+            first = &firstOfDay.try_emplace(record.day, FirstRecord{index}).first->second;
+            first->joined = first->joined || first->index != index;
+        }
+        if (first && first->joined && printed(record))
+            record.prints.push_back({PrintOf(record), 0});
         auto entry = std::make_unique<PimDateEntry>(record.day);
         auto repeat = record.repeatStarts.begin();
         const auto end = [&](auto start) {
@@ -66,20 +91,17 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
         if (record.picture && pictures)
             readPictureName(*record.picture, *entry);
         PimDateEntry* day = entry.get();
-        if (join)
-            day = firstOfDay.try_emplace(record.day, entry.get()).first->second;
+        if (first) {
+            if (!first->entry)
+                first->entry = entry.get();
+            day = first->entry;
+        }
         const bool stays = day == entry.get();
         if (stays) {
             entries.push_back(std::move(entry));
         } else {
-            // The later entries the reading joined into the record added
-            // nothing of another program's parts or texts to its first.
-            const bool asRead =
-                record.repeatStarts.empty() &&
-                record.foreign.elements.size() <= qsizetype(record.laterElements) &&
-                record.foreign.attributes.size() <= qsizetype(record.laterAttributes);
             entry->setForeignXml(std::move(record.foreign));
-            joiner.join(*day, *entry, record.repeats == 0 || asRead);
+            joiner.join(*day, *entry, records[first->index].prints, record.prints);
         }
         for (; repeat != record.repeatStarts.end(); ++repeat) {
             PimDateEntry later(record.day);

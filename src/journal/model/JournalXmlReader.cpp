@@ -85,8 +85,12 @@ int32_t low32(const std::optional<QString>& text) {
     return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
 }
 
-// The print of an entry as read, before later entries of its day joined it.
-JoinedDay::Print printOf(const EntryRecord& entry) {
+constexpr std::string_view kWrapperStart = "<journal><entries>";
+constexpr std::string_view kWrapperEnd = "</entries></journal>";
+
+} // namespace
+
+JoinedDay::Print PrintOf(const EntryRecord& entry) {
     JoinedDay::Printer printer;
     for (const auto& [slot, text] : entry.fields)
         printer.field(slot, text);
@@ -96,11 +100,6 @@ JoinedDay::Print printOf(const EntryRecord& entry) {
     printer.foreign(entry.foreign);
     return printer.print();
 }
-
-constexpr std::string_view kWrapperStart = "<journal><entries>";
-constexpr std::string_view kWrapperEnd = "</entries></journal>";
-
-} // namespace
 
 QString utf8Text(std::string_view text) {
     return Utf8Characters(QByteArrayView(text.data(), qsizetype(text.size())));
@@ -612,17 +611,30 @@ std::optional<uint32_t> Reading::recordOf(int32_t day) {
     return found == m_recordOfDay.end() ? std::nullopt : std::optional(found->second);
 }
 
+void Reading::holdText(uint32_t record, int slot, QStringView text) {
+    JoinedDay::HoldPieces(slot, text, [&](QStringView piece, QStringView form, qsizetype count) {
+        HeldText held{record, slot, form};
+        auto found = m_heldTexts.find(held);
+        if (found == m_heldTexts.end()) {
+            if (form.data() != piece.data())
+                held.text = m_heldForms.emplace_back(form.toString());
+            found = m_heldTexts.insert(held, 0);
+        }
+        *found = std::max(*found, count);
+    });
+}
+
 void Reading::holdRecord(uint32_t index) {
     EntryRecord& record = document.entries[index];
-    for (const auto& [slot, text] : record.fields) {
-        JoinedDay::HoldPieces(slot, text, [&, slot = slot](QStringView piece) {
-            m_heldTexts.insert(HeldText{index, slot, piece});
-        });
-    }
+    for (const auto& [slot, text] : record.fields)
+        holdText(index, slot, text);
     if (record.picture)
-        m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture});
-    if (!record.foreign.elements.isEmpty())
-        m_prints.insert({index, printOf(record)});
+        m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture}, 1);
+    if (!record.foreign.elements.isEmpty()) {
+        const JoinedDay::Print print = PrintOf(record);
+        m_prints.insert({index, print});
+        record.prints.push_back({print, 0});
+    }
     record.laterElements = uint32_t(record.foreign.elements.size());
     record.laterAttributes = uint32_t(record.foreign.attributes.size());
 }
@@ -641,25 +653,24 @@ void Reading::joinRepeat() {
     // An entry that repeats an earlier one of its day adds nothing; only
     // another program's elements would be kept again.
     if (!m_repeat.foreign.elements.isEmpty()) {
-        const std::pair<uint32_t, JoinedDay::Print> print{m_repeatOf, printOf(m_repeat)};
+        const std::pair<uint32_t, JoinedDay::Print> print{m_repeatOf, PrintOf(m_repeat)};
         if (m_prints.contains(print))
             return;
         m_prints.insert(print);
+        record.prints.push_back({print.second, uint32_t(record.foreign.elements.size())});
     }
     if (m_repeat.weather)
         record.weather = record.weather.value_or(0) | *m_repeat.weather;
     const auto start = uint32_t(record.fields.size());
     for (auto& [slot, text] : m_repeat.fields) {
-        const auto holds = [&, slot = slot](QStringView piece) {
-            return m_heldTexts.contains(HeldText{m_repeatOf, slot, piece});
+        const auto held = [&, slot = slot](QStringView piece) {
+            return m_heldTexts.value(HeldText{m_repeatOf, slot, piece});
         };
-        switch (JoinedDay::LaterText(slot, text, holds)) {
+        switch (JoinedDay::LaterText(slot, text, held)) {
         case JoinedDay::Text::Repeats:
             continue;
         case JoinedDay::Text::Joins:
-            JoinedDay::HoldPieces(slot, text, [&, slot = slot](QStringView piece) {
-                m_heldTexts.insert(HeldText{m_repeatOf, slot, piece});
-            });
+            holdText(m_repeatOf, slot, text);
             break;
         case JoinedDay::Text::Sets:
             break;
@@ -670,7 +681,7 @@ void Reading::joinRepeat() {
     // it dropped.
     if (m_repeat.picture &&
         !m_heldTexts.contains(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture})) {
-        m_heldTexts.insert(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture});
+        m_heldTexts.insert(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture}, 1);
         record.fields.emplace_back(kEntryImage, std::move(*m_repeat.picture));
     }
     if (record.fields.size() > start)

@@ -5,6 +5,7 @@
 // file at once; the journal's model is filled from it on the calling thread.
 #pragma once
 
+#include "JoinedDay.h"
 #include "JournalFileInternal.h"
 #include "MKXmlFileText.h"
 #include "PimDateEntry.h"
@@ -46,7 +47,15 @@ struct EntryRecord {
     uint32_t repeats = 0;
     uint32_t laterAttributes = 0;
     std::vector<uint32_t> repeatStarts;
+    // The prints of the entries joined so that hold another program's
+    // elements, the first one's among them, with where their elements begin
+    // in `foreign`: an entry of the day in another part of the text that
+    // repeats one of them is known by them.
+    std::vector<JoinedDay::EntryPrint> prints;
 };
+
+// The print of an entry as read, before later entries of its day joined it.
+JoinedDay::Print PrintOf(const EntryRecord& entry);
 
 // The items of the journal's lists, each as it passed its test.
 struct JournalLists {

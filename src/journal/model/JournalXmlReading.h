@@ -141,6 +141,8 @@ private:
     JoinedDay::ForeignDay& foreignDay(uint32_t record);
     // Joins the later entry of a day just read into the day's record.
     void joinRepeat();
+    // Notes that the record holds a text for the slot.
+    void holdText(uint32_t record, int slot, QStringView text);
     // The text of the element that just ended, packed.
     QString leafText();
     void endListItem(const Frame& frame);
@@ -204,11 +206,14 @@ private:
     // entry of a day, read apart and then joined into the record (by index)
     // as it ends; the texts (their pieces) the records that took one hold,
     // their other program's attributes, and the prints of their entries that
-    // hold another program's elements.
+    // hold another program's elements (each record keeps them too).
     std::unordered_map<int32_t, uint32_t> m_recordOfDay;
     EntryRecord m_repeat;
     uint32_t m_repeatOf = 0;
-    QSet<HeldText> m_heldTexts;
+    // How many times each holds a piece's canonical form; the forms that
+    // are strings of their own, kept here while `m_heldTexts` views them.
+    QHash<HeldText, qsizetype> m_heldTexts;
+    std::vector<QString> m_heldForms;
     std::unordered_map<uint32_t, JoinedDay::ForeignDay> m_foreignDays;
     QSet<std::pair<uint32_t, JoinedDay::Print>> m_prints;
     // The namespaces the journal's element declares, and those in scope
