@@ -21,20 +21,20 @@ qsizetype countIn(int field, QStringView piece, const QString& joined) {
 
 void EntryJoiner::JoinedField::add(const QString& text) {
     texts << text;
-    JoinedDay::HoldPieces(field, texts.back(),
-                          [this](QStringView piece, QStringView form, qsizetype count) {
-                              if (form.data() != piece.data()) {
-                                  if (pieces.contains(form))
-                                      form = pieces.constFind(form).key();
-                                  else
-                                      form = forms.emplace_back(form.toString());
-                              }
-                              // The texts joined hold only what each entry
-                              // added: the day holds a form as many times
-                              // as they do together.
-                              Q_UNUSED(count);
-                              ++pieces[form];
-                          });
+    // The texts joined hold only what each entry added: the day holds a
+    // form as many times as they do together.
+    JoinedDay::HoldPieces(
+        field, texts.back(), [this](QStringView piece, QStringView form, qsizetype) {
+            if (const auto found = pieces.constFind(form); found != pieces.cend())
+                more[*found] = more.value(*found, 1) + 1;
+            else
+                pieces.insert(form.data() == piece.data() ? form
+                                                          : forms.emplace_back(form.toString()));
+        });
+}
+
+qsizetype EntryJoiner::JoinedField::times(QStringView piece) const {
+    return !pieces.contains(piece) ? 0 : more.value(piece, 1);
 }
 
 void EntryJoiner::Day::tell(const QString& what) {
@@ -141,14 +141,13 @@ void EntryJoiner::joinParts(Day& day, PimDateEntry& into, const PimDateEntry& fr
         // through, and nothing is kept for a text it holds already.
         const bool first = gathered == day.fields.end();
         const auto holds = [&](QStringView piece) -> qsizetype {
-            return first ? (kept ? countIn(field, piece, *kept) : 0)
-                         : gathered->pieces.value(piece);
+            return first ? (kept ? countIn(field, piece, *kept) : 0) : gathered->times(piece);
         };
         if (JoinedDay::LaterText(field, *extra, holds) != JoinedDay::Text::Joins)
             continue;
         const QString added = JoinedDay::NewPieces(field, *extra, holds);
         if (first) {
-            gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}, {}});
+            gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}, {}, {}});
             if (kept)
                 gathered->add(*kept);
         }

@@ -64,9 +64,12 @@ private:
         int field;
         QStringList texts;
         // The canonical forms of the texts' "; "-separated pieces, within
-        // `texts` or `forms`, each with how many times the texts hold it.
-        QHash<QStringView, qsizetype> pieces;
+        // `texts` or `forms`, and how many times the texts hold those they
+        // hold more than once.
+        QSet<QStringView> pieces;
+        QHash<QStringView, qsizetype> more;
         std::vector<QString> forms;
+        qsizetype times(QStringView piece) const;
         void add(const QString& text);
     };
     struct Day {

@@ -614,14 +614,24 @@ std::optional<uint32_t> Reading::recordOf(int32_t day) {
 void Reading::holdText(uint32_t record, int slot, QStringView text) {
     JoinedDay::HoldPieces(slot, text, [&](QStringView piece, QStringView form, qsizetype count) {
         HeldText held{record, slot, form};
-        auto found = m_heldTexts.find(held);
-        if (found == m_heldTexts.end()) {
-            if (form.data() != piece.data())
-                held.text = m_heldForms.emplace_back(form.toString());
-            found = m_heldTexts.insert(held, 0);
+        if (const auto found = m_heldTexts.constFind(held); found != m_heldTexts.cend())
+            held = *found;
+        else if (form.data() != piece.data())
+            held.text = m_heldForms.emplace_back(form.toString());
+        if (count == 1) {
+            m_heldTexts.insert(held);
+        } else {
+            qsizetype& times = m_heldMore[held];
+            times = std::max(times, count);
         }
-        *found = std::max(*found, count);
     });
+}
+
+qsizetype Reading::heldTimes(uint32_t record, int slot, QStringView piece) const {
+    const HeldText held{record, slot, piece};
+    if (!m_heldTexts.contains(held))
+        return 0;
+    return m_heldMore.value(held, 1);
 }
 
 void Reading::holdRecord(uint32_t index) {
@@ -629,11 +639,11 @@ void Reading::holdRecord(uint32_t index) {
     for (const auto& [slot, text] : record.fields)
         holdText(index, slot, text);
     if (record.picture)
-        m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture}, 1);
+        m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture});
     if (!record.foreign.elements.isEmpty()) {
         const JoinedDay::Print print = PrintOf(record);
         m_prints.insert({index, print});
-        record.prints.push_back({print, 0});
+        document.entryPrints.push_back({index, {print, 0}});
     }
     record.laterElements = uint32_t(record.foreign.elements.size());
     record.laterAttributes = uint32_t(record.foreign.attributes.size());
@@ -657,14 +667,15 @@ void Reading::joinRepeat() {
         if (m_prints.contains(print))
             return;
         m_prints.insert(print);
-        record.prints.push_back({print.second, uint32_t(record.foreign.elements.size())});
+        document.entryPrints.push_back(
+            {m_repeatOf, {print.second, uint32_t(record.foreign.elements.size())}});
     }
     if (m_repeat.weather)
         record.weather = record.weather.value_or(0) | *m_repeat.weather;
     const auto start = uint32_t(record.fields.size());
     for (auto& [slot, text] : m_repeat.fields) {
         const auto held = [&, slot = slot](QStringView piece) {
-            return m_heldTexts.value(HeldText{m_repeatOf, slot, piece});
+            return heldTimes(m_repeatOf, slot, piece);
         };
         switch (JoinedDay::LaterText(slot, text, held)) {
         case JoinedDay::Text::Repeats:
@@ -681,7 +692,7 @@ void Reading::joinRepeat() {
     // it dropped.
     if (m_repeat.picture &&
         !m_heldTexts.contains(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture})) {
-        m_heldTexts.insert(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture}, 1);
+        m_heldTexts.insert(HeldText{m_repeatOf, kEntryImage, *m_repeat.picture});
         record.fields.emplace_back(kEntryImage, std::move(*m_repeat.picture));
     }
     if (record.fields.size() > start)

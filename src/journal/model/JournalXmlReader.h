@@ -47,11 +47,6 @@ struct EntryRecord {
     uint32_t repeats = 0;
     uint32_t laterAttributes = 0;
     std::vector<uint32_t> repeatStarts;
-    // The prints of the entries joined so that hold another program's
-    // elements, the first one's among them, with where their elements begin
-    // in `foreign`: an entry of the day in another part of the text that
-    // repeats one of them is known by them.
-    std::vector<JoinedDay::EntryPrint> prints;
 };
 
 // The print of an entry as read, before later entries of its day joined it.
@@ -89,6 +84,12 @@ struct JournalDocument {
     // Where each entry read stands, in the text's order; entries of one day
     // with nothing but white space between them stand as one.
     std::vector<EntryPlace> entryPlaces;
+    // The prints of the entries that hold another program's elements in
+    // records that later entries of their day were joined into, by the
+    // record's index in `entries`, each record's in the order read, with
+    // where their elements begin in its `foreign`: an entry of the day in
+    // another part of the text that repeats one of them is known by them.
+    std::vector<std::pair<uint32_t, JoinedDay::EntryPrint>> entryPrints;
     // The first damage: where the text breaks XML's rules, or where reading
     // on would lose what it holds. What follows it is not read.
     std::optional<Damage> damage;
