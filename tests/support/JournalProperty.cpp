@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -171,6 +172,48 @@ QString dayWrittenTwiceFails() {
     return QString();
 }
 
+// The day 2020 January 1 of a text made by `textOf` from other programs'
+// parts, with or without entries that are to add nothing: read with them,
+// saved and read again twice, each saved text is namespace-well-formed and
+// the day means what it meant without them; `heldFails`, asked of each
+// read, says why the day read is wrong. Why it fails, in words that begin
+// with `what`; empty when it holds. (Parts that are not namespace-well-formed
+// there are left out.)
+QString meaningThroughSavesFails(const std::function<QString(const QStringList&, bool)>& textOf,
+                                 QStringList parts, const QString& what,
+                                 const std::function<QString(int read)>& heldFails) {
+    const QStringList fields = {QStringLiteral("lunch"), QStringLiteral("dinner")};
+    const QString day = QStringLiteral("20200101");
+    QString error;
+    DayMeaning meant = MeaningOfDay(textOf(parts, false).toUtf8(), day, fields, error);
+    if (!error.isEmpty()) {
+        parts.clear();
+        meant = MeaningOfDay(textOf(parts, false).toUtf8(), day, fields, error);
+    }
+    if (!error.isEmpty())
+        return what + QStringLiteral(" written: ") + error;
+    QString saved = textOf(parts, true);
+    for (int read = 0; read < 3; ++read) {
+        if (const QString failure = savedReadFails(saved); !failure.isEmpty())
+            return what + QStringLiteral(": ") + failure;
+        if (const QString failure = heldFails(read); !failure.isEmpty())
+            return what + u' ' + failure;
+        const QString again = JournalXml().value_or(QString());
+        const DayMeaning kept = MeaningOfDay(again.toUtf8(), day, fields, error);
+        if (!error.isEmpty())
+            return what + QStringLiteral(" saved into text that is not namespace-well-formed: ") +
+                   error;
+        if (const QString wrong = MeaningDifferences(meant, kept); !wrong.isEmpty())
+            return what + QStringLiteral(" saved holds %1, read %2 times")
+                              .arg(wrong.left(800))
+                              .arg(read + 1);
+        if (read == 2 && again != saved)
+            return what + QStringLiteral(" saved again otherwise");
+        saved = again;
+    }
+    return QString();
+}
+
 // The journal just read holds other programs' parts in its entries: each of
 // them, after a ledger of the test's own, is written in the later entry of a
 // day whose entries bind a prefix otherwise than the journal and each other,
@@ -202,40 +245,50 @@ QString namespacedDayFails() {
                QStringLiteral("</entry><entry date=\"20200101\"><dinner>Stew</dinner></entry>") +
                (copied ? first : QString()) + QStringLiteral("</entries></journal>\n");
     };
-    const QStringList fields = {QStringLiteral("lunch"), QStringLiteral("dinner")};
-    const QString day = QStringLiteral("20200101");
-    QString error;
-    DayMeaning meant = MeaningOfDay(textOf(parts, false).toUtf8(), day, fields, error);
-    if (!error.isEmpty()) {
-        parts.clear();
-        meant = MeaningOfDay(textOf(parts, false).toUtf8(), day, fields, error);
-    }
-    if (!error.isEmpty())
-        return QStringLiteral("a day with namespaces written: ") + error;
-    QString saved = textOf(parts, true);
-    for (int read = 0; read < 3; ++read) {
-        if (const QString failure = savedReadFails(saved); !failure.isEmpty())
-            return QStringLiteral("a day with namespaces: ") + failure;
-        const PimDateEntry* const held = dateEntries().findDay(20200101);
-        if (!held || held->fieldValue(kFieldLunch) != u"Soup" ||
-            held->fieldValue(kFieldDinner) != u"Stew")
-            return QStringLiteral("a day with namespaces holds other fields, read %1 times")
-                .arg(read + 1);
-        const QString again = JournalXml().value_or(QString());
-        const DayMeaning kept = MeaningOfDay(again.toUtf8(), day, fields, error);
-        if (!error.isEmpty())
-            return QStringLiteral("a day with namespaces saved into text that is not "
-                                  "namespace-well-formed: ") +
-                   error;
-        if (const QString wrong = MeaningDifferences(meant, kept); !wrong.isEmpty())
-            return QStringLiteral("a day with namespaces saved holds %1, read %2 times")
-                .arg(wrong.left(800))
-                .arg(read + 1);
-        if (read == 2 && again != saved)
-            return QStringLiteral("a day with namespaces saved again otherwise");
-        saved = again;
-    }
-    return QString();
+    return meaningThroughSavesFails(
+        textOf, parts, QStringLiteral("a day with namespaces"), [](int read) {
+            const PimDateEntry* const held = dateEntries().findDay(20200101);
+            if (!held || held->fieldValue(kFieldLunch) != u"Soup" ||
+                held->fieldValue(kFieldDinner) != u"Stew")
+                return QStringLiteral("holds other fields, read %1 times").arg(read + 1);
+            return QString();
+        });
+}
+
+// `parts` are other programs' parts of the entries of a journal read: each of
+// them, after parts of the test's own, is written in a day's first entry,
+// and that entry is copied after a later one of the day, written again as
+// another tool may write it: other quotes and blanks in its start tags, its
+// attributes in another order, a letter as a character reference, another
+// prefix for a namespace its element declares, no indentation, and its
+// texts decomposed (NFD). Read, saved and read again twice, the day means
+// what it meant without the copy, which adds nothing. (Parts that are not
+// namespace-well-formed there leave only the test's own.)
+QString respelledCopyFails(QStringList parts) {
+    const QString lunch = QStringLiteral("Café crème; Pâté; Ελληνικά; ὅτι; שָׁלוֹם; 한국어");
+    const auto textOf = [&](const QStringList& copyParts, bool copied) {
+        const QString first =
+            QStringLiteral("<entry date=\"20200101\" mood=\"calm\" o:id=\"7\"><lunch>") + lunch +
+            QStringLiteral("</lunch><o:ledger n=\"1\" kind=\"rent\">A paid</o:ledger>\n\t\t\t"
+                           "<x:shelf xmlns:x=\"urn:x\">\n\t\t\t\t<x:book a=\"1\" b=\"2\">Dune"
+                           "</x:book>\n\t\t\t</x:shelf>") +
+            copyParts.join(QString()) + QStringLiteral("</entry>");
+        const QString copy =
+            QStringLiteral("<entry o:id='7'  mood = 'calm'\ndate='20200101' ><lunch>") +
+            lunch.normalized(QString::NormalizationForm_D) +
+            QStringLiteral("</lunch ><o:ledger kind='rent'\tn = '1' >&#x41; paid</o:ledger>"
+                           "<y:shelf xmlns:y='urn:x'><y:book b='2' a='1'>&#68;une</y:book>"
+                           "</y:shelf>") +
+            copyParts.join(QString()) + QStringLiteral("</entry>");
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + g_journalProlog +
+               QStringLiteral("\n<journal version=\"1\" xmlns:o=\"urn:o\"><entries>") + first +
+               QStringLiteral("<entry date=\"20200102\"><lunch>Bread</lunch></entry>"
+                              "<entry date=\"20200101\"><dinner>Stew</dinner></entry>") +
+               (copied ? copy : QString()) + QStringLiteral("</entries></journal>\n");
+    };
+    return meaningThroughSavesFails(textOf, std::move(parts),
+                                    QStringLiteral("a day copied otherwise"),
+                                    [](int) { return QString(); });
 }
 
 // The journal just read holds other programs' parts in its entries: each of
@@ -373,11 +426,18 @@ QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
         return fails(failure);
     if (JournalXml().value_or(QString()) != second || snapshot() != read)
         return fails(QStringLiteral("saved again otherwise"));
+    QStringList parts;
+    for (const auto& entry : dateEntries()) {
+        if (const ForeignXml* const foreign = entry->foreignXml())
+            parts << foreign->elements;
+    }
     if (const QString failure = dayWrittenTwiceFails(); !failure.isEmpty())
         return fails(failure);
     if (const QString failure = namespacedDayFails(); !failure.isEmpty())
         return fails(failure);
     if (const QString failure = listsWithDeclarationsFail(); !failure.isEmpty())
+        return fails(failure);
+    if (const QString failure = respelledCopyFails(parts); !failure.isEmpty())
         return fails(failure);
     return QString();
 }

@@ -32,7 +32,12 @@
 // - written so in a later list of entries that binds a prefix and the
 //   default namespace otherwise than the journal, in its own day and in a
 //   later entry of a day of the first list, they mean under namespaces
-//   through two saves what they meant, each saved text written in one list.
+//   through two saves what they meant, each saved text written in one list;
+// - written so in a day's first entry, copied after a later entry of the
+//   day in other markup of the same meaning (quotes, blanks, attributes'
+//   order, character references, a namespace's prefix, indentation, texts
+//   decomposed), they mean through two saves what the day meant without the
+//   copy.
 #pragma once
 
 #include <QByteArray>

@@ -7,10 +7,13 @@
 
 namespace {
 
-// Whether `piece` is one of the pieces of the field's text `joined`.
-bool isPieceOf(int field, QStringView piece, const QString& joined) {
-    bool found = false;
-    JoinedDay::HoldPieces(field, joined, [&](QStringView held) { found = found || held == piece; });
+// How many times the field's text `joined` holds the canonical form `piece`.
+qsizetype countIn(int field, QStringView piece, const QString& joined) {
+    qsizetype found = 0;
+    JoinedDay::HoldPieces(field, joined, [&](QStringView, QStringView held, qsizetype count) {
+        if (held == piece)
+            found = count;
+    });
     return found;
 }
 
@@ -18,7 +21,20 @@ bool isPieceOf(int field, QStringView piece, const QString& joined) {
 
 void EntryJoiner::JoinedField::add(const QString& text) {
     texts << text;
-    JoinedDay::HoldPieces(field, texts.back(), [this](QStringView piece) { pieces.insert(piece); });
+    // The texts joined hold only what each entry added: the day holds a
+    // form as many times as they do together.
+    JoinedDay::HoldPieces(
+        field, texts.back(), [this](QStringView piece, QStringView form, qsizetype) {
+            if (const auto found = pieces.constFind(form); found != pieces.cend())
+                more[*found] = more.value(*found, 1) + 1;
+            else
+                pieces.insert(form.data() == piece.data() ? form
+                                                          : forms.emplace_back(form.toString()));
+        });
+}
+
+qsizetype EntryJoiner::JoinedField::times(QStringView piece) const {
+    return !pieces.contains(piece) ? 0 : more.value(piece, 1);
 }
 
 void EntryJoiner::Day::tell(const QString& what) {
@@ -41,7 +57,7 @@ void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom
 EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
-        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, {}, {}});
+        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, false, {}, {}});
     return m_days[found->second];
 }
 
@@ -73,6 +89,38 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole)
             return;
         day.prints.insert(print);
     }
+    joinParts(day, into, from);
+}
+
+void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from,
+                       const std::vector<JoinedDay::EntryPrint>& intoPrints,
+                       const std::vector<JoinedDay::EntryPrint>& fromPrints) {
+    Day& day = dayOf(into);
+    ++day.entries;
+    if (!day.readPrints) {
+        day.readPrints = true;
+        for (const JoinedDay::EntryPrint& entry : intoPrints)
+            day.prints.insert(entry.print);
+    }
+    // Whatever part of the text each entry was read in, one that repeats an
+    // entry the day holds adds none of its elements; its texts, weather,
+    // pictures and attributes the day holds already.
+    std::vector<std::pair<qsizetype, qsizetype>> copied;
+    const qsizetype elements = from.foreignXml() ? from.foreignXml()->elements.size() : 0;
+    for (size_t i = 0; i < fromPrints.size(); ++i) {
+        const JoinedDay::EntryPrint& entry = fromPrints[i];
+        if (day.prints.contains(entry.print))
+            copied.emplace_back(entry.elementsFrom, i + 1 < fromPrints.size()
+                                                        ? qsizetype(fromPrints[i + 1].elementsFrom)
+                                                        : elements);
+        else
+            day.prints.insert(entry.print);
+    }
+    joinParts(day, into, from, copied);
+}
+
+void EntryJoiner::joinParts(Day& day, PimDateEntry& into, const PimDateEntry& from,
+                            const std::vector<std::pair<qsizetype, qsizetype>>& copied) {
     day.asRead = false;
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
@@ -92,15 +140,14 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole)
         // Until a text is added to the field, its own pieces are looked
         // through, and nothing is kept for a text it holds already.
         const bool first = gathered == day.fields.end();
-        const auto holds = [&](QStringView piece) {
-            return first ? kept && isPieceOf(field, piece, *kept)
-                         : gathered->pieces.contains(piece);
+        const auto holds = [&](QStringView piece) -> qsizetype {
+            return first ? (kept ? countIn(field, piece, *kept) : 0) : gathered->times(piece);
         };
         if (JoinedDay::LaterText(field, *extra, holds) != JoinedDay::Text::Joins)
             continue;
         const QString added = JoinedDay::NewPieces(field, *extra, holds);
         if (first) {
-            gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}});
+            gathered = day.fields.insert(day.fields.end(), JoinedField{field, {}, {}, {}, {}});
             if (kept)
                 gathered->add(*kept);
         }
@@ -124,7 +171,10 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole)
         ForeignXml joined = into.foreignXml() ? *into.foreignXml() : ForeignXml();
         const qsizetype elements = joined.elements.size();
         const qsizetype attributes = joined.attributes.size();
-        const auto dropped = JoinedDay::ForeignDay(joined, m_outer).join(joined, *parts);
+        ForeignXml later = *parts;
+        for (auto range = copied.rbegin(); range != copied.rend(); ++range)
+            later.elements.remove(range->first, range->second - range->first);
+        const auto dropped = JoinedDay::ForeignDay(joined, m_outer).join(joined, std::move(later));
         day.tellParts(joined, elements, attributes);
         for (const auto& [name, value] : dropped)
             day.tell(QStringLiteral("%1=\"%2\" dropped").arg(name, value));

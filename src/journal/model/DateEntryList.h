@@ -38,6 +38,13 @@ public:
     // Joins `from` into `into`: one entry as read when `whole`, else entries
     // the reading joined.
     void join(PimDateEntry& into, const PimDateEntry& from, bool whole = true);
+    // Joins `from`, entries the reading joined, into `into`, also such
+    // entries: `intoPrints` and `fromPrints` are the prints of those that
+    // hold another program's elements, with where their elements begin. The
+    // elements of one that repeats an entry the day holds are left out.
+    void join(PimDateEntry& into, const PimDateEntry& from,
+              const std::vector<JoinedDay::EntryPrint>& intoPrints,
+              const std::vector<JoinedDay::EntryPrint>& fromPrints);
     // Counts `entries` more entries joined into `into` that add nothing to it.
     void count(PimDateEntry& into, int entries);
     // Tells, for the log, what later entries of the day joined into `parts`
@@ -56,8 +63,13 @@ private:
     struct JoinedField {
         int field;
         QStringList texts;
-        // The texts' "; "-separated pieces, within `texts`.
+        // The canonical forms of the texts' "; "-separated pieces, within
+        // `texts` or `forms`, and how many times the texts hold those they
+        // hold more than once.
         QSet<QStringView> pieces;
+        QHash<QStringView, qsizetype> more;
+        std::vector<QString> forms;
+        qsizetype times(QStringView piece) const;
         void add(const QString& text);
     };
     struct Day {
@@ -74,6 +86,8 @@ private:
         QSet<JoinedDay::Print> prints;
         bool asRead;
         bool printed;
+        // Whether the prints the reading took of its entries were taken.
+        bool readPrints;
         // The file names of the pictures later entries named besides the
         // one the day shows, in the order read, each once, and as a set.
         QStringList otherPictures;
@@ -82,6 +96,10 @@ private:
         void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };
     Day& dayOf(PimDateEntry& into);
+    // Joins what `from` holds into `into`, its elements but those `copied`
+    // (ranges of them) of entries that repeat ones the day holds.
+    void joinParts(Day& day, PimDateEntry& into, const PimDateEntry& from,
+                   const std::vector<std::pair<qsizetype, qsizetype>>& copied = {});
     std::optional<XmlNamespaces::Scope> m_outer;
     // Keeps the day's other pictures among its parts, and tells `kept`.
     static void keepOtherPictures(const Day& day, std::vector<OtherPictures::Kept>* kept);

@@ -4,6 +4,7 @@
 #include <QHashSeed>
 
 #include <algorithm>
+#include <array>
 
 namespace JoinedDay {
 
@@ -298,6 +299,16 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
     return dropped;
 }
 
+Canonical::Canonical(QStringView text) : m_text(text) {
+    // No character below U+0300 composes with another or decomposes: a text
+    // of them alone is in its canonical form already.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; }))
+        return;
+    QString normalized = text.toString().normalized(QString::NormalizationForm_C);
+    if (normalized != text)
+        m_owned = std::move(normalized);
+}
+
 void Printer::add(Print& into, QStringView text) const {
     // Two hashes under seeds of their own, which a file cannot know: no text
     // can be made to give another's print.
@@ -309,7 +320,7 @@ void Printer::add(Print& into, QStringView text) const {
 
 void Printer::field(int field, QStringView text) {
     if (field >= 0 && field < kJournalFieldCount && !text.isEmpty())
-        add(m_fields[size_t(field)], PimDateEntry::storedForm(field, text));
+        add(m_fields[size_t(field)], Canonical(PimDateEntry::storedForm(field, text)).view());
 }
 
 void Printer::weather(uint64_t symbols) {
@@ -322,15 +333,255 @@ void Printer::picture(QStringView name) {
     add(m_rest, name);
 }
 
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// The text of markup with its line ends as a parser gives them, its
+// references resolved (those to entities the document declares stay as
+// written: their text is the same wherever they stand); in an attribute's
+// value each blank is a space.
+QString resolvedText(QStringView markup, bool attribute) {
+    QString text;
+    text.reserve(markup.size());
+    for (qsizetype i = 0; i < markup.size(); ++i) {
+        const QChar c = markup[i];
+        if (c == u'\r') {
+            if (i + 1 < markup.size() && markup[i + 1] == u'\n')
+                ++i;
+            text += attribute ? u' ' : u'\n';
+        } else if (attribute && isBlank(c)) {
+            text += u' ';
+        } else if (c == u'&') {
+            const qsizetype end = markup.indexOf(u';', i);
+            if (end < 0) {
+                text += markup.sliced(i);
+                break;
+            }
+            const QStringView name = markup.sliced(i + 1, end - i - 1);
+            static const std::array<std::pair<QStringView, QChar>, 5> predefined{
+                {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"apos", u'\''}, {u"quot", u'"'}}};
+            const auto known =
+                std::find_if(predefined.begin(), predefined.end(),
+                             [&](const auto& entity) { return entity.first == name; });
+            bool read = false;
+            if (known != predefined.end()) {
+                text += known->second;
+                read = true;
+            } else if (name.startsWith(u'#')) {
+                const bool hex = name.startsWith(u"#x");
+                const uint code = name.sliced(hex ? 2 : 1).toUInt(&read, hex ? 16 : 10);
+                if (read) {
+                    const char32_t character = code;
+                    text += QStringView(QString::fromUcs4(&character, 1));
+                }
+            }
+            if (!read)
+                text += markup.sliced(i, end - i + 1);
+            i = end;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// Adds to a print the meaning of one element of another program's, from
+// its well-formed markup, its prefixes resolved by its own declarations and
+// then by those of its entry (`entry`).
+class MarkupPrint {
+public:
+    MarkupPrint(const XmlNamespaces::Scope& entry, const std::function<void(QStringView)>& add)
+        : m_entry(entry), m_add(add) {}
+    void run(QStringView markup);
+
+private:
+    // The name's key: "{namespace}local", or the name as written, marked,
+    // when no declaration of the entry or the element binds its prefix.
+    QString key(QStringView name, bool element) const;
+    void text(bool closing);
+    void startTag(QStringView markup, qsizetype& at);
+
+    const XmlNamespaces::Scope& m_entry;
+    const std::function<void(QStringView)>& m_add;
+    // The URIs each prefix is bound to within the element, innermost last,
+    // and the prefixes each open element declares.
+    QHash<QString, std::vector<QString>> m_bound;
+    std::vector<std::vector<QString>> m_declared;
+    QString m_text;
+    // Nothing but text stands since the start tag of an element not yet ended.
+    bool m_justOpened = false;
+};
+
+QString MarkupPrint::key(QStringView name, bool element) const {
+    const QStringView prefix = XmlNamespaces::PrefixOf(name);
+    if (prefix.isEmpty() && !element)
+        return name.toString();
+    std::optional<QString> uri;
+    if (!m_bound.isEmpty()) {
+        if (const auto found = m_bound.constFind(prefix.toString());
+            found != m_bound.cend() && !found->empty())
+            uri = found->back();
+    }
+    if (!uri)
+        uri = XmlNamespaces::Resolve(m_entry, std::nullopt, prefix);
+    if (!uri)
+        return u'\x02' + name.toString();
+    return u'\x01' + *uri + u'\x01' + XmlNamespaces::LocalNameOf(name).toString();
+}
+
+// Adds the text gathered since the last markup; white space alone is passed
+// over unless it is all an element holds (`closing`, before its end tag).
+void MarkupPrint::text(bool closing) {
+    if (m_text.isEmpty())
+        return;
+    if (!(closing && m_justOpened) && std::all_of(m_text.begin(), m_text.end(), isBlank)) {
+        m_text.clear();
+        return;
+    }
+    m_add(u"text");
+    m_add(Canonical(m_text).view());
+    m_text.clear();
+}
+
+void MarkupPrint::startTag(QStringView markup, qsizetype& at) {
+    qsizetype i = at + 1;
+    while (i < markup.size() && !isBlank(markup[i]) && markup[i] != u'/' && markup[i] != u'>')
+        ++i;
+    const QStringView name = markup.sliced(at + 1, i - at - 1);
+    QList<std::pair<QStringView, QString>> attributes;
+    std::vector<QString> declared;
+    for (;;) {
+        while (i < markup.size() && isBlank(markup[i]))
+            ++i;
+        if (i >= markup.size() || markup[i] == u'/' || markup[i] == u'>')
+            break;
+        const qsizetype nameStart = i;
+        while (i < markup.size() && !isBlank(markup[i]) && markup[i] != u'=')
+            ++i;
+        const QStringView attribute = markup.sliced(nameStart, i - nameStart);
+        while (i < markup.size() && markup[i] != u'"' && markup[i] != u'\'')
+            ++i;
+        if (i >= markup.size())
+            break;
+        const qsizetype close = markup.indexOf(markup[i], i + 1);
+        const qsizetype end = close < 0 ? markup.size() : close;
+        QString value = resolvedText(markup.sliced(i + 1, end - i - 1), true);
+        i = end + 1;
+        if (XmlNamespaces::IsDeclaration(attribute)) {
+            QString prefix = XmlNamespaces::DeclaredPrefix(attribute).toString();
+            m_bound[prefix].push_back(std::move(value));
+            declared.push_back(std::move(prefix));
+        } else {
+            attributes.append({attribute, std::move(value)});
+        }
+    }
+    const bool empty = i < markup.size() && markup[i] == u'/';
+    const qsizetype close = markup.indexOf(u'>', i);
+    at = close < 0 ? markup.size() : close + 1;
+    m_declared.push_back(std::move(declared));
+    m_add(u"start");
+    m_add(key(name, true));
+    // The attributes as a set: in the order of their keys.
+    QList<std::pair<QString, QString>> keyed;
+    keyed.reserve(attributes.size());
+    for (auto& [attribute, value] : attributes)
+        keyed.append({key(attribute, false), std::move(value)});
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& [attribute, value] : keyed) {
+        m_add(attribute);
+        m_add(Canonical(value).view());
+    }
+    m_justOpened = !empty;
+    if (empty) {
+        m_add(u"end");
+        for (const QString& prefix : m_declared.back())
+            m_bound[prefix].pop_back();
+        m_declared.pop_back();
+    }
+}
+
+void MarkupPrint::run(QStringView markup) {
+    qsizetype at = 0;
+    while (at < markup.size()) {
+        if (markup[at] != u'<') {
+            qsizetype next = markup.indexOf(u'<', at);
+            if (next < 0)
+                next = markup.size();
+            m_text += resolvedText(markup.sliced(at, next - at), false);
+            at = next;
+            continue;
+        }
+        const QStringView rest = markup.sliced(at);
+        const auto until = [&](QStringView close) {
+            const qsizetype found = markup.indexOf(close, at);
+            return found < 0 ? markup.size() : found + close.size();
+        };
+        if (rest.startsWith(u"<![CDATA[")) {
+            const qsizetype end = until(u"]]>");
+            m_text += markup.sliced(at + 9, std::max<qsizetype>(0, end - at - 12));
+            at = end;
+        } else if (rest.startsWith(u"<!--") || rest.startsWith(u"<?")) {
+            text(false);
+            m_justOpened = false;
+            const qsizetype end = until(rest.startsWith(u"<?") ? u"?>" : u"-->");
+            m_add(rest.startsWith(u"<?") ? u"instruction" : u"comment");
+            m_add(markup.sliced(at, end - at));
+            at = end;
+        } else if (rest.startsWith(u"</")) {
+            text(true);
+            m_justOpened = false;
+            m_add(u"end");
+            if (!m_declared.empty()) {
+                for (const QString& prefix : m_declared.back())
+                    m_bound[prefix].pop_back();
+                m_declared.pop_back();
+            }
+            at = until(u">");
+        } else {
+            text(false);
+            startTag(markup, at);
+        }
+    }
+    text(false);
+}
+
+} // namespace
+
+void Printer::element(QStringView markup, const XmlNamespaces::Scope& entry) {
+    const std::function<void(QStringView)> add = [this](QStringView text) {
+        this->add(m_rest, text);
+    };
+    MarkupPrint(entry, add).run(markup);
+}
+
 void Printer::foreign(const ForeignXml& parts) {
+    XmlNamespaces::Scope entry;
+    XmlNamespaces::Declare(entry, parts.attributes);
+    // The entry's attributes as a set: in the order of their keys, each
+    // named by its namespace where its entry binds its prefix.
+    QList<std::pair<QString, QString>> keyed;
     for (const auto& [name, value] : parts.attributes) {
+        if (XmlNamespaces::IsDeclaration(name))
+            continue;
+        const QStringView prefix = XmlNamespaces::PrefixOf(name);
+        const std::optional<QString> uri =
+            prefix.isEmpty() ? std::nullopt : XmlNamespaces::Resolve(entry, std::nullopt, prefix);
+        keyed.append(
+            {uri ? u'\x01' + *uri + u'\x01' + XmlNamespaces::LocalNameOf(name).toString() : name,
+             Canonical(value).view().toString()});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& [name, value] : keyed) {
         add(m_rest, u"attribute");
         add(m_rest, name);
         add(m_rest, value);
     }
-    for (const QString& element : parts.elements) {
+    for (const QString& markup : parts.elements) {
         add(m_rest, u"element");
-        add(m_rest, element);
+        element(markup, entry);
     }
 }
 

@@ -4,11 +4,13 @@
 // reading's data put into the journal, across the parts; the entry list,
 // against the days it holds: EntryJoiner in DateEntryList.h).
 //
-// - An entry that repeats an earlier entry of its day adds nothing.
+// - An entry that repeats an earlier entry of its day adds nothing, wherever
+//   each stands and however its markup is written (Printer).
 // - A field keeps each text once, in the order read, joined by "; ": a later
-//   text adds only those of its "; "-separated pieces that are none of the
-//   pieces of the texts the day holds for the field, as the field stores
-//   them ("x" in Exercise and Fun is the check mark).
+//   text adds each of its "; "-separated pieces as many times as it holds it
+//   beyond what the texts the day holds for the field do, as the field
+//   stores them ("x" in Exercise and Fun is the check mark) and under
+//   canonical equivalence (NFC), the day keeping the form it had first.
 // - The Anniversaries are the journal's table's, one text a date, which each
 //   entry sets in turn: they are never joined.
 // - The weather symbols add up; the first picture stays.
@@ -54,6 +56,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace JoinedDay {
 
@@ -64,35 +67,80 @@ enum class Text : uint8_t {
     Sets,    // sets the day's text in turn (the Anniversaries)
 };
 
-// `holds` answers whether the day holds a piece (as the field stores it) for
-// the field. A text repeats when each of its pieces does.
-template <typename Holds> Text LaterText(int field, QStringView text, Holds&& holds) {
-    if (field == kFieldAnniversaries)
-        return Text::Sets;
-    for (const QStringView piece : PimDateEntry::storedForm(field, text).tokenize(u"; ")) {
-        if (!piece.isEmpty() && !holds(piece))
-            return Text::Joins;
+// A text as it is compared with another: under canonical equivalence (NFC),
+// so that a text a tool decomposed is still the text it was. Most texts need
+// no change and are viewed where they stand.
+class Canonical {
+public:
+    explicit Canonical(QStringView text);
+    QStringView view() const { return m_owned.isNull() ? m_text : QStringView(m_owned); }
+    // Whether the form compared is a string of its own, not the text viewed.
+    bool owned() const { return !m_owned.isNull(); }
+    QString take() { return std::move(m_owned); }
+
+private:
+    QStringView m_text;
+    QString m_owned;
+};
+
+// Calls `each` with each "; "-separated piece of a text for the field (as
+// the field stores it; empty ones too), its canonical form (the piece
+// itself, or a string that lives only for the call), and how many times the
+// text holds that form up to and with this piece.
+template <typename Each> void CountPieces(int field, QStringView text, Each&& each) {
+    const QStringView stored = PimDateEntry::storedForm(field, text);
+    if (!stored.contains(u"; ")) {
+        const Canonical canonical(stored);
+        each(stored, canonical.view(), qsizetype(1));
+        return;
     }
-    return Text::Repeats;
+    // The forms of this text's pieces that are strings of their own stay
+    // here while `counts` views them.
+    std::vector<QString> owned;
+    QHash<QStringView, qsizetype> counts;
+    for (const QStringView piece : stored.tokenize(u"; ")) {
+        Canonical canonical(piece);
+        QStringView key = canonical.view();
+        if (canonical.owned()) {
+            owned.push_back(canonical.take());
+            key = owned.back();
+        }
+        const qsizetype count = ++counts[key];
+        each(piece, key, count);
+    }
 }
 
-// What a later text that joins adds to the field: its pieces the day does
-// not hold, each once, in their order, joined by "; ". `holds` is as for
-// LaterText.
-template <typename Holds> QString NewPieces(int field, const QString& text, Holds&& holds) {
-    const QStringView stored = PimDateEntry::storedForm(field, text);
+// `held` answers how many times the day holds a piece's canonical form for
+// the field, in all its texts. A text repeats when it holds none of its
+// pieces more times than the day does.
+template <typename Held> Text LaterText(int field, QStringView text, Held&& held) {
+    if (field == kFieldAnniversaries)
+        return Text::Sets;
+    bool repeats = true;
+    CountPieces(field, text, [&](QStringView piece, QStringView canonical, qsizetype count) {
+        repeats = repeats && (piece.isEmpty() || count <= held(canonical));
+    });
+    return repeats ? Text::Repeats : Text::Joins;
+}
+
+// What a later text that joins adds to the field: each of its pieces as
+// many times as it holds it beyond what the day holds, in their order,
+// joined by "; ". `held` is as for LaterText.
+template <typename Held> QString NewPieces(int field, const QString& text, Held&& held) {
     QList<QStringView> added;
     bool whole = true;
-    for (const QStringView piece : stored.tokenize(u"; ")) {
-        if (!piece.isEmpty() && !holds(piece) && !added.contains(piece))
+    CountPieces(field, text, [&](QStringView piece, QStringView canonical, qsizetype count) {
+        if (!piece.isEmpty() && count > held(canonical))
             added << piece;
         else
             whole = false;
-    }
+    });
     // A text that is new throughout is kept as it is, shared rather than
     // copied: a day written many times holds each of its texts once.
-    if (whole)
-        return stored.data() == text.constData() ? text : stored.toString();
+    if (whole) {
+        const QStringView form = PimDateEntry::storedForm(field, text);
+        return form.data() == text.constData() ? text : form.toString();
+    }
     QString joined;
     for (const QStringView piece : added) {
         if (!joined.isEmpty())
@@ -102,11 +150,12 @@ template <typename Holds> QString NewPieces(int field, const QString& text, Hold
     return joined;
 }
 
-// Calls `hold` with each piece of a text the day holds for the field, the
-// pieces LaterText's `holds` is to know.
+// Calls `hold` with each piece of a text the day holds for the field, its
+// canonical form and how many times the text holds it up to there, as
+// CountPieces does: what LaterText's `held` is to answer is known from them
+// (of whole entries' texts, the most times one holds a form).
 template <typename Hold> void HoldPieces(int field, QStringView text, Hold&& hold) {
-    for (const QStringView piece : PimDateEntry::storedForm(field, text).tokenize(u"; "))
-        hold(piece);
+    CountPieces(field, text, hold);
 }
 
 // A later entry's attribute the day holds with another value (`name` as
@@ -202,9 +251,9 @@ private:
 };
 
 // What an entry holds, to know an entry that repeats another of its day. The
-// same entry always gives the same print; two that differ give the same one
-// only by chance: two hashes of 64 bits each, under seeds of the process
-// that no file can know.
+// same entry always gives the same print, however its markup is written; two
+// that differ give the same one only by chance: two hashes of 64 bits each,
+// under seeds of the process that no file can know.
 struct Print {
     size_t first = 0;
     size_t second = 0;
@@ -214,8 +263,22 @@ inline size_t qHash(const Print& print, size_t seed = 0) {
     return qHashMulti(seed, print.first, print.second);
 }
 
-// Makes an entry's print: its fields in any order, then its weather, its
-// picture and another program's parts, in that order.
+// The print of one entry that holds another program's elements, read into
+// a day's record with others, and where its elements begin among the
+// record's (they end where the next one's begin).
+struct EntryPrint {
+    Print print;
+    uint32_t elementsFrom = 0;
+};
+
+// Makes an entry's print from what it means as XML: its fields in any
+// order, each text in its canonical form, then its weather, its picture and
+// another program's parts. Those parts count by what they mean: names by
+// namespace and local name (a prefix bound by no declaration of the entry
+// or of the element by the prefix itself, as every entry of the journal
+// stands in the same scope), attributes as a set (the entry's own and each
+// element's), references resolved, texts in their canonical form, and
+// white space that only indents between elements passed over.
 class Printer {
 public:
     void field(int field, QStringView text);
@@ -228,6 +291,7 @@ private:
     std::array<Print, kJournalFieldCount> m_fields{};
     Print m_rest;
     void add(Print& into, QStringView text) const;
+    void element(QStringView markup, const XmlNamespaces::Scope& entry);
 };
 
 // The print of an entry of the journal's model: its fields, weather,

@@ -44,16 +44,62 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
 // written many times then takes the memory of one entry, not of each. The
 // entries the reading joined into a record are joined after it, each as it
 // was read. `outer` is the scope of namespaces the entries stand in; `kept`
-// is as EntryJoiner::finish gives it.
+// is as EntryJoiner::finish gives it; `prints` as the document's
+// `entryPrints`.
 std::vector<std::unique_ptr<PimDateEntry>>
 entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             std::optional<XmlNamespaces::Scope> outer = std::nullopt,
-            std::vector<OtherPictures::Kept>* kept = nullptr) {
+            std::vector<OtherPictures::Kept>* kept = nullptr,
+            std::vector<std::pair<uint32_t, JoinedDay::EntryPrint>> prints = {}) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
-    std::unordered_map<int32_t, PimDateEntry*> firstOfDay;
+    // Each day's first record, where its entry stands in `entries` once made,
+    // and whether another record of the day follows (known from the start
+    // only when a record's one entry holds another program's elements: its
+    // print is then taken before its texts and parts move into its entry, to
+    // know a copy of it in another record). Kept small: a journal holds many
+    // days.
+    struct FirstRecord {
+        uint32_t index;
+        uint32_t entry : 31 = 0;
+        uint32_t made : 1 = 0;
+        bool joined = false;
+    };
+    std::unordered_map<int32_t, FirstRecord> firstOfDay;
+    const auto printed = [](const EntryRecord& record) {
+        return record.repeats == 0 && !record.foreign.elements.isEmpty();
+    };
+    const bool printing = join && std::any_of(records.begin(), records.end(), printed);
+    for (size_t i = 0; printing && i < records.size(); ++i) {
+        const auto [found, fresh] =
+            firstOfDay.try_emplace(records[i].day, FirstRecord{uint32_t(i)});
+        found->second.joined = found->second.joined || !fresh;
+    }
+    // The prints of the records by their index, and those of records of one
+    // entry taken here.
+    std::stable_sort(prints.begin(), prints.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::unordered_map<size_t, JoinedDay::Print> ownPrints;
+    const auto printsOf = [&](size_t index) {
+        std::vector<JoinedDay::EntryPrint> of;
+        for (auto at = std::lower_bound(prints.begin(), prints.end(), index,
+                                        [](const auto&a, size_t i) { return a.first < i; });
+             at != prints.end() && at->first == index; ++at)
+            of.push_back(at->second);
+        if (const auto own = ownPrints.find(index); own != ownPrints.end())
+            of.push_back({own->second, 0});
+        return of;
+    };
     EntryJoiner joiner(std::move(outer));
     for (EntryRecord& record : records) {
+        const size_t index = size_t(&record - records.data());
+        FirstRecord* first = nullptr;
+        if (join) {
+            first = &firstOfDay.try_emplace(record.day, FirstRecord{uint32_t(index)}).first->second;
+            first->joined = first->joined || first->index != index;
+        }
+        if (first && first->joined && printed(record))
+            ownPrints.emplace(index, PrintOf(record));
         auto entry = std::make_unique<PimDateEntry>(record.day);
         auto repeat = record.repeatStarts.begin();
         const auto end = [&](auto start) {
@@ -66,20 +112,19 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
         if (record.picture && pictures)
             readPictureName(*record.picture, *entry);
         PimDateEntry* day = entry.get();
-        if (join)
-            day = firstOfDay.try_emplace(record.day, entry.get()).first->second;
+        if (first) {
+            if (!first->made) {
+                first->entry = uint32_t(entries.size()) & 0x7fffffffu;
+                first->made = 1;
+            }
+            day = first->entry < entries.size() ? entries[first->entry].get() : entry.get();
+        }
         const bool stays = day == entry.get();
         if (stays) {
             entries.push_back(std::move(entry));
         } else {
-            // The later entries the reading joined into the record added
-            // nothing of another program's parts or texts to its first.
-            const bool asRead =
-                record.repeatStarts.empty() &&
-                record.foreign.elements.size() <= qsizetype(record.laterElements) &&
-                record.foreign.attributes.size() <= qsizetype(record.laterAttributes);
             entry->setForeignXml(std::move(record.foreign));
-            joiner.join(*day, *entry, record.repeats == 0 || asRead);
+            joiner.join(*day, *entry, printsOf(first->index), printsOf(index));
         }
         for (; repeat != record.repeatStarts.end(); ++repeat) {
             PimDateEntry later(record.day);
@@ -280,9 +325,10 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
         XmlNamespaces::Scope outer;
         XmlNamespaces::Declare(outer, g_foreignJournalXml.attributes);
         XmlNamespaces::Declare(outer, g_foreignEntriesAttributes);
-        for (const QString& line : dateEntries().addEntries(
-                 entriesFrom(document.entries, true, true, std::move(outer), &keptPictures),
-                 &keptPictures))
+        for (const QString& line :
+             dateEntries().addEntries(entriesFrom(document.entries, true, true, std::move(outer),
+                                                  &keptPictures, std::move(document.entryPrints)),
+                                      &keptPictures))
             LogString(line);
         ImportCatalogues(document.fix.value_or(0));
     }

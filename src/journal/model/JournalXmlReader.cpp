@@ -101,8 +101,12 @@ int32_t low32(const std::optional<QString>& text) {
     return text ? int32_t(uint32_t(uint64_t(LeadingIntegerValue(*text)))) : 0;
 }
 
-// The print of an entry as read, before later entries of its day joined it.
-JoinedDay::Print printOf(const EntryRecord& entry) {
+constexpr std::string_view kWrapperStart = "<journal><entries>";
+constexpr std::string_view kWrapperEnd = "</entries></journal>";
+
+} // namespace
+
+JoinedDay::Print PrintOf(const EntryRecord& entry) {
     JoinedDay::Printer printer;
     for (const auto& [slot, text] : entry.fields)
         printer.field(slot, text);
@@ -112,11 +116,6 @@ JoinedDay::Print printOf(const EntryRecord& entry) {
     printer.foreign(entry.foreign);
     return printer.print();
 }
-
-constexpr std::string_view kWrapperStart = "<journal><entries>";
-constexpr std::string_view kWrapperEnd = "</entries></journal>";
-
-} // namespace
 
 QString utf8Text(std::string_view text) {
     return Utf8Characters(QByteArrayView(text.data(), qsizetype(text.size())));
@@ -736,17 +735,40 @@ std::optional<uint32_t> Reading::recordOf(int32_t day) {
     return found == m_recordOfDay.end() ? std::nullopt : std::optional(found->second);
 }
 
+void Reading::holdText(uint32_t record, int slot, QStringView text) {
+    JoinedDay::HoldPieces(slot, text, [&](QStringView piece, QStringView form, qsizetype count) {
+        HeldText held{record, slot, form};
+        if (const auto found = m_heldTexts.constFind(held); found != m_heldTexts.cend())
+            held = *found;
+        else if (form.data() != piece.data())
+            held.text = m_heldForms.emplace_back(form.toString());
+        if (count == 1) {
+            m_heldTexts.insert(held);
+        } else {
+            qsizetype& times = m_heldMore[held];
+            times = std::max(times, count);
+        }
+    });
+}
+
+qsizetype Reading::heldTimes(uint32_t record, int slot, QStringView piece) const {
+    const HeldText held{record, slot, piece};
+    if (!m_heldTexts.contains(held))
+        return 0;
+    return m_heldMore.value(held, 1);
+}
+
 void Reading::holdRecord(uint32_t index) {
     EntryRecord& record = document.entries[index];
-    for (const auto& [slot, text] : record.fields) {
-        JoinedDay::HoldPieces(slot, text, [&, slot = slot](QStringView piece) {
-            m_heldTexts.insert(HeldText{index, slot, piece});
-        });
-    }
+    for (const auto& [slot, text] : record.fields)
+        holdText(index, slot, text);
     if (record.picture)
         m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture});
-    if (!record.foreign.elements.isEmpty())
-        m_prints.insert({index, printOf(record)});
+    if (!record.foreign.elements.isEmpty()) {
+        const JoinedDay::Print print = PrintOf(record);
+        m_prints.insert({index, print});
+        document.entryPrints.push_back({index, {print, 0}});
+    }
     record.laterElements = uint32_t(record.foreign.elements.size());
     record.laterAttributes = uint32_t(record.foreign.attributes.size());
 }
@@ -765,25 +787,25 @@ void Reading::joinRepeat() {
     // An entry that repeats an earlier one of its day adds nothing; only
     // another program's elements would be kept again.
     if (!m_repeat.foreign.elements.isEmpty()) {
-        const std::pair<uint32_t, JoinedDay::Print> print{m_repeatOf, printOf(m_repeat)};
+        const std::pair<uint32_t, JoinedDay::Print> print{m_repeatOf, PrintOf(m_repeat)};
         if (m_prints.contains(print))
             return;
         m_prints.insert(print);
+        document.entryPrints.push_back(
+            {m_repeatOf, {print.second, uint32_t(record.foreign.elements.size())}});
     }
     if (m_repeat.weather)
         record.weather = record.weather.value_or(0) | *m_repeat.weather;
     const auto start = uint32_t(record.fields.size());
     for (auto& [slot, text] : m_repeat.fields) {
-        const auto holds = [&, slot = slot](QStringView piece) {
-            return m_heldTexts.contains(HeldText{m_repeatOf, slot, piece});
+        const auto held = [&, slot = slot](QStringView piece) {
+            return heldTimes(m_repeatOf, slot, piece);
         };
-        switch (JoinedDay::LaterText(slot, text, holds)) {
+        switch (JoinedDay::LaterText(slot, text, held)) {
         case JoinedDay::Text::Repeats:
             continue;
         case JoinedDay::Text::Joins:
-            JoinedDay::HoldPieces(slot, text, [&, slot = slot](QStringView piece) {
-                m_heldTexts.insert(HeldText{m_repeatOf, slot, piece});
-            });
+            holdText(m_repeatOf, slot, text);
             break;
         case JoinedDay::Text::Sets:
             break;

@@ -5,6 +5,7 @@
 // file at once; the journal's model is filled from it on the calling thread.
 #pragma once
 
+#include "JoinedDay.h"
 #include "JournalFileInternal.h"
 #include "MKXmlFileText.h"
 #include "PimDateEntry.h"
@@ -48,6 +49,9 @@ struct EntryRecord {
     std::vector<uint32_t> repeatStarts;
 };
 
+// The print of an entry as read, before later entries of its day joined it.
+JoinedDay::Print PrintOf(const EntryRecord& entry);
+
 // The items of the journal's lists, each as it passed its test.
 struct JournalLists {
     std::vector<std::pair<QString, QString>> acronyms;
@@ -80,6 +84,12 @@ struct JournalDocument {
     // Where each entry read stands, in the text's order; entries of one day
     // with nothing but white space between them stand as one.
     std::vector<EntryPlace> entryPlaces;
+    // The prints of the entries that hold another program's elements in
+    // records that later entries of their day were joined into, by the
+    // record's index in `entries`, each record's in the order read, with
+    // where their elements begin in its `foreign`: an entry of the day in
+    // another part of the text that repeats one of them is known by them.
+    std::vector<std::pair<uint32_t, JoinedDay::EntryPrint>> entryPrints;
     // The first damage: where the text breaks XML's rules, or where reading
     // on would lose what it holds. What follows it is not read.
     std::optional<Damage> damage;

@@ -149,6 +149,10 @@ private:
     JoinedDay::ForeignDay& foreignDay(uint32_t record);
     // Joins the later entry of a day just read into the day's record.
     void joinRepeat();
+    // Notes that the record holds a text for the slot.
+    void holdText(uint32_t record, int slot, QStringView text);
+    // How many times the record holds the canonical form of a piece for the slot.
+    qsizetype heldTimes(uint32_t record, int slot, QStringView piece) const;
     // The text of the element that just ended, packed.
     QString leafText();
     void endListItem(const Frame& frame);
@@ -217,11 +221,16 @@ private:
     // entry of a day, read apart and then joined into the record (by index)
     // as it ends; the texts (their pieces) the records that took one hold,
     // their other program's attributes, and the prints of their entries that
-    // hold another program's elements.
+    // hold another program's elements (the document keeps them too).
     std::unordered_map<int32_t, uint32_t> m_recordOfDay;
     EntryRecord m_repeat;
     uint32_t m_repeatOf = 0;
+    // The canonical forms of pieces each holds, and how many times where a
+    // text holds one more than once; the forms that are strings of their
+    // own, kept here while those view them.
     QSet<HeldText> m_heldTexts;
+    QHash<HeldText, qsizetype> m_heldMore;
+    std::vector<QString> m_heldForms;
     std::unordered_map<uint32_t, JoinedDay::ForeignDay> m_foreignDays;
     QSet<std::pair<uint32_t, JoinedDay::Print>> m_prints;
     // The namespaces the journal's element declares, and those in scope
