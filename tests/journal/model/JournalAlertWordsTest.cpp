@@ -295,7 +295,10 @@ TEST_F(JournalAlertWords, EveryConflictOfValuesThatLookTheSameSaysWhereTheyDiffe
             const auto attribute = [&](const QString& value) {
                 return (u' ' + name + QStringLiteral("=\"") + value + u'"').toUtf8();
             };
-            const QByteArray later7 = conflict == Conflict::EntryNamespace ? " q:id=\"7\"" : "";
+            // A later list's declaration that binds a prefix otherwise goes
+            // onto its own entries: the conflict is an attribute of the list
+            // that uses it.
+            const QByteArray later7 = inNamespace ? " q:id=\"7\"" : "";
             QByteArray journal = kHead + "<journal version=\"1\">\n";
             if (conflict == Conflict::EntryAttribute || conflict == Conflict::EntryNamespace)
                 journal += "<entries>\n<entry date=\"20200101\"" + attribute(held) +
@@ -306,7 +309,7 @@ TEST_F(JournalAlertWords, EveryConflictOfValuesThatLookTheSameSaysWhereTheyDiffe
                 journal += "<entries" + attribute(held) +
                            ">\n<entry date=\"20200101\"><lunch>Soup</lunch></entry>\n</entries>\n"
                            "<entries" +
-                           attribute(later) +
+                           attribute(later) + later7 +
                            ">\n<entry date=\"20200102\"><lunch>Rice</lunch></entry>\n</entries>\n";
             const QString alert = alertReading(journal + "</journal>\n");
             QString said;
