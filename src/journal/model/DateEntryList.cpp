@@ -57,7 +57,7 @@ void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom
 EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
-        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, false, {}, {}});
+        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, false, {}});
     return m_days[found->second];
 }
 
@@ -160,8 +160,8 @@ void EntryJoiner::joinParts(Day& day, PimDateEntry& into, const PimDateEntry& fr
         const std::optional<QString> name = OtherPictures::NameOf(*picture);
         if (!name) {
             day.tell(QStringLiteral("image %1 dropped").arg(*picture));
-        } else if (!day.otherPictureNames.contains(*name)) {
-            day.otherPictureNames.insert(*name);
+        } else if (!m_otherPictureNames.contains({&into, *name})) {
+            m_otherPictureNames.insert({&into, *name});
             day.otherPictures << *name;
             day.tell(QStringLiteral("image %1 kept as another picture of the day").arg(*picture));
         }
@@ -224,6 +224,7 @@ QStringList EntryJoiner::finish(std::vector<OtherPictures::Kept>* kept) {
     }
     m_days.clear();
     m_dayOf.clear();
+    m_otherPictureNames.clear();
     return lines;
 }
 

@@ -89,9 +89,8 @@ private:
         // Whether the prints the reading took of its entries were taken.
         bool readPrints;
         // The file names of the pictures later entries named besides the
-        // one the day shows, in the order read, each once, and as a set.
+        // one the day shows, in the order read, each once.
         QStringList otherPictures;
-        QSet<QString> otherPictureNames;
         void tell(const QString& what);
         void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };
@@ -105,6 +104,9 @@ private:
     static void keepOtherPictures(const Day& day, std::vector<OtherPictures::Kept>* kept);
     std::vector<Day> m_days;
     std::unordered_map<PimDateEntry*, size_t> m_dayOf;
+    // The days' other pictures, by the entry that stays for the day: a set
+    // of its own for the few days that have some.
+    QSet<std::pair<const PimDateEntry*, QString>> m_otherPictureNames;
 };
 
 class DateEntryList {
