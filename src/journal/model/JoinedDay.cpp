@@ -339,13 +339,17 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-// The text of markup with its line ends as a parser gives them, its
-// references resolved (those to entities the document declares stay as
-// written: their text is the same wherever they stand); in an attribute's
-// value each blank is a space.
-QString resolvedText(QStringView markup, bool attribute) {
-    QString text;
-    text.reserve(markup.size());
+// Appends to `text` the text of markup with its line ends as a parser gives
+// them, its references resolved (those to entities the document declares
+// stay as written: their text is the same wherever they stand); in an
+// attribute's value each blank is a space.
+void appendResolved(QString& text, QStringView markup, bool attribute) {
+    if (std::none_of(markup.begin(), markup.end(), [attribute](QChar c) {
+            return c == u'&' || c == u'\r' || (attribute && isBlank(c));
+        })) {
+        text += markup;
+        return;
+    }
     for (qsizetype i = 0; i < markup.size(); ++i) {
         const QChar c = markup[i];
         if (c == u'\r') {
@@ -385,7 +389,6 @@ QString resolvedText(QStringView markup, bool attribute) {
             text += c;
         }
     }
-    return text;
 }
 
 // Adds to a print the meaning of one element of another program's, from
@@ -398,8 +401,11 @@ public:
     void run(QStringView markup);
 
 private:
-    // The name's key: "{namespace}local", or the name as written, marked,
-    // when no declaration of the entry or the element binds its prefix.
+    // The namespace of an element's or attribute's name; none when it has
+    // no prefix (an attribute) or no declaration of the entry or the element
+    // binds its prefix.
+    std::optional<QString> uri(QStringView name, bool element) const;
+    // The name's key: namespace and local name, or the name as written.
     QString key(QStringView name, bool element) const;
     void text(bool closing);
     void startTag(QStringView markup, qsizetype& at);
@@ -415,21 +421,22 @@ private:
     bool m_justOpened = false;
 };
 
-QString MarkupPrint::key(QStringView name, bool element) const {
+std::optional<QString> MarkupPrint::uri(QStringView name, bool element) const {
     const QStringView prefix = XmlNamespaces::PrefixOf(name);
     if (prefix.isEmpty() && !element)
-        return name.toString();
-    std::optional<QString> uri;
+        return std::nullopt;
     if (!m_bound.isEmpty()) {
         if (const auto found = m_bound.constFind(prefix.toString());
             found != m_bound.cend() && !found->empty())
-            uri = found->back();
+            return found->back();
     }
-    if (!uri)
-        uri = XmlNamespaces::Resolve(m_entry, std::nullopt, prefix);
-    if (!uri)
-        return u'\x02' + name.toString();
-    return u'\x01' + *uri + u'\x01' + XmlNamespaces::LocalNameOf(name).toString();
+    return XmlNamespaces::Resolve(m_entry, std::nullopt, prefix);
+}
+
+QString MarkupPrint::key(QStringView name, bool element) const {
+    if (const std::optional<QString> found = uri(name, element))
+        return u'\x01' + *found + u'\x01' + XmlNamespaces::LocalNameOf(name).toString();
+    return name.toString();
 }
 
 // Adds the text gathered since the last markup; white space alone is passed
@@ -438,12 +445,12 @@ void MarkupPrint::text(bool closing) {
     if (m_text.isEmpty())
         return;
     if (!(closing && m_justOpened) && std::all_of(m_text.begin(), m_text.end(), isBlank)) {
-        m_text.clear();
+        m_text.resize(0);
         return;
     }
     m_add(u"text");
     m_add(Canonical(m_text).view());
-    m_text.clear();
+    m_text.resize(0);
 }
 
 void MarkupPrint::startTag(QStringView markup, qsizetype& at) {
@@ -468,7 +475,8 @@ void MarkupPrint::startTag(QStringView markup, qsizetype& at) {
             break;
         const qsizetype close = markup.indexOf(markup[i], i + 1);
         const qsizetype end = close < 0 ? markup.size() : close;
-        QString value = resolvedText(markup.sliced(i + 1, end - i - 1), true);
+        QString value;
+        appendResolved(value, markup.sliced(i + 1, end - i - 1), true);
         i = end + 1;
         if (XmlNamespaces::IsDeclaration(attribute)) {
             QString prefix = XmlNamespaces::DeclaredPrefix(attribute).toString();
@@ -483,7 +491,13 @@ void MarkupPrint::startTag(QStringView markup, qsizetype& at) {
     at = close < 0 ? markup.size() : close + 1;
     m_declared.push_back(std::move(declared));
     m_add(u"start");
-    m_add(key(name, true));
+    if (const std::optional<QString> found = uri(name, true)) {
+        m_add(*found);
+        m_add(XmlNamespaces::LocalNameOf(name));
+    } else {
+        m_add(u"\x02");
+        m_add(name);
+    }
     // The attributes as a set: in the order of their keys.
     QList<std::pair<QString, QString>> keyed;
     keyed.reserve(attributes.size());
@@ -510,7 +524,7 @@ void MarkupPrint::run(QStringView markup) {
             qsizetype next = markup.indexOf(u'<', at);
             if (next < 0)
                 next = markup.size();
-            m_text += resolvedText(markup.sliced(at, next - at), false);
+            appendResolved(m_text, markup.sliced(at, next - at), false);
             at = next;
             continue;
         }

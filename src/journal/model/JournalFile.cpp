@@ -50,7 +50,7 @@ std::vector<std::unique_ptr<PimDateEntry>>
 entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             std::optional<XmlNamespaces::Scope> outer = std::nullopt,
             std::vector<OtherPictures::Kept>* kept = nullptr,
-            std::vector<std::pair<uint32_t, JoinedDay::EntryPrint>> prints = {}) {
+            std::vector<RecordPrint> prints = {}) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
     // Each day's first record, where its entry stands in `entries` once made,
@@ -78,14 +78,14 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
     // The prints of the records by their index, and those of records of one
     // entry taken here.
     std::stable_sort(prints.begin(), prints.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto& a, const auto& b) { return a.record < b.record; });
     std::unordered_map<size_t, JoinedDay::Print> ownPrints;
     const auto printsOf = [&](size_t index) {
         std::vector<JoinedDay::EntryPrint> of;
         for (auto at = std::lower_bound(prints.begin(), prints.end(), index,
-                                        [](const auto&a, size_t i) { return a.first < i; });
-             at != prints.end() && at->first == index; ++at)
-            of.push_back(at->second);
+                                        [](const auto&a, size_t i) { return a.record < i; });
+             at != prints.end() && at->record == index; ++at)
+            of.push_back({at->print, at->elementsFrom});
         if (const auto own = ownPrints.find(index); own != ownPrints.end())
             of.push_back({own->second, 0});
         return of;

@@ -197,8 +197,10 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
     for (size_t i = 1; i < parts.size(); ++i) {
         JournalDocument& part = parts[i]->document;
         const auto base = uint32_t(document.entries.size());
-        for (const auto& [record, print] : part.entryPrints)
-            document.entryPrints.push_back({base + record, print});
+        for (RecordPrint print : part.entryPrints) {
+            print.record += base;
+            document.entryPrints.push_back(print);
+        }
         std::move(part.entries.begin(), part.entries.end(), std::back_inserter(document.entries));
         document.entryPlaces.insert(document.entryPlaces.end(), part.entryPlaces.begin(),
                                     part.entryPlaces.end());

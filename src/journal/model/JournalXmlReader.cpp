@@ -767,7 +767,7 @@ void Reading::holdRecord(uint32_t index) {
     if (!record.foreign.elements.isEmpty()) {
         const JoinedDay::Print print = PrintOf(record);
         m_prints.insert({index, print});
-        document.entryPrints.push_back({index, {print, 0}});
+        document.entryPrints.push_back({print, index, 0});
     }
     record.laterElements = uint32_t(record.foreign.elements.size());
     record.laterAttributes = uint32_t(record.foreign.attributes.size());
@@ -792,7 +792,7 @@ void Reading::joinRepeat() {
             return;
         m_prints.insert(print);
         document.entryPrints.push_back(
-            {m_repeatOf, {print.second, uint32_t(record.foreign.elements.size())}});
+            {print.second, m_repeatOf, uint32_t(record.foreign.elements.size())});
     }
     if (m_repeat.weather)
         record.weather = record.weather.value_or(0) | *m_repeat.weather;

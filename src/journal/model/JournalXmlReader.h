@@ -52,6 +52,14 @@ struct EntryRecord {
 // The print of an entry as read, before later entries of its day joined it.
 JoinedDay::Print PrintOf(const EntryRecord& entry);
 
+// The print of an entry read into a record with others (by the record's
+// index), and where its elements begin among the record's.
+struct RecordPrint {
+    JoinedDay::Print print;
+    uint32_t record = 0;
+    uint32_t elementsFrom = 0;
+};
+
 // The items of the journal's lists, each as it passed its test.
 struct JournalLists {
     std::vector<std::pair<QString, QString>> acronyms;
@@ -89,7 +97,7 @@ struct JournalDocument {
     // record's index in `entries`, each record's in the order read, with
     // where their elements begin in its `foreign`: an entry of the day in
     // another part of the text that repeats one of them is known by them.
-    std::vector<std::pair<uint32_t, JoinedDay::EntryPrint>> entryPrints;
+    std::vector<RecordPrint> entryPrints;
     // The first damage: where the text breaks XML's rules, or where reading
     // on would lose what it holds. What follows it is not read.
     std::optional<Damage> damage;
