@@ -30,6 +30,10 @@ packages=(
   openbox libxcb1-dev
   # another keyboard layout set on the tests' display (dead keys composing)
   x11-xkb-utils
+  # the accessibility bus and a listener registered on it as a screen reader
+  # registers, for the tests of keys that pass through Qt's accessibility
+  # bridge
+  at-spi2-core python3-gi gir1.2-atspi-2.0
   # a family whose only heavy face is "Demi" (the font tests' bold search)
   fonts-urw-base35
   # Thai cut into words (Qt's word boundaries ask libthai) with a Thai

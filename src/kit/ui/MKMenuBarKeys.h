@@ -14,5 +14,5 @@ class QMenuBar;
 // Up and Page Down) gives the keyboard back and acts in that widget, while a
 // title's mnemonic typed without Shift, the arrows, Return and Escape work
 // the bar (the Escapes pressed to leave it keep the field's edit:
-// MKMenuEscapes). For the menus the bar has when called.
+// MKEscapes). For the menus the bar has when called.
 void GiveMenuBarKeysBack(QMenuBar* bar);

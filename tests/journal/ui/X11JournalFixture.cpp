@@ -59,8 +59,9 @@ bool X11JournalKeys::typeIntoAppointments(int32_t day, const QString& text) {
     return QTest::qWaitFor([view] {
                return view->editingField() == kFieldAppointments && view->fieldEditor()->hasFocus();
            }) &&
-           m_keys.type(text) &&
-           QTest::qWaitFor([view, &text] { return view->fieldEditor()->text() == text; });
+           m_keys.type(text) && QTest::qWaitFor([view, &text] {
+               return view->fieldEditor() && view->fieldEditor()->text() == text;
+           });
 }
 
 xcb_connection_t* X11Journal::connection() {

@@ -28,6 +28,7 @@
 #include "updates/MKUpdateSettings.h"
 #include "window/PimWindowController.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -198,6 +199,62 @@ protected:
     // The days of the journal file, as the program reads them.
     std::vector<std::unique_ptr<PimDateEntry>> savedDays() const {
         return ReadDateEntries(ReadFileBytes(journalPath()), false);
+    }
+
+    // The Appointments text the journal file holds for `day`.
+    QString storedOn(int32_t day) const {
+        for (const auto& saved : savedDays()) {
+            if (saved->dayIndex() == day)
+                return saved->fieldValue(kFieldAppointments).value_or(QString());
+        }
+        return QString();
+    }
+
+    // `count` days from `first`, saved, shown in the year's list, spelling
+    // left alone; answers how many days the journal holds.
+    static uint64_t showDays(int32_t first, size_t count) {
+        PimPrefController& settings = PimPrefController::sharedInstance();
+        settings.setAutoSpellingCorrections(false);
+        settings.setCheckSpelling(false);
+        for (int32_t day = first; day < first + int32_t(count); ++day)
+            controller().addEntryForDay(day);
+        controller().saveDocument();
+        g_dayIndex = first;
+        controller().setView(kViewYear);
+        return dateEntries().count();
+    }
+
+    // Help › Visit Website while a field is typed in, with an opener that
+    // fails at once, or later (`aside`: the person goes on, and goes to its
+    // alert by the window cycle's keys): its alert, found in `alert`, has
+    // the keyboard.
+    std::vector<Step> visitWebsiteFails(bool aside, QPointer<MKAlertController>& alert,
+                                        QWidget* journal) {
+        const QString message = QStringLiteral("Visit Website failed.");
+        std::vector<Step> steps = {
+            {"the command",
+             [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
+        };
+        if (aside) {
+            steps = joined(
+                steps,
+                {
+                    {"the opener starts", [this] { return openerStarted(); }},
+                    // The person goes on (Shift alone changes nothing in the field).
+                    {"a key pressed", [this] { return m_keys.tap(XKeyboard::ShiftL); }},
+                    {"the opener fails", [this] { return go(); }},
+                    {"the alert comes aside",
+                     [&alert, journal, message] {
+                         alert = shownAlert(message);
+                         return alert && keyboardSettlesOn(xcb_window_t(journal->winId()));
+                     }},
+                    {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
+                });
+        }
+        return joined(steps, {{"the alert has the keyboard", [&alert, message] {
+                                   alert = shownAlert(message);
+                                   return hasKeyboard(alert);
+                               }}});
     }
 
     // The news page and the download page the checks ask, from `server`:
@@ -511,18 +568,9 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
         {"shown aside, Space", true, Space, true, "c more", "abc more"},
         {"shown aside, a click", true, Click, false, " more", "abc more"},
     };
-    PimPrefController& settings = PimPrefController::sharedInstance();
-    settings.setAutoSpellingCorrections(false);
-    settings.setCheckSpelling(false);
     const int32_t first = 20230710;
-    for (int32_t day = first; day < first + int32_t(std::size(cases)); ++day)
-        controller().addEntryForDay(day);
-    controller().saveDocument();
-    g_dayIndex = first;
-    controller().setView(kViewYear);
-    const uint64_t days = dateEntries().count();
+    const uint64_t days = showDays(first, std::size(cases));
     QWidget* journal = window();
-    const QString message = QStringLiteral("Visit Website failed.");
     int32_t day = first;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,34 +588,9 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
             QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name);
         AccessibleEvents reader;
         QPointer<MKAlertController> alert;
-        std::vector<Step> steps = {
-            {"the command",
-             [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
-        };
-        if (c.aside) {
-            steps = joined(
-                steps,
-                {
-                    {"the opener starts", [this] { return openerStarted(); }},
-                    // The person goes on (Shift alone changes nothing in the field).
-                    {"a key pressed", [this] { return m_keys.tap(XKeyboard::ShiftL); }},
-                    {"the opener fails", [this] { return go(); }},
-                    {"the alert comes aside",
-                     [&] {
-                         alert = shownAlert(message);
-                         return alert && keyboardSettlesOn(xcb_window_t(journal->winId()));
-                     }},
-                    {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
-                });
-        }
-        steps = joined(
-            steps,
+        const std::vector<Step> steps = joined(
+            visitWebsiteFails(c.aside, alert, journal),
             {
-                {"the alert has the keyboard",
-                 [&] {
-                     alert = shownAlert(message);
-                     return hasKeyboard(alert);
-                 }},
                 {"the alert answered", [&] { return answers[c.answer](alert); }},
                 {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
                 {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
@@ -591,17 +614,111 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
         ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
         ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
         ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
-        const auto storedOn = [this](int32_t wanted) {
-            for (const auto& saved : savedDays()) {
-                if (saved->dayIndex() == wanted)
-                    return saved->fieldValue(kFieldAppointments).value_or(QString());
-            }
-            return QString();
-        };
         EXPECT_TRUE(QTest::qWaitFor([&] { return storedOn(day) == QLatin1String(c.stored); }))
             << "the file holds \"" << storedOn(day).toStdString() << "\"";
         EXPECT_EQ(savedDays().size(), days) << "a day was added";
         EXPECT_EQ(dateEntries().count(), days);
+        ++day;
+    }
+}
+
+// Counts the presses of a key the X server sends the program while the key
+// is held down: its repeats.
+class ServerRepeats : public QAbstractNativeEventFilter {
+public:
+    ServerRepeats() { qApp->installNativeEventFilter(this); }
+    ~ServerRepeats() override { qApp->removeNativeEventFilter(this); }
+
+    int presses = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" &&
+            (static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_KEY_PRESS)
+            ++presses;
+        return false;
+    }
+};
+
+// Escape pressed twice or held down until the X server repeats it, as people
+// press it to be rid of an alert that came over a field being typed in,
+// asked at once or shown aside: the Escape that answers the alert, its
+// repeats and one more Escape right after it keep the field's edit, which
+// the journal file then holds; an Escape after those drops it.
+TEST_F(X11LateAlert, EscapesThatAnswerAnAlertKeepTheFieldsEdit) {
+    enum Escapes { Held, Twice, HeldThenOnce, ThreeTimes };
+    const struct {
+        const char* name;
+        bool aside;
+        Escapes escapes;
+        bool kept;
+    } cases[] = {
+        {"asked at once, Escape held", false, Held, true},
+        {"asked at once, Escape twice", false, Twice, true},
+        {"asked at once, Escape held, then Escape", false, HeldThenOnce, true},
+        {"asked at once, Escape three times", false, ThreeTimes, false},
+        {"shown aside, Escape held", true, Held, true},
+        {"shown aside, Escape twice", true, Twice, true},
+        {"shown aside, Escape three times", true, ThreeTimes, false},
+    };
+    const int32_t first = 20230810;
+    const uint64_t days = showDays(first, std::size(cases));
+    QWidget* journal = window();
+    const auto escape = [this] {
+        return m_keys.press(XKeyboard::Escape) && m_keys.release(XKeyboard::Escape);
+    };
+    int32_t day = first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(useOpener(c.aside));
+        ASSERT_TRUE(typeIntoAppointments(day, QStringLiteral("wm tab")));
+        PimDayView* view = dayView(day);
+        QPointer<MKAlertController> alert;
+        const ServerRepeats server;
+        std::vector<Step> steps = visitWebsiteFails(c.aside, alert, journal);
+        const std::vector<Step> back = {
+            {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        };
+        if (c.escapes == Held || c.escapes == HeldThenOnce) {
+            // Held down: the alert goes at the first press, and the server
+            // goes on repeating the key to the journal window.
+            steps = joined(
+                joined(joined(steps, {{"Escape pressed down",
+                                       [this] { return m_keys.press(XKeyboard::Escape); }}}),
+                       back),
+                {
+                    {"the server repeats it to the journal",
+                     [&] {
+                         const int before = server.presses;
+                         return QTest::qWaitFor([&] { return server.presses >= before + 3; });
+                     }},
+                    {"Escape released", [this] { return m_keys.release(XKeyboard::Escape); }},
+                });
+        } else {
+            // The second press once the journal window has the keyboard
+            // again, as a person's comes.
+            steps = joined(joined(joined(steps, {{"Escape", escape}}), back),
+                           {{"Escape again", escape}});
+        }
+        if (c.escapes == HeldThenOnce || c.escapes == ThreeTimes)
+            steps = joined(steps, {{"Escape once more", escape}});
+        ASSERT_EQ(takeSteps(steps), "");
+        if (c.kept) {
+            ASSERT_TRUE(m_keys.type(QStringLiteral(" two")));
+            EXPECT_TRUE(QTest::qWaitFor([view] {
+                return fieldText(view) == QLatin1String("wm tab two");
+            })) << "the field holds \""
+                << fieldText(view).toStdString() << "\"";
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([view] { return view->fieldEditor() == nullptr; }))
+                << "the field is still edited";
+        }
+        ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+        const QString stored = c.kept ? QStringLiteral("wm tab two") : QString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !g_dirty && storedOn(day) == stored; }))
+            << "the file holds \"" << storedOn(day).toStdString() << "\"";
+        EXPECT_EQ(savedDays().size(), days) << "a day was added";
         ++day;
     }
 }

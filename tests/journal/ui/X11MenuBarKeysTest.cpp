@@ -45,19 +45,36 @@ namespace {
 // Counts the key releases the X server delivers to the program's windows.
 // Qt takes a press that comes in the same millisecond as the release before
 // it for the key's auto-repeat, as a held key makes them: a test presses a
-// key again only once Qt has had the release.
+// key again only once Qt has had the release. Each is counted in the window
+// itself, after the application's filters, where a screen reader's bridge
+// that takes every key to hand it on later has handed it on: once each.
 class KeyReleases : public QObject {
 public:
-    KeyReleases() { qApp->installEventFilter(this); }
+    KeyReleases() { qApp->installEventFilter(&m_windows); }
 
     int count = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType())
+        if (event->type() == QEvent::KeyRelease && watched->isWindowType())
             ++count;
         return false;
     }
+
+private:
+    // Puts the count on each window a key goes to, before the key reaches it.
+    struct Windows : QObject {
+        explicit Windows(KeyReleases* releases) : releases(releases) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            const QEvent::Type type = event->type();
+            if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress ||
+                 type == QEvent::KeyRelease) &&
+                watched->isWindowType())
+                watched->installEventFilter(releases);
+            return false;
+        }
+        KeyReleases* releases;
+    } m_windows{this};
 };
 
 // Notes the title of each window of the program that shows besides the
@@ -637,6 +654,87 @@ TEST_F(X11MenuBarKeys, AfterAltAloneADeadKeyComposesInTheField) {
         ASSERT_TRUE(m_keys.tap(c.dead));
         ASSERT_TRUE(m_keys.type(QString::fromUtf8(c.then)));
         savesAs(c.day, QString::fromUtf8(c.stored), count);
+    }
+}
+
+// Escape pressed to cancel a dead key's accent or a compose key's sequence
+// begun keeps the field's edit, as do its repeats and one more Escape right
+// after it; a letter composed is a key like any other, so that after a
+// menu's Escape and a composed letter the next Escape drops the edit. Needs
+// a keyboard with dead keys and a compose key: the journal_ui_de test sets
+// the German layout with Scroll Lock as the compose key.
+TEST_F(X11MenuBarKeys, EscapesThatCancelAnAccentKeepTheFieldsEdit) {
+    constexpr uint32_t kCompose = 0xff20; // Multi_key
+    if (!m_keys.hasKey(XKeyboard::DeadAcute) || !m_keys.hasKey(kCompose))
+        GTEST_SKIP() << "the keyboard has no dead acute key or no compose key";
+    const auto escape = [this] { return this->escape(); };
+    // The input method composes for the field once the field's window has
+    // the keyboard again.
+    const auto altE = [this] {
+        return opens(QStringLiteral("Edit"), 'e', {XKeyboard::AltL}) && escapeOut() &&
+               QTest::qWaitFor(
+                   [] { return QGuiApplication::focusObject() == QApplication::focusWidget(); });
+    };
+    const auto acute = [this] { return m_keys.tap(XKeyboard::DeadAcute); };
+    // o and c compose ©.
+    const auto compose = [this] {
+        return m_keys.tap(kCompose) && m_keys.type(QStringLiteral("o"));
+    };
+    const struct {
+        const char* keys;
+        int32_t day;
+        std::function<bool()> press;
+        // Typed after, when the edit is kept; null when it is dropped.
+        const char* then;
+        const char* stored;
+    } cases[] = {
+        {"´, Escape", 20230911, [&] { return acute() && escape(); }, " more", "Tee more"},
+        {"´, Escape held", 20230912,
+         [&] {
+             return holdEscape(
+                 [&](const std::function<bool()>& press) { return acute() && press(); });
+         },
+         " more", "Tee more"},
+        {"´, Escape, Escape", 20230913, [&] { return acute() && escape() && escape(); }, " more",
+         "Tee more"},
+        {"´, Escape, Escape, Escape", 20230914,
+         [&] { return acute() && escape() && escape() && escape(); }, nullptr, ""},
+        {"compose, o, Escape, Escape", 20230915, [&] { return compose() && escape() && escape(); },
+         " more", "Tee more"},
+        {"compose, o, Escape held", 20230916,
+         [&] {
+             return holdEscape(
+                 [&](const std::function<bool()>& press) { return compose() && press(); });
+         },
+         " more", "Tee more"},
+        {"Alt+E, Escape, ´ e, then letters", 20230917,
+         [&] { return altE() && acute() && m_keys.type(QStringLiteral("e")); }, " more",
+         "Teeé more"},
+        {"Alt+E, Escape, ´ e, Escape", 20230918,
+         [&] { return altE() && acute() && m_keys.type(QStringLiteral("e")) && escape(); }, nullptr,
+         ""},
+        {"Alt+E, Escape, compose o c, Escape", 20230919,
+         [&] { return altE() && compose() && m_keys.type(QStringLiteral("c")) && escape(); },
+         nullptr, ""},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(typeIntoAppointments(c.day, QStringLiteral("Tee")));
+        ASSERT_TRUE(c.press());
+        if (c.then) {
+            ASSERT_TRUE(m_keys.type(QString::fromUtf8(c.then)));
+            savesAs(c.day, QString::fromUtf8(c.stored), count);
+        } else {
+            PimDayView* view = dayView(c.day);
+            EXPECT_TRUE(QTest::qWaitFor([view] { return !view->editingField(); }))
+                << "the field is still edited";
+            savesAs(c.day, QString(), count, false);
+        }
     }
 }
 

@@ -14,10 +14,10 @@
 #include "MKButtonKeys.h"
 #include "MKContextHelp.h"
 #include "MKDialogMnemonics.h"
+#include "MKEscapes.h"
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
-#include "MKMenuEscapes.h"
 #include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
@@ -281,7 +281,7 @@ void PimAppController::applicationWillFinishLaunching() {
     TurnContextHelpIntoHelpRequests();
     KeepAltLettersOutOfFields();
     PressFocusedButtonsWithReturn();
-    KeepEditsThroughMenuEscapes();
+    KeepEditsThroughEscapes();
 }
 
 bool PimAppController::applicationDidFinishLaunching() {
