@@ -13,6 +13,7 @@
 #include "JournalState.h"
 #include "LoopbackServer.h"
 #include "MKAboutController.h"
+#include "MKMnemonics.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -602,6 +605,142 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
             << "the file holds \"" << storedOn(day).toStdString() << "\"";
         EXPECT_EQ(savedDays().size(), days) << "a day was added";
         EXPECT_EQ(dateEntries().count(), days);
+        ++day;
+    }
+}
+
+// Edit › Erase All… chosen by its keys while a field is being typed in, its
+// question answered with Cancel however the person chooses it (a click,
+// Return, Escape, Space): nothing changes, the field keeps its words and has
+// the keyboard again at its caret and with its selection, and its edit goes
+// on. OK erases the field in every day, the words being typed too.
+TEST_F(X11LateAlert, CancelOnEraseAllsQuestionLeavesTheFieldAsItWas) {
+    XPointer pointer;
+    ASSERT_TRUE(pointer.isReady());
+    const auto click = [&pointer](MKAlertController* question, int tag) {
+        const QPushButton* button = question->button(tag);
+        return pointer.click(button->mapToGlobal(button->rect().center()), XPointer::Left);
+    };
+    const std::function<bool(MKAlertController*)> answers[] = {
+        [&click](MKAlertController* question) { return click(question, 1); },
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Return); },
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Escape); },
+        [this](MKAlertController*) { return m_keys.type(QStringLiteral(" ")); },
+        [&click](MKAlertController* question) { return click(question, 0); },
+    };
+    enum { ClickCancel, Return, Escape, Space, ClickOk };
+    const struct {
+        const char* name;
+        int answer;
+        // With "c" selected, what is typed after the question goes over it.
+        bool selects;
+        const char* typed;
+        // What the file holds then for the day typed in; none when erased.
+        const char* stored;
+    } cases[] = {
+        {"Cancel clicked", ClickCancel, false, " more", "abc more"},
+        {"Cancel clicked over a selection", ClickCancel, true, "c more", "abc more"},
+        {"Return, Cancel being the default", Return, true, "c more", "abc more"},
+        {"Escape", Escape, false, " more", "abc more"},
+        {"Space on Cancel", Space, true, "c more", "abc more"},
+        {"OK clicked", ClickOk, false, "", nullptr},
+    };
+    PimPrefController& settings = PimPrefController::sharedInstance();
+    settings.setAutoSpellingCorrections(false);
+    settings.setCheckSpelling(false);
+    // Another day's Appointments, which only OK erases.
+    const int32_t other = 20230801;
+    const int32_t first = 20230802;
+    controller().addEntryForDay(other);
+    dateEntries().findDay(other)->setValue(QStringLiteral("Dentist"), kFieldAppointments);
+    for (int32_t day = first; day < first + int32_t(std::size(cases)); ++day)
+        controller().addEntryForDay(day);
+    controller().saveDocument();
+    g_dayIndex = first;
+    controller().setView(kViewYear);
+    const uint64_t days = dateEntries().count();
+    QWidget* journal = window();
+    const auto storedOn = [this](int32_t wanted) -> std::optional<QString> {
+        for (const auto& saved : savedDays()) {
+            if (saved->dayIndex() == wanted)
+                return saved->fieldValue(kFieldAppointments);
+        }
+        return std::nullopt;
+    };
+    const QString message =
+        QStringLiteral("OK to erase all %1 fields?").arg(settings.fieldName(kFieldAppointments));
+    int32_t day = first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(typeIntoAppointments(day, QStringLiteral("abc")));
+        PimDayView* view = dayView(day);
+        if (c.selects) {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}));
+            ASSERT_TRUE(QTest::qWaitFor([view] {
+                return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
+            }));
+        }
+        const QTextCursor caret = view->fieldEditor()->textCursor();
+        const QString fieldName =
+            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name);
+        AccessibleEvents reader;
+        QMenu* edit = menu(QStringLiteral("Edit"));
+        ASSERT_NE(edit, nullptr);
+        QPointer<MKAlertController> alert;
+        const std::vector<Step> steps = {
+            {"Alt+E pressed", [this] { return m_keys.tap('e', {XKeyboard::AltL}); }},
+            {"Erase All's letter pressed",
+             [this, edit] {
+                 const QAction* item = menuItem("eraseAll:");
+                 const QChar letter = item ? MnemonicOf(item->text()).toLower() : QChar();
+                 return edit->isVisible() && !letter.isNull() && m_keys.tap(letter.unicode());
+             }},
+            {"the question has the keyboard",
+             [&] {
+                 alert = shownAlert(message);
+                 return hasKeyboard(alert);
+             }},
+            {"the question answered", [&] { return answers[c.answer](alert); }},
+            {"the question goes", [&alert] { return !alert || !alert->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        };
+        ASSERT_EQ(takeSteps(steps), "");
+        if (!c.stored) {
+            ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                for (const auto& saved : savedDays()) {
+                    if (!saved->fieldValue(kFieldAppointments).value_or(QString()).isEmpty())
+                        return false;
+                }
+                return true;
+            })) << "a day's Appointments is left in the file";
+            break;
+        }
+        // The field has the keyboard, as the screen reader is told, where it was.
+        EXPECT_TRUE(QTest::qWaitFor([view] {
+            return view->editingField() == kFieldAppointments &&
+                   QApplication::focusWidget() == view->fieldEditor();
+        })) << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
+        EXPECT_TRUE(!told.isEmpty() && told.back().name == fieldName && told.back().shown)
+            << "a reader was last told of "
+            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
+        if (view->fieldEditor()) {
+            EXPECT_EQ(view->fieldEditor()->text(), QStringLiteral("abc"));
+            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), caret.anchor());
+            EXPECT_EQ(view->fieldEditor()->textCursor().position(), caret.position());
+        }
+        ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return storedOn(day).value_or(QString()) == QLatin1String(c.stored);
+        })) << "the file holds \""
+            << storedOn(day).value_or(QString()).toStdString() << "\"";
+        EXPECT_EQ(storedOn(other).value_or(QString()), QStringLiteral("Dentist"));
+        EXPECT_EQ(savedDays().size(), days) << "a day was added";
         ++day;
     }
 }
