@@ -30,6 +30,7 @@ public:
         F10 = 0xffc7,
         ShiftL = 0xffe1,
         ControlL = 0xffe3,
+        CapsLock = 0xffe5,
         AltL = 0xffe9,
         DeadAcute = 0xfe51,
         DeadCircumflex = 0xfe52,
