@@ -56,6 +56,13 @@ protected:
 
     static QWidget* journal() { return controller().window(); }
 
+    // The built-in help window, showing its first topic.
+    static QWidget* helpWindow() {
+        SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+        showHelpTopic(HelpTopic::Welcome);
+        return MKKorvelHelpWC::builtInHelpWindow();
+    }
+
     // The windows' order from the back to the front, the way the keys go
     // and the window that comes: Ctrl brings the back-most forward, Ctrl and
     // Shift the one just behind the front one.
@@ -125,9 +132,7 @@ protected:
 // Three windows, so that the direction shows: Ctrl+Shift+` brings the
 // window just behind the front one forward, Ctrl+` the back-most.
 TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
-    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
-    showHelpTopic(HelpTopic::Welcome);
-    QWidget* help = MKKorvelHelpWC::builtInHelpWindow();
+    QWidget* help = helpWindow();
     ASSERT_NE(help, nullptr);
     QMainWindow other;
     other.resize(200, 100);
@@ -162,9 +167,7 @@ TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
 TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
         << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
-    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
-    showHelpTopic(HelpTopic::Welcome);
-    QWidget* help = MKKorvelHelpWC::builtInHelpWindow();
+    QWidget* help = helpWindow();
     ASSERT_NE(help, nullptr);
     QMainWindow other;
     other.resize(200, 100);

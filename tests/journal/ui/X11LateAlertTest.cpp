@@ -45,7 +45,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -203,6 +202,59 @@ protected:
         return ReadDateEntries(ReadFileBytes(journalPath()), false);
     }
 
+    // The Appointments text the journal file holds for `day`.
+    QString storedAppointments(int32_t day) const {
+        for (const auto& saved : savedDays()) {
+            if (saved->dayIndex() == day)
+                return saved->fieldValue(kFieldAppointments).value_or(QString());
+        }
+        return {};
+    }
+
+    // A field being typed in: its day, its caret and selection, and the
+    // name a screen reader knows it by.
+    struct TypedField {
+        PimDayView* view = nullptr;
+        QTextCursor caret;
+        QString name;
+    };
+
+    // "abc" typed into the Appointments field of `day`, its "c" selected
+    // when `selects`; no view when that failed.
+    TypedField typeAbc(int32_t day, bool selects) {
+        if (!typeIntoAppointments(day, QStringLiteral("abc")))
+            return {};
+        PimDayView* view = dayView(day);
+        if (selects &&
+            !(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}) && QTest::qWaitFor([view] {
+                  return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
+              })))
+            return {};
+        return {
+            view, view->fieldEditor()->textCursor(),
+            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name)};
+    }
+
+    // The field has the keyboard again, as `reader` was told last, at its
+    // caret and with its selection.
+    static void expectKeyboardBack(const TypedField& field, const AccessibleEvents& reader) {
+        PimDayView* view = field.view;
+        EXPECT_TRUE(QTest::qWaitFor([view] {
+            return view->editingField() == kFieldAppointments &&
+                   QApplication::focusWidget() == view->fieldEditor();
+        })) << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
+        EXPECT_TRUE(!told.isEmpty() && told.back().name == field.name && told.back().shown)
+            << "a reader was last told of "
+            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
+        if (view->fieldEditor()) {
+            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), field.caret.anchor());
+            EXPECT_EQ(view->fieldEditor()->textCursor().position(), field.caret.position());
+        }
+    }
+
     // The news page and the download page the checks ask, from `server`:
     // news of 2 May 2024 and a newer version.
     static void serveNewsAndUpdate(LoopbackServer& server) {
@@ -216,6 +268,23 @@ protected:
                                      server.url(QStringLiteral("/news")).toString());
         Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
                                      server.url(QStringLiteral("/dl")).toString());
+    }
+
+    // The alert showing with `message` has the keyboard, `answer` answers
+    // it and it goes; the journal window has the keyboard again.
+    static std::vector<Step> answersAlert(QPointer<MKAlertController>& alert,
+                                          const QString& message,
+                                          const std::function<bool()>& answer, QWidget* journal) {
+        return {
+            {"the alert has the keyboard",
+             [&alert, message] {
+                 alert = shownAlert(message);
+                 return hasKeyboard(alert);
+             }},
+            {"the alert answered", answer},
+            {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        };
     }
 
     static std::vector<Step> joined(std::vector<Step> steps, const std::vector<Step>& more) {
@@ -530,17 +599,8 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(useOpener(c.aside));
-        ASSERT_TRUE(typeIntoAppointments(day, QStringLiteral("abc")));
-        PimDayView* view = dayView(day);
-        if (c.selects) {
-            ASSERT_TRUE(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}));
-            ASSERT_TRUE(QTest::qWaitFor([view] {
-                return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
-            }));
-        }
-        const QTextCursor caret = view->fieldEditor()->textCursor();
-        const QString fieldName =
-            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name);
+        const TypedField field = typeAbc(day, c.selects);
+        ASSERT_NE(field.view, nullptr);
         AccessibleEvents reader;
         QPointer<MKAlertController> alert;
         std::vector<Step> steps = {
@@ -563,46 +623,19 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
                     {"Ctrl+` pressed", [this] { return m_keys.tap('`', {XKeyboard::ControlL}); }},
                 });
         }
-        steps = joined(
-            steps,
-            {
-                {"the alert has the keyboard",
-                 [&] {
-                     alert = shownAlert(message);
-                     return hasKeyboard(alert);
-                 }},
-                {"the alert answered", [&] { return answers[c.answer](alert); }},
-                {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
-                {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
-            });
+        steps =
+            joined(steps, answersAlert(
+                              alert, message, [&] { return answers[c.answer](alert); }, journal));
         ASSERT_EQ(takeSteps(steps), "");
         // The field has it, as the screen reader is told, where it was.
-        EXPECT_TRUE(QTest::qWaitFor([view] {
-            return view->editingField() == kFieldAppointments &&
-                   QApplication::focusWidget() == view->fieldEditor();
-        })) << "the keyboard is on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                            : "nothing");
-        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
-        EXPECT_TRUE(!told.isEmpty() && told.back().name == fieldName && told.back().shown)
-            << "a reader was last told of "
-            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
-        if (view->fieldEditor()) {
-            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), caret.anchor());
-            EXPECT_EQ(view->fieldEditor()->textCursor().position(), caret.position());
-        }
+        expectKeyboardBack(field, reader);
         ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
         ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
         ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
-        const auto storedOn = [this](int32_t wanted) {
-            for (const auto& saved : savedDays()) {
-                if (saved->dayIndex() == wanted)
-                    return saved->fieldValue(kFieldAppointments).value_or(QString());
-            }
-            return QString();
-        };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return storedOn(day) == QLatin1String(c.stored); }))
-            << "the file holds \"" << storedOn(day).toStdString() << "\"";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return storedAppointments(day) == QLatin1String(c.stored);
+        })) << "the file holds \""
+            << storedAppointments(day).toStdString() << "\"";
         EXPECT_EQ(savedDays().size(), days) << "a day was added";
         EXPECT_EQ(dateEntries().count(), days);
         ++day;
@@ -660,86 +693,51 @@ TEST_F(X11LateAlert, CancelOnEraseAllsQuestionLeavesTheFieldAsItWas) {
     controller().setView(kViewYear);
     const uint64_t days = dateEntries().count();
     QWidget* journal = window();
-    const auto storedOn = [this](int32_t wanted) -> std::optional<QString> {
-        for (const auto& saved : savedDays()) {
-            if (saved->dayIndex() == wanted)
-                return saved->fieldValue(kFieldAppointments);
-        }
-        return std::nullopt;
-    };
     const QString message =
         QStringLiteral("OK to erase all %1 fields?").arg(settings.fieldName(kFieldAppointments));
     int32_t day = first;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(typeIntoAppointments(day, QStringLiteral("abc")));
-        PimDayView* view = dayView(day);
-        if (c.selects) {
-            ASSERT_TRUE(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}));
-            ASSERT_TRUE(QTest::qWaitFor([view] {
-                return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
-            }));
-        }
-        const QTextCursor caret = view->fieldEditor()->textCursor();
-        const QString fieldName =
-            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name);
+        const TypedField field = typeAbc(day, c.selects);
+        ASSERT_NE(field.view, nullptr);
         AccessibleEvents reader;
         QMenu* edit = menu(QStringLiteral("Edit"));
         ASSERT_NE(edit, nullptr);
         QPointer<MKAlertController> alert;
-        const std::vector<Step> steps = {
-            {"Alt+E pressed", [this] { return m_keys.tap('e', {XKeyboard::AltL}); }},
-            {"Erase All's letter pressed",
-             [this, edit] {
-                 const QAction* item = menuItem("eraseAll:");
-                 const QChar letter = item ? MnemonicOf(item->text()).toLower() : QChar();
-                 return edit->isVisible() && !letter.isNull() && m_keys.tap(letter.unicode());
-             }},
-            {"the question has the keyboard",
-             [&] {
-                 alert = shownAlert(message);
-                 return hasKeyboard(alert);
-             }},
-            {"the question answered", [&] { return answers[c.answer](alert); }},
-            {"the question goes", [&alert] { return !alert || !alert->isVisible(); }},
-            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
-        };
+        const std::vector<Step> steps = joined(
+            {
+                {"Alt+E pressed", [this] { return m_keys.tap('e', {XKeyboard::AltL}); }},
+                {"Erase All's letter pressed",
+                 [this, edit] {
+                     const QAction* item = menuItem("eraseAll:");
+                     const QChar letter = item ? MnemonicOf(item->text()).toLower() : QChar();
+                     return edit->isVisible() && !letter.isNull() && m_keys.tap(letter.unicode());
+                 }},
+            },
+            answersAlert(
+                alert, message, [&] { return answers[c.answer](alert); }, journal));
         ASSERT_EQ(takeSteps(steps), "");
         if (!c.stored) {
             ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
             EXPECT_TRUE(QTest::qWaitFor([&] {
-                for (const auto& saved : savedDays()) {
-                    if (!saved->fieldValue(kFieldAppointments).value_or(QString()).isEmpty())
-                        return false;
-                }
-                return true;
+                return storedAppointments(other).isEmpty() && storedAppointments(day).isEmpty();
             })) << "a day's Appointments is left in the file";
             break;
         }
-        // The field has the keyboard, as the screen reader is told, where it was.
-        EXPECT_TRUE(QTest::qWaitFor([view] {
-            return view->editingField() == kFieldAppointments &&
-                   QApplication::focusWidget() == view->fieldEditor();
-        })) << "the keyboard is on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                            : "nothing");
-        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
-        EXPECT_TRUE(!told.isEmpty() && told.back().name == fieldName && told.back().shown)
-            << "a reader was last told of "
-            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
-        if (view->fieldEditor()) {
-            EXPECT_EQ(view->fieldEditor()->text(), QStringLiteral("abc"));
-            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), caret.anchor());
-            EXPECT_EQ(view->fieldEditor()->textCursor().position(), caret.position());
+        // The field has the keyboard, as the screen reader is told, where it
+        // was, and the words typed.
+        expectKeyboardBack(field, reader);
+        if (field.view->fieldEditor()) {
+            EXPECT_EQ(field.view->fieldEditor()->text(), QStringLiteral("abc"));
         }
         ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
         ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
         ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            return storedOn(day).value_or(QString()) == QLatin1String(c.stored);
+            return storedAppointments(day) == QLatin1String(c.stored);
         })) << "the file holds \""
-            << storedOn(day).value_or(QString()).toStdString() << "\"";
-        EXPECT_EQ(storedOn(other).value_or(QString()), QStringLiteral("Dentist"));
+            << storedAppointments(day).toStdString() << "\"";
+        EXPECT_EQ(storedAppointments(other), QStringLiteral("Dentist"));
         EXPECT_EQ(savedDays().size(), days) << "a day was added";
         ++day;
     }
