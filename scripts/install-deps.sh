@@ -49,6 +49,56 @@ packages=(
   locales
 )
 
+# Another package tool may be running, as a desktop's automatic updates do
+# after it starts: apt refuses at once while that tool holds apt's locks. The
+# script waits for them instead (half an hour at most), and says what it
+# waits for. apt-get install waits for the package system's lock itself when
+# given a time; apt-get update has no such wait for the lists' lock, so it
+# is tried again once that lock is free.
+lock_wait=1800
+install_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/cache/apt/archives/lock)
+lists_lock=/var/lib/apt/lists/lock
+
+# The command and process that hold one of the lock files named; empty when
+# none does.
+lock_holder() {
+  lslocks -n -o PID,COMMAND,PATH 2>/dev/null |
+    awk -v paths="$*" 'BEGIN { n = split(paths, p, " "); for (i = 1; i <= n; i++) wanted[p[i]] = 1 }
+                       ($NF in wanted) { print $2 " (process " $1 ")"; exit }'
+}
+
+# Waits while another process holds one of the lock files named, saying so
+# at first and every half minute.
+wait_for_locks() {
+  local holder start=$SECONDS told=-30
+  while holder=$(lock_holder "$@") && [ -n "$holder" ]; do
+    local waited=$((SECONDS - start))
+    if [ "$waited" -ge "$lock_wait" ]; then
+      echo "install-deps: $holder still holds apt's lock after $((lock_wait / 60)) minutes" >&2
+      return 1
+    fi
+    if [ $((waited - told)) -ge 30 ]; then
+      echo "install-deps: waiting for $holder, another package tool, to finish (${waited} s)"
+      told=$waited
+    fi
+    sleep 1
+  done
+}
+
+update_lists() {
+  local start=$SECONDS
+  while :; do
+    wait_for_locks "$lists_lock"
+    if apt-get update -q; then
+      return 0
+    fi
+    # Taken again between the wait and apt-get's own try: wait once more.
+    if [ -z "$(lock_holder "$lists_lock")" ] || [ $((SECONDS - start)) -ge "$lock_wait" ]; then
+      return 1
+    fi
+  done
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -64,8 +114,9 @@ elif [ "$(id -u)" -ne 0 ]; then
 else
   echo "install-deps: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  update_lists
+  wait_for_locks "${install_locks[@]}"
+  apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # en_US.UTF-8, which scripts/guide-screenshots.sh runs the program under

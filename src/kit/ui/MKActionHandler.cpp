@@ -11,6 +11,8 @@
 #include "updates/MKAppUpdater.h"
 #include "updates/MKNewsUpdater.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -32,6 +36,64 @@ bool isPassedOver(const QWidget* window) {
     return type == Qt::Tool || type == Qt::Dialog || type == Qt::Popup || type == Qt::ToolTip ||
            type == Qt::SplashScreen || qobject_cast<const QDialog*>(window) ||
            IsExcludedFromWindowsMenu(window);
+}
+
+// The key above Tab (TLDE in XKB's names): keycode 49 in the X server's
+// numbering from the kernel's key codes and in the older one alike.
+constexpr xcb_keycode_t kKeyAboveTab = 49;
+
+// The window cycle's keys as desktops have them: the key above Tab with Ctrl,
+// or with Ctrl and Shift, whatever the keyboard's layout types with it. Under
+// the German layout it is a dead ^, which Qt's composing takes in before any
+// shortcut sees it; under the Hebrew one a ;. The X server's own key presses
+// are read as they come off the connection, before Qt makes keys of them, and
+// one that the window with the keyboard has a cycle item for (its Window
+// menu's, a window shown aside's) runs that item and goes no further. A `
+// typed by another key reaches the items' shortcuts as before.
+class KeyAboveTab : public QObject, public QAbstractNativeEventFilter {
+public:
+    using QObject::QObject;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" ||
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) !=
+                XCB_KEY_PRESS)
+            return false;
+        const auto* press = static_cast<const xcb_key_press_event_t*>(message);
+        // Caps Lock and Num Lock change nothing; Alt, the logo key and
+        // AltGr make another command.
+        constexpr uint16_t kCommandKeys = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
+                                          XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+        const uint16_t held = press->state & kCommandKeys;
+        if (press->detail != kKeyAboveTab || (held & ~XCB_MOD_MASK_SHIFT) != XCB_MOD_MASK_CONTROL)
+            return false;
+        QWidget* window = QWidget::find(press->event);
+        return runCycleItem(window ? window->window() : QApplication::activeWindow(),
+                            held & XCB_MOD_MASK_SHIFT);
+    }
+
+private:
+    static bool runCycleItem(QWidget* window, bool backwards) {
+        if (!window)
+            return false;
+        const QKeySequence keys =
+            backwards ? MKActionHandler::previousWindowKeys() : MKActionHandler::nextWindowKeys();
+        for (QAction* item : window->findChildren<QAction*>()) {
+            if (item->isEnabled() && item->shortcuts().contains(keys)) {
+                item->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+void FollowKeyAboveTab() {
+    static QPointer<KeyAboveTab> follower;
+    if (follower || !qGuiApp || !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return;
+    follower = new KeyAboveTab(qGuiApp);
+    qGuiApp->installNativeEventFilter(follower);
 }
 
 } // namespace
@@ -60,6 +122,7 @@ const QStringList& MKActionHandler::actionNames() {
 
 MKActionHandler::MKActionHandler() : m_aboutString(tr("A TesslyWren app.")) {
     qApp->installEventFilter(this);
+    FollowKeyAboveTab();
     connect(qApp, &QGuiApplication::focusWindowChanged, this,
             [](QWindow* focus) { PassKeyboardToBlockingModal(focus); });
     setActionHandler(QStringLiteral("showAbout:"),

@@ -39,7 +39,9 @@ public:
     // The keys of the window cycle, one for each way: a key press that
     // matches two shortcuts of a window does nothing. From the keyboard
     // Ctrl+Shift+` matches Ctrl+Shift+` and Ctrl+~ alike, so neither way
-    // carries more than one.
+    // carries more than one. On X11 the key above Tab with Ctrl, or Ctrl and
+    // Shift, is taken for them whatever the keyboard's layout types with it,
+    // as desktops take it.
     static QKeySequence nextWindowKeys();
     static QKeySequence previousWindowKeys();
 

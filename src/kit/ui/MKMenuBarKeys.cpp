@@ -164,10 +164,11 @@ private:
             return true;
         if (!EditsText(press))
             return false;
-        // The bar takes a title's letter only with no modifier held, as Qt's
-        // does: a capital typed with Shift is the field's.
+        // The bar takes a title's small letter only with no modifier held,
+        // as Qt's does: a capital, typed with Shift or under Caps Lock (which
+        // no modifier tells), is the field's.
         const QString text = press->text();
-        return text.size() != 1 || press->modifiers() != Qt::NoModifier ||
+        return text.size() != 1 || press->modifiers() != Qt::NoModifier || text.front().isUpper() ||
                !isTitleMnemonic(text.front());
     }
 

@@ -8,16 +8,23 @@
 #include "HelpTopics.h"
 #include "JournalAppFixture.h"
 #include "MKKorvelHelpWC.h"
+#include "XKeyboard.h"
+#include "alerts/MKAlert.h"
+#include "alerts/MKAside.h"
 #include "dialogs/PimHelp.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -48,14 +55,84 @@ protected:
     }
 
     static QWidget* journal() { return controller().window(); }
+
+    // The built-in help window, showing its first topic.
+    static QWidget* helpWindow() {
+        SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
+        showHelpTopic(HelpTopic::Welcome);
+        return MKKorvelHelpWC::builtInHelpWindow();
+    }
+
+    // The windows' order from the back to the front, the way the keys go
+    // and the window that comes: Ctrl brings the back-most forward, Ctrl and
+    // Shift the one just behind the front one.
+    struct Cycle {
+        const char* from;
+        std::vector<QWidget*> order;
+        bool backwards;
+        QWidget* comes;
+    };
+
+    // The X server's keyboard set to `layout` (setxkbmap's names), and Qt
+    // reading keys by it: the key `probe` then types `typed`. The probe's
+    // presses go no further than this.
+    static bool useLayout(const QString& layout, uint8_t probe, const QString& typed) {
+        if (QProcess::execute(QStringLiteral("setxkbmap"), layout.split(u' ')) != 0)
+            return false;
+        struct Probe : QObject {
+            uint8_t keycode = 0;
+            int seen = 0;
+            QString text;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                const QEvent::Type type = event->type();
+                if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+                    type != QEvent::ShortcutOverride)
+                    return false;
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->nativeScanCode() != keycode)
+                    return false;
+                if (type == QEvent::KeyPress && watched->isWindowType()) {
+                    text = key->text();
+                    ++seen;
+                }
+                return true;
+            }
+        } watch;
+        watch.keycode = probe;
+        qApp->installEventFilter(&watch);
+        // Qt reads the server's new keyboard map when told of it, a while after.
+        for (int tries = 0; tries < 50 && watch.text != typed; ++tries) {
+            const int seen = watch.seen;
+            press(QByteArray::number(probe).constData());
+            if (!QTest::qWaitFor([&watch, seen] { return watch.seen > seen; }))
+                break;
+        }
+        qApp->removeEventFilter(&watch);
+        return watch.text == typed;
+    }
+
+    // The layout the X server's keyboard has, as setxkbmap takes it.
+    static QString currentLayout() {
+        QProcess query;
+        query.start(QStringLiteral("setxkbmap"), {QStringLiteral("-query")});
+        if (!query.waitForFinished())
+            return {};
+        QStringList layout;
+        for (const QString& line : QString::fromUtf8(query.readAllStandardOutput()).split(u'\n')) {
+            const QString value = line.section(u':', 1).trimmed();
+            if (line.startsWith(QLatin1String("layout:")))
+                layout << QStringLiteral("-layout") << value;
+            else if (line.startsWith(QLatin1String("variant:")))
+                layout << QStringLiteral("-variant") << value;
+        }
+        return layout.join(u' ');
+    }
 };
 
 // Three windows, so that the direction shows: Ctrl+Shift+` brings the
 // window just behind the front one forward, Ctrl+` the back-most.
 TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
-    SetBuiltInGuidePath(QStringLiteral(DUDERUD_BUILT_GUIDE));
-    showHelpTopic(HelpTopic::Welcome);
-    QWidget* help = MKKorvelHelpWC::builtInHelpWindow();
+    QWidget* help = helpWindow();
     ASSERT_NE(help, nullptr);
     QMainWindow other;
     other.resize(200, 100);
@@ -80,6 +157,86 @@ TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
         press(c.keys);
         EXPECT_TRUE(QTest::qWaitFor([&c] { return QApplication::activeWindow() == c.comes; }));
     }
+}
+
+// The window cycle's keys are the key above Tab with Ctrl, or with Ctrl and
+// Shift, whatever the keyboard's layout types with it, as on the desktops:
+// ` in US English, a dead ^ in German (whose composing takes Ctrl+^ in), ;
+// in Hebrew, which has no `, and ² in French; from the program's windows and
+// from a window shown aside alike.
+TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
+    QWidget* help = helpWindow();
+    ASSERT_NE(help, nullptr);
+    QMainWindow other;
+    other.resize(200, 100);
+    other.show();
+    const struct {
+        const char* layout;
+        // What the first letter key of the bottom row types.
+        const char* letter;
+    } layouts[] = {
+        {"us", "z"},
+        {"de", "y"},
+        {"il", "\u05d6"},
+        {"fr", "w"},
+    };
+    // The keys found by what they type in US English, in the X server's map.
+    const QString original = currentLayout();
+    ASSERT_FALSE(original.isEmpty());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+    const XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.isReady());
+    const uint8_t aboveTab = keyboard.keycodeOf('`');
+    const uint8_t letter = keyboard.keycodeOf('z');
+    ASSERT_NE(aboveTab, 0);
+    ASSERT_NE(letter, 0);
+    // A window shown aside, which has the keys of its own while it waits.
+    MKAlert::sharedInstance().showAlertAside(QStringLiteral("Visit Website failed."), QString());
+    QWidget* aside = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && IsShownAside(window))
+            aside = window;
+    }
+    ASSERT_NE(aside, nullptr);
+    QWidget* const journalWindow = journal();
+    const Cycle cycles[] = {
+        {"the journal window", {aside, &other, help, journalWindow}, true, help},
+        {"the journal window", {help, aside, &other, journalWindow}, false, help},
+        {"the help window", {&other, aside, journalWindow, help}, true, journalWindow},
+        {"the help window", {aside, &other, journalWindow, help}, false, aside},
+        {"the window aside", {&other, journalWindow, help, aside}, true, help},
+        {"the window aside", {&other, help, journalWindow, aside}, false, &other},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        ASSERT_TRUE(activate(journalWindow));
+        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(l.layout)), letter,
+                              QString::fromUtf8(l.letter)));
+        for (const Cycle& c : cycles) {
+            SCOPED_TRACE(std::string(c.backwards ? "Ctrl+Shift" : "Ctrl") + " with the key from " +
+                         c.from);
+            for (QWidget* window : c.order)
+                ASSERT_TRUE(activate(window));
+            press(QStringLiteral("ctrl+%1%2")
+                      .arg(QLatin1String(c.backwards ? "shift+" : ""))
+                      .arg(aboveTab)
+                      .toLatin1()
+                      .constData());
+            EXPECT_TRUE(QTest::qWaitFor([&c] { return QApplication::activeWindow() == c.comes; }));
+        }
+    }
+    aside->close();
+    // The layout the display had again, for the tests after.
+    ASSERT_TRUE(activate(journalWindow));
+    const auto had =
+        std::find_if(std::begin(layouts), std::end(layouts), [&original](const auto& l) {
+            return original == QStringLiteral("-layout %1").arg(QLatin1String(l.layout));
+        });
+    ASSERT_NE(had, std::end(layouts))
+        << "the display had another layout: " << original.toStdString();
+    EXPECT_TRUE(useLayout(original, letter, QString::fromUtf8(had->letter)));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "JournalState.h"
 #include "LoopbackServer.h"
 #include "MKAboutController.h"
+#include "MKMnemonics.h"
 #include "PimDateEntry.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
@@ -35,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -257,6 +259,50 @@ protected:
                                }}});
     }
 
+    // A field being typed in: its day, its caret and selection, and the
+    // name a screen reader knows it by.
+    struct TypedField {
+        PimDayView* view = nullptr;
+        QTextCursor caret;
+        QString name;
+    };
+
+    // "abc" typed into the Appointments field of `day`, its "c" selected
+    // when `selects`; no view when that failed.
+    TypedField typeAbc(int32_t day, bool selects) {
+        if (!typeIntoAppointments(day, QStringLiteral("abc")))
+            return {};
+        PimDayView* view = dayView(day);
+        if (selects &&
+            !(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}) && QTest::qWaitFor([view] {
+                  return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
+              })))
+            return {};
+        return {
+            view, view->fieldEditor()->textCursor(),
+            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name)};
+    }
+
+    // The field has the keyboard again, as `reader` was told last, at its
+    // caret and with its selection.
+    static void expectKeyboardBack(const TypedField& field, const AccessibleEvents& reader) {
+        PimDayView* view = field.view;
+        EXPECT_TRUE(QTest::qWaitFor([view] {
+            return view->editingField() == kFieldAppointments &&
+                   QApplication::focusWidget() == view->fieldEditor();
+        })) << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
+        EXPECT_TRUE(!told.isEmpty() && told.back().name == field.name && told.back().shown)
+            << "a reader was last told of "
+            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
+        if (view->fieldEditor()) {
+            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), field.caret.anchor());
+            EXPECT_EQ(view->fieldEditor()->textCursor().position(), field.caret.position());
+        }
+    }
+
     // The news page and the download page the checks ask, from `server`:
     // news of 2 May 2024 and a newer version.
     static void serveNewsAndUpdate(LoopbackServer& server) {
@@ -270,6 +316,23 @@ protected:
                                      server.url(QStringLiteral("/news")).toString());
         Defaults::shared().setString(MKUpdateSettings::updatePageUrlKey(),
                                      server.url(QStringLiteral("/dl")).toString());
+    }
+
+    // The alert showing with `message` has the keyboard, `answer` answers
+    // it and it goes; the journal window has the keyboard again.
+    static std::vector<Step> answersAlert(QPointer<MKAlertController>& alert,
+                                          const QString& message,
+                                          const std::function<bool()>& answer, QWidget* journal) {
+        return {
+            {"the alert has the keyboard",
+             [&alert, message] {
+                 alert = shownAlert(message);
+                 return hasKeyboard(alert);
+             }},
+            {"the alert answered", answer},
+            {"the alert goes", [&alert] { return !alert || !alert->isVisible(); }},
+            {"the journal has the keyboard again", [journal] { return hasKeyboard(journal); }},
+        };
     }
 
     static std::vector<Step> joined(std::vector<Step> steps, const std::vector<Step>& more) {
@@ -575,17 +638,8 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(useOpener(c.aside));
-        ASSERT_TRUE(typeIntoAppointments(day, QStringLiteral("abc")));
-        PimDayView* view = dayView(day);
-        if (c.selects) {
-            ASSERT_TRUE(m_keys.tap(XKeyboard::Left, {XKeyboard::ShiftL}));
-            ASSERT_TRUE(QTest::qWaitFor([view] {
-                return view->fieldEditor()->textCursor().selectedText() == QLatin1String("c");
-            }));
-        }
-        const QTextCursor caret = view->fieldEditor()->textCursor();
-        const QString fieldName =
-            QAccessible::queryAccessibleInterface(view->fieldEditor())->text(QAccessible::Name);
+        const TypedField field = typeAbc(day, c.selects);
+        ASSERT_NE(field.view, nullptr);
         AccessibleEvents reader;
         QPointer<MKAlertController> alert;
         const std::vector<Step> steps = joined(
@@ -597,27 +651,115 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
             });
         ASSERT_EQ(takeSteps(steps), "");
         // The field has it, as the screen reader is told, where it was.
-        EXPECT_TRUE(QTest::qWaitFor([view] {
-            return view->editingField() == kFieldAppointments &&
-                   QApplication::focusWidget() == view->fieldEditor();
-        })) << "the keyboard is on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                            : "nothing");
-        const QList<AccessibleEvents::Event> told = reader.ofType(QAccessible::Focus);
-        EXPECT_TRUE(!told.isEmpty() && told.back().name == fieldName && told.back().shown)
-            << "a reader was last told of "
-            << (told.isEmpty() ? std::string("nothing") : told.back().name.toStdString());
-        if (view->fieldEditor()) {
-            EXPECT_EQ(view->fieldEditor()->textCursor().anchor(), caret.anchor());
-            EXPECT_EQ(view->fieldEditor()->textCursor().position(), caret.position());
+        expectKeyboardBack(field, reader);
+        ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+        ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return storedOn(day) == QLatin1String(c.stored);
+        })) << "the file holds \""
+            << storedOn(day).toStdString() << "\"";
+        EXPECT_EQ(savedDays().size(), days) << "a day was added";
+        EXPECT_EQ(dateEntries().count(), days);
+        ++day;
+    }
+}
+
+// Edit › Erase All… chosen by its keys while a field is being typed in, its
+// question answered with Cancel however the person chooses it (a click,
+// Return, Escape, Space): nothing changes, the field keeps its words and has
+// the keyboard again at its caret and with its selection, and its edit goes
+// on. OK erases the field in every day, the words being typed too.
+TEST_F(X11LateAlert, CancelOnEraseAllsQuestionLeavesTheFieldAsItWas) {
+    XPointer pointer;
+    ASSERT_TRUE(pointer.isReady());
+    const auto click = [&pointer](MKAlertController* question, int tag) {
+        const QPushButton* button = question->button(tag);
+        return pointer.click(button->mapToGlobal(button->rect().center()), XPointer::Left);
+    };
+    const std::function<bool(MKAlertController*)> answers[] = {
+        [&click](MKAlertController* question) { return click(question, 1); },
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Return); },
+        [this](MKAlertController*) { return m_keys.tap(XKeyboard::Escape); },
+        [this](MKAlertController*) { return m_keys.type(QStringLiteral(" ")); },
+        [&click](MKAlertController* question) { return click(question, 0); },
+    };
+    enum { ClickCancel, Return, Escape, Space, ClickOk };
+    const struct {
+        const char* name;
+        int answer;
+        // With "c" selected, what is typed after the question goes over it.
+        bool selects;
+        const char* typed;
+        // What the file holds then for the day typed in; none when erased.
+        const char* stored;
+    } cases[] = {
+        {"Cancel clicked", ClickCancel, false, " more", "abc more"},
+        {"Cancel clicked over a selection", ClickCancel, true, "c more", "abc more"},
+        {"Return, Cancel being the default", Return, true, "c more", "abc more"},
+        {"Escape", Escape, false, " more", "abc more"},
+        {"Space on Cancel", Space, true, "c more", "abc more"},
+        {"OK clicked", ClickOk, false, "", nullptr},
+    };
+    PimPrefController& settings = PimPrefController::sharedInstance();
+    settings.setAutoSpellingCorrections(false);
+    settings.setCheckSpelling(false);
+    // Another day's Appointments, which only OK erases.
+    const int32_t other = 20230801;
+    const int32_t first = 20230802;
+    controller().addEntryForDay(other);
+    dateEntries().findDay(other)->setValue(QStringLiteral("Dentist"), kFieldAppointments);
+    for (int32_t day = first; day < first + int32_t(std::size(cases)); ++day)
+        controller().addEntryForDay(day);
+    controller().saveDocument();
+    g_dayIndex = first;
+    controller().setView(kViewYear);
+    const uint64_t days = dateEntries().count();
+    QWidget* journal = window();
+    const QString message =
+        QStringLiteral("OK to erase all %1 fields?").arg(settings.fieldName(kFieldAppointments));
+    int32_t day = first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TypedField field = typeAbc(day, c.selects);
+        ASSERT_NE(field.view, nullptr);
+        AccessibleEvents reader;
+        QMenu* edit = menu(QStringLiteral("Edit"));
+        ASSERT_NE(edit, nullptr);
+        QPointer<MKAlertController> alert;
+        const std::vector<Step> steps = joined(
+            {
+                {"Alt+E pressed", [this] { return m_keys.tap('e', {XKeyboard::AltL}); }},
+                {"Erase All's letter pressed",
+                 [this, edit] {
+                     const QAction* item = menuItem("eraseAll:");
+                     const QChar letter = item ? MnemonicOf(item->text()).toLower() : QChar();
+                     return edit->isVisible() && !letter.isNull() && m_keys.tap(letter.unicode());
+                 }},
+            },
+            answersAlert(
+                alert, message, [&] { return answers[c.answer](alert); }, journal));
+        ASSERT_EQ(takeSteps(steps), "");
+        if (!c.stored) {
+            ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return storedOn(other).isEmpty() && storedOn(day).isEmpty();
+            })) << "a day's Appointments is left in the file";
+            break;
+        }
+        // The field has the keyboard, as the screen reader is told, where it
+        // was, and the words typed.
+        expectKeyboardBack(field, reader);
+        if (field.view->fieldEditor()) {
+            EXPECT_EQ(field.view->fieldEditor()->text(), QStringLiteral("abc"));
         }
         ASSERT_TRUE(m_keys.type(QString::fromLatin1(c.typed)));
         ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
         ASSERT_TRUE(m_keys.tap('s', {XKeyboard::ControlL}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return storedOn(day) == QLatin1String(c.stored); }))
             << "the file holds \"" << storedOn(day).toStdString() << "\"";
+        EXPECT_EQ(storedOn(other), QStringLiteral("Dentist"));
         EXPECT_EQ(savedDays().size(), days) << "a day was added";
-        EXPECT_EQ(dateEntries().count(), days);
         ++day;
     }
 }

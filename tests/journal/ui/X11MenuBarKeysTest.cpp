@@ -19,6 +19,7 @@
 #include "XPointer.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "list/PimScrollView.h"
 #include "toolbar/MKToolbarView.h"
 #include "window/PimJournalWindow.h"
@@ -233,6 +234,19 @@ protected:
         return leavesFieldMenu([this] { return m_keys.tap(XKeyboard::Menu); }, escape);
     }
 
+    // Shift+F10, with the field holding the keyboard: the field's own menu
+    // shows, as for the Menu key.
+    bool shiftF10(const std::function<bool()>& escape) {
+        return leavesFieldMenu(
+            [this] { return m_keys.tap(XKeyboard::F10, {XKeyboard::ShiftL}); },
+            [escape] {
+                const QWidget* shown = QApplication::activePopupWidget();
+                EXPECT_TRUE(shown && qobject_cast<MKCompletionFieldEditor*>(shown->parentWidget()))
+                    << "not the field's own menu";
+                return escape();
+            });
+    }
+
     // A right-click on the field being edited on `day`.
     bool rightClick(int32_t day, const std::function<bool()>& escape) {
         return leavesFieldMenu(
@@ -379,6 +393,10 @@ TEST_F(X11MenuBarKeys, EscapesPressedToLeaveTheMenusKeepTheFieldsEdit) {
          [&] { return rightClick(20230811, [&] { return tapEscape(); }) && escape(); }, true},
         {"Menu key, Escape, Escape, Escape", 20230812,
          [&] { return menuKey([&] { return tapEscape(); }) && escape() && escape(); }, false},
+        {"Shift+F10, Escape, Escape", 20230813,
+         [&] { return shiftF10([&] { return tapEscape(); }) && escape(); }, true},
+        {"Shift+F10, Escape, Escape, Escape", 20230814,
+         [&] { return shiftF10([&] { return tapEscape(); }) && escape() && escape(); }, false},
     };
     QList<int32_t> days;
     for (const auto& c : cases)
@@ -525,6 +543,16 @@ TEST_F(X11MenuBarKeys, AfterAltAloneKeysThatEditTextActInTheField) {
          [this] { return m_keys.type(QStringLiteral("Winter Fest")); }, "Dinner at Winter Fest"},
         {"Shift+E, Edit's letter, then letters", 20230913, "Lunch with ", nullptr,
          [this] { return m_keys.type(QStringLiteral("Emma")); }, "Lunch with Emma"},
+        // Capitals under Caps Lock: F would open File, and the letters after
+        // it choose in it.
+        {"Caps Lock, File's letter, then letters", 20230914, "Lunch ", nullptr,
+         [this] {
+             const bool on = m_keys.tap(XKeyboard::CapsLock);
+             const bool typed = on && m_keys.type(QStringLiteral("fun"));
+             // Off again whatever happened, for the cases after.
+             return on && m_keys.tap(XKeyboard::CapsLock) && typed;
+         },
+         "Lunch FUN"},
     };
     QList<int32_t> days;
     for (const auto& c : cases)

@@ -30,6 +30,7 @@ public:
         F10 = 0xffc7,
         ShiftL = 0xffe1,
         ControlL = 0xffe3,
+        CapsLock = 0xffe5,
         AltL = 0xffe9,
         DeadAcute = 0xfe51,
         DeadCircumflex = 0xfe52,
@@ -57,9 +58,11 @@ public:
     // of the key's last release, as only a repeat's press does.
     bool press(uint32_t keysym);
     bool release(uint32_t keysym);
+    // The key that types `keysym` unshifted in the layout the server had
+    // when this was made; 0 when none does.
+    uint8_t keycodeOf(uint32_t keysym) const;
 
 private:
-    uint8_t keycodeOf(uint32_t keysym) const;
     void fake(uint8_t type, uint8_t keycode);
 
     xcb_connection_t* m_connection = nullptr;

@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -265,9 +266,14 @@ void PimWindowController::copyYesterday() {
 }
 
 void PimWindowController::eraseAll() {
-    int32_t field = kNoFocusField;
-    PimDayView* day = focusedDayView(&field);
-    if (!day)
+    // A field being typed in keeps its edit and the keyboard through the
+    // question, as through any alert, so that Cancel leaves it as it was;
+    // OK ends the edit before every day's field is erased.
+    QPointer<PimDayView> day = currentDayView();
+    const bool typing =
+        day && day->editingField() && day->isAncestorOf(QApplication::focusWidget());
+    int32_t field = typing ? *day->editingField() : kNoFocusField;
+    if (!typing && !(day = focusedDayView(&field)))
         return;
     if (field == kFieldDate || field == kFieldPicture) {
         SystemBeep();
@@ -280,6 +286,10 @@ void PimWindowController::eraseAll() {
                          .arg(name),
                      MKConsequence::CannotUndo))
         return;
+    if (typing && day) {
+        day->normalize();
+        day->setFocus(Qt::OtherFocusReason);
+    }
     for (const auto& entry : dateEntries())
         entry->setValue(QString(), field);
     if (field == kFieldAnniversaries)

@@ -1,7 +1,8 @@
 // The field editor's keys: Return, Tab, Escape and Clear sent to the
 // delegate as commands, Home and End over the whole text, a page of lines
 // selected with Shift, paging left to the views behind, deleting a word,
-// what an input method commits typed as a key is, and the focus leaving.
+// what an input method commits typed as a key is, Shift+F10 opening the
+// field's menu, and the focus leaving.
 #include "fields/MKCompletionFieldEditor.h"
 
 #include "MKStrings.h"
@@ -10,6 +11,8 @@
 #include "fields/MKFieldEditorText.h"
 #include "fields/MKWordDeleteKeys.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -107,6 +110,16 @@ void MKCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
         // Paging moves the list of days behind the field.
         event->ignore();
         return;
+    case Qt::Key_F10:
+        // Shift+F10 opens the field's own menu at the caret, as the Menu
+        // key does, rather than the menu of the view behind the field.
+        if (modifiers == Qt::ShiftModifier) {
+            const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), modifiers);
+            QCoreApplication::sendEvent(this, &menu);
+            return;
+        }
+        break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         if (modifiers == Qt::NoModifier) {
