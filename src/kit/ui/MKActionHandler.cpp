@@ -4,6 +4,7 @@
 #include "KeyboardFocus.h"
 #include "MKAboutController.h"
 #include "MKAppSingleton.h"
+#include "MKEscapes.h"
 #include "MKMailLink.h"
 #include "MKProblemReport.h"
 #include "MKWebLinks.h"
@@ -68,8 +69,11 @@ public:
         if (press->detail != kKeyAboveTab || (held & ~XCB_MOD_MASK_SHIFT) != XCB_MOD_MASK_CONTROL)
             return false;
         QWidget* window = QWidget::find(press->event);
-        return runCycleItem(window ? window->window() : QApplication::activeWindow(),
-                            held & XCB_MOD_MASK_SHIFT);
+        if (!runCycleItem(window ? window->window() : QApplication::activeWindow(),
+                          held & XCB_MOD_MASK_SHIFT))
+            return false;
+        CountKeyTakenBeforeQt(press->detail, press->time);
+        return true;
     }
 
 private:

@@ -68,6 +68,7 @@ protected:
 // events of them; each is judged once, when Qt delivers it.
 class EscapeRule : public QObject, public QAbstractNativeEventFilter {
 public:
+    friend void ::CountKeyTakenBeforeQt(uint32_t keycode, uint32_t time);
     explicit EscapeRule(QObject* parent) : QObject(parent), m_deliveries(new Deliveries(this)) {
         m_deliveries->delivered = [this](QWindow* window, QKeyEvent* key) {
             return delivered(window, key);
@@ -308,6 +309,23 @@ private:
         last->verdict = Verdict::Other;
     }
 
+    // The X server's press that the program took before Qt read it: the
+    // one this rule followed, or a new one where another filter took it
+    // first.
+    void takenBeforeQt(uint32_t keycode, uint32_t time) {
+        Press* press = oldest([keycode, time](const Press& made) {
+            return !made.read && made.keycode == keycode && made.time == time;
+        });
+        if (!press) {
+            press = &add();
+            press->keycode = keycode;
+            press->time = time;
+        }
+        press->read = true;
+        press->delivered = true;
+        press->verdict = Verdict::Other;
+    }
+
     // The key Qt asked about last went to a shortcut: an Escape that runs a
     // window's command closes or stops something else.
     void taken() {
@@ -328,10 +346,20 @@ private:
     std::array<Released, 256> m_released{};
 };
 
+QPointer<EscapeRule>& theRule() {
+    static QPointer<EscapeRule> rule;
+    return rule;
+}
+
 } // namespace
 
+void CountKeyTakenBeforeQt(uint32_t keycode, uint32_t time) {
+    if (EscapeRule* const rule = theRule())
+        rule->takenBeforeQt(keycode, time);
+}
+
 void KeepEditsThroughEscapes() {
-    static QPointer<EscapeRule> rule;
+    QPointer<EscapeRule>& rule = theRule();
     if (rule || !qApp)
         return;
     rule = new EscapeRule(qApp);

@@ -5,6 +5,8 @@
 // being edited once it has the keyboard again, and drop its edit.
 #pragma once
 
+#include <cstdint>
+
 // In every window, once for the application: an Escape that closes or
 // cancels something else (any menu, a menu bar holding the keyboard, a
 // dialog, an alert or a question, a window shown aside, a dead key's accent
@@ -17,3 +19,8 @@
 // runs when the key is handed on, after the keys typed before it). Needs a
 // running QApplication.
 void KeepEditsThroughEscapes();
+
+// A key press of the X server's (`keycode`, `time`) that the program took as
+// a command before Qt read it (the window cycle's key above Tab): a key like
+// any other, not the start of a letter an input method composes.
+void CountKeyTakenBeforeQt(uint32_t keycode, uint32_t time);
