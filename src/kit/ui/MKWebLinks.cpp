@@ -1,5 +1,6 @@
 #include "MKWebLinks.h"
 
+#include "InputSoFar.h"
 #include "Workspace.h"
 #include "alerts/MKAlert.h"
 
@@ -59,10 +60,15 @@ void OpenLink(const QUrl& url, const QString& failure, const QString& info) {
     Workspace::openUrl(url, [failure, info, wait](bool opened) {
         if (opened)
             return;
-        if (wait->stillWaiting())
-            MKAlert::sharedInstance().giveAlertMessage(failure, info);
-        else
-            MKAlert::sharedInstance().showAlertAside(failure, info);
+        // A key pressed before the failure came counts though the program
+        // has not read it yet, as on a busy machine: asked at once, the
+        // alert would take the keys typed on.
+        AfterInputSoFar(qApp, [failure, info, wait] {
+            if (wait->stillWaiting())
+                MKAlert::sharedInstance().giveAlertMessage(failure, info);
+            else
+                MKAlert::sharedInstance().showAlertAside(failure, info);
+        });
     });
 }
 

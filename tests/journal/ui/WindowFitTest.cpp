@@ -2,6 +2,7 @@
 // with the frame a window manager adds. These run on a private Xvfb display
 // with openbox (the journal_ui_wm test); elsewhere they are skipped.
 #include "JournalAppFixture.h"
+#include "XWindowManager.h"
 #include "window/PimJournalWindow.h"
 #include "window/PimWindowController.h"
 
@@ -10,37 +11,15 @@
 #include <QScreen>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-
 namespace {
-
-// Whether a window manager has announced itself on the display.
-bool windowManagerRuns() {
-    xcb_connection_t* connection =
-        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    const bool runs = property && xcb_get_property_value_length(property) > 0;
-    std::free(property);
-    std::free(atom);
-    return runs;
-}
 
 class WindowFit : public JournalApp {
 protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server with a window manager";
-        if (!QTest::qWaitFor(windowManagerRuns))
+        ASSERT_TRUE(WaitForWindowManager(20000)) << "the window manager did not come";
+        if (!WindowManagerRuns())
             GTEST_SKIP() << "no window manager runs on the display";
         JournalApp::SetUp();
     }

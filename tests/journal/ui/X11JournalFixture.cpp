@@ -3,6 +3,7 @@
 #include "DayIndex.h"
 #include "JournalState.h"
 #include "PimFields.h"
+#include "XWindowManager.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
 #include "fields/MKCompletionFieldEditor.h"
@@ -16,11 +17,22 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
+
+namespace {
+
+// How long a wait on the X server or its window manager may take before the
+// test counts what it waits for as not coming: ample on a busy machine.
+constexpr int kSettleLimitMs = 20000;
+
+} // namespace
 
 void X11Journal::SetUp() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
+    // A window shown while the window manager starts may never be mapped.
+    ASSERT_TRUE(WaitForWindowManager(kSettleLimitMs)) << "the window manager did not come";
     JournalApp::SetUp();
     ASSERT_TRUE(startWithEmptyJournal());
     window()->activateWindow();
@@ -36,16 +48,21 @@ void X11JournalKeys::SetUp() {
 }
 
 bool X11JournalKeys::keyboardSettlesOn(xcb_window_t x) {
-    QElapsedTimer total;
-    total.start();
-    QElapsedTimer steady;
-    steady.start();
-    while (total.elapsed() < 5000) {
-        if (keyboardWindow() != x)
-            steady.restart();
-        else if (steady.elapsed() >= 300)
+    // Settled once it is on `x` before and after the window manager has
+    // handled all that came (a round trip first sends it the program's own
+    // requests) and the program has read what that brought.
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&clock] {
+        return int(std::max<qint64>(0, kSettleLimitMs - clock.elapsed()));
+    };
+    while (!clock.hasExpired(kSettleLimitMs) &&
+           QTest::qWaitFor([x] { return keyboardWindow() == x; }, left())) {
+        if (!WindowManagerCaughtUp(left()))
+            return false;
+        QCoreApplication::processEvents();
+        if (keyboardWindow() == x)
             return true;
-        QTest::qWait(20);
     }
     return false;
 }

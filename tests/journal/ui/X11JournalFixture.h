@@ -37,9 +37,9 @@ class X11JournalKeys : public X11Journal {
 protected:
     void SetUp() override;
 
-    // The X server's keyboard goes to `x` and stays there a while: a window
-    // manager that moves it on its own has done so by then, as it has
-    // before a person's next key.
+    // The X server's keyboard goes to `x` and stays there once the window
+    // manager has handled all that came before: one that moves it on its own
+    // has done so by then, as it has before a person's next key.
     static bool keyboardSettlesOn(xcb_window_t x);
     // A click on the Appointments field of `day`, shown in the list, then
     // `text` typed into it.

@@ -252,7 +252,13 @@ TEST_F(X11Keyboard, CancelAtTheQuitQuestionLeavesTheKeyboardWhereItWasInCustomiz
         EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == window(); }));
         EXPECT_TRUE(QTest::qWaitFor([&at] { return panelStop() == QLatin1String(at.stop); }))
             << "the keyboard is " << panelStop().toStdString();
-        const QList<AccessibleEvents::Event> told = events->ofType(QAccessible::Focus);
+        // The reader hears of the stop once the program has handled the
+        // keyboard's return.
+        QList<AccessibleEvents::Event> told;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            told = events->ofType(QAccessible::Focus);
+            return !told.isEmpty() && told.back().name == QLatin1String(at.told);
+        }));
         MKToolbarEditView* shown = panel();
         ASSERT_NE(shown, nullptr);
         // The panel itself may be told before its part, as when it takes

@@ -49,6 +49,10 @@
 #include <utility>
 #include <vector>
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 // One step of a person's session, tried until it answers true.
@@ -63,9 +67,10 @@ protected:
 
     // The steps, one after another, from a timer: they go on inside a
     // window's modal loop, where the test's own code waits until the loop
-    // ends. A run that stalls answers every dialog still showing with its
-    // Escape button, so that each loop ends. Answers the name of the step
-    // it stalled at; empty when every step was taken.
+    // ends. A step that stalls (its answer still false long after the step
+    // before was taken) answers every dialog still showing with its Escape
+    // button, so that each loop ends. Answers the name of the step it
+    // stalled at; empty when every step was taken.
     static std::string takeSteps(const std::vector<Step>& steps) {
         constexpr int kStallMs = 20000;
         size_t done = 0;
@@ -85,13 +90,15 @@ protected:
                 return;
             }
             busy = true;
-            if (done < steps.size() && steps[done].second())
+            if (done < steps.size() && steps[done].second()) {
                 ++done;
+                clock.restart();
+            }
             busy = false;
         });
         timer.start(10);
         (void)QTest::qWaitFor([&] { return done == steps.size() || clock.hasExpired(kStallMs); },
-                              kStallMs + 5000);
+                              int(steps.size()) * kStallMs + 5000);
         return done == steps.size() ? std::string() : steps[done].first;
     }
 
@@ -169,11 +176,11 @@ protected:
         // A waiting opener gives up after a while, so that none outlives a
         // test that stalls.
         const QByteArray script =
-            waitsForGo
-                ? "#!/bin/sh\nPATH=/usr/bin:/bin\necho >> '" + m_home.filePath("started").toUtf8() +
-                      "'\nn=0\nwhile [ ! -e '" + m_home.filePath("go").toUtf8() +
-                      "' ] && [ $n -lt 1500 ]; do sleep 0.02; n=$((n+1)); done\nexit 3\n"
-                : QByteArray("#!/bin/sh\nexit 3\n");
+            waitsForGo ? "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ >> '" +
+                             m_home.filePath("started").toUtf8() + "'\nn=0\nwhile [ ! -e '" +
+                             m_home.filePath("go").toUtf8() +
+                             "' ] && [ $n -lt 1500 ]; do sleep 0.02; n=$((n+1)); done\nexit 3\n"
+                       : QByteArray("#!/bin/sh\nexit 3\n");
         ASSERT_TRUE(WriteFileBytes(bin + QStringLiteral("/xdg-open"), script));
         QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -183,6 +190,19 @@ protected:
         return ReadFileBytes(m_home.filePath("started")).count('\n');
     }
     bool openerStarted() const { return openersStarted() > 0; }
+    // Returns once the last opener started has ended, the program reading
+    // nothing meanwhile; false when it has not ended within 20 s.
+    bool openerEnds() const {
+        const QList<QByteArray> started = ReadFileBytes(m_home.filePath("started")).split('\n');
+        const pid_t opener = started.size() >= 2 ? pid_t(started[started.size() - 2].toInt()) : 0;
+        const int ended = opener > 0 ? int(syscall(SYS_pidfd_open, opener, 0)) : -1;
+        if (ended < 0)
+            return false;
+        pollfd readable{ended, POLLIN, 0};
+        const bool done = poll(&readable, 1, 20000) == 1;
+        close(ended);
+        return done;
+    }
     bool go() const { return WriteFileBytes(m_home.filePath("go"), ""); }
 
     // The person goes to the alert waiting aside by the window cycle's keys
@@ -396,6 +416,41 @@ TEST_F(X11LateAlert, KeysTypedOnReachTheFieldAndTheAlertWaitsToBeRead) {
         return day->fieldValue(kFieldEvents).value_or(QString()).trimmed() ==
                QLatin1String("six seven eight");
     }));
+}
+
+// The same on a busy machine, where the program reads the keys typed on
+// only after the opener has failed: they were typed before the failure,
+// so it waits aside all the same, and they reach the field.
+TEST_F(X11LateAlert, KeysTypedBeforeALateFailureCountThoughTheProgramReadsThemAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(useOpener(true));
+    PimDayView* view = editEvents(20230704);
+    ASSERT_NE(view, nullptr);
+    QWidget* journal = window();
+    QPointer<MKAlertController> alert;
+    const std::string stalled = takeSteps(joined(
+        {
+            {"the command",
+             [] { return ActionRouter::sendAction(QStringLiteral("visitWebsite:")); }},
+            {"the opener starts", [this] { return openerStarted(); }},
+            // The program reads nothing until the opener has ended.
+            {"keys typed on, the opener fails",
+             [this] { return m_keys.type(QStringLiteral("seven ")) && go() && openerEnds(); }},
+            {"the alert comes",
+             [&alert] {
+                 alert = shownAlert(QStringLiteral("Visit Website failed."));
+                 return !alert.isNull();
+             }},
+            {"the keys reach the field",
+             [view] { return fieldText(view) == QLatin1String("six seven "); }},
+            {"the alert waits aside",
+             [&] {
+                 EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "asked at once";
+                 return true;
+             }},
+        },
+        goesToTheAlertAndAnswersIt(alert, journal)));
+    EXPECT_EQ(stalled, "");
+    EXPECT_EQ(fieldText(view), QStringLiteral("six seven "));
 }
 
 // A failure that comes while the person still waits on the command is
