@@ -663,7 +663,7 @@ TEST_F(X11LateAlert, AnAlertGivesTheKeyboardBackToTheFieldWhereItWas) {
         [this](MKAlertController*) { return m_keys.type(QStringLiteral(" ")); },
         [&pointer](MKAlertController* alert) {
             const QPushButton* ok = alert->button(0);
-            return pointer.click(ok->mapToGlobal(ok->rect().center()), XPointer::Left);
+            return pointer.click(ok, ok->rect().center(), XPointer::Left);
         },
     };
     enum { Return, Escape, Space, Click };
@@ -730,7 +730,7 @@ TEST_F(X11LateAlert, CancelOnEraseAllsQuestionLeavesTheFieldAsItWas) {
     ASSERT_TRUE(pointer.isReady());
     const auto click = [&pointer](MKAlertController* question, int tag) {
         const QPushButton* button = question->button(tag);
-        return pointer.click(button->mapToGlobal(button->rect().center()), XPointer::Left);
+        return pointer.click(button, button->rect().center(), XPointer::Left);
     };
     const std::function<bool(MKAlertController*)> answers[] = {
         [&click](MKAlertController* question) { return click(question, 1); },

@@ -1,6 +1,10 @@
 #include "XPointer.h"
 
 #include "XFakeInput.h"
+#include "XWindowManager.h"
+
+#include <QCoreApplication>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -12,6 +16,14 @@ XPointer::XPointer() {
 XPointer::~XPointer() {
     if (m_connection)
         xcb_disconnect(m_connection);
+}
+
+bool XPointer::click(const QWidget* widget, QPoint local, Button button) {
+    constexpr int kWindowManagerLimitMs = 20000;
+    if (!widget || !WindowManagerCaughtUp(kWindowManagerLimitMs))
+        return false;
+    QCoreApplication::processEvents();
+    return click(widget->mapToGlobal(local), button);
 }
 
 bool XPointer::click(QPoint global, Button button) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class QWidget;
 struct xcb_connection_t;
 
 class XPointer {
@@ -23,6 +24,11 @@ public:
     bool isReady() const { return m_ready; }
     // Moves the pointer to `global` on the screen and clicks `button` there.
     bool click(QPoint global, Button button);
+    // Clicks `button` at `local` in `widget`, where it is on the screen once
+    // the window manager has placed its window: a window it has just shown
+    // may still be moving, and Qt knows the place only when it has read the
+    // window manager's news of it.
+    bool click(const QWidget* widget, QPoint local, Button button);
 
 private:
     xcb_connection_t* m_connection = nullptr;
