@@ -372,8 +372,16 @@ void BM_ReadAttributesNewProcess(benchmark::State& state) {
 // attributes whose prefixes the day binds to other namespaces (and binds
 // another prefix to each of theirs); and one day written n times, each entry
 // with one of seven attributes, a Lunch and an element of another program's
-// of its own that declares its namespace.
-enum JoinShape : int { kPictures, kDayPictures, kRebound, kRenamedAttributes, kRepeatedParts };
+// of its own that declares its namespace; n lists of entries, each with an
+// attribute of its own and one day.
+enum JoinShape : int {
+    kPictures,
+    kDayPictures,
+    kRebound,
+    kRenamedAttributes,
+    kRepeatedParts,
+    kLists
+};
 
 QByteArray joinShapeText(JoinShape shape, int n) {
     QByteArray entries;
@@ -418,6 +426,15 @@ QByteArray joinShapeText(JoinShape shape, int n) {
                    "\">x</ext:p>" + "</entry>\n";
         });
         break;
+    case kLists:
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n" +
+               each([](const QByteArray& k) {
+                   const QByteArray date =
+                       QDate(2000, 1, 1).addDays(k.toInt()).toString(u"yyyyMMdd").toLatin1();
+                   return "<entries a" + k + "=\"v\"><entry date=\"" + date +
+                          "\"><lunch>Soup</lunch></entry></entries>\n";
+               }) +
+               "</journal>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>\n" +
            entries + "</entries></journal>\n";
@@ -545,10 +562,11 @@ BENCHMARK(BM_ReadAttributesNewProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The shape, and n: 2,500 and eight times as many for the first four;
-// 50,000 and 400,000 for the day written with its attributes and elements.
+// The shape, and n: 2,500 and eight times as many for the first four and
+// the lists; 50,000 and 400,000 for the day written with its attributes and
+// elements.
 BENCHMARK(BM_ReadJoinShapeNewProcess)
-    ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes}, {2500, 20000}})
+    ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes, kLists}, {2500, 20000}})
     ->Args({kRepeatedParts, 50000})
     ->Args({kRepeatedParts, 400000})
     ->UseManualTime()

@@ -20,59 +20,149 @@ void declarePrefixOf(QHash<QString, QString>& first, const QString& prefix, cons
         found = prefix;
 }
 
+// The key of an attribute's name, one for every name of the same
+// namespace and local name: the name as written where it has no namespace.
+QString keyOf(const QString& name, const std::optional<QString>& uri) {
+    if (!uri || uri->isEmpty())
+        return name;
+    // No name begins with "{": the key of a name in a namespace is never
+    // that of a name without one.
+    return u'{' + *uri + u'}' + XmlNamespaces::LocalNameOf(name).toString();
+}
+
 } // namespace
 
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
                                                 QList<std::pair<QString, QString>> later,
                                                 const std::optional<XmlNamespaces::Scope>& outer,
                                                 QList<std::pair<QString, QString>>* entries) {
-    // The names of the list written mean what its declarations bind within
-    // `outer`; those of the later list what its own bind there.
+    ListsJoiner joiner(held, outer);
+    const std::optional<AttributeConflict> conflict = joiner.join(held, std::move(later), entries);
+    if (!conflict)
+        std::stable_sort(held.begin(), held.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    return conflict;
+}
+
+ListsJoiner::ListsJoiner(const QList<std::pair<QString, QString>>& held,
+                         const std::optional<XmlNamespaces::Scope>& outer)
+    : m_outer(outer) {
     XmlNamespaces::Scope declared;
     XmlNamespaces::Declare(declared, held);
+    for (auto binding = declared.cbegin(); binding != declared.cend(); ++binding)
+        declare(binding.key(), *binding);
+    m_held.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        fileHeld(held, i);
+        if (held[i].first == u"xmlns:")
+            m_laterDefault = held[i].second;
+    }
+}
+
+void ListsJoiner::declare(const QString& prefix, const QString& uri) {
+    m_declared.insert(prefix, uri);
+    declarePrefixOf(m_declaredPrefixOf, prefix, uri);
+    // "xml" means the same everywhere.
+    if (prefix == u"xml")
+        return;
+    const std::optional<QString> meant =
+        m_outer ? std::optional(m_outer->value(prefix)) : std::nullopt;
+    if (meant && *meant != uri && (prefix.isEmpty() || !meant->isEmpty()))
+        m_otherThanOuter.insert(prefix, *meant);
+    else
+        m_otherThanOuter.remove(prefix);
+}
+
+void ListsJoiner::fileHeld(const QList<std::pair<QString, QString>>& held, qsizetype index) {
+    const QString& name = held[index].first;
+    m_held.insert(held[index]);
+    if (XmlNamespaces::IsDeclaration(name))
+        return;
+    const QStringView prefix = XmlNamespaces::PrefixOf(name);
+    const std::optional<QString> uri =
+        prefix.isEmpty() ? std::nullopt : XmlNamespaces::Resolve(m_declared, m_outer, prefix);
+    if (!prefix.isEmpty() && (!uri || uri->isEmpty()))
+        m_asWritten[prefix.toString()].append(index);
+    file(held, keyOf(name, uri), index);
+}
+
+void ListsJoiner::file(const QList<std::pair<QString, QString>>& held, const QString& key,
+                       qsizetype index) {
+    const auto found = m_byKey.find(key);
+    if (found == m_byKey.end()) {
+        m_byKey.insert(key, index);
+    } else if (after(held, index, *found)) {
+        m_shadowed[key].append(*found);
+        *found = index;
+    } else {
+        m_shadowed[key].append(index);
+    }
+}
+
+std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QString>>& held,
+                                                   QList<std::pair<QString, QString>> later,
+                                                   QList<std::pair<QString, QString>>* entries) {
+    // The names of the list written mean what its declarations bind within
+    // `outer`; those of the later list what its own bind there.
     XmlNamespaces::Scope own;
     XmlNamespaces::Declare(own, later);
     // A declaration of a prefix the list written leaves unbound joins it:
     // no namespace-well-formed part of another list uses that prefix.
+    XmlNamespaces::Scope bound;
+    const auto onList = [&](QStringView prefix) {
+        if (prefix != u"xml") {
+            if (const auto found = bound.constFind(prefix.toString()); found != bound.cend())
+                return std::optional(*found);
+        }
+        return XmlNamespaces::Resolve(m_declared, m_outer, prefix);
+    };
     QList<std::pair<QString, QString>> added;
     for (const auto& [name, value] : later) {
         if (!XmlNamespaces::IsDeclaration(name))
             continue;
         const QStringView prefix = XmlNamespaces::DeclaredPrefix(name);
-        if (prefix.isEmpty() || value.isEmpty() ||
-            !XmlNamespaces::Resolve(declared, outer, prefix).value_or(QString()).isEmpty())
+        if (prefix.isEmpty() || value.isEmpty() || !onList(prefix).value_or(QString()).isEmpty())
             continue;
-        declared.insert(prefix.toString(), value);
+        bound.insert(prefix.toString(), value);
         added.append({name, value});
     }
-    const auto key = [](const QString& name, const std::optional<QString>& uri) {
-        if (!uri || uri->isEmpty())
-            return name;
-        // No name begins with "{": the key of a name in a namespace is never
-        // that of a name without one.
-        return u'{' + *uri + u'}' + XmlNamespaces::LocalNameOf(name).toString();
-    };
-    const auto uriOf = [&outer](const XmlNamespaces::Scope& scope, const QString& name) {
-        const QStringView prefix = XmlNamespaces::PrefixOf(name);
-        return prefix.isEmpty() ? std::nullopt : XmlNamespaces::Resolve(scope, outer, prefix);
-    };
-    QHash<QString, qsizetype> byKey;
-    byKey.reserve(held.size() + later.size());
-    for (qsizetype i = 0; i < held.size(); ++i) {
-        if (!XmlNamespaces::IsDeclaration(held[i].first))
-            byKey.insert(key(held[i].first, uriOf(declared, held[i].first)), i);
+    // The attributes held compared as written whose prefix those bind now
+    // mean a name in a namespace.
+    QHash<QString, qsizetype> rebound;
+    for (auto binding = bound.cbegin(); binding != bound.cend(); ++binding) {
+        for (const qsizetype index : m_asWritten.value(binding.key())) {
+            const QString key = keyOf(held[index].first, *binding);
+            const auto found = rebound.find(key);
+            if (found == rebound.end())
+                rebound.insert(key, index);
+            else if (after(held, index, *found))
+                *found = index;
+        }
     }
+    QHash<QString, qsizetype> addedByKey;
     for (auto& attribute : later) {
         if (XmlNamespaces::IsDeclaration(attribute.first))
             continue;
-        const std::optional<QString> uri = uriOf(own, attribute.first);
-        const QString laterKey = key(attribute.first, uri);
-        if (const auto found = byKey.constFind(laterKey); found != byKey.cend()) {
-            const auto& [heldName, heldValue] =
-                *found < held.size() ? held[*found] : added[*found - held.size()];
-            if (heldValue != attribute.second)
-                return AttributeConflict{attribute.first, heldValue, attribute.second, heldName,
-                                         std::nullopt};
+        const QStringView laterPrefix = XmlNamespaces::PrefixOf(attribute.first);
+        const std::optional<QString> uri = laterPrefix.isEmpty()
+                                               ? std::nullopt
+                                               : XmlNamespaces::Resolve(own, m_outer, laterPrefix);
+        const QString laterKey = keyOf(attribute.first, uri);
+        std::optional<qsizetype> heldAt;
+        if (const auto found = m_byKey.constFind(laterKey); found != m_byKey.cend())
+            heldAt = *found;
+        if (const auto found = rebound.constFind(laterKey);
+            found != rebound.cend() && (!heldAt || after(held, *found, *heldAt)))
+            heldAt = *found;
+        const std::pair<QString, QString>* match = heldAt ? &held[*heldAt] : nullptr;
+        if (!match) {
+            if (const auto found = addedByKey.constFind(laterKey); found != addedByKey.cend())
+                match = &added[*found];
+        }
+        if (match) {
+            if (match->second != attribute.second)
+                return AttributeConflict{attribute.first, match->second, attribute.second,
+                                         match->first, std::nullopt};
             continue;
         }
         if (uri && !uri->isEmpty()) {
@@ -80,48 +170,83 @@ std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString
             // under its own prefix where the list binds it alike, else under
             // another the list binds to its namespace.
             const QStringView prefix = XmlNamespaces::PrefixOf(attribute.first);
-            const QString onList = XmlNamespaces::Resolve(declared, outer, prefix).value_or(*uri);
-            if (onList != *uri) {
-                QString other;
-                const auto look = [&](const XmlNamespaces::Scope& scope, bool shadowed) {
-                    for (auto binding = scope.cbegin(); binding != scope.cend(); ++binding) {
+            const QString listUri = onList(prefix).value_or(*uri);
+            if (listUri != *uri) {
+                QString other = m_declaredPrefixOf.value(*uri);
+                for (auto binding = bound.cbegin(); binding != bound.cend(); ++binding) {
+                    if (*binding == *uri && (other.isEmpty() || binding.key() < other))
+                        other = binding.key();
+                }
+                if (other.isEmpty() && m_outer) {
+                    for (auto binding = m_outer->cbegin(); binding != m_outer->cend(); ++binding) {
                         if (!binding.key().isEmpty() && *binding == *uri &&
-                            !(shadowed && declared.contains(binding.key())) &&
+                            !m_declared.contains(binding.key()) && !bound.contains(binding.key()) &&
                             (other.isEmpty() || binding.key() < other))
                             other = binding.key();
                     }
-                };
-                look(declared, false);
-                if (other.isEmpty() && outer)
-                    look(*outer, true);
+                }
                 if (other.isEmpty()) {
                     const QString declaration = XmlNamespaces::DeclarationName(prefix);
-                    return AttributeConflict{declaration, onList, *uri, declaration, std::nullopt};
+                    return AttributeConflict{declaration, listUri, *uri, declaration, std::nullopt};
                 }
                 attribute.first =
                     other + u':' + XmlNamespaces::LocalNameOf(attribute.first).toString();
             }
         }
-        byKey.insert(laterKey, held.size() + added.size());
+        addedByKey.insert(laterKey, added.size());
         added.append(std::move(attribute));
+    }
+    // The list joins: what it binds, the attributes held that now have a
+    // namespace, and its own attributes, filed as the next list finds them,
+    // in order by name (as held is put once joining is done).
+    for (auto binding = bound.cbegin(); binding != bound.cend(); ++binding)
+        declare(binding.key(), *binding);
+    if (!m_inOrder) {
+        m_inOrder = true;
+        for (auto shadowed = m_shadowed.begin(); shadowed != m_shadowed.end(); ++shadowed) {
+            qsizetype& last = m_byKey[shadowed.key()];
+            for (qsizetype& other : *shadowed) {
+                if (after(held, other, last))
+                    std::swap(other, last);
+            }
+        }
+    }
+    for (auto binding = bound.cbegin(); binding != bound.cend(); ++binding) {
+        const QList<qsizetype> rekeyed = m_asWritten.take(binding.key());
+        for (const qsizetype index : rekeyed) {
+            m_byKey.remove(held[index].first);
+            m_shadowed.remove(held[index].first);
+        }
+        for (const qsizetype index : rekeyed)
+            file(held, keyOf(held[index].first, *binding), index);
+    }
+    for (auto& attribute : added) {
+        held.append(std::move(attribute));
+        fileHeld(held, held.size() - 1);
     }
     // The bindings the later list's entries meant that the list written
     // does not give them go with those entries.
     if (entries) {
         entries->clear();
-        QSet<QString> prefixes(own.keyBegin(), own.keyEnd());
-        prefixes.unite(QSet<QString>(declared.keyBegin(), declared.keyEnd()));
-        for (const QString& prefix : prefixes) {
-            const std::optional<QString> meant = XmlNamespaces::Resolve(own, outer, prefix);
-            const std::optional<QString> onList = XmlNamespaces::Resolve(declared, outer, prefix);
-            if (meant && onList && *meant != *onList && (prefix.isEmpty() || !meant->isEmpty()))
+        for (auto binding = own.cbegin(); binding != own.cend(); ++binding) {
+            const QString& prefix = binding.key();
+            const std::optional<QString> meant = XmlNamespaces::Resolve(own, m_outer, prefix);
+            const std::optional<QString> written =
+                XmlNamespaces::Resolve(m_declared, m_outer, prefix);
+            if (meant && written && *meant != *written && (prefix.isEmpty() || !meant->isEmpty()))
                 entries->append({XmlNamespaces::DeclarationName(prefix), *meant});
+        }
+        for (auto binding = m_otherThanOuter.cbegin(); binding != m_otherThanOuter.cend();
+             ++binding) {
+            if (!own.contains(binding.key()))
+                entries->append({XmlNamespaces::DeclarationName(binding.key()), *binding});
         }
         std::sort(entries->begin(), entries->end());
     }
-    held.append(std::move(added));
-    std::stable_sort(held.begin(), held.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (m_laterDefault) {
+        declare(QString(), *m_laterDefault);
+        m_laterDefault.reset();
+    }
     return std::nullopt;
 }
 

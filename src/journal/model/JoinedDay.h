@@ -46,8 +46,9 @@
 
 #include <QHash>
 #include <QList>
-#include <QStringList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringTokenizer>
 #include <QStringView>
 
@@ -189,6 +190,73 @@ std::optional<AttributeConflict>
 JoinAttributes(QList<std::pair<QString, QString>>& held, QList<std::pair<QString, QString>> later,
                const std::optional<XmlNamespaces::Scope>& outer = std::nullopt,
                QList<std::pair<QString, QString>>* entries = nullptr);
+
+// Joins later lists of entries into the attributes of the one list written,
+// as JoinAttributes does, keeping from list to list what it knows of them
+// (the lists' declarations, the attributes by namespace and local name, the
+// bindings the list written gives otherwise than `outer`), so that each
+// later list takes a time in proportion to its own attributes. `held` is
+// the one it was made with, changed since only by join(), which appends what
+// a list adds in the order met: the one who keeps it puts it in order by
+// name once joining is done, as JoinAttributes does after each list.
+class ListsJoiner {
+public:
+    ListsJoiner(const QList<std::pair<QString, QString>>& held,
+                const std::optional<XmlNamespaces::Scope>& outer);
+
+    std::optional<AttributeConflict> join(QList<std::pair<QString, QString>>& held,
+                                          QList<std::pair<QString, QString>> later,
+                                          QList<std::pair<QString, QString>>* entries = nullptr);
+
+    // Whether a list joined, so that held is to be put in order.
+    bool joined() const { return m_inOrder; }
+
+    // The declarations of the list written.
+    const XmlNamespaces::Scope& declared() const { return m_declared; }
+
+    // Whether the list written holds the attribute with that value.
+    bool holds(const QString& name, const QString& value) const {
+        return m_held.contains({name, value});
+    }
+
+private:
+    // Files the attribute or declaration `held[index]`.
+    void fileHeld(const QList<std::pair<QString, QString>>& held, qsizetype index);
+    // Files the attribute `held[index]` under its key, where it comes after
+    // any other of that key in held's order.
+    void file(const QList<std::pair<QString, QString>>& held, const QString& key, qsizetype index);
+    // Whether held[a] comes after held[b] in held's order: in order by name
+    // once a list joined (two of one name as they came), as read before.
+    bool after(const QList<std::pair<QString, QString>>& held, qsizetype a, qsizetype b) const {
+        if (!m_inOrder || held[a].first == held[b].first)
+            return a > b;
+        return held[b].first < held[a].first;
+    }
+    // Notes the binding the list written now gives the prefix.
+    void declare(const QString& prefix, const QString& uri);
+
+    std::optional<XmlNamespaces::Scope> m_outer;
+    // The declarations of the list written, and the first prefix in order
+    // (not the default namespace's) they bind to each namespace.
+    XmlNamespaces::Scope m_declared;
+    QHash<QString, QString> m_declaredPrefixOf;
+    // The prefixes the list written binds otherwise than `outer`, with what
+    // `outer` binds them to: a later list's entries that do not bind them
+    // carry those.
+    QHash<QString, QString> m_otherThanOuter;
+    // The attributes (not the declarations) by key: the last in held's
+    // order, and the others of a key that more than one has.
+    QHash<QString, qsizetype> m_byKey;
+    QHash<QString, QList<qsizetype>> m_shadowed;
+    // The attributes whose prefix the list written leaves unbound, compared
+    // as written until a later list binds it, by prefix.
+    QHash<QString, QList<qsizetype>> m_asWritten;
+    QSet<std::pair<QString, QString>> m_held;
+    bool m_inOrder = false;
+    // The default namespace a declaration named "xmlns:" gives: it follows
+    // "xmlns" in order by name, so that it binds once held is in order.
+    std::optional<QString> m_laterDefault;
+};
 
 // Another program's parts of a day that later entries are joined into, by
 // their namespaces. Each entry's names mean what the declarations of its own

@@ -40,11 +40,11 @@ const std::vector<MKXmlName>& slotNames() {
     return names;
 }
 
-// Queues another program's attribute. An empty one is written only when it
-// declares the default namespace, which it then takes away from the
-// element: without it, the element would stand in the one around it.
+// Queues another program's attribute as it was read, an empty one too: the
+// other program may tell it from none (an empty "xmlns" takes the default
+// namespace away from the element).
 void addForeignAttribute(MKXmlEncoder& encoder, const QString& name, const QString& value) {
-    if (value.isEmpty() && name == u"xmlns")
+    if (value.isEmpty())
         encoder.addEmptyAttribute(name);
     else
         encoder.addAttribute(name, value);
@@ -199,7 +199,7 @@ void writeJournal(MKXmlEncoder& encoder, EntryPieces& pieces, const PieceWriter*
     encoder.addAttribute(QStringLiteral("version"), kJournalVersion);
     encoder.addAttribute(QStringLiteral("app"), AppInfo::versionString());
     for (const auto& [name, value] : g_foreignJournalXml.attributes)
-        encoder.addAttribute(name, value);
+        addForeignAttribute(encoder, name, value);
     encoder.openTag(journalTag);
     if (g_compactLayout)
         encoder.addTag(QStringLiteral("fix"), int32_t(1));

@@ -513,13 +513,24 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
         // The first list's attributes are the one list's written; every
         // later list keeps its attributes, as a day's entries do, and its
         // entries the namespaces they stand in.
+        // The scope around the entries is the journal's with the
+        // declarations of the one list; a later list that joins after one
+        // joined adds those it brings, from `declaredFrom` on.
+        qsizetype declaredFrom = 0;
+        bool whole = true;
         if (first) {
             document.entriesAttributes = std::move(own);
-        } else if (const auto conflict =
-                       JoinedDay::JoinAttributes(document.entriesAttributes, std::move(own),
-                                                 m_journalScope, &m_entryDeclarations)) {
-            const bool listHolds =
-                document.entriesAttributes.contains({conflict->heldName, conflict->held});
+        } else if (const auto conflict = [&] {
+                       if (!m_lists)
+                           m_lists.emplace(document.entriesAttributes, m_journalScope);
+                       else if (m_lists->joined()) {
+                           declaredFrom = document.entriesAttributes.size();
+                           whole = false;
+                       }
+                       return m_lists->join(document.entriesAttributes, std::move(own),
+                                            &m_entryDeclarations);
+                   }()) {
+            const bool listHolds = m_lists->holds(conflict->heldName, conflict->held);
             damage(attributeCause({conflict->name, conflict->later}, name) +
                        (listHolds ? QStringLiteral(" (a list of entries before it holds %1=\"%2\"%3)")
                                   : QStringLiteral(" (the journal holds %1=\"%2\"%3)"))
@@ -528,9 +539,17 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
                    frame.start);
             m_passingOver = int64_t(m_open.size());
         }
-        m_outer = m_journalScope;
-        if (m_outer)
-            XmlNamespaces::Declare(*m_outer, document.entriesAttributes);
+        if (whole) {
+            m_outer = m_journalScope;
+            // Once a list joined, the declarations are those of the list
+            // in order by name.
+            if (m_outer && m_lists && m_lists->joined())
+                m_outer->insert(m_lists->declared());
+            else if (m_outer)
+                XmlNamespaces::Declare(*m_outer, document.entriesAttributes);
+        } else if (m_outer && declaredFrom < document.entriesAttributes.size()) {
+            XmlNamespaces::Declare(*m_outer, document.entriesAttributes.sliced(declaredFrom));
+        }
         return;
     }
     static const std::array<std::pair<std::string_view, Setting>, 3> settings{
@@ -991,6 +1010,11 @@ void Reading::run(Part part, int64_t from, int64_t to) {
     // A later entry of a day the reading stopped in, as far as it was read.
     if (m_entry == &m_repeat)
         joinRepeat();
+    // The later lists' attributes were added in the order met; the one list
+    // written holds them in order by name.
+    if (m_lists && m_lists->joined())
+        std::stable_sort(document.entriesAttributes.begin(), document.entriesAttributes.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     XML_ParserFree(m_parser);
     m_parser = nullptr;
 }

@@ -244,6 +244,8 @@ private:
     // The declarations each entry of the list read now carries, that it
     // means what it meant under the one list written.
     QList<std::pair<QString, QString>> m_entryDeclarations;
+    // The later lists of entries joined into the one list written.
+    std::optional<JoinedDay::ListsJoiner> m_lists;
     // Of the later entry of a day read now: the default namespaces its own
     // fields stand in and the day's, when they differ; and the prefixes
     // that markup of its kept element now open uses through an entity.

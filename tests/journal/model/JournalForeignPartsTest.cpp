@@ -393,3 +393,79 @@ TEST_F(JournalForeignParts, ADoctypeIsPassedOverByXmlsRules) {
         << m_alerts.value(0).toStdString();
     EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
 }
+
+namespace {
+
+struct EmptyAttributeCase {
+    const char* name;
+    // The journal's start tag, the lists of entries (with their entries)
+    // and what ends the journal.
+    QByteArray journal;
+    // The start tag that holds the empty attribute, as it begins, and the
+    // attribute.
+    QByteArray tag;
+    QByteArray attribute;
+};
+
+// The start tag in the text that begins as `tag` does, through its ">".
+QByteArray startTag(const QByteArray& text, const QByteArray& tag) {
+    const qsizetype at = text.indexOf(tag);
+    return at < 0 ? QByteArray() : text.mid(at, text.indexOf('>', at) + 1 - at);
+}
+
+// Why the text is not well-formed under XML namespaces; empty when it is.
+QString namespaceError(const QByteArray& text) {
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd())
+        xml.readNext();
+    return xml.hasError() ? xml.errorString() : QString();
+}
+
+} // namespace
+
+// An attribute another program wrote with an empty value on the journal, a
+// list of entries or an entry (joined into its day, under a prefix) is
+// written back as read at every save, as one with a value is.
+TEST_F(JournalForeignParts, AnEmptyAttributeIsWrittenBackAsRead) {
+    const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray day = "<entry date=\"20200101\"";
+    const EmptyAttributeCase cases[] = {
+        {"the journal",
+         start + "<journal version=\"1\" j=\"\"><entries>" + day +
+             "><lunch>Soup</lunch></entry></entries></journal>\n",
+         "<journal ", " j=\"\""},
+        {"a list of entries",
+         start + "<journal version=\"1\"><entries e=\"\">" + day +
+             "><lunch>Soup</lunch></entry></entries></journal>\n",
+         "<entries", " e=\"\""},
+        {"an entry",
+         start + "<journal version=\"1\"><entries>" + day +
+             " k=\"\"><lunch>Soup</lunch></entry></entries></journal>\n",
+         day, " k=\"\""},
+        {"a later entry of the day",
+         start + "<journal version=\"1\"><entries>" + day + "><lunch>Soup</lunch></entry>" + day +
+             " k=\"\"><dinner>Stew</dinner></entry></entries></journal>\n",
+         day, " k=\"\""},
+        {"a later entry of the day in another part of the reading",
+         start + "<journal version=\"1\"><entries>" + day + "><lunch>Soup</lunch></entry>\n" +
+             DaysFillingParts() + day +
+             " k=\"\"><dinner>Stew</dinner></entry></entries></journal>\n",
+         day, " k=\"\""},
+        {"a prefixed attribute under its declaration",
+         start + "<journal version=\"1\"><entries>" + day +
+             " xmlns:o=\"urn:o\" o:k=\"\"><lunch>Soup</lunch></entry></entries></journal>\n",
+         day, " o:k=\"\""},
+    };
+    for (const EmptyAttributeCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(readAfresh(test.journal));
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        EXPECT_EQ(fieldOf(20200101, kFieldLunch), u"Soup");
+        savesTwiceAlike([&test](const QByteArray& written) {
+            EXPECT_TRUE(startTag(written, test.tag).contains(test.attribute))
+                << startTag(written, test.tag).data();
+            EXPECT_EQ(written.count("date=\"20200101\""), 1) << written.data();
+            EXPECT_EQ(namespaceError(written).toStdString(), "") << written.data();
+        });
+    }
+}
