@@ -393,24 +393,24 @@ void appendResolved(QString& text, QStringView markup, bool attribute) {
 
 // Adds to a print the meaning of one element of another program's, from
 // its well-formed markup, its prefixes resolved by its own declarations and
-// then by those of its entry (`entry`).
+// then by `around` (its entry's, and the scope's around the entries).
 class MarkupPrint {
 public:
-    MarkupPrint(const XmlNamespaces::Scope& entry, const std::function<void(QStringView)>& add)
-        : m_entry(entry), m_add(add) {}
+    using Around = std::function<std::optional<QString>(QStringView)>;
+    MarkupPrint(const Around& around, const std::function<void(QStringView)>& add)
+        : m_around(around), m_add(add) {}
     void run(QStringView markup);
 
 private:
     // The namespace of an element's or attribute's name; none when it has
-    // no prefix (an attribute) or no declaration of the entry or the element
-    // binds its prefix.
+    // no prefix (an attribute) or no declaration binds its prefix.
     std::optional<QString> uri(QStringView name, bool element) const;
     // The name's key: namespace and local name, or the name as written.
     QString key(QStringView name, bool element) const;
     void text(bool closing);
     void startTag(QStringView markup, qsizetype& at);
 
-    const XmlNamespaces::Scope& m_entry;
+    const Around& m_around;
     const std::function<void(QStringView)>& m_add;
     // The URIs each prefix is bound to within the element, innermost last,
     // and the prefixes each open element declares.
@@ -430,7 +430,7 @@ std::optional<QString> MarkupPrint::uri(QStringView name, bool element) const {
             found != m_bound.cend() && !found->empty())
             return found->back();
     }
-    return XmlNamespaces::Resolve(m_entry, std::nullopt, prefix);
+    return m_around(prefix);
 }
 
 QString MarkupPrint::key(QStringView name, bool element) const {
@@ -564,11 +564,26 @@ void MarkupPrint::run(QStringView markup) {
 
 } // namespace
 
+std::optional<QString> Printer::uri(const XmlNamespaces::Scope& entry, QStringView prefix) const {
+    std::optional<QString> found = XmlNamespaces::Resolve(entry, m_outer, prefix);
+    if (!found) {
+        if (m_needed)
+            m_needed->insert(prefix.toString());
+        found.emplace();
+    }
+    // A prefix bound nowhere names no namespace: its name is compared as
+    // written. An element without one is in the default namespace, if any.
+    if (found->isEmpty() && !prefix.isEmpty())
+        return std::nullopt;
+    return found;
+}
+
 void Printer::element(QStringView markup, const XmlNamespaces::Scope& entry) {
     const std::function<void(QStringView)> add = [this](QStringView text) {
         this->add(m_rest, text);
     };
-    MarkupPrint(entry, add).run(markup);
+    const MarkupPrint::Around around = [&](QStringView prefix) { return uri(entry, prefix); };
+    MarkupPrint(around, add).run(markup);
 }
 
 void Printer::foreign(const ForeignXml& parts) {
@@ -582,7 +597,7 @@ void Printer::foreign(const ForeignXml& parts) {
             continue;
         const QStringView prefix = XmlNamespaces::PrefixOf(name);
         const std::optional<QString> uri =
-            prefix.isEmpty() ? std::nullopt : XmlNamespaces::Resolve(entry, std::nullopt, prefix);
+            prefix.isEmpty() ? std::nullopt : this->uri(entry, prefix);
         keyed.append(
             {uri ? u'\x01' + *uri + u'\x01' + XmlNamespaces::LocalNameOf(name).toString() : name,
              Canonical(value).view().toString()});
@@ -608,8 +623,8 @@ Print Printer::print() const {
     return print;
 }
 
-Print PrintOf(const PimDateEntry& entry) {
-    Printer printer;
+Print PrintOf(const PimDateEntry& entry, const std::optional<XmlNamespaces::Scope>& outer) {
+    Printer printer(outer);
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (const std::optional<QString>& text = entry.storedValue(field))
             printer.field(field, *text);
