@@ -393,12 +393,12 @@ void appendResolved(QString& text, QStringView markup, bool attribute) {
 
 // Adds to a print the meaning of one element of another program's, from
 // its well-formed markup, its prefixes resolved by its own declarations and
-// then by `around` (its entry's, and the scope's around the entries).
+// then by the printer's in its entry (`entry`) and the scope around it.
 class MarkupPrint {
 public:
-    using Around = std::function<std::optional<QString>(QStringView)>;
-    MarkupPrint(const Around& around, const std::function<void(QStringView)>& add)
-        : m_around(around), m_add(add) {}
+    MarkupPrint(const Printer& printer, const XmlNamespaces::Scope& entry,
+                const std::function<void(QStringView)>& add)
+        : m_printer(printer), m_entry(entry), m_add(add) {}
     void run(QStringView markup);
 
 private:
@@ -410,7 +410,8 @@ private:
     void text(bool closing);
     void startTag(QStringView markup, qsizetype& at);
 
-    const Around& m_around;
+    const Printer& m_printer;
+    const XmlNamespaces::Scope& m_entry;
     const std::function<void(QStringView)>& m_add;
     // The URIs each prefix is bound to within the element, innermost last,
     // and the prefixes each open element declares.
@@ -430,7 +431,7 @@ std::optional<QString> MarkupPrint::uri(QStringView name, bool element) const {
             found != m_bound.cend() && !found->empty())
             return found->back();
     }
-    return m_around(prefix);
+    return m_printer.uri(m_entry, prefix);
 }
 
 QString MarkupPrint::key(QStringView name, bool element) const {
@@ -582,8 +583,7 @@ void Printer::element(QStringView markup, const XmlNamespaces::Scope& entry) {
     const std::function<void(QStringView)> add = [this](QStringView text) {
         this->add(m_rest, text);
     };
-    const MarkupPrint::Around around = [&](QStringView prefix) { return uri(entry, prefix); };
-    MarkupPrint(around, add).run(markup);
+    MarkupPrint(*this, entry, add).run(markup);
 }
 
 void Printer::foreign(const ForeignXml& parts) {

@@ -293,6 +293,10 @@ public:
     void picture(QStringView name);
     void foreign(const ForeignXml& parts);
     Print print() const;
+    // The namespace a prefix an element does not bind names: the entry's
+    // (`entry`), then the scope's around it; none for a name with a prefix
+    // bound nowhere, compared as written.
+    std::optional<QString> uri(const XmlNamespaces::Scope& entry, QStringView prefix) const;
 
 private:
     const std::optional<XmlNamespaces::Scope>& m_outer;
@@ -300,10 +304,6 @@ private:
     std::array<Print, kJournalFieldCount> m_fields{};
     Print m_rest;
     void add(Print& into, QStringView text) const;
-    // The namespace a prefix the element does not bind names: the entry's
-    // (`entry`), then the scope's around it; none for a name with a prefix
-    // bound nowhere, compared as written.
-    std::optional<QString> uri(const XmlNamespaces::Scope& entry, QStringView prefix) const;
     void element(QStringView markup, const XmlNamespaces::Scope& entry);
 };
 
