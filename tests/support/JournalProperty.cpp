@@ -260,8 +260,9 @@ QString namespacedDayFails() {
 // and that entry is copied after a later one of the day, written again as
 // another tool may write it: other quotes and blanks in its start tags, its
 // attributes in another order, a letter as a character reference, another
-// prefix for a namespace its element declares, no indentation, and its
-// texts decomposed (NFD). Read, saved and read again twice, the day means
+// prefix for a namespace its element or the journal declares, the default
+// namespace for the journal's prefix, no indentation, and its texts
+// decomposed (NFD). Read, saved and read again twice, the day means
 // what it meant without the copy, which adds nothing. (Parts that are not
 // namespace-well-formed there leave only the test's own.)
 QString respelledCopyFails(QStringList parts) {
@@ -271,14 +272,14 @@ QString respelledCopyFails(QStringList parts) {
             QStringLiteral("<entry date=\"20200101\" mood=\"calm\" o:id=\"7\"><lunch>") + lunch +
             QStringLiteral("</lunch><o:ledger n=\"1\" kind=\"rent\">A paid</o:ledger>\n\t\t\t"
                            "<x:shelf xmlns:x=\"urn:x\">\n\t\t\t\t<x:book a=\"1\" b=\"2\">Dune"
-                           "</x:book>\n\t\t\t</x:shelf>") +
+                           "</x:book>\n\t\t\t</x:shelf><o:ledger n=\"2\">B</o:ledger>") +
             copyParts.join(QString()) + QStringLiteral("</entry>");
         const QString copy =
             QStringLiteral("<entry o:id='7'  mood = 'calm'\ndate='20200101' ><lunch>") +
             lunch.normalized(QString::NormalizationForm_D) +
-            QStringLiteral("</lunch ><o:ledger kind='rent'\tn = '1' >&#x41; paid</o:ledger>"
-                           "<y:shelf xmlns:y='urn:x'><y:book b='2' a='1'>&#68;une</y:book>"
-                           "</y:shelf>") +
+            QStringLiteral("</lunch ><p:ledger xmlns:p='urn:o' kind='rent'\tn = '1' >&#x41; "
+                           "paid</p:ledger><y:shelf xmlns:y='urn:x'><y:book b='2' a='1'>&#68;une"
+                           "</y:book></y:shelf><ledger xmlns='urn:o' n='2'>B</ledger>") +
             copyParts.join(QString()) + QStringLiteral("</entry>");
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + g_journalProlog +
                QStringLiteral("\n<journal version=\"1\" xmlns:o=\"urn:o\"><entries>") + first +

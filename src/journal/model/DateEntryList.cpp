@@ -81,10 +81,10 @@ void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole)
     if (!day.printed) {
         day.printed = true;
         if (day.asRead && holdsElements(into))
-            day.prints.insert(JoinedDay::PrintOf(into));
+            day.prints.insert(JoinedDay::PrintOf(into, m_outer));
     }
     if (whole && holdsElements(from)) {
-        const JoinedDay::Print print = JoinedDay::PrintOf(from);
+        const JoinedDay::Print print = JoinedDay::PrintOf(from, m_outer);
         if (day.prints.contains(print))
             return;
         day.prints.insert(print);

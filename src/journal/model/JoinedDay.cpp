@@ -518,23 +518,24 @@ void appendResolved(QString& text, QStringView markup, bool attribute) {
 
 // Adds to a print the meaning of one element of another program's, from
 // its well-formed markup, its prefixes resolved by its own declarations and
-// then by those of its entry (`entry`).
+// then by the printer's in its entry (`entry`) and the scope around it.
 class MarkupPrint {
 public:
-    MarkupPrint(const XmlNamespaces::Scope& entry, const std::function<void(QStringView)>& add)
-        : m_entry(entry), m_add(add) {}
+    MarkupPrint(const Printer& printer, const XmlNamespaces::Scope& entry,
+                const std::function<void(QStringView)>& add)
+        : m_printer(printer), m_entry(entry), m_add(add) {}
     void run(QStringView markup);
 
 private:
     // The namespace of an element's or attribute's name; none when it has
-    // no prefix (an attribute) or no declaration of the entry or the element
-    // binds its prefix.
+    // no prefix (an attribute) or no declaration binds its prefix.
     std::optional<QString> uri(QStringView name, bool element) const;
     // The name's key: namespace and local name, or the name as written.
     QString key(QStringView name, bool element) const;
     void text(bool closing);
     void startTag(QStringView markup, qsizetype& at);
 
+    const Printer& m_printer;
     const XmlNamespaces::Scope& m_entry;
     const std::function<void(QStringView)>& m_add;
     // The URIs each prefix is bound to within the element, innermost last,
@@ -555,7 +556,7 @@ std::optional<QString> MarkupPrint::uri(QStringView name, bool element) const {
             found != m_bound.cend() && !found->empty())
             return found->back();
     }
-    return XmlNamespaces::Resolve(m_entry, std::nullopt, prefix);
+    return m_printer.uri(m_entry, prefix);
 }
 
 QString MarkupPrint::key(QStringView name, bool element) const {
@@ -689,11 +690,25 @@ void MarkupPrint::run(QStringView markup) {
 
 } // namespace
 
+std::optional<QString> Printer::uri(const XmlNamespaces::Scope& entry, QStringView prefix) const {
+    std::optional<QString> found = XmlNamespaces::Resolve(entry, m_outer, prefix);
+    if (!found) {
+        if (m_needed)
+            m_needed->insert(prefix.toString());
+        found.emplace();
+    }
+    // A prefix bound nowhere names no namespace: its name is compared as
+    // written. An element without one is in the default namespace, if any.
+    if (found->isEmpty() && !prefix.isEmpty())
+        return std::nullopt;
+    return found;
+}
+
 void Printer::element(QStringView markup, const XmlNamespaces::Scope& entry) {
     const std::function<void(QStringView)> add = [this](QStringView text) {
         this->add(m_rest, text);
     };
-    MarkupPrint(entry, add).run(markup);
+    MarkupPrint(*this, entry, add).run(markup);
 }
 
 void Printer::foreign(const ForeignXml& parts) {
@@ -707,7 +722,7 @@ void Printer::foreign(const ForeignXml& parts) {
             continue;
         const QStringView prefix = XmlNamespaces::PrefixOf(name);
         const std::optional<QString> uri =
-            prefix.isEmpty() ? std::nullopt : XmlNamespaces::Resolve(entry, std::nullopt, prefix);
+            prefix.isEmpty() ? std::nullopt : this->uri(entry, prefix);
         keyed.append(
             {uri ? u'\x01' + *uri + u'\x01' + XmlNamespaces::LocalNameOf(name).toString() : name,
              Canonical(value).view().toString()});
@@ -733,8 +748,8 @@ Print Printer::print() const {
     return print;
 }
 
-Print PrintOf(const PimDateEntry& entry) {
-    Printer printer;
+Print PrintOf(const PimDateEntry& entry, const std::optional<XmlNamespaces::Scope>& outer) {
+    Printer printer(outer);
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (const std::optional<QString>& text = entry.storedValue(field))
             printer.field(field, *text);

@@ -342,20 +342,32 @@ struct EntryPrint {
 // Makes an entry's print from what it means as XML: its fields in any
 // order, each text in its canonical form, then its weather, its picture and
 // another program's parts. Those parts count by what they mean: names by
-// namespace and local name (a prefix bound by no declaration of the entry
-// or of the element by the prefix itself, as every entry of the journal
-// stands in the same scope), attributes as a set (the entry's own and each
+// namespace and local name (a prefix resolved by the element's declarations,
+// the entry's, then those of the scope around the entries, `outer`: the
+// journal's and the list's), attributes as a set (the entry's own and each
 // element's), references resolved, texts in their canonical form, and
-// white space that only indents between elements passed over.
+// white space that only indents between elements passed over. While that
+// scope is not known (a part of a text read alone), a prefix that needs it
+// is resolved as if it bound nothing, and goes into `needed`: the print is
+// the one the scope gives when it binds none of those.
 class Printer {
 public:
+    explicit Printer(const std::optional<XmlNamespaces::Scope>& outer,
+                     QSet<QString>* needed = nullptr)
+        : m_outer(outer), m_needed(needed) {}
     void field(int field, QStringView text);
     void weather(uint64_t symbols);
     void picture(QStringView name);
     void foreign(const ForeignXml& parts);
     Print print() const;
+    // The namespace a prefix an element does not bind names: the entry's
+    // (`entry`), then the scope's around it; none for a name with a prefix
+    // bound nowhere, compared as written.
+    std::optional<QString> uri(const XmlNamespaces::Scope& entry, QStringView prefix) const;
 
 private:
+    const std::optional<XmlNamespaces::Scope>& m_outer;
+    QSet<QString>* m_needed;
     std::array<Print, kJournalFieldCount> m_fields{};
     Print m_rest;
     void add(Print& into, QStringView text) const;
@@ -363,8 +375,9 @@ private:
 };
 
 // The print of an entry of the journal's model: its fields, weather,
-// picture and other program's parts.
-Print PrintOf(const PimDateEntry& entry);
+// picture and other program's parts, its names in the scope `outer`.
+Print PrintOf(const PimDateEntry& entry,
+              const std::optional<XmlNamespaces::Scope>& outer = std::nullopt);
 
 // The element's name as a log names it ("<ledger>"), from its source.
 QString ElementName(const QString& source);

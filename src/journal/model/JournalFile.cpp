@@ -90,7 +90,7 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             of.push_back({own->second, 0});
         return of;
     };
-    EntryJoiner joiner(std::move(outer));
+    EntryJoiner joiner(outer);
     for (EntryRecord& record : records) {
         const size_t index = size_t(&record - records.data());
         FirstRecord* first = nullptr;
@@ -99,7 +99,7 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             first->joined = first->joined || first->index != index;
         }
         if (first && first->joined && printed(record))
-            ownPrints.emplace(index, PrintOf(record));
+            ownPrints.emplace(index, PrintOf(record, outer));
         auto entry = std::make_unique<PimDateEntry>(record.day);
         auto repeat = record.repeatStarts.begin();
         const auto end = [&](auto start) {

@@ -74,15 +74,36 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
     return document;
 }
 
+// The scope around the entries of every part, as the first part read it:
+// the journal's declarations and its list's.
+std::optional<XmlNamespaces::Scope> scopeAroundEntries(const Reading& firstPart) {
+    const JournalDocument& first = firstPart.document;
+    std::optional<XmlNamespaces::Scope> outer(std::in_place);
+    XmlNamespaces::Declare(*outer, first.foreign.attributes);
+    XmlNamespaces::Declare(*outer, first.entriesAttributes);
+    return outer;
+}
+
+// Whether the prints a later part took of its entries without the scope
+// around them differ from those that scope gives: it binds a prefix they
+// left to it.
+bool printsNeedScope(const std::vector<std::unique_ptr<Reading>>& parts) {
+    const std::optional<XmlNamespaces::Scope> outer = scopeAroundEntries(*parts.front());
+    for (size_t i = 1; i < parts.size(); ++i) {
+        for (const QString& prefix : parts[i]->printsNeeded) {
+            if (!outer->value(prefix).isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
 // Whether another program's attribute has two values on the entries of a
 // day in two parts of the reading, or one has a namespace the day has no
 // prefix for: where the later one stands, a reading of the whole text
 // tells, as damage there.
 bool attributeConflictsAcrossParts(const std::vector<std::unique_ptr<Reading>>& parts) {
-    const JournalDocument& first = parts.front()->document;
-    std::optional<XmlNamespaces::Scope> outer(std::in_place);
-    XmlNamespaces::Declare(*outer, first.foreign.attributes);
-    XmlNamespaces::Declare(*outer, first.entriesAttributes);
+    const std::optional<XmlNamespaces::Scope> outer = scopeAroundEntries(*parts.front());
     std::unordered_map<int32_t, ForeignXml> days;
     for (const auto& part : parts) {
         for (const EntryRecord& record : part->document.entries) {
@@ -163,7 +184,8 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
         if (part->failed || part->stopped || part->irregular || part->document.damage)
             return std::nullopt;
     }
-    if (joinDays && (attributeConflictsAcrossParts(parts) || defaultsDifferAcrossParts(parts)))
+    if (joinDays && (attributeConflictsAcrossParts(parts) || defaultsDifferAcrossParts(parts) ||
+                     printsNeedScope(parts)))
         return std::nullopt;
     // The lists of entries the parts opened, their attributes joined in
     // order; one they give two values a reading of the whole text tells, as

@@ -106,8 +106,9 @@ constexpr std::string_view kWrapperEnd = "</entries></journal>";
 
 } // namespace
 
-JoinedDay::Print PrintOf(const EntryRecord& entry) {
-    JoinedDay::Printer printer;
+JoinedDay::Print PrintOf(const EntryRecord& entry, const std::optional<XmlNamespaces::Scope>& outer,
+                         QSet<QString>* needed) {
+    JoinedDay::Printer printer(outer, needed);
     for (const auto& [slot, text] : entry.fields)
         printer.field(slot, text);
     printer.weather(entry.weather.value_or(0));
@@ -784,7 +785,7 @@ void Reading::holdRecord(uint32_t index) {
     if (record.picture)
         m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture});
     if (!record.foreign.elements.isEmpty()) {
-        const JoinedDay::Print print = PrintOf(record);
+        const JoinedDay::Print print = PrintOf(record, m_outer, &printsNeeded);
         m_prints.insert({index, print});
         document.entryPrints.push_back({print, index, 0});
     }
@@ -806,7 +807,8 @@ void Reading::joinRepeat() {
     // An entry that repeats an earlier one of its day adds nothing; only
     // another program's elements would be kept again.
     if (!m_repeat.foreign.elements.isEmpty()) {
-        const std::pair<uint32_t, JoinedDay::Print> print{m_repeatOf, PrintOf(m_repeat)};
+        const std::pair<uint32_t, JoinedDay::Print> print{
+            m_repeatOf, PrintOf(m_repeat, m_outer, &printsNeeded)};
         if (m_prints.contains(print))
             return;
         m_prints.insert(print);

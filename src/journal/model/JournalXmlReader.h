@@ -49,8 +49,11 @@ struct EntryRecord {
     std::vector<uint32_t> repeatStarts;
 };
 
-// The print of an entry as read, before later entries of its day joined it.
-JoinedDay::Print PrintOf(const EntryRecord& entry);
+// The print of an entry as read, before later entries of its day joined it,
+// its names in the scope around the entries, `outer` (as JoinedDay::Printer
+// takes them, with `needed`).
+JoinedDay::Print PrintOf(const EntryRecord& entry, const std::optional<XmlNamespaces::Scope>& outer,
+                         QSet<QString>* needed = nullptr);
 
 // The print of an entry read into a record with others (by the record's
 // index), and where its elements begin among the record's.

@@ -115,6 +115,11 @@ public:
     bool listsDeclare = false;
     // The part could not be read: the text broke XML's rules in it.
     bool failed = false;
+    // The prefixes (the empty one for the default namespace) the prints of
+    // the part's entries left to the scope around the entries while it was
+    // not known: they are the prints a reading of the whole text takes only
+    // where that scope binds none of them.
+    QSet<QString> printsNeeded;
     // The namespaces the journal's element declares, when this read it.
     const std::optional<XmlNamespaces::Scope>& journalScope() const { return m_journalScope; }
 

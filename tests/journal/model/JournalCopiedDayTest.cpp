@@ -169,11 +169,14 @@ struct RespelledCase {
     QStringList parts;
     // The start tells of the day's pictures, which are not in the folder.
     bool toldPictures = false;
+    // Declarations of the journal's element, and of its list of entries.
+    QByteArray journal = " xmlns:o=\"urn:o\"";
+    QByteArray list = {};
 };
 
 QByteArray journalOf(const RespelledCase& test) {
-    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<journal version=\"1\" xmlns:o=\"urn:o\">\n\t<entries>\n";
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
+                      test.journal + ">\n\t<entries" + test.list + ">\n";
     for (qsizetype i = 0; i < test.entries.size(); ++i) {
         if (i == test.partsBefore)
             text += DaysFillingParts();
@@ -304,6 +307,76 @@ TEST_F(JournalCopiedDay, ACopyIsKnownByWhatItMeans) {
          2,
          {{kFieldExercise, "Walk; Run; Run"}},
          {}},
+        {"a prefix the journal binds, another of the copy's own",
+         {R"(<x:p x:a="1">A</x:p>)", R"(<y:p xmlns:y="urn:x" y:a="1">A</y:p>)"},
+         -1,
+         {},
+         {R"(<x:p x:a="1">A</x:p>)"},
+         false,
+         R"( xmlns:x="urn:x")"},
+        {"a prefix the journal binds, another of the copy's own in the last part",
+         {R"(<x:p x:a="1">A</x:p>)", R"(<y:p xmlns:y="urn:x" y:a="1">A</y:p>)"},
+         1,
+         {},
+         {R"(<x:p x:a="1">A</x:p>)"},
+         false,
+         R"( xmlns:x="urn:x")"},
+        {"the journal's prefix in a copy in the last part of an entry that binds its own",
+         {R"(<lunch>Soup</lunch><y:p xmlns:y="urn:x">A</y:p>)", "<dinner>Stew</dinner>",
+          "<lunch>Soup</lunch><x:p>A</x:p>"},
+         2,
+         {{kFieldLunch, "Soup"}, {kFieldDinner, "Stew"}},
+         {R"(<y:p xmlns:y="urn:x">A</y:p>)"},
+         false,
+         R"( xmlns:o="urn:o" xmlns:x="urn:x")"},
+        {"a prefix the list binds, another of the copy's own",
+         {R"(<x:p>A</x:p>)", R"(<y:p xmlns:y="urn:x">A</y:p>)"},
+         -1,
+         {},
+         {R"(<x:p>A</x:p>)"},
+         false,
+         {},
+         R"( xmlns:x="urn:x")"},
+        {"a prefix the list binds, another of the copy's own in the last part",
+         {R"(<lunch>Soup</lunch><x:p>A</x:p>)", "<dinner>Stew</dinner>",
+          R"(<lunch>Soup</lunch><y:p xmlns:y="urn:x">A</y:p>)"},
+         2,
+         {{kFieldLunch, "Soup"}, {kFieldDinner, "Stew"}},
+         {R"(<x:p>A</x:p>)"},
+         false,
+         {},
+         R"( xmlns:x="urn:x")"},
+        {"the list's prefix in a copy in the last part of an entry that binds its own",
+         {R"(<lunch>Soup</lunch><y:p xmlns:y="urn:x">A</y:p>)", "<dinner>Stew</dinner>",
+          "<lunch>Soup</lunch><x:p>A</x:p>"},
+         2,
+         {{kFieldLunch, "Soup"}, {kFieldDinner, "Stew"}},
+         {R"(<y:p xmlns:y="urn:x">A</y:p>)"},
+         false,
+         {},
+         R"( xmlns:x="urn:x")"},
+        {"the default namespace for the journal's prefix",
+         {R"(<x:p><x:q>A</x:q></x:p>)", R"(<p xmlns="urn:x"><q>A</q></p>)"},
+         -1,
+         {},
+         {R"(<x:p><x:q>A</x:q></x:p>)"},
+         false,
+         R"( xmlns:x="urn:x")"},
+        {"the default namespace for the journal's prefix in the last part",
+         {R"(<x:p><x:q>A</x:q></x:p>)", R"(<p xmlns="urn:x"><q>A</q></p>)"},
+         1,
+         {},
+         {R"(<x:p><x:q>A</x:q></x:p>)"},
+         false,
+         R"( xmlns:x="urn:x")"},
+        {"the journal's prefix and the list's on one element",
+         {R"(<x:p y:a="1">A</x:p>)", R"(<a:p xmlns:a="urn:x" xmlns:b="urn:y" b:a="1">A</a:p>)"},
+         1,
+         {},
+         {R"(<x:p y:a="1">A</x:p>)"},
+         false,
+         R"( xmlns:x="urn:x")",
+         R"( xmlns:y="urn:y")"},
     };
     for (const RespelledCase& test : cases) {
         SCOPED_TRACE(test.name);
