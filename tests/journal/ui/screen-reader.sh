@@ -37,6 +37,14 @@ if ! grep -qx listening "$log"; then
   exit 1
 fi
 status=0
+# Under the sanitizers (scripts/sanitize.sh) leaks are not counted here: Qt's
+# bridge loses the copy of a key it holds while the window the key was for
+# (a menu, an alert) goes away before the listeners answer. The same tests
+# run without the bridge in the other X11 entries, where every leak counts;
+# memory errors count here too.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@" || status=$?
 heard=$(grep -c '^key press' "$log" || true)
 echo "screen-reader.sh: the listener heard $heard key presses"
