@@ -213,6 +213,15 @@ TEST_F(JournalDamagedLists, TheReadingStopsAtTheDamageBeforeALaterList) {
          twiceCause,
          {{20200101, "Soup", {}}, {20200102, "Bread", {}}},
          {20200103}},
+        {"the first list's end tag misspelt",
+         "<entries>\n" + dayEntry(20200101, "<lunch>Soup</lunch>") + "\n</entrys>\n" + secondList,
+         false,
+         {},
+         {},
+         "</entrys>",
+         QStringLiteral("</entrys>, which does not close the <entries> open there"),
+         {{20200101, "Soup", {}}},
+         {20200103}},
         {"a list's attribute the list before it gives another value, a third list after",
          "<entries src=\"a\">\n" + dayEntry(20200101, "<lunch>Soup</lunch>") +
              "\n</entries>\n<entries src=\"b\">\n" + dayEntry(20200102, "<lunch>Bread</lunch>") +
