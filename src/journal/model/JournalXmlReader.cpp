@@ -151,6 +151,7 @@ void Reading::damage(const QString& cause, int64_t at, bool stopAll) {
 }
 
 void Reading::passOverRest(Place container) {
+    m_entriesStopped = m_entriesStopped || container == Place::Entries;
     for (size_t i = m_open.size(); i-- > 0;) {
         if (m_open[i].place == container) {
             m_passingOver = int64_t(i);
@@ -503,6 +504,10 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
         return;
     if (tag == "entries") {
         frame.place = Place::Entries;
+        if (m_entriesStopped) {
+            m_passingOver = int64_t(m_open.size());
+            return;
+        }
         sawEntries = true;
         QList<std::pair<QString, QString>> own = specified(attributes, {});
         listsDeclare = listsDeclare || std::any_of(own.cbegin(), own.cend(), [](const auto& a) {
@@ -539,6 +544,7 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
                                 LooksTheSame(conflict->held, conflict->later)),
                    frame.start);
             m_passingOver = int64_t(m_open.size());
+            m_entriesStopped = true;
         }
         if (whole) {
             m_outer = m_journalScope;

@@ -217,6 +217,9 @@ private:
     std::vector<Frame> m_open;
     // The open list or entries whose rest is passed over, by depth; -1 when none.
     int64_t m_passingOver = -1;
+    // Damage stopped the reading of the entries: a later list of them is
+    // passed over too, as the rest of their list is.
+    bool m_entriesStopped = false;
     std::string m_leafText;
     EntryRecord* m_entry = nullptr;
     // The other pictures the entry read now keeps among its parts.
