@@ -246,7 +246,16 @@ void reportDamage(const Damage& damage, ReadingState& reading, JournalFileState&
         if (!entries.isEmpty())
             read += QStringLiteral(" (the latest for %1)")
                         .arg(entries.at(entries.count() - 1).shortDate());
-        read += QStringLiteral(" and then stopped at %1. What follows it is missing.").arg(where);
+        if (damage.passedOver.isEmpty())
+            read +=
+                QStringLiteral(" and then stopped at %1. What follows it is missing.").arg(where);
+        else if (damage.thenStopped.isEmpty())
+            read += QStringLiteral(". It passed over the rest of %1 from %2, and read on after it.")
+                        .arg(damage.passedOver, where);
+        else
+            read += QStringLiteral(". It passed over the rest of %1 from %2, read on after it, "
+                                   "and then stopped at %3. What follows it is missing.")
+                        .arg(damage.passedOver, where, damage.thenStopped);
     }
     QString kept;
     if (copyFailure) {

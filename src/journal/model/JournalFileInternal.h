@@ -64,6 +64,13 @@ struct Damage {
     // How many entries the text held before it, each day's entries counted
     // apart; 0 when not counted.
     uint64_t entries = 0;
+    // The element whose rest the reading passed over and then read on after
+    // (a list of settings with a damaged item, say); empty when the damage
+    // stopped the reading.
+    QString passedOver = {};
+    // Where a later damage stopped the reading that went on after this one
+    // ("line 9, column 2: <cause>"); empty when nothing stopped it.
+    QString thenStopped = {};
 };
 
 // Where an entry stands in the text read: from its start tag's "<" to just

@@ -70,6 +70,13 @@ JournalDocument finished(QByteArrayView text, Reading& reading) {
         const auto [line, column] = lineAndColumn(text, reading.damageAt);
         document.damage->line = line;
         document.damage->column = column;
+        if (const auto stop = reading.laterStop()) {
+            const auto [stopLine, stopColumn] = lineAndColumn(text, stop->second);
+            document.damage->thenStopped = QStringLiteral("line %1, column %2: %3")
+                                               .arg(stopLine)
+                                               .arg(stopColumn)
+                                               .arg(stop->first);
+        }
     }
     return document;
 }

@@ -143,11 +143,33 @@ void Reading::stopParser(bool all) {
 }
 
 void Reading::damage(const QString& cause, int64_t at, bool stopAll) {
-    if (!document.damage) {
+    settleDamage(false);
+    const bool first = !document.damage;
+    if (first) {
         document.damage = Damage{cause, 0, 0};
         damageAt = at;
     }
+    m_pending = Stop{cause, at, first};
     stopParser(stopAll);
+}
+
+void Reading::settleDamage(bool readOn, const std::string& container) {
+    if (!m_pending)
+        return;
+    if (readOn) {
+        if (m_pending->first)
+            document.damage->passedOver = QStringLiteral("<%1>").arg(utf8Text(container));
+    } else if (!m_stopped) {
+        m_stopped = true;
+        if (!m_pending->first)
+            m_laterStop = {m_pending->cause, m_pending->at};
+    }
+    m_pending.reset();
+}
+
+std::optional<std::pair<QString, int64_t>> Reading::laterStop() {
+    settleDamage(false);
+    return m_laterStop;
 }
 
 void Reading::passOverRest(Place container) {
@@ -155,9 +177,14 @@ void Reading::passOverRest(Place container) {
     for (size_t i = m_open.size(); i-- > 0;) {
         if (m_open[i].place == container) {
             m_passingOver = int64_t(i);
+            // The rest of a list or a setting is all a damage in it costs:
+            // the reading goes on after it.
+            settleDamage(container == Place::List || container == Place::Setting,
+                         m_open[i].name);
             return;
         }
     }
+    settleDamage(false);
 }
 
 QList<std::pair<QString, QString>>

@@ -100,6 +100,10 @@ public:
     JournalDocument document;
     // The damage's place in the text read, for the line and column.
     int64_t damageAt = -1;
+    // Where the reading stopped, when a damage before stopped only the rest
+    // of a list or a setting (`Damage::passedOver`): the cause and place of
+    // the first damage that stopped the reading after it.
+    std::optional<std::pair<QString, int64_t>> laterStop();
     // As a part: it opened or closed something at the journal's level (only
     // the last part may), it began with a DOCTYPE (only the first may), or it
     // joined a day whose parts' namespaces the journal's declarations, which
@@ -220,6 +224,17 @@ private:
     // Damage stopped the reading of the entries: a later list of them is
     // passed over too, as the rest of their list is.
     bool m_entriesStopped = false;
+    // A damage stops the reading, unless the rest of a list or a setting is
+    // passed over right after it: the latest one waits for that (`m_pending`).
+    struct Stop {
+        QString cause;
+        int64_t at = 0;
+        bool first = false;
+    };
+    std::optional<Stop> m_pending;
+    bool m_stopped = false;
+    std::optional<std::pair<QString, int64_t>> m_laterStop;
+    void settleDamage(bool readOn, const std::string& container = {});
     std::string m_leafText;
     EntryRecord* m_entry = nullptr;
     // The other pictures the entry read now keeps among its parts.

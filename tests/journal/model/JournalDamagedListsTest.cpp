@@ -354,3 +354,76 @@ TEST_F(JournalDamagedLists, TheReadingStopsAtTheDamageBeforeALaterList) {
         EXPECT_EQ(qsizetype(dateEntries().count()), days);
     }
 }
+
+// A damaged item of a list of settings costs only the rest of that list:
+// the reading goes on after it, the days of a later list of entries are
+// read, and the alert says so; when a later damage stops the reading, the
+// alert names both places.
+TEST_F(JournalDamagedLists, ADamagedListOfSettingsIsPassedOverAndTheReadingGoesOn) {
+    const QByteArray badAcronyms = "<acronyms><acronym>No name</acronym></acronyms>\n";
+    const QByteArray firstList =
+        "<entries>\n" + dayEntry(20200101, "<lunch>Soup</lunch>") + "\n</entries>\n";
+    const struct {
+        const char* name;
+        QByteArray lists;
+        QByteArray stop; // where a later damage stops the reading; empty when none does
+        QString stopCause;
+        std::vector<DayRead> read;
+        QList<int32_t> unread;
+    } cases[] = {
+        {"damaged acronyms between two lists of entries",
+         firstList + badAcronyms + "<entries>\n" + dayEntry(20200103, "<lunch>Tea</lunch>") +
+             "\n</entries>\n",
+         {},
+         {},
+         {{20200101, "Soup", {}}, {20200103, "Tea", {}}},
+         {}},
+        {"damaged acronyms before the entries, then two damaged lists of names",
+         badAcronyms + "<names><name field=\"Lunch\">Midday</name></names>\n" + firstList,
+         {},
+         {},
+         {{20200101, "Soup", {}}},
+         {}},
+        {"damaged acronyms, then a field twice in a later list",
+         firstList + badAcronyms + "<entries>\n" + dayEntry(20200103, "<lunch>Tea</lunch>") + "\n" +
+             dayEntry(20200104, "<lunch>Pie</lunch><lunch>Again</lunch>") + "\n" +
+             dayEntry(20200105, "<lunch>Jam</lunch>") + "\n</entries>\n",
+         "<lunch>Again",
+         QStringLiteral("<lunch> a second time in one entry"),
+         {{20200101, "Soup", {}}, {20200103, "Tea", {}}, {20200104, "Pie", {}}},
+         {20200105}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray file = kListsHead + test.lists + "</journal>\n";
+        const auto [line, column] = damageLineAndColumn(file, file.indexOf("<acronym>"));
+        ASSERT_TRUE(readAfresh(file));
+        ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join(u'\n').toStdString();
+        const QString alert = m_alerts[0];
+        const int32_t latest = test.read.back().day;
+        QString said =
+            QStringLiteral("Duderud read %1 (the latest for %2). It passed over the rest of "
+                           "<acronyms> from line %3, column %4: a damaged item of the acronyms, ")
+                .arg(test.read.size() == 1 ? QStringLiteral("1 entry")
+                                           : QStringLiteral("%1 entries").arg(test.read.size()),
+                     shortDate(latest))
+                .arg(line)
+                .arg(column);
+        if (test.stop.isEmpty()) {
+            said += u"and read on after it. The file";
+        } else {
+            const auto [stopLine, stopColumn] = damageLineAndColumn(file, file.indexOf(test.stop));
+            said += QStringLiteral("read on after it, and then stopped at line %1, column %2: %3. "
+                                   "What follows it is missing.")
+                        .arg(stopLine)
+                        .arg(stopColumn)
+                        .arg(test.stopCause);
+        }
+        EXPECT_TRUE(alert.contains(said)) << alert.toStdString() << "\nnot: " << said.toStdString();
+        EXPECT_EQ(qsizetype(dateEntries().count()), qsizetype(test.read.size()));
+        for (const DayRead& day : test.read)
+            EXPECT_EQ(fieldOf(day.day, kFieldLunch), day.lunch) << day.day;
+        for (const int32_t day : test.unread)
+            EXPECT_EQ(shortDate(day), QString()) << day << " comes after the damage";
+    }
+}

@@ -284,8 +284,8 @@ TEST_F(JournalReading, DamageStopsAListTellsTheUserAndKeepsTheFile) {
         ASSERT_EQ(m_alerts.size(), 1) << test.name;
         EXPECT_TRUE(m_alerts[0].startsWith(QStringLiteral("The journal file is damaged.\n")));
         const QString read = test.entries == 1
-                                 ? QStringLiteral("Duderud read 1 entry ")
-                                 : QStringLiteral("Duderud read %1 entries ").arg(test.entries);
+                                 ? QStringLiteral("Duderud read 1 entry")
+                                 : QStringLiteral("Duderud read %1 entries").arg(test.entries);
         EXPECT_TRUE(m_alerts[0].contains(read)) << m_alerts[0].toStdString();
         const QStringList copies = damagedCopies(m_folder);
         ASSERT_EQ(copies.size(), 1) << test.name;
@@ -300,37 +300,43 @@ TEST_F(JournalReading, DamageStopsAListTellsTheUserAndKeepsTheFile) {
 TEST_F(JournalReading, DamageMessageSaysWhatHappenedAndWhere) {
     const QByteArray head = "<?xml version=\"1.0\"?>\n<journal version=\"1\">\n"
                             "\t<entries>\n\t\t<entry date=\"20230703\"></entry>\n";
+    const QString stopped = QStringLiteral("and then stopped at ");
     const struct {
         const char* name;
         QByteArray file;
-        QString where;
+        QString told;  // what the reading did there
+        QString where; // the place and the cause, as the log names them too
+        QString after; // what the alert says of the rest, after the cause
     } cases[] = {
-        {"cut off inside a tag", head + "\t\t<entry da",
-         "stopped at line 5, column 12: the file ends there, too early."},
-        {"cut off inside a value", head + "\t\t<entry date=\"20230704\">\n\t\t\t<lunch>So",
-         "stopped at line 6, column 13: the file ends there, too early."},
-        {"cut off after an entry", head,
-         "stopped at line 5, column 1: the file ends there, too early."},
+        {"cut off inside a tag", head + "\t\t<entry da", stopped,
+         "line 5, column 12: the file ends there, too early", ". What follows it is missing."},
+        {"cut off inside a value", head + "\t\t<entry date=\"20230704\">\n\t\t\t<lunch>So", stopped,
+         "line 6, column 13: the file ends there, too early", ". What follows it is missing."},
+        {"cut off after an entry", head, stopped,
+         "line 5, column 1: the file ends there, too early", ". What follows it is missing."},
         {"entry without a date", head + "\t\t<entry>\n\t\t</entry>\n\t</entries>\n</journal>\n",
-         "stopped at line 5, column 3: an entry without a date."},
+         stopped, "line 5, column 3: an entry without a date", ". What follows it is missing."},
         {"damaged list item",
          head + "\t</entries>\n\t<acronyms>\n\t\t<acronym>x</acronym>\n\t</acronyms>\n</journal>\n",
-         "stopped at line 7, column 3: a damaged item of the acronyms."},
+         QStringLiteral("It passed over the rest of <acronyms> from "),
+         "line 7, column 3: a damaged item of the acronyms", ", and read on after it."},
         {"not XML in the middle",
          head + "\t\t<entry date=\"20230704\"><lunch>Soup</lunch>< >\n\t</entries>\n</journal>\n",
-         "stopped at line 5, column 46: the XML is not valid there (a character or a mark XML "
-         "does not allow there)."},
+         stopped,
+         "line 5, column 46: the XML is not valid there (a character or a mark XML "
+         "does not allow there)",
+         ". What follows it is missing."},
     };
     for (const auto& test : cases) {
         m_alerts.clear();
         writeJournal(test.file);
         ASSERT_TRUE(readAgain()) << test.name;
         ASSERT_EQ(m_alerts.size(), 1) << test.name;
-        EXPECT_TRUE(m_alerts[0].contains(test.where)) << test.name << "\n"
-                                                      << m_alerts[0].toStdString();
+        EXPECT_TRUE(m_alerts[0].contains(test.told + test.where + test.after))
+            << test.name << "\n"
+            << m_alerts[0].toStdString();
         EXPECT_FALSE(m_alerts[0].contains(QStringLiteral("0x"))) << test.name;
-        EXPECT_TRUE(logged(QStringLiteral("is damaged at ") + test.where.mid(11).chopped(1)))
-            << test.name;
+        EXPECT_TRUE(logged(QStringLiteral("is damaged at ") + test.where)) << test.name;
     }
 }
 
@@ -403,8 +409,8 @@ TEST_F(JournalReading, ADayWrittenManyTimesInEveryPartIsJoinedAsItsEntriesAre) {
         if (days == 9000 || days == 18000)
             entries += blocks[days / 9000];
     }
-    const QByteArray file = journalDocument("\t<entries>\n" + entries + blocks[3] +
-                                            "\t</entries>\n");
+    const QByteArray file =
+        journalDocument("\t<entries>\n" + entries + blocks[3] + "\t</entries>\n");
     ASSERT_GT(file.size(), 512 * 1024 * 2) << "large enough to be read in parts";
 
     std::optional<XmlFileText> decoded;
