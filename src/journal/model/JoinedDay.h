@@ -180,16 +180,13 @@ struct AttributeConflict {
 // where the prefix is bound by neither). A later attribute is written under
 // its own prefix where the list written binds it alike, else under another
 // that list binds to its namespace. A later declaration joins only where it
-// binds a prefix the list written leaves unbound; the bindings the later
-// list gives its entries otherwise (its default namespace among them) go to
-// `entries`, as declarations for each of its entries to carry. Answers the
-// first attribute held with another value, or the declaration of a prefix
-// an attribute needs that the list written binds otherwise, with no other
+// binds a prefix the list written leaves unbound. Answers the first
+// attribute held with another value, or the declaration of a prefix an
+// attribute needs that the list written binds otherwise, with no other
 // prefix for its namespace; and then joins none.
 std::optional<AttributeConflict>
 JoinAttributes(QList<std::pair<QString, QString>>& held, QList<std::pair<QString, QString>> later,
-               const std::optional<XmlNamespaces::Scope>& outer = std::nullopt,
-               QList<std::pair<QString, QString>>* entries = nullptr);
+               const std::optional<XmlNamespaces::Scope>& outer = std::nullopt);
 
 // Joins later lists of entries into the attributes of the one list written,
 // as JoinAttributes does, keeping from list to list what it knows of them
@@ -205,8 +202,18 @@ public:
                 const std::optional<XmlNamespaces::Scope>& outer);
 
     std::optional<AttributeConflict> join(QList<std::pair<QString, QString>>& held,
-                                          QList<std::pair<QString, QString>> later,
-                                          QList<std::pair<QString, QString>>* entries = nullptr);
+                                          QList<std::pair<QString, QString>> later);
+
+    // Whether the entries of the list joined last may mean by a prefix (or
+    // by no prefix) another namespace than the list written gives it.
+    bool rebindsEntries() const { return m_rebindsEntries; }
+    // The namespace the entries of the list joined last mean by the prefix
+    // (empty: the default namespace) where the list written gives it
+    // another: an entry whose markup uses the prefix is to carry that
+    // binding. None where the list written means the same.
+    std::optional<QString> entryBinding(const QString& prefix) const {
+        return prefix.isEmpty() ? m_entriesDefault : laterBinding(prefix);
+    }
 
     // Whether a list joined, so that held is to be put in order.
     bool joined() const { return m_inOrder; }
@@ -234,6 +241,13 @@ private:
     }
     // Notes the binding the list written now gives the prefix.
     void declare(const QString& prefix, const QString& uri);
+    // entryBinding() as the list written now binds the prefix.
+    std::optional<QString> laterBinding(const QString& prefix) const;
+    // The first prefix in order `outer` binds to `uri` that neither the list
+    // written nor `bound` binds; empty when there is none. `from` keeps,
+    // for one later list, where each namespace's search goes on.
+    QString outerPrefixOf(const QString& uri, const XmlNamespaces::Scope& bound,
+                          QHash<QString, qsizetype>& from);
 
     std::optional<XmlNamespaces::Scope> m_outer;
     // The declarations of the list written, and the first prefix in order
@@ -256,6 +270,15 @@ private:
     // The default namespace a declaration named "xmlns:" gives: it follows
     // "xmlns" in order by name, so that it binds once held is in order.
     std::optional<QString> m_laterDefault;
+    // The declarations of the list joined last, and the default namespace
+    // its entries are to carry.
+    XmlNamespaces::Scope m_own;
+    std::optional<QString> m_entriesDefault;
+    bool m_rebindsEntries = false;
+    // The prefixes `outer` binds to each namespace, in order, and how many
+    // of the first the list written binds (it binds ever more, never
+    // fewer); made when first needed.
+    std::optional<QHash<QString, std::pair<QStringList, qsizetype>>> m_outerPrefixes;
 };
 
 // Another program's parts of a day that later entries are joined into, by
