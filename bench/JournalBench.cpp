@@ -222,7 +222,9 @@ void runReadChild(const char* what, const JournalFiles& files, benchmark::State&
     QProcess child;
     const QString reader = qEnvironmentVariable("DUDERUD_BENCH_READER");
     const bool saves = std::string_view(what) == "--read-save-model";
-    const QString path = saves ? files.databasePath + QStringLiteral(".saved") : files.databasePath;
+    const QString path =
+        saves ? QFileInfo(files.databasePath).absolutePath() + QStringLiteral("/Saved.xml")
+              : files.databasePath;
     child.setProgram(reader.isEmpty() ? QCoreApplication::applicationFilePath() : reader);
     child.setArguments({QString::fromLatin1(what), path});
     double peak = 0;

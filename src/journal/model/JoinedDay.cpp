@@ -30,22 +30,26 @@ QString keyOf(const QString& name, const std::optional<QString>& uri) {
     return u'{' + *uri + u'}' + XmlNamespaces::LocalNameOf(name).toString();
 }
 
-// The prefixes (not the default namespace's) the scope binds to each
-// namespace, in order, each with a count of the first of them a scope
-// within it binds, none yet.
-QHash<QString, std::pair<QStringList, qsizetype>>
-prefixesByNamespace(const XmlNamespaces::Scope& scope) {
-    QHash<QString, std::pair<QStringList, qsizetype>> of;
-    for (auto binding = scope.cbegin(); binding != scope.cend(); ++binding) {
-        if (!binding.key().isEmpty())
-            of[*binding].first.append(binding.key());
-    }
-    for (auto& [prefixes, bound] : of)
-        std::sort(prefixes.begin(), prefixes.end());
-    return of;
-}
-
 } // namespace
+
+const QStringList& OuterPrefixes::of(const XmlNamespaces::Scope& outer, const QString& uri) {
+    // The scope is shared, never changed in place: another is made when
+    // the reading meets another list of entries.
+    if (m_made == 0 || !m_scope.isSharedWith(outer)) {
+        m_scope = outer;
+        m_of.clear();
+        for (auto binding = outer.cbegin(); binding != outer.cend(); ++binding) {
+            if (!binding.key().isEmpty())
+                m_of[*binding].append(binding.key());
+        }
+        for (QStringList& prefixes : m_of)
+            std::sort(prefixes.begin(), prefixes.end());
+        ++m_made;
+    }
+    static const QStringList none;
+    const auto found = m_of.constFind(uri);
+    return found == m_of.cend() ? none : *found;
+}
 
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
                                                 QList<std::pair<QString, QString>> later,
@@ -126,12 +130,10 @@ std::optional<QString> ListsJoiner::laterBinding(const QString& prefix) const {
 
 QString ListsJoiner::outerPrefixOf(const QString& uri, const XmlNamespaces::Scope& bound,
                                    QHash<QString, qsizetype>& from) {
-    if (!m_outerPrefixes)
-        m_outerPrefixes = prefixesByNamespace(*m_outer);
-    const auto found = m_outerPrefixes->find(uri);
-    if (found == m_outerPrefixes->end())
+    const QStringList& prefixes = m_outerPrefixes.of(*m_outer, uri);
+    if (prefixes.isEmpty())
         return QString();
-    auto& [prefixes, declared] = *found;
+    qsizetype& declared = m_outerDeclared[uri];
     while (declared < prefixes.size() && m_declared.contains(prefixes[declared]))
         ++declared;
     // Within one later list, `bound` too binds ever more.
@@ -281,8 +283,9 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
     return std::nullopt;
 }
 
-ForeignDay::ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer)
-    : m_outer(outer) {
+ForeignDay::ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer,
+                       OuterPrefixes* prefixes)
+    : m_outer(outer), m_sharedPrefixes(prefixes) {
     XmlNamespaces::Declare(m_declared, day.attributes);
     for (auto binding = m_declared.cbegin(); binding != m_declared.cend(); ++binding)
         declarePrefixOf(m_declaredPrefixOf, binding.key(), *binding);
@@ -327,14 +330,15 @@ std::optional<QString> ForeignDay::nameOnDay(QStringView name, const QString& ur
 }
 
 QString ForeignDay::outerPrefixOf(const QString& uri) const {
-    // The scope is shared, never changed in place: another is made when
-    // the reading meets another list of entries.
-    if (!m_outerPrefixes || !m_outerPrefixes->scope.isSharedWith(*m_outer))
-        m_outerPrefixes.emplace(OuterPrefixes{*m_outer, prefixesByNamespace(*m_outer)});
-    const auto found = m_outerPrefixes->of.find(uri);
-    if (found == m_outerPrefixes->of.end())
+    OuterPrefixes& table = m_sharedPrefixes ? *m_sharedPrefixes : m_ownPrefixes;
+    const QStringList& prefixes = table.of(*m_outer, uri);
+    if (m_outerBoundFor != table.made()) {
+        m_outerBound.clear();
+        m_outerBoundFor = table.made();
+    }
+    if (prefixes.isEmpty())
         return QString();
-    auto& [prefixes, bound] = *found;
+    qsizetype& bound = m_outerBound[uri];
     while (bound < prefixes.size() && m_declared.contains(prefixes[bound]))
         ++bound;
     return bound < prefixes.size() ? prefixes[bound] : QString();

@@ -188,6 +188,25 @@ std::optional<AttributeConflict>
 JoinAttributes(QList<std::pair<QString, QString>>& held, QList<std::pair<QString, QString>> later,
                const std::optional<XmlNamespaces::Scope>& outer = std::nullopt);
 
+// The prefixes (not the default namespace's) the scope around the entries
+// binds to each namespace, in order by name: made when first asked for, and
+// again once that scope is another (the reader makes another when it meets
+// another list of entries, never changing one in place), so that one table
+// serves every day joined within a scope.
+class OuterPrefixes {
+public:
+    // The prefixes `outer` binds to `uri`, in order; good until the next call.
+    const QStringList& of(const XmlNamespaces::Scope& outer, const QString& uri);
+    // How many times the table was made: a count kept against it holds
+    // while this stays the same.
+    int made() const { return m_made; }
+
+private:
+    XmlNamespaces::Scope m_scope;
+    QHash<QString, QStringList> m_of;
+    int m_made = 0;
+};
+
 // Joins later lists of entries into the attributes of the one list written,
 // as JoinAttributes does, keeping from list to list what it knows of them
 // (the lists' declarations, the attributes by namespace and local name, the
@@ -275,10 +294,10 @@ private:
     XmlNamespaces::Scope m_own;
     std::optional<QString> m_entriesDefault;
     bool m_rebindsEntries = false;
-    // The prefixes `outer` binds to each namespace, in order, and how many
-    // of the first the list written binds (it binds ever more, never
-    // fewer); made when first needed.
-    std::optional<QHash<QString, std::pair<QStringList, qsizetype>>> m_outerPrefixes;
+    // The prefixes `outer` binds to each namespace, and how many of the
+    // first of each the list written binds (it binds ever more, never fewer).
+    OuterPrefixes m_outerPrefixes;
+    QHash<QString, qsizetype> m_outerDeclared;
 };
 
 // Another program's parts of a day that later entries are joined into, by
@@ -286,10 +305,12 @@ private:
 // start tag, within the scope around the entries (the journal's and the
 // entries' declarations), bind; while that scope is not known (a part of a
 // text read alone), a name that needs it is compared as written and
-// neededOuter() tells so.
+// neededOuter() tells so. Days joined one after another share `outer`'s
+// prefixes by namespace (`prefixes`), which a day makes alone without it.
 class ForeignDay {
 public:
-    ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer);
+    ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer,
+               OuterPrefixes* prefixes = nullptr);
 
     // The first of a later entry's attributes that cannot join the day
     // (`day`, as for join()); none when each can.
@@ -327,15 +348,14 @@ private:
     // (not the default namespace's) they bind to each namespace.
     XmlNamespaces::Scope m_declared;
     QHash<QString, QString> m_declaredPrefixOf;
-    // The prefixes the scope around the entries binds to each namespace, in
-    // order, and how many of the first the day's entry binds (it binds ever
-    // more, never fewer); made when first needed, again once that scope is
-    // another.
-    struct OuterPrefixes {
-        XmlNamespaces::Scope scope;
-        QHash<QString, std::pair<QStringList, qsizetype>> of;
-    };
-    mutable std::optional<OuterPrefixes> m_outerPrefixes;
+    // The prefixes the scope around the entries binds to each namespace
+    // (shared, or the day's own), and how many of the first of each the
+    // day's entry binds (it binds ever more, never fewer), counted against
+    // the table made `m_outerBoundFor` times.
+    OuterPrefixes* m_sharedPrefixes;
+    mutable OuterPrefixes m_ownPrefixes;
+    mutable QHash<QString, qsizetype> m_outerBound;
+    mutable int m_outerBoundFor = 0;
     // The day's attributes (not its declarations) by key.
     QHash<QString, qsizetype> m_held;
     mutable bool m_neededOuter = false;

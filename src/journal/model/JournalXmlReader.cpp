@@ -839,7 +839,9 @@ void Reading::holdRecord(uint32_t index) {
 JoinedDay::ForeignDay& Reading::foreignDay(uint32_t record) {
     auto found = m_foreignDays.find(record);
     if (found == m_foreignDays.end())
-        found = m_foreignDays.try_emplace(record, document.entries[record].foreign, m_outer).first;
+        found = m_foreignDays
+                    .try_emplace(record, document.entries[record].foreign, m_outer, &m_outerPrefixes)
+                    .first;
     return found->second;
 }
 

@@ -244,6 +244,9 @@ private:
     QHash<HeldText, qsizetype> m_heldMore;
     std::vector<QString> m_heldForms;
     std::unordered_map<uint32_t, JoinedDay::ForeignDay> m_foreignDays;
+    // The prefixes the scope around the entries binds by namespace, which
+    // the days joined share.
+    JoinedDay::OuterPrefixes m_outerPrefixes;
     QSet<std::pair<uint32_t, JoinedDay::Print>> m_prints;
     // The namespaces the journal's element declares, and those in scope
     // around the entries read now; none in a part that did not read them.
