@@ -393,7 +393,9 @@ void BM_ReadAttributesNewProcess(benchmark::State& state) {
 // list binding n others to other namespaces and a second list binding those
 // to the journal's namespaces, with an attribute of each; and a second list
 // that binds 400 prefixes of the journal's otherwise, over n entries of
-// fields alone.
+// fields alone; and a journal binding n prefixes, each to a namespace of
+// its own, over n days written twice, the later entry's attribute taking
+// one of them, as its prefix names another namespace on the day.
 enum JoinShape : int {
     kPictures,
     kDayPictures,
@@ -402,11 +404,17 @@ enum JoinShape : int {
     kRepeatedParts,
     kLists,
     kListsRebound,
-    kListRebindsPlainEntries
+    kListRebindsPlainEntries,
+    kDaysRenamedByJournal
 };
 
 // The prefixes the list of kListRebindsPlainEntries binds otherwise.
 constexpr int kReboundPrefixes = 400;
+
+// The day k days after the first of January of `year`, as an entry's date.
+QByteArray dateAfter(int year, const QByteArray& k) {
+    return QDate(year, 1, 1).addDays(k.toInt()).toString(u"yyyyMMdd").toLatin1();
+}
 
 QByteArray joinShapeText(JoinShape shape, int n) {
     QByteArray entries;
@@ -455,9 +463,7 @@ QByteArray joinShapeText(JoinShape shape, int n) {
     case kLists:
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n" +
                each([](const QByteArray& k) {
-                   const QByteArray date =
-                       QDate(2000, 1, 1).addDays(k.toInt()).toString(u"yyyyMMdd").toLatin1();
-                   return "<entries a" + k + "=\"v\"><entry date=\"" + date +
+                   return "<entries a" + k + "=\"v\"><entry date=\"" + dateAfter(2000, k) +
                           "\"><lunch>Soup</lunch></entry></entries>\n";
                }) +
                "</journal>\n";
@@ -483,13 +489,20 @@ QByteArray joinShapeText(JoinShape shape, int n) {
         return journal + journalBinds + ">\n<entries>" + day +
                "><lunch>Soup</lunch></entry></entries>\n<entries" + listBinds + ">\n" +
                each([](const QByteArray& k) {
-                   return "<entry date=\"" +
-                          QDate(1980, 1, 1).addDays(k.toInt()).toString(u"yyyyMMdd").toLatin1() +
-                          "\"><lunch>Soup " + QByteArray::number(k.toInt() % 97) +
-                          "</lunch></entry>\n";
+                   return "<entry date=\"" + dateAfter(1980, k) + "\"><lunch>Soup " +
+                          QByteArray::number(k.toInt() % 97) + "</lunch></entry>\n";
                }) +
                "</entries>\n</journal>\n";
     }
+    case kDaysRenamedByJournal:
+        return journal +
+               each([](const QByteArray& k) { return " xmlns:a" + k + "=\"urn:" + k + '"'; }) +
+               ">\n<entries>\n" + each([](const QByteArray& k) {
+                   const QByteArray date = "<entry date=\"" + dateAfter(1900, k) + '"';
+                   return date + " xmlns:p=\"urn:x\"><lunch>Soup</lunch></entry>\n" + date +
+                          " xmlns:p=\"urn:" + k + "\" p:v=\"1\"><dinner>Stew</dinner></entry>\n";
+               }) +
+               "</entries>\n</journal>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>\n" +
            entries + "</entries></journal>\n";
@@ -629,12 +642,14 @@ BENCHMARK(BM_ReadAttributesNewProcess)
     ->Unit(benchmark::kMillisecond);
 
 // The shape, and n: 2,500 and eight times as many for the first four, the
-// lists and the lists rebinding the journal's prefixes; 50,000 and 400,000
+// lists, the lists rebinding the journal's prefixes and the days renamed by
+// them; 50,000 and 400,000
 // for the day written with its attributes and elements; 14,609 entries (the
 // generated 40 years') and eight times as many under the list rebinding 400
 // prefixes.
 BENCHMARK(BM_ReadJoinShapeNewProcess)
-    ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes, kLists, kListsRebound},
+    ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes, kLists, kListsRebound,
+                    kDaysRenamedByJournal},
                    {2500, 20000}})
     ->Args({kRepeatedParts, 50000})
     ->Args({kRepeatedParts, 400000})
