@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,13 +214,25 @@ BENCHMARK(BM_JournalUtf8)->Unit(benchmark::kMillisecond);
 // The child is this program, or the one DUDERUD_BENCH_READER names: another
 // build's bench_journal, so that its reading of the same files stands beside
 // this one's in the same minutes.
+//
+// A child that saves (`--read-save-model`) writes over a copy of the
+// journal, made again before each run; the size of the file it saved is
+// reported as `saved_MB`.
 void runReadChild(const char* what, const JournalFiles& files, benchmark::State& state) {
     QProcess child;
     const QString reader = qEnvironmentVariable("DUDERUD_BENCH_READER");
+    const bool saves = std::string_view(what) == "--read-save-model";
+    const QString path =
+        saves ? QFileInfo(files.databasePath).absolutePath() + QStringLiteral("/Saved.xml")
+              : files.databasePath;
     child.setProgram(reader.isEmpty() ? QCoreApplication::applicationFilePath() : reader);
-    child.setArguments({QString::fromLatin1(what), files.databasePath});
+    child.setArguments({QString::fromLatin1(what), path});
     double peak = 0;
     for (auto _ : state) {
+        if (saves) {
+            QFile::remove(path);
+            QFile::copy(files.databasePath, path);
+        }
         std::array<QByteArray, 2> figures;
         if (!RunChildForFigures(child, state, "the child did not read the journal", figures))
             return;
@@ -228,6 +241,8 @@ void runReadChild(const char* what, const JournalFiles& files, benchmark::State&
     }
     state.counters["peak_MB"] = peak / 1024;
     state.counters["MB"] = double(files.bytes.size()) / (1024 * 1024);
+    if (saves)
+        state.counters["saved_MB"] = double(QFileInfo(path).size()) / (1024 * 1024);
     state.SetBytesProcessed(int64_t(state.iterations()) * files.bytes.size());
 }
 
@@ -344,8 +359,9 @@ QByteArray attributesText(int attributes, AttributesJournal journal) {
 
 // Reads in a new process the journal whose text `text` makes of the
 // benchmark's two arguments, written once for them (each benchmark that
-// calls this keeps its own).
-template <typename Text> void readTextNewProcess(benchmark::State& state, Text&& text) {
+// calls this keeps its own); with `what`, as that child does.
+template <typename Text>
+void readTextNewProcess(benchmark::State& state, Text&& text, const char* what = "--read-model") {
     static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<JournalFiles>> saved;
     std::unique_ptr<JournalFiles>& files = saved[{state.range(0), state.range(1)}];
     if (!files) {
@@ -355,7 +371,7 @@ template <typename Text> void readTextNewProcess(benchmark::State& state, Text&&
         file.open(QIODevice::WriteOnly);
         file.write(files->bytes);
     }
-    runReadChild("--read-model", *files, state);
+    runReadChild(what, *files, state);
 }
 
 void BM_ReadAttributesNewProcess(benchmark::State& state) {
@@ -373,15 +389,32 @@ void BM_ReadAttributesNewProcess(benchmark::State& state) {
 // another prefix to each of theirs); and one day written n times, each entry
 // with one of seven attributes, a Lunch and an element of another program's
 // of its own that declares its namespace; n lists of entries, each with an
-// attribute of its own and one day.
+// attribute of its own and one day; a journal binding n prefixes, a first
+// list binding n others to other namespaces and a second list binding those
+// to the journal's namespaces, with an attribute of each; and a second list
+// that binds 400 prefixes of the journal's otherwise, over n entries of
+// fields alone; and a journal binding n prefixes, each to a namespace of
+// its own, over n days written twice, the later entry's attribute taking
+// one of them, as its prefix names another namespace on the day.
 enum JoinShape : int {
     kPictures,
     kDayPictures,
     kRebound,
     kRenamedAttributes,
     kRepeatedParts,
-    kLists
+    kLists,
+    kListsRebound,
+    kListRebindsPlainEntries,
+    kDaysRenamedByJournal
 };
+
+// The prefixes the list of kListRebindsPlainEntries binds otherwise.
+constexpr int kReboundPrefixes = 400;
+
+// The day k days after the first of January of `year`, as an entry's date.
+QByteArray dateAfter(int year, const QByteArray& k) {
+    return QDate(year, 1, 1).addDays(k.toInt()).toString(u"yyyyMMdd").toLatin1();
+}
 
 QByteArray joinShapeText(JoinShape shape, int n) {
     QByteArray entries;
@@ -392,6 +425,7 @@ QByteArray joinShapeText(JoinShape shape, int n) {
         return text;
     };
     const QByteArray day = "<entry date=\"20200101\"";
+    const QByteArray journal = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"";
     switch (shape) {
     case kPictures:
         entries = day + "><lunch>Soup</lunch>" +
@@ -429,12 +463,46 @@ QByteArray joinShapeText(JoinShape shape, int n) {
     case kLists:
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n" +
                each([](const QByteArray& k) {
-                   const QByteArray date =
-                       QDate(2000, 1, 1).addDays(k.toInt()).toString(u"yyyyMMdd").toLatin1();
-                   return "<entries a" + k + "=\"v\"><entry date=\"" + date +
+                   return "<entries a" + k + "=\"v\"><entry date=\"" + dateAfter(2000, k) +
                           "\"><lunch>Soup</lunch></entry></entries>\n";
                }) +
                "</journal>\n";
+    case kListsRebound:
+        return journal +
+               each([](const QByteArray& k) { return " xmlns:a" + k + "=\"urn:" + k + '"'; }) +
+               ">\n<entries" +
+               each([](const QByteArray& k) { return " xmlns:p" + k + "=\"urn:x" + k + '"'; }) +
+               ">" + day + "><lunch>Soup</lunch></entry></entries>\n<entries" +
+               each([](const QByteArray& k) {
+                   return " xmlns:p" + k + "=\"urn:" + k + "\" p" + k + ":v=\"1\"";
+               }) +
+               "><entry date=\"20200102\"><lunch>Stew</lunch></entry></entries>\n</journal>\n";
+    case kListRebindsPlainEntries: {
+        QByteArray journalBinds;
+        QByteArray listBinds;
+        for (int k = 0; k < kReboundPrefixes; ++k) {
+            journalBinds +=
+                " xmlns:p" + QByteArray::number(k) + "=\"urn:a" + QByteArray::number(k) + '"';
+            listBinds +=
+                " xmlns:p" + QByteArray::number(k) + "=\"urn:b" + QByteArray::number(k) + '"';
+        }
+        return journal + journalBinds + ">\n<entries>" + day +
+               "><lunch>Soup</lunch></entry></entries>\n<entries" + listBinds + ">\n" +
+               each([](const QByteArray& k) {
+                   return "<entry date=\"" + dateAfter(1980, k) + "\"><lunch>Soup " +
+                          QByteArray::number(k.toInt() % 97) + "</lunch></entry>\n";
+               }) +
+               "</entries>\n</journal>\n";
+    }
+    case kDaysRenamedByJournal:
+        return journal +
+               each([](const QByteArray& k) { return " xmlns:a" + k + "=\"urn:" + k + '"'; }) +
+               ">\n<entries>\n" + each([](const QByteArray& k) {
+                   const QByteArray date = "<entry date=\"" + dateAfter(1900, k) + '"';
+                   return date + " xmlns:p=\"urn:x\"><lunch>Soup</lunch></entry>\n" + date +
+                          " xmlns:p=\"urn:" + k + "\" p:v=\"1\"><dinner>Stew</dinner></entry>\n";
+               }) +
+               "</entries>\n</journal>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>\n" +
            entries + "</entries></journal>\n";
@@ -443,6 +511,15 @@ QByteArray joinShapeText(JoinShape shape, int n) {
 void BM_ReadJoinShapeNewProcess(benchmark::State& state) {
     readTextNewProcess(
         state, [](int64_t shape, int64_t n) { return joinShapeText(JoinShape(shape), int(n)); });
+}
+
+// The same, read and then saved twice, as a start and two saves of the
+// running program: the time of the three, the peak memory and the size of
+// the file saved.
+void BM_ReadSaveJoinShapeNewProcess(benchmark::State& state) {
+    readTextNewProcess(
+        state, [](int64_t shape, int64_t n) { return joinShapeText(JoinShape(shape), int(n)); },
+        "--read-save-model");
 }
 
 // pugixml in a new process, one string kept for every value.
@@ -461,10 +538,12 @@ int readChild(const QString& what, const QString& path) {
     std::vector<QString> values;
     int64_t sizes = 0;
     bool read = true;
-    if (what == QLatin1String("--read-model")) {
+    if (what == QLatin1String("--read-model") || what == QLatin1String("--read-save-model")) {
         g_databasePath = path;
         g_picturesPath = QFileInfo(path).absolutePath() + QStringLiteral("/Pictures");
         read = ReadCurrentFile();
+        if (read && what == QLatin1String("--read-save-model"))
+            read = SaveJournal() && SaveJournal();
     } else {
         pugi::xml_document document;
         read = bool(document.load_file(QFile::encodeName(path).constData()));
@@ -562,13 +641,27 @@ BENCHMARK(BM_ReadAttributesNewProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The shape, and n: 2,500 and eight times as many for the first four and
-// the lists; 50,000 and 400,000 for the day written with its attributes and
-// elements.
+// The shape, and n: 2,500 and eight times as many for the first four, the
+// lists, the lists rebinding the journal's prefixes and the days renamed by
+// them; 50,000 and 400,000
+// for the day written with its attributes and elements; 14,609 entries (the
+// generated 40 years') and eight times as many under the list rebinding 400
+// prefixes.
 BENCHMARK(BM_ReadJoinShapeNewProcess)
-    ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes, kLists}, {2500, 20000}})
+    ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes, kLists, kListsRebound,
+                    kDaysRenamedByJournal},
+                   {2500, 20000}})
     ->Args({kRepeatedParts, 50000})
     ->Args({kRepeatedParts, 400000})
+    ->Args({kListRebindsPlainEntries, 14609})
+    ->Args({kListRebindsPlainEntries, 116872})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSaveJoinShapeNewProcess)
+    ->Args({kListsRebound, 2500})
+    ->Args({kListsRebound, 20000})
+    ->Args({kListRebindsPlainEntries, 14609})
+    ->Args({kListRebindsPlainEntries, 116872})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -32,12 +32,30 @@ QString keyOf(const QString& name, const std::optional<QString>& uri) {
 
 } // namespace
 
+const QStringList& OuterPrefixes::of(const XmlNamespaces::Scope& outer, const QString& uri) {
+    // The scope is shared, never changed in place: another is made when
+    // the reading meets another list of entries.
+    if (m_made == 0 || !m_scope.isSharedWith(outer)) {
+        m_scope = outer;
+        m_of.clear();
+        for (auto binding = outer.cbegin(); binding != outer.cend(); ++binding) {
+            if (!binding.key().isEmpty())
+                m_of[*binding].append(binding.key());
+        }
+        for (QStringList& prefixes : m_of)
+            std::sort(prefixes.begin(), prefixes.end());
+        ++m_made;
+    }
+    static const QStringList none;
+    const auto found = m_of.constFind(uri);
+    return found == m_of.cend() ? none : *found;
+}
+
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
                                                 QList<std::pair<QString, QString>> later,
-                                                const std::optional<XmlNamespaces::Scope>& outer,
-                                                QList<std::pair<QString, QString>>* entries) {
+                                                const std::optional<XmlNamespaces::Scope>& outer) {
     ListsJoiner joiner(held, outer);
-    const std::optional<AttributeConflict> conflict = joiner.join(held, std::move(later), entries);
+    const std::optional<AttributeConflict> conflict = joiner.join(held, std::move(later));
     if (!conflict)
         std::stable_sort(held.begin(), held.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -99,9 +117,37 @@ void ListsJoiner::file(const QList<std::pair<QString, QString>>& held, const QSt
     }
 }
 
+std::optional<QString> ListsJoiner::laterBinding(const QString& prefix) const {
+    if (!m_own.contains(prefix))
+        return m_otherThanOuter.contains(prefix) ? std::optional(m_otherThanOuter.value(prefix))
+                                                 : std::nullopt;
+    const std::optional<QString> meant = XmlNamespaces::Resolve(m_own, m_outer, prefix);
+    const std::optional<QString> written = XmlNamespaces::Resolve(m_declared, m_outer, prefix);
+    if (meant && written && *meant != *written && (prefix.isEmpty() || !meant->isEmpty()))
+        return meant;
+    return std::nullopt;
+}
+
+QString ListsJoiner::outerPrefixOf(const QString& uri, const XmlNamespaces::Scope& bound,
+                                   QHash<QString, qsizetype>& from) {
+    const QStringList& prefixes = m_outerPrefixes.of(*m_outer, uri);
+    if (prefixes.isEmpty())
+        return QString();
+    qsizetype& declared = m_outerDeclared[uri];
+    while (declared < prefixes.size() && m_declared.contains(prefixes[declared]))
+        ++declared;
+    // Within one later list, `bound` too binds ever more.
+    auto at = from.find(uri);
+    if (at == from.end())
+        at = from.insert(uri, declared);
+    while (*at < prefixes.size() &&
+           (m_declared.contains(prefixes[*at]) || bound.contains(prefixes[*at])))
+        ++*at;
+    return *at < prefixes.size() ? prefixes[*at] : QString();
+}
+
 std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QString>>& held,
-                                                   QList<std::pair<QString, QString>> later,
-                                                   QList<std::pair<QString, QString>>* entries) {
+                                                   QList<std::pair<QString, QString>> later) {
     // The names of the list written mean what its declarations bind within
     // `outer`; those of the later list what its own bind there.
     XmlNamespaces::Scope own;
@@ -109,6 +155,7 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
     // A declaration of a prefix the list written leaves unbound joins it:
     // no namespace-well-formed part of another list uses that prefix.
     XmlNamespaces::Scope bound;
+    QHash<QString, QString> boundPrefixOf;
     const auto onList = [&](QStringView prefix) {
         if (prefix != u"xml") {
             if (const auto found = bound.constFind(prefix.toString()); found != bound.cend())
@@ -124,6 +171,7 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
         if (prefix.isEmpty() || value.isEmpty() || !onList(prefix).value_or(QString()).isEmpty())
             continue;
         bound.insert(prefix.toString(), value);
+        declarePrefixOf(boundPrefixOf, prefix.toString(), value);
         added.append({name, value});
     }
     // The attributes held compared as written whose prefix those bind now
@@ -140,6 +188,7 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
         }
     }
     QHash<QString, qsizetype> addedByKey;
+    QHash<QString, qsizetype> outerFrom;
     for (auto& attribute : later) {
         if (XmlNamespaces::IsDeclaration(attribute.first))
             continue;
@@ -173,18 +222,11 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
             const QString listUri = onList(prefix).value_or(*uri);
             if (listUri != *uri) {
                 QString other = m_declaredPrefixOf.value(*uri);
-                for (auto binding = bound.cbegin(); binding != bound.cend(); ++binding) {
-                    if (*binding == *uri && (other.isEmpty() || binding.key() < other))
-                        other = binding.key();
-                }
-                if (other.isEmpty() && m_outer) {
-                    for (auto binding = m_outer->cbegin(); binding != m_outer->cend(); ++binding) {
-                        if (!binding.key().isEmpty() && *binding == *uri &&
-                            !m_declared.contains(binding.key()) && !bound.contains(binding.key()) &&
-                            (other.isEmpty() || binding.key() < other))
-                            other = binding.key();
-                    }
-                }
+                if (const QString boundOther = boundPrefixOf.value(*uri);
+                    !boundOther.isEmpty() && (other.isEmpty() || boundOther < other))
+                    other = boundOther;
+                if (other.isEmpty() && m_outer)
+                    other = outerPrefixOf(*uri, bound, outerFrom);
                 if (other.isEmpty()) {
                     const QString declaration = XmlNamespaces::DeclarationName(prefix);
                     return AttributeConflict{declaration, listUri, *uri, declaration, std::nullopt};
@@ -225,24 +267,15 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
         fileHeld(held, held.size() - 1);
     }
     // The bindings the later list's entries meant that the list written
-    // does not give them go with those entries.
-    if (entries) {
-        entries->clear();
-        for (auto binding = own.cbegin(); binding != own.cend(); ++binding) {
-            const QString& prefix = binding.key();
-            const std::optional<QString> meant = XmlNamespaces::Resolve(own, m_outer, prefix);
-            const std::optional<QString> written =
-                XmlNamespaces::Resolve(m_declared, m_outer, prefix);
-            if (meant && written && *meant != *written && (prefix.isEmpty() || !meant->isEmpty()))
-                entries->append({XmlNamespaces::DeclarationName(prefix), *meant});
-        }
-        for (auto binding = m_otherThanOuter.cbegin(); binding != m_otherThanOuter.cend();
-             ++binding) {
-            if (!own.contains(binding.key()))
-                entries->append({XmlNamespaces::DeclarationName(binding.key()), *binding});
-        }
-        std::sort(entries->begin(), entries->end());
-    }
+    // does not give them go with those entries: the default namespace as
+    // the list written binds it before a declaration named "xmlns:" joins,
+    // the prefixes looked up as its entries use them.
+    m_own = std::move(own);
+    m_entriesDefault = laterBinding(QString());
+    m_rebindsEntries = m_entriesDefault || !m_otherThanOuter.isEmpty() ||
+                       std::any_of(m_own.keyBegin(), m_own.keyEnd(), [&](const QString& prefix) {
+                           return laterBinding(prefix).has_value();
+                       });
     if (m_laterDefault) {
         declare(QString(), *m_laterDefault);
         m_laterDefault.reset();
@@ -250,8 +283,9 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
     return std::nullopt;
 }
 
-ForeignDay::ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer)
-    : m_outer(outer) {
+ForeignDay::ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer,
+                       OuterPrefixes* prefixes)
+    : m_outer(outer), m_sharedPrefixes(prefixes) {
     XmlNamespaces::Declare(m_declared, day.attributes);
     for (auto binding = m_declared.cbegin(); binding != m_declared.cend(); ++binding)
         declarePrefixOf(m_declaredPrefixOf, binding.key(), *binding);
@@ -296,21 +330,15 @@ std::optional<QString> ForeignDay::nameOnDay(QStringView name, const QString& ur
 }
 
 QString ForeignDay::outerPrefixOf(const QString& uri) const {
-    // The scope is shared, never changed in place: another is made when
-    // the reading meets another list of entries.
-    if (!m_outerPrefixes || !m_outerPrefixes->scope.isSharedWith(*m_outer)) {
-        m_outerPrefixes.emplace(OuterPrefixes{*m_outer, {}});
-        for (auto binding = m_outer->cbegin(); binding != m_outer->cend(); ++binding) {
-            if (!binding.key().isEmpty())
-                m_outerPrefixes->of[*binding].first.append(binding.key());
-        }
-        for (auto& [prefixes, bound] : m_outerPrefixes->of)
-            std::sort(prefixes.begin(), prefixes.end());
+    OuterPrefixes& table = m_sharedPrefixes ? *m_sharedPrefixes : m_ownPrefixes;
+    const QStringList& prefixes = table.of(*m_outer, uri);
+    if (m_outerBoundFor != table.made()) {
+        m_outerBound.clear();
+        m_outerBoundFor = table.made();
     }
-    const auto found = m_outerPrefixes->of.find(uri);
-    if (found == m_outerPrefixes->of.end())
+    if (prefixes.isEmpty())
         return QString();
-    auto& [prefixes, bound] = *found;
+    qsizetype& bound = m_outerBound[uri];
     while (bound < prefixes.size() && m_declared.contains(prefixes[bound]))
         ++bound;
     return bound < prefixes.size() ? prefixes[bound] : QString();

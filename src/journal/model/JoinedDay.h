@@ -180,16 +180,32 @@ struct AttributeConflict {
 // where the prefix is bound by neither). A later attribute is written under
 // its own prefix where the list written binds it alike, else under another
 // that list binds to its namespace. A later declaration joins only where it
-// binds a prefix the list written leaves unbound; the bindings the later
-// list gives its entries otherwise (its default namespace among them) go to
-// `entries`, as declarations for each of its entries to carry. Answers the
-// first attribute held with another value, or the declaration of a prefix
-// an attribute needs that the list written binds otherwise, with no other
+// binds a prefix the list written leaves unbound. Answers the first
+// attribute held with another value, or the declaration of a prefix an
+// attribute needs that the list written binds otherwise, with no other
 // prefix for its namespace; and then joins none.
 std::optional<AttributeConflict>
 JoinAttributes(QList<std::pair<QString, QString>>& held, QList<std::pair<QString, QString>> later,
-               const std::optional<XmlNamespaces::Scope>& outer = std::nullopt,
-               QList<std::pair<QString, QString>>* entries = nullptr);
+               const std::optional<XmlNamespaces::Scope>& outer = std::nullopt);
+
+// The prefixes (not the default namespace's) the scope around the entries
+// binds to each namespace, in order by name: made when first asked for, and
+// again once that scope is another (the reader makes another when it meets
+// another list of entries, never changing one in place), so that one table
+// serves every day joined within a scope.
+class OuterPrefixes {
+public:
+    // The prefixes `outer` binds to `uri`, in order; good until the next call.
+    const QStringList& of(const XmlNamespaces::Scope& outer, const QString& uri);
+    // How many times the table was made: a count kept against it holds
+    // while this stays the same.
+    int made() const { return m_made; }
+
+private:
+    XmlNamespaces::Scope m_scope;
+    QHash<QString, QStringList> m_of;
+    int m_made = 0;
+};
 
 // Joins later lists of entries into the attributes of the one list written,
 // as JoinAttributes does, keeping from list to list what it knows of them
@@ -205,8 +221,18 @@ public:
                 const std::optional<XmlNamespaces::Scope>& outer);
 
     std::optional<AttributeConflict> join(QList<std::pair<QString, QString>>& held,
-                                          QList<std::pair<QString, QString>> later,
-                                          QList<std::pair<QString, QString>>* entries = nullptr);
+                                          QList<std::pair<QString, QString>> later);
+
+    // Whether the entries of the list joined last may mean by a prefix (or
+    // by no prefix) another namespace than the list written gives it.
+    bool rebindsEntries() const { return m_rebindsEntries; }
+    // The namespace the entries of the list joined last mean by the prefix
+    // (empty: the default namespace) where the list written gives it
+    // another: an entry whose markup uses the prefix is to carry that
+    // binding. None where the list written means the same.
+    std::optional<QString> entryBinding(const QString& prefix) const {
+        return prefix.isEmpty() ? m_entriesDefault : laterBinding(prefix);
+    }
 
     // Whether a list joined, so that held is to be put in order.
     bool joined() const { return m_inOrder; }
@@ -234,6 +260,13 @@ private:
     }
     // Notes the binding the list written now gives the prefix.
     void declare(const QString& prefix, const QString& uri);
+    // entryBinding() as the list written now binds the prefix.
+    std::optional<QString> laterBinding(const QString& prefix) const;
+    // The first prefix in order `outer` binds to `uri` that neither the list
+    // written nor `bound` binds; empty when there is none. `from` keeps,
+    // for one later list, where each namespace's search goes on.
+    QString outerPrefixOf(const QString& uri, const XmlNamespaces::Scope& bound,
+                          QHash<QString, qsizetype>& from);
 
     std::optional<XmlNamespaces::Scope> m_outer;
     // The declarations of the list written, and the first prefix in order
@@ -256,6 +289,15 @@ private:
     // The default namespace a declaration named "xmlns:" gives: it follows
     // "xmlns" in order by name, so that it binds once held is in order.
     std::optional<QString> m_laterDefault;
+    // The declarations of the list joined last, and the default namespace
+    // its entries are to carry.
+    XmlNamespaces::Scope m_own;
+    std::optional<QString> m_entriesDefault;
+    bool m_rebindsEntries = false;
+    // The prefixes `outer` binds to each namespace, and how many of the
+    // first of each the list written binds (it binds ever more, never fewer).
+    OuterPrefixes m_outerPrefixes;
+    QHash<QString, qsizetype> m_outerDeclared;
 };
 
 // Another program's parts of a day that later entries are joined into, by
@@ -263,10 +305,12 @@ private:
 // start tag, within the scope around the entries (the journal's and the
 // entries' declarations), bind; while that scope is not known (a part of a
 // text read alone), a name that needs it is compared as written and
-// neededOuter() tells so.
+// neededOuter() tells so. Days joined one after another share `outer`'s
+// prefixes by namespace (`prefixes`), which a day makes alone without it.
 class ForeignDay {
 public:
-    ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer);
+    ForeignDay(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer,
+               OuterPrefixes* prefixes = nullptr);
 
     // The first of a later entry's attributes that cannot join the day
     // (`day`, as for join()); none when each can.
@@ -304,15 +348,14 @@ private:
     // (not the default namespace's) they bind to each namespace.
     XmlNamespaces::Scope m_declared;
     QHash<QString, QString> m_declaredPrefixOf;
-    // The prefixes the scope around the entries binds to each namespace, in
-    // order, and how many of the first the day's entry binds (it binds ever
-    // more, never fewer); made when first needed, again once that scope is
-    // another.
-    struct OuterPrefixes {
-        XmlNamespaces::Scope scope;
-        QHash<QString, std::pair<QStringList, qsizetype>> of;
-    };
-    mutable std::optional<OuterPrefixes> m_outerPrefixes;
+    // The prefixes the scope around the entries binds to each namespace
+    // (shared, or the day's own), and how many of the first of each the
+    // day's entry binds (it binds ever more, never fewer), counted against
+    // the table made `m_outerBoundFor` times.
+    OuterPrefixes* m_sharedPrefixes;
+    mutable OuterPrefixes m_ownPrefixes;
+    mutable QHash<QString, qsizetype> m_outerBound;
+    mutable int m_outerBoundFor = 0;
     // The day's attributes (not its declarations) by key.
     QHash<QString, qsizetype> m_held;
     mutable bool m_neededOuter = false;

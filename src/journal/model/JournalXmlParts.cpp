@@ -112,6 +112,7 @@ bool printsNeedScope(const std::vector<std::unique_ptr<Reading>>& parts) {
 bool attributeConflictsAcrossParts(const std::vector<std::unique_ptr<Reading>>& parts) {
     const std::optional<XmlNamespaces::Scope> outer = scopeAroundEntries(*parts.front());
     std::unordered_map<int32_t, ForeignXml> days;
+    JoinedDay::OuterPrefixes prefixes;
     for (const auto& part : parts) {
         for (const EntryRecord& record : part->document.entries) {
             if (record.foreign.attributes.isEmpty())
@@ -121,7 +122,7 @@ bool attributeConflictsAcrossParts(const std::vector<std::unique_ptr<Reading>>& 
             if (fresh)
                 continue;
             ForeignXml& day = found->second;
-            JoinedDay::ForeignDay joining(day, outer);
+            JoinedDay::ForeignDay joining(day, outer, &prefixes);
             if (joining.firstConflict(day, record.foreign.attributes))
                 return true;
             joining.join(day, ForeignXml{record.foreign.attributes, {}});

@@ -407,14 +407,26 @@ void Reading::start(const char* name, const char** attributes) {
         if (m_joinDays)
             record = recordOf(day);
         QList<std::pair<QString, QString>> foreignAttributes = specified(attributes, {"date"});
-        if (!m_entryDeclarations.isEmpty()) {
-            // The bindings of its list that the one list written does not
-            // give go onto the entry, but for a prefix it declares itself.
+        if (m_listRebinds) {
+            // The bindings of its list that the one list written gives
+            // otherwise go onto the entry, but for a prefix it declares
+            // itself: the default namespace, which its fields stand in, and
+            // the prefixes its markup uses (its own attributes' here, its
+            // elements' as they are read), so that an entry of fields alone
+            // carries no prefix's.
+            m_entryBound.clear();
+            m_entryGivenLate = false;
             const qsizetype own = foreignAttributes.size();
-            for (const auto& declaration : std::as_const(m_entryDeclarations)) {
-                if (std::none_of(foreignAttributes.cbegin(), foreignAttributes.cbegin() + own,
-                                 [&](const auto& a) { return a.first == declaration.first; }))
-                    foreignAttributes.append(declaration);
+            for (qsizetype i = 0; i < own; ++i) {
+                if (XmlNamespaces::IsDeclaration(foreignAttributes[i].first))
+                    m_entryBound.insert(
+                        XmlNamespaces::DeclaredPrefix(foreignAttributes[i].first).toString());
+            }
+            giveListBinding(QString(), foreignAttributes);
+            for (qsizetype i = 0; i < own; ++i) {
+                if (!XmlNamespaces::IsDeclaration(foreignAttributes[i].first))
+                    giveListBinding(XmlNamespaces::PrefixOf(foreignAttributes[i].first).toString(),
+                                    foreignAttributes);
             }
             std::sort(foreignAttributes.begin(), foreignAttributes.end());
         }
@@ -503,11 +515,13 @@ void Reading::start(const char* name, const char** attributes) {
         break;
     }
     case Place::Entry:
+        giveListBindings(name, attributes);
         startInEntry(frame, name, attributes);
         break;
     case Place::PictureMark:
         // The Picture field holds more than a mark: another program's.
         parent.place = Place::Foreign;
+        giveListBindings(name, attributes);
         notePrefixesFromEntity(name, attributes);
         break;
     case Place::Setting:
@@ -519,6 +533,7 @@ void Reading::start(const char* name, const char** attributes) {
         break;
     case Place::Foreign:
     case Place::Inside:
+        giveListBindings(name, attributes);
         notePrefixesFromEntity(name, attributes);
         break;
     }
@@ -542,7 +557,7 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
                        });
         const bool first = m_fromStart && lists == 0;
         ++lists;
-        m_entryDeclarations.clear();
+        m_listRebinds = false;
         // The first list's attributes are the one list's written; every
         // later list keeps its attributes, as a day's entries do, and its
         // entries the namespaces they stand in.
@@ -560,8 +575,7 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
                            declaredFrom = document.entriesAttributes.size();
                            whole = false;
                        }
-                       return m_lists->join(document.entriesAttributes, std::move(own),
-                                            &m_entryDeclarations);
+                       return m_lists->join(document.entriesAttributes, std::move(own));
                    }()) {
             const bool listHolds = m_lists->holds(conflict->heldName, conflict->held);
             damage(attributeCause({conflict->name, conflict->later}, name) +
@@ -572,6 +586,8 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
                    frame.start);
             m_passingOver = int64_t(m_open.size());
             m_entriesStopped = true;
+        } else {
+            m_listRebinds = m_lists->rebindsEntries();
         }
         if (whole) {
             m_outer = m_journalScope;
@@ -708,6 +724,33 @@ void Reading::keepForeign(const Frame& frame) {
         document.foreign.elements.append(std::move(source));
 }
 
+void Reading::giveListBindings(const char* name, const char** attributes) {
+    if (!m_listRebinds || !m_entry)
+        return;
+    // A name without a prefix stands in the default namespace, which the
+    // entry took at its start tag.
+    const auto give = [this](std::string_view qualified) {
+        const size_t colon = qualified.find(':');
+        if (colon == std::string_view::npos || qualified.substr(0, colon) == "xmlns")
+            return;
+        if (giveListBinding(utf8Text(qualified.substr(0, colon)), m_entry->foreign.attributes))
+            m_entryGivenLate = true;
+    };
+    give(name);
+    for (int i = 0; attributes[i]; i += 2)
+        give(attributes[i]);
+}
+
+bool Reading::giveListBinding(const QString& prefix, QList<std::pair<QString, QString>>& to) {
+    if (prefix == u"xml" || m_entryBound.contains(prefix))
+        return false;
+    m_entryBound.insert(prefix);
+    const std::optional<QString> uri = m_lists->entryBinding(prefix);
+    if (uri)
+        to.append({XmlNamespaces::DeclarationName(prefix), *uri});
+    return uri.has_value();
+}
+
 void Reading::notePrefixesFromEntity(const char* name, const char** attributes) {
     // What an entity's markup wrote has no start tag of its own in the text:
     // the parser places it at the reference.
@@ -829,7 +872,9 @@ void Reading::holdRecord(uint32_t index) {
 JoinedDay::ForeignDay& Reading::foreignDay(uint32_t record) {
     auto found = m_foreignDays.find(record);
     if (found == m_foreignDays.end())
-        found = m_foreignDays.try_emplace(record, document.entries[record].foreign, m_outer).first;
+        found = m_foreignDays
+                    .try_emplace(record, document.entries[record].foreign, m_outer, &m_outerPrefixes)
+                    .first;
     return found->second;
 }
 
@@ -911,6 +956,12 @@ void Reading::end() {
         endListItem(frame);
         break;
     case Place::Entry:
+        // Bindings given after the start tag stand in order by name, as
+        // those given at it.
+        if (m_entryGivenLate) {
+            std::sort(m_entry->foreign.attributes.begin(), m_entry->foreign.attributes.end());
+            m_entryGivenLate = false;
+        }
         if (m_entry == &m_repeat)
             joinRepeat();
         m_entry = nullptr;

@@ -195,6 +195,13 @@ private:
     // Notes the prefixes a start tag inside a later entry's kept element
     // uses, when an entity's markup wrote it.
     void notePrefixesFromEntity(const char* name, const char** attributes);
+    // Gives the entry read now its list's bindings of the prefixes that an
+    // element within it and its attributes use.
+    void giveListBindings(const char* name, const char** attributes);
+    // Appends to `to` the binding of the entry's list for the prefix, when
+    // the entry has none of it yet and the one list written binds it
+    // otherwise; answers whether it did.
+    bool giveListBinding(const QString& prefix, QList<std::pair<QString, QString>>& to);
     void endImage();
     // The first damage, at `at` in the text read; `stopAll` ends the reading.
     void damage(const QString& cause, int64_t at, bool stopAll = false);
@@ -255,6 +262,9 @@ private:
     QHash<HeldText, qsizetype> m_heldMore;
     std::vector<QString> m_heldForms;
     std::unordered_map<uint32_t, JoinedDay::ForeignDay> m_foreignDays;
+    // The prefixes the scope around the entries binds by namespace, which
+    // the days joined share.
+    JoinedDay::OuterPrefixes m_outerPrefixes;
     QSet<std::pair<uint32_t, JoinedDay::Print>> m_prints;
     // The namespaces the journal's element declares, and those in scope
     // around the entries read now; none in a part that did not read them.
@@ -264,9 +274,13 @@ private:
     // The reading begins with the text's beginning, where its first list of
     // entries is.
     bool m_fromStart = false;
-    // The declarations each entry of the list read now carries, that it
-    // means what it meant under the one list written.
-    QList<std::pair<QString, QString>> m_entryDeclarations;
+    // Whether the list read now binds names otherwise than the one list
+    // written, so that its entries carry the bindings their markup uses;
+    // the prefixes the entry read now binds or was given so far, and
+    // whether it was given one after its start tag, out of order.
+    bool m_listRebinds = false;
+    QSet<QString> m_entryBound;
+    bool m_entryGivenLate = false;
     // The later lists of entries joined into the one list written.
     std::optional<JoinedDay::ListsJoiner> m_lists;
     // Of the later entry of a day read now: the default namespaces its own

@@ -414,3 +414,128 @@ TEST_F(JournalEntriesLists, EachListsEntriesKeepTheirNamespaces) {
         });
     }
 }
+
+namespace {
+
+struct UsedBindingsCase {
+    const char* name;
+    // The journal element's attributes and those of its two lists, each
+    // after a blank; the attributes (after a blank) and the content of the
+    // second list's entry of 2020 January 2.
+    QByteArray journalAttributes;
+    std::array<QByteArray, 2> lists;
+    QByteArray entryAttributes;
+    QByteArray entry;
+    // The declarations that entry carries once saved, in order by name.
+    QStringList declarations;
+};
+
+// Three prefixes the journal binds, that a list binds otherwise.
+const QByteArray kJournalBinds = " xmlns:p0=\"urn:a0\" xmlns:p1=\"urn:a1\" xmlns:p2=\"urn:a2\"";
+const QByteArray kListRebinds = " xmlns:p0=\"urn:b0\" xmlns:p1=\"urn:b1\" xmlns:p2=\"urn:b2\"";
+
+QByteArray journalOf(const UsedBindingsCase& test) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
+           test.journalAttributes + ">\n\t<entries" + test.lists[0] +
+           ">\n\t\t<entry date=\"20200101\"><lunch>Lunch 0</lunch></entry>\n"
+           "\t\t<entry date=\"20200301\"><lunch>Soup</lunch></entry>\n\t</entries>\n"
+           "\t<entries" +
+           test.lists[1] + ">\n\t\t<entry date=\"20200102\"" + test.entryAttributes + ">" +
+           test.entry +
+           "</entry>\n\t\t<entry date=\"20200301\"><p1:late>1</p1:late></entry>\n"
+           "\t</entries>\n</journal>\n";
+}
+
+// The namespace declarations of the text's entry of 2020 January 2.
+QStringList entryDeclarations(const QByteArray& text) {
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"entry" &&
+            xml.attributes().value(QStringLiteral("date")) == u"20200102") {
+            QStringList found;
+            for (const QXmlStreamNamespaceDeclaration& declaration : xml.namespaceDeclarations())
+                found << (declaration.prefix().isEmpty()
+                              ? QStringLiteral("xmlns")
+                              : QStringLiteral("xmlns:") + declaration.prefix().toString()) +
+                             u'=' + declaration.namespaceUri().toString();
+            found.sort();
+            return found;
+        }
+    }
+    return {QStringLiteral("(no entry)")};
+}
+
+} // namespace
+
+// An entry of a later list that binds prefixes otherwise than the one list
+// written carries, once saved, only the bindings its markup uses (its own
+// attributes', its elements' and their attributes', at any depth) and the
+// default namespace its fields stand in; each saved file means what was
+// read (Qt's namespace-aware reader), a day joined across the lists too.
+TEST_F(JournalEntriesLists, ALaterListsEntryCarriesOnlyTheBindingsItUses) {
+    const UsedBindingsCase cases[] = {
+        {"fields alone", kJournalBinds, {"", kListRebinds}, "", "<lunch>Lunch 1</lunch>", {}},
+        {"an element using one prefix",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<lunch>Lunch 1</lunch><p1:x>1</p1:x>",
+         {"xmlns:p1=urn:b1"}},
+        {"an attribute of the entry",
+         kJournalBinds,
+         {"", kListRebinds},
+         " p2:mood=\"calm\"",
+         "<lunch>Lunch 1</lunch>",
+         {"xmlns:p2=urn:b2"}},
+        {"an attribute of an element inside another program's",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<lunch>Lunch 1</lunch><note><in p0:k=\"1\"/></note>",
+         {"xmlns:p0=urn:b0"}},
+        {"two prefixes, one of them twice",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<p2:x p0:k=\"1\"/><lunch>Lunch 1</lunch><p2:y/>",
+         {"xmlns:p0=urn:b0", "xmlns:p2=urn:b2"}},
+        {"the first list binds otherwise, the later list as the journal",
+         kJournalBinds,
+         {" xmlns:p0=\"urn:f0\" xmlns:p1=\"urn:f1\" xmlns:p2=\"urn:f2\"", ""},
+         "",
+         "<lunch>Lunch 1</lunch><p2:x/>",
+         {"xmlns:p2=urn:a2"}},
+        {"the later list declares a default namespace too",
+         kJournalBinds,
+         {"", " xmlns=\"urn:dflt\"" + kListRebinds},
+         "",
+         "<lunch>Lunch 1</lunch><p1:x/>",
+         {"xmlns:p1=urn:b1", "xmlns=urn:dflt"}},
+    };
+    for (const UsedBindingsCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray file = journalOf(test);
+        QString error;
+        const DayMeaning meant =
+            MeaningOfDay(file, QStringLiteral("20200102"), listsFieldNames(), error);
+        const DayMeaning joined =
+            MeaningOfDay(file, QStringLiteral("20200301"), listsFieldNames(), error);
+        ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
+        ASSERT_TRUE(readAfresh(file));
+        EXPECT_FALSE(g_journalDamaged);
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        savesTwiceAlike([&](const QByteArray& written) {
+            EXPECT_EQ(entryDeclarations(written).join(u' ').toStdString(),
+                      test.declarations.join(u' ').toStdString())
+                << written.data();
+            QString savedError;
+            const DayMeaning kept =
+                MeaningOfDay(written, QStringLiteral("20200102"), listsFieldNames(), savedError);
+            const DayMeaning keptJoined =
+                MeaningOfDay(written, QStringLiteral("20200301"), listsFieldNames(), savedError);
+            EXPECT_EQ(savedError.toStdString(), "") << written.data();
+            EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "") << written.data();
+            EXPECT_EQ(MeaningDifferences(joined, keptJoined).toStdString(), "") << written.data();
+        });
+    }
+}
