@@ -163,7 +163,8 @@ TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
 // Shift, whatever the keyboard's layout types with it, as on the desktops:
 // ` in US English, a dead ^ in German (whose composing takes Ctrl+^ in), ;
 // in Hebrew, which has no `, and ² in French; from the program's windows and
-// from a window shown aside alike.
+// from a window shown aside alike, where the layout makes it no shortcut the
+// window lists.
 TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
         << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
@@ -176,11 +177,15 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
         const char* layout;
         // What the first letter key of the bottom row types.
         const char* letter;
+        // The layout makes Ctrl with the key a shortcut of the journal
+        // window's, which runs instead: Ctrl+; (Check Document Now) in
+        // Hebrew.
+        bool journalShortcut;
     } layouts[] = {
-        {"us", "z"},
-        {"de", "y"},
-        {"il", "\u05d6"},
-        {"fr", "w"},
+        {"us", "z", false},
+        {"de", "y", false},
+        {"il", "\u05d6", true},
+        {"fr", "w", false},
     };
     // The keys found by what they type in US English, in the X server's map.
     const QString original = currentLayout();
@@ -224,7 +229,10 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
                       .arg(aboveTab)
                       .toLatin1()
                       .constData());
-            EXPECT_TRUE(QTest::qWaitFor([&c] { return QApplication::activeWindow() == c.comes; }));
+            QWidget* const comes =
+                l.journalShortcut && !c.backwards && c.order.back() == journalWindow ? journalWindow
+                                                                                     : c.comes;
+            EXPECT_TRUE(QTest::qWaitFor([comes] { return QApplication::activeWindow() == comes; }));
         }
     }
     aside->close();
@@ -237,6 +245,73 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     ASSERT_NE(had, std::end(layouts))
         << "the display had another layout: " << original.toStdString();
     EXPECT_TRUE(useLayout(original, letter, QString::fromUtf8(had->letter)));
+}
+
+// A shortcut the program lists works under every layout: where the layout
+// makes the key above Tab the key of one (it types 0 in Hungarian, whose
+// digit row has no other 0, and Ctrl+0 is Fields > All Fields), that
+// shortcut runs and the window stays in front; with the keys it makes no
+// shortcut's, the window cycle comes.
+TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
+    QWidget* help = helpWindow();
+    ASSERT_NE(help, nullptr);
+    QMainWindow other;
+    other.resize(200, 100);
+    other.show();
+    const QString original = currentLayout();
+    ASSERT_EQ(original, QStringLiteral("-layout us"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+    const XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.isReady());
+    const uint8_t aboveTab = keyboard.keycodeOf('`');
+    const uint8_t letter = keyboard.keycodeOf('z');
+    ASSERT_NE(aboveTab, 0);
+    ASSERT_NE(letter, 0);
+    QWidget* const journalWindow = journal();
+    const struct {
+        const char* layout;
+        // What the first letter key of the bottom row types.
+        const char* letter;
+        bool shift;
+        // The window that comes forward; the journal window when the
+        // shortcut runs instead.
+        QWidget* comes;
+    } cases[] = {
+        {"hu", "y", false, journalWindow},
+        {"hu", "y", true, help},
+        {"us", "z", false, &other},
+        {"us", "z", true, help},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shift ? "Ctrl+Shift" : "Ctrl") + " with the key under " +
+                     c.layout);
+        ASSERT_TRUE(activate(journalWindow));
+        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(c.layout)), letter,
+                              QString::fromUtf8(c.letter)));
+        for (QWidget* window : {static_cast<QWidget*>(&other), help, journalWindow})
+            ASSERT_TRUE(activate(window));
+        menuItem("showFirstLine:")->trigger();
+        const uint32_t firstLine = controller().fieldMask();
+        ASSERT_NE(firstLine, 0U);
+        press(QStringLiteral("ctrl+%1%2")
+                  .arg(QLatin1String(c.shift ? "shift+" : ""))
+                  .arg(aboveTab)
+                  .toLatin1()
+                  .constData());
+        if (c.comes == journalWindow) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return controller().fieldMask() == 0; }))
+                << "Fields > All Fields did not run";
+            EXPECT_EQ(QApplication::activeWindow(), journalWindow);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&c] { return QApplication::activeWindow() == c.comes; }));
+            EXPECT_EQ(controller().fieldMask(), firstLine);
+        }
+    }
+    // The layout the display had again, for the tests after.
+    ASSERT_TRUE(activate(journalWindow));
+    EXPECT_TRUE(useLayout(original, letter, QStringLiteral("z")));
 }
 
 } // namespace
