@@ -127,6 +127,36 @@ protected:
         }
         return layout.join(u' ');
     }
+
+    // Keeps the layout the display has in `m_original`, then sets US
+    // English, where the key above Tab and the first letter key of the
+    // bottom row are found by what they type, in the X server's map.
+    void findKeysInUsEnglish() {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+            << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
+        m_original = currentLayout();
+        ASSERT_FALSE(m_original.isEmpty());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+        const XKeyboard keyboard;
+        ASSERT_TRUE(keyboard.isReady());
+        m_aboveTab = keyboard.keycodeOf('`');
+        m_letter = keyboard.keycodeOf('z');
+        ASSERT_NE(m_aboveTab, 0);
+        ASSERT_NE(m_letter, 0);
+    }
+
+    // Ctrl with the key above Tab, and Shift when `backwards`.
+    void pressAboveTab(bool backwards) const {
+        press(QStringLiteral("ctrl+%1%2")
+                  .arg(QLatin1String(backwards ? "shift+" : ""))
+                  .arg(m_aboveTab)
+                  .toLatin1()
+                  .constData());
+    }
+
+    QString m_original;
+    uint8_t m_aboveTab = 0;
+    uint8_t m_letter = 0;
 };
 
 // Three windows, so that the direction shows: Ctrl+Shift+` brings the
@@ -166,8 +196,6 @@ TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
 // from a window shown aside alike, where the layout makes it no shortcut the
 // window lists.
 TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
-        << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
     QWidget* help = helpWindow();
     ASSERT_NE(help, nullptr);
     QMainWindow other;
@@ -187,16 +215,7 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
         {"il", "\u05d6", true},
         {"fr", "w", false},
     };
-    // The keys found by what they type in US English, in the X server's map.
-    const QString original = currentLayout();
-    ASSERT_FALSE(original.isEmpty());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
-    const XKeyboard keyboard;
-    ASSERT_TRUE(keyboard.isReady());
-    const uint8_t aboveTab = keyboard.keycodeOf('`');
-    const uint8_t letter = keyboard.keycodeOf('z');
-    ASSERT_NE(aboveTab, 0);
-    ASSERT_NE(letter, 0);
+    ASSERT_NO_FATAL_FAILURE(findKeysInUsEnglish());
     // A window shown aside, which has the keys of its own while it waits.
     MKAlert::sharedInstance().showAlertAside(QStringLiteral("Visit Website failed."), QString());
     QWidget* aside = nullptr;
@@ -217,18 +236,14 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.layout);
         ASSERT_TRUE(activate(journalWindow));
-        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(l.layout)), letter,
+        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(l.layout)), m_letter,
                               QString::fromUtf8(l.letter)));
         for (const Cycle& c : cycles) {
             SCOPED_TRACE(std::string(c.backwards ? "Ctrl+Shift" : "Ctrl") + " with the key from " +
                          c.from);
             for (QWidget* window : c.order)
                 ASSERT_TRUE(activate(window));
-            press(QStringLiteral("ctrl+%1%2")
-                      .arg(QLatin1String(c.backwards ? "shift+" : ""))
-                      .arg(aboveTab)
-                      .toLatin1()
-                      .constData());
+            pressAboveTab(c.backwards);
             QWidget* const comes =
                 l.journalShortcut && !c.backwards && c.order.back() == journalWindow ? journalWindow
                                                                                      : c.comes;
@@ -238,13 +253,12 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     aside->close();
     // The layout the display had again, for the tests after.
     ASSERT_TRUE(activate(journalWindow));
-    const auto had =
-        std::find_if(std::begin(layouts), std::end(layouts), [&original](const auto& l) {
-            return original == QStringLiteral("-layout %1").arg(QLatin1String(l.layout));
-        });
+    const auto had = std::find_if(std::begin(layouts), std::end(layouts), [this](const auto& l) {
+        return m_original == QStringLiteral("-layout %1").arg(QLatin1String(l.layout));
+    });
     ASSERT_NE(had, std::end(layouts))
-        << "the display had another layout: " << original.toStdString();
-    EXPECT_TRUE(useLayout(original, letter, QString::fromUtf8(had->letter)));
+        << "the display had another layout: " << m_original.toStdString();
+    EXPECT_TRUE(useLayout(m_original, m_letter, QString::fromUtf8(had->letter)));
 }
 
 // A shortcut the program lists works under every layout: where the layout
@@ -253,22 +267,13 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
 // shortcut runs and the window stays in front; with the keys it makes no
 // shortcut's, the window cycle comes.
 TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
-        << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
     QWidget* help = helpWindow();
     ASSERT_NE(help, nullptr);
     QMainWindow other;
     other.resize(200, 100);
     other.show();
-    const QString original = currentLayout();
-    ASSERT_EQ(original, QStringLiteral("-layout us"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
-    const XKeyboard keyboard;
-    ASSERT_TRUE(keyboard.isReady());
-    const uint8_t aboveTab = keyboard.keycodeOf('`');
-    const uint8_t letter = keyboard.keycodeOf('z');
-    ASSERT_NE(aboveTab, 0);
-    ASSERT_NE(letter, 0);
+    ASSERT_NO_FATAL_FAILURE(findKeysInUsEnglish());
+    ASSERT_EQ(m_original, QStringLiteral("-layout us"));
     QWidget* const journalWindow = journal();
     const struct {
         const char* layout;
@@ -288,18 +293,14 @@ TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
         SCOPED_TRACE(std::string(c.shift ? "Ctrl+Shift" : "Ctrl") + " with the key under " +
                      c.layout);
         ASSERT_TRUE(activate(journalWindow));
-        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(c.layout)), letter,
+        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(c.layout)), m_letter,
                               QString::fromUtf8(c.letter)));
         for (QWidget* window : {static_cast<QWidget*>(&other), help, journalWindow})
             ASSERT_TRUE(activate(window));
         menuItem("showFirstLine:")->trigger();
         const uint32_t firstLine = controller().fieldMask();
         ASSERT_NE(firstLine, 0U);
-        press(QStringLiteral("ctrl+%1%2")
-                  .arg(QLatin1String(c.shift ? "shift+" : ""))
-                  .arg(aboveTab)
-                  .toLatin1()
-                  .constData());
+        pressAboveTab(c.shift);
         if (c.comes == journalWindow) {
             EXPECT_TRUE(QTest::qWaitFor([] { return controller().fieldMask() == 0; }))
                 << "Fields > All Fields did not run";
@@ -311,7 +312,7 @@ TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
     }
     // The layout the display had again, for the tests after.
     ASSERT_TRUE(activate(journalWindow));
-    EXPECT_TRUE(useLayout(original, letter, QStringLiteral("z")));
+    EXPECT_TRUE(useLayout(m_original, m_letter, QStringLiteral("z")));
 }
 
 } // namespace
