@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libexpat1-dev libsecret-1-dev libcrypt-dev nettle-dev libheif-dev libjpeg-dev libpng-dev libtiff-dev libhunspell-dev hunspell-en-us
   flite1-dev libpulse-dev libfontconfig-dev
+  # the characters a key types under the keyboard's layout (the window
+  # cycle's key above Tab)
+  libxkbcommon-dev
   qt6-image-formats-plugins qt6-pdf-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev

@@ -5,6 +5,7 @@
 #include "MKAboutController.h"
 #include "MKAppSingleton.h"
 #include "MKEscapes.h"
+#include "MKLayoutKeys.h"
 #include "MKMailLink.h"
 #include "MKProblemReport.h"
 #include "MKWebLinks.h"
@@ -49,8 +50,11 @@ constexpr xcb_keycode_t kKeyAboveTab = 49;
 // shortcut sees it; under the Hebrew one a ;. The X server's own key presses
 // are read as they come off the connection, before Qt makes keys of them, and
 // one that the window with the keyboard has a cycle item for (its Window
-// menu's, a window shown aside's) runs that item and goes no further. A `
-// typed by another key reaches the items' shortcuts as before.
+// menu's, a window shown aside's) runs that item and goes no further, unless
+// the layout makes it the key of another shortcut the window lists (under
+// the Hungarian layout the key types 0, and Ctrl+0 shows all fields): that
+// shortcut runs. A ` typed by another key reaches the items' shortcuts as
+// before.
 class KeyAboveTab : public QObject, public QAbstractNativeEventFilter {
 public:
     using QObject::QObject;
@@ -68,18 +72,42 @@ public:
         const uint16_t held = press->state & kCommandKeys;
         if (press->detail != kKeyAboveTab || (held & ~XCB_MOD_MASK_SHIFT) != XCB_MOD_MASK_CONTROL)
             return false;
-        QWidget* window = QWidget::find(press->event);
-        if (!runCycleItem(window ? window->window() : QApplication::activeWindow(),
-                          held & XCB_MOD_MASK_SHIFT))
+        const QWidget* found = QWidget::find(press->event);
+        QWidget* window = found ? found->window() : QApplication::activeWindow();
+        if (!window || listsAnotherShortcutFor(window, press) ||
+            !runCycleItem(window, held & XCB_MOD_MASK_SHIFT))
             return false;
         CountKeyTakenBeforeQt(press->detail, press->time);
         return true;
     }
 
 private:
-    static bool runCycleItem(QWidget* window, bool backwards) {
-        if (!window)
+    static bool isCycleItem(const QAction* item) {
+        const QList<QKeySequence> keys = item->shortcuts();
+        return keys.contains(MKActionHandler::nextWindowKeys()) ||
+               keys.contains(MKActionHandler::previousWindowKeys());
+    }
+
+    // Whether `window` lists a shortcut, not a cycle item's, on a key the
+    // layout makes `press` as Qt's shortcut matching will read it.
+    static bool listsAnotherShortcutFor(const QWidget* window, const xcb_key_press_event_t* press) {
+        const QList<QKeySequence> typed = LayoutKeysOfPress(
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(),
+            press->detail, press->state);
+        if (typed.isEmpty())
             return false;
+        for (const QAction* item : window->findChildren<QAction*>()) {
+            if (isCycleItem(item))
+                continue;
+            for (const QKeySequence& keys : item->shortcuts()) {
+                if (typed.contains(keys))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    static bool runCycleItem(QWidget* window, bool backwards) {
         const QKeySequence keys =
             backwards ? MKActionHandler::previousWindowKeys() : MKActionHandler::nextWindowKeys();
         for (QAction* item : window->findChildren<QAction*>()) {

@@ -127,6 +127,36 @@ protected:
         }
         return layout.join(u' ');
     }
+
+    // Keeps the layout the display has in `m_original`, then sets US
+    // English, where the key above Tab and the first letter key of the
+    // bottom row are found by what they type, in the X server's map.
+    void findKeysInUsEnglish() {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+            << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
+        m_original = currentLayout();
+        ASSERT_FALSE(m_original.isEmpty());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+        const XKeyboard keyboard;
+        ASSERT_TRUE(keyboard.isReady());
+        m_aboveTab = keyboard.keycodeOf('`');
+        m_letter = keyboard.keycodeOf('z');
+        ASSERT_NE(m_aboveTab, 0);
+        ASSERT_NE(m_letter, 0);
+    }
+
+    // Ctrl with the key above Tab, and Shift when `backwards`.
+    void pressAboveTab(bool backwards) const {
+        press(QStringLiteral("ctrl+%1%2")
+                  .arg(QLatin1String(backwards ? "shift+" : ""))
+                  .arg(m_aboveTab)
+                  .toLatin1()
+                  .constData());
+    }
+
+    QString m_original;
+    uint8_t m_aboveTab = 0;
+    uint8_t m_letter = 0;
 };
 
 // Three windows, so that the direction shows: Ctrl+Shift+` brings the
@@ -163,10 +193,9 @@ TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
 // Shift, whatever the keyboard's layout types with it, as on the desktops:
 // ` in US English, a dead ^ in German (whose composing takes Ctrl+^ in), ;
 // in Hebrew, which has no `, and ² in French; from the program's windows and
-// from a window shown aside alike.
+// from a window shown aside alike, where the layout makes it no shortcut the
+// window lists.
 TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
-        << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
     QWidget* help = helpWindow();
     ASSERT_NE(help, nullptr);
     QMainWindow other;
@@ -176,22 +205,17 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
         const char* layout;
         // What the first letter key of the bottom row types.
         const char* letter;
+        // The layout makes Ctrl with the key a shortcut of the journal
+        // window's, which runs instead: Ctrl+; (Check Document Now) in
+        // Hebrew.
+        bool journalShortcut;
     } layouts[] = {
-        {"us", "z"},
-        {"de", "y"},
-        {"il", "\u05d6"},
-        {"fr", "w"},
+        {"us", "z", false},
+        {"de", "y", false},
+        {"il", "\u05d6", true},
+        {"fr", "w", false},
     };
-    // The keys found by what they type in US English, in the X server's map.
-    const QString original = currentLayout();
-    ASSERT_FALSE(original.isEmpty());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
-    const XKeyboard keyboard;
-    ASSERT_TRUE(keyboard.isReady());
-    const uint8_t aboveTab = keyboard.keycodeOf('`');
-    const uint8_t letter = keyboard.keycodeOf('z');
-    ASSERT_NE(aboveTab, 0);
-    ASSERT_NE(letter, 0);
+    ASSERT_NO_FATAL_FAILURE(findKeysInUsEnglish());
     // A window shown aside, which has the keys of its own while it waits.
     MKAlert::sharedInstance().showAlertAside(QStringLiteral("Visit Website failed."), QString());
     QWidget* aside = nullptr;
@@ -212,31 +236,83 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.layout);
         ASSERT_TRUE(activate(journalWindow));
-        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(l.layout)), letter,
+        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(l.layout)), m_letter,
                               QString::fromUtf8(l.letter)));
         for (const Cycle& c : cycles) {
             SCOPED_TRACE(std::string(c.backwards ? "Ctrl+Shift" : "Ctrl") + " with the key from " +
                          c.from);
             for (QWidget* window : c.order)
                 ASSERT_TRUE(activate(window));
-            press(QStringLiteral("ctrl+%1%2")
-                      .arg(QLatin1String(c.backwards ? "shift+" : ""))
-                      .arg(aboveTab)
-                      .toLatin1()
-                      .constData());
-            EXPECT_TRUE(QTest::qWaitFor([&c] { return QApplication::activeWindow() == c.comes; }));
+            pressAboveTab(c.backwards);
+            QWidget* const comes =
+                l.journalShortcut && !c.backwards && c.order.back() == journalWindow ? journalWindow
+                                                                                     : c.comes;
+            EXPECT_TRUE(QTest::qWaitFor([comes] { return QApplication::activeWindow() == comes; }));
         }
     }
     aside->close();
     // The layout the display had again, for the tests after.
     ASSERT_TRUE(activate(journalWindow));
-    const auto had =
-        std::find_if(std::begin(layouts), std::end(layouts), [&original](const auto& l) {
-            return original == QStringLiteral("-layout %1").arg(QLatin1String(l.layout));
-        });
+    const auto had = std::find_if(std::begin(layouts), std::end(layouts), [this](const auto& l) {
+        return m_original == QStringLiteral("-layout %1").arg(QLatin1String(l.layout));
+    });
     ASSERT_NE(had, std::end(layouts))
-        << "the display had another layout: " << original.toStdString();
-    EXPECT_TRUE(useLayout(original, letter, QString::fromUtf8(had->letter)));
+        << "the display had another layout: " << m_original.toStdString();
+    EXPECT_TRUE(useLayout(m_original, m_letter, QString::fromUtf8(had->letter)));
+}
+
+// A shortcut the program lists works under every layout: where the layout
+// makes the key above Tab the key of one (it types 0 in Hungarian, whose
+// digit row has no other 0, and Ctrl+0 is Fields > All Fields), that
+// shortcut runs and the window stays in front; with the keys it makes no
+// shortcut's, the window cycle comes.
+TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
+    QWidget* help = helpWindow();
+    ASSERT_NE(help, nullptr);
+    QMainWindow other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_NO_FATAL_FAILURE(findKeysInUsEnglish());
+    ASSERT_EQ(m_original, QStringLiteral("-layout us"));
+    QWidget* const journalWindow = journal();
+    const struct {
+        const char* layout;
+        // What the first letter key of the bottom row types.
+        const char* letter;
+        bool shift;
+        // The window that comes forward; the journal window when the
+        // shortcut runs instead.
+        QWidget* comes;
+    } cases[] = {
+        {"hu", "y", false, journalWindow},
+        {"hu", "y", true, help},
+        {"us", "z", false, &other},
+        {"us", "z", true, help},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shift ? "Ctrl+Shift" : "Ctrl") + " with the key under " +
+                     c.layout);
+        ASSERT_TRUE(activate(journalWindow));
+        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(c.layout)), m_letter,
+                              QString::fromUtf8(c.letter)));
+        for (QWidget* window : {static_cast<QWidget*>(&other), help, journalWindow})
+            ASSERT_TRUE(activate(window));
+        menuItem("showFirstLine:")->trigger();
+        const uint32_t firstLine = controller().fieldMask();
+        ASSERT_NE(firstLine, 0U);
+        pressAboveTab(c.shift);
+        if (c.comes == journalWindow) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return controller().fieldMask() == 0; }))
+                << "Fields > All Fields did not run";
+            EXPECT_EQ(QApplication::activeWindow(), journalWindow);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&c] { return QApplication::activeWindow() == c.comes; }));
+            EXPECT_EQ(controller().fieldMask(), firstLine);
+        }
+    }
+    // The layout the display had again, for the tests after.
+    ASSERT_TRUE(activate(journalWindow));
+    EXPECT_TRUE(useLayout(m_original, m_letter, QStringLiteral("z")));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "PimViewModes.h"
 #include "TestSupport.h"
 #include "X11JournalFixture.h"
+#include "XFakeInput.h"
 #include "XPointer.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
@@ -38,6 +39,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -118,6 +120,86 @@ public:
             ++count;
         return false;
     }
+};
+
+// A held key's repeat made as the X server makes one, the key's release and
+// its press again in the same millisecond, with an event for the program
+// between the two (a property of one of its windows changed). Qt takes a
+// press for a repeat only when it has read it already as it handles the
+// release before it, which on a busy machine it may not have: here the
+// event between stands in its way, and Qt does not mark the press.
+class UnmarkedRepeat : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit UnmarkedRepeat(uint8_t keycode)
+        : m_keycode(keycode), m_connection(xcb_connect(nullptr, nullptr)) {
+        const char name[] = "DUDERUD_BETWEEN_KEYS";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        if (atom)
+            m_atom = atom->atom;
+        std::free(atom);
+        qApp->installNativeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    ~UnmarkedRepeat() override {
+        qApp->removeNativeEventFilter(this);
+        xcb_disconnect(m_connection);
+    }
+
+    // The server made the last repeat's release and press in the same
+    // millisecond, as it makes a held key's (its clock may turn to the next
+    // one between them).
+    bool sameMillisecond = false;
+    // Qt marked the last repeat's press as one.
+    bool marked = false;
+
+    // The key, held down, repeated once, between its release and press a
+    // property of `window` changed; true once Qt has read the press.
+    bool repeat(xcb_window_t window) {
+        if (m_atom == XCB_ATOM_NONE)
+            return false;
+        const int read = m_read;
+        FakeInput(m_connection, XCB_KEY_RELEASE, m_keycode);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atom, XCB_ATOM_STRING, 8,
+                            1, "x");
+        FakeInput(m_connection, XCB_KEY_PRESS, m_keycode);
+        WaitForFakeInput(m_connection);
+        return QTest::qWaitFor([this, read] { return m_read > read; });
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const uint8_t kind = static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f;
+        const auto* key = static_cast<xcb_key_press_event_t*>(message);
+        if ((kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) || key->detail != m_keycode)
+            return false;
+        if (kind == XCB_KEY_PRESS)
+            sameMillisecond = m_released && key->time == m_releasedAt;
+        m_released = kind == XCB_KEY_RELEASE;
+        m_releasedAt = key->time;
+        return false;
+    }
+
+protected:
+    // Qt asks first whether a shortcut takes a key it read from the server.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && event->spontaneous() &&
+            watched->isWindowType() &&
+            static_cast<QKeyEvent*>(event)->nativeScanCode() == m_keycode) {
+            marked = static_cast<QKeyEvent*>(event)->isAutoRepeat();
+            ++m_read;
+        }
+        return false;
+    }
+
+private:
+    uint8_t m_keycode;
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    bool m_released = false;
+    uint32_t m_releasedAt = 0;
+    int m_read = 0;
 };
 
 class X11MenuBarKeys : public X11JournalKeys {
@@ -469,6 +551,46 @@ TEST_F(X11MenuBarKeys, EscapeHeldDownToLeaveAMenuKeepsTheFieldsEdit) {
             savesAs(c.day, QString(), count, false);
         }
     }
+}
+
+// Escape held down to leave a menu, where Qt reads a repeat's press only
+// after it has handled the release before it, as on a busy machine, and so
+// does not mark it as a repeat: the X server's time tells it one still, and
+// an Escape pressed after it is the one more, which keeps the field's edit.
+TEST_F(X11MenuBarKeys, EscapeRepeatsQtReadsLateKeepTheFieldsEdit) {
+    const uint8_t escapeKey = m_keys.keycodeOf(XKeyboard::Escape);
+    ASSERT_NE(escapeKey, 0);
+    UnmarkedRepeat repeats(escapeKey);
+    // A day for each try: another where the server's clock turned between
+    // the repeat's release and press.
+    const QList<int32_t> days = {20231110, 20231111, 20231112, 20231113, 20231114};
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    const QString dinner = QStringLiteral("Dinner with Liv ");
+    const QString after = QStringLiteral("and then we left");
+    bool repeated = false;
+    for (const int32_t day : days) {
+        SCOPED_TRACE(day);
+        ASSERT_TRUE(typeIntoAppointments(day, dinner));
+        ASSERT_TRUE(opens(QStringLiteral("Edit"), 'e', {XKeyboard::AltL}));
+        ASSERT_TRUE(m_keys.press(XKeyboard::Escape));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+        ASSERT_TRUE(repeats.repeat(controller().window()->winId()));
+        const int released = m_releases.count;
+        ASSERT_TRUE(m_keys.release(XKeyboard::Escape));
+        ASSERT_TRUE(QTest::qWaitFor([this, released] { return m_releases.count > released; }));
+        if (!repeats.sameMillisecond) {
+            ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+            continue;
+        }
+        EXPECT_FALSE(repeats.marked) << "Qt marked the repeat itself";
+        ASSERT_TRUE(escape());
+        ASSERT_TRUE(m_keys.type(after));
+        savesAs(day, dinner + after, count);
+        repeated = true;
+        break;
+    }
+    EXPECT_TRUE(repeated) << "the server's clock turned between each repeat's release and press";
 }
 
 // After Alt alone, a key that types, edits or moves in text gives the
