@@ -15,6 +15,7 @@ constexpr QLatin1StringView kX11ConnectionBroke("The X11 connection broke");
 
 QtMessageHandler g_previousHandler = nullptr;
 LostDisplayWatch::Ending g_lostDisplayEnding;
+bool g_displayGone = false;
 
 void hearLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (g_previousHandler)
@@ -27,6 +28,7 @@ void hearLostDisplay(QtMsgType type, const QMessageLogContext& context, const QS
     if (!application || QThread::currentThread() != application->thread())
         return;
     const LostDisplayWatch::Ending ending = std::exchange(g_lostDisplayEnding, nullptr);
+    g_displayGone = true;
     std::_Exit(ending());
 }
 
@@ -41,4 +43,8 @@ LostDisplayWatch::~LostDisplayWatch() {
     qInstallMessageHandler(g_previousHandler);
     g_previousHandler = nullptr;
     g_lostDisplayEnding = nullptr;
+}
+
+bool LostDisplayWatch::displayGone() {
+    return g_displayGone;
 }

@@ -21,4 +21,10 @@ public:
     ~LostDisplayWatch();
     LostDisplayWatch(const LostDisplayWatch&) = delete;
     LostDisplayWatch& operator=(const LostDisplayWatch&) = delete;
+
+    // Whether the ending runs: the X server has gone. Qt's Xlib connection
+    // is gone with it, and Qt's I/O error handler for Xlib ends the program
+    // with exit() at Xlib's next request (a window's new title, say); what
+    // the ending runs makes none.
+    static bool displayGone();
 };
