@@ -1,11 +1,11 @@
 // The X server going away (ended, as when a desktop session ends without a
 // logout question) as a last call into the program. Qt's X11 platform then
 // ends the program with exit() from inside its event loop, and exit()
-// destroys the program's and Qt's static objects before any handler
-// registered earlier runs; but Qt first warns that the connection broke.
-// The watch hears that warning and runs the program's ending at once, while
-// everything is still alive, then ends the process itself so that exit()
-// never begins.
+// destroys the program's and Qt's static objects made after an exit handler
+// was registered before it runs that handler: no exit handler may save. Qt
+// first warns that the connection broke; the watch hears that warning and
+// runs the program's ending at once, while everything is still alive, then
+// ends the process itself so that exit() never begins.
 #pragma once
 
 #include <functional>

@@ -487,7 +487,8 @@ int PimAppController::run() {
     if (m_signalExitCode)
         QTimer::singleShot(0, qApp, [code = *m_signalExitCode] { QCoreApplication::exit(code); });
     // Qt ends the program with exit() when the display goes away: the event
-    // loop never returns. What a signal gets is done before exit() begins.
+    // loop never returns. What a signal gets is done once Qt has warned, before
+    // exit() begins destroying what the save uses.
     const LostDisplayWatch lostDisplay([this] { return endOnLostDisplay(); });
     return QApplication::exec();
 }
