@@ -140,6 +140,18 @@ QProcessEnvironment privateSession(const QString& session, const QString& displa
     return environment;
 }
 
+// Runs xdotool on `display` with `arguments`: a person's keys on that X
+// server, or a question to it. Answers what it printed.
+QString xdotool(const QString& display, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(30000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
 // Waits until the started program has made the journal's folders (just
 // before it shows its window) and has run on for a moment; then ends it.
 // `whileShown` looks at the running program before it ends.
@@ -282,4 +294,58 @@ TEST(App, AChangedJournalIsSavedWhenTheDisplayGoesAway) {
     EXPECT_TRUE(ReadFileBytes(journal).contains("<fix>1</fix>")) << "the changed journal is saved";
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/Duderud~.xml")), unrepaired);
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// Words typed in a field after a first save are still unsaved when the X
+// server ends under the program: they are saved all the same, while all that
+// the save uses is alive (the first save made the writer's tables of names),
+// and no half-written save is left behind.
+TEST(App, WordsTypedAfterASaveAreSavedWhenTheDisplayGoesAway) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool types the words (scripts/install-deps.sh installs it)";
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty())
+        << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString folder =
+        session.path() + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
+    const QString journal = folder + QStringLiteral("/Duderud.xml");
+
+    QProcess program;
+    program.setProcessEnvironment(privateSession(session.path(), x.display()));
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto type = [&x](const QString& words) {
+        xdotool(x.display(),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), words});
+        xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("Return")});
+    };
+    const auto titleWithTheKeyboard = [&x] {
+        return xdotool(x.display(),
+                       {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    };
+    // The journal window takes the keyboard, today's first field ready for words.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, 60000));
+    type(QStringLiteral("Porridge and tea"));
+    xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, 60000));
+    // The next field, Tab away.
+    xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
+    type(QStringLiteral("Later words"));
+    // The window's edited mark: the journal has the words, not yet saved.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return titleWithTheKeyboard().endsWith(u'*'); }, 60000));
+
+    x.end();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QByteArray said = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(program.exitCode(), 0) << said.constData();
+    EXPECT_FALSE(said.contains("Sanitizer") || said.contains("runtime error")) << said.constData();
+    const QByteArray saved = ReadFileBytes(journal);
+    EXPECT_TRUE(saved.contains("Porridge and tea") && saved.contains("Later words"))
+        << saved.constData();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.xml.saving")));
 }

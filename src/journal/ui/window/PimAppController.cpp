@@ -10,6 +10,7 @@
 #include "HelpTopics.h"
 #include "JournalFile.h"
 #include "JournalState.h"
+#include "LostDisplayWatch.h"
 #include "MKActionHandler.h"
 #include "MKButtonKeys.h"
 #include "MKContextHelp.h"
@@ -75,19 +76,6 @@ constexpr int kNumberedConfigurations = 9;
 PimAppController*& instanceSlot() {
     static PimAppController* instance = nullptr;
     return instance;
-}
-
-// The controller while its event loop runs; then exit() means that Qt is
-// ending the program under it.
-PimAppController* s_runningController = nullptr;
-
-// Qt ends the program with exit() when the display goes away (the X server
-// ended, as when a session ends with no logout question): the event loop
-// never returns. What a signal gets is done here, and the program then ends
-// at once, before anything is destroyed behind Qt's back.
-void endWithoutEventLoop() {
-    if (PimAppController* const controller = std::exchange(s_runningController, nullptr))
-        std::_Exit(controller->endOnLostDisplay());
 }
 
 QString inMakerFolder(const QString& name) {
@@ -498,13 +486,11 @@ int PimAppController::run() {
     // alert's loop: the program ends as soon as its own loop runs.
     if (m_signalExitCode)
         QTimer::singleShot(0, qApp, [code = *m_signalExitCode] { QCoreApplication::exit(code); });
-    static const bool registered = std::atexit(endWithoutEventLoop) == 0;
-    if (!registered)
-        LogString(QStringLiteral("Can't watch for the display going away"));
-    s_runningController = this;
-    const int code = QApplication::exec();
-    s_runningController = nullptr;
-    return code;
+    // Qt ends the program with exit() when the display goes away: the event
+    // loop never returns. What a signal gets is done once Qt has warned, before
+    // exit() begins destroying what the save uses.
+    const LostDisplayWatch lostDisplay([this] { return endOnLostDisplay(); });
+    return QApplication::exec();
 }
 
 int PimAppController::endOnLostDisplay() {

@@ -60,7 +60,7 @@ public:
     // journal is saved, the settings are written and the program quits (with
     // status 1 when the save failed).
     void terminateOnSignal(int signal);
-    // The display went away while the event loop ran and Qt is ending the
+    // The display went away while the event loop ran and Qt is about to end the
     // program: as on a signal, a changed journal is saved (or written to a
     // recovery file) and the settings are written. Answers the exit status.
     int endOnLostDisplay();

@@ -7,6 +7,7 @@
 #include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
+#include "LostDisplayWatch.h"
 #include "MKFocusNewsHold.h"
 #include "MKKernel.h"
 #include "MKMemory.h"
@@ -278,7 +279,10 @@ MKCompletionFieldEditor* PimWindowController::fieldEditor() {
 }
 
 void PimWindowController::updateEditedMark() {
-    m_window->setWindowModified(g_dirty);
+    // A new title is a request to the X server through Xlib, fatal once the
+    // server has gone.
+    if (!LostDisplayWatch::displayGone())
+        m_window->setWindowModified(g_dirty);
     updateViewTool();
 }
 
