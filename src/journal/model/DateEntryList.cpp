@@ -126,8 +126,8 @@ void EntryJoiner::joinParts(Day& day, PimDateEntry& into, const PimDateEntry& fr
         const qsizetype attributes = joined.attributes.size();
         ForeignXml later = *parts;
         if (!later.elements.isEmpty()) {
-            // The day's elements are counted as the first entry that holds
-            // some joins: until then they are what the reading joined.
+            // The day's elements are counted when the first entry that
+            // holds some joins it: until then it holds only its own record's.
             if (!day.elements) {
                 day.elements.emplace();
                 day.elements->hold(joined, m_outer);

@@ -51,20 +51,18 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             std::vector<OtherPictures::Kept>* kept = nullptr) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
-    // Each day's first record and where its entry stands in `entries` once
-    // made. Kept small: a journal holds many days.
+    // Where each day's entry stands in `entries` once made. Kept small: a
+    // journal holds many days.
     struct FirstRecord {
-        uint32_t index;
         uint32_t entry : 31 = 0;
         uint32_t made : 1 = 0;
     };
     std::unordered_map<int32_t, FirstRecord> firstOfDay;
     EntryJoiner joiner(outer);
     for (EntryRecord& record : records) {
-        const size_t index = size_t(&record - records.data());
         FirstRecord* first = nullptr;
         if (join)
-            first = &firstOfDay.try_emplace(record.day, FirstRecord{uint32_t(index)}).first->second;
+            first = &firstOfDay.try_emplace(record.day).first->second;
         auto entry = std::make_unique<PimDateEntry>(record.day);
         auto repeat = record.repeatStarts.begin();
         const auto end = [&](auto start) {
