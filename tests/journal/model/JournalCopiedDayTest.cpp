@@ -175,17 +175,30 @@ struct RespelledCase {
     QByteArray list = {};
 };
 
-QByteArray journalOf(const RespelledCase& test) {
+// A journal holding the entries of 2020 January 1, whole, in order, and one
+// of January 2 after the first of them; the days that fill the reading's
+// parts stand before the entry of index `partsBefore` (none: the file is
+// read in one part). `journal` and `list` are declarations of the journal's
+// element and of its list of entries.
+QByteArray journalWith(const QList<QByteArray>& entries, int partsBefore,
+                       const QByteArray& journal, const QByteArray& list = {}) {
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
-                      test.journal + ">\n\t<entries" + test.list + ">\n";
-    for (qsizetype i = 0; i < test.entries.size(); ++i) {
-        if (i == test.partsBefore)
+                      journal + ">\n\t<entries" + list + ">\n";
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i == partsBefore)
             text += DaysFillingParts();
-        text += "\t\t<entry date=\"20200101\">" + test.entries[i] + "</entry>\n";
+        text += "\t\t" + entries[i] + "\n";
         if (i == 0)
             text += "\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n";
     }
     return text + "\t</entries>\n</journal>\n";
+}
+
+QByteArray journalOf(const RespelledCase& test) {
+    QList<QByteArray> entries;
+    for (const QByteArray& holds : test.entries)
+        entries << "<entry date=\"20200101\">" + holds + "</entry>";
+    return journalWith(entries, test.partsBefore, test.journal, test.list);
 }
 
 QByteArray decomposed(const QString& text) {
@@ -441,16 +454,7 @@ struct HeldPartsCase {
 };
 
 QByteArray journalOf(const HeldPartsCase& test) {
-    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<journal version=\"1\" xmlns:o=\"urn:o\">\n\t<entries>\n";
-    for (qsizetype i = 0; i < test.entries.size(); ++i) {
-        if (i == test.partsBefore)
-            text += DaysFillingParts();
-        text += "\t\t" + test.entries[i] + "\n";
-        if (i == 0)
-            text += "\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n";
-    }
-    return text + "\t</entries>\n</journal>\n";
+    return journalWith(test.entries, test.partsBefore, " xmlns:o=\"urn:o\"");
 }
 
 } // namespace
