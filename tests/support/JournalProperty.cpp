@@ -133,8 +133,9 @@ QStringList dayParts() {
 // The journal just read holds other programs' parts in its entries: each of
 // them, after a ledger of the test's own, is written in the later entry of
 // a day written twice, under the journal's prolog (the entities the parts
-// use). Read, saved and read again twice, the day holds them after its own,
-// in the order written, and an attribute of both entries once.
+// use). Read, saved and read again twice, the day holds them after its own
+// (in a namespace of the test's, which none of them is), in the order
+// written, and an attribute of both entries once.
 QString dayWrittenTwiceFails() {
     QStringList parts = {QStringLiteral("<ledger amount=\"12\">paid the rent</ledger>")};
     for (const auto& entry : dateEntries()) {
@@ -145,13 +146,13 @@ QString dayWrittenTwiceFails() {
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + g_journalProlog +
         QStringLiteral("\n<journal version=\"1\"><entries>"
                        "<entry date=\"20200101\" mood=\"calm\"><lunch>Soup</lunch>"
-                       "<note>first</note></entry>"
+                       "<note xmlns=\"urn:duderud-test:first\">first</note></entry>"
                        "<entry date=\"20200102\"><lunch>Bread</lunch></entry>"
                        "<entry date=\"20200101\" mood=\"calm\" later=\"1\"><dinner>Stew</dinner>") +
         parts.join(QString()) + QStringLiteral("</entry></entries></journal>\n");
     const QStringList expected =
         QStringList{QStringLiteral("later=\"1\""), QStringLiteral("mood=\"calm\""),
-                    QStringLiteral("<note>first</note>")} +
+                    QStringLiteral("<note xmlns=\"urn:duderud-test:first\">first</note>")} +
         parts;
     QString saved = text;
     for (int read = 0; read < 3; ++read) {
@@ -253,6 +254,49 @@ QString namespacedDayFails() {
                 return QStringLiteral("holds other fields, read %1 times").arg(read + 1);
             return QString();
         });
+}
+
+// `parts` are other programs' parts of the entries of a journal read: each of
+// them, after a part of the test's own, is written in a day's first entry,
+// and a later entry of the day holds a field and a part of its own. Written
+// again whole in a third entry, as the day is saved (as a sync tool merges
+// it back), and, apart, the first entry written before a newer copy of
+// itself that holds one field more: read, saved and read again twice, each
+// saved text is namespace-well-formed and the day means what it meant
+// without the merged entry or the older copy, which add nothing. (Parts
+// that are not namespace-well-formed there leave only the test's own.)
+QString mergedDayFails(const QStringList& parts) {
+    const QString lunch = QStringLiteral("<lunch>Soup</lunch>");
+    const QString dinner = QStringLiteral("<dinner>Stew</dinner>");
+    const QString ledger = QStringLiteral("<o:ledger n=\"1\">A</o:ledger>");
+    const QString own = QStringLiteral("<y:q xmlns:y=\"urn:y\">B</y:q>");
+    const auto entry = [](const QString& holds) {
+        return QStringLiteral("<entry date=\"20200101\" mood=\"calm\">") + holds +
+               QStringLiteral("</entry>");
+    };
+    const auto journal = [](const QString& entries) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + g_journalProlog +
+               QStringLiteral("\n<journal version=\"1\" xmlns:o=\"urn:o\"><entries>") + entries +
+               QStringLiteral("<entry date=\"20200102\"><lunch>Bread</lunch></entry>"
+                              "</entries></journal>\n");
+    };
+    const auto mergedBack = [&](const QStringList& firstParts, bool merged) {
+        const QString held = ledger + firstParts.join(QString());
+        return journal(entry(lunch + held) + entry(dinner + own) +
+                       (merged ? entry(lunch + dinner + held + own) : QString()));
+    };
+    if (const QString failure =
+            meaningThroughSavesFails(mergedBack, parts, QStringLiteral("a day merged back whole"),
+                                     [](int) { return QString(); });
+        !failure.isEmpty())
+        return failure;
+    const auto olderCopy = [&](const QStringList& copyParts, bool copied) {
+        const QString held = ledger + copyParts.join(QString());
+        return journal((copied ? entry(lunch + held) : QString()) + entry(lunch + dinner + held));
+    };
+    return meaningThroughSavesFails(olderCopy, parts,
+                                    QStringLiteral("an older copy beside a newer one"),
+                                    [](int) { return QString(); });
 }
 
 // `parts` are other programs' parts of the entries of a journal read: each of
@@ -439,6 +483,8 @@ QString JournalPropertyFails(const QByteArray& bytes, const QString& folder) {
     if (const QString failure = listsWithDeclarationsFail(); !failure.isEmpty())
         return fails(failure);
     if (const QString failure = respelledCopyFails(parts); !failure.isEmpty())
+        return fails(failure);
+    if (const QString failure = mergedDayFails(parts); !failure.isEmpty())
         return fails(failure);
     return QString();
 }

@@ -37,7 +37,12 @@
 //   day in other markup of the same meaning (quotes, blanks, attributes'
 //   order, character references, a namespace's prefix, indentation, texts
 //   decomposed), they mean through two saves what the day meant without the
-//   copy.
+//   copy;
+// - written so in a day's first entry, with a later entry of the day after
+//   it, and then the whole day in a third entry as a save writes it (merged
+//   back), or the first entry before a newer copy of itself with one field
+//   more, they mean through two saves what the day meant without the third
+//   entry or the older copy.
 #pragma once
 
 #include <QByteArray>

@@ -46,8 +46,6 @@ void EntryJoiner::Day::tell(const QString& what) {
 
 void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom,
                                  qsizetype attributesFrom) {
-    if (elementsFrom < parts.elements.size() || attributesFrom < parts.attributes.size())
-        asRead = false;
     for (qsizetype i = elementsFrom; i < parts.elements.size(); ++i)
         tell(JoinedDay::ElementName(parts.elements[i]));
     for (qsizetype i = attributesFrom; i < parts.attributes.size(); ++i)
@@ -57,7 +55,7 @@ void EntryJoiner::Day::tellParts(const ForeignXml& parts, qsizetype elementsFrom
 EntryJoiner::Day& EntryJoiner::dayOf(PimDateEntry& into) {
     const auto [found, fresh] = m_dayOf.try_emplace(&into, m_days.size());
     if (fresh)
-        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, true, false, false, {}});
+        m_days.push_back(Day{&into, 0, {}, {}, {}, {}, {}});
     return m_days[found->second];
 }
 
@@ -70,58 +68,13 @@ void EntryJoiner::tellLaterParts(PimDateEntry& into, const ForeignXml& parts,
     dayOf(into).tellParts(parts, elementsFrom, attributesFrom);
 }
 
-void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from, bool whole) {
+void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from) {
     Day& day = dayOf(into);
     ++day.entries;
-    // Only another program's elements would be kept again for an entry that
-    // repeats an earlier one: only entries that hold some are looked at.
-    const auto holdsElements = [](const PimDateEntry& entry) {
-        return entry.foreignXml() && !entry.foreignXml()->elements.isEmpty();
-    };
-    if (!day.printed) {
-        day.printed = true;
-        if (day.asRead && holdsElements(into))
-            day.prints.insert(JoinedDay::PrintOf(into, m_outer));
-    }
-    if (whole && holdsElements(from)) {
-        const JoinedDay::Print print = JoinedDay::PrintOf(from, m_outer);
-        if (day.prints.contains(print))
-            return;
-        day.prints.insert(print);
-    }
     joinParts(day, into, from);
 }
 
-void EntryJoiner::join(PimDateEntry& into, const PimDateEntry& from,
-                       const std::vector<JoinedDay::EntryPrint>& intoPrints,
-                       const std::vector<JoinedDay::EntryPrint>& fromPrints) {
-    Day& day = dayOf(into);
-    ++day.entries;
-    if (!day.readPrints) {
-        day.readPrints = true;
-        for (const JoinedDay::EntryPrint& entry : intoPrints)
-            day.prints.insert(entry.print);
-    }
-    // Whatever part of the text each entry was read in, one that repeats an
-    // entry the day holds adds none of its elements; its texts, weather,
-    // pictures and attributes the day holds already.
-    std::vector<std::pair<qsizetype, qsizetype>> copied;
-    const qsizetype elements = from.foreignXml() ? from.foreignXml()->elements.size() : 0;
-    for (size_t i = 0; i < fromPrints.size(); ++i) {
-        const JoinedDay::EntryPrint& entry = fromPrints[i];
-        if (day.prints.contains(entry.print))
-            copied.emplace_back(entry.elementsFrom, i + 1 < fromPrints.size()
-                                                        ? qsizetype(fromPrints[i + 1].elementsFrom)
-                                                        : elements);
-        else
-            day.prints.insert(entry.print);
-    }
-    joinParts(day, into, from, copied);
-}
-
-void EntryJoiner::joinParts(Day& day, PimDateEntry& into, const PimDateEntry& from,
-                            const std::vector<std::pair<qsizetype, qsizetype>>& copied) {
-    day.asRead = false;
+void EntryJoiner::joinParts(Day& day, PimDateEntry& into, const PimDateEntry& from) {
     for (int field = 0; field < kJournalFieldCount; ++field) {
         if (field == kFieldDate)
             continue;
@@ -172,8 +125,15 @@ void EntryJoiner::joinParts(Day& day, PimDateEntry& into, const PimDateEntry& fr
         const qsizetype elements = joined.elements.size();
         const qsizetype attributes = joined.attributes.size();
         ForeignXml later = *parts;
-        for (auto range = copied.rbegin(); range != copied.rend(); ++range)
-            later.elements.remove(range->first, range->second - range->first);
+        if (!later.elements.isEmpty()) {
+            // The day's elements are counted when the first entry that
+            // holds some joins it: until then it holds only its own record's.
+            if (!day.elements) {
+                day.elements.emplace();
+                day.elements->hold(joined, m_outer);
+            }
+            day.elements->leaveNew(later, m_outer);
+        }
         const auto dropped = JoinedDay::ForeignDay(joined, m_outer).join(joined, std::move(later));
         day.tellParts(joined, elements, attributes);
         for (const auto& [name, value] : dropped)

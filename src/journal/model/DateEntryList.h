@@ -21,13 +21,14 @@
 #include <vector>
 
 // Joins entries of one day into the first of them, the entry that stays
-// for the day, by the rule of JoinedDay.h: an entry that repeats an earlier
-// one adds nothing, a field whose texts differ keeps them all, joined by
-// "; ", the weather symbols add up, the day shows the first picture and
+// for the day, by the rule of JoinedDay.h: an entry that repeats what the
+// day holds adds nothing, a field whose texts differ keeps them all, joined
+// by "; ", the weather symbols add up, the day shows the first picture and
 // keeps the others among its parts (OtherPictures.h), and another program's
-// parts of every entry are kept, by their namespaces in `outer` (the
-// journal's and the entries' declarations; an attribute the day holds with
-// another value keeps the day's, and the log says so).
+// elements are added as many times as an entry holds each beyond the day,
+// its attributes once, by their namespaces in `outer` (the journal's and the
+// entries' declarations; an attribute the day holds with another value
+// keeps the day's, and the log says so).
 // The texts and the other pictures are joined once, by finish(): joined
 // entry by entry, a day's text so far would be copied, and added to the
 // completions, at every entry, which grows with the square of the entries.
@@ -35,16 +36,10 @@ class EntryJoiner {
 public:
     explicit EntryJoiner(std::optional<XmlNamespaces::Scope> outer = std::nullopt)
         : m_outer(std::move(outer)) {}
-    // Joins `from` into `into`: one entry as read when `whole`, else entries
-    // the reading joined.
-    void join(PimDateEntry& into, const PimDateEntry& from, bool whole = true);
-    // Joins `from`, entries the reading joined, into `into`, also such
-    // entries: `intoPrints` and `fromPrints` are the prints of those that
-    // hold another program's elements, with where their elements begin. The
-    // elements of one that repeats an entry the day holds are left out.
-    void join(PimDateEntry& into, const PimDateEntry& from,
-              const std::vector<JoinedDay::EntryPrint>& intoPrints,
-              const std::vector<JoinedDay::EntryPrint>& fromPrints);
+    // Joins `from`, one entry as read or entries the reading joined, into
+    // `into`: entries the reading joined hold each element as many times as
+    // the most of them did, which is what each adds to the day.
+    void join(PimDateEntry& into, const PimDateEntry& from);
     // Counts `entries` more entries joined into `into` that add nothing to it.
     void count(PimDateEntry& into, int entries);
     // Tells, for the log, what later entries of the day joined into `parts`
@@ -79,15 +74,9 @@ private:
         QStringList joined;
         QSet<QString> told;
         std::vector<JoinedField> fields;
-        // The prints of its entries as read that hold another program's
-        // elements; whether the entry that stays is still as read (the
-        // reading may have joined others into it), and whether its print was
-        // taken, at its first join.
-        QSet<JoinedDay::Print> prints;
-        bool asRead;
-        bool printed;
-        // Whether the prints the reading took of its entries were taken.
-        bool readPrints;
+        // How many times it holds each of another program's elements,
+        // counted once an entry joins some.
+        std::optional<JoinedDay::HeldElements> elements;
         // The file names of the pictures later entries named besides the
         // one the day shows, in the order read, each once.
         QStringList otherPictures;
@@ -95,10 +84,8 @@ private:
         void tellParts(const ForeignXml& parts, qsizetype elementsFrom, qsizetype attributesFrom);
     };
     Day& dayOf(PimDateEntry& into);
-    // Joins what `from` holds into `into`, its elements but those `copied`
-    // (ranges of them) of entries that repeat ones the day holds.
-    void joinParts(Day& day, PimDateEntry& into, const PimDateEntry& from,
-                   const std::vector<std::pair<qsizetype, qsizetype>>& copied = {});
+    // Joins what `from` holds into `into`.
+    void joinParts(Day& day, PimDateEntry& into, const PimDateEntry& from);
     std::optional<XmlNamespaces::Scope> m_outer;
     // Keeps the day's other pictures among its parts, and tells `kept`.
     static void keepOtherPictures(const Day& day, std::vector<OtherPictures::Kept>* kept);

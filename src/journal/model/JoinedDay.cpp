@@ -30,6 +30,12 @@ QString keyOf(const QString& name, const std::optional<QString>& uri) {
     return u'{' + *uri + u'}' + XmlNamespaces::LocalNameOf(name).toString();
 }
 
+// Whether two values of an entry's attribute are one: under canonical
+// equivalence, as its texts are compared.
+bool sameValue(QStringView held, QStringView later) {
+    return held == later || Canonical(held).view() == Canonical(later).view();
+}
+
 } // namespace
 
 const QStringList& OuterPrefixes::of(const XmlNamespaces::Scope& outer, const QString& uri) {
@@ -354,7 +360,7 @@ ForeignDay::firstConflict(const ForeignXml& day,
             continue;
         if (const auto found = m_held.constFind(key(own, name)); found != m_held.cend()) {
             const auto& [heldName, held] = day.attributes[*found];
-            if (held != value)
+            if (!sameValue(held, value))
                 return AttributeConflict{name, held, value, heldName, std::nullopt};
             continue;
         }
@@ -384,7 +390,7 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
             continue;
         QString held = key(own, name);
         if (const auto found = m_held.constFind(held); found != m_held.cend()) {
-            if (day.attributes[*found].second != value)
+            if (!sameValue(day.attributes[*found].second, value))
                 dropped.append({std::move(name), std::move(value)});
             continue;
         }
@@ -462,31 +468,16 @@ Canonical::Canonical(QStringView text) : m_text(text) {
         m_owned = std::move(normalized);
 }
 
-void Printer::add(Print& into, QStringView text) const {
-    // Two hashes under seeds of their own, which a file cannot know: no text
-    // can be made to give another's print.
+namespace {
+
+// Adds a text to a print. Two hashes under seeds of their own, which a file
+// cannot know: no text can be made to give another's print.
+void addTo(Print& into, QStringView text) {
     static const size_t kSeed = QHashSeed::globalSeed();
     static const size_t kOtherSeed = ~kSeed * 0x9e3779b97f4a7c15ULL;
     into.first = qHashMulti(kSeed, into.first, text.size(), text);
     into.second = qHashMulti(kOtherSeed, into.second, text.size(), text);
 }
-
-void Printer::field(int field, QStringView text) {
-    if (field >= 0 && field < kJournalFieldCount && !text.isEmpty())
-        add(m_fields[size_t(field)], Canonical(PimDateEntry::storedForm(field, text)).view());
-}
-
-void Printer::weather(uint64_t symbols) {
-    add(m_rest, u"weather");
-    add(m_rest, QString::number(symbols));
-}
-
-void Printer::picture(QStringView name) {
-    add(m_rest, u"picture");
-    add(m_rest, name);
-}
-
-namespace {
 
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
@@ -732,62 +723,43 @@ std::optional<QString> Printer::uri(const XmlNamespaces::Scope& entry, QStringVi
     return found;
 }
 
-void Printer::element(QStringView markup, const XmlNamespaces::Scope& entry) {
-    const std::function<void(QStringView)> add = [this](QStringView text) {
-        this->add(m_rest, text);
-    };
+Print Printer::element(QStringView markup, const XmlNamespaces::Scope& entry) const {
+    Print print;
+    const std::function<void(QStringView)> add = [&print](QStringView text) { addTo(print, text); };
     MarkupPrint(*this, entry, add).run(markup);
-}
-
-void Printer::foreign(const ForeignXml& parts) {
-    XmlNamespaces::Scope entry;
-    XmlNamespaces::Declare(entry, parts.attributes);
-    // The entry's attributes as a set: in the order of their keys, each
-    // named by its namespace where its entry binds its prefix.
-    QList<std::pair<QString, QString>> keyed;
-    for (const auto& [name, value] : parts.attributes) {
-        if (XmlNamespaces::IsDeclaration(name))
-            continue;
-        const QStringView prefix = XmlNamespaces::PrefixOf(name);
-        const std::optional<QString> uri =
-            prefix.isEmpty() ? std::nullopt : this->uri(entry, prefix);
-        keyed.append(
-            {uri ? u'\x01' + *uri + u'\x01' + XmlNamespaces::LocalNameOf(name).toString() : name,
-             Canonical(value).view().toString()});
-    }
-    std::sort(keyed.begin(), keyed.end());
-    for (const auto& [name, value] : keyed) {
-        add(m_rest, u"attribute");
-        add(m_rest, name);
-        add(m_rest, value);
-    }
-    for (const QString& markup : parts.elements) {
-        add(m_rest, u"element");
-        element(markup, entry);
-    }
-}
-
-Print Printer::print() const {
-    Print print = m_rest;
-    for (const Print& field : m_fields) {
-        print.first = qHashMulti(print.first, field.first);
-        print.second = qHashMulti(print.second, field.second);
-    }
     return print;
 }
 
-Print PrintOf(const PimDateEntry& entry, const std::optional<XmlNamespaces::Scope>& outer) {
-    Printer printer(outer);
-    for (int field = 0; field < kJournalFieldCount; ++field) {
-        if (const std::optional<QString>& text = entry.storedValue(field))
-            printer.field(field, *text);
+void HeldElements::hold(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer,
+                        QSet<QString>* needed) {
+    XmlNamespaces::Scope entry;
+    XmlNamespaces::Declare(entry, day.attributes);
+    const Printer printer(outer, needed);
+    for (const QString& markup : day.elements)
+        ++m_times[printer.element(markup, entry)];
+}
+
+void HeldElements::leaveNew(ForeignXml& later, const std::optional<XmlNamespaces::Scope>& outer,
+                            QSet<QString>* needed) {
+    XmlNamespaces::Scope entry;
+    XmlNamespaces::Declare(entry, later.attributes);
+    const Printer printer(outer, needed);
+    // How many times the entry holds each element up to the one looked at:
+    // the day holds the element that many times once it is added.
+    QHash<Print, qsizetype> counted;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < later.elements.size(); ++i) {
+        const Print print = printer.element(later.elements[i], entry);
+        const qsizetype count = ++counted[print];
+        qsizetype& held = m_times[print];
+        if (count <= held)
+            continue;
+        held = count;
+        if (kept != i)
+            later.elements[kept] = std::move(later.elements[i]);
+        ++kept;
     }
-    printer.weather(entry.weatherMask());
-    if (const std::optional<QString>& picture = entry.imagePath())
-        printer.picture(*picture);
-    if (const ForeignXml* const parts = entry.foreignXml())
-        printer.foreign(*parts);
-    return printer.print();
+    later.elements.resize(kept);
 }
 
 QString ElementName(const QString& source) {

@@ -4,8 +4,8 @@
 // reading's data put into the journal, across the parts; the entry list,
 // against the days it holds: EntryJoiner in DateEntryList.h).
 //
-// - An entry that repeats an earlier entry of its day adds nothing, wherever
-//   each stands and however its markup is written (Printer).
+// - An entry that repeats what its day holds adds nothing, wherever each
+//   stands and however its markup is written.
 // - A field keeps each text once, in the order read, joined by "; ": a later
 //   text adds each of its "; "-separated pieces as many times as it holds it
 //   beyond what the texts the day holds for the field do, as the field
@@ -14,11 +14,15 @@
 // - The Anniversaries are the journal's table's, one text a date, which each
 //   entry sets in turn: they are never joined.
 // - The weather symbols add up; the first picture stays.
-// - Another program's elements are all kept, in the order read; its
+// - Another program's elements count as a field's pieces do: a later entry
+//   adds each, known by what it means (Printer), as many times as it holds
+//   it beyond what the day holds, in the order read (HeldElements); its
 //   attributes once each, a later entry's new ones after the day's. Two
 //   attributes are one when their namespace and local name are, whatever
-//   their prefixes. One the day holds with another value cannot be kept:
-//   the reading meets it as damage, the entry list keeps the day's value.
+//   their prefixes; their values compare under canonical equivalence, the
+//   day keeping the form it had first. One the day holds with another value
+//   cannot be kept: the reading meets it as damage, the entry list keeps
+//   the day's value.
 // - A joined day means under XML namespaces what each of its entries meant:
 //   a later entry's declarations go with its elements that use them, not
 //   onto the day's entry, whose own elements and fields they would move;
@@ -52,7 +56,6 @@
 #include <QStringTokenizer>
 #include <QStringView>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -361,10 +364,10 @@ private:
     mutable bool m_neededOuter = false;
 };
 
-// What an entry holds, to know an entry that repeats another of its day. The
-// same entry always gives the same print, however its markup is written; two
-// that differ give the same one only by chance: two hashes of 64 bits each,
-// under seeds of the process that no file can know.
+// What one of another program's elements means, to know an element a day
+// holds already. The same element always gives the same print, however its
+// markup is written; two that differ give the same one only by chance: two
+// hashes of 64 bits each, under seeds of the process that no file can know.
 struct Print {
     size_t first = 0;
     size_t second = 0;
@@ -374,35 +377,23 @@ inline size_t qHash(const Print& print, size_t seed = 0) {
     return qHashMulti(seed, print.first, print.second);
 }
 
-// The print of one entry that holds another program's elements, read into
-// a day's record with others, and where its elements begin among the
-// record's (they end where the next one's begin).
-struct EntryPrint {
-    Print print;
-    uint32_t elementsFrom = 0;
-};
-
-// Makes an entry's print from what it means as XML: its fields in any
-// order, each text in its canonical form, then its weather, its picture and
-// another program's parts. Those parts count by what they mean: names by
-// namespace and local name (a prefix resolved by the element's declarations,
-// the entry's, then those of the scope around the entries, `outer`: the
-// journal's and the list's), attributes as a set (the entry's own and each
-// element's), references resolved, texts in their canonical form, and
-// white space that only indents between elements passed over. While that
-// scope is not known (a part of a text read alone), a prefix that needs it
-// is resolved as if it bound nothing, and goes into `needed`: the print is
-// the one the scope gives when it binds none of those.
+// Makes an element's print from what it means as XML: names by namespace
+// and local name (a prefix resolved by the element's declarations, its
+// entry's, then those of the scope around the entries, `outer`: the
+// journal's and the list's), attributes as a set, references resolved, texts
+// in their canonical form, and white space that only indents between
+// elements passed over. While that scope is not known (a part of a text read
+// alone), a prefix that needs it is resolved as if it bound nothing, and
+// goes into `needed`: the print is the one the scope gives when it binds
+// none of those.
 class Printer {
 public:
     explicit Printer(const std::optional<XmlNamespaces::Scope>& outer,
                      QSet<QString>* needed = nullptr)
         : m_outer(outer), m_needed(needed) {}
-    void field(int field, QStringView text);
-    void weather(uint64_t symbols);
-    void picture(QStringView name);
-    void foreign(const ForeignXml& parts);
-    Print print() const;
+    // The print of an element's well-formed markup, in its entry, whose
+    // declarations are `entry`.
+    Print element(QStringView markup, const XmlNamespaces::Scope& entry) const;
     // The namespace a prefix an element does not bind names: the entry's
     // (`entry`), then the scope's around it; none for a name with a prefix
     // bound nowhere, compared as written.
@@ -411,16 +402,26 @@ public:
 private:
     const std::optional<XmlNamespaces::Scope>& m_outer;
     QSet<QString>* m_needed;
-    std::array<Print, kJournalFieldCount> m_fields{};
-    Print m_rest;
-    void add(Print& into, QStringView text) const;
-    void element(QStringView markup, const XmlNamespaces::Scope& entry);
 };
 
-// The print of an entry of the journal's model: its fields, weather,
-// picture and other program's parts, its names in the scope `outer`.
-Print PrintOf(const PimDateEntry& entry,
-              const std::optional<XmlNamespaces::Scope>& outer = std::nullopt);
+// How many times a day holds each of another program's elements, by its
+// print, for a later entry's to be counted against as a field's pieces are.
+// Each element's names are resolved in the scope of its entry's own
+// declarations within `outer`, with `needed`, as Printer takes them.
+class HeldElements {
+public:
+    // Holds the elements of the day's parts.
+    void hold(const ForeignXml& day, const std::optional<XmlNamespaces::Scope>& outer,
+              QSet<QString>* needed = nullptr);
+    // Leaves in a later entry's parts only the elements it adds: each as
+    // many times as the entry holds it beyond what the day holds, in their
+    // order; holds those.
+    void leaveNew(ForeignXml& later, const std::optional<XmlNamespaces::Scope>& outer,
+                  QSet<QString>* needed = nullptr);
+
+private:
+    QHash<Print, qsizetype> m_times;
+};
 
 // The element's name as a log names it ("<ledger>"), from its source.
 QString ElementName(const QString& source);

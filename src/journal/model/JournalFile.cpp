@@ -44,62 +44,25 @@ void readPictureName(const QString& name, PimDateEntry& entry) {
 // written many times then takes the memory of one entry, not of each. The
 // entries the reading joined into a record are joined after it, each as it
 // was read. `outer` is the scope of namespaces the entries stand in; `kept`
-// is as EntryJoiner::finish gives it; `prints` as the document's
-// `entryPrints`.
+// is as EntryJoiner::finish gives it.
 std::vector<std::unique_ptr<PimDateEntry>>
 entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             std::optional<XmlNamespaces::Scope> outer = std::nullopt,
-            std::vector<OtherPictures::Kept>* kept = nullptr,
-            std::vector<RecordPrint> prints = {}) {
+            std::vector<OtherPictures::Kept>* kept = nullptr) {
     std::vector<std::unique_ptr<PimDateEntry>> entries;
     entries.reserve(records.size());
-    // Each day's first record, where its entry stands in `entries` once made,
-    // and whether another record of the day follows (known from the start
-    // only when a record's one entry holds another program's elements: its
-    // print is then taken before its texts and parts move into its entry, to
-    // know a copy of it in another record). Kept small: a journal holds many
-    // days.
+    // Where each day's entry stands in `entries` once made. Kept small: a
+    // journal holds many days.
     struct FirstRecord {
-        uint32_t index;
         uint32_t entry : 31 = 0;
         uint32_t made : 1 = 0;
-        bool joined = false;
     };
     std::unordered_map<int32_t, FirstRecord> firstOfDay;
-    const auto printed = [](const EntryRecord& record) {
-        return record.repeats == 0 && !record.foreign.elements.isEmpty();
-    };
-    const bool printing = join && std::any_of(records.begin(), records.end(), printed);
-    for (size_t i = 0; printing && i < records.size(); ++i) {
-        const auto [found, fresh] =
-            firstOfDay.try_emplace(records[i].day, FirstRecord{uint32_t(i)});
-        found->second.joined = found->second.joined || !fresh;
-    }
-    // The prints of the records by their index, and those of records of one
-    // entry taken here.
-    std::stable_sort(prints.begin(), prints.end(),
-                     [](const auto& a, const auto& b) { return a.record < b.record; });
-    std::unordered_map<size_t, JoinedDay::Print> ownPrints;
-    const auto printsOf = [&](size_t index) {
-        std::vector<JoinedDay::EntryPrint> of;
-        for (auto at = std::lower_bound(prints.begin(), prints.end(), index,
-                                        [](const auto&a, size_t i) { return a.record < i; });
-             at != prints.end() && at->record == index; ++at)
-            of.push_back({at->print, at->elementsFrom});
-        if (const auto own = ownPrints.find(index); own != ownPrints.end())
-            of.push_back({own->second, 0});
-        return of;
-    };
     EntryJoiner joiner(outer);
     for (EntryRecord& record : records) {
-        const size_t index = size_t(&record - records.data());
         FirstRecord* first = nullptr;
-        if (join) {
-            first = &firstOfDay.try_emplace(record.day, FirstRecord{uint32_t(index)}).first->second;
-            first->joined = first->joined || first->index != index;
-        }
-        if (first && first->joined && printed(record))
-            ownPrints.emplace(index, PrintOf(record, outer));
+        if (join)
+            first = &firstOfDay.try_emplace(record.day).first->second;
         auto entry = std::make_unique<PimDateEntry>(record.day);
         auto repeat = record.repeatStarts.begin();
         const auto end = [&](auto start) {
@@ -124,7 +87,7 @@ entriesFrom(std::vector<EntryRecord>& records, bool pictures, bool join = false,
             entries.push_back(std::move(entry));
         } else {
             entry->setForeignXml(std::move(record.foreign));
-            joiner.join(*day, *entry, printsOf(first->index), printsOf(index));
+            joiner.join(*day, *entry);
         }
         for (; repeat != record.repeatStarts.end(); ++repeat) {
             PimDateEntry later(record.day);
@@ -325,10 +288,9 @@ bool readJournalXml(QByteArrayView utf8, ReadingState& reading, JournalFileState
         XmlNamespaces::Scope outer;
         XmlNamespaces::Declare(outer, g_foreignJournalXml.attributes);
         XmlNamespaces::Declare(outer, g_foreignEntriesAttributes);
-        for (const QString& line :
-             dateEntries().addEntries(entriesFrom(document.entries, true, true, std::move(outer),
-                                                  &keptPictures, std::move(document.entryPrints)),
-                                      &keptPictures))
+        for (const QString& line : dateEntries().addEntries(
+                 entriesFrom(document.entries, true, true, std::move(outer), &keptPictures),
+                 &keptPictures))
             LogString(line);
         ImportCatalogues(document.fix.value_or(0));
     }

@@ -226,11 +226,6 @@ std::optional<JournalDocument> readInParts(QByteArrayView text, const std::vecto
     document.entries.reserve(entries);
     for (size_t i = 1; i < parts.size(); ++i) {
         JournalDocument& part = parts[i]->document;
-        const auto base = uint32_t(document.entries.size());
-        for (RecordPrint print : part.entryPrints) {
-            print.record += base;
-            document.entryPrints.push_back(print);
-        }
         std::move(part.entries.begin(), part.entries.end(), std::back_inserter(document.entries));
         document.entryPlaces.insert(document.entryPlaces.end(), part.entryPlaces.begin(),
                                     part.entryPlaces.end());

@@ -106,18 +106,6 @@ constexpr std::string_view kWrapperEnd = "</entries></journal>";
 
 } // namespace
 
-JoinedDay::Print PrintOf(const EntryRecord& entry, const std::optional<XmlNamespaces::Scope>& outer,
-                         QSet<QString>* needed) {
-    JoinedDay::Printer printer(outer, needed);
-    for (const auto& [slot, text] : entry.fields)
-        printer.field(slot, text);
-    printer.weather(entry.weather.value_or(0));
-    if (entry.picture)
-        printer.picture(*entry.picture);
-    printer.foreign(entry.foreign);
-    return printer.print();
-}
-
 QString utf8Text(std::string_view text) {
     return Utf8Characters(QByteArrayView(text.data(), qsizetype(text.size())));
 }
@@ -860,11 +848,8 @@ void Reading::holdRecord(uint32_t index) {
         holdText(index, slot, text);
     if (record.picture)
         m_heldTexts.insert(HeldText{index, kEntryImage, *record.picture});
-    if (!record.foreign.elements.isEmpty()) {
-        const JoinedDay::Print print = PrintOf(record, m_outer, &printsNeeded);
-        m_prints.insert({index, print});
-        document.entryPrints.push_back({print, index, 0});
-    }
+    if (!record.foreign.elements.isEmpty())
+        m_heldElements[index].hold(record.foreign, m_outer, &printsNeeded);
     record.laterElements = uint32_t(record.foreign.elements.size());
     record.laterAttributes = uint32_t(record.foreign.attributes.size());
 }
@@ -882,17 +867,8 @@ void Reading::joinRepeat() {
     EntryRecord& record = document.entries[m_repeatOf];
     ++record.repeats;
     m_entry = nullptr;
-    // An entry that repeats an earlier one of its day adds nothing; only
-    // another program's elements would be kept again.
-    if (!m_repeat.foreign.elements.isEmpty()) {
-        const std::pair<uint32_t, JoinedDay::Print> print{
-            m_repeatOf, PrintOf(m_repeat, m_outer, &printsNeeded)};
-        if (m_prints.contains(print))
-            return;
-        m_prints.insert(print);
-        document.entryPrints.push_back(
-            {print.second, m_repeatOf, uint32_t(record.foreign.elements.size())});
-    }
+    if (!m_repeat.foreign.elements.isEmpty())
+        m_heldElements[m_repeatOf].leaveNew(m_repeat.foreign, m_outer, &printsNeeded);
     if (m_repeat.weather)
         record.weather = record.weather.value_or(0) | *m_repeat.weather;
     const auto start = uint32_t(record.fields.size());

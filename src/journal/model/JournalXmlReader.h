@@ -5,7 +5,6 @@
 // file at once; the journal's model is filled from it on the calling thread.
 #pragma once
 
-#include "JoinedDay.h"
 #include "JournalFileInternal.h"
 #include "MKXmlFileText.h"
 #include "PimDateEntry.h"
@@ -43,24 +42,11 @@ struct EntryRecord {
     // where in `fields` the texts of each that adds one begin (its picture's
     // name under kEntryImage). An entry adds only the texts the day does not
     // hold yet; its weather is added to `weather`, and what another program
-    // wrote in it to `foreign` (new attributes from `laterAttributes` on).
+    // wrote in it to `foreign`, each element as many times as the entry holds
+    // it beyond the day (new attributes from `laterAttributes` on).
     uint32_t repeats = 0;
     uint32_t laterAttributes = 0;
     std::vector<uint32_t> repeatStarts;
-};
-
-// The print of an entry as read, before later entries of its day joined it,
-// its names in the scope around the entries, `outer` (as JoinedDay::Printer
-// takes them, with `needed`).
-JoinedDay::Print PrintOf(const EntryRecord& entry, const std::optional<XmlNamespaces::Scope>& outer,
-                         QSet<QString>* needed = nullptr);
-
-// The print of an entry read into a record with others (by the record's
-// index), and where its elements begin among the record's.
-struct RecordPrint {
-    JoinedDay::Print print;
-    uint32_t record = 0;
-    uint32_t elementsFrom = 0;
 };
 
 // The items of the journal's lists, each as it passed its test.
@@ -95,12 +81,6 @@ struct JournalDocument {
     // Where each entry read stands, in the text's order; entries of one day
     // with nothing but white space between them stand as one.
     std::vector<EntryPlace> entryPlaces;
-    // The prints of the entries that hold another program's elements in
-    // records that later entries of their day were joined into, by the
-    // record's index in `entries`, each record's in the order read, with
-    // where their elements begin in its `foreign`: an entry of the day in
-    // another part of the text that repeats one of them is known by them.
-    std::vector<RecordPrint> entryPrints;
     // The first damage: where the text breaks XML's rules, or where reading
     // on would lose what it holds. What follows it is not read.
     std::optional<Damage> damage;

@@ -250,8 +250,8 @@ private:
     // day came out of order (until then the records are in order); a later
     // entry of a day, read apart and then joined into the record (by index)
     // as it ends; the texts (their pieces) the records that took one hold,
-    // their other program's attributes, and the prints of their entries that
-    // hold another program's elements (the document keeps them too).
+    // their other program's attributes, and how many times they hold each of
+    // another program's elements.
     std::unordered_map<int32_t, uint32_t> m_recordOfDay;
     EntryRecord m_repeat;
     uint32_t m_repeatOf = 0;
@@ -265,7 +265,7 @@ private:
     // The prefixes the scope around the entries binds by namespace, which
     // the days joined share.
     JoinedDay::OuterPrefixes m_outerPrefixes;
-    QSet<std::pair<uint32_t, JoinedDay::Print>> m_prints;
+    std::unordered_map<uint32_t, JoinedDay::HeldElements> m_heldElements;
     // The namespaces the journal's element declares, and those in scope
     // around the entries read now; none in a part that did not read them.
     std::optional<XmlNamespaces::Scope> m_journalScope;

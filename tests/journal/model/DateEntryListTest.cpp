@@ -141,9 +141,9 @@ TEST_F(EntryList, RepeatedDaysAreJoinedOnce) {
 }
 
 // Entries read for a day the list holds already: what another program wrote
-// in them joins the day's, its elements in the order read and each
-// attribute once; an attribute the day holds with another value keeps the
-// day's, and the log names the other as dropped.
+// in them joins the day's, its elements in the order read, each as many
+// times as an entry holds it beyond the day, and each attribute once; an attribute the day holds
+// with another value keeps the day's, and the log names the other as dropped.
 TEST_F(EntryList, AnotherProgramsPartsJoinADayHeld) {
     const auto entryWith = [](QList<std::pair<QString, QString>> attributes, QStringList elements) {
         auto entry = std::make_unique<PimDateEntry>(20230704);
@@ -154,7 +154,7 @@ TEST_F(EntryList, AnotherProgramsPartsJoinADayHeld) {
     std::vector<std::unique_ptr<PimDateEntry>> read;
     read.push_back(std::make_unique<PimDateEntry>(20230701));
     read.push_back(entryWith({{"mood", "sad"}, {"src", "phone"}, {"id", "7"}},
-                             {"<ledger amount=\"12\">rent</ledger>", "<a/>"}));
+                             {"<ledger amount=\"12\">rent</ledger>", "<a/>", "<a/>"}));
     const QStringList logged = dateEntries().addEntries(std::move(read));
     EXPECT_EQ(logged.join(u'\n').toStdString(),
               "Joined a repeated entry for 20230704: <ledger>, <a>, id, mood=\"sad\" dropped");

@@ -163,7 +163,8 @@ TEST_F(JournalAlertWords, AFifthEditionNameInAnEntitysTextIsToldAsSuch) {
 
 // Two values of another program's attribute on the entries of a day that
 // look the same are told with the characters in which they differ, each
-// with its code; values that look different are told as they were.
+// with its code; values that look different are told as they were. (Values
+// that differ only as composed and decomposed letters are one: no conflict.)
 TEST_F(JournalAlertWords, ConflictingValuesThatLookTheSameAreToldWhereTheyDiffer) {
     const struct {
         const char* name;
@@ -171,10 +172,10 @@ TEST_F(JournalAlertWords, ConflictingValuesThatLookTheSameAreToldWhereTheyDiffer
         QByteArray later;
         QString said;
     } cases[] = {
-        {"é as one character and as e with a combining accent", "caf\xc3\xa9", "cafe\xcc\x81",
-         QStringLiteral("(an entry of the same day before it holds mood=\"caf\u00e9\", which looks "
-                        "the same: after \"caf\" it has \"\u00e9\" (U+00E9) where this one has "
-                        "\"e\u0301\" (U+0065 U+0301))")},
+        {"a Latin a and a Cyrillic one", "calm", "c\xd0\xb0lm",
+         QStringLiteral("(an entry of the same day before it holds mood=\"calm\", which looks "
+                        "the same: after \"c\" it has \"a\" (U+0061) where this one has "
+                        "\"\u0430\" (U+0430))")},
         {"a right-to-left mark at the end", "calm", "calm\xe2\x80\x8f",
          QStringLiteral("(an entry of the same day before it holds mood=\"calm\", which looks "
                         "the same: after \"calm\" it has nothing where this one has "
@@ -286,6 +287,12 @@ TEST_F(JournalAlertWords, EveryConflictOfValuesThatLookTheSameSaysWhereTheyDiffe
                                     Conflict::EntryNamespace, Conflict::ListNamespace}) {
         for (const auto& v : values) {
             SCOPED_TRACE(std::string(v.name) + ", conflict " + std::to_string(int(conflict)));
+            // An entry's values compare under canonical equivalence, as its
+            // texts do: composed and decomposed are one value there.
+            if (conflict == Conflict::EntryAttribute &&
+                v.held.normalized(QString::NormalizationForm_C) ==
+                    v.later.normalized(QString::NormalizationForm_C))
+                continue;
             const bool inNamespace =
                 conflict == Conflict::EntryNamespace || conflict == Conflict::ListNamespace;
             const QString prefix = inNamespace ? QStringLiteral("urn:") : QString();

@@ -3,6 +3,7 @@
 // day holds already, whole or as its "; "-separated pieces, is not joined
 // again.
 #include "DateEntryList.h"
+#include "DayNamespaces.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalState.h"
@@ -113,13 +114,13 @@ TEST_F(JournalCopiedDay, ADayWrittenAgainIsNotDoubled) {
          std::nullopt,
          {books},
          "Joined a repeated entry for 20200101: lunch"},
-        {"an entry that differs keeps its elements",
+        {"an entry that differs adds only what the day does not hold",
          {copy, "<lunch>Soup; Bread</lunch><books>Dune</books><dinner>Stew</dinner>"},
          false,
          "Soup; Bread",
          "Stew",
-         {books, books},
-         "Joined a repeated entry for 20200101: dinner, <books>"},
+         {books},
+         "Joined a repeated entry for 20200101: dinner"},
     };
     for (const CopiedDayCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -174,17 +175,30 @@ struct RespelledCase {
     QByteArray list = {};
 };
 
-QByteArray journalOf(const RespelledCase& test) {
+// A journal holding the entries of 2020 January 1, whole, in order, and one
+// of January 2 after the first of them; the days that fill the reading's
+// parts stand before the entry of index `partsBefore` (none: the file is
+// read in one part). `journal` and `list` are declarations of the journal's
+// element and of its list of entries.
+QByteArray journalWith(const QList<QByteArray>& entries, int partsBefore,
+                       const QByteArray& journal, const QByteArray& list = {}) {
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
-                      test.journal + ">\n\t<entries" + test.list + ">\n";
-    for (qsizetype i = 0; i < test.entries.size(); ++i) {
-        if (i == test.partsBefore)
+                      journal + ">\n\t<entries" + list + ">\n";
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i == partsBefore)
             text += DaysFillingParts();
-        text += "\t\t<entry date=\"20200101\">" + test.entries[i] + "</entry>\n";
+        text += "\t\t" + entries[i] + "\n";
         if (i == 0)
             text += "\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n";
     }
     return text + "\t</entries>\n</journal>\n";
+}
+
+QByteArray journalOf(const RespelledCase& test) {
+    QList<QByteArray> entries;
+    for (const QByteArray& holds : test.entries)
+        entries << "<entry date=\"20200101\">" + holds + "</entry>";
+    return journalWith(entries, test.partsBefore, test.journal, test.list);
 }
 
 QByteArray decomposed(const QString& text) {
@@ -414,5 +428,172 @@ TEST_F(JournalCopiedDay, ACopyIsKnownByWhatItMeans) {
             ASSERT_TRUE(readAgain());
             noAlerts();
         }
+    }
+}
+
+namespace {
+
+// An entry of 2020 January 1: its attributes after the date, and what it holds.
+QByteArray entryOfDay(const QByteArray& holds, const QByteArray& attributes = {}) {
+    return "<entry date=\"20200101\"" + attributes + ">" + holds + "</entry>";
+}
+
+struct HeldPartsCase {
+    const char* name;
+    // The entries of 2020 January 1 in order, whole; the days that fill the
+    // reading's parts stand before the entry of that index (none: the file
+    // is read in one part).
+    QList<QByteArray> entries;
+    int partsBefore;
+    // What the day holds: some of its fields, its own attributes by name,
+    // and another program's elements in order; and the log's line for it.
+    std::vector<std::pair<int, QString>> fields;
+    QList<std::pair<QString, QString>> attributes;
+    QStringList parts;
+    QString logged;
+};
+
+QByteArray journalOf(const HeldPartsCase& test) {
+    return journalWith(test.entries, test.partsBefore, " xmlns:o=\"urn:o\"");
+}
+
+} // namespace
+
+// Another program's elements count as the pieces of a field's text do: a
+// later entry adds each, known by what it means, as many times as it holds
+// it beyond what the day holds, so a day merged back whole, an older copy
+// beside a newer one or an entry holding parts of two earlier ones adds
+// nothing again, and an element written several times keeps its count. An
+// entry's own attribute compares under canonical equivalence, the day
+// keeping the form it had first. Each case is read and goes through two
+// saves, each read again as by a new start; a namespace-aware reader finds
+// the day's elements in each saved file, each as many times as the day holds it.
+TEST_F(JournalCopiedDay, AnEntryAddsEachPartAsManyTimesAsItHoldsItBeyondTheDay) {
+    const QByteArray p = R"(<x:p xmlns:x="urn:x" a="1">A</x:p>)";
+    const QByteArray q = R"(<y:q xmlns:y="urn:y">B</y:q>)";
+    const QByteArray first = "<lunch>Soup</lunch>" + p;
+    const QByteArray second = "<dinner>Stew</dinner>" + q;
+    const QByteArray mergedBack = "<lunch>Soup</lunch><dinner>Stew</dinner>" + p + q;
+    const QByteArray respelledBack = "<dinner>Stew</dinner>\n\t\t\t<z:q xmlns:z='urn:y'>&#x42;"
+                                     "</z:q><lunch>Soup</lunch><x:p a='1' xmlns:x='urn:x'>A</x:p>";
+    const QByteArray x = "<o:x>1</o:x>";
+    const QString cafe = QStringLiteral("caf\u00e9");
+    const QString cafeDecomposed = QStringLiteral("cafe\u0301");
+    // Shalom, its shin's points in their canonical order and in the other.
+    const QString shalom = QStringLiteral("\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd");
+    const QString shalomReordered = QStringLiteral("\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd");
+    const QString mood = QStringLiteral("\u05de\u05e6\u05d1");
+    const auto moodOf = [](const QString& name, const QString& value) {
+        return " " + name.toUtf8() + "=\"" + value.toUtf8() + "\"";
+    };
+    const std::vector<std::pair<int, QString>> lunchAndDinner = {{kFieldLunch, "Soup"},
+                                                                 {kFieldDinner, "Stew"}};
+    std::vector<HeldPartsCase> cases;
+    for (const int partsBefore : {-1, 1, 2}) {
+        cases.push_back({"a day merged back whole",
+                         {entryOfDay(first), entryOfDay(second), entryOfDay(mergedBack)},
+                         partsBefore,
+                         lunchAndDinner,
+                         {},
+                         {QString::fromUtf8(p), QString::fromUtf8(q)},
+                         "Joined 2 repeated entries for 20200101: dinner, <y:q>"});
+        cases.push_back({"a day merged back whole in other markup",
+                         {entryOfDay(first), entryOfDay(second), entryOfDay(respelledBack)},
+                         partsBefore,
+                         lunchAndDinner,
+                         {},
+                         {QString::fromUtf8(p), QString::fromUtf8(q)},
+                         "Joined 2 repeated entries for 20200101: dinner, <y:q>"});
+        cases.push_back({"a later entry holding parts of two earlier ones",
+                         {entryOfDay("<lunch>Soup</lunch>" + x),
+                          entryOfDay("<dinner>Stew</dinner><o:y>2</o:y>"),
+                          entryOfDay("<dinner>Stew</dinner>" + x)},
+                         partsBefore,
+                         lunchAndDinner,
+                         {},
+                         {"<o:x>1</o:x>", "<o:y>2</o:y>"},
+                         "Joined 2 repeated entries for 20200101: dinner, <o:y>"});
+    }
+    for (const int partsBefore : {-1, 1}) {
+        cases.push_back(
+            {"an older copy beside a newer one with one field more",
+             {entryOfDay(first), entryOfDay("<lunch>Soup</lunch><special>Kite</special>" + p)},
+             partsBefore,
+             {{kFieldLunch, "Soup"}, {kFieldSpecialEvents, "Kite"}},
+             {},
+             {QString::fromUtf8(p)},
+             "Joined a repeated entry for 20200101: special"});
+        cases.push_back({"an element written twice, then three times",
+                         {entryOfDay("<lunch>Soup</lunch>" + x + x), entryOfDay(x + x + x)},
+                         partsBefore,
+                         {{kFieldLunch, "Soup"}},
+                         {},
+                         {"<o:x>1</o:x>", "<o:x>1</o:x>", "<o:x>1</o:x>"},
+                         "Joined a repeated entry for 20200101: <o:x>"});
+        cases.push_back(
+            {"an element written twice, then once",
+             {entryOfDay("<lunch>Soup</lunch>" + x + x), entryOfDay(x + "<o:y>2</o:y>")},
+             partsBefore,
+             {{kFieldLunch, "Soup"}},
+             {},
+             {"<o:x>1</o:x>", "<o:x>1</o:x>", "<o:y>2</o:y>"},
+             "Joined a repeated entry for 20200101: <o:y>"});
+        cases.push_back({"an entry's attribute decomposed in a copy",
+                         {entryOfDay(first, moodOf("mood", cafe)),
+                          entryOfDay(first, moodOf("mood", cafeDecomposed))},
+                         partsBefore,
+                         {{kFieldLunch, "Soup"}},
+                         {{"mood", cafe}},
+                         {QString::fromUtf8(p)},
+                         "Joined a repeated entry for 20200101"});
+        cases.push_back({"an entry's attribute decomposed first, composed in a later entry",
+                         {entryOfDay("<lunch>Soup</lunch>", moodOf("mood", cafeDecomposed)),
+                          entryOfDay("<dinner>Stew</dinner>", moodOf("mood", cafe))},
+                         partsBefore,
+                         lunchAndDinner,
+                         {{"mood", cafeDecomposed}},
+                         {},
+                         "Joined a repeated entry for 20200101: dinner"});
+        cases.push_back({"an entry's attribute with its points in another canonical order",
+                         {entryOfDay(first, moodOf(mood, shalom)),
+                          entryOfDay(first, moodOf(mood, shalomReordered))},
+                         partsBefore,
+                         {{kFieldLunch, "Soup"}},
+                         {{mood, shalom}},
+                         {QString::fromUtf8(p)},
+                         "Joined a repeated entry for 20200101"});
+    }
+    const QStringList fieldNames = {QStringLiteral("lunch"), QStringLiteral("dinner"),
+                                    QStringLiteral("special")};
+    for (const HeldPartsCase& test : cases) {
+        SCOPED_TRACE(std::string(test.name) + " (parts before " + std::to_string(test.partsBefore) +
+                     ")");
+        const QByteArray file = journalOf(test);
+        if (test.partsBefore >= 0) {
+            ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+        }
+        ASSERT_TRUE(readAfresh(file));
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(m_log.contains(test.logged)) << m_log.join(u'\n').toStdString();
+        const auto expectDay = [&] {
+            const PimDateEntry* const day = dateEntries().findDay(20200101);
+            ASSERT_TRUE(day);
+            for (const auto& [field, text] : test.fields)
+                EXPECT_EQ(day->fieldValue(field), text) << field;
+            const ForeignXml none;
+            const ForeignXml& parts = day->foreignXml() ? *day->foreignXml() : none;
+            EXPECT_EQ(parts.attributes, test.attributes);
+            EXPECT_EQ(parts.elements, test.parts);
+        };
+        expectDay();
+        savesTwiceAlike([&](const QByteArray& written) {
+            expectDay();
+            QString error;
+            const DayMeaning saved =
+                MeaningOfDay(written, QStringLiteral("20200101"), fieldNames, error);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(saved.parts.size(), test.parts.size());
+        });
+        expectDay();
     }
 }
