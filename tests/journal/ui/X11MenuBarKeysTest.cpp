@@ -580,7 +580,14 @@ TEST_F(X11MenuBarKeys, EscapeRepeatsQtReadsLateKeepTheFieldsEdit) {
         ASSERT_TRUE(m_keys.release(XKeyboard::Escape));
         ASSERT_TRUE(QTest::qWaitFor([this, released] { return m_releases.count > released; }));
         if (!repeats.sameMillisecond) {
+            // No repeat to try here: Return stores the field, and the next
+            // day's click waits until the program has read it, which would
+            // otherwise store the next day's edit as it begins.
             ASSERT_TRUE(m_keys.tap(XKeyboard::Return));
+            ASSERT_TRUE(QTest::qWaitFor([this, day] {
+                const PimDayView* const view = dayView(day);
+                return view && !view->editingField();
+            }));
             continue;
         }
         EXPECT_FALSE(repeats.marked) << "Qt marked the repeat itself";
