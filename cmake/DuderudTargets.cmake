@@ -30,10 +30,11 @@ function(duderud_tests target)
   add_test(NAME ${target} COMMAND test_${target})
   # The limit only catches a program that hangs. The sanitizers
   # (scripts/sanitize.sh runs every program side by side under them) slow the
-  # longest programs to several minutes, so there it is twice as long.
+  # longest programs to many minutes (the journal model's took 19 on a machine
+  # busy three times over), so there it is four times as long.
   set(limit 600)
   if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
-    set(limit 1200)
+    set(limit 2400)
   endif()
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DUDERUD_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
