@@ -190,7 +190,8 @@ TEST_F(X11Keyboard, TabStaysInsideCustomizeToolbarAndEscapeEndsIt) {
 // Ctrl+Q reaches Quit while Customize Toolbar shows, as from every window:
 // with unsaved changes it asks first, and Cancel leaves the panel as it was.
 TEST_F(X11Keyboard, CtrlQQuitsFromCustomizeToolbar) {
-    ASSERT_TRUE(keyboardSettlesOn(xcb_window_t(window()->winId())));
+    const auto journal = xcb_window_t(window()->winId());
+    ASSERT_TRUE(keyboardSettlesOn(journal));
     controller().window()->toolbar()->customizeToolbar();
     ASSERT_TRUE(QTest::qWaitFor([] { return panelStop() == QLatin1String("palette"); }));
     for (const char* stop : {"palette", "default set", "pop-up", "Done"}) {
@@ -203,6 +204,11 @@ TEST_F(X11Keyboard, CtrlQQuitsFromCustomizeToolbar) {
         EXPECT_TRUE(QTest::qWaitFor([this] { return !m_alerts.messages.isEmpty(); }))
             << "Ctrl+Q did not reach Quit";
         EXPECT_EQ(m_alerts.messages, QStringList{"Save changes to the journal?"});
+        // The question is answered the moment it shows, before the X server
+        // or a window manager may have given it the keyboard, which then
+        // comes back in their own time: Qt may count the panel focused all
+        // along. The next key waits until the keyboard is back for good.
+        ASSERT_TRUE(keyboardSettlesOn(journal));
         ASSERT_TRUE(QTest::qWaitFor([stop] { return panelStop() == QLatin1String(stop); }))
             << "the keyboard is " << panelStop().toStdString();
         ASSERT_TRUE(m_keys.tap(XKeyboard::Tab));
