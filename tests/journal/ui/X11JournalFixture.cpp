@@ -1,6 +1,7 @@
 #include "X11JournalFixture.h"
 
 #include "DayIndex.h"
+#include "InputSoFar.h"
 #include "JournalState.h"
 #include "PimFields.h"
 #include "XWindowManager.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -70,6 +72,14 @@ bool X11JournalKeys::keyboardSettlesOn(xcb_window_t x) {
 bool X11JournalKeys::typeIntoAppointments(int32_t day, const QString& text) {
     PimDayView* view = dayView(day);
     if (!view)
+        return false;
+    // The click is Qt's own and reaches the view at once, while keys sent
+    // through the X server before it (a Return or a Ctrl+S that ended the
+    // last edit) may still be unread on a busy machine: they would act on
+    // the edit the click begins. It waits until the program has read them.
+    const auto read = std::make_shared<bool>(false);
+    AfterInputSoFar(view, [read] { *read = true; });
+    if (!QTest::qWaitFor([read] { return *read; }, kSettleLimitMs))
         return false;
     QTest::mouseClick(view, Qt::LeftButton, {},
                       view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
