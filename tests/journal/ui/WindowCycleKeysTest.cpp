@@ -63,6 +63,15 @@ protected:
         return MKKorvelHelpWC::builtInHelpWindow();
     }
 
+    // The help window, and `other` shown as a third window, so that the
+    // cycle's direction shows.
+    static QWidget* helpWindowBeside(QMainWindow& other) {
+        QWidget* help = helpWindow();
+        other.resize(200, 100);
+        other.show();
+        return help;
+    }
+
     // The windows' order from the back to the front, the way the keys go
     // and the window that comes: Ctrl brings the back-most forward, Ctrl and
     // Shift the one just behind the front one.
@@ -162,11 +171,9 @@ protected:
 // Three windows, so that the direction shows: Ctrl+Shift+` brings the
 // window just behind the front one forward, Ctrl+` the back-most.
 TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
-    QWidget* help = helpWindow();
-    ASSERT_NE(help, nullptr);
     QMainWindow other;
-    other.resize(200, 100);
-    other.show();
+    QWidget* help = helpWindowBeside(other);
+    ASSERT_NE(help, nullptr);
     QWidget* const journalWindow = journal();
     const struct {
         QWidget* front;
@@ -196,11 +203,9 @@ TEST_F(X11WindowCycle, EachKeyCyclesOnceFromTheJournalAndFromTheHelpWindow) {
 // from a window shown aside alike, where the layout makes it no shortcut the
 // window lists.
 TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
-    QWidget* help = helpWindow();
-    ASSERT_NE(help, nullptr);
     QMainWindow other;
-    other.resize(200, 100);
-    other.show();
+    QWidget* help = helpWindowBeside(other);
+    ASSERT_NE(help, nullptr);
     const struct {
         const char* layout;
         // What the first letter key of the bottom row types.
@@ -267,11 +272,9 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
 // shortcut runs and the window stays in front; with the keys it makes no
 // shortcut's, the window cycle comes.
 TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
-    QWidget* help = helpWindow();
-    ASSERT_NE(help, nullptr);
     QMainWindow other;
-    other.resize(200, 100);
-    other.show();
+    QWidget* help = helpWindowBeside(other);
+    ASSERT_NE(help, nullptr);
     ASSERT_NO_FATAL_FAILURE(findKeysInUsEnglish());
     ASSERT_EQ(m_original, QStringLiteral("-layout us"));
     QWidget* const journalWindow = journal();
