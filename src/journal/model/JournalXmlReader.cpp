@@ -75,9 +75,19 @@ QString listName(ListKind kind) {
 // The day an entry's date names, its digits read whole; 0 when it has none,
 // when anything but digits stands in it, or when its digits name a number
 // no day has: such a date is never cut to its leading digits or its low
-// bits, which would move the entry to another day.
+// bits, which would move the entry to another day. Blanks around the digits
+// are passed over as in the journal's other numbers (LeadingIntegerValue):
+// Unicode's, among them the no-break space a stray byte 0xA0 is read as.
 int32_t entryDay(std::string_view date) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    if (std::any_of(date.begin(), date.end(), [](char c) { return uchar(c) >= 0x80; })) {
+        const QString trimmed = utf8Text(date).trimmed();
+        if (std::any_of(trimmed.begin(), trimmed.end(),
+                        [](QChar c) { return c.unicode() >= 0x80; }))
+            return 0;
+        const QByteArray digits = trimmed.toLatin1();
+        return entryDay(std::string_view(digits.constData(), size_t(digits.size())));
+    }
+    const auto isSpace = [](char c) { return QChar::isSpace(uchar(c)); };
     while (!date.empty() && isSpace(date.front()))
         date.remove_prefix(1);
     while (!date.empty() && isSpace(date.back()))

@@ -1,9 +1,11 @@
 // Journal files as a bad day leaves them: empty, in another encoding, with
-// a stray byte that is not UTF-8, damaged on a disk with no room left.
+// a stray byte that is not UTF-8 or blanks around an entry's date, damaged
+// on a disk with no room left.
 #include "DateEntryList.h"
 #include "DurableFile.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
+#include "JournalProperty.h"
 #include "PimFields.h"
 
 #include "TestSupport.h"
@@ -280,6 +282,110 @@ TEST_F(JournalReadEdges, StrayBytesAreReadAndEveryLaterDayWithThem) {
     EXPECT_EQ(dateEntries().count(), 45u);
     EXPECT_EQ(lunchOf(20230304), QStringLiteral("Caf\u00e9 4"));
     EXPECT_EQ(m_alerts.size(), 1) << "the saved journal is UTF-8";
+}
+
+// Blanks around an entry's date are passed over as in the journal's other
+// numbers: stray bytes 0xA0, read as no-break spaces, before the digits,
+// after them or on both sides, one or a hundred, and what else reads as
+// Unicode's blanks, in a journal read whole or cut into parts at entries.
+// The stray bytes are told in that day, which a save writes plainly. A
+// blank among the digits, or a stray byte read as U+FFFD, leaves the date
+// no day: damage there, told with the date as read, the later days kept in
+// the copy. libxml2 reads each file alike.
+TEST_F(JournalReadEdges, BlanksAroundAnEntrysDateArePassedOverAsInOtherNumbers) {
+    const struct {
+        const char* name;
+        const char* encoding;
+        // The bytes each "#" of `date` stands for.
+        QByteArray blank;
+        // The date of 4 January as written.
+        QByteArray date;
+        // Whether the blank is bytes the reading tells as no character of
+        // the encoding.
+        bool stray;
+        // The date as a damage alert quotes it; empty where it names the day.
+        QString quoted = {};
+    } cases[] = {
+        {"a hundred stray 0xA0 bytes before", "UTF-8", QByteArray(100, '\xa0'), "#20200104", true},
+        {"one stray 0xA0 byte before", "UTF-8", "\xa0", "#20200104", true},
+        {"stray 0xA0 bytes after", "UTF-8", "\xa0\xa0", "20200104#", true},
+        {"stray 0xA0 bytes and spaces on both sides", "UTF-8", "\xa0", " # 20200104# ", true},
+        {"a stray 0xA0 byte among the digits", "UTF-8", "\xa0", "2020#0104", true,
+         QStringLiteral("2020\u00a00104")},
+        {"a stray 0x85 byte before, read as U+FFFD", "UTF-8", "\x85", "#20200104", true,
+         QStringLiteral("\ufffd20200104")},
+        {"no-break spaces in a US-ASCII file", "US-ASCII", "\xc2\xa0", "##20200104#", true},
+        {"an ideographic space in a US-ASCII file", "US-ASCII", "\xe3\x80\x80", "#20200104", true},
+        {"a no-break space in UTF-8", "UTF-8", "\xc2\xa0", "#20200104", false},
+        {"no-break spaces by reference", "UTF-8", "&#160;", "#20200104#", false},
+    };
+    // Days of 1 to 5 January 2020, `between` before the 4th.
+    const auto journal = [](const char* encoding, const QByteArray& date,
+                            const QByteArray& between) {
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) +
+                          "\"?>\n<journal version=\"1\">\n\t<entries>\n";
+        for (const char* day : {"20200101", "20200102", "20200103"})
+            text += "\t\t<entry date=\"" + QByteArray(day) + "\"><lunch>Soup</lunch></entry>\n";
+        return text + between + "\t\t<entry date=\"" + date +
+               "\"><lunch>Cake</lunch></entry>\n"
+               "\t\t<entry date=\"20200105\"><lunch>Rice</lunch></entry>\n"
+               "\t</entries>\n</journal>\n";
+    };
+    QList<QByteArray> wholeFiles;
+    for (const auto& c : cases) {
+        for (const bool inParts : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inParts ? ", read in parts" : ", read whole"));
+            const QByteArray file = journal(c.encoding, QByteArray(c.date).replace("#", c.blank),
+                                            inParts ? DaysFillingParts() : QByteArray());
+            if (inParts) {
+                ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+            } else {
+                wholeFiles.append(file);
+            }
+            ASSERT_TRUE(readAfresh(file));
+            EXPECT_EQ(lunchOf(20200103), QStringLiteral("Soup"));
+            if (!c.quoted.isEmpty()) {
+                EXPECT_TRUE(g_journalDamaged);
+                ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join(u'\n').toStdString();
+                EXPECT_TRUE(m_alerts[0].contains(
+                    QStringLiteral("an entry whose date \"%1\" is no day").arg(c.quoted)))
+                    << m_alerts[0].toStdString();
+                EXPECT_TRUE(m_alerts[0].contains(u"What follows it is missing."));
+                EXPECT_FALSE(dateEntries().findDay(20200104));
+                EXPECT_FALSE(dateEntries().findDay(20200105));
+                ASSERT_EQ(damagedCopies().size(), 1);
+                EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), file);
+                continue;
+            }
+            EXPECT_FALSE(g_journalDamaged) << m_alerts.join(u'\n').toStdString();
+            EXPECT_EQ(lunchOf(20200104), QStringLiteral("Cake"));
+            EXPECT_EQ(lunchOf(20200105), QStringLiteral("Rice"));
+            if (c.stray) {
+                ASSERT_EQ(m_alerts.size(), 1);
+                const QString alert = m_alerts[0];
+                EXPECT_TRUE(alert.contains(u"Duderud read every entry")) << alert.toStdString();
+                EXPECT_TRUE(alert.contains(shortDate(20200104))) << alert.toStdString();
+                for (const int32_t day : {20200103, 20200105})
+                    EXPECT_FALSE(alert.contains(shortDate(day))) << alert.toStdString();
+                ASSERT_EQ(damagedCopies().size(), 1);
+                EXPECT_EQ(ReadFileBytes(path(damagedCopies().front())), file);
+            } else {
+                EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+            }
+            m_alerts.clear();
+            savesTwiceAlike([](const QByteArray& written) {
+                EXPECT_TRUE(written.contains("<entry date=\"20200104\">"))
+                    << written.left(400).data();
+            });
+            EXPECT_FALSE(g_journalDamaged);
+            EXPECT_EQ(lunchOf(20200104), QStringLiteral("Cake"));
+            EXPECT_EQ(lunchOf(20200105), QStringLiteral("Rice"));
+        }
+    }
+    // The reading the fuzz target's property holds it to agrees.
+    for (const QByteArray& file : wholeFiles)
+        EXPECT_EQ(JournalPropertyFails(file, path(QStringLiteral("property"))).toStdString(), "")
+            << file.data();
 }
 
 // A file in an encoding this reader does not know, declared or in EBCDIC,
