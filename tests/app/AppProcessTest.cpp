@@ -53,12 +53,17 @@ public:
         // A display number of this process's own, away from the low ones a
         // desktop or another test's server takes first; a number already
         // taken, or a display no client can reach, is given up for the next.
+        // No key repeats: the tests tap keys, and xdotool sends a key's press
+        // and its release apart, so that on a busy machine the server may
+        // make the release only after its repeat delay and type the letter
+        // again, as for a key held down.
         const int first = 400 + int(::getpid() % 400);
         for (int attempt = 0; attempt < 8 && m_display.isEmpty(); ++attempt) {
             m_process.start(xvfb, {QStringLiteral(":%1").arg(first + attempt),
                                    QStringLiteral("-displayfd"), QStringLiteral("1"),
                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                   QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("-r"), QStringLiteral("-screen"),
+                                   QStringLiteral("0"),
                                    QStringLiteral("1280x800x24")});
             // It prints the number once it takes clients, or ends when the
             // number is taken; on a busy machine either may take a long while.
@@ -341,7 +346,8 @@ TEST(App, WordsTypedAfterASaveAreSavedWhenTheDisplayGoesAway) {
     type(QStringLiteral("Porridge and tea"));
     xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, 60000));
+        [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, kServerLimitMs))
+        << ReadFileBytes(journal).constData();
     // The next field, Tab away.
     xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
     type(QStringLiteral("Later words"));
