@@ -10,7 +10,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +20,11 @@
 #include <unistd.h>
 
 namespace {
+
+// How long a wait on a server or a program of the session may take before
+// the test counts what it waits for as not coming: only a safety net, ample
+// on a machine whose every processor is busy several times over.
+constexpr int kServerLimitMs = 120000;
 
 // Whether a client can reach X display `number` through its socket.
 bool acceptsClients(const QByteArray& number) {
@@ -49,17 +53,24 @@ public:
         // A display number of this process's own, away from the low ones a
         // desktop or another test's server takes first; a number already
         // taken, or a display no client can reach, is given up for the next.
+        // No key repeats: the tests tap keys, and xdotool sends a key's press
+        // and its release apart, so that on a busy machine the server may
+        // make the release only after its repeat delay and type the letter
+        // again, as for a key held down.
         const int first = 400 + int(::getpid() % 400);
         for (int attempt = 0; attempt < 8 && m_display.isEmpty(); ++attempt) {
             m_process.start(xvfb, {QStringLiteral(":%1").arg(first + attempt),
                                    QStringLiteral("-displayfd"), QStringLiteral("1"),
                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                   QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("-r"), QStringLiteral("-screen"),
+                                   QStringLiteral("0"),
                                    QStringLiteral("1280x800x24")});
+            // It prints the number once it takes clients, or ends when the
+            // number is taken; on a busy machine either may take a long while.
             QElapsedTimer clock;
             clock.start();
             while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning &&
-                   clock.elapsed() < 10000)
+                   clock.elapsed() < kServerLimitMs)
                 m_process.waitForReadyRead(100);
             const QByteArray number = m_process.readLine().trimmed();
             if (!number.isEmpty() && acceptsClients(number)) {
@@ -148,8 +159,14 @@ QString xdotool(const QString& display, const QStringList& arguments) {
     QProcess tool;
     tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(30000);
+    // Cut short, it would leave keys of the words untyped.
+    EXPECT_TRUE(tool.waitForFinished(kServerLimitMs)) << "xdotool did not end";
     return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+// The name of the window that has the keyboard of `display`.
+QString windowWithTheKeyboard(const QString& display) {
+    return xdotool(display, {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
 }
 
 // Waits until the started program has made the journal's folders (just
@@ -255,6 +272,8 @@ TEST(App, StartsWithoutTheLibrariesOfSpeechPicturesAndTheKeychain) {
 // a session ends without a logout question: the program saves it and ends
 // without a crash.
 TEST(App, AChangedJournalIsSavedWhenTheDisplayGoesAway) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool asks which window has the keyboard (scripts/install-deps.sh installs it)";
     XServer x;
     ASSERT_FALSE(x.display().isEmpty())
         << "Xvfb did not start (scripts/install-deps.sh installs it)";
@@ -275,15 +294,14 @@ TEST(App, AChangedJournalIsSavedWhenTheDisplayGoesAway) {
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DUDERUD_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    // The journal is read once the folder is claimed; then the window shows.
-    const QString lock = folder + QStringLiteral("/.Duderud.lock");
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(lock) && program.state() == QProcess::Running &&
-           clock.elapsed() < 60000)
-        QThread::msleep(100);
-    program.waitForFinished(3000);
+    // The journal is read, and repaired, before the window shows and takes
+    // the keyboard.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return windowWithTheKeyboard(x.display()).contains(QLatin1String("Duderud")); },
+        kServerLimitMs));
     ASSERT_EQ(program.state(), QProcess::Running);
+    const QString lock = folder + QStringLiteral("/.Duderud.lock");
+    ASSERT_TRUE(QFileInfo::exists(lock));
 
     x.end();
     ASSERT_TRUE(program.waitForFinished(60000));
@@ -321,17 +339,15 @@ TEST(App, WordsTypedAfterASaveAreSavedWhenTheDisplayGoesAway) {
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), words});
         xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("Return")});
     };
-    const auto titleWithTheKeyboard = [&x] {
-        return xdotool(x.display(),
-                       {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
-    };
+    const auto titleWithTheKeyboard = [&x] { return windowWithTheKeyboard(x.display()); };
     // The journal window takes the keyboard, today's first field ready for words.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, 60000));
     type(QStringLiteral("Porridge and tea"));
     xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, 60000));
+        [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, kServerLimitMs))
+        << ReadFileBytes(journal).constData();
     // The next field, Tab away.
     xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
     type(QStringLiteral("Later words"));
