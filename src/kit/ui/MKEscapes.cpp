@@ -1,5 +1,7 @@
 #include "MKEscapes.h"
 
+#include "MKHandedOnKeys.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
@@ -130,19 +132,25 @@ protected:
         // Qt asks whether a shortcut takes a key where it reads the key,
         // before a filter can take its press; that press is then judged
         // where it is delivered (a screen reader's bridge delivers it after
-        // a round trip to the reader, as a copy without the server's time).
+        // a round trip to the reader, as a copy without the server's time,
+        // and the copy is asked about again there: MKHandedOnKeys).
         if (!event->spontaneous() || !watched->isWindowType())
             return false;
         auto* window = static_cast<QWindow*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
-        Press& press = read(window, key);
+        const bool handedOn = IsHandedOnKey(window, key);
+        Press* const asked = handedOn ? copied(window, key) : &read(window, key);
+        if (!asked)
+            return false;
+        Press& press = *asked;
         m_asked = press.serial;
         window->installEventFilter(m_deliveries);
         // While a screen reader's bridge hands the keys on, the keys read
         // before this one reach the program only later: a shortcut run now
         // would run before them (Ctrl+S would save without the last words
-        // typed). Qt asks again as it delivers the copy, in the keys' order.
-        if (m_handedOn) {
+        // typed). It is asked about again as the copy is delivered, in the
+        // keys' order.
+        if (!handedOn && m_handedOn) {
             key->accept();
             return true;
         }
@@ -205,31 +213,36 @@ private:
         return *press;
     }
 
-    // A key press delivered to `window`: the one Qt read, or a copy of it a
-    // screen reader's bridge hands on (not the window system's own, with no
-    // time but the key's code), which comes in the order the keys were
-    // read. Answers whether it goes no further.
-    bool delivered(QWindow* window, QKeyEvent* key) {
+    // The press Qt read that a key a screen reader's bridge handed on is a
+    // copy of: the copies come in the order the keys were read.
+    Press* copied(const QWindow* window, const QKeyEvent* key) {
         const quint32 keycode = key->nativeScanCode();
+        return oldest([window, keycode](const Press& read) {
+            return read.read && !read.delivered && read.window == window && read.keycode == keycode;
+        });
+    }
+
+    // A key press delivered to `window`: the one Qt read, or a copy of it a
+    // screen reader's bridge hands on. Answers whether it goes no further.
+    bool delivered(QWindow* window, QKeyEvent* key) {
+        const bool handedOn = IsHandedOnKey(window, key);
         Press* press = nullptr;
-        if (key->spontaneous()) {
+        if (handedOn) {
+            press = copied(window, key);
+        } else if (key->spontaneous()) {
             const auto time = uint32_t(key->timestamp());
+            const quint32 keycode = key->nativeScanCode();
             press = oldest([window, time, keycode](const Press& read) {
                 return read.read && !read.delivered && read.window == window && read.time == time &&
                        read.keycode == keycode;
             });
             if (!press)
                 press = &this->read(window, key);
-        } else if (key->timestamp() == 0 && keycode != 0) {
-            press = oldest([window, keycode](const Press& read) {
-                return read.read && !read.delivered && read.window == window &&
-                       read.keycode == keycode;
-            });
         }
         if (!press)
             return false;
         press->delivered = true;
-        m_handedOn = !key->spontaneous();
+        m_handedOn = handedOn;
         if (press->verdict == Verdict::Pending)
             std::tie(press->verdict, press->noFurther) = judge(*press, window, true);
         if (press->noFurther)
@@ -364,6 +377,9 @@ void KeepEditsThroughEscapes() {
         return;
     rule = new EscapeRule(qApp);
     qApp->installEventFilter(rule);
+    // The shortcuts the rule holds back while a screen reader's bridge hands
+    // the keys on run as each key's copy is asked about.
+    AskAboutHandedOnKeysAsTyped();
     if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         qApp->installNativeEventFilter(rule);
 }

@@ -13,7 +13,6 @@
 #include <QStyleOptionMenuItem>
 
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -107,20 +106,6 @@ private:
     // usual, Escape leaves the bar, and a key that types, edits or moves in
     // text was meant for the field.
     bool barEvent(QEvent* event) {
-        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-            // A key's press that was handed on (a screen reader's bridge
-            // hands on a copy of each) comes to the widget that held the
-            // keyboard when it was handed on, once Qt has asked that widget
-            // about it: the bar gave the keyboard back then, and the press
-            // goes on to the field, not to the bar's mnemonics.
-            const int givenBack = std::exchange(m_givenBackFor, 0);
-            auto* press = static_cast<QKeyEvent*>(event);
-            if (event->type() == QEvent::KeyPress && givenBack != 0 && givenBack == press->key() &&
-                !m_bar->hasFocus()) {
-                passToField(press);
-                return true;
-            }
-        }
         if (!m_bar->hasFocus() || QApplication::activePopupWidget())
             return false;
         // Escape leaves the bar before any command of the window on the same
@@ -143,10 +128,6 @@ private:
             giveKeyboardBack();
             if (QWidget* field = fieldWithKeyboard())
                 pass(field, press);
-            // Asked so by Qt itself, not by the window system: right before
-            // Qt gives this widget a press made as a copy.
-            if (!press->spontaneous())
-                m_givenBackFor = press->key();
             return true;
         }
         case QEvent::KeyPress: {
@@ -225,9 +206,6 @@ private:
 
     QMenuBar* m_bar;
     bool m_passing = false;
-    // The key of the press made as a copy that the bar gave the keyboard
-    // back for when Qt asked about it; 0 when none.
-    int m_givenBackFor = 0;
 };
 
 } // namespace

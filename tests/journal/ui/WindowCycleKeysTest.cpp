@@ -9,6 +9,7 @@
 #include "JournalAppFixture.h"
 #include "MKKorvelHelpWC.h"
 #include "XKeyboard.h"
+#include "XLayout.h"
 #include "alerts/MKAlert.h"
 #include "alerts/MKAside.h"
 #include "dialogs/PimHelp.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
@@ -82,68 +82,13 @@ protected:
         QWidget* comes;
     };
 
-    // The X server's keyboard set to `layout` (setxkbmap's names), and Qt
-    // reading keys by it: the key `probe` then types `typed`. The probe's
-    // presses go no further than this.
-    static bool useLayout(const QString& layout, uint8_t probe, const QString& typed) {
-        if (QProcess::execute(QStringLiteral("setxkbmap"), layout.split(u' ')) != 0)
-            return false;
-        struct Probe : QObject {
-            uint8_t keycode = 0;
-            int seen = 0;
-            QString text;
-            bool eventFilter(QObject* watched, QEvent* event) override {
-                const QEvent::Type type = event->type();
-                if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-                    type != QEvent::ShortcutOverride)
-                    return false;
-                const auto* key = static_cast<QKeyEvent*>(event);
-                if (key->nativeScanCode() != keycode)
-                    return false;
-                if (type == QEvent::KeyPress && watched->isWindowType()) {
-                    text = key->text();
-                    ++seen;
-                }
-                return true;
-            }
-        } watch;
-        watch.keycode = probe;
-        qApp->installEventFilter(&watch);
-        // Qt reads the server's new keyboard map when told of it, a while after.
-        for (int tries = 0; tries < 50 && watch.text != typed; ++tries) {
-            const int seen = watch.seen;
-            press(QByteArray::number(probe).constData());
-            if (!QTest::qWaitFor([&watch, seen] { return watch.seen > seen; }))
-                break;
-        }
-        qApp->removeEventFilter(&watch);
-        return watch.text == typed;
-    }
-
-    // The layout the X server's keyboard has, as setxkbmap takes it.
-    static QString currentLayout() {
-        QProcess query;
-        query.start(QStringLiteral("setxkbmap"), {QStringLiteral("-query")});
-        if (!query.waitForFinished())
-            return {};
-        QStringList layout;
-        for (const QString& line : QString::fromUtf8(query.readAllStandardOutput()).split(u'\n')) {
-            const QString value = line.section(u':', 1).trimmed();
-            if (line.startsWith(QLatin1String("layout:")))
-                layout << QStringLiteral("-layout") << value;
-            else if (line.startsWith(QLatin1String("variant:")))
-                layout << QStringLiteral("-variant") << value;
-        }
-        return layout.join(u' ');
-    }
-
     // Keeps the layout the display has in `m_original`, then sets US
     // English, where the key above Tab and the first letter key of the
     // bottom row are found by what they type, in the X server's map.
     void findKeysInUsEnglish() {
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
             << "setxkbmap sets the layouts (scripts/install-deps.sh installs it)";
-        m_original = currentLayout();
+        m_original = CurrentKeyboardLayout();
         ASSERT_FALSE(m_original.isEmpty());
         ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
         const XKeyboard keyboard;
@@ -241,8 +186,8 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.layout);
         ASSERT_TRUE(activate(journalWindow));
-        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(l.layout)), m_letter,
-                              QString::fromUtf8(l.letter)));
+        ASSERT_TRUE(UseKeyboardLayout(QStringLiteral("-layout %1").arg(QLatin1String(l.layout)),
+                                      m_letter, QString::fromUtf8(l.letter)));
         for (const Cycle& c : cycles) {
             SCOPED_TRACE(std::string(c.backwards ? "Ctrl+Shift" : "Ctrl") + " with the key from " +
                          c.from);
@@ -263,7 +208,7 @@ TEST_F(X11WindowCycle, TheKeyAboveTabCyclesWhateverTheLayout) {
     });
     ASSERT_NE(had, std::end(layouts))
         << "the display had another layout: " << m_original.toStdString();
-    EXPECT_TRUE(useLayout(m_original, m_letter, QString::fromUtf8(had->letter)));
+    EXPECT_TRUE(UseKeyboardLayout(m_original, m_letter, QString::fromUtf8(had->letter)));
 }
 
 // A shortcut the program lists works under every layout: where the layout
@@ -296,8 +241,8 @@ TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
         SCOPED_TRACE(std::string(c.shift ? "Ctrl+Shift" : "Ctrl") + " with the key under " +
                      c.layout);
         ASSERT_TRUE(activate(journalWindow));
-        ASSERT_TRUE(useLayout(QStringLiteral("-layout %1").arg(QLatin1String(c.layout)), m_letter,
-                              QString::fromUtf8(c.letter)));
+        ASSERT_TRUE(UseKeyboardLayout(QStringLiteral("-layout %1").arg(QLatin1String(c.layout)),
+                                      m_letter, QString::fromUtf8(c.letter)));
         for (QWidget* window : {static_cast<QWidget*>(&other), help, journalWindow})
             ASSERT_TRUE(activate(window));
         menuItem("showFirstLine:")->trigger();
@@ -315,7 +260,7 @@ TEST_F(X11WindowCycle, TheKeyAboveTabRunsTheShortcutTheLayoutMakesItInstead) {
     }
     // The layout the display had again, for the tests after.
     ASSERT_TRUE(activate(journalWindow));
-    EXPECT_TRUE(useLayout(m_original, m_letter, QStringLiteral("z")));
+    EXPECT_TRUE(UseKeyboardLayout(m_original, m_letter, QStringLiteral("z")));
 }
 
 } // namespace

@@ -47,10 +47,12 @@ void XKeyboard::fake(uint8_t type, uint8_t keycode) {
 }
 
 bool XKeyboard::tap(uint32_t keysym, std::initializer_list<uint32_t> held) {
+    const uint8_t key = m_ready ? keycodeOf(keysym) : 0;
+    return key != 0 && tapKey(key, held);
+}
+
+bool XKeyboard::tapKey(uint8_t key, std::initializer_list<uint32_t> held) {
     if (!m_ready)
-        return false;
-    const uint8_t key = keycodeOf(keysym);
-    if (key == 0)
         return false;
     for (const uint32_t modifier : held) {
         if (keycodeOf(modifier) == 0)

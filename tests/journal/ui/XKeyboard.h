@@ -50,6 +50,8 @@ public:
     // Presses `keysym` with the modifier keys held (pressed first, released
     // last); false when the keyboard has no key for one of them.
     bool tap(uint32_t keysym, std::initializer_list<uint32_t> held = {});
+    // The same with the key `keycode`, whatever the layout makes it type.
+    bool tapKey(uint8_t keycode, std::initializer_list<uint32_t> held = {});
     // Types ASCII letters, digits and spaces, capitals with Shift.
     bool type(const QString& text);
     // Presses `keysym` and keeps it down until release(): the server repeats
