@@ -402,7 +402,8 @@ TEST_P(LogoutWithARefusedDate, SavesTheRestAndNamesTheDateInTheLog) {
     SetLogSink([&log](const QString& line) { log << line; });
     EXPECT_TRUE(PimAppController::sharedInstance().commitData(false));
     SetLogSink(nullptr);
-    EXPECT_EQ(m_alerts.messages, QStringList()) << "no alert waited for an answer";
+    EXPECT_TRUE(m_alerts.messages.isEmpty())
+        << "an alert waited for an answer: " << m_alerts.messages.join(u' ').toStdString();
     EXPECT_FALSE(g_dirty);
     const QByteArray saved = ReadFileBytes(journalPath());
     // The words under the day's own date, the other day as it was.

@@ -303,8 +303,9 @@ TEST_F(AlertTest, AlertOpenedInsideAnotherNestsAndBothAnswer) {
 }
 
 // While no one is there to answer, no form of the alert shows a window or
-// waits: each writes its message to the log, a question counts as not
-// answered, and a sheet's completion waits for a press that never comes.
+// waits: each writes its message to the log on one line, a question counts
+// as not answered, and a sheet's completion waits for a press that never
+// comes.
 TEST_F(AlertTest, NoAlertShowsOrWaitsWhileNoOneIsThereToAnswer) {
     QWidget host;
     host.resize(400, 300);
@@ -316,18 +317,19 @@ TEST_F(AlertTest, NoAlertShowsOrWaitsWhileNoOneIsThereToAnswer) {
     } cases[] = {
         {"modal",
          [] {
-             EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Modal.", "Its reason.",
+             EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Modal.", "Its reason.\n\nMore.",
                                                                   {"Save", "Cancel"}),
                        MKAlert::kNoAnswer);
          }},
-        {"question", [] { EXPECT_FALSE(OkToProceed("Modal.", "Its reason.")); }},
+        {"question", [] { EXPECT_FALSE(OkToProceed("Modal.", "Its reason.\n\nMore.")); }},
         {"sheet",
          [&] {
              MKAlert::sharedInstance().startAlertMessage(
-                 "Modal.", "Its reason.", {}, false, &host,
+                 "Modal.", "Its reason.\n\nMore.", {}, false, &host,
                  [&](MKAlertController&, int) { completed = true; });
          }},
-        {"aside", [] { MKAlert::sharedInstance().showAlertAside("Modal.", "Its reason."); }},
+        {"aside",
+         [] { MKAlert::sharedInstance().showAlertAside("Modal.", "Its reason.\n\nMore."); }},
     };
     MKAlert::setNoOneToAnswer(true);
     for (const auto& c : cases) {
@@ -336,7 +338,7 @@ TEST_F(AlertTest, NoAlertShowsOrWaitsWhileNoOneIsThereToAnswer) {
         SetLogSink([&log](const QString& line) { log << line; });
         c.raise();
         SetLogSink(nullptr);
-        EXPECT_EQ(log, QStringList{"Not shown, no one to answer: Modal. Its reason."});
+        EXPECT_EQ(log, QStringList{"Not shown, no one to answer: Modal. Its reason. More."});
         EXPECT_EQ(shownAlert(), nullptr);
         EXPECT_EQ(host.findChild<MKAlertController*>(), nullptr);
         EXPECT_FALSE(MKAlert::isAlertActive());

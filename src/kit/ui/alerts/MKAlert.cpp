@@ -40,9 +40,11 @@ QLabel* textField(const QString& text, QWidget* parent) {
     return label;
 }
 
-// An alert that no one will see: what it would have said goes to the log.
+// An alert that no one will see: what it would have said goes to the log,
+// on one line.
 void logUnshownAlert(const QString& message, const QString& moreInfo) {
-    LogString(QStringLiteral("Not shown, no one to answer: %1 %2").arg(message, moreInfo));
+    LogString(
+        QStringLiteral("Not shown, no one to answer: %1 %2").arg(message, moreInfo).simplified());
 }
 
 } // namespace
