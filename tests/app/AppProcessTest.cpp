@@ -1,6 +1,7 @@
 // The program started as a user starts it: its own executable on an X server
 // of its own (Xvfb), with a private home and no D-Bus session.
 #include "TestSupport.h"
+#include "XAtom.h"
 
 #include <QDate>
 #include <QDir>
@@ -310,16 +311,8 @@ QString selectionText(const QString& display, xcb_atom_t selection) {
     const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
     if (xcb_connection_has_error(connection))
         return {};
-    const auto atom = [connection](const char* atomName) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(atomName)), atomName),
-            nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-    const xcb_atom_t utf8 = atom("UTF8_STRING");
-    const xcb_atom_t property = atom("DUDERUD_TEST_SELECTION");
+    const xcb_atom_t utf8 = InternAtom(connection, "UTF8_STRING");
+    const xcb_atom_t property = InternAtom(connection, "DUDERUD_TEST_SELECTION");
     const xcb_window_t window = xcb_generate_id(connection);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
