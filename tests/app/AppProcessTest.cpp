@@ -1,23 +1,29 @@
 // The program started as a user starts it: its own executable on an X server
 // of its own (Xvfb), with a private home and no D-Bus session.
 #include "TestSupport.h"
+#include "XAtom.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -179,7 +185,7 @@ void runUntilShownThenEnd(QProcess& program, const QString& session,
     QElapsedTimer clock;
     clock.start();
     while (!QFileInfo(pictures).isDir() && program.state() == QProcess::Running &&
-           clock.elapsed() < 60000)
+           clock.elapsed() < kServerLimitMs)
         program.waitForFinished(100);
     EXPECT_TRUE(QFileInfo(pictures).isDir());
     // Time for the window to show and for Qt and the platform theme to look for buses.
@@ -304,7 +310,7 @@ TEST(App, AChangedJournalIsSavedWhenTheDisplayGoesAway) {
     ASSERT_TRUE(QFileInfo::exists(lock));
 
     x.end();
-    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_TRUE(program.waitForFinished(kServerLimitMs));
     const QByteArray said = program.readAllStandardError();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
     EXPECT_EQ(program.exitCode(), 0) << said.constData();
@@ -314,11 +320,66 @@ TEST(App, AChangedJournalIsSavedWhenTheDisplayGoesAway) {
     EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
-// Words typed in a field after a first save are still unsaved when the X
-// server ends under the program: they are saved all the same, while all that
-// the save uses is alive (the first save made the writer's tables of names),
-// and no half-written save is left behind.
-TEST(App, WordsTypedAfterASaveAreSavedWhenTheDisplayGoesAway) {
+namespace {
+
+// The text of the X selection `selection` on `display` as its owner gives
+// it; empty when no one owns it or the owner does not answer.
+QString selectionText(const QString& display, xcb_atom_t selection) {
+    const QByteArray name = display.toLocal8Bit();
+    xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return {};
+    const xcb_atom_t utf8 = InternAtom(connection, "UTF8_STRING");
+    const xcb_atom_t property = InternAtom(connection, "DUDERUD_TEST_SELECTION");
+    const xcb_window_t window = xcb_generate_id(connection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_convert_selection(connection, window, selection, utf8, property, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    QElapsedTimer clock;
+    clock.start();
+    bool converted = false;
+    bool answered = false;
+    while (!answered && clock.elapsed() < 10000 && !xcb_connection_has_error(connection)) {
+        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        if (!event) {
+            QThread::msleep(10);
+            continue;
+        }
+        if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
+            answered = true;
+            converted =
+                reinterpret_cast<xcb_selection_notify_event_t*>(event)->property != XCB_ATOM_NONE;
+        }
+        std::free(event);
+    }
+    if (!converted)
+        return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 1, window, property, utf8, 0, 1024), nullptr);
+    const auto freeReply = qScopeGuard([reply] { std::free(reply); });
+    if (!reply)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                             xcb_get_property_value_length(reply));
+}
+
+// How a session ends the program with no one to answer its alerts.
+enum class UnattendedEnd { Sigterm, Sighup, DisplayGone };
+
+class UnattendedEnding : public ::testing::TestWithParam<UnattendedEnd> {};
+
+} // namespace
+
+// Words are typed in a field after a first save, then a date no day may take
+// is typed in the day's Date field and left there; the session ends the
+// program. No alert shows or waits: the words are saved while all the save
+// uses is alive (the first save made the writer's tables of names), the day
+// keeps its date, the log names the date left out, and the program ends
+// with the journal folder free and no half-written save behind.
+TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool types the words (scripts/install-deps.sh installs it)";
     XServer x;
@@ -326,6 +387,7 @@ TEST(App, WordsTypedAfterASaveAreSavedWhenTheDisplayGoesAway) {
         << "Xvfb did not start (scripts/install-deps.sh installs it)";
     QTemporaryDir session;
     ASSERT_TRUE(session.isValid());
+    const QString state = session.path() + QStringLiteral("/home/state/TesslyWren/Logs");
     const QString folder =
         session.path() + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
     const QString journal = folder + QStringLiteral("/Duderud.xml");
@@ -334,28 +396,65 @@ TEST(App, WordsTypedAfterASaveAreSavedWhenTheDisplayGoesAway) {
     program.setProcessEnvironment(privateSession(session.path(), x.display()));
     program.start(QStringLiteral(DUDERUD_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    const auto type = [&x](const QString& words) {
+    const auto end = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    });
+    const auto key = [&x](const QString& keys) {
+        xdotool(x.display(), {QStringLiteral("key"), keys});
+    };
+    const auto typeOnly = [&x](const QString& words) {
         xdotool(x.display(),
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), words});
-        xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("Return")});
     };
     const auto titleWithTheKeyboard = [&x] { return windowWithTheKeyboard(x.display()); };
     // The journal window takes the keyboard, today's first field ready for words.
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, 60000));
-    type(QStringLiteral("Porridge and tea"));
-    xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
+        [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, kServerLimitMs));
+    typeOnly(QStringLiteral("Porridge and tea"));
+    key(QStringLiteral("Return"));
+    key(QStringLiteral("ctrl+s"));
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, kServerLimitMs))
         << ReadFileBytes(journal).constData();
+    const QByteArray firstSave = ReadFileBytes(journal);
     // The next field, Tab away.
-    xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("Tab")});
-    type(QStringLiteral("Later words"));
+    key(QStringLiteral("Tab"));
+    typeOnly(QStringLiteral("Later words"));
+    key(QStringLiteral("Return"));
     // The window's edited mark: the journal has the words, not yet saved.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return titleWithTheKeyboard().endsWith(u'*'); }, 60000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return titleWithTheKeyboard().endsWith(u'*'); }, kServerLimitMs));
+    // Back to the day's Date field: past the first field and the six others
+    // of the date line in the fields shown at the first start.
+    for (int field = 0; field < 8; ++field)
+        key(QStringLiteral("shift+Tab"));
+    // Text selected with the keyboard is the X server's primary selection:
+    // once it is the date, the program has read every key before and the
+    // Date field is being edited.
+    const QString year = QString::number(QDate::currentDate().year());
+    key(QStringLiteral("ctrl+a"));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return selectionText(x.display(), XCB_ATOM_PRIMARY).contains(year); }, kServerLimitMs));
+    const QString refused = QStringLiteral("zz 99 qq");
+    typeOnly(refused);
+    key(QStringLiteral("ctrl+a"));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return selectionText(x.display(), XCB_ATOM_PRIMARY) == refused; }, kServerLimitMs));
 
-    x.end();
-    ASSERT_TRUE(program.waitForFinished(60000));
+    switch (GetParam()) {
+    case UnattendedEnd::Sigterm:
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        break;
+    case UnattendedEnd::Sighup:
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGHUP), 0);
+        break;
+    case UnattendedEnd::DisplayGone:
+        x.end();
+        break;
+    }
+    ASSERT_TRUE(program.waitForFinished(kServerLimitMs)) << "the program waits for an answer";
     const QByteArray said = program.readAllStandardError();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
     EXPECT_EQ(program.exitCode(), 0) << said.constData();
@@ -363,5 +462,33 @@ TEST(App, WordsTypedAfterASaveAreSavedWhenTheDisplayGoesAway) {
     const QByteArray saved = ReadFileBytes(journal);
     EXPECT_TRUE(saved.contains("Porridge and tea") && saved.contains("Later words"))
         << saved.constData();
+    // The one day, under the date it had at the first save.
+    const qsizetype at = firstSave.indexOf("<entry date=");
+    ASSERT_GE(at, 0) << firstSave.constData();
+    const QByteArray day = firstSave.mid(at, firstSave.indexOf('>', at) - at);
+    EXPECT_EQ(saved.count("<entry "), 1) << saved.constData();
+    EXPECT_TRUE(saved.contains(day)) << day.constData() << "\n" << saved.constData();
+    const QStringList logs = QDir(state).entryList(QDir::Files);
+    ASSERT_EQ(logs.size(), 1) << state.toStdString();
+    const QString log = QString::fromUtf8(ReadFileBytes(state + u'/' + logs.front()));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Not a valid date. The date you typed, \"%1\"").arg(refused)))
+        << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.lock")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.xml.saving")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, UnattendedEnding,
+                         ::testing::Values(UnattendedEnd::Sigterm, UnattendedEnd::Sighup,
+                                           UnattendedEnd::DisplayGone),
+                         [](const ::testing::TestParamInfo<UnattendedEnd>& info) {
+                             switch (info.param) {
+                             case UnattendedEnd::Sigterm:
+                                 return std::string("Sigterm");
+                             case UnattendedEnd::Sighup:
+                                 return std::string("Sighup");
+                             case UnattendedEnd::DisplayGone:
+                                 return std::string("DisplayGone");
+                             }
+                             return std::string();
+                         });

@@ -195,6 +195,15 @@ QString JournalApp::plainTitle(QString title) {
     return title;
 }
 
+MKCompletionFieldEditor* JournalApp::clickField(int32_t day, int field) {
+    PimDayView* view = dayView(day);
+    if (!view || !view->layout().slots[size_t(field)])
+        return nullptr;
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      view->layout().slots[size_t(field)]->rect.center().toPoint());
+    return view->fieldEditor();
+}
+
 void JournalApp::typeCurrentDate(const QString& date) {
     PimDayView* view = controller().currentDayView();
     ASSERT_NE(view, nullptr);

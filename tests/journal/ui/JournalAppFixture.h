@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+class MKCompletionFieldEditor;
 class PimDayView;
 class PimWindowController;
 class QAction;
@@ -77,6 +78,9 @@ protected:
     static QAction* menuItem(const QString& menuTitle, const QString& title);
     // A menu title as it reads, without its mnemonic mark.
     static QString plainTitle(QString title);
+    // Clicks the field of the day's view and answers its field editor; null
+    // when no view shows that field of the day.
+    static MKCompletionFieldEditor* clickField(int32_t day, int field);
     // Clicks the current day's date field, then types `date` and Return.
     static void typeCurrentDate(const QString& date);
 

@@ -6,8 +6,11 @@
 #include "JournalAppFixture.h"
 #include "JournalFile.h"
 #include "JournalState.h"
+#include "MKMemory.h"
 #include "PimFields.h"
 #include "PimPrefSettings.h"
+#include "day/PimDayView.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "window/JournalInstance.h"
 #include "window/PimAppController.h"
 #include "window/PimJournalWindow.h"
@@ -363,6 +366,74 @@ TEST_F(JournalSafety, LogoutAsksTheSaveQuestionOrSavesWhenNoOneCanAnswer) {
     EXPECT_FALSE(g_dirty);
     EXPECT_TRUE(ReadFileBytes(journalPath()).contains("20230706"));
 }
+
+// A date left typed and refused in the Date field when a logout allows no
+// question: no alert shows or waits, the words typed before are saved, the
+// day keeps its date, the logout goes on, and the log names the date left
+// out. Afterwards the program is attended again: an alert shows.
+struct RefusedDateCase {
+    const char* typed;
+    const char* refusal;
+};
+
+class LogoutWithARefusedDate : public JournalSafety,
+                               public ::testing::WithParamInterface<RefusedDateCase> {};
+
+TEST_P(LogoutWithARefusedDate, SavesTheRestAndNamesTheDateInTheLog) {
+    const RefusedDateCase& c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(journalFolder()));
+    ASSERT_TRUE(WriteFileBytes(journalPath(),
+                               "<?xml version=\"1.0\"?>\n<journal version=\"1\"><date>20230704"
+                               "</date><view>3</view><entries><entry date=\"20230704\"><lunch>"
+                               "Soup</lunch></entry><entry date=\"20230705\"/></entries>"
+                               "</journal>\n"));
+    ASSERT_TRUE(start() && QTest::qWaitForWindowActive(controller().window()));
+    MKCompletionFieldEditor* editor = clickField(20230704, kFieldLunch);
+    ASSERT_NE(editor, nullptr);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral(" and bread"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(g_dirty);
+    editor = clickField(20230704, kFieldDate);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+
+    QStringList log;
+    SetLogSink([&log](const QString& line) { log << line; });
+    EXPECT_TRUE(PimAppController::sharedInstance().commitData(false));
+    SetLogSink(nullptr);
+    EXPECT_TRUE(m_alerts.messages.isEmpty())
+        << "an alert waited for an answer: " << m_alerts.messages.join(u' ').toStdString();
+    EXPECT_FALSE(g_dirty);
+    const QByteArray saved = ReadFileBytes(journalPath());
+    // The words under the day's own date, the other day as it was.
+    const qsizetype day = saved.indexOf("<entry date=\"20230704\">");
+    ASSERT_GE(day, 0) << saved.constData();
+    EXPECT_TRUE(saved.mid(day, saved.indexOf("</entry>", day) - day)
+                    .contains("<lunch>Soup and bread</lunch>"))
+        << saved.constData();
+    EXPECT_TRUE(saved.contains("<entry date=\"20230705\"></entry>")) << saved.constData();
+    const QString named = log.filter(QString::fromLatin1(c.typed)).join(u'\n');
+    EXPECT_TRUE(named.contains(QString::fromLatin1(c.refusal))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains("the session ends: saved the journal"))
+        << log.join(u'\n').toStdString();
+
+    // The field offers the text again, selected, as after the alert.
+    PimDayView* view = dayView(20230704);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view->editingField() == kFieldDate; }));
+    EXPECT_EQ(view->fieldEditor()->textCursor().selectedText(), QString::fromLatin1(c.typed));
+    QTest::keyClicks(view->fieldEditor(), QString::fromLatin1(c.typed));
+    QTest::keyClick(view->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(m_alerts.messages, QStringList{QString::fromLatin1(c.refusal)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, LogoutWithARefusedDate,
+                         ::testing::Values(RefusedDateCase{"zz 99 qq", "Not a valid date."},
+                                           RefusedDateCase{"7/5/2023", "Date already in use."}),
+                         [](const ::testing::TestParamInfo<RefusedDateCase>& info) {
+                             return std::string(info.index == 0 ? "NoDate" : "AnotherDaysDate");
+                         });
 
 // Quit asked again while the save question of the first Quit is up (Ctrl+Q
 // reaches the question's window too): one question, and Cancel keeps on.

@@ -45,14 +45,7 @@ protected:
     }
 
     // Clicks the day's Date field and answers its editor.
-    static MKCompletionFieldEditor* clickDate(int32_t day) {
-        PimDayView* view = dayView(day);
-        if (!view || !view->layout().slots[kFieldDate])
-            return nullptr;
-        QTest::mouseClick(view, Qt::LeftButton, {},
-                          view->layout().slots[kFieldDate]->rect.center().toPoint());
-        return view->fieldEditor();
-    }
+    static MKCompletionFieldEditor* clickDate(int32_t day) { return clickField(day, kFieldDate); }
     // Types `text` over the day's date and Return; answers whether the
     // entry moved to `to`.
     static bool moves(int32_t from, const QString& text, int32_t to) {

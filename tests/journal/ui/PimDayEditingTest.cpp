@@ -1,18 +1,18 @@
-#include "Responder.h"
 #include "DateEntryList.h"
 #include "Defaults.h"
 #include "JournalAppFixture.h"
 #include "JournalState.h"
-#include "fields/MKCompletionFieldEditor.h"
 #include "MKUndoManager.h"
 #include "NotificationQueue.h"
 #include "PimFields.h"
 #include "PimPrefController.h"
 #include "PimPrefSettings.h"
 #include "PimViewModes.h"
+#include "Responder.h"
 #include "SpellChecker.h"
 #include "day/PimDayLayout.h"
 #include "day/PimDayView.h"
+#include "fields/MKCompletionFieldEditor.h"
 #include "list/PimDayContainerView.h"
 #include "list/PimScrollView.h"
 #include "window/PimAppController.h"
@@ -61,15 +61,6 @@ protected:
     static std::optional<QString> value(int32_t day, int field) {
         const PimDateEntry* entry = dateEntries().findDay(day);
         return entry ? entry->fieldValue(field) : std::nullopt;
-    }
-    // Clicks the field of the day's view and answers its field editor.
-    static MKCompletionFieldEditor* clickField(int32_t day, int field) {
-        PimDayView* view = dayView(day);
-        if (!view || !view->layout().slots[size_t(field)])
-            return nullptr;
-        QTest::mouseClick(view, Qt::LeftButton, {},
-                          view->layout().slots[size_t(field)]->rect.center().toPoint());
-        return view->fieldEditor();
     }
     static QString selected(const MKCompletionFieldEditor* editor) {
         return editor->textCursor().selectedText();

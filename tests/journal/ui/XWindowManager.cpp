@@ -1,5 +1,7 @@
 #include "XWindowManager.h"
 
+#include "XAtom.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QtGlobal>
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -31,14 +32,7 @@ public:
     xcb_connection_t* connection() const { return m_connection; }
     xcb_window_t root() const { return m_root; }
 
-    xcb_atom_t atom(const char* name) const {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t atom(const char* name) const { return InternAtom(m_connection, name); }
 
     // Reads the server's events until `seen` answers true for one (true),
     // or until `limitMs` have passed (false).

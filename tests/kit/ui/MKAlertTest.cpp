@@ -2,6 +2,7 @@
 
 #include "AccessibleEvents.h"
 #include "AppInfo.h"
+#include "MKMemory.h"
 #include "MKMnemonics.h"
 #include "TestSupport.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -297,6 +299,63 @@ TEST_F(AlertTest, AlertOpenedInsideAnotherNestsAndBothAnswer) {
     EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Outer", "", {"Keep", "Drop", "Cut"}), 2);
     EXPECT_EQ(innerResult, 1);
     EXPECT_EQ(nestingInside, 2);
+    EXPECT_FALSE(MKAlert::isAlertActive());
+}
+
+// While no one is there to answer, no form of the alert shows a window or
+// waits: each writes its message to the log on one line, a question counts
+// as not answered, and a sheet's completion waits for a press that never
+// comes.
+TEST_F(AlertTest, NoAlertShowsOrWaitsWhileNoOneIsThereToAnswer) {
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    bool completed = false;
+    const struct {
+        const char* form;
+        std::function<void()> raise;
+    } cases[] = {
+        {"modal",
+         [] {
+             EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Modal.", "Its reason.\n\nMore.",
+                                                                  {"Save", "Cancel"}),
+                       MKAlert::kNoAnswer);
+         }},
+        {"question", [] { EXPECT_FALSE(OkToProceed("Modal.", "Its reason.\n\nMore.")); }},
+        {"sheet",
+         [&] {
+             MKAlert::sharedInstance().startAlertMessage(
+                 "Modal.", "Its reason.\n\nMore.", {}, false, &host,
+                 [&](MKAlertController&, int) { completed = true; });
+         }},
+        {"aside",
+         [] { MKAlert::sharedInstance().showAlertAside("Modal.", "Its reason.\n\nMore."); }},
+    };
+    MKAlert::setNoOneToAnswer(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        QStringList log;
+        SetLogSink([&log](const QString& line) { log << line; });
+        c.raise();
+        SetLogSink(nullptr);
+        EXPECT_EQ(log, QStringList{"Not shown, no one to answer: Modal. Its reason. More."});
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(host.findChild<MKAlertController*>(), nullptr);
+        EXPECT_FALSE(MKAlert::isAlertActive());
+    }
+    EXPECT_FALSE(completed);
+}
+
+// The program's end comes while an alert waits (a signal is heard in the
+// alert's loop, which the end leaves with no button pressed): the alert was
+// not answered, whatever its dialog's result says.
+TEST_F(AlertTest, AnAlertUpWhenNoOneIsLeftToAnswerIsNotAnswered) {
+    whenAlertOpens([](MKAlertController& alert) {
+        MKAlert::setNoOneToAnswer(true);
+        alert.hide();
+    });
+    EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Save changes?", "", {"Save", "Cancel"}),
+              MKAlert::kNoAnswer);
     EXPECT_FALSE(MKAlert::isAlertActive());
 }
 

@@ -220,18 +220,11 @@ PimAppController::PimAppController() {
         std::make_unique<PimJournalPassword>(*m_windowController, [this] { return journalRead(); });
 
     SetJournalHooks(
-        {[this](const QString& message, const QString& moreInfo) {
-             if (m_endingUnattended) {
-                 LogString(QStringLiteral("%1 %2").arg(message, moreInfo));
-                 return;
-             }
+        {[](const QString& message, const QString& moreInfo) {
              MKAlert::sharedInstance().giveAlertMessage(message, moreInfo);
          },
-         [this](const QString& message, const QString& moreInfo, const QStringList& buttons) {
-             const int answer =
-                 int(MKAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons));
-             // A signal ends the alert's loop: no one answered.
-             return m_signalExitCode ? -1 : answer;
+         [](const QString& message, const QString& moreInfo, const QStringList& buttons) {
+             return int(MKAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons));
          }});
     setActionHandler(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
     setActionHandler(QStringLiteral("showPreferences:"),
@@ -494,7 +487,7 @@ int PimAppController::run() {
 }
 
 int PimAppController::endOnLostDisplay() {
-    m_endingUnattended = true;
+    MKAlert::setNoOneToAnswer(true);
     const bool saved = saveUnasked(QStringLiteral("the display went away"));
     LogString(QStringLiteral("Quitting: the display went away"));
     applicationWillTerminate();
@@ -507,14 +500,19 @@ bool PimAppController::commitData(bool interactionAllowed) {
     // Each logout asks anew: an earlier one may have been cancelled.
     windowController().forgetDontSave();
     if (!interactionAllowed) {
+        // Only while it saves: another program may still cancel the logout,
+        // and the program then goes on with the person.
+        const bool noOneBefore = MKAlert::noOneToAnswer();
+        MKAlert::setNoOneToAnswer(true);
         saveUnasked(QStringLiteral("the session ends"));
+        MKAlert::setNoOneToAnswer(noOneBefore);
         return true;
     }
     return applicationShouldTerminate();
 }
 
 void PimAppController::terminateOnSignal(int signal) {
-    m_endingUnattended = true;
+    MKAlert::setNoOneToAnswer(true);
     const bool saved = saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
     LogString(
         QStringLiteral("Quitting on %1").arg(QLatin1String(TerminationSignals::nameOf(signal))));

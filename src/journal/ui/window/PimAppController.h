@@ -54,11 +54,13 @@ public:
 
     // The session manager's request before a logout: the save question as
     // Quit asks it when the user may be asked (false: the logout is to be
-    // cancelled); otherwise a changed journal is saved.
+    // cancelled); otherwise a changed journal is saved, every alert of the
+    // save going to the log.
     bool commitData(bool interactionAllowed);
-    // SIGTERM, SIGHUP or SIGINT: no one can answer a question, so a changed
-    // journal is saved, the settings are written and the program quits (with
-    // status 1 when the save failed).
+    // SIGTERM, SIGHUP or SIGINT: no one can answer a question, so no alert
+    // shows from then on (each goes to the log), a changed journal is saved,
+    // the settings are written and the program quits (with status 1 when the
+    // save failed).
     void terminateOnSignal(int signal);
     // The display went away while the event loop ran and Qt is about to end the
     // program: as on a signal, a changed journal is saved (or written to a
@@ -102,9 +104,6 @@ private:
     int m_startupExitCode = EXIT_FAILURE;
     // The exit code once a signal asked the program to end.
     std::optional<int> m_signalExitCode;
-    // The program ends with no one to answer (a signal, the display gone):
-    // an alert would keep it from ending, so it goes to the log.
-    bool m_endingUnattended = false;
     // A Quit is asking its question: another Quit waits for its answer.
     bool m_terminating = false;
     std::unique_ptr<PimJournalPassword> m_journalPassword;

@@ -1,6 +1,7 @@
 #include "alerts/MKAlert.h"
 
 #include "AppInfo.h"
+#include "MKMemory.h"
 #include "MKMnemonics.h"
 #include "UserFolders.h"
 #include "alerts/MKAside.h"
@@ -37,6 +38,13 @@ QLabel* textField(const QString& text, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(kAlertWidth);
     return label;
+}
+
+// An alert that no one will see: what it would have said goes to the log,
+// on one line.
+void logUnshownAlert(const QString& message, const QString& moreInfo) {
+    LogString(
+        QStringLiteral("Not shown, no one to answer: %1 %2").arg(message, moreInfo).simplified());
 }
 
 } // namespace
@@ -185,12 +193,17 @@ MKAlert& MKAlert::sharedInstance() {
 void MKAlert::resetState() {
     s_alertNesting = 0;
     s_suppressFutureAlerts = false;
+    s_noOneToAnswer = false;
 }
 
 int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInfo,
                                   const QStringList& buttons, bool* suppress, int defaultButton) {
     if (suppress)
         *suppress = false;
+    if (s_noOneToAnswer) {
+        logUnshownAlert(message, moreInfo);
+        return kNoAnswer;
+    }
     MKAlertController alert(message, moreInfo, buttons, suppress);
     alert.setDefaultButton(defaultButton);
     // The alert has no parent window, so nothing is sure to give the keyboard
@@ -199,6 +212,9 @@ int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInf
     ++s_alertNesting;
     const int result = alert.exec();
     --s_alertNesting;
+    // The ending ended the alert's loop, not a button.
+    if (s_noOneToAnswer)
+        return kNoAnswer;
     if (interrupted && interrupted->isVisible())
         interrupted->activateWindow();
     return result;
@@ -207,6 +223,11 @@ int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInf
 void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
                                 const QStringList& buttons, bool showSuppressButton,
                                 QWidget* hostWindow, SheetCompletion completion) {
+    // Its completion waits for a button, which no one will press.
+    if (s_noOneToAnswer) {
+        logUnshownAlert(message, moreInfo);
+        return;
+    }
     auto* alert =
         new MKAlertController(message, moreInfo, buttons,
                               showSuppressButton ? &s_suppressFutureAlerts : nullptr, hostWindow);
@@ -223,6 +244,10 @@ void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
 }
 
 void MKAlert::showAlertAside(const QString& message, const QString& moreInfo) {
+    if (s_noOneToAnswer) {
+        logUnshownAlert(message, moreInfo);
+        return;
+    }
     // Without a parent, so that it outlives the window it comes over.
     auto* alert = new MKAlertController(message, moreInfo, {}, nullptr);
     alert->setAttribute(Qt::WA_DeleteOnClose);

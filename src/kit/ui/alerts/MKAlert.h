@@ -65,7 +65,8 @@ public:
     MKAlert(const MKAlert&) = delete;
     MKAlert& operator=(const MKAlert&) = delete;
 
-    // Runs the alert modally; answers the pressed button's number (0, 1 or 2).
+    // Runs the alert modally; answers the pressed button's number (0, 1 or 2),
+    // or kNoAnswer.
     // Empty `buttons` shows the single default button "OK". A non-null
     // `suppress` shows the check box; it holds false while the alert is up and
     // the box's state once it closes. `defaultButton` is the button that
@@ -92,6 +93,16 @@ public:
     // outlives the window it came over. Returns at once.
     void showAlertAside(const QString& message, const QString& moreInfo);
 
+    // The answer of an alert no one answered.
+    static constexpr int64_t kNoAnswer = -1;
+
+    // While the program ends with no one to answer (a signal, the session's
+    // end without interaction, the display gone), an alert shows nothing and
+    // waits for nothing: it writes its message to the log and answers
+    // kNoAnswer, and so does a modal one that was up when the ending began.
+    static void setNoOneToAnswer(bool noOne) { s_noOneToAnswer = noOne; }
+    static bool noOneToAnswer() { return s_noOneToAnswer; }
+
     // True while a modal alert runs; alertNesting() counts nested ones.
     static bool isAlertActive() { return s_alertNesting != 0; }
     static int64_t alertNesting() { return s_alertNesting; }
@@ -104,6 +115,7 @@ private:
 
     static inline int64_t s_alertNesting = 0;
     static inline bool s_suppressFutureAlerts = false;
+    static inline bool s_noOneToAnswer = false;
 };
 
 // Whether `window` is an alert (asked at once, as a sheet or shown aside)
