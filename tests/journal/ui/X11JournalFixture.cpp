@@ -69,7 +69,7 @@ bool X11JournalKeys::keyboardSettlesOn(xcb_window_t x) {
     return false;
 }
 
-bool X11JournalKeys::typeIntoAppointments(int32_t day, const QString& text) {
+bool X11JournalKeys::editAppointments(int32_t day) {
     PimDayView* view = dayView(day);
     if (!view)
         return false;
@@ -84,10 +84,14 @@ bool X11JournalKeys::typeIntoAppointments(int32_t day, const QString& text) {
     QTest::mouseClick(view, Qt::LeftButton, {},
                       view->layout().slots[size_t(kFieldAppointments)]->rect.center().toPoint());
     return QTest::qWaitFor([view] {
-               return view->editingField() == kFieldAppointments && view->fieldEditor()->hasFocus();
-           }) &&
-           m_keys.type(text) && QTest::qWaitFor([view, &text] {
-               return view->fieldEditor() && view->fieldEditor()->text() == text;
+        return view->editingField() == kFieldAppointments && view->fieldEditor()->hasFocus();
+    });
+}
+
+bool X11JournalKeys::typeIntoAppointments(int32_t day, const QString& text) {
+    return editAppointments(day) && m_keys.type(text) && QTest::qWaitFor([day, &text] {
+               const PimDayView* view = dayView(day);
+               return view && view->fieldEditor() && view->fieldEditor()->text() == text;
            });
 }
 

@@ -41,8 +41,10 @@ protected:
     // manager has handled all that came before: one that moves it on its own
     // has done so by then, as it has before a person's next key.
     static bool keyboardSettlesOn(xcb_window_t x);
-    // A click on the Appointments field of `day`, shown in the list, then
-    // `text` typed into it.
+    // A click on the Appointments field of `day`, shown in the list: true
+    // once the field is being edited.
+    bool editAppointments(int32_t day);
+    // The same, then `text` typed into it: true once the field shows it.
     bool typeIntoAppointments(int32_t day, const QString& text);
 
     XKeyboard m_keys;

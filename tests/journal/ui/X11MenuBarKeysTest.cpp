@@ -553,6 +553,50 @@ TEST_F(X11MenuBarKeys, EscapeHeldDownToLeaveAMenuKeepsTheFieldsEdit) {
     }
 }
 
+// The Menu key pressed right after typing, before the program has read the
+// letters (a screen reader's bridge holds each key until the reader has
+// heard it): the letters go into the field before the field's menu opens,
+// and the Escapes that close the menu keep them, as after typing waited on.
+TEST_F(X11MenuBarKeys, EscapesAfterTheMenuKeyRightAfterTypingKeepTheTyping) {
+    const auto tapEscape = [this] { return this->tapEscape(); };
+    const auto menu = [this](const std::function<bool()>& press) { return menuKey(press); };
+    const struct {
+        const char* keys;
+        int32_t day;
+        bool held;
+        int escapesAfter;
+        bool kept;
+    } cases[] = {
+        {"Menu key, Escape, Escape", 20231201, false, 1, true},
+        {"Menu key, Escape held", 20231202, true, 0, true},
+        {"Menu key, Escape held, Escape", 20231203, true, 1, true},
+        {"Menu key, Escape, Escape, Escape", 20231204, false, 2, false},
+    };
+    QList<int32_t> days;
+    for (const auto& c : cases)
+        days << c.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    const QString dinner = QStringLiteral("Dinner with Liv ");
+    const QString after = QStringLiteral("and then we left");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(editAppointments(c.day));
+        // Typed and the Menu key pressed before the program reads a key.
+        ASSERT_TRUE(m_keys.type(dinner));
+        ASSERT_TRUE(c.held ? holdEscape(menu) : menuKey(tapEscape));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        for (int i = 0; i < c.escapesAfter; ++i)
+            ASSERT_TRUE(escape());
+        if (c.kept) {
+            ASSERT_TRUE(m_keys.type(after));
+            savesAs(c.day, dinner + after, count);
+        } else {
+            savesAs(c.day, QString(), count, false);
+        }
+    }
+}
+
 // Escape held down to leave a menu, where Qt reads a repeat's press only
 // after it has handled the release before it, as on a busy machine, and so
 // does not mark it as a repeat: the X server's time tells it one still, and

@@ -19,6 +19,7 @@
 #include "MKKernel.h"
 #include "MKLogger.h"
 #include "MKMemory.h"
+#include "MKMenuKey.h"
 #include "MKPasswordManager.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
@@ -263,6 +264,7 @@ void PimAppController::applicationWillFinishLaunching() {
     KeepAltLettersOutOfFields();
     PressFocusedButtonsWithReturn();
     KeepEditsThroughEscapes();
+    OpenMenuKeyMenusInKeyOrder();
 }
 
 bool PimAppController::applicationDidFinishLaunching() {
