@@ -424,15 +424,18 @@ void PimDayView::finishEdit(bool store) {
     m_fieldEditor = nullptr;
     m_editField = kNoFocusField;
     m_editingBegun = false;
-    editor->setTextDelegate(nullptr);
-    editor->setAccessibleName(QString());
-    if (!m_tabbing)
-        releaseFieldEditor(*editor);
+    // The text is in the journal before the editor lets go of it: that makes
+    // X requests, and once the X server has gone the program's ending may
+    // begin at one, finding no editor left to store.
     if (store) {
         if (!(begun && storeEdit(field, text)))
             invalidateField(field);
         copySwitchesToSettings(*editor, field);
     }
+    editor->setTextDelegate(nullptr);
+    editor->setAccessibleName(QString());
+    if (!m_tabbing)
+        releaseFieldEditor(*editor);
     // Hidden under the window, the editor still stands in a screen reader's
     // tree: it keeps no text of the field it left.
     editor->clear();
