@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -102,8 +103,18 @@ SetXlibIOErrorHandler xlibHandlerSetter() {
 
 } // namespace
 
+// A write to the X server's closed connection raises SIGPIPE, which would
+// end the program before its ending saved.
+namespace {
+struct sigaction g_previousPipeAction {};
+} // namespace
+
 LostDisplayWatch::LostDisplayWatch(Ending ending) {
     g_lostDisplayEnding = std::move(ending);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &g_previousPipeAction);
     g_previousHandler = qInstallMessageHandler(hearLostDisplay);
     g_previousFilter = QLoggingCategory::installFilter(keepDefaultWarnings);
     g_setXlibIOErrorHandler = xlibHandlerSetter();
@@ -121,4 +132,5 @@ LostDisplayWatch::~LostDisplayWatch() {
     qInstallMessageHandler(g_previousHandler);
     g_previousHandler = nullptr;
     g_lostDisplayEnding = nullptr;
+    ::sigaction(SIGPIPE, &g_previousPipeAction, nullptr);
 }

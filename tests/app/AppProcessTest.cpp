@@ -525,7 +525,7 @@ TEST(App, WordsInAFieldsEditorAreSavedWhenASignalAndTheDisplaysEndMeet) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
         EXPECT_EQ(program.exitCode(), 0) << said.constData() << log.constData();
         const QByteArray saved = ReadFileBytes(journal);
-        EXPECT_TRUE(saved.contains("Later words")) << saved.constData();
+        EXPECT_TRUE(saved.contains("Later words")) << saved.constData() << log.constData();
         EXPECT_TRUE(log.contains(": saved the journal")) << log.constData();
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.lock")));
         if (HasFailure())

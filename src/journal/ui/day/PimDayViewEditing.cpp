@@ -411,6 +411,17 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
 }
 
 void PimDayView::finishEdit(bool store) {
+    // Storing makes X requests (the Undo menu, the window's mark): once the
+    // X server has gone, the program's ending begins at one and asks every
+    // edit to end. The interrupted end never resumes, so the text it was
+    // storing goes into the journal here, plainly, with no further request.
+    if (m_finishing && store && m_unstoredEdit) {
+        const auto [field, text] = *std::exchange(m_unstoredEdit, std::nullopt);
+        if (PimDateEntry* entry = dateEntries().findDay(dayIndex())) {
+            entry->setValue(text, field);
+            g_dirty = true;
+        }
+    }
     if (!m_fieldEditor || m_finishing)
         return;
     m_finishing = true;
@@ -428,8 +439,11 @@ void PimDayView::finishEdit(bool store) {
     // X requests, and once the X server has gone the program's ending may
     // begin at one, finding no editor left to store.
     if (store) {
+        if (begun && field != kFieldDate)
+            m_unstoredEdit.emplace(field, text);
         if (!(begun && storeEdit(field, text)))
             invalidateField(field);
+        m_unstoredEdit.reset();
         copySwitchesToSettings(*editor, field);
     }
     editor->setTextDelegate(nullptr);
