@@ -15,10 +15,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -69,8 +72,7 @@ public:
                                    QStringLiteral("-displayfd"), QStringLiteral("1"),
                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                    QStringLiteral("-r"), QStringLiteral("-screen"),
-                                   QStringLiteral("0"),
-                                   QStringLiteral("1280x800x24")});
+                                   QStringLiteral("0"), QStringLiteral("1280x800x24")});
             // It prints the number once it takes clients, or ends when the
             // number is taken; on a busy machine either may take a long while.
             QElapsedTimer clock;
@@ -99,11 +101,71 @@ public:
         m_process.terminate();
         m_process.waitForFinished(10000);
     }
+    // Pings the program whose window has the keyboard as a window manager
+    // does: Qt answers as it reads the ping, after every event the server
+    // sent before it, and hands those events to its widgets before its
+    // event loop runs anything else. True once the answer came.
+    bool pingWindowWithTheKeyboard() const;
 
 private:
     QProcess m_process;
     QString m_display;
 };
+
+bool XServer::pingWindowWithTheKeyboard() const {
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(m_display.toLatin1().constData(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t* const c = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto atom = [c](const char* name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    if (!focus || focus->focus == XCB_NONE || focus->focus == root)
+        return false;
+    // The answer goes to the root window, for a window manager: this
+    // connection takes its place (the test runs none) until it ends.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const uint32_t stamp = uint32_t(::getpid());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = focus->focus;
+    message.type = protocols;
+    message.data.data32[0] = ping;
+    message.data.data32[1] = stamp;
+    message.data.data32[2] = focus->focus;
+    xcb_send_event(c, 0, focus->focus, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        pollfd ready{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&ready, 1, 100);
+        while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+            xcb_poll_for_event(c), &std::free}) {
+            if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+                continue;
+            const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (answer->data.data32[0] == ping && answer->data.data32[1] == stamp)
+                return true;
+        }
+        if (xcb_connection_has_error(c))
+            return false;
+    }
+    return false;
+}
 
 // Processes whose environment holds HOME=`home` and whose command is `name`.
 QList<qint64> processesOf(const QString& name, const QString& home) {
@@ -366,12 +428,179 @@ QString selectionText(const QString& display, xcb_atom_t selection) {
                              xcb_get_property_value_length(reply));
 }
 
+// The program on its own X server with a person's words typed in it: words
+// in today's first field, Return, Ctrl+S; then Tab to the next field and
+// more words, the edit ended by Return when `endTheEdit`, else left open in
+// the field's editor. Waits until the first save is on disk and the program
+// has read every key.
+void typeWordsAfterASave(const XServer& x, const QString& journal, bool endTheEdit) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool types the words (scripts/install-deps.sh installs it)";
+    const auto type = [&x](const QString& words) {
+        xdotool(x.display(),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), words});
+    };
+    const auto key = [&x](const QString& name) {
+        xdotool(x.display(), {QStringLiteral("key"), name});
+    };
+    const auto titleWithTheKeyboard = [&x] { return windowWithTheKeyboard(x.display()); };
+    // The journal window takes the keyboard, today's first field ready for words.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, kServerLimitMs));
+    type(QStringLiteral("Porridge and tea"));
+    key(QStringLiteral("Return"));
+    key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, kServerLimitMs));
+    // The next field, Tab away.
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("Later words"));
+    if (endTheEdit) {
+        key(QStringLiteral("Return"));
+        // The window's edited mark: the journal has the words, not yet saved.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return titleWithTheKeyboard().endsWith(u'*'); },
+                                       kServerLimitMs));
+    }
+    ASSERT_TRUE(x.pingWindowWithTheKeyboard()) << "the program never read the keys";
+}
+
+// The program's log, all its files.
+QByteArray logOf(const QString& session) {
+    const QString folder = session + QStringLiteral("/home/state/TesslyWren/Logs");
+    QByteArray log;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        log += ReadFileBytes(folder + u'/' + name);
+    return log;
+}
+
+// How a person may set Qt's logging rules, and whether Qt's warnings are
+// then printed.
+struct LoggingSetting {
+    const char* name;
+    // QT_LOGGING_RULES, when set.
+    const char* rules;
+    // A qtlogging.ini holding the rules switching warnings off: in
+    // $XDG_CONFIG_HOME/QtProject/, or named by QT_LOGGING_CONF.
+    enum class File { None, ConfigFolder, Named } file;
+    bool warningsShown;
+};
+
+class WordsTypedAfterASave : public testing::TestWithParam<LoggingSetting> {};
+
 // How a session ends the program with no one to answer its alerts.
 enum class UnattendedEnd { Sigterm, Sighup, DisplayGone };
 
 class UnattendedEnding : public ::testing::TestWithParam<UnattendedEnd> {};
 
 } // namespace
+
+// Words typed in a field after a first save are still unsaved when the X
+// server ends under the program: they are saved all the same, while all that
+// the save uses is alive (the first save made the writer's tables of names),
+// and no half-written save is left behind. Qt's warning is how the program
+// hears of it, also when the person switched Qt's warnings off; those
+// warnings then stay unprinted.
+TEST_P(WordsTypedAfterASave, AreSavedWhenTheDisplayGoesAway) {
+    const LoggingSetting& setting = GetParam();
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty())
+        << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString folder =
+        session.path() + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
+    const QString journal = folder + QStringLiteral("/Duderud.xml");
+    QProcessEnvironment environment = privateSession(session.path(), x.display());
+    if (setting.rules)
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(setting.rules));
+    const QByteArray rulesFile("[Rules]\n*.warning=false\n");
+    if (setting.file == LoggingSetting::File::ConfigFolder) {
+        const QString qtFolder = session.path() + QStringLiteral("/home/config/QtProject");
+        ASSERT_TRUE(QDir().mkpath(qtFolder));
+        ASSERT_TRUE(WriteFileBytes(qtFolder + QStringLiteral("/qtlogging.ini"), rulesFile));
+    } else if (setting.file == LoggingSetting::File::Named) {
+        const QString named = session.path() + QStringLiteral("/quiet.ini");
+        ASSERT_TRUE(WriteFileBytes(named, rulesFile));
+        environment.insert(QStringLiteral("QT_LOGGING_CONF"), named);
+    }
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DUDERUD_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    typeWordsAfterASave(x, journal, true);
+    ASSERT_FALSE(HasFatalFailure());
+
+    x.end();
+    ASSERT_TRUE(program.waitForFinished(kServerLimitMs));
+    const QByteArray said = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(program.exitCode(), 0) << said.constData();
+    EXPECT_FALSE(said.contains("Sanitizer") || said.contains("runtime error")) << said.constData();
+    EXPECT_EQ(said.contains("The X11 connection broke"), setting.warningsShown) << said.constData();
+    const QByteArray saved = ReadFileBytes(journal);
+    EXPECT_TRUE(saved.contains("Porridge and tea") && saved.contains("Later words"))
+        << saved.constData();
+    EXPECT_TRUE(logOf(session.path()).contains("the display went away: saved the journal"))
+        << logOf(session.path()).constData();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.xml.saving")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.lock")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoggingRules, WordsTypedAfterASave,
+    testing::Values(
+        LoggingSetting{"None", nullptr, LoggingSetting::File::None, true},
+        LoggingSetting{"AllOff", "*=false", LoggingSetting::File::None, false},
+        LoggingSetting{"WarningsOff", "*.warning=false", LoggingSetting::File::None, false},
+        LoggingSetting{"DefaultWarningsOff", "default.warning=false", LoggingSetting::File::None,
+                       false},
+        LoggingSetting{"FileInConfigFolder", nullptr, LoggingSetting::File::ConfigFolder, false},
+        LoggingSetting{"FileNamed", nullptr, LoggingSetting::File::Named, false}),
+    [](const testing::TestParamInfo<LoggingSetting>& info) {
+        return std::string(info.param.name);
+    });
+
+// SIGHUP and the X server's end at once, as when a terminal's session or a
+// remote X connection ends, with words still in a field's editor: whichever
+// ending runs first, the other may begin inside it at an X request, and the
+// two end as one: the words are saved, as the log says, under the causes
+// the program heard. The two meet by chance, so the
+// program is ended so several times.
+TEST(App, WordsInAFieldsEditorAreSavedWhenASignalAndTheDisplaysEndMeet) {
+    constexpr int kTries = 4;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        XServer x;
+        ASSERT_FALSE(x.display().isEmpty())
+            << "Xvfb did not start (scripts/install-deps.sh installs it)";
+        QTemporaryDir session;
+        ASSERT_TRUE(session.isValid());
+        const QString folder =
+            session.path() + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
+        const QString journal = folder + QStringLiteral("/Duderud.xml");
+        QProcess program;
+        program.setProcessEnvironment(privateSession(session.path(), x.display()));
+        program.start(QStringLiteral(DUDERUD_BINARY), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        typeWordsAfterASave(x, journal, false);
+        ASSERT_FALSE(HasFatalFailure());
+
+        ::kill(pid_t(program.processId()), SIGHUP);
+        x.end();
+        ASSERT_TRUE(program.waitForFinished(kServerLimitMs));
+        const QByteArray said = program.readAllStandardError();
+        const QByteArray log = logOf(session.path());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
+        EXPECT_EQ(program.exitCode(), 0) << said.constData() << log.constData();
+        const QByteArray saved = ReadFileBytes(journal);
+        EXPECT_TRUE(saved.contains("Later words")) << saved.constData() << log.constData();
+        EXPECT_TRUE(log.contains(": saved the journal")) << log.constData();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.lock")));
+        if (HasFailure())
+            return;
+    }
+}
 
 // Words are typed in a field after a first save, then a date no day may take
 // is typed in the day's Date field and left there; the session ends the
@@ -380,8 +609,6 @@ class UnattendedEnding : public ::testing::TestWithParam<UnattendedEnd> {};
 // keeps its date, the log names the date left out, and the program ends
 // with the journal folder free and no half-written save behind.
 TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool types the words (scripts/install-deps.sh installs it)";
     XServer x;
     ASSERT_FALSE(x.display().isEmpty())
         << "Xvfb did not start (scripts/install-deps.sh installs it)";
@@ -402,30 +629,13 @@ TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
             program.waitForFinished(5000);
         }
     });
+    typeWordsAfterASave(x, journal, true);
+    ASSERT_FALSE(HasFatalFailure());
+    // Nothing was saved since the first save.
+    const QByteArray firstSave = ReadFileBytes(journal);
     const auto key = [&x](const QString& keys) {
         xdotool(x.display(), {QStringLiteral("key"), keys});
     };
-    const auto typeOnly = [&x](const QString& words) {
-        xdotool(x.display(),
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), words});
-    };
-    const auto titleWithTheKeyboard = [&x] { return windowWithTheKeyboard(x.display()); };
-    // The journal window takes the keyboard, today's first field ready for words.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, kServerLimitMs));
-    typeOnly(QStringLiteral("Porridge and tea"));
-    key(QStringLiteral("Return"));
-    key(QStringLiteral("ctrl+s"));
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return ReadFileBytes(journal).contains("Porridge and tea"); }, kServerLimitMs))
-        << ReadFileBytes(journal).constData();
-    const QByteArray firstSave = ReadFileBytes(journal);
-    // The next field, Tab away.
-    key(QStringLiteral("Tab"));
-    typeOnly(QStringLiteral("Later words"));
-    key(QStringLiteral("Return"));
-    // The window's edited mark: the journal has the words, not yet saved.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return titleWithTheKeyboard().endsWith(u'*'); }, kServerLimitMs));
     // Back to the day's Date field: past the first field and the six others
     // of the date line in the fields shown at the first start.
     for (int field = 0; field < 8; ++field)
@@ -436,9 +646,11 @@ TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
     const QString year = QString::number(QDate::currentDate().year());
     key(QStringLiteral("ctrl+a"));
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return selectionText(x.display(), XCB_ATOM_PRIMARY).contains(year); }, kServerLimitMs));
+        [&] { return selectionText(x.display(), XCB_ATOM_PRIMARY).contains(year); },
+        kServerLimitMs));
     const QString refused = QStringLiteral("zz 99 qq");
-    typeOnly(refused);
+    xdotool(x.display(),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), refused});
     key(QStringLiteral("ctrl+a"));
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return selectionText(x.display(), XCB_ATOM_PRIMARY) == refused; }, kServerLimitMs));

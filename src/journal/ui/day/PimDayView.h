@@ -260,6 +260,8 @@ private:
     bool m_editingBegun = false;
     bool m_completing = false;
     bool m_finishing = false;
+    // The text of the edit being finished until it is in the journal.
+    std::optional<std::pair<int32_t, QString>> m_unstoredEdit;
     // Tab is moving the edit to another field of the day.
     bool m_tabbing = false;
     // Set for a moment after an edit ends, so that the key that ended it

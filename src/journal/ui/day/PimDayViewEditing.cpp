@@ -411,6 +411,17 @@ void PimDayView::beginEditing(int32_t field, QRectF rect, std::optional<QPointF>
 }
 
 void PimDayView::finishEdit(bool store) {
+    // Storing makes X requests (the Undo menu, the window's mark): once the
+    // X server has gone, the program's ending begins at one and asks every
+    // edit to end. The interrupted end never resumes, so the text it was
+    // storing goes into the journal here, plainly, with no further request.
+    if (m_finishing && store && m_unstoredEdit) {
+        const auto [field, text] = *std::exchange(m_unstoredEdit, std::nullopt);
+        if (PimDateEntry* entry = dateEntries().findDay(dayIndex())) {
+            entry->setValue(text, field);
+            g_dirty = true;
+        }
+    }
     if (!m_fieldEditor || m_finishing)
         return;
     m_finishing = true;
@@ -424,15 +435,21 @@ void PimDayView::finishEdit(bool store) {
     m_fieldEditor = nullptr;
     m_editField = kNoFocusField;
     m_editingBegun = false;
+    // The text is in the journal before the editor lets go of it: that makes
+    // X requests, and once the X server has gone the program's ending may
+    // begin at one, finding no editor left to store.
+    if (store) {
+        if (begun && field != kFieldDate)
+            m_unstoredEdit.emplace(field, text);
+        if (!(begun && storeEdit(field, text)))
+            invalidateField(field);
+        m_unstoredEdit.reset();
+        copySwitchesToSettings(*editor, field);
+    }
     editor->setTextDelegate(nullptr);
     editor->setAccessibleName(QString());
     if (!m_tabbing)
         releaseFieldEditor(*editor);
-    if (store) {
-        if (!(begun && storeEdit(field, text)))
-            invalidateField(field);
-        copySwitchesToSettings(*editor, field);
-    }
     // Hidden under the window, the editor still stands in a screen reader's
     // tree: it keeps no text of the field it left.
     editor->clear();

@@ -461,6 +461,7 @@ bool PimAppController::applicationShouldTerminate() {
 }
 
 void PimAppController::applicationWillTerminate() {
+    m_willTerminate = true;
     // A picture no save put in the journal stays where it waits while an
     // entry names it, unless the person chose not to save.
     EndImportFolder(windowController().closesUnsaved());
@@ -490,12 +491,22 @@ int PimAppController::run() {
 
 int PimAppController::endOnLostDisplay() {
     MKAlert::setNoOneToAnswer(true);
-    const bool saved = saveUnasked(QStringLiteral("the display went away"));
-    LogString(QStringLiteral("Quitting: the display went away"));
-    applicationWillTerminate();
+    // Qt ends the program as soon as this returns, so an ending this one
+    // began inside (a signal's, or this one's own at an X request it made)
+    // is finished here, and the log names both causes.
+    const QString gone = QStringLiteral("the display went away");
+    if (m_endingCause.isEmpty())
+        m_endingCause = gone;
+    else if (!m_endingCause.endsWith(gone))
+        m_endingCause = QStringLiteral("%1, then %2").arg(m_endingCause, gone);
+    if (!m_endingSaved)
+        m_endingSaved = saveUnasked(m_endingCause);
+    LogString(QStringLiteral("Quitting: %1").arg(m_endingCause));
+    if (!m_willTerminate)
+        applicationWillTerminate();
     // The journal folder is free for the next start at once.
     m_instance.reset();
-    return saved ? EXIT_SUCCESS : EXIT_FAILURE;
+    return *m_endingSaved ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 bool PimAppController::commitData(bool interactionAllowed) {
@@ -515,7 +526,10 @@ bool PimAppController::commitData(bool interactionAllowed) {
 
 void PimAppController::terminateOnSignal(int signal) {
     MKAlert::setNoOneToAnswer(true);
-    const bool saved = saveUnasked(QString::fromLatin1(TerminationSignals::nameOf(signal)));
+    m_endingCause = QString::fromLatin1(TerminationSignals::nameOf(signal));
+    m_endingSaved.reset();
+    const bool saved = saveUnasked(m_endingCause);
+    m_endingSaved = saved;
     LogString(
         QStringLiteral("Quitting on %1").arg(QLatin1String(TerminationSignals::nameOf(signal))));
     // Not quit(): that closes the window, which would ask the save question
@@ -565,8 +579,10 @@ bool PimAppController::saveUnasked(const QString& why) {
         }
         return false;
     }
-    windowController().updateEditedMark();
+    // Before the window's mark, whose X request may begin the display's
+    // ending: the log says what was saved.
     LogString(QStringLiteral("%1: saved the journal").arg(why));
+    windowController().updateEditedMark();
     return true;
 }
 

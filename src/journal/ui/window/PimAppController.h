@@ -65,6 +65,8 @@ public:
     // The display went away while the event loop ran and Qt is about to end the
     // program: as on a signal, a changed journal is saved (or written to a
     // recovery file) and the settings are written. Answers the exit status.
+    // Begun inside a signal's ending or inside itself (Qt warns anew at each
+    // X request), it finishes the work the interrupted ending left undone.
     int endOnLostDisplay();
 
     // Rebuilds the Fields menu's items of the field configurations, the
@@ -104,6 +106,13 @@ private:
     int m_startupExitCode = EXIT_FAILURE;
     // The exit code once a signal asked the program to end.
     std::optional<int> m_signalExitCode;
+    // The unattended ending under way, which the display's ending may begin
+    // inside and then finishes: its cause for the log, and what its save
+    // answered once it has.
+    QString m_endingCause;
+    std::optional<bool> m_endingSaved;
+    // The settings are being written and the log closed: once is enough.
+    bool m_willTerminate = false;
     // A Quit is asking its question: another Quit waits for its answer.
     bool m_terminating = false;
     std::unique_ptr<PimJournalPassword> m_journalPassword;

@@ -7,7 +7,6 @@
 #include "EncipheredJournal.h"
 #include "JournalFile.h"
 #include "JournalState.h"
-#include "LostDisplayWatch.h"
 #include "MKFocusNewsHold.h"
 #include "MKKernel.h"
 #include "MKMemory.h"
@@ -279,10 +278,7 @@ MKCompletionFieldEditor* PimWindowController::fieldEditor() {
 }
 
 void PimWindowController::updateEditedMark() {
-    // A new title is a request to the X server through Xlib, fatal once the
-    // server has gone.
-    if (!LostDisplayWatch::displayGone())
-        m_window->setWindowModified(g_dirty);
+    m_window->setWindowModified(g_dirty);
     updateViewTool();
 }
 
