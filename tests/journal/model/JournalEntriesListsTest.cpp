@@ -679,10 +679,14 @@ TEST_F(JournalEntriesLists, ALaterListsEntryCarriesOnlyTheBindingsItUses) {
                     << shown(written).data();
                 EXPECT_EQ(MeaningDifferences(joined, keptJoined).toStdString(), "")
                     << shown(written).data();
-                EXPECT_EQ(NamedPrefixesOfDay(written, QStringLiteral("20200102"), savedError),
-                          named);
-                EXPECT_EQ(NamedPrefixesOfDay(written, QStringLiteral("20200301"), savedError),
-                          namedJoined);
+                EXPECT_EQ(NamedPrefixesOfDay(written, QStringLiteral("20200102"), savedError)
+                              .join(u' ')
+                              .toStdString(),
+                          named.join(u' ').toStdString());
+                EXPECT_EQ(NamedPrefixesOfDay(written, QStringLiteral("20200301"), savedError)
+                              .join(u' ')
+                              .toStdString(),
+                          namedJoined.join(u' ').toStdString());
             });
         }
     }
