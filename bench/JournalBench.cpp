@@ -395,7 +395,8 @@ void BM_ReadAttributesNewProcess(benchmark::State& state) {
 // that binds 400 prefixes of the journal's otherwise, over n entries of
 // fields alone; and a journal binding n prefixes, each to a namespace of
 // its own, over n days written twice, the later entry's attribute taking
-// one of them, as its prefix names another namespace on the day.
+// one of them, as its prefix names another namespace on the day; and the
+// same with each day in a list of its own that declares a prefix of its own.
 enum JoinShape : int {
     kPictures,
     kDayPictures,
@@ -405,7 +406,8 @@ enum JoinShape : int {
     kLists,
     kListsRebound,
     kListRebindsPlainEntries,
-    kDaysRenamedByJournal
+    kDaysRenamedByJournal,
+    kListsDeclaringRenamed
 };
 
 // The prefixes the list of kListRebindsPlainEntries binds otherwise.
@@ -503,6 +505,17 @@ QByteArray joinShapeText(JoinShape shape, int n) {
                           " xmlns:p=\"urn:" + k + "\" p:v=\"1\"><dinner>Stew</dinner></entry>\n";
                }) +
                "</entries>\n</journal>\n";
+    case kListsDeclaringRenamed:
+        return journal +
+               each([](const QByteArray& k) { return " xmlns:a" + k + "=\"urn:" + k + '"'; }) +
+               ">\n" + each([](const QByteArray& k) {
+                   const QByteArray date = "<entry date=\"" + dateAfter(1900, k) + '"';
+                   return "<entries xmlns:l" + k + "=\"urn:l" + k + "\">\n" + date +
+                          " xmlns:p=\"urn:x\"><lunch>Soup</lunch></entry>\n" + date +
+                          " xmlns:p=\"urn:" + k +
+                          "\" p:v=\"1\"><dinner>Stew</dinner></entry>\n</entries>\n";
+               }) +
+               "</journal>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>\n" +
            entries + "</entries></journal>\n";
@@ -646,7 +659,8 @@ BENCHMARK(BM_ReadAttributesNewProcess)
 // them; 50,000 and 400,000
 // for the day written with its attributes and elements; 14,609 entries (the
 // generated 40 years') and eight times as many under the list rebinding 400
-// prefixes.
+// prefixes; 1,000 to 8,000 lists, each declaring a prefix, of the days
+// renamed by the journal's prefixes.
 BENCHMARK(BM_ReadJoinShapeNewProcess)
     ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes, kLists, kListsRebound,
                     kDaysRenamedByJournal},
@@ -655,6 +669,7 @@ BENCHMARK(BM_ReadJoinShapeNewProcess)
     ->Args({kRepeatedParts, 400000})
     ->Args({kListRebindsPlainEntries, 14609})
     ->Args({kListRebindsPlainEntries, 116872})
+    ->ArgsProduct({{kListsDeclaringRenamed}, {1000, 2000, 4000, 8000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSaveJoinShapeNewProcess)

@@ -1,8 +1,12 @@
 #include "DayNamespaces.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <expat.h>
+
+#include <vector>
 
 namespace {
 
@@ -197,6 +201,46 @@ DayMeaning MeaningOfDay(const QByteArray& text, const QString& day, const QStrin
     error = xml.hasError() ? xml.errorString() + QStringLiteral(" at line %1").arg(xml.lineNumber())
                            : QString();
     return meaning;
+}
+
+QStringList NamedPrefixesOfDay(const QByteArray& text, const QString& day, QString& error) {
+    static const QRegularExpression named(QStringLiteral("([A-Za-z_][\\w.-]*):([\\w.-]+)"));
+    QStringList meanings;
+    // The declarations in scope at each open element, innermost last.
+    std::vector<QHash<QString, QString>> scopes{{}};
+    int entryDepth = -1;
+    const auto note = [&](QStringView value) {
+        for (const QRegularExpressionMatch& match : named.globalMatch(value)) {
+            const QString uri = scopes.back().value(match.captured(1));
+            meanings << match.captured(0) + QStringLiteral("={") + uri + u'}' + match.captured(2);
+        }
+    };
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            scopes.push_back(scopes.back());
+            for (const QXmlStreamNamespaceDeclaration& declaration : xml.namespaceDeclarations())
+                scopes.back().insert(declaration.prefix().toString(),
+                                     declaration.namespaceUri().toString());
+            if (entryDepth < 0 && xml.name() == u"entry" &&
+                xml.attributes().value(QStringLiteral("date")) == day)
+                entryDepth = int(scopes.size());
+            if (entryDepth >= 0) {
+                for (const QXmlStreamAttribute& attribute : xml.attributes())
+                    note(attribute.value());
+            }
+        } else if (xml.isCharacters() && entryDepth >= 0) {
+            note(xml.text());
+        } else if (xml.isEndElement()) {
+            if (entryDepth == int(scopes.size()))
+                entryDepth = -1;
+            scopes.pop_back();
+        }
+    }
+    if (xml.hasError())
+        error += xml.errorString();
+    return meanings;
 }
 
 QString MeaningDifferences(const DayMeaning& expected, const DayMeaning& found) {

@@ -35,6 +35,13 @@ DayMeaning MeaningOfDay(const QByteArray& text, const QString& day, const QStrin
 DayMeaning MeaningOfDayByExpat(const QByteArray& text, const QString& day,
                                const QStringList& fieldNames, QString& error);
 
+// What each prefix named in a value or a text of the day's entries
+// ("p:Thing", as some vocabularies name types and things) means there, in
+// the order written, each as "p:Thing={uri}Thing" ("{}" for a prefix bound
+// nowhere), read by Qt's namespace-aware reader with the declarations in
+// scope; `error` as for MeaningOfDay.
+QStringList NamedPrefixesOfDay(const QByteArray& text, const QString& day, QString& error);
+
 // The differences between two meanings, for failure messages; empty when
 // they agree. The fields are compared by their names and texts, each name by
 // its namespace, and each must be in the day's namespace in `found`.

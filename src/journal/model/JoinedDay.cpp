@@ -57,6 +57,38 @@ const QStringList& OuterPrefixes::of(const XmlNamespaces::Scope& outer, const QS
     return found == m_of.cend() ? none : *found;
 }
 
+void OuterPrefixes::declare(XmlNamespaces::Scope& outer,
+                            const QList<std::pair<QString, QString>>& attributes) {
+    const bool following = m_made > 0 && m_scope.isSharedWith(outer);
+    // Shared with the table, the scope would be copied whole at its first change.
+    m_scope = XmlNamespaces::Scope();
+    bool changed = false;
+    for (const auto& [name, uri] : attributes) {
+        if (!XmlNamespaces::IsDeclaration(name))
+            continue;
+        const QString prefix = XmlNamespaces::DeclaredPrefix(name).toString();
+        const auto found = std::as_const(outer).constFind(prefix);
+        if (found != outer.cend() && *found == uri)
+            continue;
+        if (following && !prefix.isEmpty()) {
+            if (found != outer.cend()) {
+                const auto row = m_of.find(*found);
+                row->removeAt(std::lower_bound(row->cbegin(), row->cend(), prefix) - row->cbegin());
+                if (row->isEmpty())
+                    m_of.erase(row);
+            }
+            QStringList& row = m_of[uri];
+            row.insert(std::lower_bound(row.cbegin(), row.cend(), prefix) - row.cbegin(), prefix);
+            changed = true;
+        }
+        outer.insert(prefix, uri);
+    }
+    if (following) {
+        m_scope = outer;
+        m_made += changed ? 1 : 0;
+    }
+}
+
 std::optional<AttributeConflict> JoinAttributes(QList<std::pair<QString, QString>>& held,
                                                 QList<std::pair<QString, QString>> later,
                                                 const std::optional<XmlNamespaces::Scope>& outer) {
@@ -215,7 +247,7 @@ std::optional<AttributeConflict> ListsJoiner::join(QList<std::pair<QString, QStr
                 match = &added[*found];
         }
         if (match) {
-            if (match->second != attribute.second)
+            if (!sameValue(match->second, attribute.second))
                 return AttributeConflict{attribute.first, match->second, attribute.second,
                                          match->first, std::nullopt};
             continue;

@@ -38,8 +38,9 @@
 //   source does not show them.
 //
 // The attributes of the journal's lists of entries, when a file holds
-// several, are joined each once, by their namespaces as a day's are
-// (JoinAttributes); one two lists give different values is met as damage.
+// several, are joined each once, by their namespaces and with their values
+// compared as a day's are (JoinAttributes); one two lists give different
+// values is met as damage.
 // The one list written keeps the first list's declarations: a later list's
 // that bind otherwise go onto its own entries, which mean what they meant.
 #pragma once
@@ -180,7 +181,8 @@ struct AttributeConflict {
 // added), as a day's are joined: each once, two attributes being one when
 // their namespace and local name are (their prefixes bound by each list's
 // own declarations within `outer`, the journal's, or compared as written
-// where the prefix is bound by neither). A later attribute is written under
+// where the prefix is bound by neither), their values under canonical
+// equivalence, the list written keeping its form. A later attribute is written under
 // its own prefix where the list written binds it alike, else under another
 // that list binds to its namespace. A later declaration joins only where it
 // binds a prefix the list written leaves unbound. Answers the first
@@ -194,14 +196,20 @@ JoinAttributes(QList<std::pair<QString, QString>>& held, QList<std::pair<QString
 // The prefixes (not the default namespace's) the scope around the entries
 // binds to each namespace, in order by name: made when first asked for, and
 // again once that scope is another (the reader makes another when it meets
-// another list of entries, never changing one in place), so that one table
-// serves every day joined within a scope.
+// another list of entries before the lists join, never changing one in
+// place but through declare()), so that one table serves every day joined
+// within a scope.
 class OuterPrefixes {
 public:
     // The prefixes `outer` binds to `uri`, in order; good until the next call.
     const QStringList& of(const XmlNamespaces::Scope& outer, const QString& uri);
-    // How many times the table was made: a count kept against it holds
-    // while this stays the same.
+    // Adds the declarations among `attributes` to `outer`, the table
+    // following where it was made of `outer`: a later list's few
+    // declarations change a few of its rows, where a table made again would
+    // take a time in proportion to all the journal binds, for every list.
+    void declare(XmlNamespaces::Scope& outer, const QList<std::pair<QString, QString>>& attributes);
+    // How many times the table was made or changed: a count kept against it
+    // holds while this stays the same.
     int made() const { return m_made; }
 
 private:

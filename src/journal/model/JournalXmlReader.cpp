@@ -409,9 +409,10 @@ void Reading::start(const char* name, const char** attributes) {
             // The bindings of its list that the one list written gives
             // otherwise go onto the entry, but for a prefix it declares
             // itself: the default namespace, which its fields stand in, and
-            // the prefixes its markup uses (its own attributes' here, its
-            // elements' as they are read), so that an entry of fields alone
-            // carries no prefix's.
+            // the prefixes its markup uses (its own attributes' names and
+            // values here, its elements' as they are read, and what their
+            // values and text may name once each is read whole), so that an
+            // entry of fields alone carries no prefix's.
             m_entryBound.clear();
             m_entryGivenLate = false;
             const qsizetype own = foreignAttributes.size();
@@ -422,9 +423,13 @@ void Reading::start(const char* name, const char** attributes) {
             }
             giveListBinding(QString(), foreignAttributes);
             for (qsizetype i = 0; i < own; ++i) {
-                if (!XmlNamespaces::IsDeclaration(foreignAttributes[i].first))
-                    giveListBinding(XmlNamespaces::PrefixOf(foreignAttributes[i].first).toString(),
-                                    foreignAttributes);
+                if (XmlNamespaces::IsDeclaration(foreignAttributes[i].first))
+                    continue;
+                giveListBinding(XmlNamespaces::PrefixOf(foreignAttributes[i].first).toString(),
+                                foreignAttributes);
+                for (const QString& prefix :
+                     XmlNamespaces::NamedPrefixes(foreignAttributes[i].second))
+                    giveListBinding(prefix, foreignAttributes);
             }
             std::sort(foreignAttributes.begin(), foreignAttributes.end());
         }
@@ -596,7 +601,7 @@ void Reading::startInJournal(Frame& frame, const char* name, const char** attrib
             else if (m_outer)
                 XmlNamespaces::Declare(*m_outer, document.entriesAttributes);
         } else if (m_outer && declaredFrom < document.entriesAttributes.size()) {
-            XmlNamespaces::Declare(*m_outer, document.entriesAttributes.sliced(declaredFrom));
+            m_outerPrefixes.declare(*m_outer, document.entriesAttributes.sliced(declaredFrom));
         }
         return;
     }
@@ -715,6 +720,14 @@ void Reading::keepForeign(const Frame& frame) {
         std::sort(declarations.begin(), declarations.end());
         source = XmlNamespaces::WithDeclarations(source, declarations);
         m_entityPrefixes.clear();
+    }
+    if (parent.place == Place::Entry && m_entry && m_listRebinds) {
+        // A prefix its values or text may name is one its markup uses too,
+        // which the parser's events do not show.
+        for (const QString& prefix : XmlNamespaces::FreePrefixes(source)) {
+            if (giveListBinding(prefix, m_entry->foreign.attributes))
+                m_entryGivenLate = true;
+        }
     }
     if (parent.place == Place::Entry && m_entry)
         m_entry->foreign.elements.append(std::move(source));

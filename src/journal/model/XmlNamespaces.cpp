@@ -1,5 +1,6 @@
 #include "XmlNamespaces.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace XmlNamespaces {
@@ -31,6 +32,8 @@ qsizetype pastBlanks(QStringView markup, qsizetype at) {
 struct StartTag {
     QStringView name;
     std::vector<QStringView> attributes;
+    // Their values as written, in the same order.
+    std::vector<QStringView> values;
     qsizetype end = 0;
     bool empty = false;
 };
@@ -50,6 +53,7 @@ StartTag startTagAt(QStringView markup, qsizetype at) {
         if (i >= markup.size())
             break;
         const qsizetype close = markup.indexOf(markup[i], i + 1);
+        tag.values.push_back(markup.sliced(i + 1, (close < 0 ? markup.size() : close) - i - 1));
         i = close < 0 ? markup.size() : close + 1;
     }
     tag.empty = i < markup.size() && markup[i] == u'/';
@@ -75,6 +79,29 @@ std::optional<qsizetype> otherMarkupEnd(QStringView markup, qsizetype at) {
     if (rest.startsWith(u"<!") || rest.startsWith(u"</"))
         return past(u">");
     return std::nullopt;
+}
+
+// A character of a name's run in a value or a text: ASCII's name
+// characters, and any beyond ASCII.
+bool isNameCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c.unicode() >= 0x80;
+}
+
+// Calls `each` with each prefix a value or a text may name: a run of name
+// characters before a colon that begins as a name does.
+template <typename Each> void forEachNamedPrefix(QStringView text, Each&& each) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u':') {
+            const QStringView name = text.sliced(run, i - run);
+            if (!name.isEmpty() && !name.front().isDigit() && name.front() != u'-' &&
+                name.front() != u'.')
+                each(name);
+            run = i + 1;
+        } else if (!isNameCharacter(text[i])) {
+            run = i + 1;
+        }
+    }
 }
 
 QString attributeValueText(QStringView value) {
@@ -159,8 +186,22 @@ QSet<QString> FreePrefixes(QStringView markup) {
         }
         return false;
     };
-    for (qsizetype at = markup.indexOf(u'<'); at >= 0 && at < markup.size();
-         at = markup.indexOf(u'<', at)) {
+    const auto named = [&](QStringView prefix) {
+        if (prefix != u"xml" && prefix != u"xmlns" && !declared(prefix))
+            free.insert(prefix.toString());
+    };
+    for (qsizetype at = markup.indexOf(u'<'), textFrom = 0; at >= 0 && at < markup.size();
+         textFrom = at, at = markup.indexOf(u'<', at)) {
+        // The text before the tag, in the scope of the elements open there.
+        if (at > textFrom)
+            forEachNamedPrefix(markup.sliced(textFrom, at - textFrom), named);
+        if (markup.sliced(at).startsWith(u"<![CDATA[")) {
+            const qsizetype end = otherMarkupEnd(markup, at).value_or(markup.size());
+            const qsizetype from = at + 9;
+            forEachNamedPrefix(markup.sliced(from, std::max<qsizetype>(0, end - 3 - from)), named);
+            at = end;
+            continue;
+        }
         if (markup.sliced(at).startsWith(u"</") && !open.empty())
             open.pop_back();
         if (const std::optional<qsizetype> end = otherMarkupEnd(markup, at)) {
@@ -182,11 +223,25 @@ QSet<QString> FreePrefixes(QStringView markup) {
                 !declared(prefix))
                 free.insert(prefix.toString());
         }
+        // A declaration's value is a namespace's name, which names no prefix.
+        for (size_t i = 0; i < tag.values.size(); ++i) {
+            if (!IsDeclaration(tag.attributes[i]))
+                forEachNamedPrefix(tag.values[i], named);
+        }
         if (tag.empty)
             open.pop_back();
         at = tag.end;
     }
     return free;
+}
+
+QSet<QString> NamedPrefixes(QStringView value) {
+    QSet<QString> named;
+    forEachNamedPrefix(value, [&](QStringView prefix) {
+        if (prefix != u"xml" && prefix != u"xmlns")
+            named.insert(prefix.toString());
+    });
+    return named;
 }
 
 QString WithDeclarations(const QString& markup,

@@ -42,7 +42,13 @@ std::optional<QString> Resolve(const Scope& own, const std::optional<Scope>& out
 // and attributes' names, that no declaration within it binds: where it is
 // written, those mean what the scope there binds them to. The empty prefix
 // stands for the default namespace, used by an element's unprefixed name.
+// A prefix its attributes' values or its text may name counts too (a run of
+// name characters before a colon, "p" of ref="p:Thing"): some vocabularies
+// name types and things so, by the bindings in scope.
 QSet<QString> FreePrefixes(QStringView markup);
+
+// The prefixes a value may name, as FreePrefixes counts them in values.
+QSet<QString> NamedPrefixes(QStringView value);
 
 // The markup of an element with declarations added to its start tag, each
 // (prefix, URI) one it does not make itself.

@@ -287,9 +287,10 @@ TEST_F(JournalAlertWords, EveryConflictOfValuesThatLookTheSameSaysWhereTheyDiffe
                                     Conflict::EntryNamespace, Conflict::ListNamespace}) {
         for (const auto& v : values) {
             SCOPED_TRACE(std::string(v.name) + ", conflict " + std::to_string(int(conflict)));
-            // An entry's values compare under canonical equivalence, as its
-            // texts do: composed and decomposed are one value there.
-            if (conflict == Conflict::EntryAttribute &&
+            // An entry's and a list's values compare under canonical
+            // equivalence, as texts do: composed and decomposed are one value
+            // there (a namespace's name is compared as written).
+            if ((conflict == Conflict::EntryAttribute || conflict == Conflict::ListAttribute) &&
                 v.held.normalized(QString::NormalizationForm_C) ==
                     v.later.normalized(QString::NormalizationForm_C))
                 continue;

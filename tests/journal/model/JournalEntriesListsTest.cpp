@@ -5,6 +5,7 @@
 // damage that names both.
 #include "DateEntryList.h"
 #include "DayNamespaces.h"
+#include "JoinedDay.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalState.h"
@@ -18,6 +19,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,11 @@ QString keptWrong(const ListsCase& test, const QByteArray& file) {
         wrong << QStringLiteral("holds the attributes [%1]").arg(QString::fromUtf8(attributes));
     if (!file.contains("<entries" + test.kept + '>') || file.count("<entries") != 1)
         wrong << QStringLiteral("is not written in one list of entries with those attributes");
+    QXmlStreamReader xml(file);
+    while (!xml.atEnd())
+        xml.readNext();
+    if (xml.hasError())
+        wrong << QStringLiteral("is not namespace-well-formed: ") + xml.errorString();
     return wrong.join(QStringLiteral("; "));
 }
 
@@ -85,7 +93,8 @@ QString keptWrong(const ListsCase& test, const QByteArray& file) {
 
 // Each case is read, saved, read again as by a new start and saved again:
 // the journal keeps the attributes of every list, each once, by namespace and local name as a
-// day's; the file is written alike both times.
+// day's, values that are one under canonical equivalence as one, the first
+// form kept; the file is written alike both times, namespace-well-formed.
 // An attribute that a list gives another value than a list before it stops
 // the reading there, as one a day's entries give two values does: the alert
 // names both, the entries before it are read, and the file is kept aside.
@@ -157,6 +166,51 @@ TEST_F(JournalEntriesLists, EveryListKeepsItsAttributes) {
          "",
          "src=\"listB\"",
          "src=\"listA\""},
+        // Values are one under canonical equivalence, as an entry's are: the
+        // first form stays.
+        {"a value repeated decomposed",
+         {" mood=\"caf\xc3\xa9\"", " mood=\"cafe\xcc\x81\""},
+         false,
+         " mood=\"caf\xc3\xa9\"",
+         "",
+         ""},
+        {"a value repeated composed",
+         {" mood=\"cafe\xcc\x81\"", " mood=\"caf\xc3\xa9\" k=\"1\""},
+         false,
+         " k=\"1\" mood=\"cafe\xcc\x81\"",
+         "",
+         ""},
+        {"a value repeated decomposed in another part of the reading",
+         {" mood=\"caf\xc3\xa9\"", " mood=\"cafe\xcc\x81\""},
+         true,
+         " mood=\"caf\xc3\xa9\"",
+         "",
+         ""},
+        {"a value repeated decomposed in the third list",
+         {" a=\"1\"", " mood=\"caf\xc3\xa9\"", " mood=\"cafe\xcc\x81\" c=\"3\""},
+         false,
+         " a=\"1\" c=\"3\" mood=\"caf\xc3\xa9\"",
+         "",
+         ""},
+        {"a value repeated decomposed under another prefix of its namespace",
+         {" xmlns:p=\"urn:p\" p:mood=\"caf\xc3\xa9\"",
+          " xmlns:q=\"urn:p\" q:mood=\"cafe\xcc\x81\""},
+         false,
+         " p:mood=\"caf\xc3\xa9\" xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"",
+         "",
+         ""},
+        {"a value that differs once composed",
+         {" mood=\"caf\xc3\xa9\"", " mood=\"cafe\xcc\x80\""},
+         false,
+         "",
+         "mood=\"cafe\xcc\x80\"",
+         "mood=\"caf\xc3\xa9\""},
+        {"a value that differs once composed, in another part of the reading",
+         {" mood=\"caf\xc3\xa9\"", " mood=\"cafe\xcc\x80\""},
+         true,
+         "",
+         "mood=\"cafe\xcc\x80\"",
+         "mood=\"caf\xc3\xa9\""},
     };
     for (const ListsCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -428,22 +482,43 @@ struct UsedBindingsCase {
     QByteArray entry;
     // The declarations that entry carries once saved, in order by name.
     QStringList declarations;
+    // What the second list's entry of 2020 March 1 holds: that day is
+    // joined across the lists.
+    QByteArray joined = "<p1:late>1</p1:late>";
+    // Read in parts cut before that entry too.
+    bool cutBeforeJoined = false;
 };
 
 // Three prefixes the journal binds, that a list binds otherwise.
 const QByteArray kJournalBinds = " xmlns:p0=\"urn:a0\" xmlns:p1=\"urn:a1\" xmlns:p2=\"urn:a2\"";
 const QByteArray kListRebinds = " xmlns:p0=\"urn:b0\" xmlns:p1=\"urn:b1\" xmlns:p2=\"urn:b2\"";
 
-QByteArray journalOf(const UsedBindingsCase& test) {
+// The days that fill the reading's parts stand before the entry of that
+// index (0: the first list's first, 2: the second list's first; none: the
+// file is read in one part).
+QByteArray journalOf(const UsedBindingsCase& test, int partsBefore = -1) {
+    const auto fill = [partsBefore](int entry) {
+        return entry == partsBefore ? DaysFillingParts() : QByteArray();
+    };
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
-           test.journalAttributes + ">\n\t<entries" + test.lists[0] +
-           ">\n\t\t<entry date=\"20200101\"><lunch>Lunch 0</lunch></entry>\n"
+           test.journalAttributes + ">\n\t<entries" + test.lists[0] + ">\n" + fill(0) +
+           "\t\t<entry date=\"20200101\"><lunch>Lunch 0</lunch></entry>\n" + fill(1) +
            "\t\t<entry date=\"20200301\"><lunch>Soup</lunch></entry>\n\t</entries>\n"
            "\t<entries" +
-           test.lists[1] + ">\n\t\t<entry date=\"20200102\"" + test.entryAttributes + ">" +
-           test.entry +
-           "</entry>\n\t\t<entry date=\"20200301\"><p1:late>1</p1:late></entry>\n"
-           "\t</entries>\n</journal>\n";
+           test.lists[1] + ">\n" + fill(2) + "\t\t<entry date=\"20200102\"" + test.entryAttributes +
+           ">" + test.entry + "</entry>\n" + fill(3) + "\t\t<entry date=\"20200301\">" +
+           test.joined + "</entry>\n\t</entries>\n</journal>\n";
+}
+
+// The lines of the text that hold the days of 2020 and the lists, for
+// failure messages: the days that fill the reading's parts are left out.
+QByteArray shown(const QByteArray& text) {
+    QByteArray lines;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.contains("\"2020") || line.contains("<entries") || line.contains("<journal"))
+            lines += line + '\n';
+    }
+    return lines;
 }
 
 // The namespace declarations of the text's entry of 2020 January 2.
@@ -469,9 +544,12 @@ QStringList entryDeclarations(const QByteArray& text) {
 
 // An entry of a later list that binds prefixes otherwise than the one list
 // written carries, once saved, only the bindings its markup uses (its own
-// attributes', its elements' and their attributes', at any depth) and the
-// default namespace its fields stand in; each saved file means what was
-// read (Qt's namespace-aware reader), a day joined across the lists too.
+// attributes', its elements' and their attributes', at any depth, and the
+// prefixes their values and texts name) and the default namespace its fields
+// stand in; each saved file means what was read (Qt's namespace-aware
+// reader), the prefixes named in values and texts too, a day joined across
+// the lists too; read whole and in parts cut before the later list's entry
+// (and before the joined day's later entry).
 TEST_F(JournalEntriesLists, ALaterListsEntryCarriesOnlyTheBindingsItUses) {
     const UsedBindingsCase cases[] = {
         {"fields alone", kJournalBinds, {"", kListRebinds}, "", "<lunch>Lunch 1</lunch>", {}},
@@ -511,31 +589,256 @@ TEST_F(JournalEntriesLists, ALaterListsEntryCarriesOnlyTheBindingsItUses) {
          "",
          "<lunch>Lunch 1</lunch><p1:x/>",
          {"xmlns:p1=urn:b1", "xmlns=urn:dflt"}},
+        // A prefix named in a value or a text (as XML vocabularies name
+        // types and things) is used as one in a name is.
+        {"a value of another program's element naming a prefix",
+         "",
+         {" xmlns:p=\"urn:first\"", " xmlns:p=\"urn:p\""},
+         "",
+         "<lunch>Lunch 1</lunch><o:r xmlns:o=\"urn:o\" ref=\"p:Thing\"/>",
+         {"xmlns:p=urn:p"},
+         "<p:late>1</p:late>"},
+        {"a value deep inside another program's element",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<note><in><at type=\"p0:T p2:U\"/></in></note><lunch>Lunch 1</lunch>",
+         {"xmlns:p0=urn:b0", "xmlns:p2=urn:b2"}},
+        {"a value of the entry's own attribute naming a prefix",
+         kJournalBinds,
+         {"", kListRebinds},
+         " kind=\"p2:T\"",
+         "<lunch>Lunch 1</lunch>",
+         {"xmlns:p2=urn:b2"}},
+        {"a text naming a prefix",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<lunch>Lunch 1</lunch><select>p0:a/p0:b</select>",
+         {"xmlns:p0=urn:b0"}},
+        {"a CDATA section naming a prefix",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<select><![CDATA[p1:a]]></select><lunch>Lunch 1</lunch>",
+         {"xmlns:p1=urn:b1"}},
+        {"a value naming a prefix its element binds itself",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<lunch>Lunch 1</lunch><r xmlns:p1=\"urn:own\" ref=\"p1:Thing\"/>",
+         {}},
+        {"values and texts with colons naming no prefix the list binds otherwise",
+         kJournalBinds,
+         {"", kListRebinds},
+         " at=\"12:30\"",
+         "<lunch>Lunch 1: soup</lunch><link href=\"http://example.com/a:b\">q:x at 9:15</link>",
+         {}},
+        {"a value naming a prefix in a day joined across the lists",
+         kJournalBinds,
+         {"", kListRebinds},
+         "",
+         "<lunch>Lunch 1</lunch>",
+         {},
+         "<o:r xmlns:o=\"urn:o\" ref=\"p1:Thing\">p2:Other</o:r>",
+         true},
     };
     for (const UsedBindingsCase& test : cases) {
+        for (const int partsBefore : {-1, 2, 3}) {
+            if (partsBefore == 3 && !test.cutBeforeJoined)
+                continue;
+            SCOPED_TRACE(std::string(test.name) + " (parts before " + std::to_string(partsBefore) +
+                         ')');
+            const QByteArray file = journalOf(test, partsBefore);
+            QString error;
+            const DayMeaning meant =
+                MeaningOfDay(file, QStringLiteral("20200102"), listsFieldNames(), error);
+            const DayMeaning joined =
+                MeaningOfDay(file, QStringLiteral("20200301"), listsFieldNames(), error);
+            const QStringList named = NamedPrefixesOfDay(file, QStringLiteral("20200102"), error);
+            const QStringList namedJoined =
+                NamedPrefixesOfDay(file, QStringLiteral("20200301"), error);
+            ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
+            if (partsBefore >= 0) {
+                ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+            }
+            ASSERT_TRUE(readAfresh(file));
+            EXPECT_FALSE(g_journalDamaged);
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+            savesTwiceAlike([&](const QByteArray& written) {
+                EXPECT_EQ(entryDeclarations(written).join(u' ').toStdString(),
+                          test.declarations.join(u' ').toStdString())
+                    << shown(written).data();
+                QString savedError;
+                const DayMeaning kept = MeaningOfDay(written, QStringLiteral("20200102"),
+                                                     listsFieldNames(), savedError);
+                const DayMeaning keptJoined = MeaningOfDay(written, QStringLiteral("20200301"),
+                                                           listsFieldNames(), savedError);
+                EXPECT_EQ(savedError.toStdString(), "") << shown(written).data();
+                EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "")
+                    << shown(written).data();
+                EXPECT_EQ(MeaningDifferences(joined, keptJoined).toStdString(), "")
+                    << shown(written).data();
+                EXPECT_EQ(NamedPrefixesOfDay(written, QStringLiteral("20200102"), savedError)
+                              .join(u' ')
+                              .toStdString(),
+                          named.join(u' ').toStdString());
+                EXPECT_EQ(NamedPrefixesOfDay(written, QStringLiteral("20200301"), savedError)
+                              .join(u' ')
+                              .toStdString(),
+                          namedJoined.join(u' ').toStdString());
+            });
+        }
+    }
+}
+
+namespace {
+
+struct RenamedListsCase {
+    const char* name;
+    // The journal's declarations, and those of list k (its "%1" is k).
+    QByteArray journalAttributes;
+    QByteArray listAttributes;
+    // The namespace (its "%1" is k) the later entry of list k's day gives its
+    // attribute, under a prefix its first entry binds to another.
+    QByteArray renamedTo;
+};
+
+constexpr int kRenamedLists = 12;
+
+QByteArray ofList(QByteArray pattern, int list) {
+    return pattern.replace("%1", QByteArray::number(list));
+}
+
+// kRenamedLists lists, list k holding 1990 January k + 1 written twice; the
+// days that fill the reading's parts stand before the entries of the list
+// of that index (none: the file is read in one part).
+QByteArray journalOf(const RenamedListsCase& test, int partsBefore) {
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"" +
+                      test.journalAttributes + ">\n";
+    for (int list = 0; list < kRenamedLists; ++list) {
+        const QByteArray date = "\t\t<entry date=\"" + QByteArray::number(19900101 + list) + '"';
+        file += "\t<entries" + ofList(test.listAttributes, list) + ">\n" +
+                (list == partsBefore ? DaysFillingParts() : QByteArray()) + date +
+                " xmlns:p=\"urn:x\"><lunch>Soup</lunch></entry>\n" + date + " xmlns:p=\"" +
+                ofList(test.renamedTo, list) +
+                "\" p:v=\"1\"><dinner>Stew</dinner></entry>\n\t</entries>\n";
+    }
+    return file + "</journal>\n";
+}
+
+} // namespace
+
+// Many lists, each declaring a prefix of its own, each with a day whose later
+// entry's attribute is written under another prefix for its namespace on the
+// day: one the journal binds, the list's own, or an earlier list's (the
+// scope around the entries grows list by list, and the reader's table of its
+// prefixes follows it rather than being made again for each list). Each day
+// is read joined, means under namespaces what it meant through two saves
+// and a new start, read whole and in parts.
+TEST_F(JournalEntriesLists, ManyListsDeclaringPrefixesKeepTheirDaysMeaning) {
+    const RenamedListsCase cases[] = {
+        {"renamed by the journal's prefixes",
+         " xmlns:a0=\"urn:0\" xmlns:a1=\"urn:1\" xmlns:a2=\"urn:2\" xmlns:a3=\"urn:3\" "
+         "xmlns:a4=\"urn:4\" xmlns:a5=\"urn:5\" xmlns:a6=\"urn:6\" xmlns:a7=\"urn:7\" "
+         "xmlns:a8=\"urn:8\" xmlns:a9=\"urn:9\" xmlns:a10=\"urn:10\" xmlns:a11=\"urn:11\"",
+         " xmlns:l%1=\"urn:l%1\"", "urn:%1"},
+        {"renamed by the list's own prefix", "", " xmlns:l%1=\"urn:%1\"", "urn:%1"},
+        {"renamed by the first list's prefix", "", " xmlns:l%1=\"urn:%1\"", "urn:0"},
+    };
+    const QStringList fields = {QStringLiteral("lunch"), QStringLiteral("dinner")};
+    for (const RenamedListsCase& test : cases) {
+        for (const int partsBefore : {-1, 2}) {
+            SCOPED_TRACE(std::string(test.name) + " (parts before list " +
+                         std::to_string(partsBefore) + ')');
+            const QByteArray file = journalOf(test, partsBefore);
+            QString error;
+            std::vector<DayMeaning> meant;
+            for (int list = 0; list < kRenamedLists; ++list)
+                meant.push_back(
+                    MeaningOfDay(file, QString::number(19900101 + list), fields, error));
+            ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
+            if (partsBefore >= 0) {
+                ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+            }
+            ASSERT_TRUE(readAfresh(file));
+            EXPECT_FALSE(g_journalDamaged);
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+            for (int list = 0; list < kRenamedLists; ++list) {
+                const PimDateEntry* const day = dateEntries().findDay(19900101 + list);
+                ASSERT_TRUE(day);
+                EXPECT_EQ(day->fieldValue(kFieldDinner), QStringLiteral("Stew"));
+            }
+            savesTwiceAlike([&](const QByteArray& written) {
+                EXPECT_EQ(written.count("<entries"), 1);
+                for (int list = 0; list < kRenamedLists; ++list) {
+                    QString savedError;
+                    const DayMeaning kept =
+                        MeaningOfDay(written, QString::number(19900101 + list), fields, savedError);
+                    EXPECT_EQ(savedError.toStdString(), "");
+                    EXPECT_EQ(MeaningDifferences(meant[size_t(list)], kept).toStdString(), "")
+                        << "list " << list << ":\n"
+                        << shown(written).data();
+                }
+            });
+        }
+    }
+}
+
+// The table of the prefixes the scope around the entries binds to each
+// namespace, followed through declarations added to that scope, answers as
+// a table made afresh of the scope they make, and counts itself changed
+// only when they change what it answers.
+TEST(JournalOuterPrefixes, ATableFollowsTheDeclarationsAddedToItsScope) {
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QString>> scope;
+        QList<std::pair<QString, QString>> added;
+        bool changes;
+    };
+    const auto binding = [](const char* prefix, const char* uri) {
+        return std::pair(XmlNamespaces::DeclarationName(QString::fromLatin1(prefix)),
+                         QString::fromLatin1(uri));
+    };
+    const Case cases[] = {
+        {"a new prefix of a new namespace", {binding("a", "urn:1")}, {binding("l", "urn:2")}, true},
+        {"a new prefix of a namespace bound before",
+         {binding("b", "urn:1"), binding("d", "urn:1")},
+         {binding("c", "urn:1"), binding("a", "urn:1"), binding("e", "urn:1")},
+         true},
+        {"a prefix bound again to another namespace",
+         {binding("a", "urn:1"), binding("b", "urn:1"), binding("c", "urn:2")},
+         {binding("b", "urn:2")},
+         true},
+        {"the last prefix of a namespace bound again",
+         {binding("a", "urn:1"), binding("c", "urn:2")},
+         {binding("a", "urn:2")},
+         true},
+        {"a prefix bound again alike, and the default namespace",
+         {binding("a", "urn:1")},
+         {binding("a", "urn:1"), binding("", "urn:1"), {QStringLiteral("k"), QStringLiteral("1")}},
+         false},
+    };
+    const QStringList uris = {QStringLiteral("urn:1"), QStringLiteral("urn:2"),
+                              QStringLiteral("urn:3")};
+    for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const QByteArray file = journalOf(test);
-        QString error;
-        const DayMeaning meant =
-            MeaningOfDay(file, QStringLiteral("20200102"), listsFieldNames(), error);
-        const DayMeaning joined =
-            MeaningOfDay(file, QStringLiteral("20200301"), listsFieldNames(), error);
-        ASSERT_EQ(error.toStdString(), "") << "the journal read is namespace-well-formed";
-        ASSERT_TRUE(readAfresh(file));
-        EXPECT_FALSE(g_journalDamaged);
-        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
-        savesTwiceAlike([&](const QByteArray& written) {
-            EXPECT_EQ(entryDeclarations(written).join(u' ').toStdString(),
-                      test.declarations.join(u' ').toStdString())
-                << written.data();
-            QString savedError;
-            const DayMeaning kept =
-                MeaningOfDay(written, QStringLiteral("20200102"), listsFieldNames(), savedError);
-            const DayMeaning keptJoined =
-                MeaningOfDay(written, QStringLiteral("20200301"), listsFieldNames(), savedError);
-            EXPECT_EQ(savedError.toStdString(), "") << written.data();
-            EXPECT_EQ(MeaningDifferences(meant, kept).toStdString(), "") << written.data();
-            EXPECT_EQ(MeaningDifferences(joined, keptJoined).toStdString(), "") << written.data();
-        });
+        XmlNamespaces::Scope scope;
+        XmlNamespaces::Declare(scope, test.scope);
+        JoinedDay::OuterPrefixes followed;
+        followed.of(scope, uris[0]);
+        const int made = followed.made();
+        followed.declare(scope, test.added);
+        EXPECT_EQ(followed.made(), made + (test.changes ? 1 : 0));
+        const int changed = followed.made();
+        XmlNamespaces::Scope expected;
+        XmlNamespaces::Declare(expected, test.scope);
+        XmlNamespaces::Declare(expected, test.added);
+        EXPECT_EQ(scope, expected);
+        for (const QString& uri : uris) {
+            JoinedDay::OuterPrefixes afresh;
+            EXPECT_EQ(followed.of(scope, uri), afresh.of(expected, uri)) << uri.toStdString();
+        }
+        EXPECT_EQ(followed.made(), changed) << "the table was made again";
     }
 }
