@@ -464,6 +464,11 @@ void typeWordsAfterASave(const XServer& x, const QString& journal, bool endTheEd
     ASSERT_TRUE(x.pingWindowWithTheKeyboard()) << "the program never read the keys";
 }
 
+// The journal's folder in the private home of `session`.
+QString journalFolder(const QString& session) {
+    return session + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
+}
+
 // The program's log, all its files.
 QByteArray logOf(const QString& session) {
     const QString folder = session + QStringLiteral("/home/state/TesslyWren/Logs");
@@ -507,8 +512,7 @@ TEST_P(WordsTypedAfterASave, AreSavedWhenTheDisplayGoesAway) {
         << "Xvfb did not start (scripts/install-deps.sh installs it)";
     QTemporaryDir session;
     ASSERT_TRUE(session.isValid());
-    const QString folder =
-        session.path() + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
+    const QString folder = journalFolder(session.path());
     const QString journal = folder + QStringLiteral("/Duderud.xml");
     QProcessEnvironment environment = privateSession(session.path(), x.display());
     if (setting.rules)
@@ -576,8 +580,7 @@ TEST(App, WordsInAFieldsEditorAreSavedWhenASignalAndTheDisplaysEndMeet) {
             << "Xvfb did not start (scripts/install-deps.sh installs it)";
         QTemporaryDir session;
         ASSERT_TRUE(session.isValid());
-        const QString folder =
-            session.path() + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
+        const QString folder = journalFolder(session.path());
         const QString journal = folder + QStringLiteral("/Duderud.xml");
         QProcess program;
         program.setProcessEnvironment(privateSession(session.path(), x.display()));
@@ -615,8 +618,7 @@ TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
     QTemporaryDir session;
     ASSERT_TRUE(session.isValid());
     const QString state = session.path() + QStringLiteral("/home/state/TesslyWren/Logs");
-    const QString folder =
-        session.path() + QStringLiteral("/home/data/TesslyWren/Duderud.REvudorer");
+    const QString folder = journalFolder(session.path());
     const QString journal = folder + QStringLiteral("/Duderud.xml");
 
     QProcess program;
