@@ -49,11 +49,24 @@ void keepDefaultWarnings(QLoggingCategory* category) {
     std::_Exit(g_lostDisplayEnding());
 }
 
+// The ending run from inside the message handler: Qt prints every message of
+// that thread straight to stderr until the handler returns, which it never
+// does. Nothing can be heard there, so the default category's warnings go
+// back to what the person's rules say of them, and stay unprinted if off.
+[[noreturn]] void runEndingInsideTheHandler() {
+    if (!g_defaultWarningsShown)
+        QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, false);
+    runEnding();
+}
+
 // Never returns: Qt's exit() follows the warning.
-[[noreturn]] void endTheProgram() {
+[[noreturn]] void endTheProgram(bool insideTheHandler) {
     QCoreApplication* const application = QCoreApplication::instance();
-    if (QThread::currentThread() == application->thread())
+    if (QThread::currentThread() == application->thread()) {
+        if (insideTheHandler)
+            runEndingInsideTheHandler();
         runEnding();
+    }
     // Only the event loop's thread may save. This one would go on into
     // exit(): it waits for the ending to end the process.
     QMetaObject::invokeMethod(application, &runEnding, Qt::QueuedConnection);
@@ -68,7 +81,7 @@ void hearLostDisplay(QtMsgType type, const QMessageLogContext& context, const QS
         g_previousHandler(type, context, message);
     if (type == QtWarningMsg && message.startsWith(kX11ConnectionBroke) && g_lostDisplayEnding &&
         QCoreApplication::instance())
-        endTheProgram();
+        endTheProgram(true);
 }
 
 // Xlib's I/O error handler, in place of Qt's while the watch lives. Qt's
@@ -86,12 +99,13 @@ int hearXlibIOError(void*) {
     int code = 0;
     if (const auto* x11 =
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        code = xcb_connection_has_error(x11->connection());
+        if (xcb_connection_t* const connection = x11->connection())
+            code = xcb_connection_has_error(connection);
     if (g_previousHandler && g_defaultWarningsShown)
         g_previousHandler(
             QtWarningMsg, QMessageLogContext(nullptr, 0, nullptr, kDefaultCategory),
             QStringLiteral("%1: I/O error (code %2)").arg(kX11ConnectionBroke).arg(code));
-    endTheProgram();
+    endTheProgram(false);
 }
 
 // Xlib as Qt's X11 platform loaded it; none on another platform.
@@ -116,6 +130,10 @@ LostDisplayWatch::LostDisplayWatch(Ending ending) {
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &g_previousPipeAction);
     g_previousHandler = qInstallMessageHandler(hearLostDisplay);
+    // Qt makes the default category at its first message, and a filter
+    // installed before that only hears of it then: Xlib may hear the end
+    // first, with no message before, and the rules would go unread.
+    QLoggingCategory::defaultCategory();
     g_previousFilter = QLoggingCategory::installFilter(keepDefaultWarnings);
     g_setXlibIOErrorHandler = xlibHandlerSetter();
     if (g_setXlibIOErrorHandler)

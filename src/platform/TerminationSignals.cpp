@@ -68,3 +68,14 @@ void TerminationSignals::readPipe() {
     while (::read(g_pipe[0], &byte, 1) == 1)
         m_receiver(byte);
 }
+
+int TerminationSignals::takeUnread() {
+    if (!m_notifier)
+        return 0;
+    int first = 0;
+    unsigned char byte = 0;
+    while (::read(g_pipe[0], &byte, 1) == 1)
+        if (!first)
+            first = byte;
+    return first;
+}

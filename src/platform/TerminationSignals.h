@@ -26,6 +26,11 @@ public:
     // The signal's name ("SIGTERM"), for the log.
     static const char* nameOf(int signal);
 
+    // A signal that came but that the loop has not handed to the receiver
+    // yet, taken so that it never is (the program ends before the loop
+    // runs again); 0 when none. Any more that came are taken too.
+    int takeUnread();
+
 private:
     void readPipe();
 

@@ -237,6 +237,11 @@ QString windowWithTheKeyboard(const QString& display) {
     return xdotool(display, {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
 }
 
+// The number of that window, which tells two windows of one name apart.
+QString numberOfTheWindowWithTheKeyboard(const QString& display) {
+    return xdotool(display, {QStringLiteral("getwindowfocus")});
+}
+
 // Waits until the started program has made the journal's folders (just
 // before it shows its window) and has run on for a moment; then ends it.
 // `whileShown` looks at the running program before it ends.
@@ -433,7 +438,8 @@ QString selectionText(const QString& display, xcb_atom_t selection) {
 // more words, the edit ended by Return when `endTheEdit`, else left open in
 // the field's editor. Waits until the first save is on disk and the program
 // has read every key.
-void typeWordsAfterASave(const XServer& x, const QString& journal, bool endTheEdit) {
+void typeWordsAfterASave(const XServer& x, QProcess& program, const QString& journal,
+                         bool endTheEdit) {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool types the words (scripts/install-deps.sh installs it)";
     const auto type = [&x](const QString& words) {
@@ -446,7 +452,16 @@ void typeWordsAfterASave(const XServer& x, const QString& journal, bool endTheEd
     const auto titleWithTheKeyboard = [&x] { return windowWithTheKeyboard(x.display()); };
     // The journal window takes the keyboard, today's first field ready for words.
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, kServerLimitMs));
+        [&] { return titleWithTheKeyboard().contains(QLatin1String("Duderud")); }, kServerLimitMs))
+        << "the keyboard is with \"" << titleWithTheKeyboard().toStdString() << "\" ("
+        << numberOfTheWindowWithTheKeyboard(x.display()).toStdString()
+        << "), the program's windows: "
+        << xdotool(x.display(),
+                   {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Duderud")})
+               .simplified()
+               .toStdString()
+        << "; the program " << (program.state() == QProcess::Running ? "runs" : "ended")
+        << ", it said: " << program.readAllStandardError().constData();
     type(QStringLiteral("Porridge and tea"));
     key(QStringLiteral("Return"));
     key(QStringLiteral("ctrl+s"));
@@ -492,8 +507,27 @@ struct LoggingSetting {
 
 class WordsTypedAfterASave : public testing::TestWithParam<LoggingSetting> {};
 
-// How a session ends the program with no one to answer its alerts.
-enum class UnattendedEnd { Sigterm, Sighup, DisplayGone };
+// The person's logging rules for a program started in `session`.
+void setLogging(QProcessEnvironment& environment, const QString& session,
+                const LoggingSetting& setting) {
+    if (setting.rules)
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(setting.rules));
+    const QByteArray rulesFile("[Rules]\n*.warning=false\n");
+    if (setting.file == LoggingSetting::File::ConfigFolder) {
+        const QString qtFolder = session + QStringLiteral("/home/config/QtProject");
+        ASSERT_TRUE(QDir().mkpath(qtFolder));
+        ASSERT_TRUE(WriteFileBytes(qtFolder + QStringLiteral("/qtlogging.ini"), rulesFile));
+    } else if (setting.file == LoggingSetting::File::Named) {
+        const QString named = session + QStringLiteral("/quiet.ini");
+        ASSERT_TRUE(WriteFileBytes(named, rulesFile));
+        environment.insert(QStringLiteral("QT_LOGGING_CONF"), named);
+    }
+}
+
+// How a session ends the program with no one to answer its alerts: with
+// the date left in its field, or once the person stored it and the alert
+// that refuses it is up.
+enum class UnattendedEnd { Sigterm, Sighup, DisplayGone, SigtermWithTheAlertUp };
 
 class UnattendedEnding : public ::testing::TestWithParam<UnattendedEnd> {};
 
@@ -515,24 +549,14 @@ TEST_P(WordsTypedAfterASave, AreSavedWhenTheDisplayGoesAway) {
     const QString folder = journalFolder(session.path());
     const QString journal = folder + QStringLiteral("/Duderud.xml");
     QProcessEnvironment environment = privateSession(session.path(), x.display());
-    if (setting.rules)
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(setting.rules));
-    const QByteArray rulesFile("[Rules]\n*.warning=false\n");
-    if (setting.file == LoggingSetting::File::ConfigFolder) {
-        const QString qtFolder = session.path() + QStringLiteral("/home/config/QtProject");
-        ASSERT_TRUE(QDir().mkpath(qtFolder));
-        ASSERT_TRUE(WriteFileBytes(qtFolder + QStringLiteral("/qtlogging.ini"), rulesFile));
-    } else if (setting.file == LoggingSetting::File::Named) {
-        const QString named = session.path() + QStringLiteral("/quiet.ini");
-        ASSERT_TRUE(WriteFileBytes(named, rulesFile));
-        environment.insert(QStringLiteral("QT_LOGGING_CONF"), named);
-    }
+    setLogging(environment, session.path(), setting);
+    ASSERT_FALSE(HasFatalFailure());
 
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DUDERUD_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    typeWordsAfterASave(x, journal, true);
+    typeWordsAfterASave(x, program, journal, true);
     ASSERT_FALSE(HasFatalFailure());
 
     x.end();
@@ -568,13 +592,19 @@ INSTANTIATE_TEST_SUITE_P(
 // SIGHUP and the X server's end at once, as when a terminal's session or a
 // remote X connection ends, with words still in a field's editor: whichever
 // ending runs first, the other may begin inside it at an X request, and the
-// two end as one: the words are saved, as the log says, under the causes
-// the program heard. The two meet by chance, so the
-// program is ended so several times.
+// two end as one: the words are saved, as one line of the log says, which
+// names the signal whichever ending heard it. The two meet by chance, so the
+// program is ended so several times, under each way a person may switch
+// Qt's warnings off, which then stay unprinted.
 TEST(App, WordsInAFieldsEditorAreSavedWhenASignalAndTheDisplaysEndMeet) {
-    constexpr int kTries = 4;
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
-        SCOPED_TRACE(attempt);
+    const LoggingSetting settings[] = {
+        {"None", nullptr, LoggingSetting::File::None, true},
+        {"AllOff", "*=false", LoggingSetting::File::None, false},
+        {"FileInConfigFolder", nullptr, LoggingSetting::File::ConfigFolder, false},
+        {"FileNamed", nullptr, LoggingSetting::File::Named, false},
+    };
+    for (const LoggingSetting& setting : settings) {
+        SCOPED_TRACE(setting.name);
         XServer x;
         ASSERT_FALSE(x.display().isEmpty())
             << "Xvfb did not start (scripts/install-deps.sh installs it)";
@@ -582,11 +612,14 @@ TEST(App, WordsInAFieldsEditorAreSavedWhenASignalAndTheDisplaysEndMeet) {
         ASSERT_TRUE(session.isValid());
         const QString folder = journalFolder(session.path());
         const QString journal = folder + QStringLiteral("/Duderud.xml");
+        QProcessEnvironment environment = privateSession(session.path(), x.display());
+        setLogging(environment, session.path(), setting);
+        ASSERT_FALSE(HasFatalFailure());
         QProcess program;
-        program.setProcessEnvironment(privateSession(session.path(), x.display()));
+        program.setProcessEnvironment(environment);
         program.start(QStringLiteral(DUDERUD_BINARY), {});
         ASSERT_TRUE(program.waitForStarted(10000));
-        typeWordsAfterASave(x, journal, false);
+        typeWordsAfterASave(x, program, journal, false);
         ASSERT_FALSE(HasFatalFailure());
 
         ::kill(pid_t(program.processId()), SIGHUP);
@@ -598,7 +631,14 @@ TEST(App, WordsInAFieldsEditorAreSavedWhenASignalAndTheDisplaysEndMeet) {
         EXPECT_EQ(program.exitCode(), 0) << said.constData() << log.constData();
         const QByteArray saved = ReadFileBytes(journal);
         EXPECT_TRUE(saved.contains("Later words")) << saved.constData() << log.constData();
-        EXPECT_TRUE(log.contains(": saved the journal")) << log.constData();
+        // One line for the save, whichever ending made it.
+        EXPECT_EQ(log.count(": saved the journal"), 1) << log.constData();
+        EXPECT_FALSE(log.contains("no unsaved changes")) << log.constData();
+        const qsizetype quitting = log.indexOf("Quitting");
+        EXPECT_TRUE(quitting >= 0 && log.indexOf("SIGHUP", quitting) >= 0) << log.constData();
+        if (!setting.warningsShown) {
+            EXPECT_FALSE(said.contains("The X11 connection broke")) << said.constData();
+        }
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.lock")));
         if (HasFailure())
             return;
@@ -606,8 +646,9 @@ TEST(App, WordsInAFieldsEditorAreSavedWhenASignalAndTheDisplaysEndMeet) {
 }
 
 // Words are typed in a field after a first save, then a date no day may take
-// is typed in the day's Date field and left there; the session ends the
-// program. No alert shows or waits: the words are saved while all the save
+// is typed in the day's Date field and left there, or stored, and the alert
+// refusing it is up; the session ends the program. No alert shows or waits
+// (the one up goes unanswered): the words are saved while all the save
 // uses is alive (the first save made the writer's tables of names), the day
 // keeps its date, the log names the date left out, and the program ends
 // with the journal folder free and no half-written save behind.
@@ -631,7 +672,7 @@ TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
             program.waitForFinished(5000);
         }
     });
-    typeWordsAfterASave(x, journal, true);
+    typeWordsAfterASave(x, program, journal, true);
     ASSERT_FALSE(HasFatalFailure());
     // Nothing was saved since the first save.
     const QByteArray firstSave = ReadFileBytes(journal);
@@ -658,6 +699,19 @@ TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
         [&] { return selectionText(x.display(), XCB_ATOM_PRIMARY) == refused; }, kServerLimitMs));
 
     switch (GetParam()) {
+    case UnattendedEnd::SigtermWithTheAlertUp: {
+        const QString window = numberOfTheWindowWithTheKeyboard(x.display());
+        key(QStringLiteral("Return"));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                const QString now = numberOfTheWindowWithTheKeyboard(x.display());
+                return !now.isEmpty() && now != window;
+            },
+            kServerLimitMs))
+            << "the alert took the keyboard";
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        break;
+    }
     case UnattendedEnd::Sigterm:
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
         break;
@@ -688,13 +742,19 @@ TEST_P(UnattendedEnding, SavesTheWordsAndLeavesARefusedDateOut) {
     EXPECT_TRUE(
         log.contains(QStringLiteral("Not a valid date. The date you typed, \"%1\"").arg(refused)))
         << log.toStdString();
+    if (GetParam() == UnattendedEnd::SigtermWithTheAlertUp) {
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Not answered, no one to answer: Not a valid date.")))
+            << log.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.lock")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Duderud.xml.saving")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, UnattendedEnding,
                          ::testing::Values(UnattendedEnd::Sigterm, UnattendedEnd::Sighup,
-                                           UnattendedEnd::DisplayGone),
+                                           UnattendedEnd::DisplayGone,
+                                           UnattendedEnd::SigtermWithTheAlertUp),
                          [](const ::testing::TestParamInfo<UnattendedEnd>& info) {
                              switch (info.param) {
                              case UnattendedEnd::Sigterm:
@@ -703,6 +763,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, UnattendedEnding,
                                  return std::string("Sighup");
                              case UnattendedEnd::DisplayGone:
                                  return std::string("DisplayGone");
+                             case UnattendedEnd::SigtermWithTheAlertUp:
+                                 return std::string("SigtermWithTheAlertUp");
                              }
                              return std::string();
                          });

@@ -346,6 +346,11 @@ public:
             if (SaveResult result = (this->*step)(); !result)
                 return result;
         }
+        // The journal is in its file. What follows may run the event loop
+        // (an alert, the relayout's pictures), where the program may be made
+        // to end: its ending then finds nothing left to save, and never
+        // saves again over the backup this save made.
+        g_dirty = false;
         tidyTheOtherForm();
         encipherThePlainBackup();
         settle();
@@ -569,13 +574,12 @@ private:
     }
 
     // The journal is in its file: the recovery files are no longer named,
-    // the pictures nothing names go, and nothing is left to save or undo.
+    // the pictures nothing names go, and nothing is left to undo.
     static void settle() {
         forgetRecoveryCopies();
         if (g_checkDeletedImages)
             g_checkDeletedImages = deleteUnusedPictures();
         NotificationCenter::defaultCenter().post(QString::fromLatin1(kRelayoutNotification));
-        g_dirty = false;
         MKUndoManager::sharedInstance().clearUndo();
     }
 

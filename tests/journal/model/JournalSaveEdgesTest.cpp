@@ -1,12 +1,14 @@
 // Saves where the file system itself stands in the way: a journal that
 // cannot be replaced (immutable, bind-mounted), a backup that cannot be, the
 // same file named by paths written differently, and a journal that is a
-// symbolic link.
+// symbolic link; and a save that the program's ending interrupts.
 #include "DateEntryList.h"
 #include "DurableFile.h"
 #include "JournalFile.h"
 #include "JournalFixture.h"
+#include "NotificationCenter.h"
 #include "PimFields.h"
+#include "PimNotifications.h"
 
 #include "TestSupport.h"
 
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -331,4 +334,32 @@ TEST_F(JournalSaveEdges, ATakenLastPlaceGivesWayToAPrivateFolderOfANewName) {
         EXPECT_TRUE(QFileInfo::exists(copy->path)) << "the file itself stays";
         SetRecoveryFolder(QString());
     }
+}
+
+// The program may be made to end while a save it just made finishes (the
+// display goes away while the relayout loads a picture under a busy
+// cursor): the ending saves only what is unsaved, so it finds nothing, and
+// the backup stays the journal before that save, not the one just written.
+TEST_F(JournalSaveEdges, AnEndingBegunAsTheViewsRelayoutAfterASaveSavesNothingAgain) {
+    saveTwoVersions();
+    QObject view;
+    std::optional<bool> unsavedSeen;
+    NotificationCenter::defaultCenter().addObserver(
+        &view, QString::fromLatin1(kRelayoutNotification), [&](const Notification&) {
+            // As the ending, which comes once: a save when the journal holds
+            // unsaved changes.
+            if (unsavedSeen)
+                return;
+            unsavedSeen = g_dirty;
+            if (g_dirty)
+                SaveJournal();
+        });
+    ASSERT_TRUE(SaveJournal());
+    EXPECT_EQ(unsavedSeen, false) << "the relayout came, the save landed";
+    const QByteArray journal = ReadFileBytes(g_databasePath);
+    EXPECT_TRUE(journal.contains("Cake"));
+    const QByteArray backup = ReadFileBytes(path(QStringLiteral("Duderud~.xml")));
+    EXPECT_TRUE(backup == m_journal) << "the backup is the journal before the save, not:\n"
+                                     << backup.constData();
+    EXPECT_FALSE(g_dirty);
 }

@@ -348,15 +348,34 @@ TEST_F(AlertTest, NoAlertShowsOrWaitsWhileNoOneIsThereToAnswer) {
 
 // The program's end comes while an alert waits (a signal is heard in the
 // alert's loop, which the end leaves with no button pressed): the alert was
-// not answered, whatever its dialog's result says.
+// not answered, whatever its dialog's result says, and the log says what it
+// asked, once, as the ending begins; so for a sheet up beside it. An alert
+// that was answered before says nothing.
 TEST_F(AlertTest, AnAlertUpWhenNoOneIsLeftToAnswerIsNotAnswered) {
+    QWidget host;
+    host.show();
+    bool completed = false;
+    MKAlert::sharedInstance().startAlertMessage("Replace the file?", "It was changed.",
+                                                {"Replace", "Cancel"}, false, &host,
+                                                [&](MKAlertController&, int) { completed = true; });
+    whenAlertOpens([](MKAlertController& alert) { QTest::keyClick(&alert, Qt::Key_Return); });
+    EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Answered.", "", {"OK"}), 0);
+    QStringList log;
+    SetLogSink([&log](const QString& line) { log << line; });
     whenAlertOpens([](MKAlertController& alert) {
-        MKAlert::setNoOneToAnswer(true);
+        MKAlert::endWithNoOneToAnswer();
+        MKAlert::endWithNoOneToAnswer();
         alert.hide();
     });
-    EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage("Save changes?", "", {"Save", "Cancel"}),
+    EXPECT_EQ(MKAlert::sharedInstance().giveAlertMessage(
+                  "Save changes?", "Before you quit.\n\nOr not.", {"Save", "Cancel"}),
               MKAlert::kNoAnswer);
+    SetLogSink(nullptr);
+    EXPECT_EQ(log, (QStringList{"Not answered, no one to answer: Replace the file? It was changed.",
+                                "Not answered, no one to answer: Save changes? Before you quit. "
+                                "Or not."}));
     EXPECT_FALSE(MKAlert::isAlertActive());
+    EXPECT_FALSE(completed);
 }
 
 TEST_F(AlertTest, OkToProceedIsTrueOnlyForOk) {

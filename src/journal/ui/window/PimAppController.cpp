@@ -54,6 +54,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
@@ -472,9 +473,13 @@ void PimAppController::applicationWillTerminate() {
     MKLogger::sharedInstance().shutDown();
 }
 
-int PimAppController::run() {
+void PimAppController::watchTerminationSignals() {
     m_signals =
         std::make_unique<TerminationSignals>([this](int signal) { terminateOnSignal(signal); });
+}
+
+int PimAppController::run() {
+    watchTerminationSignals();
     applicationWillFinishLaunching();
     if (!applicationDidFinishLaunching())
         return m_startupExitCode;
@@ -490,17 +495,23 @@ int PimAppController::run() {
 }
 
 int PimAppController::endOnLostDisplay() {
-    MKAlert::setNoOneToAnswer(true);
+    MKAlert::endWithNoOneToAnswer();
     // Qt ends the program as soon as this returns, so an ending this one
     // began inside (a signal's, or this one's own at an X request it made)
-    // is finished here, and the log names both causes.
+    // is finished here, and so is a signal's that came first but was not
+    // read yet: the log names both causes.
     const QString gone = QStringLiteral("the display went away");
-    if (m_endingCause.isEmpty())
-        m_endingCause = gone;
-    else if (!m_endingCause.endsWith(gone))
+    if (m_endingCause.isEmpty()) {
+        const QString signal = takeUnreadSignal();
+        m_endingCause = signal.isEmpty() ? gone : QStringLiteral("%1, then %2").arg(signal, gone);
+    } else if (!m_endingCause.endsWith(gone)) {
         m_endingCause = QStringLiteral("%1, then %2").arg(m_endingCause, gone);
+    }
     if (!m_endingSaved)
         m_endingSaved = saveUnasked(m_endingCause);
+    // One that came while this one saved is done with it.
+    if (const QString signal = takeUnreadSignal(); !signal.isEmpty())
+        m_endingCause = QStringLiteral("%1, then %2").arg(m_endingCause, signal);
     LogString(QStringLiteral("Quitting: %1").arg(m_endingCause));
     if (!m_willTerminate)
         applicationWillTerminate();
@@ -524,8 +535,13 @@ bool PimAppController::commitData(bool interactionAllowed) {
     return applicationShouldTerminate();
 }
 
+QString PimAppController::takeUnreadSignal() {
+    const int signal = m_signals ? m_signals->takeUnread() : 0;
+    return signal ? QString::fromLatin1(TerminationSignals::nameOf(signal)) : QString();
+}
+
 void PimAppController::terminateOnSignal(int signal) {
-    MKAlert::setNoOneToAnswer(true);
+    MKAlert::endWithNoOneToAnswer();
     m_endingCause = QString::fromLatin1(TerminationSignals::nameOf(signal));
     m_endingSaved.reset();
     const bool saved = saveUnasked(m_endingCause);
@@ -540,16 +556,32 @@ void PimAppController::terminateOnSignal(int signal) {
 }
 
 bool PimAppController::saveUnasked(const QString& why) {
+    if (m_unaskedSave) {
+        if (m_unaskedSave->answered)
+            return *m_unaskedSave->answered;
+        // Its save is in the file; it had yet to say so.
+        if (m_unaskedSave->savingChanges && !g_dirty) {
+            LogString(QStringLiteral("%1: saved the journal").arg(why));
+            m_unaskedSave->answered = true;
+            return true;
+        }
+    }
+    const std::optional<UnaskedSave> interrupted = std::exchange(m_unaskedSave, UnaskedSave{});
+    const auto restore = qScopeGuard([this, interrupted] { m_unaskedSave = interrupted; });
+    // Answered before the line is written: an ending begun at once says
+    // nothing more.
+    const auto answer = [this](const QString& line, bool saved) {
+        m_unaskedSave->answered = saved;
+        LogString(line);
+        return saved;
+    };
     // Every day view ends its field edit, so that the typed text is saved.
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kNormalizeNotification));
-    if (!g_dirty) {
-        LogString(QStringLiteral("%1: the journal has no unsaved changes").arg(why));
-        return true;
-    }
-    if (windowController().closesUnsaved()) {
-        LogString(QStringLiteral("%1: the changes were not to be saved").arg(why));
-        return true;
-    }
+    if (!g_dirty)
+        return answer(QStringLiteral("%1: the journal has no unsaved changes").arg(why), true);
+    if (windowController().closesUnsaved())
+        return answer(QStringLiteral("%1: the changes were not to be saved").arg(why), true);
+    m_unaskedSave->savingChanges = true;
     // A file another program wrote is not replaced unasked, and no one is
     // there to ask.
     const bool changedOnDisk = JournalFileChangedOnDisk();
@@ -577,11 +609,12 @@ bool PimAppController::saveUnasked(const QString& why) {
             LogString(QStringLiteral("%1: could not write the unsaved journal to %2: %3")
                           .arg(why, recoveryFolder(), recoveryFailure));
         }
+        m_unaskedSave->answered = false;
         return false;
     }
     // Before the window's mark, whose X request may begin the display's
     // ending: the log says what was saved.
-    LogString(QStringLiteral("%1: saved the journal").arg(why));
+    answer(QStringLiteral("%1: saved the journal").arg(why), true);
     windowController().updateEditedMark();
     return true;
 }

@@ -57,6 +57,9 @@ public:
     // cancelled); otherwise a changed journal is saved, every alert of the
     // save going to the log.
     bool commitData(bool interactionAllowed);
+    // From now on SIGTERM, SIGHUP and SIGINT reach terminateOnSignal through
+    // the event loop; run() does it first.
+    void watchTerminationSignals();
     // SIGTERM, SIGHUP or SIGINT: no one can answer a question, so no alert
     // shows from then on (each goes to the log), a changed journal is saved,
     // the settings are written and the program quits (with status 1 when the
@@ -95,8 +98,13 @@ private:
     bool claimJournalFolder(const QString& folder);
     void showWindow();
     // Saves a changed journal without a question, logging what was done;
-    // false when the save failed.
+    // false when the save failed. Begun inside another (an ending's at an X
+    // request of another's), it does not do again what that one did, and
+    // the log says it once.
     bool saveUnasked(const QString& why);
+    // The name of a signal that came but was not yet handed to the program
+    // (as "SIGHUP"), taken so that it never is; empty when none.
+    QString takeUnreadSignal();
     void sizeWindowOnFirstRun();
 
     std::unique_ptr<PimWindowController> m_windowController;
@@ -111,6 +119,14 @@ private:
     // answered once it has.
     QString m_endingCause;
     std::optional<bool> m_endingSaved;
+    // The unasked save under way, for an ending begun inside it (at an X
+    // request), to which it never returns: whether it had changes to save,
+    // and its answer once it wrote it to the log.
+    struct UnaskedSave {
+        bool savingChanges = false;
+        std::optional<bool> answered;
+    };
+    std::optional<UnaskedSave> m_unaskedSave;
     // The settings are being written and the log closed: once is enough.
     bool m_willTerminate = false;
     // A Quit is asking its question: another Quit waits for its answer.

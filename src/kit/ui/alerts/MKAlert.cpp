@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,21 @@ QLabel* textField(const QString& text, QWidget* parent) {
 void logUnshownAlert(const QString& message, const QString& moreInfo) {
     LogString(
         QStringLiteral("Not shown, no one to answer: %1 %2").arg(message, moreInfo).simplified());
+}
+
+// The alerts up and waiting for an answer, oldest first, each with what it
+// says on one line.
+std::vector<std::pair<const QObject*, QString>>& alertsUp() {
+    static std::vector<std::pair<const QObject*, QString>> up;
+    return up;
+}
+
+void noteAlertUp(const QObject* alert, const QString& message, const QString& moreInfo) {
+    alertsUp().emplace_back(alert, QStringLiteral("%1 %2").arg(message, moreInfo).simplified());
+}
+
+void noteAlertDown(const QObject* alert) {
+    std::erase_if(alertsUp(), [alert](const auto& up) { return up.first == alert; });
 }
 
 } // namespace
@@ -194,6 +210,14 @@ void MKAlert::resetState() {
     s_alertNesting = 0;
     s_suppressFutureAlerts = false;
     s_noOneToAnswer = false;
+    alertsUp().clear();
+}
+
+void MKAlert::endWithNoOneToAnswer() {
+    if (!s_noOneToAnswer)
+        for (const auto& [alert, says] : alertsUp())
+            LogString(QStringLiteral("Not answered, no one to answer: %1").arg(says));
+    s_noOneToAnswer = true;
 }
 
 int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInfo,
@@ -210,7 +234,9 @@ int64_t MKAlert::giveAlertMessage(const QString& message, const QString& moreInf
     // back to the window it interrupted, whose menu shortcuts would stay dead.
     const QPointer<QWidget> interrupted = QApplication::activeWindow();
     ++s_alertNesting;
+    noteAlertUp(&alert, message, moreInfo);
     const int result = alert.exec();
+    noteAlertDown(&alert);
     --s_alertNesting;
     // The ending ended the alert's loop, not a button.
     if (s_noOneToAnswer)
@@ -235,8 +261,11 @@ void MKAlert::startAlertMessage(const QString& message, const QString& moreInfo,
         s_suppressFutureAlerts = false;
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
+    noteAlertUp(alert, message, moreInfo);
+    QObject::connect(alert, &QObject::destroyed, [alert] { noteAlertDown(alert); });
     QObject::connect(alert, &QDialog::finished, alert,
                      [alert, completion = std::move(completion)](int result) {
+                         noteAlertDown(alert);
                          if (completion)
                              completion(*alert, result);
                      });

@@ -102,6 +102,10 @@ public:
     // kNoAnswer, and so does a modal one that was up when the ending began.
     static void setNoOneToAnswer(bool noOne) { s_noOneToAnswer = noOne; }
     static bool noOneToAnswer() { return s_noOneToAnswer; }
+    // The program ends with no one to answer, for good: as setNoOneToAnswer,
+    // and each alert up that will now never be answered (a modal one, a
+    // sheet) goes to the log, on one line each, as an alert not shown does.
+    static void endWithNoOneToAnswer();
 
     // True while a modal alert runs; alertNesting() counts nested ones.
     static bool isAlertActive() { return s_alertNesting != 0; }
