@@ -353,6 +353,25 @@ private:
     // The first prefix in order the scope around the entries binds to
     // `uri` that the day's entry does not bind; empty when there is none.
     QString outerPrefixOf(const QString& uri) const;
+    // A value as compared with another: in its canonical form, each prefix
+    // it may name written as the namespace it names in `in` (the day's
+    // declarations or a later entry's, `own`). A prefix neither entry binds
+    // names alike in both: it is resolved only where the scope around the
+    // entries is known, and compared as written where it is not.
+    QString meaning(const XmlNamespaces::Scope& in, const XmlNamespaces::Scope& own,
+                    QStringView value) const;
+    bool sameValue(QStringView held, const XmlNamespaces::Scope& own, QStringView later) const;
+    // A later attribute's value as the day writes it: each prefix it may
+    // name that the later entry binds (in `own`) otherwise than the day
+    // written as a prefix the day binds to the namespace the entry meant.
+    // That is the prefix itself where the day leaves it unbound, else
+    // another the day or the scope around it binds so, else one made for
+    // it that nothing in the day or the later entry names (`named`, filled
+    // when first needed); `declare` declares one on the day's entry.
+    QString valueOnDay(const QString& value, const XmlNamespaces::Scope& own,
+                       const ForeignXml& day, const ForeignXml& later,
+                       std::optional<QSet<QString>>& named,
+                       const std::function<void(const QString&, const QString&)>& declare);
 
     const std::optional<XmlNamespaces::Scope>& m_outer;
     // The declarations on the day's entry, and the first prefix in order
