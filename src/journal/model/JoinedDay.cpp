@@ -406,8 +406,26 @@ bool ForeignDay::sameValue(QStringView held, const XmlNamespaces::Scope& own,
 
 QString ForeignDay::valueOnDay(const QString& value, const XmlNamespaces::Scope& own,
                                const ForeignXml& day, const ForeignXml& later,
-                               std::optional<QSet<QString>>& named,
+                               std::optional<Named>& named,
                                const std::function<void(const QString&, const QString&)>& declare) {
+    const auto find = [&]() -> Named& {
+        if (!named) {
+            named.emplace();
+            const auto add = [](QSet<QString>& into, const ForeignXml& parts) {
+                for (const QString& element : parts.elements)
+                    into.unite(XmlNamespaces::FreePrefixes(element));
+                for (const auto& [name, text] : parts.attributes) {
+                    if (XmlNamespaces::IsDeclaration(name))
+                        continue;
+                    into.insert(XmlNamespaces::PrefixOf(name).toString());
+                    into.unite(XmlNamespaces::NamedPrefixes(text));
+                }
+            };
+            add(named->day, day);
+            add(named->later, later);
+        }
+        return *named;
+    };
     return XmlNamespaces::WithNamedPrefixes(value, [&](QStringView prefix) -> std::optional<QString> {
         const QString written = prefix.toString();
         if (!own.contains(written) && !m_declared.contains(written))
@@ -418,7 +436,10 @@ QString ForeignDay::valueOnDay(const QString& value, const XmlNamespaces::Scope&
         const std::optional<QString> onDay = resolve(m_declared, prefix);
         if (!onDay || *onDay == *meant)
             return std::nullopt;
-        if (onDay->isEmpty()) {
+        // Where the day leaves the prefix unbound, its entry binds it, but
+        // for a prefix a value or a text of the day names: that would then
+        // name the namespace too.
+        if (onDay->isEmpty() && !find().day.contains(written)) {
             declare(written, *meant);
             return std::nullopt;
         }
@@ -429,28 +450,16 @@ QString ForeignDay::valueOnDay(const QString& value, const XmlNamespaces::Scope&
             // A prefix of the day's own, which no part of the day or of the
             // later entry names, nor the scope around them binds: while
             // that scope is not known, it is looked at once it is.
-            if (!named) {
-                named.emplace();
-                for (const ForeignXml* parts : {&day, &later}) {
-                    for (const QString& element : parts->elements)
-                        named->unite(XmlNamespaces::FreePrefixes(element));
-                    for (const auto& [name, text] : parts->attributes) {
-                        if (XmlNamespaces::IsDeclaration(name))
-                            continue;
-                        named->insert(XmlNamespaces::PrefixOf(name).toString());
-                        named->unite(XmlNamespaces::NamedPrefixes(text));
-                    }
-                }
-            }
+            Named& names = find();
             if (!m_outer)
                 m_neededOuter = true;
             for (int n = 1; other.isEmpty(); ++n) {
                 const QString made = written + QString::number(n);
-                if (!m_declared.contains(made) && !named->contains(made) &&
-                    (!m_outer || !m_outer->contains(made)))
+                if (!m_declared.contains(made) && !names.day.contains(made) &&
+                    !names.later.contains(made) && (!m_outer || !m_outer->contains(made)))
                     other = made;
             }
-            named->insert(other);
+            names.day.insert(other);
             declare(other, *meant);
         }
         return other + u':';
@@ -496,7 +505,7 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
         declarePrefixOf(m_declaredPrefixOf, prefix, uri);
         append(XmlNamespaces::DeclarationName(prefix), uri);
     };
-    std::optional<QSet<QString>> named;
+    std::optional<Named> named;
     QList<std::pair<QString, QString>> dropped;
     for (auto& [name, value] : later.attributes) {
         if (XmlNamespaces::IsDeclaration(name))

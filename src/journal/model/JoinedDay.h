@@ -365,16 +365,22 @@ private:
     QString meaning(const XmlNamespaces::Scope& in, const XmlNamespaces::Scope& own,
                     QStringView value) const;
     bool sameValue(QStringView held, const XmlNamespaces::Scope& own, QStringView later) const;
+    // The prefixes the parts of the day and of a later entry name (in
+    // names, values and texts), found when first needed.
+    struct Named {
+        QSet<QString> day;
+        QSet<QString> later;
+    };
     // A later attribute's value as the day writes it: each prefix it may
     // name that the later entry binds (in `own`) otherwise than the day
     // written as a prefix the day binds to the namespace the entry meant.
-    // That is the prefix itself where the day leaves it unbound, else
-    // another the day or the scope around it binds so, else one made for
-    // it that nothing in the day or the later entry names (`named`, filled
-    // when first needed); `declare` declares one on the day's entry.
+    // That is the prefix itself where the day leaves it unbound and names
+    // it nowhere, else another the day or the scope around it binds so,
+    // else one made for it that nothing in the day or the later entry
+    // names; `declare` declares one on the day's entry.
     QString valueOnDay(const QString& value, const XmlNamespaces::Scope& own,
                        const ForeignXml& day, const ForeignXml& later,
-                       std::optional<QSet<QString>>& named,
+                       std::optional<Named>& named,
                        const std::function<void(const QString&, const QString&)>& declare);
 
     const std::optional<XmlNamespaces::Scope>& m_outer;

@@ -462,7 +462,10 @@ void Reading::start(const char* name, const char** attributes) {
                         : QStringLiteral(" (an entry of the same day before it holds "
                                          "%1=\"%2\"%3)")
                               .arg(conflict->heldName, conflict->held,
-                                   LooksTheSame(conflict->held, conflict->later));
+                                   conflict->held == conflict->later
+                                       ? QStringLiteral(", where a prefix in it names another "
+                                                        "namespace")
+                                       : LooksTheSame(conflict->held, conflict->later));
                 damage(attributeCause({conflict->name, conflict->later}, name) + why, at);
                 passOverRest(Place::Entries);
                 break;

@@ -347,6 +347,8 @@ TEST_F(JournalJoinedNamespaces, AValueNamingAPrefixNamesWhatItNamedInItsEntry) {
          "", " xmlns:p=\"urn:a\" xmlns:r=\"urn:b\" r:id=\"7\"", note, laterRef, "", 1},
         {"an attribute's value naming a prefix the day leaves unbound", "", "", "", laterRef, "",
          0},
+        {"an attribute's value naming a prefix the day leaves unbound and names in a text", "", "",
+         note, laterRef, "", 1},
         {"an element's value naming a prefix the first entry binds otherwise", "",
          " xmlns:p=\"urn:a\"", note, " xmlns:p=\"urn:b\"", "<o:r xmlns:o=\"urn:o\" ref=\"p:X\"/>",
          2},
@@ -375,7 +377,8 @@ TEST_F(JournalJoinedNamespaces, AValueNamingAPrefixNamesWhatItNamedInItsEntry) {
          " xmlns:q=\"urn:x\" xmlns:o=\"urn:o\" o:ref=\"q:T\"", "", 0},
         {"an attribute naming two namespaces by one prefix", "",
          " xmlns:p=\"urn:x\" xmlns:o=\"urn:o\" o:ref=\"p:T\"", "",
-         " xmlns:p=\"urn:y\" xmlns:o=\"urn:o\" o:ref=\"p:T\"", "", 0, "o:ref=\"p:T\""},
+         " xmlns:p=\"urn:y\" xmlns:o=\"urn:o\" o:ref=\"p:T\"", "", 0,
+         "holds o:ref=\"p:T\", where a prefix in it names another namespace)"},
     };
     for (const NamedValuesCase& test : cases) {
         for (const bool apart : {false, true}) {
