@@ -404,28 +404,36 @@ bool ForeignDay::sameValue(QStringView held, const XmlNamespaces::Scope& own,
     return meaning(m_declared, own, held) == meaning(own, own, later);
 }
 
+namespace {
+
+// Adds the prefixes the parts name, from the element and the attribute at
+// those indexes on.
+void addNamed(QSet<QString>& into, const ForeignXml& parts, qsizetype elementsFrom = 0,
+              qsizetype attributesFrom = 0) {
+    for (qsizetype i = elementsFrom; i < parts.elements.size(); ++i)
+        into.unite(XmlNamespaces::FreePrefixes(parts.elements[i]));
+    for (qsizetype i = attributesFrom; i < parts.attributes.size(); ++i) {
+        const auto& [name, text] = parts.attributes[i];
+        if (XmlNamespaces::IsDeclaration(name))
+            continue;
+        into.insert(XmlNamespaces::PrefixOf(name).toString());
+        into.unite(XmlNamespaces::NamedPrefixes(text));
+    }
+}
+
+} // namespace
+
+const QSet<QString>& ForeignDay::namedOnDay(const ForeignXml& day) {
+    addNamed(m_namedOnDay, day, m_namedElements, m_namedAttributes);
+    m_namedElements = day.elements.size();
+    m_namedAttributes = day.attributes.size();
+    return m_namedOnDay;
+}
+
 QString ForeignDay::valueOnDay(const QString& value, const XmlNamespaces::Scope& own,
                                const ForeignXml& day, const ForeignXml& later,
-                               std::optional<Named>& named,
+                               std::optional<QSet<QString>>& namedLater,
                                const std::function<void(const QString&, const QString&)>& declare) {
-    const auto find = [&]() -> Named& {
-        if (!named) {
-            named.emplace();
-            const auto add = [](QSet<QString>& into, const ForeignXml& parts) {
-                for (const QString& element : parts.elements)
-                    into.unite(XmlNamespaces::FreePrefixes(element));
-                for (const auto& [name, text] : parts.attributes) {
-                    if (XmlNamespaces::IsDeclaration(name))
-                        continue;
-                    into.insert(XmlNamespaces::PrefixOf(name).toString());
-                    into.unite(XmlNamespaces::NamedPrefixes(text));
-                }
-            };
-            add(named->day, day);
-            add(named->later, later);
-        }
-        return *named;
-    };
     return XmlNamespaces::WithNamedPrefixes(value, [&](QStringView prefix) -> std::optional<QString> {
         const QString written = prefix.toString();
         if (!own.contains(written) && !m_declared.contains(written))
@@ -439,7 +447,7 @@ QString ForeignDay::valueOnDay(const QString& value, const XmlNamespaces::Scope&
         // Where the day leaves the prefix unbound, its entry binds it, but
         // for a prefix a value or a text of the day names: that would then
         // name the namespace too.
-        if (onDay->isEmpty() && !find().day.contains(written)) {
+        if (onDay->isEmpty() && !namedOnDay(day).contains(written)) {
             declare(written, *meant);
             return std::nullopt;
         }
@@ -450,16 +458,20 @@ QString ForeignDay::valueOnDay(const QString& value, const XmlNamespaces::Scope&
             // A prefix of the day's own, which no part of the day or of the
             // later entry names, nor the scope around them binds: while
             // that scope is not known, it is looked at once it is.
-            Named& names = find();
+            if (!namedLater) {
+                namedLater.emplace();
+                addNamed(*namedLater, later);
+            }
+            const QSet<QString>& onDayNamed = namedOnDay(day);
             if (!m_outer)
                 m_neededOuter = true;
-            for (int n = 1; other.isEmpty(); ++n) {
-                const QString made = written + QString::number(n);
-                if (!m_declared.contains(made) && !names.day.contains(made) &&
-                    !names.later.contains(made) && (!m_outer || !m_outer->contains(made)))
+            int& next = m_madeNext[written];
+            while (other.isEmpty()) {
+                const QString made = written + QString::number(++next);
+                if (!m_declared.contains(made) && !onDayNamed.contains(made) &&
+                    !namedLater->contains(made) && (!m_outer || !m_outer->contains(made)))
                     other = made;
             }
-            names.day.insert(other);
             declare(other, *meant);
         }
         return other + u':';
@@ -505,7 +517,7 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
         declarePrefixOf(m_declaredPrefixOf, prefix, uri);
         append(XmlNamespaces::DeclarationName(prefix), uri);
     };
-    std::optional<Named> named;
+    std::optional<QSet<QString>> named;
     QList<std::pair<QString, QString>> dropped;
     for (auto& [name, value] : later.attributes) {
         if (XmlNamespaces::IsDeclaration(name))

@@ -365,22 +365,20 @@ private:
     QString meaning(const XmlNamespaces::Scope& in, const XmlNamespaces::Scope& own,
                     QStringView value) const;
     bool sameValue(QStringView held, const XmlNamespaces::Scope& own, QStringView later) const;
-    // The prefixes the parts of the day and of a later entry name (in
-    // names, values and texts), found when first needed.
-    struct Named {
-        QSet<QString> day;
-        QSet<QString> later;
-    };
+    // The prefixes the parts of the day name (in names, values and texts),
+    // with those of the parts it gained since last asked.
+    const QSet<QString>& namedOnDay(const ForeignXml& day);
     // A later attribute's value as the day writes it: each prefix it may
     // name that the later entry binds (in `own`) otherwise than the day
     // written as a prefix the day binds to the namespace the entry meant.
     // That is the prefix itself where the day leaves it unbound and names
     // it nowhere, else another the day or the scope around it binds so,
     // else one made for it that nothing in the day or the later entry
-    // names; `declare` declares one on the day's entry.
+    // names (`namedLater`, found when first needed); `declare` declares one
+    // on the day's entry.
     QString valueOnDay(const QString& value, const XmlNamespaces::Scope& own,
                        const ForeignXml& day, const ForeignXml& later,
-                       std::optional<Named>& named,
+                       std::optional<QSet<QString>>& namedLater,
                        const std::function<void(const QString&, const QString&)>& declare);
 
     const std::optional<XmlNamespaces::Scope>& m_outer;
@@ -399,6 +397,13 @@ private:
     // The day's attributes (not its declarations) by key.
     QHash<QString, qsizetype> m_held;
     mutable bool m_neededOuter = false;
+    // What namedOnDay() found, and how many of the day's elements and
+    // attributes it looked at: the day only gains parts. The number each
+    // prefix made for a value takes next: those before it are taken.
+    QSet<QString> m_namedOnDay;
+    qsizetype m_namedElements = 0;
+    qsizetype m_namedAttributes = 0;
+    QHash<QString, int> m_madeNext;
 };
 
 // What one of another program's elements means, to know an element a day

@@ -493,8 +493,13 @@ void Reading::start(const char* name, const char** attributes) {
                 return std::nullopt;
             };
             const std::optional<QString> later = declaredDefault(foreignAttributes);
-            const std::optional<QString> held =
-                declaredDefault(document.entries[*record].foreign.attributes);
+            auto found = m_heldDefaults.find(*record);
+            if (found == m_heldDefaults.end())
+                found = m_heldDefaults
+                            .emplace(*record,
+                                     declaredDefault(document.entries[*record].foreign.attributes))
+                            .first;
+            const std::optional<QString>& held = found->second;
             if (later != held) {
                 const std::optional<QString> around =
                     m_outer ? std::optional(m_outer->value(QString())) : std::nullopt;
