@@ -396,7 +396,10 @@ void BM_ReadAttributesNewProcess(benchmark::State& state) {
 // fields alone; and a journal binding n prefixes, each to a namespace of
 // its own, over n days written twice, the later entry's attribute taking
 // one of them, as its prefix names another namespace on the day; and the
-// same with each day in a list of its own that declares a prefix of its own.
+// same with each day in a list of its own that declares a prefix of its own;
+// and one day written n times, each later entry binding the prefix the first
+// binds to a namespace of its own and naming it in an attribute's value, for
+// which the day makes a prefix of its own.
 enum JoinShape : int {
     kPictures,
     kDayPictures,
@@ -407,7 +410,8 @@ enum JoinShape : int {
     kListsRebound,
     kListRebindsPlainEntries,
     kDaysRenamedByJournal,
-    kListsDeclaringRenamed
+    kListsDeclaringRenamed,
+    kValuesRenamed
 };
 
 // The prefixes the list of kListRebindsPlainEntries binds otherwise.
@@ -516,6 +520,13 @@ QByteArray joinShapeText(JoinShape shape, int n) {
                           "\" p:v=\"1\"><dinner>Stew</dinner></entry>\n</entries>\n";
                }) +
                "</journal>\n";
+    case kValuesRenamed:
+        entries = day + " xmlns:p=\"urn:x\"><lunch>Soup</lunch></entry>\n" +
+                  each([&](const QByteArray& k) {
+                      return day + " xmlns:p=\"urn:" + k + "\" xmlns:o=\"urn:o\" o:r" + k +
+                             "=\"p:X\"><dinner>Stew</dinner></entry>\n";
+                  });
+        break;
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\"><entries>\n" +
            entries + "</entries></journal>\n";
@@ -660,10 +671,11 @@ BENCHMARK(BM_ReadAttributesNewProcess)
 // for the day written with its attributes and elements; 14,609 entries (the
 // generated 40 years') and eight times as many under the list rebinding 400
 // prefixes; 1,000 to 8,000 lists, each declaring a prefix, of the days
-// renamed by the journal's prefixes.
+// renamed by the journal's prefixes; 2,500 and eight times as many for the
+// day whose values take prefixes made for them.
 BENCHMARK(BM_ReadJoinShapeNewProcess)
     ->ArgsProduct({{kPictures, kDayPictures, kRebound, kRenamedAttributes, kLists, kListsRebound,
-                    kDaysRenamedByJournal},
+                    kDaysRenamedByJournal, kValuesRenamed},
                    {2500, 20000}})
     ->Args({kRepeatedParts, 50000})
     ->Args({kRepeatedParts, 400000})

@@ -382,6 +382,102 @@ QString ForeignDay::outerPrefixOf(const QString& uri) const {
     return bound < prefixes.size() ? prefixes[bound] : QString();
 }
 
+QString ForeignDay::meaning(const XmlNamespaces::Scope& in, const XmlNamespaces::Scope& own,
+                            QStringView value) const {
+    const Canonical canonical(value);
+    return XmlNamespaces::WithNamedPrefixes(
+        canonical.view(), [&](QStringView prefix) -> std::optional<QString> {
+            const QString bound = prefix.toString();
+            if (!m_outer && !own.contains(bound) && !m_declared.contains(bound))
+                return std::nullopt;
+            std::optional<QString> uri = resolve(in, prefix);
+            if (!uri || uri->isEmpty())
+                return std::nullopt;
+            return u'\x01' + *uri + u'\x01';
+        });
+}
+
+bool ForeignDay::sameValue(QStringView held, const XmlNamespaces::Scope& own,
+                           QStringView later) const {
+    if (!held.contains(u':') && !later.contains(u':'))
+        return JoinedDay::sameValue(held, later);
+    return meaning(m_declared, own, held) == meaning(own, own, later);
+}
+
+namespace {
+
+// Adds the prefixes the parts name, from the element and the attribute at
+// those indexes on.
+void addNamed(QSet<QString>& into, const ForeignXml& parts, qsizetype elementsFrom = 0,
+              qsizetype attributesFrom = 0) {
+    for (qsizetype i = elementsFrom; i < parts.elements.size(); ++i)
+        into.unite(XmlNamespaces::FreePrefixes(parts.elements[i]));
+    for (qsizetype i = attributesFrom; i < parts.attributes.size(); ++i) {
+        const auto& [name, text] = parts.attributes[i];
+        if (XmlNamespaces::IsDeclaration(name))
+            continue;
+        into.insert(XmlNamespaces::PrefixOf(name).toString());
+        into.unite(XmlNamespaces::NamedPrefixes(text));
+    }
+}
+
+} // namespace
+
+const QSet<QString>& ForeignDay::namedOnDay(const ForeignXml& day) {
+    addNamed(m_namedOnDay, day, m_namedElements, m_namedAttributes);
+    m_namedElements = day.elements.size();
+    m_namedAttributes = day.attributes.size();
+    return m_namedOnDay;
+}
+
+QString ForeignDay::valueOnDay(const QString& value, const XmlNamespaces::Scope& own,
+                               const ForeignXml& day, const ForeignXml& later,
+                               std::optional<QSet<QString>>& namedLater,
+                               const std::function<void(const QString&, const QString&)>& declare) {
+    return XmlNamespaces::WithNamedPrefixes(value, [&](QStringView prefix) -> std::optional<QString> {
+        const QString written = prefix.toString();
+        if (!own.contains(written) && !m_declared.contains(written))
+            return std::nullopt;
+        const std::optional<QString> meant = resolve(own, prefix);
+        if (!meant || meant->isEmpty())
+            return std::nullopt;
+        const std::optional<QString> onDay = resolve(m_declared, prefix);
+        if (!onDay || *onDay == *meant)
+            return std::nullopt;
+        // Where the day leaves the prefix unbound, its entry binds it, but
+        // for a prefix a value or a text of the day names: that would then
+        // name the namespace too.
+        if (onDay->isEmpty() && !namedOnDay(day).contains(written)) {
+            declare(written, *meant);
+            return std::nullopt;
+        }
+        QString other = m_declaredPrefixOf.value(*meant);
+        if (other.isEmpty() && m_outer)
+            other = outerPrefixOf(*meant);
+        if (other.isEmpty()) {
+            // A prefix of the day's own, which no part of the day or of the
+            // later entry names, nor the scope around them binds: while
+            // that scope is not known, it is looked at once it is.
+            if (!namedLater) {
+                namedLater.emplace();
+                addNamed(*namedLater, later);
+            }
+            const QSet<QString>& onDayNamed = namedOnDay(day);
+            if (!m_outer)
+                m_neededOuter = true;
+            int& next = m_madeNext[written];
+            while (other.isEmpty()) {
+                const QString made = written + QString::number(++next);
+                if (!m_declared.contains(made) && !onDayNamed.contains(made) &&
+                    !namedLater->contains(made) && (!m_outer || !m_outer->contains(made)))
+                    other = made;
+            }
+            declare(other, *meant);
+        }
+        return other + u':';
+    });
+}
+
 std::optional<AttributeConflict>
 ForeignDay::firstConflict(const ForeignXml& day,
                           const QList<std::pair<QString, QString>>& later) const {
@@ -392,7 +488,7 @@ ForeignDay::firstConflict(const ForeignXml& day,
             continue;
         if (const auto found = m_held.constFind(key(own, name)); found != m_held.cend()) {
             const auto& [heldName, held] = day.attributes[*found];
-            if (!sameValue(held, value))
+            if (!sameValue(held, own, value))
                 return AttributeConflict{name, held, value, heldName, std::nullopt};
             continue;
         }
@@ -416,13 +512,19 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
         day.attributes.append({std::move(name), std::move(value)});
         added(day.attributes.size() - 1);
     };
+    const auto declare = [&](const QString& prefix, const QString& uri) {
+        m_declared.insert(prefix, uri);
+        declarePrefixOf(m_declaredPrefixOf, prefix, uri);
+        append(XmlNamespaces::DeclarationName(prefix), uri);
+    };
+    std::optional<QSet<QString>> named;
     QList<std::pair<QString, QString>> dropped;
     for (auto& [name, value] : later.attributes) {
         if (XmlNamespaces::IsDeclaration(name))
             continue;
         QString held = key(own, name);
         if (const auto found = m_held.constFind(held); found != m_held.cend()) {
-            if (!sameValue(day.attributes[*found].second, value))
+            if (!sameValue(day.attributes[*found].second, own, value))
                 dropped.append({std::move(name), std::move(value)});
             continue;
         }
@@ -435,13 +537,12 @@ QList<std::pair<QString, QString>> ForeignDay::join(ForeignXml& day, ForeignXml 
                 continue;
             }
             const QStringView dayPrefix = XmlNamespaces::PrefixOf(*onDay);
-            if (resolve(m_declared, dayPrefix).value_or(*uri).isEmpty()) {
-                m_declared.insert(dayPrefix.toString(), *uri);
-                declarePrefixOf(m_declaredPrefixOf, dayPrefix.toString(), *uri);
-                append(XmlNamespaces::DeclarationName(dayPrefix), *uri);
-            }
+            if (resolve(m_declared, dayPrefix).value_or(*uri).isEmpty())
+                declare(dayPrefix.toString(), *uri);
             name = std::move(*onDay);
         }
+        if (value.contains(u':'))
+            value = valueOnDay(value, own, day, later, named, declare);
         m_held.insert(std::move(held), day.attributes.size());
         append(std::move(name), std::move(value));
     }
@@ -581,8 +682,14 @@ private:
     // The namespace of an element's or attribute's name; none when it has
     // no prefix (an attribute) or no declaration binds its prefix.
     std::optional<QString> uri(QStringView name, bool element) const;
+    // The namespace a prefix names there; none when no declaration binds it.
+    std::optional<QString> uriOf(QStringView prefix) const;
     // The name's key: namespace and local name, or the name as written.
     QString key(QStringView name, bool element) const;
+    // Adds a value or a text: what the prefixes it may name mean in place
+    // of them, where they are bound, so that "p:Thing" under two prefixes of
+    // one namespace is one value, and under two namespaces two.
+    void addNaming(QStringView text);
     void text(bool closing);
     void startTag(QStringView markup, qsizetype& at);
 
@@ -602,6 +709,10 @@ std::optional<QString> MarkupPrint::uri(QStringView name, bool element) const {
     const QStringView prefix = XmlNamespaces::PrefixOf(name);
     if (prefix.isEmpty() && !element)
         return std::nullopt;
+    return uriOf(prefix);
+}
+
+std::optional<QString> MarkupPrint::uriOf(QStringView prefix) const {
     if (!m_bound.isEmpty()) {
         if (const auto found = m_bound.constFind(prefix.toString());
             found != m_bound.cend() && !found->empty())
@@ -616,6 +727,19 @@ QString MarkupPrint::key(QStringView name, bool element) const {
     return name.toString();
 }
 
+void MarkupPrint::addNaming(QStringView text) {
+    if (!text.contains(u':')) {
+        m_add(text);
+        return;
+    }
+    m_add(XmlNamespaces::WithNamedPrefixes(text, [this](QStringView prefix) {
+        std::optional<QString> found = uriOf(prefix);
+        if (found)
+            *found = u'\x01' + *found + u'\x01';
+        return found;
+    }));
+}
+
 // Adds the text gathered since the last markup; white space alone is passed
 // over unless it is all an element holds (`closing`, before its end tag).
 void MarkupPrint::text(bool closing) {
@@ -626,7 +750,7 @@ void MarkupPrint::text(bool closing) {
         return;
     }
     m_add(u"text");
-    m_add(Canonical(m_text).view());
+    addNaming(Canonical(m_text).view());
     m_text.resize(0);
 }
 
@@ -683,7 +807,7 @@ void MarkupPrint::startTag(QStringView markup, qsizetype& at) {
     std::sort(keyed.begin(), keyed.end());
     for (const auto& [attribute, value] : keyed) {
         m_add(attribute);
-        m_add(Canonical(value).view());
+        addNaming(Canonical(value).view());
     }
     m_justOpened = !empty;
     if (empty) {

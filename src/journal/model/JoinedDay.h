@@ -15,11 +15,13 @@
 //   entry sets in turn: they are never joined.
 // - The weather symbols add up; the first picture stays.
 // - Another program's elements count as a field's pieces do: a later entry
-//   adds each, known by what it means (Printer), as many times as it holds
-//   it beyond what the day holds, in the order read (HeldElements); its
-//   attributes once each, a later entry's new ones after the day's. Two
-//   attributes are one when their namespace and local name are, whatever
-//   their prefixes; their values compare under canonical equivalence, the
+//   adds each, known by what it means (Printer: a prefix a value or a text
+//   may name, as ref="p:Thing", counts by the namespace it names), as many
+//   times as it holds it beyond what the day holds, in the order read
+//   (HeldElements); its attributes once each, a later entry's new ones
+//   after the day's. Two attributes are one when their namespace and local
+//   name are, whatever their prefixes; their values compare under canonical
+//   equivalence and by the namespaces the prefixes they may name name, the
 //   day keeping the form it had first. One the day holds with another value
 //   cannot be kept: the reading meets it as damage, the entry list keeps
 //   the day's value.
@@ -29,7 +31,9 @@
 //   one of its attributes whose prefix the day leaves unbound brings its
 //   declaration along, one whose prefix the day binds to another namespace
 //   is written with a prefix the day binds to its own, and cannot be kept
-//   when there is none.
+//   when there is none. A prefix its attribute's value may name is carried
+//   alike, but where the day has no prefix for its namespace: the day's
+//   entry then declares one made for it (the prefix and a number).
 // - A later entry whose fields, weather or picture stand in another default
 //   namespace than the day's cannot be joined: written on the day's entry,
 //   they would move into the day's. The reading meets it as damage.
@@ -353,6 +357,29 @@ private:
     // The first prefix in order the scope around the entries binds to
     // `uri` that the day's entry does not bind; empty when there is none.
     QString outerPrefixOf(const QString& uri) const;
+    // A value as compared with another: in its canonical form, each prefix
+    // it may name written as the namespace it names in `in` (the day's
+    // declarations or a later entry's, `own`). A prefix neither entry binds
+    // names alike in both: it is resolved only where the scope around the
+    // entries is known, and compared as written where it is not.
+    QString meaning(const XmlNamespaces::Scope& in, const XmlNamespaces::Scope& own,
+                    QStringView value) const;
+    bool sameValue(QStringView held, const XmlNamespaces::Scope& own, QStringView later) const;
+    // The prefixes the parts of the day name (in names, values and texts),
+    // with those of the parts it gained since last asked.
+    const QSet<QString>& namedOnDay(const ForeignXml& day);
+    // A later attribute's value as the day writes it: each prefix it may
+    // name that the later entry binds (in `own`) otherwise than the day
+    // written as a prefix the day binds to the namespace the entry meant.
+    // That is the prefix itself where the day leaves it unbound and names
+    // it nowhere, else another the day or the scope around it binds so,
+    // else one made for it that nothing in the day or the later entry
+    // names (`namedLater`, found when first needed); `declare` declares one
+    // on the day's entry.
+    QString valueOnDay(const QString& value, const XmlNamespaces::Scope& own,
+                       const ForeignXml& day, const ForeignXml& later,
+                       std::optional<QSet<QString>>& namedLater,
+                       const std::function<void(const QString&, const QString&)>& declare);
 
     const std::optional<XmlNamespaces::Scope>& m_outer;
     // The declarations on the day's entry, and the first prefix in order
@@ -370,6 +397,13 @@ private:
     // The day's attributes (not its declarations) by key.
     QHash<QString, qsizetype> m_held;
     mutable bool m_neededOuter = false;
+    // What namedOnDay() found, and how many of the day's elements and
+    // attributes it looked at: the day only gains parts. The number each
+    // prefix made for a value takes next: those before it are taken.
+    QSet<QString> m_namedOnDay;
+    qsizetype m_namedElements = 0;
+    qsizetype m_namedAttributes = 0;
+    QHash<QString, int> m_madeNext;
 };
 
 // What one of another program's elements means, to know an element a day
@@ -388,8 +422,9 @@ inline size_t qHash(const Print& print, size_t seed = 0) {
 // Makes an element's print from what it means as XML: names by namespace
 // and local name (a prefix resolved by the element's declarations, its
 // entry's, then those of the scope around the entries, `outer`: the
-// journal's and the list's), attributes as a set, references resolved, texts
-// in their canonical form, and white space that only indents between
+// journal's and the list's), attributes as a set, references resolved,
+// values and texts in their canonical form with the prefixes they may name
+// resolved alike where bound, and white space that only indents between
 // elements passed over. While that scope is not known (a part of a text read
 // alone), a prefix that needs it is resolved as if it bound nothing, and
 // goes into `needed`: the print is the one the scope gives when it binds

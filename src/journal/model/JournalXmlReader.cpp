@@ -462,7 +462,10 @@ void Reading::start(const char* name, const char** attributes) {
                         : QStringLiteral(" (an entry of the same day before it holds "
                                          "%1=\"%2\"%3)")
                               .arg(conflict->heldName, conflict->held,
-                                   LooksTheSame(conflict->held, conflict->later));
+                                   conflict->held == conflict->later
+                                       ? QStringLiteral(", where a prefix in it names another "
+                                                        "namespace")
+                                       : LooksTheSame(conflict->held, conflict->later));
                 damage(attributeCause({conflict->name, conflict->later}, name) + why, at);
                 passOverRest(Place::Entries);
                 break;
@@ -490,8 +493,13 @@ void Reading::start(const char* name, const char** attributes) {
                 return std::nullopt;
             };
             const std::optional<QString> later = declaredDefault(foreignAttributes);
-            const std::optional<QString> held =
-                declaredDefault(document.entries[*record].foreign.attributes);
+            auto found = m_heldDefaults.find(*record);
+            if (found == m_heldDefaults.end())
+                found = m_heldDefaults
+                            .emplace(*record,
+                                     declaredDefault(document.entries[*record].foreign.attributes))
+                            .first;
+            const std::optional<QString>& held = found->second;
             if (later != held) {
                 const std::optional<QString> around =
                     m_outer ? std::optional(m_outer->value(QString())) : std::nullopt;

@@ -266,6 +266,10 @@ private:
     // the days joined share.
     JoinedDay::OuterPrefixes m_outerPrefixes;
     std::unordered_map<uint32_t, JoinedDay::HeldElements> m_heldElements;
+    // The default namespace each record's first entry declares (none where
+    // it declares none), found at its first later entry: joining never
+    // changes it, and the record's attributes grow with every later entry.
+    std::unordered_map<uint32_t, std::optional<QString>> m_heldDefaults;
     // The namespaces the journal's element declares, and those in scope
     // around the entries read now; none in a part that did not read them.
     std::optional<XmlNamespaces::Scope> m_journalScope;

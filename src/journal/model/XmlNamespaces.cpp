@@ -244,6 +244,27 @@ QSet<QString> NamedPrefixes(QStringView value) {
     return named;
 }
 
+QString WithNamedPrefixes(QStringView value,
+                          const std::function<std::optional<QString>(QStringView)>& replace) {
+    QString text;
+    qsizetype copied = 0;
+    forEachNamedPrefix(value, [&](QStringView prefix) {
+        if (prefix == u"xml" || prefix == u"xmlns")
+            return;
+        std::optional<QString> written = replace(prefix);
+        if (!written)
+            return;
+        const qsizetype at = prefix.data() - value.data();
+        text += value.sliced(copied, at - copied);
+        text += *written;
+        copied = at + prefix.size() + 1;
+    });
+    if (copied == 0)
+        return value.toString();
+    text += value.sliced(copied);
+    return text;
+}
+
 QString WithDeclarations(const QString& markup,
                          const QList<std::pair<QString, QString>>& declarations) {
     const StartTag tag = startTagAt(markup, 0);

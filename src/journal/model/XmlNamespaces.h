@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -49,6 +50,12 @@ QSet<QString> FreePrefixes(QStringView markup);
 
 // The prefixes a value may name, as FreePrefixes counts them in values.
 QSet<QString> NamedPrefixes(QStringView value);
+
+// The value or text with each prefix it may name (as NamedPrefixes finds
+// them) and its colon written as `replace` answers for the prefix: none
+// leaves them as written.
+QString WithNamedPrefixes(QStringView value,
+                          const std::function<std::optional<QString>(QStringView)>& replace);
 
 // The markup of an element with declarations added to its start tag, each
 // (prefix, URI) one it does not make itself.

@@ -262,3 +262,163 @@ TEST_F(JournalJoinedNamespaces, EachPartMeansWhatItMeantInItsEntry) {
         });
     }
 }
+
+namespace {
+
+struct NamedValuesCase {
+    const char* name;
+    // The attributes of the list of entries, and the attributes (each after
+    // a blank) and another program's elements of the day's first entry and
+    // of its later one.
+    QByteArray listAttributes;
+    QByteArray firstAttributes;
+    QByteArray firstParts;
+    QByteArray laterAttributes;
+    QByteArray laterParts;
+    // How many of another program's elements the joined day holds.
+    qsizetype parts;
+    // What the alert names when the day cannot be joined (the later
+    // entry's attribute); empty when it can.
+    QByteArray conflict = "";
+    // The attributes of a second list of entries that holds the later
+    // entry; none when the one list holds both.
+    const char* secondList = nullptr;
+};
+
+// The day's two entries, the later in another part of the reading where
+// `apart`.
+QByteArray journalOf(const NamedValuesCase& test, bool apart) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<journal version=\"1\">\n\t<entries" +
+           test.listAttributes + ">\n\t\t<entry date=\"20200101\"" + test.firstAttributes +
+           "><lunch>Soup</lunch>" + test.firstParts +
+           "</entry>\n\t\t<entry date=\"20200102\"><lunch>Bread</lunch></entry>\n" +
+           (test.secondList ? "\t</entries>\n\t<entries" + QByteArray(test.secondList) + ">\n"
+                            : QByteArray()) +
+           (apart ? DaysFillingParts() : QByteArray()) + "\t\t<entry date=\"20200101\"" +
+           test.laterAttributes + "><dinner>Stew</dinner>" + test.laterParts +
+           "</entry>\n\t</entries>\n</journal>\n";
+}
+
+// What the prefixes named in the values and texts of the day's entries
+// mean ("{urn:a}Thing"), in order, each once; and the names of the
+// entries' attributes by namespace.
+QStringList namedMeanings(const QByteArray& text, QString& error) {
+    QStringList meanings;
+    for (const QString& named : NamedPrefixesOfDay(text, QStringLiteral("20200101"), error))
+        meanings << named.sliced(named.indexOf(u'=') + 1);
+    meanings.sort();
+    return meanings;
+}
+
+QStringList attributeNames(const DayMeaning& meaning) {
+    QStringList names;
+    for (const QString& attribute : meaning.attributes)
+        names << attribute.left(attribute.indexOf(u'='));
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
+
+// A value or a text that names a prefix ("p:Thing", as some vocabularies
+// name types and things) names through the joined day what it named in its
+// entry: a later entry's attribute whose value names a prefix the day binds
+// otherwise takes a prefix the day binds to that namespace (one made for it
+// where there is none), and another program's elements are told apart by
+// what their values and texts name, so that one naming another namespace is
+// kept and one written through two prefixes of one namespace is kept once.
+// Read whole and with the later entry in another part of the reading, saved
+// and read again twice: each saved file, read by Qt's namespace-aware
+// reader, names in each value what the entries did, each once.
+TEST_F(JournalJoinedNamespaces, AValueNamingAPrefixNamesWhatItNamedInItsEntry) {
+    const QByteArray note = "<o:n xmlns:o=\"urn:o\">p:Y</o:n>";
+    const QByteArray laterRef = " xmlns:p=\"urn:b\" xmlns:o=\"urn:o\" o:ref=\"p:X\"";
+    const NamedValuesCase cases[] = {
+        {"an attribute's value naming a prefix the first entry binds otherwise", "",
+         " xmlns:p=\"urn:a\"", note, laterRef, "", 1},
+        {"an attribute's value naming a prefix the list binds otherwise", " xmlns:p=\"urn:a\"", "",
+         note, laterRef, "", 1},
+        {"an attribute's value naming a prefix the first of two lists binds otherwise",
+         " xmlns:p=\"urn:a\"", "", note, laterRef, "", 1, "", ""},
+        {"an unprefixed attribute's value naming a prefix the first entry binds otherwise", "",
+         " xmlns:p=\"urn:a\"", note, " xmlns:p=\"urn:b\" kind=\"p:X\"", "", 1},
+        {"an attribute's value naming a prefix the day binds otherwise, its namespace under "
+         "another prefix",
+         "", " xmlns:p=\"urn:a\" xmlns:r=\"urn:b\" r:id=\"7\"", note, laterRef, "", 1},
+        {"an attribute's value naming a prefix the day leaves unbound", "", "", "", laterRef, "",
+         0},
+        {"an attribute's value naming a prefix the day leaves unbound and names in a text", "", "",
+         note, laterRef, "", 1},
+        {"an element's value naming a prefix the first entry binds otherwise", "",
+         " xmlns:p=\"urn:a\"", note, " xmlns:p=\"urn:b\"", "<o:r xmlns:o=\"urn:o\" ref=\"p:X\"/>",
+         2},
+        {"an element's text naming a prefix the first entry binds otherwise", "",
+         " xmlns:p=\"urn:a\"", note, " xmlns:p=\"urn:b\"", "<o:r xmlns:o=\"urn:o\">p:X</o:r>", 2},
+        {"one element naming two namespaces by one prefix, bound on the element", "", "",
+         "<o:r xmlns:o=\"urn:o\" xmlns:p=\"urn:x\" ref=\"p:Thing\"/>", "",
+         "<o:r xmlns:o=\"urn:o\" xmlns:p=\"urn:y\" ref=\"p:Thing\"/>", 2},
+        {"one element naming two namespaces by one prefix, bound on the entries", "",
+         " xmlns:p=\"urn:x\"", "<o:r xmlns:o=\"urn:o\" ref=\"p:Thing\"/>", " xmlns:p=\"urn:y\"",
+         "<o:r xmlns:o=\"urn:o\" ref=\"p:Thing\"/>", 2},
+        {"one element naming two namespaces by one prefix in its text", "", "",
+         "<o:r xmlns:o=\"urn:o\" xmlns:p=\"urn:x\">p:Thing</o:r>", "",
+         "<o:r xmlns:o=\"urn:o\" xmlns:p=\"urn:y\">p:Thing</o:r>", 2},
+        {"one element naming one namespace by two prefixes, bound on the element", "", "",
+         "<o:r xmlns:o=\"urn:o\" xmlns:p=\"urn:x\" ref=\"p:T\"/>", "",
+         "<o:r xmlns:o=\"urn:o\" xmlns:q=\"urn:x\" ref=\"q:T\"/>", 1},
+        {"one element naming one namespace by two prefixes, bound on the list",
+         " xmlns:p=\"urn:x\" xmlns:q=\"urn:x\"", "", "<o:r xmlns:o=\"urn:o\" ref=\"p:T\"/>", "",
+         "<o:r xmlns:o=\"urn:o\" ref=\"q:T\"/>", 1},
+        {"one element naming one namespace by two prefixes in its text, bound on the entries", "",
+         " xmlns:p=\"urn:x\"", "<o:r xmlns:o=\"urn:o\">p:T</o:r>", " xmlns:q=\"urn:x\"",
+         "<o:r xmlns:o=\"urn:o\">q:T</o:r>", 1},
+        {"an attribute naming one namespace by two prefixes", "",
+         " xmlns:p=\"urn:x\" xmlns:o=\"urn:o\" o:ref=\"p:T\"", "",
+         " xmlns:q=\"urn:x\" xmlns:o=\"urn:o\" o:ref=\"q:T\"", "", 0},
+        {"an attribute naming two namespaces by one prefix", "",
+         " xmlns:p=\"urn:x\" xmlns:o=\"urn:o\" o:ref=\"p:T\"", "",
+         " xmlns:p=\"urn:y\" xmlns:o=\"urn:o\" o:ref=\"p:T\"", "", 0,
+         "holds o:ref=\"p:T\", where a prefix in it names another namespace)"},
+    };
+    for (const NamedValuesCase& test : cases) {
+        for (const bool apart : {false, true}) {
+            SCOPED_TRACE(std::string(test.name) + (apart ? " (in two parts)" : ""));
+            const QByteArray file = journalOf(test, apart);
+            QString error;
+            const QStringList named = namedMeanings(file, error);
+            QStringList each = named;
+            each.removeDuplicates();
+            const auto [readError, meant] = readDay(file);
+            ASSERT_EQ((error + readError).toStdString(), "")
+                << "the journal read is namespace-well-formed";
+            if (apart) {
+                ASSERT_GT(file.size(), 2 * 512 * 1024) << "large enough to be read in parts";
+            }
+            ASSERT_TRUE(readAfresh(file));
+            if (!test.conflict.isEmpty()) {
+                EXPECT_EQ(m_alerts.size(), 1);
+                EXPECT_TRUE(m_alerts.value(0).contains(QString::fromUtf8(test.conflict)))
+                    << m_alerts.value(0).toStdString();
+                EXPECT_FALSE(fieldOf(20200101, kFieldDinner));
+                continue;
+            }
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
+            EXPECT_EQ(fieldOf(20200101, kFieldDinner), u"Stew");
+            savesTwiceAlike([&](const QByteArray& written) {
+                const qsizetype day = written.indexOf("<entry date=\"20200101\"");
+                const QByteArray shown =
+                    written.mid(day, written.indexOf("</entry>", day) - day + 8);
+                QString savedError;
+                const QStringList kept = namedMeanings(written, savedError);
+                const auto [keptError, keptMeaning] = readDay(written);
+                EXPECT_EQ((savedError + keptError).toStdString(), "") << shown.data();
+                EXPECT_EQ(kept.join(u' ').toStdString(), each.join(u' ').toStdString())
+                    << shown.data();
+                EXPECT_EQ(keptMeaning.parts.size(), test.parts) << shown.data();
+                EXPECT_EQ(attributeNames(keptMeaning).join(u' ').toStdString(),
+                          attributeNames(meant).join(u' ').toStdString())
+                    << shown.data();
+            });
+        }
+    }
+}
