@@ -268,7 +268,8 @@ private:
             return false;
         press->delivered = true;
         m_handedOn = handedOn;
-        // Judged where it goes on to, it goes no further here.
+        // A key for a menu closed by the keys before it goes on to the window
+        // with the keyboard, judged there, and no further here.
         if (QWindow* const focus = keyboardAfterMenu(window)) {
             press->window = focus;
             press->readIn = focus;
@@ -333,6 +334,7 @@ private:
         return focus != window ? focus : nullptr;
     }
 
+    // Whether the X window `id` is one of the program's windows still.
     static bool isWindowOfOurs(xcb_window_t id) {
         const QWindowList windows = QGuiApplication::allWindows();
         return std::any_of(windows.begin(), windows.end(), [id](const QWindow* window) {
