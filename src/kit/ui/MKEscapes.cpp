@@ -13,9 +13,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -45,6 +47,15 @@ struct Press {
     bool escape = false;
     // The window Qt sent it to, and whether it has been delivered there.
     QPointer<QWindow> window;
+    // That window while it lasts: a screen reader's bridge holds a key for
+    // the window it was read in, and drops it when the window goes.
+    const QObject* readIn = nullptr;
+    // The key as Qt read it, to be handed on again.
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    quint32 virtualKey = 0;
+    quint32 nativeModifiers = 0;
+    QString text;
     bool delivered = false;
     Verdict verdict = Verdict::Pending;
     bool noFurther = false;
@@ -89,7 +100,14 @@ public:
         const uint8_t kind = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f;
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
-        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        auto* key = static_cast<xcb_key_press_event_t*>(message);
+        // A key typed right after the Escape that closed a menu, which the X
+        // server sent to the menu's window while the menu still had the
+        // keyboard: once that window is gone, Qt would drop the key.
+        if (!isWindowOfOurs(key->event)) {
+            if (const QWindow* focus = windowWithTheKeyboard())
+                key->event = xcb_window_t(focus->winId());
+        }
         Released& last = m_released[key->detail];
         if (kind == XCB_KEY_RELEASE) {
             last = {true, key->time};
@@ -145,6 +163,7 @@ protected:
         Press& press = *asked;
         m_asked = press.serial;
         window->installEventFilter(m_deliveries);
+        connect(window, &QObject::destroyed, this, &EscapeRule::windowGone, Qt::UniqueConnection);
         // While a screen reader's bridge hands the keys on, the keys read
         // before this one reach the program only later: a shortcut run now
         // would run before them (Ctrl+S would save without the last words
@@ -208,6 +227,12 @@ private:
         }
         press->read = true;
         press->window = window;
+        press->readIn = window;
+        press->key = key->key();
+        press->modifiers = key->modifiers();
+        press->virtualKey = key->nativeVirtualKey();
+        press->nativeModifiers = key->nativeModifiers();
+        press->text = key->text();
         press->escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
         press->repeat = press->repeat || key->isAutoRepeat();
         return *press;
@@ -243,11 +268,85 @@ private:
             return false;
         press->delivered = true;
         m_handedOn = handedOn;
+        // A key for a menu closed by the keys before it goes on to the window
+        // with the keyboard, judged there, and no further here.
+        if (QWindow* const focus = keyboardAfterMenu(window)) {
+            press->window = focus;
+            press->readIn = focus;
+            std::tie(press->verdict, press->noFurther) = judge(*press, focus, true);
+            if (!press->noFurther) {
+                const std::unique_ptr<QKeyEvent> again = copyHandedOn(*press);
+                QCoreApplication::sendEvent(focus, again.get());
+            }
+            key->accept();
+            return true;
+        }
         if (press->verdict == Verdict::Pending)
             std::tie(press->verdict, press->noFurther) = judge(*press, window, true);
         if (press->noFurther)
             key->accept();
         return press->noFurther;
+    }
+
+    // A window gone with keys a screen reader's bridge still held for it:
+    // the keys typed in a menu right after the Escape that closes it, which
+    // Qt read while the menu still had the keyboard, and which the bridge
+    // hands on only once the menu is closed and deleted. The bridge drops
+    // them; they go on, in the order typed, to the window that has the
+    // keyboard now, as the bridge's own copies would, before the keys typed
+    // after them, which the bridge hands on only later.
+    void windowGone(QObject* gone) {
+        if (!m_handedOn)
+            return;
+        QWindow* const focus = windowWithTheKeyboard();
+        uint64_t first = m_serial;
+        while (first > 1 && find(first - 1))
+            --first;
+        for (uint64_t serial = first; serial <= m_serial; ++serial) {
+            Press* press = find(serial);
+            if (!press || press->readIn != gone || !press->read || press->delivered)
+                continue;
+            press->readIn = nullptr;
+            if (!focus || focus == gone)
+                continue;
+            press->window = focus;
+            press->readIn = focus;
+            QCoreApplication::postEvent(focus, copyHandedOn(*press).release());
+        }
+    }
+
+    // A copy of `press` as a screen reader's bridge hands a key on: no time
+    // of the X server's, its key code kept (MKHandedOnKeys).
+    static std::unique_ptr<QKeyEvent> copyHandedOn(const Press& press) {
+        return std::make_unique<QKeyEvent>(QEvent::KeyPress, press.key, press.modifiers,
+                                           press.keycode, press.virtualKey, press.nativeModifiers,
+                                           press.text, press.repeat);
+    }
+
+    // The window that has the keyboard when `window` is a menu's that no
+    // longer shows: Qt read the keys typed right after the Escape that
+    // closed it while the menu still had the keyboard, and delivers them to
+    // the closed menu, where a letter would choose one of its items unseen.
+    static QWindow* keyboardAfterMenu(const QWindow* window) {
+        if (window->type() != Qt::Popup || window->isVisible())
+            return nullptr;
+        QWindow* const focus = windowWithTheKeyboard();
+        return focus != window ? focus : nullptr;
+    }
+
+    // Whether the X window `id` is one of the program's windows still.
+    static bool isWindowOfOurs(xcb_window_t id) {
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(), [id](const QWindow* window) {
+            return window->handle() && window->winId() == id;
+        });
+    }
+
+    // The window of the widget that has the keyboard: the window system may
+    // still count the menu's window as the one with the keyboard.
+    static QWindow* windowWithTheKeyboard() {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->window()->windowHandle() : nullptr;
     }
 
     // What `press`, delivered to `window` now, comes to, and whether it goes

@@ -597,6 +597,41 @@ TEST_F(X11MenuBarKeys, EscapesAfterTheMenuKeyRightAfterTypingKeepTheTyping) {
     }
 }
 
+// Typing on at once after the Escape that closes the field's own menu: the
+// letters typed before the program has read that Escape come while the menu
+// still has the keyboard, and a screen reader's bridge hands them on only
+// once the menu has closed and its window is gone. They go into the field
+// all the same, in the order typed, before the letters typed after them.
+TEST_F(X11MenuBarKeys, EscapeOutOfAFieldsMenuAndTypingAtOnceKeepsEveryLetter) {
+    using Press = std::function<bool()>;
+    const struct {
+        const char* way;
+        int32_t day;
+        // Opens the field's menu and has `escape` pressed while it shows.
+        std::function<bool(const Press& escape)> inMenu;
+    } ways[] = {
+        {"Shift+F10", 20231211, [this](const Press& escape) { return shiftF10(escape); }},
+        {"Menu key", 20231212, [this](const Press& escape) { return menuKey(escape); }},
+        {"a right-click", 20231213,
+         [this](const Press& escape) { return rightClick(20231213, escape); }},
+    };
+    QList<int32_t> days;
+    for (const auto& way : ways)
+        days << way.day;
+    showDays(days);
+    const uint64_t count = dateEntries().count();
+    const QString dinner = QStringLiteral("Dinner with Liv ");
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(typeIntoAppointments(way.day, dinner));
+        // Escape and the first letters, typed before the program reads a key.
+        ASSERT_TRUE(way.inMenu([this] { return tapEscape() && m_keys.type(QStringLiteral("and")); }));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        ASSERT_TRUE(m_keys.type(QStringLiteral(" then we left")));
+        savesAs(way.day, dinner + QStringLiteral("and then we left"), count);
+    }
+}
+
 // Escape held down to leave a menu, where Qt reads a repeat's press only
 // after it has handled the release before it, as on a busy machine, and so
 // does not mark it as a repeat: the X server's time tells it one still, and
