@@ -465,6 +465,7 @@ TEST_F(JournalSaving, KilledSaveLeavesTheOldOrTheNewJournalAndABackup) {
     const KilledSavesTally tally = RunKilledSaves(40, 11);
     EXPECT_EQ(tally.faults, QStringList());
     EXPECT_EQ(tally.kills, 40);
+    EXPECT_GT(tally.sawFirst, 0) << "the child got as far as replacing the file";
     RecordProperty("kills", tally.kills);
     std::printf("[          ] %d kills: %d first, %d second, %d temporary files left, "
                 "longest save %lld us\n",
