@@ -250,11 +250,10 @@ TracedSave killAtLandmark(const JournalVersions& versions, int version, int land
         return result;
     };
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
-        WSTOPSIG(status) != SIGSTOP)
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGSTOP)
         return end(QStringLiteral("the child was not traced (status %1)").arg(status));
-    if (::ptrace(PTRACE_SETOPTIONS, child, nullptr,
-                 PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0 ||
+    if (::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) !=
+            0 ||
         ::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0)
         return end(QStringLiteral("the child's calls cannot be followed: %1")
                        .arg(QString::fromLocal8Bit(strerror(errno))));
@@ -290,10 +289,15 @@ TracedSave killAtLandmark(const JournalVersions& versions, int version, int land
 } // namespace
 
 const char* SaveStepName(SaveStep step) {
-    static const char* const names[kSaveStepCount] = {
-        "preparing",         "writing the temporary file", "flushing it",
-        "keeping the previous journal", "the replacing rename", "the backup's rename",
-        "flushing the folder", "tidying", "done"};
+    static const char* const names[kSaveStepCount] = {"preparing",
+                                                      "writing the temporary file",
+                                                      "flushing it",
+                                                      "keeping the previous journal",
+                                                      "the replacing rename",
+                                                      "the backup's rename",
+                                                      "flushing the folder",
+                                                      "tidying",
+                                                      "done"};
     return names[int(step)];
 }
 
