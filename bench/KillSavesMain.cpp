@@ -1,7 +1,9 @@
 // Kills a saving child 1,000 times (or the count given as the first
-// argument) at random moments of saving a journal of forty years, and prints
-// what the folder held after the kills: the journal must be the old or the
-// new version and the backup whole every time. Exits 1 when it was not.
+// argument) at random moments of saving a journal of forty years, then just
+// before each call of a save that changes a file, and prints what the folder
+// held after the kills: the journal must be the old or the new version and
+// the backup whole every time (after an aimed kill, the versions the step
+// reached). Exits 1 when it was not.
 #include "DateEntryList.h"
 #include "JournalModelGenerator.h"
 #include "JournalState.h"
@@ -35,5 +37,17 @@ int main(int argc, char* argv[]) {
                 double(tally.longestSaveMicroseconds) / 1000.0);
     for (const QString& fault : tally.faults)
         std::printf("%s\n", qPrintable(fault));
-    return tally.faults.isEmpty() && tally.kills == kills ? 0 : 1;
+
+    const AimedKillsTally aimed = CanTraceChildren() ? RunAimedKills() : AimedKillsTally();
+    std::printf("%d aimed kills%s\n", aimed.kills,
+                CanTraceChildren() ? "" : " (this process may not trace its children)");
+    for (int version = 0; version < 2; ++version) {
+        std::printf("  saves of version %d killed:", version + 1);
+        for (int step = 0; step < kSaveStepCount; ++step)
+            std::printf(" %s %d%s", SaveStepName(SaveStep(step)), aimed.landed[version][step],
+                        step + 1 < kSaveStepCount ? "," : "\n");
+    }
+    for (const QString& fault : aimed.faults)
+        std::printf("%s\n", qPrintable(fault));
+    return tally.faults.isEmpty() && aimed.faults.isEmpty() && tally.kills == kills ? 0 : 1;
 }

@@ -1,12 +1,13 @@
 // Saving the journal in a child process that is killed at random moments of
-// its saves, and checking after every kill what a start-up would find: the
-// journal whole in one of its two versions, a whole backup, and at most a
-// partly written temporary file. Shared by the journal tests (a short run)
-// and the kill-save program (a long one).
+// its saves, or at chosen steps of them, and checking after every kill what a
+// start-up would find: the journal whole in one of its two versions, a whole
+// backup, and at most a partly written temporary file. Shared by the journal
+// tests (short runs) and the kill-save program (a long one).
 #pragma once
 
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 
 struct KilledSavesTally {
@@ -28,3 +29,37 @@ struct KilledSavesTally {
 // from `seed` over twice the child's measured save time. The journal state is
 // that of the caller (a generated journal); it is left as it was.
 KilledSavesTally RunKilledSaves(int kills, uint32_t seed);
+
+// The steps of a save, in their order, as the calls that change files show
+// them: what comes before the temporary file is made, writing it, flushing it
+// to the disk, keeping the previous journal under the backup's temporary
+// name, the rename that puts the new journal in place, the rename that
+// replaces the backup, flushing the folder, tidying after (the unused
+// pictures deleted), and the save done.
+enum class SaveStep { Prepare, Write, Sync, Keep, Replace, Backup, Flush, Tidy, Done };
+constexpr int kSaveStepCount = int(SaveStep::Done) + 1;
+const char* SaveStepName(SaveStep step);
+
+struct AimedKillsTally {
+    int kills = 0;
+    // Kills of each step of a save of the first version (over the second)
+    // and of the second (over the first).
+    std::array<std::array<int, kSaveStepCount>, 2> landed{};
+    // What was found wrong; empty when every kill left the folder as the
+    // step it landed in should.
+    QStringList faults;
+};
+
+// Kills a child saving the journal at g_databasePath just before each call
+// of its save that changes a file (and once after the save), in turn, for a
+// save of each version over the other; the child is traced, so that the
+// kills land at the same calls whatever the machine's load. After a kill in a
+// step before the replacing rename the journal must be the old version and
+// the backup the one before; after it the new journal; after the backup's
+// rename the old journal as the backup; a picture nothing names is deleted
+// only in the tidying. The journal state is that of the caller (a generated
+// journal); it is left as it was.
+AimedKillsTally RunAimedKills();
+
+// Whether this process may trace its children (the aimed kills need it).
+bool CanTraceChildren();

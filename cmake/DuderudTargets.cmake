@@ -12,11 +12,15 @@ function(duderud_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# duderud_tests(<target> [LIBS <extra libraries...>] [EXCLUDE <files...>])
+# duderud_tests(<target> [LIBS <extra libraries...>] [EXCLUDE <files...>]
+#               [PARTS <name> <gtest filter> ...])
 # Builds test_<target> from tests/<folder>/*.cpp (less the files named after
-# EXCLUDE, which another target builds) and registers it with CTest.
+# EXCLUDE, which another target builds) and registers it with CTest. Each of
+# the PARTS is an entry of its own, <target>_<name>, running the tests its
+# filter (patterns joined by ':') names, so that CTest runs it beside the
+# others with a limit of its own; the <target> entry runs the rest.
 function(duderud_tests target)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE;PARTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   foreach(file IN LISTS ARG_EXCLUDE)
@@ -27,7 +31,20 @@ function(duderud_tests target)
   endif()
   add_executable(test_${target} ${sources})
   target_link_libraries(test_${target} PRIVATE ${target} test_support ${ARG_LIBS})
-  add_test(NAME ${target} COMMAND test_${target})
+  set(entries ${target})
+  set(parts "")
+  while(ARG_PARTS)
+    list(POP_FRONT ARG_PARTS name filter)
+    add_test(NAME ${target}_${name} COMMAND test_${target} --gtest_filter=${filter})
+    list(APPEND entries ${target}_${name})
+    list(APPEND parts ${filter})
+  endwhile()
+  if(parts)
+    list(JOIN parts ":" filter)
+    add_test(NAME ${target} COMMAND test_${target} --gtest_filter=-${filter})
+  else()
+    add_test(NAME ${target} COMMAND test_${target})
+  endif()
   # The limit only catches a program that hangs. The sanitizers
   # (scripts/sanitize.sh runs every program side by side under them) slow the
   # longest programs to many minutes (the journal model's took 19 on a machine
@@ -36,7 +53,7 @@ function(duderud_tests target)
   if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
     set(limit 2400)
   endif()
-  set_tests_properties(${target} PROPERTIES
+  set_tests_properties(${entries} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DUDERUD_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT ${limit})
 endfunction()

@@ -458,18 +458,43 @@ TEST_F(JournalSaving, FailedWriteStopsTheTextBeingMade) {
 
 // Child processes save two versions of a journal in turn and are killed at
 // random moments of their saves: the journal must always be one of the two,
-// complete, with a complete backup beside it.
+// complete, with a complete backup beside it. (The kills at chosen calls
+// below reach every step; these may land inside a call.)
 TEST_F(JournalSaving, KilledSaveLeavesTheOldOrTheNewJournalAndABackup) {
-    GenerateJournal(12, 3);
-    const KilledSavesTally tally = RunKilledSaves(150, 11);
+    GenerateJournal(3, 3);
+    const KilledSavesTally tally = RunKilledSaves(40, 11);
     EXPECT_EQ(tally.faults, QStringList());
-    EXPECT_EQ(tally.kills, 150);
+    EXPECT_EQ(tally.kills, 40);
     EXPECT_GT(tally.sawFirst, 0) << "the child got as far as replacing the file";
     RecordProperty("kills", tally.kills);
     std::printf("[          ] %d kills: %d first, %d second, %d temporary files left, "
                 "longest save %lld us\n",
                 tally.kills, tally.sawFirst, tally.sawSecond, tally.leftTemporary,
                 static_cast<long long>(tally.longestSaveMicroseconds));
+}
+
+// A traced child saving one version over the other is killed just before
+// each call of its save that changes a file, and once after the save: every
+// step is hit, in saves of both versions, and each kill leaves the journal,
+// its backup and the pictures as far as the save had got.
+TEST_F(JournalSaving, SaveKilledAtEveryStepLeavesWhatThatStepReached) {
+    if (!CanTraceChildren())
+        GTEST_SKIP() << "this process may not trace its children";
+    GenerateJournal(3, 3);
+    const AimedKillsTally tally = RunAimedKills();
+    EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.join(u'\n').toStdString();
+    for (int version = 0; version < 2; ++version) {
+        std::printf("[          ] saves of version %d killed:", version + 1);
+        for (int step = 0; step < kSaveStepCount; ++step) {
+            std::printf(" %s %d%s", SaveStepName(SaveStep(step)), tally.landed[version][step],
+                        step + 1 < kSaveStepCount ? "," : "\n");
+            EXPECT_GT(tally.landed[version][step], 0)
+                << "version " << version + 1 << ": no kill " << SaveStepName(SaveStep(step));
+        }
+        EXPECT_GE(tally.landed[version][int(SaveStep::Write)], 3)
+            << "version " << version + 1 << ": a kill between two writes of the temporary file";
+    }
+    RecordProperty("kills", tally.kills);
 }
 
 TEST_F(JournalSaving, TheNewerFormIsReadWhenACutOffSaveLeftBoth) {
