@@ -43,6 +43,11 @@ public:
                             kFieldLunch);
         }
     }
+    // The bytes a save of `version` writes; the journal is left in it.
+    QByteArray bytesOf(int version) const {
+        apply(version);
+        return JournalUtf8().value_or(QByteArray());
+    }
 
 private:
     QList<QString> m_lunches;
@@ -313,10 +318,8 @@ bool CanTraceChildren() {
 AimedKillsTally RunAimedKills() {
     AimedKillsTally tally;
     const JournalVersions versions;
-    versions.apply(0);
-    const QByteArray first = JournalUtf8().value_or(QByteArray());
-    versions.apply(1);
-    const QByteArray second = JournalUtf8().value_or(QByteArray());
+    const QByteArray first = versions.bytesOf(0);
+    const QByteArray second = versions.bytesOf(1);
     KilledFolder folder(first, second);
     const QByteArray versionBytes[2] = {first, second};
     // A picture of the program's naming that no journal names: the tidying
@@ -376,10 +379,8 @@ AimedKillsTally RunAimedKills() {
 KilledSavesTally RunKilledSaves(int kills, uint32_t seed) {
     KilledSavesTally tally;
     const JournalVersions versions;
-    versions.apply(0);
-    const QByteArray first = JournalUtf8().value_or(QByteArray());
-    versions.apply(1);
-    const QByteArray second = JournalUtf8().value_or(QByteArray());
+    const QByteArray first = versions.bytesOf(0);
+    const QByteArray second = versions.bytesOf(1);
     // The folder starts with the second version and the first as its backup.
     versions.apply(0);
     SaveJournal();
