@@ -11,14 +11,18 @@
 #include "PimNotifications.h"
 #include "fields/MKCompletionFieldEditor.h"
 #include "window/PimAppController.h"
+#include "window/PimJournalWindow.h"
+#include "window/PimWindowController.h"
 
 #include <QDir>
 #include <QTest>
+#include <QTextCursor>
 #include <gmock/gmock.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
